@@ -1,0 +1,49 @@
+#include "support/AllocCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool t_counting = false;
+thread_local std::size_t t_count = 0;
+
+void* counted_alloc(std::size_t size, std::size_t align)
+{
+	if (t_counting) {
+		++t_count;
+	}
+	if (size == 0) {
+		size = 1;
+	}
+	void* p = nullptr;
+	if (align > alignof(std::max_align_t)) {
+		if (posix_memalign(&p, align, size) != 0) {
+			p = nullptr;
+		}
+	} else {
+		p = std::malloc(size);
+	}
+	if (p == nullptr) {
+		throw std::bad_alloc();
+	}
+	return p;
+}
+}  // namespace
+
+namespace testsupport {
+std::size_t alloc_count() { return t_count; }
+void alloc_counting(bool on) { t_counting = on; }
+}  // namespace testsupport
+
+void* operator new(std::size_t size) { return counted_alloc(size, 0); }
+void* operator new[](std::size_t size) { return counted_alloc(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) { return counted_alloc(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return counted_alloc(size, std::size_t(a)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
