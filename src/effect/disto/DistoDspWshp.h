@@ -1,0 +1,88 @@
+#pragma once
+
+#include "effect/disto/DistoDspInterface.h"
+
+#include <cmath>
+
+// Plain table waveshaper: y = F((x + b/sqrt(g)) * g), i.e. the bias enters as
+// b*sqrt(g) after the drive. F is a dsp::InterpFncFinite table. The effective
+// bias is cached so that the square root stays out of the sample loop.
+template <class F>
+class DistoDspWshp : public DistoDspInterface
+{
+public:
+    void do_set_sample_freq(float) override {}
+
+    void do_process_block(float* dst, const float* src, long n) override
+    {
+        if (n < 1) {
+            return;
+        }
+        const float e = _eff_bias;
+        const float g = _pre_gain;
+        dst[0] = F::process_sample((src[0] + e) * g);
+        long i = 1;
+        for (const long single_end = 1 + (n - 1) % 4; i < single_end; ++i) {
+            dst[i] = F::process_sample((src[i] + e) * g);
+        }
+        for (; i < n; i += 4) {
+            const float y0 = F::process_sample((src[i] + e) * g);
+            const float y1 = F::process_sample((src[i + 1] + e) * g);
+            const float y2 = F::process_sample((src[i + 2] + e) * g);
+            const float y3 = F::process_sample((src[i + 3] + e) * g);
+            dst[i] = y0;
+            dst[i + 1] = y1;
+            dst[i + 2] = y2;
+            dst[i + 3] = y3;
+        }
+    }
+
+    void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
+
+    float do_process_sample(float x) override
+    {
+        return F::process_sample((x + _eff_bias) * _pre_gain);
+    }
+
+    float do_process_sample_tube(float x) override { return F::process_sample(x); }
+
+    void do_clear_buffers() override {}
+
+    void do_set_pre_gain(float g) override
+    {
+        if (g != _pre_gain) {
+            _update_flag = true;
+        }
+        _pre_gain = g;
+    }
+
+    void do_set_bias(float b) override
+    {
+        if (b != _bias) {
+            _update_flag = true;
+        }
+        _bias = b;
+    }
+
+    bool do_has_bias() const override { return true; }
+
+    void do_update() override
+    {
+        if (_update_flag) {
+            _eff_bias = static_cast<float>(
+                static_cast<double>(_bias) * (1.0 / std::sqrt(static_cast<double>(_pre_gain))));
+            _update_flag = false;
+        }
+    }
+
+    // Test access to the derived state.
+    float get_effective_bias() const { return _eff_bias; }
+    bool is_update_pending() const { return _update_flag; }
+
+private:
+    F _table;
+    float _bias = 0.0f;
+    bool _update_flag = true;
+    float _eff_bias = 0.0f;
+    float _pre_gain = 1.0f;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+
+// Piecewise-cubic table of a memoryless curve F over the integer points
+// LO..HI, built once per process from F's value and slope at every integer
+// point (cubic Hermite segments, coefficients stored for the absolute x), and
+// read per sample with one truncation, two range tests and one cubic.
+//
+// F: stateless, default-constructible, double operator()(double) const.
+namespace dsp
+{
+
+template <int LO, int HI, class F>
+class InterpFncFiniteAsym
+{
+    static_assert(LO < HI, "empty table");
+
+public:
+    static constexpr int NBR_SEG = HI - LO;
+
+    InterpFncFiniteAsym() { init_coef(); }
+
+    // Builds the table once; safe when first objects are built on several
+    // threads at once (the runtime guards the function-local static).
+    static void init_coef()
+    {
+        static const bool built = build();
+        (void)built;
+    }
+
+    static inline float process_sample(float x)
+    {
+        const float s = x + static_cast<float>(1 - LO);
+        if (s < 1.0f) {
+            return _val_minus_inf;
+        }
+        if (!(s < static_cast<float>(HI - LO + 1))) {  // also NaN
+            return _val_plus_inf;
+        }
+        const int i = static_cast<int>(s) - 1;
+        const float* c = &_coef[i * 4];
+        return ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
+    }
+
+    static float _coef[4 * NBR_SEG];
+    static float _val_plus_inf;
+    static float _val_minus_inf;
+    static bool _coef_init_flag;
+
+private:
+    static bool build()
+    {
+        if (_coef_init_flag) {
+            return true;
+        }
+        const F fnc{};
+        constexpr double h = 0.00048828125;  // 2^-11
+        double y[NBR_SEG + 1];
+        double d[NBR_SEG + 1];
+        for (int k = LO; k <= HI; ++k) {
+            const double x = k;
+            y[k - LO] = fnc(x);
+            d[k - LO] = (fnc(x + h) - fnc(x - h)) * 1024.0;
+        }
+        _val_minus_inf = static_cast<float>(y[0]);
+        _val_plus_inf = static_cast<float>(y[NBR_SEG]);
+        for (int k = LO; k < HI; ++k) {
+            const int i = k - LO;
+            const double y0 = y[i];
+            const double d0 = d[i];
+            const double d1 = d[i + 1];
+            const double dy = y[i + 1] - y0;
+            const double a2 = (-2.0 * d0 - d1) + 3.0 * dy;
+            const double a3 = (d0 + d1) - 2.0 * dy;
+            const double kd = k;
+            const double c0 = y0 + ((a2 - a3 * kd) * kd - d0) * kd;
+            const double c1 = d0 + (3.0 * a3 * kd - 2.0 * a2) * kd;
+            const double c2 = a2 - 3.0 * a3 * kd;
+            const double c3 = a3;
+            _coef[i * 4 + 0] = static_cast<float>(c0);
+            _coef[i * 4 + 1] = static_cast<float>(c1);
+            _coef[i * 4 + 2] = static_cast<float>(c2);
+            _coef[i * 4 + 3] = static_cast<float>(c3);
+        }
+        _coef_init_flag = true;
+        return true;
+    }
+};
+
+template <int LO, int HI, class F>
+float InterpFncFiniteAsym<LO, HI, F>::_coef[4 * NBR_SEG] = {};
+template <int LO, int HI, class F>
+float InterpFncFiniteAsym<LO, HI, F>::_val_plus_inf = 0.0f;
+template <int LO, int HI, class F>
+float InterpFncFiniteAsym<LO, HI, F>::_val_minus_inf = 0.0f;
+template <int LO, int HI, class F>
+bool InterpFncFiniteAsym<LO, HI, F>::_coef_init_flag = false;
+
+// Symmetric table over -N..N; shares the statics of its base.
+template <int N, class F>
+class InterpFncFinite : public InterpFncFiniteAsym<-N, N, F>
+{
+};
+
+} // namespace dsp
