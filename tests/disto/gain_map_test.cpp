@@ -141,6 +141,8 @@ TEST(DistoGainMap, UndoesTheDriveBelowZeroDb)
     EXPECT_NEAR(d3 * a3.get_gain(d3, 0), 1.0f, 2e-6f);
     // MapDecim below 0 dB: full undo at a = 0, half at a = 0.1, none from 0.2.
     typedef DistoGainMap<L::MapDecim, 5, 40> Decim;
+    Decim decim;
+    (void)decim;
     const double first = -24.0824;
     EXPECT_NEAR(20 * std::log10(Decim::Table::_coef[0][0]), -first, 2e-3);
     EXPECT_NEAR(20 * std::log10(Decim::Table::_coef[0][4]), -first / 2, 2e-3);
