@@ -8,19 +8,12 @@
 // Never call it from the audio thread.
 #pragma once
 
+#include "lib/quarnel/odbg/Debugger.h"
+
 #include <cstdint>
 
 namespace quarnel {
 namespace odbg {
-
-enum LogLevel : int32_t {
-	LogLevel_PANIC   = 1,
-	LogLevel_ERROR   = 2,
-	LogLevel_WARNING = 3,
-	LogLevel_INFO    = 4,
-	LogLevel_DEBUG   = 5,
-	LogLevel_ASSERT  = 6
-};
 
 // Formats and writes one record. Defined by the debug log; see LogWrite.h.
 template <typename... Args>
