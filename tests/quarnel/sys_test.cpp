@@ -1,0 +1,255 @@
+#include "lib/quarnel/svnrev/SvnRev.h"
+#include "lib/quarnel/sys/CritSec.h"
+#include "lib/quarnel/sys/Interlocked.h"
+#include "lib/quarnel/sys/Mutex.h"
+#include "lib/quarnel/sys/ThreadMgr.h"
+#include "lib/quarnel/sys/TimerFine.h"
+#include "lib/quarnel/util/SingletonBase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class SlowSingleton : public quarnel::util::SingletonBase<SlowSingleton> {
+public:
+	static std::atomic<int> nbr_constructed;
+	SlowSingleton()
+	{
+		++nbr_constructed;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+};
+std::atomic<int> SlowSingleton::nbr_constructed(0);
+
+TEST(SingletonBase, ConcurrentFirstUseMakesOneInstance)
+{
+	std::atomic<bool> go(false);
+	std::vector<SlowSingleton*> seen(8, nullptr);
+	std::vector<std::thread> threads;
+	for (int k = 0; k < 8; ++k) {
+		threads.emplace_back([&, k] {
+			while (!go.load()) {
+			}
+			seen[size_t(k)] = &SlowSingleton::use_instance();
+		});
+	}
+	go.store(true);
+	for (auto& t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(1, SlowSingleton::nbr_constructed.load());
+	for (SlowSingleton* p : seen) {
+		EXPECT_EQ(seen[0], p);
+	}
+	EXPECT_EQ(seen[0], &SlowSingleton::use_instance());
+}
+
+class FailingOnce : public quarnel::util::SingletonBase<FailingOnce> {
+public:
+	static int attempts;
+	FailingOnce()
+	{
+		++attempts;
+		if (attempts == 1) {
+			throw std::runtime_error("first attempt fails");
+		}
+	}
+};
+int FailingOnce::attempts = 0;
+
+TEST(SingletonBase, ThrowingConstructorLeavesItAbsentAndUnlocked)
+{
+	EXPECT_THROW(FailingOnce::use_instance(), std::runtime_error);
+	// The lock was released and the next call tries again.
+	FailingOnce& inst = FailingOnce::use_instance();
+	EXPECT_EQ(2, FailingOnce::attempts);
+	EXPECT_EQ(&inst, &FailingOnce::use_instance());
+}
+
+TEST(Mutex, CopyIsIndependentAndAssignmentChangesNothing)
+{
+	quarnel::sys::Mutex a;
+	a.lock();
+	quarnel::sys::Mutex b(a);  // unlocked although a is locked
+	std::thread t([&] {
+		b.lock();
+		b.unlock();
+	});
+	t.join();
+	quarnel::sys::Mutex c;
+	c = a;  // c stays unlocked, a stays locked
+	std::thread t2([&] {
+		c.lock();
+		c.unlock();
+	});
+	t2.join();
+	a.unlock();
+	a.lock();
+	a.unlock();
+}
+
+TEST(CritSec, EnterLeaveAreIdempotent)
+{
+	quarnel::sys::Mutex m;
+	{
+		quarnel::sys::CritSec cs(m, false);  // never entered: destruction unlocks nothing
+		EXPECT_FALSE(cs.is_held());
+	}
+	{
+		quarnel::sys::CritSec cs(m, true);
+		EXPECT_TRUE(cs.is_held());
+		cs.enter();  // already held: no second lock (would deadlock)
+		cs.leave();
+		cs.leave();  // second leave does nothing
+		EXPECT_FALSE(cs.is_held());
+		// The mutex is free: another thread can take it.
+		std::thread t([&] {
+			quarnel::sys::CritSec other(m, true);
+		});
+		t.join();
+		cs.enter();
+	}
+	// Released by the destructor.
+	std::thread t([&] {
+		m.lock();
+		m.unlock();
+	});
+	t.join();
+}
+
+TEST(CritSec, ReleasedOnException)
+{
+	quarnel::sys::Mutex m;
+	try {
+		quarnel::sys::CritSec cs(m, true);
+		throw 1;
+	} catch (int) {
+	}
+	m.lock();
+	m.unlock();
+}
+
+TEST(Interlocked, Int32)
+{
+	volatile int dest = 5;
+	EXPECT_EQ(5, quarnel::sys::Interlocked::exchange_int32(dest, 9));
+	EXPECT_EQ(9, dest);
+	// Comparand mismatch: unchanged, returns dest's value.
+	EXPECT_EQ(9, quarnel::sys::Interlocked::compare_exchange_int32(dest, 1, 3));
+	EXPECT_EQ(9, dest);
+	// Match: returns the comparand, stores the new value.
+	EXPECT_EQ(9, quarnel::sys::Interlocked::compare_exchange_int32(dest, 1, 9));
+	EXPECT_EQ(1, dest);
+}
+
+TEST(Interlocked, Int64BothHalvesChange)
+{
+	volatile long long dest = 4294967295ll;
+	EXPECT_EQ(4294967295ll, quarnel::sys::Interlocked::exchange_int64(dest, 4294967296ll));
+	EXPECT_EQ(4294967296ll, dest);
+	EXPECT_EQ(4294967296ll, quarnel::sys::Interlocked::compare_exchange_int64(dest, -1ll, 7ll));
+	EXPECT_EQ(4294967296ll, dest);
+	EXPECT_EQ(4294967296ll, quarnel::sys::Interlocked::compare_exchange_int64(dest, -1ll, 4294967296ll));
+	EXPECT_EQ(-1ll, dest);
+}
+
+TEST(Interlocked, PointerIsNotTruncated)
+{
+	int a = 0, b = 0;
+	void* volatile dest = &a;
+	void* const high = reinterpret_cast<void*>(uintptr_t(0x7ffe12345678ull));
+	EXPECT_EQ(static_cast<void*>(&a), quarnel::sys::Interlocked::exchange_ptr(dest, high));
+	EXPECT_EQ(high, dest);
+	EXPECT_EQ(high, quarnel::sys::Interlocked::compare_exchange_ptr(dest, &b, &a));
+	EXPECT_EQ(high, quarnel::sys::Interlocked::compare_exchange_ptr(dest, &b, high));
+	EXPECT_EQ(static_cast<void*>(&b), dest);
+}
+
+TEST(Interlocked, ConcurrentIncrementsLoseNothing)
+{
+	volatile int counter = 0;
+	auto work = [&] {
+		for (int k = 0; k < 100000; ++k) {
+			int old;
+			do {
+				old = counter;
+			} while (quarnel::sys::Interlocked::compare_exchange_int32(counter, old + 1, old) != old);
+		}
+	};
+	std::thread t1(work), t2(work);
+	t1.join();
+	t2.join();
+	EXPECT_EQ(200000, counter);
+}
+
+TEST(ThreadMgr, SleepTimeIsClamped)
+{
+	EXPECT_EQ(0u, quarnel::sys::ThreadMgr::compute_sleep_us(-1.0));
+	EXPECT_EQ(0u, quarnel::sys::ThreadMgr::compute_sleep_us(0.0));
+	EXPECT_EQ(4294967295u, quarnel::sys::ThreadMgr::compute_sleep_us(1e9));
+	EXPECT_EQ(1500u, quarnel::sys::ThreadMgr::compute_sleep_us(0.0015));
+	EXPECT_EQ(1u, quarnel::sys::ThreadMgr::compute_sleep_us(1.9e-6));  // truncated toward zero
+	quarnel::sys::ThreadMgr::sleep(-1.0);  // returns at once
+	quarnel::sys::ThreadMgr::yield();
+}
+
+TEST(ThreadMgr, ThreadIdsDiffer)
+{
+	const uint32_t main_id = quarnel::sys::ThreadMgr::get_current_thread_id();
+	EXPECT_EQ(main_id, quarnel::sys::ThreadMgr::get_current_thread_id());
+	uint32_t other = main_id;
+	std::thread t([&] { other = quarnel::sys::ThreadMgr::get_current_thread_id(); });
+	t.join();
+	EXPECT_NE(main_id, other);
+}
+
+TEST(TimerFine, MonotonicSeconds)
+{
+	const quarnel::sys::TimerFine& timer = quarnel::sys::TimerFine::use_instance();
+	const double t0 = timer.get();
+	quarnel::sys::ThreadMgr::sleep(0.01);
+	const double t1 = timer.get();
+	EXPECT_GT(t0, 0.0);
+	EXPECT_GE(t1 - t0, 0.009);
+	EXPECT_LT(t1 - t0, 5.0);
+}
+
+TEST(SvnRev, ParsesStamp)
+{
+	struct Case {
+		const char* stamp;
+		long nbr;
+		const char* txt;
+	};
+	const Case cases[] = {
+		{"$Revision: 23094 $", 23094, "23094"},
+		{"$Revision$", -1, "error"},
+		{"$Revision: $", -1, "error"},
+		{"", -1, "error"},
+		// A first word longer than the bounded field no longer overruns the buffer.
+		{"$Revisionxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx: 12 $", -1, "error"},
+		{"$Revision: 12 $$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$", 12, "12"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.stamp);
+		long nbr = 0;
+		std::string txt;
+		quarnel::svnrev::SvnRev::parse_stamp(nbr, txt, c.stamp);
+		EXPECT_EQ(c.nbr, nbr);
+		EXPECT_EQ(c.txt, txt);
+	}
+	const quarnel::svnrev::SvnRev& rev = quarnel::svnrev::SvnRev::use_instance();
+	EXPECT_GE(rev.get_rev_nbr(), 0);
+	EXPECT_EQ(std::to_string(rev.get_rev_nbr()), rev.get_rev_nbr_str());
+	EXPECT_EQ(0, std::string(quarnel::svnrev::SvnRev::get_build_stamp()).find("$Revision: "));
+}
+
+}  // namespace
