@@ -1,0 +1,158 @@
+#include "lib/basic/SettingMgrInterface.h"
+
+#include "lib/basic/ConfKeyFactory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+
+namespace basic {
+
+int SettingMgrInterface::register_client(SettingClientInterface& client)
+{
+	const int ret = (get_client_pos(client) >= 0) ? Err_ALREADY_REGISTERED : 0;
+	_client_list.push_back(&client);
+	return ret;
+}
+
+int SettingMgrInterface::unregister_client(SettingClientInterface& client)
+{
+	const long pos = get_client_pos(client);
+	if (pos < 0) {
+		return Err_NOT_REGISTERED;
+	}
+	_client_list.erase(_client_list.begin() + pos);
+	return (get_client_pos(client) >= 0) ? Err_STILL_REGISTERED : 0;
+}
+
+int SettingMgrInterface::unregister_all_clients()
+{
+	_client_list.clear();
+	return 0;
+}
+
+long SettingMgrInterface::get_client_pos(SettingClientInterface& client) const
+{
+	const auto it = std::find(_client_list.begin(), _client_list.end(), &client);
+	return (it == _client_list.end()) ? -1 : long(it - _client_list.begin());
+}
+
+int SettingMgrInterface::save_settings(const std::string& path)
+{
+	int err = 0;
+	ConfKeyMulti root("Default");
+	do_save_settings_pre(root, path, err);
+	for (size_t i = 0; i < _client_list.size() && err == 0; ++i) {
+		err = _client_list[i]->save_settings(root);
+	}
+	do_save_settings_post(root, path, err);
+	std::string text;
+	if (err == 0) {
+		try {
+			// A text that cannot be written so that it reads back gives its own code;
+			// nothing is saved then.
+			if (root.write_to_string(text) != 0) {
+				err = Err_WRITE_TREE;
+			}
+		} catch (const std::runtime_error&) {
+			err = Err_WRITE_TREE;
+		}
+	}
+	if (err == 0) {
+		err = save_file(text, path);
+	}
+	return err;
+}
+
+int SettingMgrInterface::save_file(const std::string& text, const std::string& path)
+{
+	// Written beside the old file and renamed over it, so that a failed write leaves the
+	// user's previous settings whole.
+	const std::string tmp_path = path + ".tmp";
+	{
+		std::ofstream f(tmp_path, std::ios::out | std::ios::binary | std::ios::trunc);
+		if (!f.is_open()) {
+			return Err_WRITE_OPEN;
+		}
+		f.write(text.data(), std::streamsize(text.size()));
+		f.flush();
+		if (!f) {
+			f.close();
+			std::remove(tmp_path.c_str());
+			return Err_WRITE_STREAM;
+		}
+	}
+	if (std::rename(tmp_path.c_str(), path.c_str()) != 0) {
+		std::remove(tmp_path.c_str());
+		return Err_WRITE_STREAM;
+	}
+	return 0;
+}
+
+int SettingMgrInterface::load_file(std::string& text, const std::string& path)
+{
+	text.clear();
+	std::ifstream f(path, std::ios::in | std::ios::binary);
+	if (!f.is_open()) {
+		return Err_READ_OPEN;
+	}
+	std::string line;
+	while (std::getline(f, line)) {
+		text += line;
+		text += '\n';
+	}
+	if (f.bad()) {
+		return Err_READ_STREAM;
+	}
+	return 0;
+}
+
+int SettingMgrInterface::load_settings(const std::string& path)
+{
+	std::string text;
+	int err = load_file(text, path);
+	if (err != 0) {
+		return err;
+	}
+	ConfKeyFactory& factory = ConfKeyFactory::get_instance();
+	std::unique_ptr<ConfKeyInterface> tree(factory.create_key(text));
+	if (!tree) {
+		return factory.get_last_error() - Err_PARSE_OFFSET;
+	}
+	// A file that fails part-way is refused whole: loading only its first keys would
+	// silently drop the rest of the user's settings.
+	if (factory.get_last_error() != 0) {
+		return factory.get_last_error() - Err_PARSE_OFFSET;
+	}
+
+	std::unique_ptr<ConfKeyMulti> root;
+	if (ConfKeyMulti* m = dynamic_cast<ConfKeyMulti*>(tree.get())) {
+		tree.release();
+		root.reset(m);
+	} else if (ConfKeyData* d = dynamic_cast<ConfKeyData*>(tree.get())) {
+		const ConfKeyContentMulti* list = dynamic_cast<const ConfKeyContentMulti*>(d->use_content());
+		if (list == nullptr || list->get_nbr_contents() != 0) {
+			return Err_ROOT_KIND;
+		}
+		root.reset(new ConfKeyMulti(d->get_name()));
+	} else {
+		return Err_ROOT_KIND;
+	}
+
+	do_load_settings_pre(*root, path, err);
+	for (size_t i = 0; i < _client_list.size() && err == 0; ++i) {
+		err = _client_list[i]->load_settings(*root);
+	}
+	do_load_settings_post(*root, path, err);
+	return err;
+}
+
+void SettingMgrInterface::do_load_settings_pre(const ConfKeyMulti&, const std::string&, int&) {}
+void SettingMgrInterface::do_load_settings_post(const ConfKeyMulti&, const std::string&, int&) {}
+void SettingMgrInterface::do_save_settings_pre(ConfKeyMulti&, const std::string&, int&) {}
+void SettingMgrInterface::do_save_settings_post(ConfKeyMulti&, const std::string&, int&) {}
+
+}  // namespace basic

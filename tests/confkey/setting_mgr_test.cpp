@@ -1,0 +1,183 @@
+#include "lib/basic/SettingMgrInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace basic;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Client : public SettingClientInterface {
+public:
+	explicit Client(std::string name, int save_ret = 0, int load_ret = 0)
+	:	_name(std::move(name)), _save_ret(save_ret), _load_ret(load_ret) {}
+	int save_settings(ConfKeyMulti& root) override
+	{
+		++saves;
+		if (_save_ret == 0) {
+			root.set_key_str(_name + "/value", value);
+		}
+		return _save_ret;
+	}
+	int load_settings(const ConfKeyMulti& root) override
+	{
+		++loads;
+		loaded = root.get_key_str(_name + "/value");
+		return _load_ret;
+	}
+	std::string value = "v";
+	std::string loaded;
+	int saves = 0;
+	int loads = 0;
+private:
+	std::string _name;
+	int _save_ret;
+	int _load_ret;
+};
+
+class HookMgr : public SettingMgrInterface {
+public:
+	int pre_loads = 0;
+	int post_saves = 0;
+	int post_save_err = 0;
+protected:
+	void do_load_settings_pre(const ConfKeyMulti&, const std::string&, int&) override { ++pre_loads; }
+	void do_save_settings_post(ConfKeyMulti&, const std::string&, int& err) override
+	{
+		++post_saves;
+		post_save_err = err;
+	}
+};
+
+class SettingMgrTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		dir = fs::temp_directory_path() / ("vortigan_settings_" + std::to_string(::getpid()) + "_"
+			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		fs::create_directories(dir);
+	}
+	void TearDown() override { fs::remove_all(dir); }
+	std::string path(const char* name) const { return (dir / name).string(); }
+	void write_file(const std::string& p, const std::string& text) const
+	{
+		std::ofstream(p, std::ios::binary) << text;
+	}
+	std::string read_file(const std::string& p) const
+	{
+		std::ifstream f(p, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	}
+	fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(SettingMgrTest, EmptySaveAndLoadBack)
+{
+	HookMgr mgr;
+	const std::string p = path("empty.txt");
+	ASSERT_EQ(mgr.save_settings(p), 0);
+	EXPECT_EQ(read_file(p), "Default =\n{\n}");
+	EXPECT_EQ(mgr.load_settings(p), 0);
+	EXPECT_EQ(mgr.pre_loads, 1);
+}
+
+TEST_F(SettingMgrTest, RoundTripThroughClients)
+{
+	SettingMgrInterface mgr;
+	Client a("a"), b("b");
+	a.value = "with blank";
+	b.value = "";
+	mgr.register_client(a);
+	mgr.register_client(b);
+	const std::string p = path("rt.txt");
+	ASSERT_EQ(mgr.save_settings(p), 0);
+	ASSERT_EQ(mgr.load_settings(p), 0);
+	EXPECT_EQ(a.loaded, "with blank");
+	EXPECT_EQ(b.loaded, "");
+}
+
+TEST_F(SettingMgrTest, LoadErrors)
+{
+	struct Case {
+		const char* name;
+		const char* text;  // null: no file
+		int err;
+	};
+	const Case cases[] = {
+		{"missing", nullptr, -1020},
+		{"empty", "", -1024},
+		{"word", "Default", -2039},
+		{"brace", "Default = { { }", -2044},
+		{"data_root", "Default = 1", -1016},
+		// Cut short after two keys: the reader's own failure is reported, not success.
+		{"cut", "Default =\n{\n   a = 1\n   b = 2\n", -1024 - 1020},
+		{"cut_section", "Default = { a = 1 b = 2 c }", -1019 - 1024},
+	};
+	for (const Case& c : cases) {
+		HookMgr mgr;
+		Client cl("a");
+		mgr.register_client(cl);
+		const std::string p = path(c.name);
+		if (c.text != nullptr) {
+			write_file(p, c.text);
+		}
+		EXPECT_EQ(mgr.load_settings(p), c.err) << c.name;
+		EXPECT_EQ(cl.loads, 0) << c.name;
+		EXPECT_EQ(mgr.pre_loads, 0) << c.name;
+	}
+}
+
+TEST_F(SettingMgrTest, FailingClientStopsSaveAndKeepsOldFile)
+{
+	HookMgr mgr;
+	Client a("a"), bad("bad", -5), c("c");
+	mgr.register_client(a);
+	mgr.register_client(bad);
+	mgr.register_client(c);
+	const std::string p = path("keep.txt");
+	write_file(p, "old contents");
+	EXPECT_EQ(mgr.save_settings(p), -5);
+	EXPECT_EQ(c.saves, 0);
+	EXPECT_EQ(mgr.post_saves, 1);
+	EXPECT_EQ(mgr.post_save_err, -5);
+	EXPECT_EQ(read_file(p), "old contents");
+}
+
+TEST_F(SettingMgrTest, UnwritableTextFailsWithoutTouchingFile)
+{
+	SettingMgrInterface mgr;
+	Client a("a");
+	a.value = "has \"quotes\"";
+	mgr.register_client(a);
+	const std::string p = path("q.txt");
+	write_file(p, "previous");
+	EXPECT_EQ(mgr.save_settings(p), -1015);
+	EXPECT_EQ(read_file(p), "previous");
+}
+
+TEST_F(SettingMgrTest, SaveIntoMissingFolderFails)
+{
+	SettingMgrInterface mgr;
+	EXPECT_EQ(mgr.save_settings(path("no/such/folder.txt")), -1018);
+}
+
+TEST_F(SettingMgrTest, Registration)
+{
+	SettingMgrInterface mgr;
+	Client a("a");
+	EXPECT_EQ(mgr.register_client(a), 0);
+	EXPECT_EQ(mgr.register_client(a), -1023);
+	EXPECT_EQ(mgr.get_client_pos(a), 0);
+	EXPECT_EQ(mgr.unregister_client(a), -1021);
+	EXPECT_EQ(mgr.unregister_client(a), 0);
+	EXPECT_EQ(mgr.unregister_client(a), -1022);
+}
