@@ -118,14 +118,11 @@ long search_str_ci(const char* sought, const char* text)
 {
 	for (long start = 0;; ++start) {
 		long k = 0;
-		while (sought[k] != '\0' && text[start + k] != '\0' && up(sought[k]) == up(text[start + k])) {
+		while (sought[k] != '\0' && up(sought[k]) == up(text[start + k])) {
 			++k;
 		}
 		if (sought[k] == '\0') {
 			return start;
-		}
-		if (text[start + k] == '\0' && text[start] == '\0') {
-			return -1;
 		}
 		if (text[start] == '\0') {
 			return -1;
