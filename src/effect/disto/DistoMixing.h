@@ -32,4 +32,16 @@ struct DistoMixing
         }
     }
     static void clear(float* buf, long n) { fill(buf, n, 0.0f); }
+    static void linop_cst_1_1(float* dst, const float* src, long n, float a, float b)
+    {
+        for (long i = 0; i < n; ++i) {
+            dst[i] = a * src[i] + b;
+        }
+    }
+    static void linop_cst_ip_1(float* buf, long n, float a, float b)
+    {
+        for (long i = 0; i < n; ++i) {
+            buf[i] = a * buf[i] + b;
+        }
+    }
 };

@@ -1,0 +1,121 @@
+#pragma once
+
+// The 37 distortion algorithms in type order, each with the gain map its
+// plain, tube-amplifier and frequency-shift types share. DistoAlgoDef<A>
+// describes the algorithm of the plain type A + 1 (types A + 38 and A + 75
+// wrap the same algorithm). The type tables are generated from this list:
+// making an algorithm available is one specialisation here.
+
+#include "effect/disto/DistType.h"
+#include "effect/disto/DistoDspAccum.h"
+#include "effect/disto/DistoDspCube.h"
+#include "effect/disto/DistoDspFractal.h"
+#include "effect/disto/DistoDspHardClip.h"
+#include "effect/disto/DistoDspSquare.h"
+#include "effect/disto/DistoDspWshp.h"
+#include "effect/disto/DistoGainMap.h"
+#include "effect/disto/InterpFncFinite.h"
+
+enum
+{
+    DistoAlgo_NBR_ELT = 37
+};
+
+template <int A>
+struct DistoAlgoDef
+{
+    static constexpr bool AVAILABLE = false;
+};
+
+#define DISTO_ALGO_DEF_BEGIN(a)                  \
+    template <>                                  \
+    struct DistoAlgoDef<a>                       \
+    {                                            \
+        static constexpr bool AVAILABLE = true;
+#define DISTO_ALGO_DEF_END \
+    }                      \
+    ;
+
+// 1 "Soft Clip"
+DISTO_ALGO_DEF_BEGIN(1)
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTubeLog> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpLog, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 2 "Harder"
+DISTO_ALGO_DEF_BEGIN(2)
+typedef DistoDspWshp<dsp::InterpFncFinite<128, DistType::FncTubeInv> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpInv, 3, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 3 "Stronger"
+DISTO_ALGO_DEF_BEGIN(3)
+typedef DistoDspWshp<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpAtan, 3, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 4 "Crest"
+DISTO_ALGO_DEF_BEGIN(4)
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeTarn> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpTarn, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 5 "Hollowed"
+DISTO_ALGO_DEF_BEGIN(5)
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym1> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpAsym1, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 6 "Lopsided"
+DISTO_ALGO_DEF_BEGIN(6)
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpAsym3, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 9 "Sastrugi"
+DISTO_ALGO_DEF_BEGIN(9)
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTarn1> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapTarn1, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 10 "Puncher"
+DISTO_ALGO_DEF_BEGIN(10)
+typedef DistoDspWshp<dsp::InterpFncFinite<4, DistType::FncPunch> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapSin, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 12 "Antipole"
+DISTO_ALGO_DEF_BEGIN(12)
+typedef DistoDspHardClip<dsp::InterpFncFinite<15, DistType::FncTubeAsym2> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapHardClip1, 4, 5> GainMap;
+DISTO_ALGO_DEF_END
+// 13 "Rotten Luck"
+DISTO_ALGO_DEF_BEGIN(13)
+typedef DistoDspHardClip<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapHardClip2, 5, 5> GainMap;
+DISTO_ALGO_DEF_END
+// 14 "Vacuum"
+DISTO_ALGO_DEF_BEGIN(14)
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapLowDist, 3, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 15 "Cubic"
+DISTO_ALGO_DEF_BEGIN(15)
+typedef DistoDspCube<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapCube, 7, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 16 "Rectifier"
+DISTO_ALGO_DEF_BEGIN(16)
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncAbs> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapAbs, 8, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 17 "Squared"
+DISTO_ALGO_DEF_BEGIN(17)
+typedef DistoDspSquare<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapSq, 5, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 25 "Fractal"
+DISTO_ALGO_DEF_BEGIN(25)
+typedef DistoDspFractal Algo;
+typedef DistoGainMap<DistoGainMapLog::MapFractal, 5, 20> GainMap;
+DISTO_ALGO_DEF_END
+// 26 "Accumulator"
+DISTO_ALGO_DEF_BEGIN(26)
+typedef DistoDspAccum Algo;
+typedef DistoGainMap<DistoGainMapLog::MapAccum, 4, 20> GainMap;
+DISTO_ALGO_DEF_END
+
+#undef DISTO_ALGO_DEF_BEGIN
+#undef DISTO_ALGO_DEF_END
