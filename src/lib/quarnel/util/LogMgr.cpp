@@ -1,0 +1,282 @@
+#include "lib/quarnel/util/LogMgr.h"
+#include "lib/quarnel/sys/CritSec.h"
+#include "lib/quarnel/sys/ThreadMgr.h"
+#include "lib/quarnel/sys/TimerFine.h"
+
+namespace quarnel {
+namespace util {
+
+namespace {
+
+// Never destroyed: whatever logs during process exit still finds a working mutex.
+const sys::Mutex& make_mutex()
+{
+	static const sys::Mutex* mutex_ptr = new sys::Mutex;
+	return *mutex_ptr;
+}
+
+}  // namespace
+
+const sys::Mutex& LogMgr::_instance_mutex = make_mutex();
+std::unique_ptr<LogMgr> LogMgr::_instance_ptr;
+
+const sys::Mutex& LogMgr::use_mutex()
+{
+	return make_mutex();
+}
+
+LogMgr& LogMgr::use_instance()
+{
+	sys::CritSec lock(make_mutex(), true);
+	if (! _instance_ptr)
+	{
+		_instance_ptr.reset(new LogMgr);
+	}
+	return *_instance_ptr;
+}
+
+LogMgr::LogMgr()
+:	_mutex(make_mutex())
+,	_timer(sys::TimerFine::use_instance())
+,	_start_time(_timer.get())
+,	_ring(RING_SIZE)
+{
+}
+
+LogMgr::~LogMgr()
+{
+	close_file_no_guard();
+}
+
+int LogMgr::open_file(const char* path)
+{
+	sys::CritSec lock(_mutex, true);
+	try
+	{
+		close_file_no_lock();
+		if (path == nullptr)
+		{
+			return -1;
+		}
+		FILE* f = std::fopen(path, "w");
+		if (f == nullptr)
+		{
+			return -1;
+		}
+		_file_ptr = f;
+		_filename = path;
+		write_cache_no_lock("Log started", "", -1);
+		flush_no_lock();
+	}
+	catch (...)
+	{
+		return -1;
+	}
+	return 0;
+}
+
+int LogMgr::close_file()
+{
+	sys::CritSec lock(_mutex, true);
+	return close_file_no_lock();
+}
+
+int LogMgr::close_file_no_lock()
+{
+	try
+	{
+		if (_file_ptr != nullptr)
+		{
+			write_cache_no_lock("Log ended", "", -1);
+			flush_no_lock();
+			flush_no_lock();
+			std::fclose(_file_ptr);
+			_file_ptr = nullptr;
+		}
+		_filename.clear();
+	}
+	catch (...)
+	{
+		// The log reports nothing to its callers.
+	}
+	return 0;
+}
+
+int LogMgr::close_file_no_guard()
+{
+	FILE* f = nullptr;
+	try
+	{
+		{
+			sys::CritSec lock(_mutex, true);
+			if (_file_ptr == nullptr)
+			{
+				return 0;
+			}
+			write_cache_no_lock("Log ended", "", -1);
+			flush_no_lock();
+		}
+		sys::CritSec lock(_mutex, true);
+		flush_no_lock();
+		// Detached under the mutex, so no other writer reaches a closed stream.
+		f = _file_ptr;
+		_file_ptr = nullptr;
+	}
+	catch (...)
+	{
+		// The log reports nothing to its callers.
+	}
+	if (f != nullptr)
+	{
+		std::fclose(f);
+	}
+	return 0;
+}
+
+int LogMgr::close_file_no_guard_no_lock()
+{
+	try
+	{
+		if (_file_ptr != nullptr)
+		{
+			write_cache_no_lock("Log ended", "", -1);
+			flush_no_lock();
+			flush_no_lock();
+			std::fclose(_file_ptr);
+			_file_ptr = nullptr;
+		}
+	}
+	catch (...)
+	{
+		// The log reports nothing to its callers.
+	}
+	return 0;
+}
+
+void LogMgr::write(const char* msg, const char* scope, int32_t line)
+{
+	sys::CritSec lock(_mutex, true);
+	write_no_lock(msg, scope, line);
+}
+
+void LogMgr::write_cache(const char* msg, const char* scope, int32_t line)
+{
+	sys::CritSec lock(_mutex, true);
+	write_cache_no_lock(msg, scope, line);
+}
+
+void LogMgr::flush()
+{
+	sys::CritSec lock(_mutex, true);
+	flush_no_lock();
+}
+
+void LogMgr::write_no_lock(const char* msg, const char* scope, int32_t line)
+{
+	write_cache_no_lock(msg, scope, line);
+	flush_no_lock();
+}
+
+void LogMgr::write_cache_no_lock(const char* msg, const char* scope, int32_t line)
+{
+	// A full ring is written out first, so no line is lost.
+	if (_ring.is_full())
+	{
+		flush_no_lock();
+	}
+	int32_t nbr_free = 0;
+	LogLine& slot = _ring.use_data_block_write(nbr_free);
+	if (nbr_free > 0)
+	{
+		slot.set_log(_next_ord, _timer.get() - _start_time, msg, scope, line);
+		_ring.advance_write();
+	}
+	++_next_ord;
+}
+
+void LogMgr::flush_no_lock()
+{
+	bool written = false;
+	try
+	{
+		while (! _ring.is_empty())
+		{
+			int32_t nbr = 0;
+			const LogLine& line = _ring.use_data_block_read(nbr);
+			if (_file_ptr != nullptr)
+			{
+				flush_line(_file_ptr, line, true);
+				written = true;
+			}
+			if (_aux_ptr != nullptr)
+			{
+				flush_line(_aux_ptr, line, false);
+				written = true;
+			}
+			// Consumed even without a stream: lines of a closed log are lost.
+			_ring.advance_read();
+		}
+		if (written)
+		{
+			if (_file_ptr != nullptr)
+			{
+				std::fflush(_file_ptr);
+			}
+			if (_aux_ptr != nullptr)
+			{
+				std::fflush(_aux_ptr);
+			}
+		}
+	}
+	catch (...)
+	{
+		// The log reports nothing to its callers.
+	}
+}
+
+bool LogMgr::needs_flush() const
+{
+	return _ring.is_full();
+}
+
+std::string LogMgr::get_filename() const
+{
+	sys::CritSec lock(_mutex, true);
+	return _filename;
+}
+
+void LogMgr::use_aux_stream(FILE* stream)
+{
+	sys::CritSec lock(_mutex, true);
+	flush_no_lock();
+	_aux_ptr = stream;
+}
+
+void LogMgr::stop_using_aux_stream()
+{
+	sys::CritSec lock(_mutex, true);
+	flush_no_lock();
+	_aux_ptr = nullptr;
+}
+
+void LogMgr::flush_line(FILE* stream, const LogLine& line, bool full)
+{
+	if (full)
+	{
+		std::fprintf(stream, "%ld\t%lX\t%.3f\t", static_cast<long>(line.get_ord()),
+		             static_cast<unsigned long>(sys::ThreadMgr::get_current_thread_id()), line.get_date());
+	}
+	std::fprintf(stream, "%s\t", line.get_msg());
+	if (full)
+	{
+		std::fputs(line.get_scope(), stream);
+		if (line.get_line_nbr() > 0)
+		{
+			std::fprintf(stream, ", %ld", static_cast<long>(line.get_line_nbr()));
+		}
+	}
+	std::fputc('\n', stream);
+}
+
+}  // namespace util
+}  // namespace quarnel
