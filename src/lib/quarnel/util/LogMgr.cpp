@@ -25,11 +25,29 @@ const sys::Mutex& LogMgr::use_mutex()
 	return make_mutex();
 }
 
+namespace {
+
+// Deletes the instance at process exit. It is made on the first use_instance(), after the
+// clock, so it goes before the clock does: the last line still gets its time stamp.
+struct InstanceHolder
+{
+	explicit InstanceHolder(std::unique_ptr<LogMgr>& ptr) : _ptr(ptr) {}
+	~InstanceHolder()
+	{
+		_ptr.reset();
+	}
+	std::unique_ptr<LogMgr>& _ptr;
+};
+
+}  // namespace
+
 LogMgr& LogMgr::use_instance()
 {
 	sys::CritSec lock(make_mutex(), true);
 	if (! _instance_ptr)
 	{
+		sys::TimerFine::use_instance();
+		static InstanceHolder holder(_instance_ptr);
 		_instance_ptr.reset(new LogMgr);
 	}
 	return *_instance_ptr;
