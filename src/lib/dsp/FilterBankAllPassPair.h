@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/dsp/AllPass.h"
+#include "lib/dsp/BasicMixing.h"
 
 #include <cstdint>
 
@@ -31,37 +32,6 @@ public:
 	}
 };
 
-namespace band_split_detail {
-// Plain kernels of the block mixing catalogue used by the band split.
-inline void copy_1_1_v(float* d, const float* s, int32_t n, float gain)
-{
-	for (int32_t k = 0; k < n; ++k) {
-		d[k] = s[k] * gain;
-	}
-}
-inline void add_sub_ip_2_2(float* d1, float* d2, int32_t n)
-{
-	for (int32_t k = 0; k < n; ++k) {
-		const float a = d1[k];
-		const float b = d2[k];
-		d1[k] = a + b;
-		d2[k] = a - b;
-	}
-}
-inline void copy_2_1(float* d, const float* s1, const float* s2, int32_t n)
-{
-	for (int32_t k = 0; k < n; ++k) {
-		d[k] = s1[k] + s2[k];
-	}
-}
-inline void mix_1_1(float* d, const float* s, int32_t n)
-{
-	for (int32_t k = 0; k < n; ++k) {
-		d[k] += s[k];
-	}
-}
-}  // namespace band_split_detail
-
 // One crossover point made of a doubly complementary all-pass pair:
 // low = ½·(A + B)·x, high = ½·(A − B)·x, so low + high = A·x.
 // C is configured like A and delays the other band groups at combination.
@@ -78,8 +48,8 @@ public:
 	A branch_a;
 	B branch_b;
 	A comp;
-	AddSubIpFnc add_sub_ip = &band_split_detail::add_sub_ip_2_2;
-	CopyScaleFnc copy_scale = &band_split_detail::copy_1_1_v;
+	AddSubIpFnc add_sub_ip = &BasicMixing::add_sub_ip_2_2;
+	CopyScaleFnc copy_scale = &BasicMixing::copy_1_1_v;
 
 	// lo may equal src.
 	void split_block(float* lo, float* hi, const float* src, int32_t n)
@@ -144,19 +114,19 @@ public:
 	{
 		switch (nbr_bands) {
 		case 2:
-			band_split_detail::copy_2_1(dst, band[0], band[1], n);
+			BasicMixing::copy_2_1(dst, band[0], band[1], n);
 			break;
 		case 3:
 			splits[1].comp.process_block(band[0], n);
-			band_split_detail::copy_2_1(dst, band[1], band[2], n);
-			band_split_detail::mix_1_1(dst, band[0], n);
+			BasicMixing::copy_2_1(dst, band[1], band[2], n);
+			BasicMixing::mix_1_1(dst, band[0], n);
 			break;
 		case 4:
-			band_split_detail::mix_1_1(band[0], band[1], n);
-			band_split_detail::mix_1_1(band[2], band[3], n);
+			BasicMixing::mix_1_1(band[0], band[1], n);
+			BasicMixing::mix_1_1(band[2], band[3], n);
 			splits[2].comp.process_block(band[0], n);
 			splits[0].comp.process_block(band[2], n);
-			band_split_detail::copy_2_1(dst, band[0], band[2], n);
+			BasicMixing::copy_2_1(dst, band[0], band[2], n);
 			break;
 		default:
 			break;
