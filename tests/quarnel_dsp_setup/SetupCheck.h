@@ -9,6 +9,7 @@
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/quarnel/dsp/BasicMixingFpu.h"
 #include "lib/quarnel/dsp/BasicMixingSse.h"
+#include "lib/quarnel/odbg/LogMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,45 @@ struct TableState
 };
 
 // Reads both tables; with_sse tells which kernels the aligned table should hold.
+// The records the debug log receives, caught through its forwarding back end.
+struct LogRecord
+{
+	int32_t level;
+	std::string msg;
+};
+
+inline std::vector<LogRecord>& use_log()
+{
+	static std::vector<LogRecord> records;
+	return records;
+}
+
+inline int catch_record(int command, void* data)
+{
+	if (command == quarnel::odbg::LogMgr::Command_WRITE && data != nullptr)
+	{
+		const auto& r = *static_cast<const quarnel::odbg::LogMgr::ForwardedRecord*>(data);
+		use_log().push_back({ r.level, r.msg });
+	}
+	return 0;
+}
+
+inline void catch_log()
+{
+	quarnel::odbg::LogMgr::create_as_plugin("mixing", &catch_record);
+}
+
+inline std::vector<std::string> info_lines()
+{
+	std::vector<std::string> lines;
+	for (const LogRecord& r : use_log())
+	{
+		EXPECT_EQ(4, r.level) << r.msg;
+		lines.push_back(r.msg);
+	}
+	return lines;
+}
+
 inline TableState read_tables(bool with_sse)
 {
 	using quarnel::dsp::BasicMixing;

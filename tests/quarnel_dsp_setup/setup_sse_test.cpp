@@ -5,6 +5,7 @@ using namespace setup_check;
 
 TEST(BasicMixingSetUp, WithSseTheAlignedTableHoldsTheVectorKernels)
 {
+	catch_log();
 	quarnel::archi::CpuIdOverride cpu(make_cpu(true, false));
 
 	const TableState before = read_tables(true);
@@ -15,6 +16,14 @@ TEST(BasicMixingSetUp, WithSseTheAlignedTableHoldsTheVectorKernels)
 	quarnel::dsp::BasicMixingAlign::setup();
 	EXPECT_TRUE(quarnel::dsp::BasicMixing::is_ready());
 	EXPECT_TRUE(quarnel::dsp::BasicMixingAlign::is_ready());
+
+	// Four lines, once.
+	const std::vector<std::string> expected = {
+		"setup_internal(): Using classic FPU instruction set.",
+		"setup_internal(): Mixing routines ready to use.",
+		"setup_internal(): Using SSE instruction set for aligned data.",
+		"setup_internal(): Mixing routines ready to use for aligned data." };
+	EXPECT_EQ(expected, info_lines());
 
 	const TableState st = read_tables(true);
 	EXPECT_EQ(0, st.nbr_null_plain);
