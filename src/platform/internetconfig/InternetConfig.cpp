@@ -1,0 +1,61 @@
+#include "platform/internetconfig/InternetConfig.h"
+
+#include <mutex>
+
+struct OpaqueICInstance {
+	OSType signature;
+};
+
+namespace {
+
+std::mutex g_lock;
+std::vector<std::string>& record()
+{
+	static std::vector<std::string> r;
+	return r;
+}
+
+}  // namespace
+
+OSStatus ICStart(ICInstance* inst, OSType signature)
+{
+	if (inst == nullptr) return paramErr;
+	*inst = new OpaqueICInstance{signature};
+	return noErr;
+}
+
+OSStatus ICStop(ICInstance inst)
+{
+	if (inst == nullptr) return paramErr;
+	delete inst;
+	return noErr;
+}
+
+OSStatus ICLaunchURL(ICInstance inst, ConstStr255Param, const char* data, long len, long* selStart, long* selEnd)
+{
+	if (inst == nullptr || data == nullptr || selStart == nullptr || selEnd == nullptr) return paramErr;
+	if (*selStart < 0 || *selEnd < *selStart || *selEnd > len) return paramErr;
+	const std::string url(data + *selStart, size_t(*selEnd - *selStart));
+	if (url.empty()) return paramErr;
+	std::lock_guard<std::mutex> g(g_lock);
+	record().push_back(url);
+	return noErr;
+}
+
+namespace standin {
+namespace ic {
+
+std::vector<std::string> launched_urls()
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	return record();
+}
+
+void clear_launched_urls()
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	record().clear();
+}
+
+}  // namespace ic
+}  // namespace standin
