@@ -1,0 +1,292 @@
+#include "lib/sys/sys_mac/RegistryKeyManager.h"
+
+#include "lib/basic/fnc.h"
+#include "lib/quarnel/odbg/Log.h"
+#include "lib/sys/sys_mac/MacFile.h"
+#include "lib/sys/sys_mac/sys_mac_fnc.h"
+#include "platform/carboncore/Gestalt.h"
+#include "platform/files/Folders.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace sys {
+
+const char* const RegistryKeyManager::_registry_key_file_name_0 = "#keys_macho_intel";
+
+namespace {
+
+// The temporary file a set writes before it takes the key file's place.
+const char* const TMP_FILE_NAME = "#keys_macho_intel.tmp";
+
+void put_le32(std::vector<unsigned char>& out, uint32_t v)
+{
+	for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+uint32_t get_le32(const unsigned char b[4])
+{
+	return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+// Reads a 4-byte size and that many bytes; false when the entry cannot be read.
+bool read_string(MacFile& file, std::string& s)
+{
+	unsigned char b[4];
+	MacFile::Error err = file.read(b, 4);
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
+		return false;
+	}
+	const uint32_t size = get_le32(b);
+	if (size > uint32_t(RegistryKeyManager::MAX_STR_SIZE)) return false;
+	try {
+		s.resize(size);
+	} catch (const std::bad_alloc&) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key.resize bad_alloc catched");
+		return false;
+	} catch (...) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key.resize exception catched");
+		return false;
+	}
+	if (size == 0) return true;
+	err = file.read(&s[0], int32_t(size));
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
+		return false;
+	}
+	return true;
+}
+
+void delete_quietly(const FSRef& ref, const char* what)
+{
+	const OSErr err = FSDeleteObject(&ref);
+	if (err != noErr) QLOG_ERROR("RegistryKeyManager::write_node_key_map FSDeleteObject %1% failed with err = %2%.", what, err);
+}
+
+}  // namespace
+
+RegistryKeyManager& RegistryKeyManager::use_instance()
+{
+	static RegistryKeyManager instance;
+	return instance;
+}
+
+bool RegistryKeyManager::check_rel_path_name(const std::string& rel_path)
+{
+	for (const char ch : rel_path) {
+		const unsigned c = static_cast<unsigned char>(ch);
+		const bool ok = c == 32 || (c >= 45 && c <= 57) || (c >= 65 && c <= 90) || c == 95 || (c >= 97 && c <= 122);
+		if (!ok) return false;
+	}
+	return true;
+}
+
+bool RegistryKeyManager::check_rel_path(const std::string& rel_path)
+{
+	if (!check_rel_path_name(rel_path)) return false;
+	std::vector<std::string> comps;
+	split_path(comps, rel_path);
+	for (const auto& c : comps) {
+		if (c.empty() || c == "." || c == "..") return false;
+	}
+	return true;
+}
+
+void RegistryKeyManager::split_path(std::vector<std::string>& components, const std::string& rel_path)
+{
+	if (rel_path.empty()) return;
+	size_t start = 0;
+	while (true) {
+		const size_t k = rel_path.find('/', start);
+		if (k == std::string::npos) {
+			components.push_back(rel_path.substr(start));
+			break;
+		}
+		components.push_back(rel_path.substr(start, k - start));
+		start = k + 1;
+	}
+	if (!components.empty() && components.back().empty()) components.pop_back();
+}
+
+FSRef RegistryKeyManager::get_registry_path()
+{
+	QLOG_INFO("RegistryKeyManager::get_registry_path...");
+	SInt32 version = 0;
+	Gestalt(gestaltSystemVersion, &version);
+	FSRef ref;
+	const OSErr err = version > 0x0FFF
+	                ? FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, &ref)
+	                : FSFindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &ref);
+	if (err != noErr)
+		throw std::runtime_error("sys::RegistryKeyManager::get_registry_path () : Cannot find preferences path.");
+	return ref;
+}
+
+bool RegistryKeyManager::create_directory(FSRef& result, FSRef parent, const std::string& name)
+{
+	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
+	OSErr err = FSCreateDirectoryUnicode(&parent, uname.length, uname.unicode, kFSCatInfoNone, nullptr, &result,
+	                                     nullptr, nullptr);
+	if (err == dupFNErr) {
+		err = FSMakeFSRefUnicode(&parent, uname.length, uname.unicode, kTextEncodingUnknown, &result);
+		if (err != noErr) {
+			QLOG_PANIC("RegistryKeyManager::create_directory : FSMakeFSRefUnicode failed with error %1%", err);
+			return false;
+		}
+		FSCatalogInfo info;
+		err = FSGetCatalogInfo(&result, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr);
+		if (err != noErr) {
+			QLOG_ERROR("RegistryKeyManager::create_directory : FSGetCatalogInfo in %1% failed with error %2%", name, err);
+			return false;
+		}
+		// A user's file in the way is never deleted: the key path cannot be used.
+		if ((info.nodeFlags & kFSNodeIsDirectoryMask) == 0) {
+			QLOG_ERROR("RegistryKeyManager::create_directory : %1% is a file, not a directory", name);
+			return false;
+		}
+	} else if (err != noErr) {
+		QLOG_PANIC("RegistryKeyManager::create_directory : The directory %1% was not created due to error %2%", name, err);
+		return false;
+	}
+	QLOG_INFO("RegistryKeyManager::create_directory : Created directory %1%", name);
+	return true;
+}
+
+bool RegistryKeyManager::get_parent_key_ref(FSRef& ref, const std::string& rel_path)
+{
+	std::vector<std::string> comps;
+	split_path(comps, rel_path);
+	ref = get_registry_path();
+	for (const auto& c : comps) {
+		FSRef next;
+		if (!create_directory(next, ref, c)) return false;
+		ref = next;
+	}
+	return true;
+}
+
+bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
+{
+	QLOG_INFO("RegistryKeyManager::read_node_key_map...");
+	MacFile file(folder, _registry_key_file_name_0);
+	bool ok = true;
+	MacFile::Error err = file.open(MacFile::OpenMode_READ);
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.", int32_t(err));
+		ok = false;  // what cannot be read must not be overwritten
+	} else {
+		unsigned char b[4];
+		err = file.read(b, 4);
+		if (err != MacFile::Error_OK) {
+			QLOG_ERROR("RegistryKeyManager::read_node_key_map can't read nbr_key, err = %1%.", int32_t(err));
+		} else {
+			const int32_t nbr_key = int32_t(get_le32(b));
+			for (int32_t i = 0; i < nbr_key && ok; ++i) {
+				std::string key;
+				std::string value;
+				if (!read_string(file, key) || !read_string(file, value)) ok = false;
+				else map[key] = value;
+			}
+		}
+		file.close();
+	}
+	if (!ok) QLOG_ERROR("RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.");
+	QLOG_INFO("RegistryKeyManager::read_node_key_map end.");
+	return ok;
+}
+
+int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap& map)
+{
+	QLOG_INFO("RegistryKeyManager::write_node_key_map...");
+	std::vector<unsigned char> bytes;
+	put_le32(bytes, uint32_t(map.size()));
+	for (const auto& kv : map) {
+		put_le32(bytes, uint32_t(kv.first.size()));
+		bytes.insert(bytes.end(), kv.first.begin(), kv.first.end());
+		put_le32(bytes, uint32_t(kv.second.size()));
+		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
+	}
+	// A stale temporary file of an interrupted set is ours to remove.
+	{
+		const HFSUniStr255 u = sys_mac_fnc::string_to_HFSUniStr255(TMP_FILE_NAME);
+		FSRef stale;
+		if (FSMakeFSRefUnicode(&folder, u.length, u.unicode, kTextEncodingUnknown, &stale) == noErr)
+			delete_quietly(stale, "stale tmp");
+	}
+	FSRef tmp_ref;
+	{
+		MacFile tmp(folder, TMP_FILE_NAME);
+		tmp_ref = tmp.get_file_ref();
+		MacFile::Error err = tmp.open(MacFile::OpenMode_WRITE);
+		if (err != MacFile::Error_OK) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", int32_t(err));
+			if (!tmp_ref.path.empty()) delete_quietly(tmp_ref, "tmp");
+			return Err_WRITE;
+		}
+		err = tmp.write(bytes.data(), int32_t(bytes.size()));
+		if (err == MacFile::Error_OK) err = tmp.truncate_at_position();
+		if (err == MacFile::Error_OK) err = tmp.flush();
+		const MacFile::Error cerr = tmp.close();
+		if (err == MacFile::Error_OK) err = cerr;
+		if (err != MacFile::Error_OK) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map key_file.write failed with err = %1%.", int32_t(err));
+			delete_quietly(tmp_ref, "tmp");
+			return Err_WRITE;
+		}
+	}
+	MacFile key_file(folder, _registry_key_file_name_0);
+	const FSRef key_ref = key_file.get_file_ref();
+	const OSErr xerr = key_ref.path.empty() ? OSErr(fnfErr) : FSExchangeObjects(&tmp_ref, &key_ref);
+	if (xerr != noErr) {
+		QLOG_ERROR("RegistryKeyManager::write_node_key_map FSExchangeObjects failed with err = %1%.", xerr);
+		delete_quietly(tmp_ref, "tmp");
+		return Err_WRITE;
+	}
+	delete_quietly(tmp_ref, "old");
+	QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
+	return Err_OK;
+}
+
+int RegistryKeyManager::get_key(const std::string& rel_path, const std::string& name, std::string& value)
+{
+	QLOG_INFO("RegistryKeyManager::get_key %1% : %2% enter.", rel_path, name);
+	if (!check_rel_path(rel_path)) throw std::runtime_error("sys::RegistryKeyManager::get_key () : rel_path is invalid.");
+	FSRef folder;
+	if (!get_parent_key_ref(folder, rel_path)) return Err_FOLDER;
+	NodeKeyMap map;
+	read_node_key_map(folder, map);  // a damaged file still gives the entries before the damage
+	auto it = map.find(basic::to_lcase(name));
+	if (it == map.end()) {
+		QLOG_WARNING("RegistryKeyManager::get_key key name not found [%1% | %2% | %3%].", rel_path, name, value);
+		return Err_KEY_NOT_FOUND;
+	}
+	value = it->second;
+	QLOG_INFO("RegistryKeyManager::get_key key name found = '%1%'.", value);
+	return Err_OK;
+}
+
+int RegistryKeyManager::set_key(const std::string& rel_path, const std::string& name, const std::string& value)
+{
+	QLOG_INFO("RegistryKeyManager::set_key %1% : %2% = %3% enter.", rel_path, name, value);
+	if (!check_rel_path(rel_path)) {
+		QLOG_ERROR("RegistryKeyManager::set_key rel_path is invalid.");
+		return Err_INVALID_PATH;
+	}
+	if (name.size() > size_t(MAX_STR_SIZE) || value.size() > size_t(MAX_STR_SIZE)) {
+		QLOG_ERROR("RegistryKeyManager::set_key name or value longer than %1% bytes.", MAX_STR_SIZE);
+		return Err_WRITE;
+	}
+	FSRef folder;
+	if (!get_parent_key_ref(folder, rel_path)) return Err_FOLDER;
+	NodeKeyMap map;
+	if (!read_node_key_map(folder, map)) return Err_DAMAGED_FILE;
+	map[basic::to_lcase(name)] = value;
+	const int ret = write_node_key_map(folder, map);
+	if (ret != Err_OK) return ret;
+	QLOG_INFO("RegistryKeyManager::set_key OK.");
+	return Err_OK;
+}
+
+}  // namespace sys

@@ -1,0 +1,58 @@
+// The per-user key store: one folder per key-path component under the user's Preferences folder,
+// and in each a key file with all keys of that path. Every request reads the file; every set
+// rewrites it through a temporary file, so a failed write never loses the old keys.
+#pragma once
+
+#include "platform/files/Files.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sys {
+
+class RegistryKeyManager
+{
+public:
+	typedef std::map<std::string, std::string> NodeKeyMap;
+
+	enum Err {
+		Err_OK = 0,
+		Err_KEY_NOT_FOUND = -1,
+		Err_INVALID_PATH = -2,     // a component is empty, "." or "..", or a character is not allowed
+		Err_FOLDER = -3,           // a folder of the key path cannot be had (a file stands in its way)
+		Err_DAMAGED_FILE = -4,     // the key file holds an unreadable entry; it is left as it is
+		Err_WRITE = -5             // the key file could not be written; the old one stays
+	};
+
+	static const char* const _registry_key_file_name_0;
+	static const int32_t MAX_STR_SIZE = 100000;
+
+	static RegistryKeyManager& use_instance();
+	virtual ~RegistryKeyManager() = default;
+
+	int get_key(const std::string& rel_path, const std::string& name, std::string& value);
+	int set_key(const std::string& rel_path, const std::string& name, const std::string& value);
+
+	static bool check_rel_path_name(const std::string& rel_path);
+	// Characters and components both.
+	static bool check_rel_path(const std::string& rel_path);
+	static void split_path(std::vector<std::string>& components, const std::string& rel_path);
+
+	// False when a folder of the path cannot be had.
+	bool get_parent_key_ref(FSRef& ref, const std::string& rel_path);
+	FSRef get_registry_path();
+	// False when the folder cannot be had (the name is taken by a file, or creation failed).
+	bool create_directory(FSRef& result, FSRef parent, const std::string& name);
+	// False when an entry of the file could not be read (the map keeps those before it).
+	bool read_node_key_map(const FSRef& folder, NodeKeyMap& map);
+	// An Err value.
+	int write_node_key_map(const FSRef& folder, const NodeKeyMap& map);
+
+private:
+	RegistryKeyManager() = default;
+	RegistryKeyManager(const RegistryKeyManager&) = delete;
+	RegistryKeyManager& operator=(const RegistryKeyManager&) = delete;
+};
+
+}  // namespace sys
