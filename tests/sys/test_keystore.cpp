@@ -1,0 +1,176 @@
+// The per-user key store: folders, key files, lower-cased names, damage and failed writes.
+#include "TempRoot.h"
+
+#include "lib/sys/PersistentKeyList.h"
+#include "lib/sys/sys_mac/RegistryKeyManager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using sys::PersistentKeyList;
+using sys::RegistryKeyManager;
+using sys_test::TempRoot;
+
+namespace {
+
+std::string le32(uint32_t v)
+{
+	std::string s;
+	for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
+	return s;
+}
+
+std::string entry(const std::string& k, const std::string& v)
+{
+	return le32(uint32_t(k.size())) + k + le32(uint32_t(v.size())) + v;
+}
+
+}  // namespace
+
+class KeyStoreTest : public ::testing::Test
+{
+protected:
+	void TearDown() override { standin::files::clear_failures(); }
+	std::string prefs() const { return root.home() + "/.config"; }
+	std::string key_file(const std::string& rel) const { return prefs() + "/" + rel + "/#keys_macho_intel"; }
+	TempRoot root;
+};
+
+TEST_F(KeyStoreTest, FirstGetMakesFoldersAndEmptyFile)
+{
+	PersistentKeyList keys("A/B");
+	std::string value = "untouched";
+	EXPECT_EQ(-1, keys.get_key("x", value));
+	EXPECT_EQ("untouched", value);
+	EXPECT_TRUE(TempRoot::is_dir(prefs() + "/A/B"));
+	EXPECT_TRUE(TempRoot::exists(key_file("A/B")));
+	EXPECT_EQ("", TempRoot::read(key_file("A/B")));
+}
+
+TEST_F(KeyStoreTest, NamesAreStoredLowerCased)
+{
+	PersistentKeyList keys("Quarnel");
+	EXPECT_EQ(0, keys.set_key("Autobind Mode", "1"));
+	EXPECT_EQ(0, keys.set_key("NRPN Compatibility", "0"));
+	std::string value;
+	EXPECT_EQ(0, PersistentKeyList("Quarnel").get_key("AUTOBIND MODE", value));
+	EXPECT_EQ("1", value);
+	// Entries in ascending name order, little-endian sizes, no tail.
+	EXPECT_EQ(le32(2) + entry("autobind mode", "1") + entry("nrpn compatibility", "0"),
+	          TempRoot::read(key_file("Quarnel")));
+	EXPECT_EQ(0, keys.set_key("autobind mode", ""));
+	EXPECT_EQ(le32(2) + entry("autobind mode", "") + entry("nrpn compatibility", "0"),
+	          TempRoot::read(key_file("Quarnel")));
+	EXPECT_FALSE(TempRoot::exists(prefs() + "/Quarnel/#keys_macho_intel.tmp"));
+}
+
+TEST_F(KeyStoreTest, KeyPathsAreChecked)
+{
+	struct Case { const char* path; bool valid; };
+	const Case cases[] = {
+		{"", true}, {"Quarnel", true}, {"Quarnel/Vortigan 2", true}, {"a/", true},
+		{"a:b", false}, {"..", false}, {"a/../b", false}, {"./a", false}, {"/a", false}, {"a//b", false},
+		{"caf\xC3\xA9", false}, {"a\\b", false},
+	};
+	for (const auto& c : cases) {
+		EXPECT_EQ(c.valid, RegistryKeyManager::check_rel_path(c.path)) << c.path;
+		if (c.valid) continue;
+		std::string value;
+		try {
+			RegistryKeyManager::use_instance().get_key(c.path, "k", value);
+			ADD_FAILURE() << "no exception for " << c.path;
+		} catch (const std::runtime_error& e) {
+			EXPECT_STREQ("sys::RegistryKeyManager::get_key () : rel_path is invalid.", e.what());
+		}
+		EXPECT_EQ(RegistryKeyManager::Err_INVALID_PATH, RegistryKeyManager::use_instance().set_key(c.path, "k", "v"))
+			<< c.path;
+	}
+	EXPECT_FALSE(TempRoot::exists(root.home() + "/b"));
+	// A trailing '/' names the same folder.
+	EXPECT_EQ(0, PersistentKeyList("T/").set_key("k", "v"));
+	std::string value;
+	EXPECT_EQ(0, PersistentKeyList("T").get_key("k", value));
+	EXPECT_EQ("v", value);
+}
+
+TEST_F(KeyStoreTest, SplitPath)
+{
+	struct Case { const char* path; std::vector<std::string> comps; };
+	const Case cases[] = {
+		{"", {}}, {"a", {"a"}}, {"a/b", {"a", "b"}}, {"a/b/", {"a", "b"}}, {"/a", {"", "a"}}, {"a//b", {"a", "", "b"}},
+	};
+	for (const auto& c : cases) {
+		std::vector<std::string> comps;
+		RegistryKeyManager::split_path(comps, c.path);
+		EXPECT_EQ(c.comps, comps) << c.path;
+	}
+}
+
+TEST_F(KeyStoreTest, DamagedFileIsKeptAndRefusesWrites)
+{
+	const std::string damaged = le32(2) + entry("first", "1") + le32(5) + "second" + le32(100001);
+	root.write("home/.config/D/#keys_macho_intel", damaged);
+	PersistentKeyList keys("D");
+	std::string value;
+	EXPECT_EQ(0, keys.get_key("first", value));
+	EXPECT_EQ("1", value);
+	EXPECT_EQ(-1, keys.get_key("second", value));
+	EXPECT_EQ(RegistryKeyManager::Err_DAMAGED_FILE, keys.set_key("third", "3"));
+	EXPECT_EQ(damaged, TempRoot::read(key_file("D")));
+}
+
+TEST_F(KeyStoreTest, EntryCountsAndSizeLimits)
+{
+	// 100000 is the largest size read; zero and negative counts give no entry and leave the file.
+	const std::string big(100000, 'v');
+	root.write("home/.config/S/#keys_macho_intel", le32(1) + entry("k", big) + "old tail");
+	root.write("home/.config/Z/#keys_macho_intel", le32(0) + entry("k", "v"));
+	root.write("home/.config/N/#keys_macho_intel", le32(0xFFFFFFFFu) + entry("k", "v"));
+	std::string value;
+	EXPECT_EQ(0, PersistentKeyList("S").get_key("k", value));
+	EXPECT_EQ(big, value);
+	EXPECT_EQ(-1, PersistentKeyList("Z").get_key("k", value));
+	EXPECT_EQ(-1, PersistentKeyList("N").get_key("k", value));
+	EXPECT_EQ(le32(0) + entry("k", "v"), TempRoot::read(key_file("Z")));
+	// A rewrite leaves no old tail.
+	EXPECT_EQ(0, PersistentKeyList("S").set_key("k", "short"));
+	EXPECT_EQ(le32(1) + entry("k", "short"), TempRoot::read(key_file("S")));
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, PersistentKeyList("S").set_key("k", std::string(100001, 'x')));
+}
+
+TEST_F(KeyStoreTest, FileInPlaceOfFolderIsNeverDeleted)
+{
+	root.write("home/.config/F", "user data");
+	PersistentKeyList keys("F/sub");
+	std::string value;
+	EXPECT_EQ(RegistryKeyManager::Err_FOLDER, keys.get_key("k", value));
+	EXPECT_EQ(RegistryKeyManager::Err_FOLDER, keys.set_key("k", "v"));
+	EXPECT_EQ("user data", TempRoot::read(prefs() + "/F"));
+}
+
+TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
+{
+	PersistentKeyList keys("W");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string before = TempRoot::read(key_file("W"));
+	using standin::files::Op;
+	struct Case { Op op; OSErr status; };
+	const Case cases[] = {
+		{Op::WriteFork, dskFulErr}, {Op::OpenFork, afpAccessDenied}, {Op::CloseFork, ioErr},
+		{Op::Exchange, ioErr}, {Op::CreateFile, dskFulErr},
+	};
+	for (const auto& c : cases) {
+		// The read opens the key file first; the failure must hit the write.
+		standin::files::inject_failure(c.op, c.status, c.op == Op::OpenFork || c.op == Op::CloseFork ? 1 : 0);
+		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2")) << int(c.op);
+		standin::files::clear_failures();
+		EXPECT_EQ(before, TempRoot::read(key_file("W"))) << int(c.op);
+		EXPECT_FALSE(TempRoot::exists(prefs() + "/W/#keys_macho_intel.tmp")) << int(c.op);
+	}
+	EXPECT_EQ(0, standin::files::open_fork_count());
+	// A temporary file left by an interrupted set is replaced.
+	root.write("home/.config/W/#keys_macho_intel.tmp", "stale stale stale stale");
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("W")));
+}
