@@ -26,7 +26,7 @@ public:
 	};
 
 	static const char* const _registry_key_file_name_0;
-	static const int32_t MAX_STR_SIZE = 100000;
+	static constexpr int32_t MAX_STR_SIZE = 100000;
 
 	static RegistryKeyManager& use_instance();
 	virtual ~RegistryKeyManager() = default;
