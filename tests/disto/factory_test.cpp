@@ -53,6 +53,7 @@ std::vector<Expected> plain_expectations()
         { 5, wrapped<DistoDspWshp<T<12, DistType::FncTubeTarn>>, G<L::MapWshpTarn, 4, 0>>() },
         { 6, wrapped<DistoDspWshp<T<12, DistType::FncTubeAsym1>>, G<L::MapWshpAsym1, 4, 0>>() },
         { 7, wrapped<DistoDspWshp<T<12, DistType::FncTubeAsym3>>, G<L::MapWshpAsym3, 4, 0>>() },
+        { 8, wrapped<DistoDspAttract, G<L::MapAttract, 4, 0>>() },
         { 10, wrapped<DistoDspWshp<T<32, DistType::FncTarn1>>, G<L::MapTarn1, 4, 0>>() },
         { 11, wrapped<DistoDspWshp<T<4, DistType::FncPunch>>, G<L::MapSin, 4, 0>>() },
         { 13, wrapped<DistoDspHardClip<T<15, DistType::FncTubeAsym2>>, G<L::MapHardClip1, 4, 5>>() },
@@ -61,6 +62,7 @@ std::vector<Expected> plain_expectations()
         { 16, wrapped<DistoDspCube<T<64, DistType::FncTubeAtan>>, G<L::MapCube, 7, 0>>() },
         { 17, wrapped<DistoDspWshp<T<32, DistType::FuncAbs>>, G<L::MapAbs, 8, 0>>() },
         { 18, wrapped<DistoDspSquare<T<64, DistType::FncTubeAtan>>, G<L::MapSq, 5, 0>>() },
+        { 25, wrapped<DistoDspJellyfish, DistoGainMapJellyfish>() },
         { 26, wrapped<DistoDspFractal, G<L::MapFractal, 5, 20>>() },
         { 27, wrapped<DistoDspAccum, G<L::MapAccum, 4, 20>>() },
     };

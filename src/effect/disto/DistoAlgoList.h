@@ -8,9 +8,11 @@
 
 #include "effect/disto/DistType.h"
 #include "effect/disto/DistoDspAccum.h"
+#include "effect/disto/DistoDspAttract.h"
 #include "effect/disto/DistoDspCube.h"
 #include "effect/disto/DistoDspFractal.h"
 #include "effect/disto/DistoDspHardClip.h"
+#include "effect/disto/DistoDspJellyfish.h"
 #include "effect/disto/DistoDspSquare.h"
 #include "effect/disto/DistoDspWshp.h"
 #include "effect/disto/DistoGainMap.h"
@@ -36,82 +38,92 @@ struct DistoAlgoDef
     }                      \
     ;
 
-// 1 "Soft Clip"
+// type 2 "Soft Clip"
 DISTO_ALGO_DEF_BEGIN(1)
 typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTubeLog> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpLog, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 2 "Harder"
+// type 3 "Harder"
 DISTO_ALGO_DEF_BEGIN(2)
 typedef DistoDspWshp<dsp::InterpFncFinite<128, DistType::FncTubeInv> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpInv, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 3 "Stronger"
+// type 4 "Stronger"
 DISTO_ALGO_DEF_BEGIN(3)
 typedef DistoDspWshp<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAtan, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 4 "Crest"
+// type 5 "Crest"
 DISTO_ALGO_DEF_BEGIN(4)
 typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeTarn> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpTarn, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 5 "Hollowed"
+// type 6 "Hollowed"
 DISTO_ALGO_DEF_BEGIN(5)
 typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym1> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAsym1, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 6 "Lopsided"
+// type 7 "Lopsided"
 DISTO_ALGO_DEF_BEGIN(6)
 typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAsym3, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 9 "Sastrugi"
+// type 8 "Attractor"
+DISTO_ALGO_DEF_BEGIN(7)
+typedef DistoDspAttract Algo;
+typedef DistoGainMap<DistoGainMapLog::MapAttract, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// type 10 "Sastrugi"
 DISTO_ALGO_DEF_BEGIN(9)
 typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTarn1> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapTarn1, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 10 "Puncher"
+// type 11 "Puncher"
 DISTO_ALGO_DEF_BEGIN(10)
 typedef DistoDspWshp<dsp::InterpFncFinite<4, DistType::FncPunch> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapSin, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 12 "Antipole"
+// type 13 "Antipole"
 DISTO_ALGO_DEF_BEGIN(12)
 typedef DistoDspHardClip<dsp::InterpFncFinite<15, DistType::FncTubeAsym2> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapHardClip1, 4, 5> GainMap;
 DISTO_ALGO_DEF_END
-// 13 "Rotten Luck"
+// type 14 "Rotten Luck"
 DISTO_ALGO_DEF_BEGIN(13)
 typedef DistoDspHardClip<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapHardClip2, 5, 5> GainMap;
 DISTO_ALGO_DEF_END
-// 14 "Vacuum"
+// type 15 "Vacuum"
 DISTO_ALGO_DEF_BEGIN(14)
 typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapLowDist, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 15 "Cubic"
+// type 16 "Cubic"
 DISTO_ALGO_DEF_BEGIN(15)
 typedef DistoDspCube<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapCube, 7, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 16 "Rectifier"
+// type 17 "Rectifier"
 DISTO_ALGO_DEF_BEGIN(16)
 typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncAbs> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapAbs, 8, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 17 "Squared"
+// type 18 "Squared"
 DISTO_ALGO_DEF_BEGIN(17)
 typedef DistoDspSquare<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
 typedef DistoGainMap<DistoGainMapLog::MapSq, 5, 0> GainMap;
 DISTO_ALGO_DEF_END
-// 25 "Fractal"
+// type 25 "Jellyfish"
+DISTO_ALGO_DEF_BEGIN(24)
+typedef DistoDspJellyfish Algo;
+typedef DistoGainMapJellyfish GainMap;
+DISTO_ALGO_DEF_END
+// type 26 "Fractal"
 DISTO_ALGO_DEF_BEGIN(25)
 typedef DistoDspFractal Algo;
 typedef DistoGainMap<DistoGainMapLog::MapFractal, 5, 20> GainMap;
 DISTO_ALGO_DEF_END
-// 26 "Accumulator"
+// type 27 "Accumulator"
 DISTO_ALGO_DEF_BEGIN(26)
 typedef DistoDspAccum Algo;
 typedef DistoGainMap<DistoGainMapLog::MapAccum, 4, 20> GainMap;
