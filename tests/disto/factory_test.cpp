@@ -62,9 +62,12 @@ std::vector<Expected> plain_expectations()
         { 16, wrapped<DistoDspCube<T<64, DistType::FncTubeAtan>>, G<L::MapCube, 7, 0>>() },
         { 17, wrapped<DistoDspWshp<T<32, DistType::FuncAbs>>, G<L::MapAbs, 8, 0>>() },
         { 18, wrapped<DistoDspSquare<T<64, DistType::FncTubeAtan>>, G<L::MapSq, 5, 0>>() },
+        { 21, wrapped<DistoDspRandWalk, G<L::MapRandWalk, 4, 0>>() },
         { 25, wrapped<DistoDspJellyfish, DistoGainMapJellyfish>() },
         { 26, wrapped<DistoDspFractal, G<L::MapFractal, 5, 20>>() },
         { 27, wrapped<DistoDspAccum, G<L::MapAccum, 4, 20>>() },
+        { 35, wrapped<DistoDspBounce, G<L::MapBounce, 4, 0>>() },
+        { 36, wrapped<DistoDspZippy, G<L::MapZippy, 4, 0>>() },
     };
 }
 

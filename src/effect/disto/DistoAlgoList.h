@@ -9,12 +9,15 @@
 #include "effect/disto/DistType.h"
 #include "effect/disto/DistoDspAccum.h"
 #include "effect/disto/DistoDspAttract.h"
+#include "effect/disto/DistoDspBounce.h"
 #include "effect/disto/DistoDspCube.h"
 #include "effect/disto/DistoDspFractal.h"
 #include "effect/disto/DistoDspHardClip.h"
 #include "effect/disto/DistoDspJellyfish.h"
+#include "effect/disto/DistoDspRandWalk.h"
 #include "effect/disto/DistoDspSquare.h"
 #include "effect/disto/DistoDspWshp.h"
+#include "effect/disto/DistoDspZippy.h"
 #include "effect/disto/DistoGainMap.h"
 #include "effect/disto/InterpFncFinite.h"
 
@@ -127,6 +130,21 @@ DISTO_ALGO_DEF_END
 DISTO_ALGO_DEF_BEGIN(26)
 typedef DistoDspAccum Algo;
 typedef DistoGainMap<DistoGainMapLog::MapAccum, 4, 20> GainMap;
+DISTO_ALGO_DEF_END
+// type 21 "Random Walk"
+DISTO_ALGO_DEF_BEGIN(20)
+typedef DistoDspRandWalk Algo;
+typedef DistoGainMap<DistoGainMapLog::MapRandWalk, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// type 35 "Bounce"
+DISTO_ALGO_DEF_BEGIN(34)
+typedef DistoDspBounce Algo;
+typedef DistoGainMap<DistoGainMapLog::MapBounce, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// type 36 "Zippy"
+DISTO_ALGO_DEF_BEGIN(35)
+typedef DistoDspZippy Algo;
+typedef DistoGainMap<DistoGainMapLog::MapZippy, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 
 #undef DISTO_ALGO_DEF_BEGIN
