@@ -5,6 +5,7 @@
 #include "lib/quarnel/util/LogMgr.h"
 
 #include "TempDir.h"
+#include "support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +243,47 @@ TEST_F(LogTest, RingOfSixtyFourLines)
 	EXPECT_EQ(65u, lines().size());
 	log.flush();
 	EXPECT_EQ((Fields { "main", "ERROR", "M", "S", "F", "2", "" }), check_stamp(lines().back()));
+}
+
+TEST_F(LogTest, FormattingAndCachingAllocateNothing)
+{
+	QLOG_INFO("warm-up %1%", 1);   // the stream's own buffer exists from here on
+	const std::string name = "name";
+	size_t count = 0;
+	{
+		testsupport::AllocScope scope;
+		QLOG_INFO("value %1% of %2%, %3%", 42, name, 0.25);
+		DebugLog::use_instance().write_cache(LogLevel_INFO, "cached", "S", "F", 3);
+		count = scope.count();
+	}
+	EXPECT_EQ(0u, count);
+	FileLog::use_instance().flush();
+	const auto l = lines();
+	ASSERT_EQ(4u, l.size());
+	EXPECT_EQ("value 42 of name, 0.25", check_stamp(l[2])[2]);
+}
+
+TEST(LogFile, DumpAbortWritesTheRecordFirst)
+{
+	TempDir tmp;
+	const std::string path = tmp.file("abort.txt");
+	const pid_t pid = ::fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0)
+	{
+		quarnel::odbg::LogMgr::create_as_util();
+		FileLog::use_instance().open_file(path.c_str());
+		DebugLog::use_instance().write_dump_abort(quarnel::odbg::LogLevel_PANIC, "fatal", "S", "F", 9);
+	}
+	int status = 0;
+	ASSERT_EQ(pid, ::waitpid(pid, &status, 0));
+	ASSERT_TRUE(WIFSIGNALED(status));
+	EXPECT_EQ(SIGABRT, WTERMSIG(status));
+	const auto l = read_lines(path);
+	ASSERT_EQ(2u, l.size());   // no "Log ended": the process did not exit normally
+	const Fields f = split_tabs(l[1]);
+	ASSERT_EQ(10u, f.size());
+	EXPECT_EQ((Fields { "main", "PANIC", "fatal", "S", "F", "9", "" }), Fields(f.begin() + 3, f.end()));
 }
 
 TEST_F(LogTest, ScopeAndLineOfAFileLine)

@@ -514,3 +514,27 @@ TEST(ProfilerClient, ServerClosingEndsTheConnection)
 	client.notify_func_enter(nullptr, 0);   // still fine to write into the cache
 	EXPECT_EQ(17, client.get_cache_pos());
 }
+
+extern "C" void __cyg_profile_func_enter(void* function, void* call_site);
+extern "C" void __cyg_profile_func_exit(void* function, void* call_site);
+
+TEST(ProfilerClient, HooksReportModuleRelativeAddresses)
+{
+	ProfilerClient& prof = ProfilerClient::use_instance(nullptr, 0, 0);
+	ASSERT_NE(0, quarnel::odbg::profile);   // counted when the module was loaded
+	void* fn = reinterpret_cast<void*>(&vortigan_profiler_marker);
+	Dl_info info;
+	ASSERT_NE(0, ::dladdr(fn, &info));
+	const uint32_t rel = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(fn) - reinterpret_cast<uintptr_t>(info.dli_fbase));
+
+	const int32_t before = prof.get_cache_pos();
+	__cyg_profile_func_enter(fn, nullptr);
+	__cyg_profile_func_exit(fn, nullptr);
+	ASSERT_EQ(before + 34, prof.get_cache_pos());
+	const Bytes b(prof.get_cache() + before, prof.get_cache() + before + 34);
+	EXPECT_EQ(4, b[4]);
+	EXPECT_EQ(rel, get32(b, 5));
+	EXPECT_EQ(5, b[17 + 4]);
+	EXPECT_EQ(rel, get32(b, 17 + 5));
+	EXPECT_LE(get64(b, 9), get64(b, 17 + 9));
+}
