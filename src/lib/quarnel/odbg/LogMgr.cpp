@@ -101,10 +101,14 @@ LogMgr* LogMgr::create_empty_if_not_existing()
 	LogMgr* inst = _instance_ptr.load(std::memory_order_acquire);
 	if (inst == nullptr)
 	{
-		inst = new (std::nothrow) LogMgr;
-		if (inst != nullptr)
+		try
 		{
+			inst = new LogMgr;
 			_instance_ptr.store(inst, std::memory_order_release);
+		}
+		catch (const std::bad_alloc&)
+		{
+			inst = nullptr;   // things stay as they were
 		}
 	}
 	return inst;
