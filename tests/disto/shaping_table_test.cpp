@@ -1,5 +1,6 @@
 #include "effect/disto/DistType.h"
 #include "effect/disto/InterpFncFinite.h"
+#include "lib/dsp/WsInterFtor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@
 namespace
 {
 
-struct TanhFnc
-{
-    double operator()(double x) const { return std::tanh(x); }
-};
+typedef dsp::WsInterFtorTanh TanhFnc;
 
 struct TableCase
 {
@@ -54,6 +52,7 @@ std::vector<TableCase> all_cases()
         make_case<12, DistType::FncTubeTarn>("FncTubeTarn", -0.99999481f, 0.99999481f),
         make_case<4, DistType::FncPunch>("FncPunch", 0.7568025f, -0.7568025f),
         make_case<8, TanhFnc>("tanh", -0.99999976f, 0.99999976f),
+        make_case<4, dsp::WsInterFtorAsym1>("asym1", -0.80193222f, 1.3013225f),
     };
 }
 
