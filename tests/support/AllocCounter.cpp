@@ -6,11 +6,15 @@
 namespace {
 thread_local bool t_counting = false;
 thread_local std::size_t t_count = 0;
+thread_local std::size_t t_max_size = 0;
 
 void* counted_alloc(std::size_t size, std::size_t align)
 {
 	if (t_counting) {
 		++t_count;
+		if (size > t_max_size) {
+			t_max_size = size;
+		}
 	}
 	if (size == 0) {
 		size = 1;
@@ -33,6 +37,8 @@ void* counted_alloc(std::size_t size, std::size_t align)
 namespace testsupport {
 std::size_t alloc_count() { return t_count; }
 void alloc_counting(bool on) { t_counting = on; }
+std::size_t alloc_max_size() { return t_max_size; }
+void alloc_max_size_reset() { t_max_size = 0; }
 }  // namespace testsupport
 
 void* operator new(std::size_t size) { return counted_alloc(size, 0); }

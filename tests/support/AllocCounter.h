@@ -9,6 +9,9 @@ namespace testsupport {
 // Number of operator new / new[] calls made by this thread while counting was on.
 std::size_t alloc_count();
 void alloc_counting(bool on);
+// Largest single allocation (bytes) made by this thread while counting was on.
+std::size_t alloc_max_size();
+void alloc_max_size_reset();
 
 class AllocScope {
 public:

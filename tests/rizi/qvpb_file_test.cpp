@@ -1,0 +1,277 @@
+#include "lib/rizi/BankConverterInterface.h"
+#include "lib/rizi/BankManager.h"
+#include "lib/rizi/QvpbFileOp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+class TempDir {
+public:
+	TempDir()
+	{
+		std::string tmpl = (fs::temp_directory_path() / "rizi_qvpb_XXXXXX").string();
+		if (::mkdtemp(tmpl.data()) == nullptr) {
+			ADD_FAILURE() << "mkdtemp";
+		}
+		_path = tmpl;
+	}
+	~TempDir()
+	{
+		std::error_code ec;
+		fs::permissions(_path, fs::perms::owner_all, ec);
+		fs::remove_all(_path, ec);
+	}
+	std::string file(const char* name) const { return (_path / name).string(); }
+	const fs::path& path() const { return _path; }
+private:
+	fs::path _path;
+};
+
+Bytes read_file(const std::string& path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const Bytes& b)
+{
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+rizi::BankManager make_bank(int nbr_prog, int nbr_param, long extra)
+{
+	rizi::BankManager bank(nbr_prog);
+	for (int p = 0; p < nbr_prog; ++p) {
+		bank[p].set_nbr_param(nbr_param);
+		for (int i = 0; i < nbr_param; ++i) {
+			bank[p][i] = float(p * 31 + i) / 4096.0f;
+		}
+		bank[p].set_extra_byte_size(extra);
+		for (long i = 0; i < extra; ++i) {
+			bank[p].set_extra_byte(i, static_cast<unsigned char>(p + i));
+		}
+		bank[p].set_name(("Program " + std::to_string(p)).c_str());
+	}
+	return bank;
+}
+
+Bytes file_image(const rizi::BankManager& bank)
+{
+	Bytes b(8 + size_t(bank.get_object_size()), 0);
+	std::memcpy(b.data(), "QVPB", 4);
+	const uint32_t d = uint32_t(bank.get_object_size());
+	b[4] = uint8_t(d >> 24); b[5] = uint8_t(d >> 16); b[6] = uint8_t(d >> 8); b[7] = uint8_t(d);
+	EXPECT_EQ(bank.write_to_memory(b.data() + 8), 0);
+	return b;
+}
+
+class Converter : public rizi::BankConverterInterface {
+public:
+	explicit Converter(bool answer) : _answer(answer) {}
+	bool convert_bank(rizi::BankManager& bank) override
+	{
+		++_calls;
+		if (_answer) {
+			for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+				bank[i].set_nbr_param(100);  // bring every program to the current layout
+			}
+		}
+		return _answer;
+	}
+	bool convert_prog(rizi::ProgramSlot&) override { return _answer; }
+	int _calls = 0;
+private:
+	bool _answer;
+};
+
+TEST(QvpbFile, SaveOfADefaultBankIs92Bytes)
+{
+	TempDir dir;
+	const std::string path = dir.file("default.pbk");
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), rizi::BankManager()), 0);
+	const Bytes b = read_file(path);
+	ASSERT_EQ(b.size(), 92u);
+	EXPECT_EQ(std::memcmp(b.data(), "QVPB", 4), 0);
+	EXPECT_EQ(b[4], 0); EXPECT_EQ(b[5], 0); EXPECT_EQ(b[6], 0); EXPECT_EQ(b[7], 84);
+	EXPECT_EQ(b, file_image(rizi::BankManager()));
+	// Only the file itself is left in the folder.
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(QvpbFile, WrittenAndReadBackIsByteIdentical)
+{
+	TempDir dir;
+	const std::string path = dir.file("bank.pbk");
+	const rizi::BankManager bank = make_bank(12, 100, 48);
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), bank), 0);
+	const Bytes first = read_file(path);
+	EXPECT_EQ(first.size(), 8u + 6296u);
+
+	rizi::BankManager back;
+	ASSERT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), back, nullptr, false), 0);
+	ASSERT_EQ(back.get_nbr_prog(), 12);
+	const std::string path2 = dir.file("bank2.pbk");
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path2.c_str(), back), 0);
+	EXPECT_EQ(read_file(path2), first);
+
+	rizi::BankManager mem;
+	ASSERT_EQ(rizi::QvpbFileOp::load_bank_mem(first.data(), long(first.size()), mem, nullptr, false), 0);
+	EXPECT_EQ(file_image(mem), first);
+}
+
+TEST(QvpbFile, StrictModeComparesShape)
+{
+	const Bytes twelve = file_image(make_bank(12, 100, 0));
+	rizi::BankManager ten = make_bank(10, 100, 0);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(twelve.data(), long(twelve.size()), ten, nullptr, true),
+	          rizi::QvpbErr_STRICT_NBR_PROG);
+	EXPECT_EQ(ten.get_nbr_prog(), 10);
+	EXPECT_EQ(file_image(ten), file_image(make_bank(10, 100, 0)));
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(twelve.data(), long(twelve.size()), ten, nullptr, false), 0);
+	EXPECT_EQ(ten.get_nbr_prog(), 12);
+
+	// Program 3 with 99 values: pad it to the stride of the others so the image stays valid.
+	rizi::BankManager odd = make_bank(12, 100, 0);
+	odd[3].set_nbr_param(99);
+	odd[3].set_extra_byte_size(4);
+	const Bytes odd_img = file_image(odd);
+	rizi::BankManager target = make_bank(12, 100, 0);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(odd_img.data(), long(odd_img.size()), target, nullptr, true),
+	          rizi::QvpbErr_STRICT_NBR_PARAM);
+	EXPECT_EQ(target[3].get_nbr_param(), 100);
+}
+
+TEST(QvpbFile, ConverterDecides)
+{
+	const Bytes img = file_image(make_bank(2, 80, 0));
+	rizi::BankManager bank = make_bank(2, 100, 0);
+	Converter refuse(false);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &refuse, false),
+	          rizi::QvpbErr_CONVERTER);
+	EXPECT_EQ(refuse._calls, 1);
+	Converter accept(true);
+	// The converted bank passes the strict test against the current layout.
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &accept, true), 0);
+	EXPECT_EQ(bank[1].get_nbr_param(), 100);
+	EXPECT_EQ(bank[1][79], float(31 + 79) / 4096.0f);
+}
+
+TEST(QvpbFile, CheckHeader)
+{
+	const Bytes img = file_image(rizi::BankManager());
+	const unsigned char* data = nullptr;
+	long size = 0;
+	ASSERT_EQ(rizi::QvpbFileOp::check_header(reinterpret_cast<const rizi::QvpbFileHeader*>(img.data()),
+	                                         data, size), 0);
+	EXPECT_EQ(data, img.data() + 8);
+	EXPECT_EQ(size, 84);
+	Bytes bad = img;
+	bad[0] = 'X';
+	EXPECT_EQ(rizi::QvpbFileOp::check_header(reinterpret_cast<const rizi::QvpbFileHeader*>(bad.data()),
+	                                         data, size), rizi::QvpbErr_TAG);
+	EXPECT_STREQ(rizi::QvpbFileHeader::FILE_EXT, "pbk");
+}
+
+// Every load error from its trigger, for files; the target bank never changes.
+struct LoadCase {
+	const char* what;
+	int code;
+	Bytes (*make)();
+};
+
+Bytes valid() { return file_image(make_bank(3, 10, 2)); }
+
+const LoadCase load_cases[] = {
+	{"seven bytes", rizi::QvpbErr_HEADER_SHORT, [] { const Bytes v = valid(); return Bytes(v.begin(), v.begin() + 7); }},
+	{"empty file", rizi::QvpbErr_HEADER_SHORT, [] { return Bytes(); }},
+	{"wrong tag", rizi::QvpbErr_TAG, [] { Bytes b = valid(); b[3] = 'C'; return b; }},
+	{"size promises more", rizi::QvpbErr_DATA_SHORT, [] { Bytes b = valid(); b.pop_back(); return b; }},
+	{"size of 2 GB", rizi::QvpbErr_DATA_SHORT, [] { Bytes b = valid(); b[4] = 0x7F; b[5] = 0xFF; return b; }},
+	{"negative size", rizi::QvpbErr_DATA_SHORT, [] { Bytes b = valid(); b[4] = 0xFF; return b; }},
+	{"bank of no program", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[11] = 0; return b; }},
+	{"count beyond the data", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[11] = 4; return b; }},
+	{"data size cuts a program", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[7] -= 1; return b; }},
+	{"program counts beyond stride", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 7] = 50; return b; }},
+};
+
+TEST(QvpbFile, LoadErrorsFromFilesAndMemory)
+{
+	TempDir dir;
+	for (const LoadCase& c : load_cases) {
+		const Bytes img = c.make();
+		const std::string path = dir.file("case.pbk");
+		write_file(path, img);
+		rizi::BankManager bank = make_bank(2, 5, 0);
+		const Bytes before = file_image(bank);
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, nullptr, false), c.code) << c.what;
+		EXPECT_EQ(file_image(bank), before) << c.what;
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, nullptr, false), c.code)
+			<< c.what << " (memory)";
+		EXPECT_EQ(file_image(bank), before) << c.what;
+	}
+}
+
+TEST(QvpbFile, OpenErrors)
+{
+	TempDir dir;
+	rizi::BankManager bank;
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank(dir.file("missing.pbk").c_str(), bank, nullptr, false),
+	          rizi::QvpbErr_OPEN);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank(dir.path().c_str(), bank, nullptr, false), rizi::QvpbErr_OPEN);
+	EXPECT_EQ(rizi::QvpbFileOp::save_bank(dir.file("no/such/folder.pbk").c_str(), bank),
+	          rizi::QvpbErr_OPEN);
+}
+
+TEST(QvpbFile, FailedSaveKeepsTheOldFile)
+{
+	TempDir dir;
+	const std::string path = dir.file("keep.pbk");
+	const rizi::BankManager good = make_bank(4, 100, 8);
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), good), 0);
+	const Bytes old = read_file(path);
+
+	// Programs of different sizes cannot share one stride: refused, old file intact.
+	rizi::BankManager uneven = make_bank(4, 100, 8);
+	uneven[2].set_nbr_param(120);
+	EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), uneven), rizi::QvpbErr_BANK_WRITE);
+	EXPECT_EQ(read_file(path), old);
+	EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), rizi::BankManager(0)), rizi::QvpbErr_BANK_WRITE);
+	EXPECT_EQ(read_file(path), old);
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
+	// A folder we cannot write into: nothing is created, the old file stays.
+	if (::geteuid() != 0) {
+		fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+		EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(1, 1, 0)), rizi::QvpbErr_OPEN);
+		fs::permissions(dir.path(), fs::perms::owner_all);
+		EXPECT_EQ(read_file(path), old);
+	}
+}
+
+TEST(QvpbFile, SaveReplacesAnExistingFile)
+{
+	TempDir dir;
+	const std::string path = dir.file("replace.pbk");
+	write_file(path, Bytes(5000, 0x55));
+	const rizi::BankManager bank = make_bank(2, 3, 0);
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), bank), 0);
+	EXPECT_EQ(read_file(path), file_image(bank));
+}
+
+}  // namespace
