@@ -1,0 +1,4 @@
+#include "ProbeAlgo.h"
+
+bool ProbeAlgo::_identity = false;
+bool ProbeAlgo::_has_add = true;
