@@ -5,7 +5,7 @@
 #include "effect/disto/DistoTanhCommon.h"
 #include "effect/disto/InterpFncFinite.h"
 #include "lib/dsp/Biquad.h"
-#include "lib/dsp/RandGaussian.h"
+#include "lib/dsp/Lfo.h"
 
 #include <cmath>
 #include <cstdint>

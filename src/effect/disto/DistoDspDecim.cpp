@@ -3,6 +3,7 @@
 #include "effect/disto/DistoFastMath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 DistoDspDecim::BlepTable DistoDspDecim::_blep_table;
@@ -82,6 +83,17 @@ void DistoDspDecim::compute_hold()
 
 void DistoDspDecim::do_clear_buffers()
 {
+    // The held value and running steps carry over a clear, except values
+    // that are no longer numbers (after a non-finite input), which would
+    // otherwise outlive it.
+    if (!std::isfinite(_snh.held_val)) {
+        _snh.held_val = 0.0f;
+    }
+    for (auto& s : _snh.adders) {
+        if (!std::isfinite(s.scale) || !std::isfinite(s.offset)) {
+            s.position = SnH::Adder::LEN;
+        }
+    }
     _snh.samples_left = 0;
     _snh.event_frac = 0.0f;
     _snh.history[0] = 0.0f;

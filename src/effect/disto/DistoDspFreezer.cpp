@@ -64,6 +64,16 @@ void DistoDspFreezer::reset_recording()
 void DistoDspFreezer::do_clear_buffers()
 {
     reset_recording();
+    // The envelope and the loop's reference carry over a clear, unless a
+    // non-finite input has left them without a value.
+    if (!std::isfinite(_env.envelope)) {
+        _env.envelope = 0.0f;
+        _env.hold_cnt = _env.hold_len;
+        _rms = 0.0f;
+    }
+    if (!std::isfinite(_ref_gain)) {
+        _ref_gain = 0.0f;
+    }
 }
 
 void DistoDspFreezer::do_set_pre_gain(float g1)
@@ -104,6 +114,8 @@ float DistoDspFreezer::do_process_sample_tube(float v)
     } else {
         env.envelope += d * env.release_coef;
     }
+    // In silence the release would leave the envelope on a denormal.
+    dsp::kill_denormal(env.envelope);
     _rms = std::sqrt(env.envelope);
 
     if (_state == 0 || _state == 2) {
