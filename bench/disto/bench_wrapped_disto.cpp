@@ -4,6 +4,7 @@
 // per-sample ramp path with its own gain lookup.
 
 #include "effect/disto/DistType.h"
+#include "effect/disto/DistoAlgoList.h"
 #include "effect/disto/DistoDspCube.h"
 #include "effect/disto/DistoDspHardClip.h"
 #include "effect/disto/DistoDspInterpolator.h"
@@ -122,5 +123,27 @@ DISTO_BENCH("15 Vacuum", W15);
 DISTO_BENCH("16 Cubic", W16);
 DISTO_BENCH("17 Rectifier", W17);
 DISTO_BENCH("18 Squared", W18);
+
+// The algorithms with memory or bit-level curves, from the algorithm list.
+template <int A>
+using WA = DistoDspInterpolator<typename DistoAlgoDef<A>::Algo, typename DistoAlgoDef<A>::GainMap>;
+#define DISTO_BENCH_ALGO(name, a) DISTO_BENCH(name, WA<a>)
+
+DISTO_BENCH_ALGO("01 Porridge", 0);
+DISTO_BENCH_ALGO("09 SmartE", 8);
+DISTO_BENCH_ALGO("12 NoizE", 11);
+DISTO_BENCH_ALGO("19 Slew 1", 18);
+DISTO_BENCH_ALGO("20 Slew 2", 19);
+DISTO_BENCH_ALGO("22 Angry Mouse", 21);
+DISTO_BENCH_ALGO("23 Decimator", 22);
+DISTO_BENCH_ALGO("24 Bitcrush", 23);
+DISTO_BENCH_ALGO("28 Freezer", 27);
+DISTO_BENCH_ALGO("29 Clicks", 28);
+DISTO_BENCH_ALGO("30 Chastity Belt", 29);
+DISTO_BENCH_ALGO("31 Suspender Belt", 30);
+DISTO_BENCH_ALGO("32 Hole", 31);
+DISTO_BENCH_ALGO("33 Hip", 32);
+DISTO_BENCH_ALGO("34 Hop", 33);
+DISTO_BENCH_ALGO("37 Valve", 36);
 
 } // namespace

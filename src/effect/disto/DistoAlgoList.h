@@ -9,14 +9,28 @@
 #include "effect/disto/DistType.h"
 #include "effect/disto/DistoDspAccum.h"
 #include "effect/disto/DistoDspAttract.h"
+#include "effect/disto/DistoDspBitCrush.h"
 #include "effect/disto/DistoDspBounce.h"
+#include "effect/disto/DistoDspChastityBelt.h"
+#include "effect/disto/DistoDspCircleWshp.h"
+#include "effect/disto/DistoDspClick.h"
 #include "effect/disto/DistoDspCube.h"
+#include "effect/disto/DistoDspDecim.h"
 #include "effect/disto/DistoDspFractal.h"
+#include "effect/disto/DistoDspFreezer.h"
 #include "effect/disto/DistoDspHardClip.h"
+#include "effect/disto/DistoDspHip.h"
+#include "effect/disto/DistoDspHole.h"
 #include "effect/disto/DistoDspJellyfish.h"
+#include "effect/disto/DistoDspLimiter.h"
 #include "effect/disto/DistoDspRandWalk.h"
+#include "effect/disto/DistoDspSlewRate.h"
 #include "effect/disto/DistoDspSquare.h"
+#include "effect/disto/DistoDspSuspenderBelt.h"
+#include "effect/disto/DistoDspValve.h"
+#include "effect/disto/DistoDspVell.h"
 #include "effect/disto/DistoDspWshp.h"
+#include "effect/disto/DistoDspWshpLp.h"
 #include "effect/disto/DistoDspZippy.h"
 #include "effect/disto/DistoGainMap.h"
 #include "effect/disto/InterpFncFinite.h"
@@ -145,6 +159,87 @@ DISTO_ALGO_DEF_END
 DISTO_ALGO_DEF_BEGIN(35)
 typedef DistoDspZippy Algo;
 typedef DistoGainMap<DistoGainMapLog::MapZippy, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+
+// 0 "Porridge"
+DISTO_ALGO_DEF_BEGIN(0)
+typedef DistoDspLimiter Algo;
+typedef DistoGainMap<DistoGainMapLog::MapAnalog, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 8 "SmartE"
+DISTO_ALGO_DEF_BEGIN(8)
+typedef DistoDspVell Algo;
+typedef DistoGainMap<DistoGainMapLog::MapVell, 7, 50> GainMap;
+DISTO_ALGO_DEF_END
+// 11 "NoizE"
+DISTO_ALGO_DEF_BEGIN(11)
+typedef DistoDspCircleWshp Algo;
+typedef DistoGainMap<DistoGainMapLog::MapCircle, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 18 "Slew 1"
+DISTO_ALGO_DEF_BEGIN(18)
+typedef DistoDspSlewRate<DistoDspSlewRateNoWshp> Algo;
+typedef DistoGainMap<DistoGainMapLog::MapSrSoft, 4, 10> GainMap;
+DISTO_ALGO_DEF_END
+// 19 "Slew 2"
+DISTO_ALGO_DEF_BEGIN(19)
+typedef DistoDspSlewRate<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapSrHard, 4, 10> GainMap;
+DISTO_ALGO_DEF_END
+// 21 "Angry Mouse"
+DISTO_ALGO_DEF_BEGIN(21)
+typedef DistoDspWshpLp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3> > Algo;
+typedef DistoGainMap<DistoGainMapLog::MapWshpAsym3, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 22 "Decimator"
+DISTO_ALGO_DEF_BEGIN(22)
+typedef DistoDspDecim Algo;
+typedef DistoGainMap<DistoGainMapLog::MapDecim, 5, 40> GainMap;
+DISTO_ALGO_DEF_END
+// 23 "Bitcrush"
+DISTO_ALGO_DEF_BEGIN(23)
+typedef DistoDspBitCrush Algo;
+typedef DistoGainMap<DistoGainMapLog::MapDecim, 5, 40> GainMap;
+DISTO_ALGO_DEF_END
+// 27 "Freezer"
+DISTO_ALGO_DEF_BEGIN(27)
+typedef DistoDspFreezer Algo;
+typedef DistoGainMap<DistoGainMapLog::MapTanh, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 28 "Clicks"
+DISTO_ALGO_DEF_BEGIN(28)
+typedef DistoDspClick Algo;
+typedef DistoGainMap<DistoGainMapLog::MapTanh, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 29 "Chastity Belt"
+DISTO_ALGO_DEF_BEGIN(29)
+typedef DistoDspChastityBelt Algo;
+typedef DistoGainMap<DistoGainMapLog::MapTanh, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 30 "Suspender Belt"
+DISTO_ALGO_DEF_BEGIN(30)
+typedef DistoDspSuspenderBelt Algo;
+typedef DistoGainMap<DistoGainMapLog::MapSusBelt, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 31 "Hole"
+DISTO_ALGO_DEF_BEGIN(31)
+typedef DistoDspHole Algo;
+typedef DistoGainMap<DistoGainMapLog::MapHole, 4, 20> GainMap;
+DISTO_ALGO_DEF_END
+// 32 "Hip"
+DISTO_ALGO_DEF_BEGIN(32)
+typedef DistoDspHip<false> Algo;
+typedef DistoGainMap<DistoGainMapLog::MapHipHop, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 33 "Hop"
+DISTO_ALGO_DEF_BEGIN(33)
+typedef DistoDspHip<true> Algo;
+typedef DistoGainMap<DistoGainMapLog::MapHipHop, 4, 0> GainMap;
+DISTO_ALGO_DEF_END
+// 36 "Valve"
+DISTO_ALGO_DEF_BEGIN(36)
+typedef DistoDspValve Algo;
+typedef DistoGainMap<DistoGainMapLog::MapValve, 4, 40> GainMap;
 DISTO_ALGO_DEF_END
 
 #undef DISTO_ALGO_DEF_BEGIN
