@@ -2,6 +2,8 @@
 // hold the right wrappers, and every type stays finite at every rate for
 // silence, a sine and full-scale noise, and leaves no NaN behind a clear.
 
+#include "WrapCatalogue.h"
+
 #include "effect/disto/DistoDspAmpTubeSim.h"
 #include "effect/disto/DistoDspFreqShift2.h"
 #include "effect/disto/DistoFactory.h"
@@ -23,23 +25,17 @@ const DistoFactory& factory()
     return DistoFactory::use_instance();
 }
 
-// Every algorithm that is in the build has its "3x" and "Odd" types.
-TEST(DistoTypes, WrapperFamiliesFollowThePlainTypes)
+TEST(DistoTypes, AllThirtySevenAlgorithmsInEveryWrapper)
 {
-    for (int t = 1; t <= 37; ++t) {
-        const bool plain = DistoFactory::find_setup(t) != nullptr;
-        EXPECT_EQ(DistoFactory::find_setup(t + 37) != nullptr, plain) << t;
-        EXPECT_EQ(DistoFactory::find_setup(t + 74) != nullptr, plain) << t;
-    }
+    EXPECT_EQ(disto_wrap::tube_catalogue().size(), 37u);
+    EXPECT_EQ(disto_wrap::freq_shift_catalogue().size(), 37u);
 }
 
 TEST(DistoTypes, EveryTypeNumberBuildsItsOwnClass)
 {
     for (int t = 0; t < 112; ++t) {
-        if (DistoFactory::find_setup(t) == nullptr) {
-            continue;  // an algorithm not in this build yet
-        }
         SCOPED_TRACE(t);
+        EXPECT_NE(DistoFactory::find_setup(t), nullptr);
         DistoDspPair pair;
         EXPECT_EQ(factory().create_gain_mapped_disto(pair, t), 0);
         ASSERT_NE(pair[0].get(), nullptr);
@@ -71,9 +67,6 @@ TEST(DistoTypes, WrapperCapabilities)
 {
     const DistoInfo& info = DistoInfo::get_instance();
     for (int t = 1; t <= 37; ++t) {
-        if (DistoFactory::find_setup(t) == nullptr) {
-            continue;
-        }
         SCOPED_TRACE(t);
         EXPECT_TRUE(info.dist_has_bias(t + 37));
         EXPECT_EQ(info.dist_has_additional_parameter(t + 37), info.dist_has_additional_parameter(t));
