@@ -110,6 +110,7 @@ TEST(Bitcrush, GridAndClip)
 
 float tanh_table(float x)
 {
+    DistoDspChastityBelt::Table::init_coef();
     return DistoDspChastityBelt::Table::process_sample(x);
 }
 
