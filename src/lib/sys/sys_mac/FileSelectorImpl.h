@@ -1,0 +1,43 @@
+#pragma once
+
+#include "lib/sys/FileSelector.h"
+
+#include <string>
+
+struct NavReplyRecord;
+
+namespace sys {
+
+class FileSelectorImpl
+{
+public:
+	enum Mode {
+		Mode_OPEN = 0,
+		Mode_SAVE = 1
+	};
+
+	explicit FileSelectorImpl(FileSelector& owner) : _owner(owner) {}
+	virtual ~FileSelectorImpl() = default;
+
+	int select_file(Mode mode);
+	const FileSelector& get_owner() const { return _owner; }
+
+private:
+	std::string make_path_macho(const NavReplyRecord& reply);
+
+	FileSelector& _owner;
+};
+
+class DirectorySelectorImpl
+{
+public:
+	explicit DirectorySelectorImpl(DirectorySelector& owner) : _owner(owner) {}
+	virtual ~DirectorySelectorImpl() = default;
+
+	int select_directory();
+
+private:
+	DirectorySelector& _owner;
+};
+
+}  // namespace sys

@@ -1,0 +1,254 @@
+#include "platform/navigation/Navigation.h"
+
+#include "lib/quarnel/odbg/Log.h"
+#include "platform/files/Folders.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace standin {
+namespace nav {
+namespace {
+
+std::mutex g_lock;
+Responder& responder()
+{
+	static Responder r;
+	return r;
+}
+std::vector<Request>& log_of_requests()
+{
+	static std::vector<Request> v;
+	return v;
+}
+
+}  // namespace
+
+void set_responder(Responder r)
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	responder() = std::move(r);
+}
+
+std::vector<Request> history()
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	return log_of_requests();
+}
+
+void clear_history()
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	log_of_requests().clear();
+}
+
+}  // namespace nav
+}  // namespace standin
+
+namespace {
+
+using standin::nav::Answer;
+using standin::nav::Kind;
+using standin::nav::Request;
+
+std::string pstr(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+void set_pstr(unsigned char* dest, const std::string& s)
+{
+	const size_t n = s.size() > 255 ? 255 : s.size();
+	dest[0] = static_cast<unsigned char>(n);
+	std::memcpy(dest + 1, s.data(), n);
+}
+
+const char* kind_name(Kind k)
+{
+	switch (k) {
+	case Kind::CHOOSE_FILE:   return "open";
+	case Kind::PUT_FILE:      return "save";
+	case Kind::CHOOSE_FOLDER: return "choose folder";
+	}
+	return "?";
+}
+
+bool is_dir(const std::string& p)
+{
+	struct stat st;
+	return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string canonical(const std::string& p)
+{
+	char buf[PATH_MAX];
+	return ::realpath(p.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+std::string start_folder_of(const AEDesc* loc)
+{
+	if (loc != nullptr && loc->descriptorType == typeFSS && AEGetDescDataSize(loc) == long(sizeof(FSSpec))) {
+		FSSpec spec;
+		AEGetDescData(loc, &spec, sizeof(spec));
+		FSRef ref;
+		if (FSpMakeFSRef(&spec, &ref) == noErr) {
+			if (is_dir(ref.path)) return ref.path;
+			const size_t k = ref.path.rfind('/');
+			return k == 0 ? std::string("/") : ref.path.substr(0, k);
+		}
+	}
+	FSRef docs;
+	if (FSFindFolder(kUserDomain, kDocumentsFolderType, kCreateFolder, &docs) == noErr) return docs.path;
+	return "/";
+}
+
+std::vector<std::string> shown_items(const std::string& folder, Kind kind, NavObjectFilterUPP filter, void* ud)
+{
+	std::vector<std::string> names;
+	if (DIR* d = ::opendir(folder.c_str())) {
+		while (struct dirent* e = ::readdir(d)) {
+			if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+		}
+		::closedir(d);
+	}
+	std::sort(names.begin(), names.end());
+	std::vector<std::string> shown;
+	const SInt32 par = standin::files::dir_id_of(folder);
+	for (const auto& n : names) {
+		const bool folder_item = is_dir(folder == "/" ? "/" + n : folder + "/" + n);
+		if (kind == Kind::CHOOSE_FOLDER && !folder_item) continue;
+		if (filter != nullptr && n.size() <= 255) {
+			FSSpec spec;
+			spec.vRefNum = standin::files::kVolumeRefNum;
+			spec.parID = par;
+			set_pstr(spec.name, n);
+			AEDesc item;
+			AECreateDesc(typeFSS, &spec, sizeof(spec), &item);
+			NavFileOrFolderInfo info{0, folder_item, true};
+			const bool show = filter(&item, &info, ud, kNavFilteringBrowserList);
+			AEDisposeDesc(&item);
+			if (!show) continue;
+		}
+		shown.push_back(n);
+	}
+	return shown;
+}
+
+// The reply's FSSpec for the answer; false when the answer names nothing usable.
+bool spec_for_answer(Kind kind, const std::string& path, FSSpec& spec)
+{
+	if (path.empty() || path[0] != '/') return false;
+	std::string p = path;
+	while (p.size() > 1 && p.back() == '/') p.pop_back();
+	spec.vRefNum = standin::files::kVolumeRefNum;
+	if (kind == Kind::CHOOSE_FOLDER) {
+		const std::string c = canonical(p);
+		if (c.empty() || !is_dir(c)) return false;
+		spec.parID = standin::files::dir_id_of(c);  // the folder's own id, with an empty name
+		spec.name[0] = 0;
+		return true;
+	}
+	const size_t k = p.rfind('/');
+	const std::string parent = canonical(k == 0 ? std::string("/") : p.substr(0, k));
+	const std::string leaf = p.substr(k + 1);
+	if (parent.empty() || !is_dir(parent) || leaf.empty() || leaf.size() > 255 || leaf == "." || leaf == "..")
+		return false;
+	const std::string full = parent == "/" ? "/" + leaf : parent + "/" + leaf;
+	if (kind == Kind::CHOOSE_FILE) {
+		struct stat st;
+		if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+	} else if (is_dir(full)) {
+		return false;
+	}
+	spec.parID = standin::files::dir_id_of(parent);
+	set_pstr(spec.name, leaf);
+	return true;
+}
+
+OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions* options, NavObjectFilterUPP filter,
+                 void* ud)
+{
+	if (reply == nullptr) return paramErr;
+	std::memset(reply, 0, sizeof(*reply));
+	reply->selection.descriptorType = typeNull;
+	Request req;
+	req.kind = kind;
+	req.title = options != nullptr ? pstr(options->windowTitle) : std::string();
+	req.suggested_name = options != nullptr && kind == Kind::PUT_FILE ? pstr(options->savedFileName) : std::string();
+	req.option_flags = options != nullptr ? options->dialogOptionFlags : 0;
+	req.preference_key = options != nullptr ? options->preferenceKey : 0;
+	req.start_folder = start_folder_of(loc);
+	req.shown = shown_items(req.start_folder, kind, kind == Kind::PUT_FILE ? nullptr : filter, ud);
+	QLOG_INFO("Navigation: %1% dialog '%2%' in '%3%', name '%4%'", kind_name(kind), req.title, req.start_folder,
+	          req.suggested_name);
+	standin::nav::Responder r;
+	{
+		std::lock_guard<std::mutex> g(standin::nav::g_lock);
+		standin::nav::log_of_requests().push_back(req);
+		r = standin::nav::responder();
+	}
+	const Answer a = r ? r(req) : Answer{Answer::CANCEL, std::string()};
+	if (a.choice == Answer::CANCEL) {
+		QLOG_INFO("Navigation: %1% dialog cancelled%2%", kind_name(kind), r ? "" : " (no responder)");
+		return userCanceledErr;
+	}
+	FSSpec spec;
+	std::memset(&spec, 0, sizeof(spec));
+	if (a.choice == Answer::INVALID_REPLY || !spec_for_answer(kind, a.path, spec)) {
+		QLOG_INFO("Navigation: %1% dialog gave no usable answer for '%2%'", kind_name(kind), a.path);
+		return noErr;
+	}
+	AEDesc item;
+	AECreateList(nullptr, 0, false, &reply->selection);
+	AECreateDesc(typeFSS, &spec, sizeof(spec), &item);
+	AEPutDesc(&reply->selection, 0, &item);
+	AEDisposeDesc(&item);
+	reply->validRecord = true;
+	struct stat st;
+	reply->replacing = kind == Kind::PUT_FILE && ::stat(a.path.c_str(), &st) == 0;
+	QLOG_INFO("Navigation: %1% dialog answered '%2%'", kind_name(kind), a.path);
+	return noErr;
+}
+
+}  // namespace
+
+UInt32 NavLibraryVersion() { return 0x0200; }
+
+OSErr NavGetDefaultDialogOptions(NavDialogOptions* o)
+{
+	if (o == nullptr) return paramErr;
+	std::memset(o, 0, sizeof(*o));
+	o->dialogOptionFlags = kNavDontAddTranslateItems | kNavAllowPreviews;
+	o->location.v = -1;
+	o->location.h = -1;
+	return noErr;
+}
+
+OSErr NavChooseFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions* dialogOptions, NavEventUPP,
+                    NavPreviewUPP, NavObjectFilterUPP filterProc, NavTypeListHandle, void* callBackUD)
+{
+	return run_dialog(Kind::CHOOSE_FILE, defaultLocation, reply, dialogOptions, filterProc, callBackUD);
+}
+
+OSErr NavPutFile(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions* dialogOptions, NavEventUPP, OSType,
+                 OSType, void* callBackUD)
+{
+	return run_dialog(Kind::PUT_FILE, defaultLocation, reply, dialogOptions, nullptr, callBackUD);
+}
+
+OSErr NavChooseFolder(AEDesc* defaultLocation, NavReplyRecord* reply, NavDialogOptions* dialogOptions, NavEventUPP,
+                      NavObjectFilterUPP filterProc, void* callBackUD)
+{
+	return run_dialog(Kind::CHOOSE_FOLDER, defaultLocation, reply, dialogOptions, filterProc, callBackUD);
+}
+
+OSErr NavDisposeReply(NavReplyRecord* reply)
+{
+	if (reply == nullptr) return paramErr;
+	if (reply->selection.dataHandle != nullptr) AEDisposeDesc(&reply->selection);
+	reply->validRecord = false;
+	return noErr;
+}
