@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -68,8 +70,14 @@ void bench_signal(benchmark::State& state)
 }
 
 // One iteration: half a second of signal (not timed), then 10 s of silence.
+// With the 4th argument set, the processor flushes denormal numbers to zero
+// (FTZ and DAZ), as hosts usually set it on their audio threads.
 void bench_silence_after_signal(benchmark::State& state)
 {
+    const unsigned int csr = _mm_getcsr();
+    if (state.range(3) != 0) {
+        _mm_setcsr(csr | 0x8040u);
+    }
     const int type = 1 + static_cast<int>(state.range(1)) + 37 * static_cast<int>(state.range(0));
     const float fs = static_cast<float>(state.range(2));
     DistoDspPair pair = make_type(type, fs);
@@ -92,6 +100,7 @@ void bench_silence_after_signal(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     set_counter(state, static_cast<double>(state.iterations()) * static_cast<double>(sil_len / BLOCK * BLOCK));
+    _mm_setcsr(csr);
 }
 
 void signal_args(benchmark::internal::Benchmark* b)
@@ -108,10 +117,12 @@ void signal_args(benchmark::internal::Benchmark* b)
 
 void silence_args(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({"family", "algo", "fs"});
-    for (int fam : {0, 1, 2}) {
-        for (int algo : {ALGO_CHEAP, ALGO_HEAVY}) {
-            b->Args({fam, algo, 44100});
+    b->ArgNames({"family", "algo", "fs", "ftz"});
+    for (int ftz : {0, 1}) {
+        for (int fam : {0, 1, 2}) {
+            for (int algo : {ALGO_CHEAP, ALGO_HEAVY}) {
+                b->Args({fam, algo, 44100, ftz});
+            }
         }
     }
     b->Iterations(2)->Unit(benchmark::kMillisecond);

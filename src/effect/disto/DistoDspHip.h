@@ -3,6 +3,7 @@
 #include "effect/disto/DistoDspInterface.h"
 #include "effect/disto/InterpFncFinite.h"
 #include "lib/dsp/Biquad.h"
+#include "lib/dsp/Denormal.h"
 #include "lib/dsp/Shelf.h"
 #include "lib/dsp/Filter2p.h"
 #include "lib/dsp/WsInterFtor.h"
@@ -135,7 +136,7 @@ public:
     // The arc stage alone: equalises x, stores it and returns the dilation.
     inline float dilate(float x)
     {
-        const float u = _eq_in.filter.process_sample(x);
+        const float u = flushed(_eq_in.filter, _eq_in.filter.process_sample(x));
         const int w = _write_pos;
         _ring[w] = u;
         int k = _first_tap;
@@ -154,19 +155,39 @@ public:
     {
         if (HOP) {
             v = Table::process_sample(v);
-            v = _eq_out.filter.process_sample(v);
-            v = _dc_killer.process_sample(v);
+            v = flushed(_eq_out.filter, _eq_out.filter.process_sample(v));
+            v = flushed(_dc_killer.filter, _dc_killer.process_sample(v));
             v = Table::process_sample(v);
         } else {
-            v = _dc_killer.process_sample(v);
+            v = flushed(_dc_killer.filter, _dc_killer.process_sample(v));
             v = Table::process_sample(v);
-            v = _eq_out.filter.process_sample(v);
+            v = flushed(_eq_out.filter, _eq_out.filter.process_sample(v));
             v = Table::process_sample(v);
         }
         _write_pos = (_write_pos + 1) & RING_MASK;
     }
 
 private:
+    // The filters here carry no offset against denormal numbers, into which
+    // their memories would decay in silence (slow on most processors): a
+    // subnormal output becomes 0, in the output and in the filter's memory.
+    static inline float flushed(dsp::Biquad& f, float y)
+    {
+        if (dsp::is_denormal(y)) {
+            y = 0.0f;
+            f.mem_y[f.phase] = 0.0f;
+        }
+        return y;
+    }
+    static inline float flushed(dsp::OnePole& f, float y)
+    {
+        if (dsp::is_denormal(y)) {
+            y = 0.0f;
+            f.mem_y = 0.0f;
+        }
+        return y;
+    }
+
     float _sample_freq = 44100.0f;
     float _pre_gain = 1.0f;
     float _bias = 0.0f;
