@@ -109,13 +109,14 @@ TEST(DistoFactory, BuildsTheClassOfEachType)
     }
 }
 
-TEST(DistoFactory, EveryNumberGivesAPairAndAvailableTypesSucceed)
+TEST(DistoFactory, EveryTypeNumberBuildsTwoDistinctProcessors)
 {
     for (int t = 0; t < 112; ++t) {
         SCOPED_TRACE(t);
         DistoDspPair pair;
         const int ret = factory().create_gain_mapped_disto(pair, t);
-        EXPECT_EQ(ret, DistoFactory::find_setup(t) != nullptr ? 0 : -1);
+        EXPECT_EQ(ret, 0);
+        EXPECT_NE(DistoFactory::find_setup(t), nullptr);
         ASSERT_NE(pair[0].get(), nullptr);
         ASSERT_NE(pair[1].get(), nullptr);
         EXPECT_NE(pair[0].get(), pair[1].get());
@@ -236,6 +237,22 @@ TEST(DistoInfo, CapabilitiesAgreeWithTheTypeTable)
             }
         }
     }
+    // The Part's spot checks.
+    EXPECT_FALSE(info.dist_has_bias(19));
+    EXPECT_TRUE(info.dist_has_bias(56));
+    EXPECT_TRUE(info.dist_has_bias(93));
+    EXPECT_FALSE(info.dist_has_additional_parameter(2));
+    EXPECT_FALSE(info.dist_has_additional_parameter(39));
+    EXPECT_FALSE(info.dist_has_additional_parameter(76));
+    EXPECT_TRUE(info.dist_has_bias(500));
+    int no_bias = 0;
+    int no_add = 0;
+    for (int t = 0; t < 112; ++t) {
+        no_bias += info.dist_has_bias(t) ? 0 : 1;
+        no_add += info.dist_has_additional_parameter(t) ? 0 : 1;
+    }
+    EXPECT_EQ(no_bias, 5);  // 0, 19, 21, 27, 33
+    EXPECT_EQ(no_add, 40);
     // Above 111: the answers of 111; below 0: those of 0.
     EXPECT_EQ(info.dist_has_bias(500), info.dist_has_bias(111));
     EXPECT_EQ(info.dist_has_additional_parameter(500), info.dist_has_additional_parameter(111));
