@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <climits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <typeinfo>
@@ -343,4 +344,51 @@ TEST(DistoFactoryConformance, EveryTypeAtEveryRate)
             }
         }
     }
+}
+
+namespace
+{
+
+// Logs constructions and destructions; the n-th construction can be made to throw.
+std::vector<std::string> probe_log;
+int probe_serial = 0;
+int probe_throw_at = -1;
+
+class LoggedProbe : public DistoDspNone
+{
+public:
+    LoggedProbe() : _id(++probe_serial)
+    {
+        if (_id == probe_throw_at) {
+            throw std::runtime_error("LoggedProbe: refused");
+        }
+        probe_log.push_back("new " + std::to_string(_id));
+    }
+    ~LoggedProbe() override { probe_log.push_back("del " + std::to_string(_id)); }
+    int _id;
+};
+
+} // namespace
+
+TEST(DistoFactoryHelper, ReleasesEachOldProcessorRightAfterItsReplacementIsBuilt)
+{
+    probe_log.clear();
+    probe_serial = 0;
+    probe_throw_at = -1;
+    {
+        DistoDspPair pair;
+        DistoFactoryHelper<LoggedProbe>::setup_disto(pair);  // 1, 2
+        DistoFactoryHelper<LoggedProbe>::setup_disto(pair);  // 3, 4
+        EXPECT_EQ(probe_log, (std::vector<std::string>{ "new 1", "new 2", "new 3", "del 1", "new 4",
+                                                        "del 2" }));
+        // A constructor that throws for element 1: element 0 keeps its new
+        // processor, element 1 its previous one.
+        probe_throw_at = 6;
+        EXPECT_THROW(DistoFactoryHelper<LoggedProbe>::setup_disto(pair), std::runtime_error);
+        EXPECT_EQ(static_cast<LoggedProbe*>(pair[0].get())->_id, 5);
+        EXPECT_EQ(static_cast<LoggedProbe*>(pair[1].get())->_id, 4);
+        EXPECT_EQ(pair[1].get_count(), 1);
+    }
+    EXPECT_EQ(probe_log.back(), "del 5");  // element 1 (4) then element 0 (5) at the end
+    probe_throw_at = -1;
 }
