@@ -84,17 +84,26 @@ public:
 		_ramp_pos = 0;
 	}
 
-	// Longest piece that reads only samples written before it. During a
-	// falling ramp the delay shrinks while the piece is read, so the limit
-	// uses the smallest delay the ramp can reach.
+	// Longest piece that reads only samples written before it. Sample i of
+	// the piece reads up to _margin_after samples past position
+	// write + i - delay, so the delay must stay at or above i + margin + 1.
+	// During a falling ramp the delay shrinks while the piece is read: the
+	// limit follows the ramp (and the delay where it ends), with a little
+	// room for the rounding of the accumulated delay.
 	long get_max_block_len() const
 	{
 		long lim = _delay_int - _margin_after;
 		const long rem = RAMP_LEN - _ramp_pos;
 		if (_delay_step < 0 && rem > 0) {
-			const double d_low = double(_delay_cur) + double(_delay_step) * double(rem);
-			const long lim_ramp = long(basic::floor_int(d_low - 1e-3)) - _margin_after;
-			lim = std::min(lim, lim_ramp);
+			const double eps = 0.01;
+			const double step = _delay_step;
+			const double in_ramp = (double(_delay_cur) + step - _margin_after - 1 - eps) / (1 - step);
+			lim = std::min(lim, long(basic::floor_int(in_ramp)) + 1);
+			if (lim > rem) {
+				const double end = double(_delay_cur) + step * double(rem);
+				const long after = long(basic::floor_int(end - eps)) - _margin_after;
+				lim = std::min(lim, std::max(rem, after));
+			}
 		}
 		return lim;
 	}
