@@ -198,3 +198,24 @@ TEST(Ultraspherical, PolynomialZerosAndWindow)
 	EXPECT_GT(xw, 1.0);
 	EXPECT_GT(Ultraspherical::compute_a(15, 1.0), 0.0);
 }
+
+TEST(Windows, LengthsBelowTheLimitsWriteNothingOutside)
+{
+	CosineSum cs(3);
+	DolphCheby dc(0.01);
+	HannPoisson hp(1);
+	Kaiser k(3);
+	Ultraspherical us(1, 1.1);
+	WndInterface* all[] = { &cs, &dc, &hp, &k, &us };
+	for (WndInterface* w : all)
+	{
+		double guard[3] = { -5, -5, -5 };
+		w->make_win(guard + 1, 0);
+		EXPECT_EQ(-5.0, guard[0]);
+		EXPECT_EQ(-5.0, guard[1]);
+		EXPECT_EQ(-5.0, guard[2]);
+	}
+	double one = 0;
+	cs.make_win(&one, 1);
+	EXPECT_EQ(1.0, one);
+}

@@ -10,7 +10,7 @@ namespace dsp {
 class GenWhiteNoiseFast
 {
 public:
-	enum Mode
+	enum Mode : int
 	{
 		Mode_BIPOLAR  = 0,   // random sign; any unknown mode acts like this one
 		Mode_POSITIVE = 1,

@@ -50,7 +50,7 @@ int SnhTool::compute_hold_len(const math::FixedPoint& rate) const
 		}
 		k = std::min(k, 31 - top);
 	}
-	return 1 << k;
+	return 1 << std::min(k, 30);
 }
 
 void SnhTool::process_data(float** data_ptr_arr, int32_t nbr_spl, const math::FixedPoint& rate,

@@ -208,6 +208,10 @@ void Voice::process_block(float** out_ptr_arr, int32_t nbr_spl)
 	assert(_interp_ptr != nullptr);
 	assert(_src_ptr != nullptr);
 	assert(_nbr_chn >= 1 && _nbr_chn <= MAX_NBR_CHN);
+	if (nbr_spl < 1)
+	{
+		return;
+	}
 
 	if (has_left_sample())
 	{
@@ -290,7 +294,7 @@ void Voice::compensate_pos_for_group_delay(int64_t& pos, uint32_t& frac, int dir
 {
 	// c = (impulse length - 1) - group delay, in 32.32 fixed point.
 	const math::FixedPoint c = math::FixedPoint(_impulse_len - 1, 0) - _group_delay;
-	__int128 v = (__int128(pos) << 32) + __int128(frac);
+	__int128 v = __int128(pos) * (__int128(1) << 32) + __int128(frac);
 	v -= __int128(dir) * __int128(c.get_raw());
 	pos = int64_t(v >> 32);
 	frac = uint32_t(uint64_t(v));

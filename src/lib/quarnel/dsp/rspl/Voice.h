@@ -31,7 +31,7 @@ class Voice
 public:
 	enum { MAX_NBR_CHN = 32 };
 
-	enum LoopMode
+	enum LoopMode : int
 	{
 		LoopMode_NONE     = 0,
 		LoopMode_NORMAL   = 1,   // jump back to the loop start

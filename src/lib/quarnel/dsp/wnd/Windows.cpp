@@ -66,8 +66,16 @@ void CosineSum::set_order(int order)
 void CosineSum::do_make_win(double* data_ptr, int32_t nbr_spl)
 {
 	assert(_order >= 1 && _order <= MAX_ORDER);
-	assert(nbr_spl >= 2);
-	const Info& info = _info_arr[_order - 1];
+	if (nbr_spl < 2)
+	{
+		// One sample: the window's centre.
+		if (nbr_spl == 1)
+		{
+			data_ptr[0] = 1;
+		}
+		return;
+	}
+	const Info& info = _info_arr[std::max(1, std::min(int(MAX_ORDER), _order)) - 1];
 	const double step = 2 * PI / double(nbr_spl - 1);
 	for (int32_t i = 0; i < nbr_spl; ++i)
 	{
@@ -104,6 +112,10 @@ double DolphCheby::cheby_poly(double x, int n)
 
 void DolphCheby::do_make_win(double* data_ptr, int32_t nbr_spl)
 {
+	if (nbr_spl < 1)
+	{
+		return;
+	}
 	const double r = _ripple_ratio;
 	const int32_t m = (nbr_spl - 1) / 2;
 	const int32_t k2 = 2 * m;
@@ -153,6 +165,10 @@ void HannPoisson::set_alpha(double alpha)
 
 void HannPoisson::do_make_win(double* data_ptr, int32_t nbr_spl)
 {
+	if (nbr_spl < 1)
+	{
+		return;
+	}
 	const double h = double(nbr_spl) * 0.5;
 	for (int32_t i = 0; i < nbr_spl; ++i)
 	{
@@ -201,6 +217,10 @@ double Kaiser::compute_wp(int32_t pos, int32_t nbr_spl, float alpha)
 
 void Kaiser::do_make_win(double* data_ptr, int32_t nbr_spl)
 {
+	if (nbr_spl < 1)
+	{
+		return;
+	}
 	const int32_t h = nbr_spl / 2;
 	const double q = double(nbr_spl) * 0.25;
 	const double alpha_f = double(float(_alpha));
@@ -327,6 +347,10 @@ double Ultraspherical::compute_x_mu_for_prescribed_ripple_ratio(int32_t nbr_spl,
 
 void Ultraspherical::do_make_win(double* data_ptr, int32_t nbr_spl)
 {
+	if (nbr_spl < 1)
+	{
+		return;
+	}
 	const int32_t m = nbr_spl / 2;
 	const int32_t k2 = 2 * m;
 	const int32_t l = 2 * m + 1;
