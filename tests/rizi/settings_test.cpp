@@ -1,0 +1,212 @@
+#include "lib/basic/ConfKey.h"
+#include "lib/rizi/MidiMgr.h"
+#include "lib/rizi/SettingMgr.h"
+#include "lib/sys/PersistentKeyList.h"
+
+#include "rizi_host/FakeDsp.h"
+#include "rizi_host/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using rizihost::FakeDsp;
+
+// Per-user keys outlive a test run: names unique to this process start from nothing.
+std::string fresh(const char* base)
+{
+	return std::string(base) + std::to_string(::getpid());
+}
+
+class Client : public basic::SettingClientInterface {
+public:
+	int save_settings(basic::ConfKeyMulti& root) override
+	{
+		root.add_unique(basic::ConfKeyData("client_value", _value));
+		return _result;
+	}
+	int load_settings(const basic::ConfKeyMulti& root) override
+	{
+		++_nbr_loads;
+		_value = root.get_key_str("client_value");
+		return _result;
+	}
+	std::string _value = "none";
+	int _nbr_loads = 0;
+	int _result = 0;
+};
+
+std::string settings_dir()
+{
+	const char* home = std::getenv("VORTIGAN_HOME");
+	const fs::path dir = fs::path(home != nullptr ? home : fs::temp_directory_path().string()) / "rizi_settings";
+	fs::create_directories(dir);
+	return dir.string();
+}
+
+std::string read_text(const std::string& path)
+{
+	std::ifstream f(path);
+	std::stringstream ss;
+	ss << f.rdbuf();
+	return ss.str();
+}
+
+struct Plugin {
+	explicit Plugin(const char* name) : dsp(make_cfg(name))
+	{
+		host.attach(dsp, nullptr, nullptr);
+		code = host.start(44100);
+		dsp.use_settings().register_client(client);
+	}
+	static FakeDsp::Config make_cfg(const char* name)
+	{
+		FakeDsp::Config cfg;
+		cfg.plugin_name = name;
+		return cfg;
+	}
+	FakeDsp dsp;
+	rizihost::TestHost host;
+	Client client;
+	int code = 0;
+};
+
+TEST(SettingMgr, SectionNameAndVersion)
+{
+	struct Case { const char* plugin; const char* section; };
+	const Case cases[] = {
+		{"Vortigan", "Vortigan_config_section"},
+		{"My Plug-in 2", "My_Plug_in_2_config_section"},
+		{"a.b/c", "a_b_c_config_section"}};
+	for (const Case& c : cases) {
+		Plugin p(c.plugin);
+		ASSERT_EQ(p.code, 0);
+		EXPECT_EQ(p.dsp.use_settings().get_section_name(), c.section);
+		EXPECT_EQ(p.dsp.use_settings().get_version(), "1.23");
+	}
+}
+
+TEST(SettingMgr, SaveWritesSectionVersionAndClients)
+{
+	Plugin p("Vortigan");
+	p.client._value = "abc";
+	const std::string path = settings_dir() + "/save.cfg.txt";
+	ASSERT_EQ(p.dsp.use_settings().save_settings(path), 0);
+	const std::string text = read_text(path);
+	EXPECT_NE(text.find("Vortigan_config_section"), std::string::npos);
+	EXPECT_NE(text.find("version"), std::string::npos);
+	EXPECT_NE(text.find("1.23"), std::string::npos);
+	EXPECT_LT(text.find("version"), text.find("client_value"));
+
+	p.client._value = "changed";
+	ASSERT_EQ(p.dsp.use_settings().load_settings(path), 0);
+	EXPECT_EQ(p.client._value, "abc");
+}
+
+TEST(SettingMgr, AFileOfAnotherPluginIsRefused)
+{
+	Plugin other("Other Plugin");
+	const std::string path = settings_dir() + "/other.cfg.txt";
+	ASSERT_EQ(other.dsp.use_settings().save_settings(path), 0);
+	Plugin p("Vortigan");
+	EXPECT_EQ(p.dsp.use_settings().load_settings(path), -3071);
+	EXPECT_EQ(p.client._nbr_loads, 0);
+	EXPECT_EQ(p.client._value, "none");
+}
+
+TEST(SettingMgr, AnotherVersionLoadsNormally)
+{
+	Plugin p("Vortigan");
+	const std::string path = settings_dir() + "/oldversion.cfg.txt";
+	basic::ConfKeyMulti root("Vortigan_config_section");
+	root.add_unique(basic::ConfKeyData("version", "0.99"));
+	root.add_unique(basic::ConfKeyData("client_value", "old"));
+	std::string text;
+	ASSERT_EQ(root.write_to_string(text), 0);
+	std::ofstream(path) << text;
+	EXPECT_EQ(p.dsp.use_settings().load_settings(path), 0);
+	EXPECT_EQ(p.client._value, "old");
+}
+
+TEST(SettingMgr, AutoloadRecordLifecycle)
+{
+	rizi::SettingMgr mgr;
+	EXPECT_EQ(mgr.use_autoload(), nullptr);
+	Plugin p("AutoloadLife");
+	ASSERT_NE(p.dsp.use_settings().use_autoload(), nullptr);
+	EXPECT_EQ(p.dsp.use_settings().use_autoload()->make_path(), "Quarnel/AutoloadLife/Autoload/");
+	p.dsp.restore_settings();
+	EXPECT_EQ(p.dsp.use_settings().use_autoload(), nullptr);
+	EXPECT_EQ(p.dsp.use_settings().get_section_name(), "");
+}
+
+TEST(SettingAutoload, FlagValues)
+{
+	struct Case { const char* flag; bool enabled; };
+	const Case cases[] = {{"0", false}, {"", false}, {nullptr, false}, {"1", true}, {"yes", true}, {"01", false}};
+	int k = 0;
+	for (const Case& c : cases) {
+		const std::string name = fresh("AutoFlag") + "_" + std::to_string(k++);
+		if (c.flag != nullptr) {
+			sys::PersistentKeyList keys("Quarnel/" + name + "/Autoload/", false);
+			ASSERT_EQ(keys.set_key("LatestConfigAutoload", c.flag), 0);
+		}
+		Plugin p(name.c_str());
+		EXPECT_EQ(p.dsp.use_settings().use_autoload()->is_latest_config_file_autoloading_enabled(), c.enabled)
+			<< (c.flag ? c.flag : "(missing)");
+	}
+}
+
+TEST(SettingAutoload, LoadsTheLatestFileWhenEnabled)
+{
+	const std::string name = fresh("AutoLoad");
+	Plugin writer(name.c_str());
+	writer.client._value = "from-file";
+	const std::string path = settings_dir() + "/auto.cfg.txt";
+	ASSERT_EQ(writer.dsp.use_settings().save_settings(path), 0);
+
+	Plugin p(name.c_str());
+	rizi::SettingAutoload& al = *p.dsp.use_settings().use_autoload();
+	ASSERT_EQ(al.enable_latest_config_file_autoloading(true), 0);
+	EXPECT_EQ(al.execute_autoloading(), 0);  // on, but no file recorded: nothing loaded
+	EXPECT_EQ(p.client._nbr_loads, 0);
+	EXPECT_FALSE(al.is_latest_config_file_existing());
+
+	ASSERT_EQ(al.set_latest_config_file(path), 0);
+	EXPECT_EQ(al.get_latest_config_file(), path);
+	EXPECT_EQ(al.execute_autoloading(), 0);
+	EXPECT_EQ(p.client._value, "from-file");
+
+	// A recorded file that is gone: still "existing" as a record, the load fails.
+	ASSERT_EQ(al.set_latest_config_file(path + ".gone"), 0);
+	EXPECT_TRUE(al.is_latest_config_file_existing());
+	EXPECT_NE(al.execute_autoloading(), 0);
+
+	ASSERT_EQ(al.enable_latest_config_file_autoloading(false), 0);
+	EXPECT_EQ(al.execute_autoloading(), 0);
+	EXPECT_EQ(al.autoload_multi(), 0);
+}
+
+TEST(SettingDspMixin, RegistersTheMidiManagerFirst)
+{
+	rizi::MidiMgr midi;
+	FakeDsp dsp(Plugin::make_cfg("MidiFirst"));
+	rizihost::TestHost host;
+	host.set_midi_mgr(&midi);
+	host.attach(dsp, nullptr, nullptr);
+	ASSERT_EQ(host.start(44100), 0);
+	EXPECT_EQ(dsp.use_settings().get_client_pos(midi), 0);
+	// Registering it again is refused with the settings manager's code.
+	EXPECT_EQ(dsp.use_settings().register_client(midi), -1023);
+}
+
+}  // namespace
