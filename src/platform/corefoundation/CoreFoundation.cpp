@@ -242,9 +242,11 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* cStr, CF
 
 CFStringRef CFStringMakeConstant(const char* text)
 {
-	static std::mutex lock;
-	static std::map<std::string, __CFString*> table;
-	std::lock_guard<std::mutex> g(lock);
+	// Never destroyed: constant strings live until the very end of the process.
+	static std::mutex* lock = new std::mutex;
+	static auto* table_ptr = new std::map<std::string, __CFString*>;
+	auto& table = *table_ptr;
+	std::lock_guard<std::mutex> g(*lock);
 	auto it = table.find(text);
 	if (it != table.end()) return it->second;
 	std::u16string chars;
@@ -360,8 +362,8 @@ namespace {
 std::mutex g_bundle_lock;
 std::map<std::string, __CFBundle*>& bundles()  // by identifier; the registry holds one reference
 {
-	static std::map<std::string, __CFBundle*> m;
-	return m;
+	static auto* m = new std::map<std::string, __CFBundle*>;  // never destroyed
+	return *m;
 }
 
 // The text of <string> after <key>key</key> in a property list; empty when absent.

@@ -43,8 +43,8 @@ struct State {
 
 State& state()
 {
-	static State s;
-	return s;
+	static State* s = new State;  // never destroyed: usable from exit-time destructors
+	return *s;
 }
 
 }  // namespace

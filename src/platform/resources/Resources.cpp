@@ -23,8 +23,8 @@ struct Chain {
 
 Chain& chain()
 {
-	static Chain c;
-	return c;
+	static Chain* c = new Chain;  // never destroyed: usable from exit-time destructors
+	return *c;
 }
 
 thread_local OSErr g_res_err = noErr;

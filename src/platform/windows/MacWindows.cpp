@@ -45,8 +45,8 @@ struct State {
 
 State& state()
 {
-	static State s;
-	return s;
+	static State* s = new State;  // never destroyed: usable from exit-time destructors
+	return *s;
 }
 
 const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();

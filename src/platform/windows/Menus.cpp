@@ -17,8 +17,9 @@ namespace {
 
 OpaqueMenuRef& root()
 {
-	static OpaqueMenuRef m;
-	return m;
+	// Never destroyed: modules reach it from their own exit-time destructors.
+	static OpaqueMenuRef* m = new OpaqueMenuRef;
+	return *m;
 }
 
 }  // namespace
