@@ -192,6 +192,11 @@ public:
 	typedef DelayLineTap<T, IFM, A> Tap;
 	typedef dsp::DelayLineData<T, A> LineData;
 
+	enum
+	{
+		MARGIN_TOTAL = IFM::MARGIN_BEFORE + IFM::MARGIN_AFTER
+	};
+
 	explicit DelayLine(const A& alloc = A()) : _data(alloc) {}
 	virtual ~DelayLine() = default;
 	DelayLine(const DelayLine&) = delete;

@@ -9,8 +9,12 @@ FeedbackLine2::FeedbackLine2()
 : _stereo_flag(false)
 , _norm_gain(1.0f)
 {
-	_delay_line_arr[0].init(MAX_DELAY_TIME, MAX_BLOCK_LEN);
-	_delay_line_arr[1].init(MAX_DELAY_TIME, MAX_BLOCK_LEN);
+	for (FeedbackDelayLine& line : _delay_line_arr) {
+		line.init(MAX_DELAY_TIME, MAX_BLOCK_LEN);
+		// Room for rates up to 384 kHz, so that a later rate change does not
+		// allocate, whichever thread it runs on.
+		line.use_data().buffer.reserve(32768 + FeedbackDelayLine::MARGIN_TOTAL);
+	}
 	set_sample_freq(44100.0f);
 }
 
