@@ -12,6 +12,7 @@
 #include "effect/dsp/FeedbackTypes.h"
 #include "effect/dsp/ScratchArea.h"
 #include "lib/basic/Array.h"
+#include "lib/rizi/PluginInternal.h"
 
 class FeedbackLine2
 {
@@ -32,6 +33,7 @@ public:
 	// FeedbackBandMix::init for what the registry must offer).
 	template <class REG>
 	int init(REG& reg, ScratchArea& scratch);
+	int init(rizi::PluginInternal& pi, ScratchArea& scratch) { return init<rizi::PluginInternal>(pi, scratch); }
 	virtual void restore();
 
 	void set_default_state();
