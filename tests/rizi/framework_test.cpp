@@ -91,7 +91,7 @@ TEST(TestHost, StartOrderAndLinks)
 	EXPECT_EQ(inst.gui._nbr_init, 1);
 	EXPECT_EQ(inst.gui._nbr_default_state, 1);
 	EXPECT_TRUE(inst.host.is_bkg_started());
-	EXPECT_EQ(inst.bkg.get_nbr_jobs(), 1);
+	EXPECT_EQ(inst.bkg.get_nbr_jobs(), 2);
 	EXPECT_EQ(inst.host.use_prio_list().get_nbr_param(), 8);
 	inst.host.stop();
 	EXPECT_FALSE(inst.host.is_bkg_started());

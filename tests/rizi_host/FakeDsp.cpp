@@ -81,10 +81,18 @@ int FakeDsp::init()
 		ret_val = init_morpher();
 	}
 	if (ret_val == 0) {
+		ret_val = use_settings().register_client(*use_metapatch_loader_settings());
+	}
+	if (ret_val == 0) {
+		ret_val = init_prog_change("pbk");
+		_midi_queue.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
+	}
+	if (ret_val == 0) {
 		_bank.set_nbr_prog(4);
 		_bank.reserve_memory(_cfg.nbr_param, 16, 0);
 		if (_bkg_ptr != nullptr) {
 			_bkg_ptr->push(*use_preset_morpher_bkg());
+			_bkg_ptr->push(*use_metapatch_loader_bkg());
 		}
 		ret_val = _cfg.init_result;
 	}
@@ -103,6 +111,8 @@ void FakeDsp::restore()
 	if (_bkg_ptr != nullptr) {
 		_bkg_ptr->restore();
 	}
+	_midi_queue.clear_receivers();
+	restore_prog_change();
 	restore_morpher();
 	restore_hp();
 	restore_settings();
@@ -193,6 +203,7 @@ void FakeDsp::tick(long nbr_spl)
 
 void FakeDsp::do_process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool)
 {
+	use_metapatch_loader_dsp()->post_load_check();
 	_sub_block_list.clear();
 	long pos = 0;
 	while (pos < nbr_spl) {

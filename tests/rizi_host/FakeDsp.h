@@ -8,6 +8,7 @@
 #include "lib/basic/SharedPtr.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/HPDspPart.h"
+#include "lib/rizi/MetaPLoader.h"
 #include "lib/rizi/MidiReceiverAsync2Sync.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/NotificationFlag.h"
@@ -46,6 +47,7 @@ private:
 class FakeDsp : public rizi::PMorpherDspPart,
                 public rizi::HPDspPart,
                 public rizi::SettingDspMixin,
+                public rizi::MetaPProgChangeDspPart,
                 public virtual rizi::MidiReceiverInterface {
 public:
 	struct Config {
