@@ -1,0 +1,386 @@
+#include "effect/dsp/BandDynamic.h"
+
+#include "effect/dsp/ParamBand.h"
+#include "effect/dsp/ParamDirect.h"
+#include "lib/rizi/FastMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+inline float flog2(float x) { return rizi::fast_log2(x); }
+inline float fexp2(float x) { return rizi::fast_pow2(x); }
+
+}  // namespace
+
+BandDynamic::DspTools::DspTools()
+{
+	_env_comp.set_hold_time(0.0f);
+	_env_lim.set_hold_time(0.0f);
+	_env_comp.clear_buffers();
+	_env_lim.clear_buffers();
+}
+
+BandDynamic::BandDynamic()
+: _param_shape_ptr(nullptr)
+, _param_body_ptr(nullptr)
+, _scratch_ptr(nullptr)
+, _dsp_ptr(nullptr)
+, _sample_freq(44100.0f)
+, _dirty_flag(true)
+, _shape(0.5f)
+, _body(0.0f)
+, _link_flag(false)
+, _band_freq_lo(0.0f)
+, _band_freq_hi(22000.0f)
+, _comp_slope_below(0.0f)
+, _comp_slope_above(0.0f)
+, _comp_offset(0.0f)
+, _comp_thr(0.0f)
+, _comp_ref(flog2(0.6f))
+, _lim_slope(0.0f)
+, _lim_thr_log(0.0f)
+, _lim_thr(1.0f)
+, _rms_flag(false)
+{
+	_shape_inertia.inertia_time = 0.1f;
+	_body_inertia.inertia_time = 0.1f;
+}
+
+void BandDynamic::put_at_rest(dsp::ParamInertia& inertia, float val)
+{
+	inertia.ramp_start = val;
+	inertia.target = val;
+	inertia.current = val;
+	inertia.step = 0.0;
+}
+
+void BandDynamic::settle(dsp::ParamInertia& inertia)
+{
+	inertia.current = inertia.target;
+	inertia.ramp_start = inertia.target;
+	inertia.step = 0.0;
+}
+
+int BandDynamic::init(BandOwnerInterface& owner, ScratchArea& scratch, int band)
+{
+	_scratch_ptr = &scratch;
+	_dsp_ptr = &owner;
+	for (LevelDetector* m : {&_rms_dynamic, &_rms_limiter}) {
+		m->init(scratch);
+		m->set_attack_time(0.01f);
+		m->set_hold_time(0.0f);
+		m->set_release_time(0.01f);
+	}
+
+	ParamBandCharacter* shape_ptr = new ParamBandCharacter;
+	basic::SharedPtr<rizi::NormalizedParamInterface> shape_sptr(shape_ptr);
+	ParamBandIntensity* body_ptr = new ParamBandIntensity;
+	basic::SharedPtr<rizi::NormalizedParamInterface> body_sptr(body_ptr);
+	shape_ptr->init(0.5, 0, band);
+	body_ptr->init(0.0, 0, band);
+	_param_shape_ptr = shape_ptr;
+	_param_body_ptr = body_ptr;
+	put_at_rest(_shape_inertia, 0.5f);
+	put_at_rest(_body_inertia, 0.0f);
+	owner.register_band_param(shape_sptr);
+	owner.register_band_param(body_sptr);
+	shape_ptr->set_notified(this);
+	body_ptr->set_notified(this);
+
+	update_param();
+	clear_buffers();
+	return 0;
+}
+
+void BandDynamic::restore()
+{
+	_scratch_ptr = nullptr;
+	_rms_dynamic.restore();
+	_rms_limiter.restore();
+}
+
+void BandDynamic::set_default_state()
+{
+	set_param_direct(*_param_shape_ptr, 0.5);
+	set_param_direct(*_param_body_ptr, 0.0);
+	put_at_rest(_shape_inertia, 0.5f);
+	put_at_rest(_body_inertia, 0.0f);
+	clear_buffers();
+}
+
+void BandDynamic::clear_buffers()
+{
+	for (DspTools& t : _tools_arr) {
+		t._env_comp.clear_buffers();
+		t._env_lim.clear_buffers();
+	}
+	_rms_dynamic.clear_buffers();
+	_rms_limiter.clear_buffers();
+	settle(_shape_inertia);
+	settle(_body_inertia);
+	_dirty_flag.store(true, std::memory_order_release);
+}
+
+void BandDynamic::set_sample_freq(float fs)
+{
+	_sample_freq = fs;
+	for (DspTools& t : _tools_arr) {
+		t._env_comp.set_sample_freq(fs);
+		t._env_lim.set_sample_freq(fs);
+	}
+	_rms_dynamic.set_sample_freq(fs);
+	_rms_limiter.set_sample_freq(fs);
+	_shape_inertia.set_sample_freq(fs);
+	_body_inertia.set_sample_freq(fs);
+	update_param();
+}
+
+void BandDynamic::set_comp_link(bool link)
+{
+	_link_flag = link;
+	_dirty_flag.store(true, std::memory_order_release);
+}
+
+void BandDynamic::notify_band_cutoff(float lo, float hi)
+{
+	_band_freq_lo = lo;
+	_band_freq_hi = hi;
+	_dirty_flag.store(true, std::memory_order_release);
+}
+
+void BandDynamic::notify(rizi::NotifierInterface& /*notifier*/)
+{
+	_dirty_flag.store(true, std::memory_order_release);
+}
+
+void BandDynamic::tick(long n)
+{
+	bool target_flag = false;
+	if (_dirty_flag.load(std::memory_order_acquire) && _param_shape_ptr != nullptr) {
+		_shape_inertia.set_val(float(_param_shape_ptr->get_val()));
+		_body_inertia.set_val(float(_param_body_ptr->get_val()));
+		target_flag = true;
+	}
+	if (_shape_inertia.step == 0.0 && _body_inertia.step == 0.0) {
+		if (target_flag) {
+			update_param();
+		}
+		return;
+	}
+	_shape_inertia.tick(n);
+	_body_inertia.tick(n);
+	update_param();
+}
+
+void BandDynamic::update_param()
+{
+	_shape = float(_shape_inertia.current);
+	_body = float(_body_inertia.current);
+	_dirty_flag.store(false, std::memory_order_release);
+	const float shape = _shape;
+	const float body = _body;
+
+	const float t = 2.0f / _band_freq_hi;
+	const float r = float(0.08 * std::exp(-std::log(4.0) * std::fabs(2.0 * double(shape) - 1.0)));
+	for (DspTools& tools : _tools_arr) {
+		tools._env_comp.set_attack_time(std::max(t, 0.0005f));
+		tools._env_comp.set_release_time(std::max(r, t));
+		tools._env_lim.set_attack_time(std::max(t, 0.0002f));
+		tools._env_lim.set_release_time(std::max(t, 0.0002f));
+	}
+
+	float b;
+	if (shape > 0.5f) {
+		b = (body < 0.5f) ? 0.5f * body : 1.5f * body - 0.5f;
+	} else {
+		b = (body < 0.5f) ? 1.25f - 1.5f * body : 0.75f - 0.5f * body;
+	}
+	_comp_thr = flog2(float(std::exp(-5.545177444479562 * double(b))));
+
+	const double ln2 = std::log(2.0);
+	const float k = (shape < 0.5f) ? float(std::exp(ln2 * (8.0 * double(shape) - 4.0)))
+	                               : float(std::exp(ln2 * (2.0 * double(shape) - 1.0)));
+	_comp_slope_above = (k >= 1.0f) ? k - 1.0f : 0.0f;
+	_comp_slope_below = (k <= 1.0f) ? k - 1.0f : 0.0f;
+	_comp_offset = (shape > 0.5f) ? std::min((k - 1.0f) * _comp_thr - k * _comp_ref, 0.0f) : 0.0f;
+
+	_lim_slope = (shape < 0.5f) ? float(std::exp(ln2 * (6.0 * double(shape) - 6.0)) - 1.0)
+	                            : float(std::exp(ln2 * (-6.0 * double(shape))) - 1.0);
+	_lim_thr = float(std::exp(std::log(4.0) * 4.0 * std::max(0.25 - double(body), 0.0)));
+	_lim_thr_log = flog2(_lim_thr);
+}
+
+void BandDynamic::process_block_unlink(float* buf, float* gains, DspTools& tools, long n)
+{
+	dsp::EnvFollowerRms& env = tools._env_comp;
+	float s = env.envelope;
+	int32_t hold = env.hold_cnt;
+	for (long i = 0; i < n; ++i) {
+		const float x = buf[i];
+		s = dsp::EnvFollowerRms::step(s, x, env.attack_coef, env.release_coef, env.hold_len, hold);
+		const float v = std::sqrt(s);
+		float gain = 1.0f;
+		if (v > 0.0f) {
+			const float l = flog2(v);
+			float g;
+			if (l > _comp_thr) {
+				g = (l - _comp_thr) * _comp_slope_above + _comp_offset;
+			} else {
+				g = std::min((l - _comp_thr) * _comp_slope_below + _comp_offset, 10.0f);
+			}
+			gain = fexp2(g);
+			if (v < 0.0001f) {
+				gain *= v * 10000.0f;
+			}
+		}
+		gains[i] = gain;
+		buf[i] = x * gain;
+	}
+	env.envelope = s;
+	env.hold_cnt = hold;
+}
+
+void BandDynamic::process_block_link(float* left, float* right, float* gains, long n)
+{
+	dsp::EnvFollowerRms& env_l = _tools_arr[0]._env_comp;
+	dsp::EnvFollowerRms& env_r = _tools_arr[1]._env_comp;
+	float sl = env_l.envelope;
+	float sr = env_r.envelope;
+	int32_t hl = env_l.hold_cnt;
+	int32_t hr = env_r.hold_cnt;
+	for (long i = 0; i < n; ++i) {
+		sl = dsp::EnvFollowerRms::step(sl, left[i], env_l.attack_coef, env_l.release_coef, env_l.hold_len, hl);
+		sr = dsp::EnvFollowerRms::step(sr, right[i], env_r.attack_coef, env_r.release_coef, env_r.hold_len, hr);
+		const float v = 0.5f * (std::sqrt(sl) + std::sqrt(sr));
+		float gain = 1.0f;
+		if (v > 0.0f) {
+			const float l = flog2(v);
+			float g;
+			if (l >= _comp_thr) {
+				g = (l - _comp_thr) * _comp_slope_above + _comp_offset;
+			} else {
+				g = std::min((l - _comp_thr) * _comp_slope_below + _comp_offset, 10.0f);
+			}
+			gain = fexp2(g);
+			if (v < 0.00001f) {
+				gain *= v * 100000.0f;
+			}
+		}
+		gains[i] = gain;
+		left[i] *= gain;
+		right[i] *= gain;
+	}
+	env_l.envelope = sl;
+	env_r.envelope = sr;
+	env_l.hold_cnt = hl;
+	env_r.hold_cnt = hr;
+}
+
+void BandDynamic::process_block_lim_unlink(float* buf, float* gains, DspTools& tools, long n)
+{
+	dsp::EnvFollowerRms& env = tools._env_lim;
+	float s = env.envelope;
+	int32_t hold = env.hold_cnt;
+	for (long i = 0; i < n; ++i) {
+		s = dsp::EnvFollowerRms::step(s, buf[i], env.attack_coef, env.release_coef, env.hold_len, hold);
+		const float v = std::sqrt(s);
+		float gain = 1.0f;
+		if (v > _lim_thr) {
+			gain = fexp2((flog2(v) - _lim_thr_log) * _lim_slope);
+		}
+		gains[i] = gain;
+		buf[i] *= gain;
+	}
+	env.envelope = s;
+	env.hold_cnt = hold;
+}
+
+void BandDynamic::process_block_lim_link(float* left, float* right, float* gains, long n)
+{
+	dsp::EnvFollowerRms& env_l = _tools_arr[0]._env_lim;
+	dsp::EnvFollowerRms& env_r = _tools_arr[1]._env_lim;
+	float sl = env_l.envelope;
+	float sr = env_r.envelope;
+	int32_t hl = env_l.hold_cnt;
+	int32_t hr = env_r.hold_cnt;
+	for (long i = 0; i < n; ++i) {
+		sl = dsp::EnvFollowerRms::step(sl, left[i], env_l.attack_coef, env_l.release_coef, env_l.hold_len, hl);
+		sr = dsp::EnvFollowerRms::step(sr, right[i], env_r.attack_coef, env_r.release_coef, env_r.hold_len, hr);
+		const float v = 0.5f * (std::sqrt(sl) + std::sqrt(sr));
+		float gain = 1.0f;
+		if (v > _lim_thr) {
+			gain = fexp2((flog2(v) - _lim_thr_log) * _lim_slope);
+		}
+		gains[i] = gain;
+		left[i] *= gain;
+		right[i] *= gain;
+	}
+	env_l.envelope = sl;
+	env_r.envelope = sr;
+	env_l.hold_cnt = hl;
+	env_r.hold_cnt = hr;
+}
+
+void BandDynamic::process_dynamics(float* buf, long n)
+{
+	float* g = (*_scratch_ptr)[10].data();
+	process_block_unlink(buf, g, _tools_arr[0], n);
+	if (_rms_flag) {
+		_rms_dynamic.process_mono(g, int(n));
+	}
+}
+
+void BandDynamic::process_dynamics_stereo(float* left, float* right, long n)
+{
+	float* g0 = (*_scratch_ptr)[10].data();
+	if (_link_flag) {
+		process_block_link(left, right, g0, n);
+		if (_rms_flag) {
+			_rms_dynamic.process_mono(g0, int(n));
+		}
+	} else {
+		float* g1 = (*_scratch_ptr)[11].data();
+		process_block_unlink(left, g0, _tools_arr[0], n);
+		process_block_unlink(right, g1, _tools_arr[1], n);
+		if (_rms_flag) {
+			_rms_dynamic.process_stereo(g0, g1, int(n));
+		}
+	}
+}
+
+void BandDynamic::process_limiter(float* buf, long n)
+{
+	float* g = (*_scratch_ptr)[10].data();
+	process_block_lim_unlink(buf, g, _tools_arr[0], n);
+	if (_rms_flag) {
+		_rms_limiter.process_mono(g, int(n));
+	}
+}
+
+void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
+{
+	float* g0 = (*_scratch_ptr)[10].data();
+	if (_link_flag) {
+		process_block_lim_link(left, right, g0, n);
+		if (_rms_flag) {
+			_rms_limiter.process_mono(g0, int(n));
+		}
+	} else {
+		float* g1 = (*_scratch_ptr)[11].data();
+		process_block_lim_unlink(left, g0, _tools_arr[0], n);
+		process_block_lim_unlink(right, g1, _tools_arr[1], n);
+		if (_rms_flag) {
+			_rms_limiter.process_stereo(g0, g1, int(n));
+		}
+	}
+}
+
+void BandDynamic::process_bypass(long n)
+{
+	if (_rms_flag) {
+		_rms_dynamic.process_constant(0.0f, int(n));
+		_rms_limiter.process_constant(0.0f, int(n));
+	}
+}

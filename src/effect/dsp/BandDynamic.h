@@ -1,0 +1,103 @@
+// Dynamics of one band: an upward compressor/expander before the distortion
+// and a limiter after it, both feed-forward on RMS envelopes, computed in
+// base-2 log units with fast polynomial log2/exp2. "Shape" and "Body" drive
+// both halves; in stereo the channels run apart or, with "Stereo link", on
+// one gain from the mean of both levels.
+#pragma once
+
+#include "effect/dsp/BandOwnerInterface.h"
+#include "effect/dsp/LevelDetector.h"
+#include "effect/dsp/ScratchArea.h"
+#include "lib/dsp/EnvFollowerRms.h"
+#include "lib/dsp/ParamInertia.h"
+#include "lib/rizi/NotifiedInterface.h"
+
+#include <atomic>
+
+class ParamBandCharacter;
+class ParamBandIntensity;
+
+class BandDynamic : public rizi::NotifiedInterface
+{
+public:
+	class DspTools
+	{
+	public:
+		DspTools();
+		dsp::EnvFollowerRms _env_comp;
+		dsp::EnvFollowerRms _env_lim;
+	};
+
+	BandDynamic();
+	~BandDynamic() override = default;
+
+	int init(BandOwnerInterface& owner, ScratchArea& scratch, int band);
+	void restore();
+	void set_default_state();
+	void clear_buffers();
+	void set_sample_freq(float fs);
+	void set_comp_link(bool link);
+	void notify_band_cutoff(float lo, float hi);
+	void notify(rizi::NotifierInterface& notifier) override;
+	void set_rms_flag(bool flag) { _rms_flag = flag; }
+
+	const LevelDetector& use_rms_dynamic() const { return _rms_dynamic; }
+	const LevelDetector& use_rms_limiter() const { return _rms_limiter; }
+
+	void tick(long n);
+	void update_param();
+
+	void process_dynamics(float* buf, long n);
+	void process_dynamics_stereo(float* left, float* right, long n);
+	void process_limiter(float* buf, long n);
+	void process_limiter_stereo(float* left, float* right, long n);
+	void process_block_unlink(float* buf, float* gains, DspTools& tools, long n);
+	void process_block_link(float* left, float* right, float* gains, long n);
+	void process_block_lim_unlink(float* buf, float* gains, DspTools& tools, long n);
+	void process_block_lim_link(float* left, float* right, float* gains, long n);
+	void process_bypass(long n);
+
+	// Settings in force, for the editor's curve and for tests.
+	float get_shape() const { return _shape; }
+	float get_body() const { return _body; }
+	float get_comp_thr() const { return _comp_thr; }
+	float get_comp_slope_below() const { return _comp_slope_below; }
+	float get_comp_slope_above() const { return _comp_slope_above; }
+	float get_comp_offset() const { return _comp_offset; }
+	float get_lim_slope() const { return _lim_slope; }
+	float get_lim_thr() const { return _lim_thr; }
+	bool is_dirty() const { return _dirty_flag.load(std::memory_order_acquire); }
+	const DspTools& use_tools(int chn) const { return _tools_arr[chn]; }
+	ParamBandCharacter* get_param_shape() const { return _param_shape_ptr; }
+	ParamBandIntensity* get_param_body() const { return _param_body_ptr; }
+
+private:
+	static void put_at_rest(dsp::ParamInertia& inertia, float val);
+	static void settle(dsp::ParamInertia& inertia);
+
+	ParamBandCharacter* _param_shape_ptr;
+	ParamBandIntensity* _param_body_ptr;
+	dsp::ParamInertia _shape_inertia;
+	dsp::ParamInertia _body_inertia;
+	ScratchArea* _scratch_ptr;
+	BandOwnerInterface* _dsp_ptr;
+	float _sample_freq;
+	std::atomic<bool> _dirty_flag;
+	float _shape;
+	float _body;
+	bool _link_flag;
+	float _band_freq_lo;
+	float _band_freq_hi;
+	float _comp_slope_below;
+	float _comp_slope_above;
+	float _comp_offset;
+	float _comp_thr;
+	float _comp_ref;
+	float _lim_slope;
+	float _lim_thr_log;
+	float _lim_thr;
+	DspTools _tools_arr[2];
+	bool _rms_flag;
+	LevelDetector _rms_dynamic;
+	LevelDetector _rms_limiter;
+};

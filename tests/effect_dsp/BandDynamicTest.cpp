@@ -1,0 +1,174 @@
+#include "effect/dsp/BandDynamic.h"
+#include "effect/dsp/ParamBand.h"
+#include "effect/dsp/ParamDirect.h"
+#include "lib/rizi/FastMath.h"
+
+#include "FakeBandOwner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class BandDynamicTest : public ::testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		_scratch.reset(new ScratchArea);
+		ASSERT_EQ(0, _dyn.init(_owner, *_scratch, 1));
+		_dyn.set_sample_freq(44100.0f);
+		_dyn.notify_band_cutoff(200.0f, 2000.0f);
+	}
+
+	// Sets Shape and Body and lets the glide settle.
+	void set_shape_body(double shape, double body)
+	{
+		set_param_direct(*_owner._params[0], shape);
+		set_param_direct(*_owner._params[1], body);
+		_dyn.tick(128);
+		_dyn.clear_buffers();
+		_dyn.tick(128);
+	}
+
+	// Gain the dynamics stage gives a steady level (a DC signal).
+	float steady_gain(float level, bool limiter)
+	{
+		_dyn.clear_buffers();
+		std::vector<float> buf(512);
+		float g = 0.0f;
+		for (int k = 0; k < 40; ++k) {
+			std::fill(buf.begin(), buf.end(), level);
+			if (limiter) {
+				_dyn.process_limiter(buf.data(), 512);
+			} else {
+				_dyn.process_dynamics(buf.data(), 512);
+			}
+			g = buf[511] / level;
+		}
+		return g;
+	}
+
+	FakeBandOwner _owner;
+	std::unique_ptr<ScratchArea> _scratch;
+	BandDynamic _dyn;
+};
+
+TEST(BandDynamicMath, FastLog2AndExp2)
+{
+	EXPECT_FLOAT_EQ(3.0f, rizi::fast_log2(8.0f));
+	EXPECT_FLOAT_EQ(-12.0f, rizi::fast_log2(std::ldexp(1.0f, -12)));
+	EXPECT_NEAR(0.54427f, rizi::fast_pow2(-0.875f), 1e-5f);
+	EXPECT_FLOAT_EQ(0.25f, rizi::fast_pow2(-2.0f));
+}
+
+TEST_F(BandDynamicTest, RegistersShapeThenBodyNumberedWithTheBand)
+{
+	ASSERT_EQ(2u, _owner._params.size());
+	char name[64];
+	_owner._params[0]->get_name(name, sizeof(name));
+	EXPECT_STREQ("B2 Shape", name);
+	_owner._params[1]->get_name(name, sizeof(name));
+	EXPECT_STREQ("B2 Body", name);
+	EXPECT_DOUBLE_EQ(0.5, _owner._params[0]->get_val());
+	EXPECT_DOUBLE_EQ(0.0, _owner._params[1]->get_val());
+	EXPECT_EQ(&_dyn, _owner._params[0]->get_notified());
+}
+
+TEST_F(BandDynamicTest, NeutralShapePassesAboveTheFadeLevel)
+{
+	set_shape_body(0.5, 0.7);
+	EXPECT_EQ(0.0f, _dyn.get_comp_slope_above());
+	EXPECT_EQ(0.0f, _dyn.get_comp_slope_below());
+	EXPECT_EQ(0.0f, _dyn.get_comp_offset());
+	EXPECT_FLOAT_EQ(1.0f, steady_gain(0.3f, false));
+	EXPECT_NEAR(0.5f, steady_gain(0.00005f, false), 1e-3f);  // faded below 1e-4
+}
+
+TEST_F(BandDynamicTest, PhatRaisesQuietLevelsAndCapsTheGain)
+{
+	set_shape_body(0.0, 0.0);
+	EXPECT_NEAR(-10.0f, _dyn.get_comp_thr(), 0.05f);
+	EXPECT_FLOAT_EQ(-15.0f / 16.0f, _dyn.get_comp_slope_below());
+	const float g = steady_gain(std::ldexp(1.0f, -12), false);
+	EXPECT_NEAR(3.68f, g, 0.05f);
+	EXPECT_LE(steady_gain(1e-4f, false), 1024.0f);
+}
+
+TEST_F(BandDynamicTest, SharpRaisesLevelsAboveFullScale)
+{
+	set_shape_body(1.0, 0.0);
+	EXPECT_NEAR(0.0f, _dyn.get_comp_thr(), 1e-6f);
+	EXPECT_FLOAT_EQ(1.0f, _dyn.get_comp_slope_above());
+	EXPECT_EQ(0.0f, _dyn.get_comp_slope_below());
+	EXPECT_EQ(0.0f, _dyn.get_comp_offset());
+	EXPECT_FLOAT_EQ(1.0f, steady_gain(0.25f, false));
+	EXPECT_NEAR(2.0f, steady_gain(2.0f, false), 0.01f);  // 1:2 above full scale
+}
+
+TEST_F(BandDynamicTest, LimiterHoldsFullScaleWithItsShapeRatio)
+{
+	set_shape_body(0.5, 0.3);
+	EXPECT_FLOAT_EQ(1.0f, _dyn.get_lim_thr());
+	EXPECT_FLOAT_EQ(1.0f, steady_gain(0.9f, true));
+	EXPECT_NEAR(0.54427f, steady_gain(2.0f, true), 1e-4f);
+	set_shape_body(0.5, 0.0);
+	EXPECT_FLOAT_EQ(4.0f, _dyn.get_lim_thr());
+}
+
+TEST_F(BandDynamicTest, LinkedStereoGivesBothChannelsOneGain)
+{
+	set_shape_body(0.2, 0.4);
+	_dyn.set_comp_link(true);
+	_dyn.tick(128);
+	std::vector<float> l(256), r(256, 0.0f);
+	for (int i = 0; i < 256; ++i) {
+		l[i] = 0.01f * float(std::sin(0.05 * i));
+	}
+	std::vector<float> l0 = l;
+	_dyn.process_dynamics_stereo(l.data(), r.data(), 256);
+	const float* gains = (*_scratch)[10].data();
+	for (int i = 0; i < 256; ++i) {
+		ASSERT_EQ(l0[i] * gains[i], l[i]);
+		ASSERT_EQ(0.0f, r[i]);
+	}
+	EXPECT_GT(gains[255], 1.0f);
+}
+
+TEST_F(BandDynamicTest, ShapeGlidesOverATenthOfASecond)
+{
+	set_shape_body(0.5, 0.0);
+	set_param_direct(*_owner._params[0], 1.0);
+	int recomputes = 0;
+	float last = _dyn.get_shape();
+	for (int k = 0; k < 100; ++k) {
+		_dyn.tick(128);
+		if (_dyn.get_shape() != last) {
+			++recomputes;
+			last = _dyn.get_shape();
+		}
+	}
+	EXPECT_EQ(35, recomputes);
+	EXPECT_FLOAT_EQ(1.0f, _dyn.get_shape());
+}
+
+TEST_F(BandDynamicTest, SilenceKeepsUnityGainAndTopBandTimesFloor)
+{
+	std::vector<float> buf(64, 0.0f);
+	_dyn.process_dynamics(buf.data(), 64);
+	EXPECT_EQ(1.0f, (*_scratch)[10][63]);
+	_dyn.notify_band_cutoff(20000.0f, 0.475f * 44100.0f);
+	_dyn.tick(128);
+	// 2 / 20947.5 Hz is below 0.2 ms: the floors hold.
+	dsp::EnvFollowerRms ref;
+	ref.set_sample_freq(44100.0f);
+	ref.set_attack_time(0.0002f);
+	EXPECT_FLOAT_EQ(ref.attack_coef, _dyn.use_tools(0)._env_lim.attack_coef);
+	ref.set_attack_time(0.0005f);
+	EXPECT_FLOAT_EQ(ref.attack_coef, _dyn.use_tools(1)._env_comp.attack_coef);
+}
+
+}  // namespace
