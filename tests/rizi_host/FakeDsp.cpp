@@ -3,6 +3,7 @@
 #include "lib/basic/fnc.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/HostDspInterface.h"
+#include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/PMorpherBkg.h"
 #include "lib/rizi/ProgramSlot.h"
 
@@ -86,6 +87,16 @@ int FakeDsp::init()
 	if (ret_val == 0) {
 		ret_val = init_prog_change("pbk");
 		_midi_queue.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
+	}
+	rizi::MidiMgr* midi_ptr = (_host_ptr != nullptr) ? _host_ptr->use_midi_interface() : nullptr;
+	if (ret_val == 0 && midi_ptr != nullptr) {
+		// Parameter i answers NRPN i; hidden parameter k answers NRPN 100 + k.
+		midi_ptr->set_persistent_midi_settings(_cfg.plugin_name.c_str());
+		midi_ptr->set_default_nrpn_mapping();
+		for (int k = 0; k < _cfg.nbr_hidden; ++k) {
+			midi_ptr->associate_param(100 + k, 99, 100 + k);
+		}
+		midi_ptr->declare_hidden_range(100, _cfg.nbr_hidden);
 	}
 	if (ret_val == 0) {
 		_bank.set_nbr_prog(4);

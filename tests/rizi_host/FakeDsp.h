@@ -85,7 +85,15 @@ public:
 	}
 	void set_program_name(const std::string& name) override { _prog_name = name; }
 	std::string get_program_name() const override { return _prog_name; }
-	void send_scalar_msg(int, float) override {}
+	void send_scalar_msg(int msg, float val) override
+	{
+		_scalar_msg = msg;
+		_scalar_val = val;
+		++_nbr_scalar_msgs;
+	}
+	int _scalar_msg = -1;
+	float _scalar_val = 0;
+	int _nbr_scalar_msgs = 0;
 	void update_bank(basic::LockFreeBuffer<rizi::BankManager>& bank_buf) override;
 	double get_property(const char* key) const override;
 	std::string get_string_property(const char* key) const override;

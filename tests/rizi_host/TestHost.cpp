@@ -3,6 +3,10 @@
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/DspInterface.h"
 #include "lib/rizi/GuiInterface.h"
+#include "lib/rizi/MidiDevSelectorInterface.h"
+#include "lib/rizi/MidiInBytes.h"
+#include "lib/rizi/MidiMgr.h"
+#include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/MidiReceiverInterface.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ProgramSlot.h"
@@ -116,6 +120,27 @@ void TestHost::attach(rizi::DspInterface& dsp, rizi::GuiInterface* gui_ptr, rizi
 	}
 }
 
+void TestHost::enable_midi(const std::string& dev_name)
+{
+	_own_midi_mgr_ptr.reset(new rizi::MidiMgr);
+	_midi_disp_ptr.reset(new rizi::MidiDevSelDispatcher);
+	_midi_comp_ptr.reset(new rizi::MidiInBytesComp(dev_name));
+	auto* client_ptr = dynamic_cast<rizi::MidiReceiverInterface*>(_dsp_ptr);
+	if (client_ptr != nullptr) {
+		_own_midi_mgr_ptr->connect_obj(*client_ptr, *_dsp_ptr, *_midi_disp_ptr, *this);
+	}
+	_midi_disp_ptr->register_dev_list(*_midi_comp_ptr);
+	_midi_comp_ptr->set_midi_mgr(*_own_midi_mgr_ptr);
+	_midi_mgr_ptr = _own_midi_mgr_ptr.get();
+}
+
+void TestHost::push_midi_bytes(int status, int data1, int data2, long offset)
+{
+	if (_midi_comp_ptr) {
+		_midi_comp_ptr->push_back_midi_event(status, data1, data2, offset);
+	}
+}
+
 void TestHost::set_shared_bank(const rizi::BankManager& bank)
 {
 	_shared_bank_ptr.reset(new rizi::BankManager(bank));
@@ -141,8 +166,18 @@ int TestHost::start(float sample_freq)
 	if (!_dsp_ok_flag) {
 		return ret_val;
 	}
+	if (_own_midi_mgr_ptr) {
+		_own_midi_mgr_ptr->init();
+	}
 	if (_gui_ptr != nullptr) {
 		_gui_ptr->init();
+	}
+	if (_midi_disp_ptr) {
+		_midi_disp_ptr->init();
+		_midi_disp_ptr->select_default_dev(true, false);
+	}
+	if (_dsp_ptr->use_settings().use_autoload() != nullptr) {
+		_dsp_ptr->use_settings().use_autoload()->execute_autoloading();
 	}
 	_dsp_ptr->set_default_state();
 	if (_gui_ptr != nullptr) {
@@ -164,6 +199,9 @@ void TestHost::stop()
 		return;
 	}
 	_dsp_ptr->restore();
+	if (_own_midi_mgr_ptr) {
+		_own_midi_mgr_ptr->restore();
+	}
 	if (_gui_ptr != nullptr) {
 		_gui_ptr->restore();
 	}
@@ -198,6 +236,9 @@ void TestHost::process(float** out_ptr_arr, const float** in_ptr_arr, long nbr_s
 	HostMidiEvent evt;
 	while (_midi_fifo.pop(evt)) {
 		dispatch_midi(evt);
+	}
+	if (_midi_comp_ptr) {
+		_midi_comp_ptr->process_pre();
 	}
 	_dsp_ptr->process_replacing(out_ptr_arr, in_ptr_arr, nbr_spl, bypass_flag);
 }
@@ -239,6 +280,9 @@ void TestHost::idle()
 		if (_gui_ptr != nullptr) {
 			_gui_ptr->set_tempo(_tempo);
 		}
+	}
+	if (_own_midi_mgr_ptr) {
+		_own_midi_mgr_ptr->process_idle();
 	}
 	apply_deferred();
 	if (_bkg_started_flag && _dsp_ok_flag && _bkg_ptr != nullptr) {

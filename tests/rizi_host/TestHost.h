@@ -34,6 +34,8 @@
 
 namespace rizi {
 class BkgContainer;
+class MidiDevSelDispatcher;
+class MidiInBytesComp;
 class DspInterface;
 class GuiInterface;
 class MidiMgr;
@@ -123,6 +125,13 @@ public:
 	// The bank whose program 0 start() applies; none by default.
 	void set_shared_bank(const rizi::BankManager& bank);
 	void set_midi_mgr(rizi::MidiMgr* midi_mgr_ptr) { _midi_mgr_ptr = midi_mgr_ptr; }
+	// Gives the instance a MIDI manager, a device dispatcher and one byte input named
+	// dev_name, wired as the host adapter does. Call after attach() and before start().
+	void enable_midi(const std::string& dev_name = "RTAS MIDI In interface");
+	rizi::MidiDevSelDispatcher* use_midi_dispatcher() const { return _midi_disp_ptr.get(); }
+	rizi::MidiInBytesComp* use_midi_comp() const { return _midi_comp_ptr.get(); }
+	// Before process(): one raw MIDI message for the next block (through the byte input).
+	void push_midi_bytes(int status, int data1, int data2, long offset);
 	void set_plugin_dir(const std::string& dir) { _plugin_dir = dir; }
 
 	// Instance start steps 6 to 13. Returns the audio object's init code; on failure the
@@ -197,6 +206,9 @@ private:
 	rizi::ParamPriorityList _prio_list;
 	std::atomic<double> _time{1000.0};
 	std::unique_ptr<rizi::BankManager> _shared_bank_ptr;
+	std::unique_ptr<rizi::MidiMgr> _own_midi_mgr_ptr;
+	std::unique_ptr<rizi::MidiDevSelDispatcher> _midi_disp_ptr;
+	std::unique_ptr<rizi::MidiInBytesComp> _midi_comp_ptr;
 	rizi::BankManager _published_bank;
 	int _nbr_bank_updates = 0;
 	basic::LockFreeBuffer<rizi::BankManager> _bank_buf{false};
