@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -262,6 +264,33 @@ TEST(QvpbFile, FailedSaveKeepsTheOldFile)
 		fs::permissions(dir.path(), fs::perms::owner_all);
 		EXPECT_EQ(read_file(path), old);
 	}
+}
+
+// A file-size limit makes the writes come up short: the header (-1004) or the bank image
+// (-1008). The old file stays and no temporary is left.
+TEST(QvpbFile, ShortWritesAreReported)
+{
+	TempDir dir;
+	const std::string path = dir.file("limit.pbk");
+	const rizi::BankManager old_bank = make_bank(1, 1, 0);
+	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), old_bank), 0);
+	const Bytes old = read_file(path);
+
+	struct rlimit saved;
+	ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+	void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+	struct Case { rlim_t limit; int code; };
+	for (const Case c : {Case{4, rizi::QvpbErr_HEADER_WRITE}, Case{40, rizi::QvpbErr_DATA_WRITE}}) {
+		struct rlimit lim = saved;
+		lim.rlim_cur = c.limit;
+		ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lim), 0);
+		const int code = rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(12, 100, 0));
+		ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+		EXPECT_EQ(code, c.code);
+		EXPECT_EQ(read_file(path), old);
+		EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+	}
+	std::signal(SIGXFSZ, old_handler);
 }
 
 TEST(QvpbFile, SaveReplacesAnExistingFile)
