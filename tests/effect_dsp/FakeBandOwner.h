@@ -9,6 +9,12 @@
 class FakeBandOwner : public BandOwnerInterface
 {
 public:
+	FakeBandOwner()
+	{
+		_vol_calls.reserve(4096);  // reports on the audio path must not allocate here
+		_vol_bands.reserve(4096);
+	}
+
 	void register_band_param(const basic::SharedPtr<rizi::NormalizedParamInterface>& param_sptr) override
 	{
 		_params.push_back(param_sptr);

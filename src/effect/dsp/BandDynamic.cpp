@@ -327,7 +327,7 @@ void BandDynamic::process_dynamics(float* buf, long n)
 {
 	float* g = (*_scratch_ptr)[10].data();
 	process_block_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag) {
+	if (_rms_flag.load(std::memory_order_relaxed)) {
 		_rms_dynamic.process_mono(g, int(n));
 	}
 }
@@ -337,14 +337,14 @@ void BandDynamic::process_dynamics_stereo(float* left, float* right, long n)
 	float* g0 = (*_scratch_ptr)[10].data();
 	if (_link_flag) {
 		process_block_link(left, right, g0, n);
-		if (_rms_flag) {
+		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_dynamic.process_mono(g0, int(n));
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
 		process_block_unlink(left, g0, _tools_arr[0], n);
 		process_block_unlink(right, g1, _tools_arr[1], n);
-		if (_rms_flag) {
+		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_dynamic.process_stereo(g0, g1, int(n));
 		}
 	}
@@ -354,7 +354,7 @@ void BandDynamic::process_limiter(float* buf, long n)
 {
 	float* g = (*_scratch_ptr)[10].data();
 	process_block_lim_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag) {
+	if (_rms_flag.load(std::memory_order_relaxed)) {
 		_rms_limiter.process_mono(g, int(n));
 	}
 }
@@ -364,14 +364,14 @@ void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 	float* g0 = (*_scratch_ptr)[10].data();
 	if (_link_flag) {
 		process_block_lim_link(left, right, g0, n);
-		if (_rms_flag) {
+		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_limiter.process_mono(g0, int(n));
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
 		process_block_lim_unlink(left, g0, _tools_arr[0], n);
 		process_block_lim_unlink(right, g1, _tools_arr[1], n);
-		if (_rms_flag) {
+		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_limiter.process_stereo(g0, g1, int(n));
 		}
 	}
@@ -379,7 +379,7 @@ void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 
 void BandDynamic::process_bypass(long n)
 {
-	if (_rms_flag) {
+	if (_rms_flag.load(std::memory_order_relaxed)) {
 		_rms_dynamic.process_constant(0.0f, int(n));
 		_rms_limiter.process_constant(0.0f, int(n));
 	}

@@ -39,7 +39,7 @@ public:
 	void set_comp_link(bool link);
 	void notify_band_cutoff(float lo, float hi);
 	void notify(rizi::NotifierInterface& notifier) override;
-	void set_rms_flag(bool flag) { _rms_flag = flag; }
+	void set_rms_flag(bool flag) { _rms_flag.store(flag, std::memory_order_relaxed); }
 
 	const LevelDetector& use_rms_dynamic() const { return _rms_dynamic; }
 	const LevelDetector& use_rms_limiter() const { return _rms_limiter; }
@@ -97,7 +97,7 @@ private:
 	float _lim_thr_log;
 	float _lim_thr;
 	DspTools _tools_arr[2];
-	bool _rms_flag;
+	std::atomic<bool> _rms_flag;
 	LevelDetector _rms_dynamic;
 	LevelDetector _rms_limiter;
 };

@@ -1,0 +1,573 @@
+#include "effect/dsp/BandModule.h"
+
+#include "effect/dsp/DistTypeMap.h"
+#include "effect/dsp/ParamDirect.h"
+#include "lib/basic/fnc.h"
+#include "lib/dsp/PolyphaseIir2Designer.h"
+#include "lib/quarnel/dsp/BasicMixing.h"
+#include "lib/quarnel/dsp/BasicMixingAlign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using quarnel::dsp::BasicMixing;
+using quarnel::dsp::BasicMixingAlign;
+
+namespace {
+
+template <int N>
+void clear_upsampler_stage(dsp::Upsampler2x<N>& stage)
+{
+	for (auto& ap : stage.path0) {
+		ap.mem_x = 0.0f;
+		ap.mem_y = 0.0f;
+	}
+	for (auto& ap : stage.path1) {
+		ap.mem_x = 0.0f;
+		ap.mem_y = 0.0f;
+	}
+}
+
+}  // namespace
+
+void BandModule::ResamplerChn::clear_buffers()
+{
+	clear_upsampler_stage(_upsampler.stage_2x_4x);
+	clear_upsampler_stage(_upsampler.stage_1x_2x);
+	_downsampler_4x.clear_buffers();
+	_downsampler_2x.clear_buffers();
+}
+
+BandModule::BandModule()
+: _dsp_ptr(nullptr)
+, _scratch_ptr(nullptr)
+, _param_disto_gain_ptr(nullptr)
+, _param_disto_type_ptr(nullptr)
+, _param_disto_bias_ptr(nullptr)
+, _param_disto_alteration_ptr(nullptr)
+, _param_gate_thr_ptr(nullptr)
+, _param_gate_atk_ptr(nullptr)
+, _param_gate_rls_ptr(nullptr)
+, _param_gate_amount_ptr(nullptr)
+, _param_pan_ptr(nullptr)
+, _param_volume_ptr(nullptr)
+, _param_dry_wet_ptr(nullptr)
+, _param_mid_side_ptr(nullptr)
+, _param_solo_ptr(nullptr)
+, _param_mute_ptr(nullptr)
+, _param_reserved_ptr(nullptr)
+, _flag_gate(true)
+, _flag_disto(true)
+, _flag_band_mix(true)
+, _flag_master_mix(true)
+, _flag_solo_mute(true)
+, _flag_reserved(true)
+, _sample_freq(44100.0f)
+, _band_index(-1)
+, _rms_flag(false)
+, _band_ramp_pos(0)
+, _master_ramp_pos(0)
+, _mid_side_flag(false)
+, _solo_flag(false)
+, _mute_flag(false)
+, _master_vol(0.0f)
+, _oversampling_flag(false)
+{
+	for (int k = 0; k < NBR_RAMPS; ++k) {
+		_ramp_start_arr[k] = 0.0f;
+		_ramp_target_arr[k] = 0.0f;
+		_ramp_step_arr[k] = 0.0f;
+	}
+	for (ResamplerChn& r : _resampler_arr) {
+		std::fill(r._buf_2x, r._buf_2x + 1024, 0.0f);
+	}
+}
+
+template <class P>
+P* BandModule::make_param(basic::SharedPtr<rizi::NormalizedParamInterface>& sptr)
+{
+	P* ptr = new P;
+	sptr = basic::SharedPtr<rizi::NormalizedParamInterface>(ptr);
+	return ptr;
+}
+
+int BandModule::init(BandOwnerInterface& owner, ScratchArea& scratch, int band)
+{
+	_band_index = band;
+	_scratch_ptr = &scratch;
+	_dsp_ptr = &owner;
+
+	int ret = _gate.init(scratch, float(ParamBandGateTreshold::activation_threshold));
+	if (ret == 0) {
+		ret = _dynamic.init(owner, scratch, band);
+	}
+	if (ret == 0) {
+		ret = _disto.init(scratch);
+	}
+	if (ret == 0) {
+		ret = _rms_level.init(scratch);
+		_rms_level.set_attack_time(0.05f);
+		_rms_level.set_hold_time(0.05f);
+		_rms_level.set_release_time(0.02f);
+	}
+	if (ret != 0) {
+		return ret;
+	}
+
+	std::vector<double> coefs_3;
+	std::vector<double> coefs_8;
+	dsp::PolyphaseIir2Designer::compute_coefs(coefs_3, 69.0, 0.2);
+	dsp::PolyphaseIir2Designer::compute_coefs(coefs_8, 69.0, 0.01);
+	for (ResamplerChn& r : _resampler_arr) {
+		r._upsampler.stage_2x_4x.set_coefs(coefs_3);
+		r._upsampler.stage_1x_2x.set_coefs(coefs_8);
+		r._downsampler_4x.set_coefs(coefs_3);
+		r._downsampler_2x.set_coefs(coefs_8);
+	}
+
+	// The band's working parameters, in program-layout order.
+	enum { NBR_WORK = 14 };
+	basic::SharedPtr<rizi::NormalizedParamInterface> sptr_arr[NBR_WORK];
+	_param_disto_gain_ptr = make_param<ParamBandDistoAmount>(sptr_arr[0]);
+	_param_disto_type_ptr = make_param<ParamBandDistoType>(sptr_arr[1]);
+	_param_disto_bias_ptr = make_param<ParamBandDistoBias>(sptr_arr[2]);
+	_param_disto_alteration_ptr = make_param<ParamBandDistoModifier>(sptr_arr[3]);
+	_param_gate_thr_ptr = make_param<ParamBandGateTreshold>(sptr_arr[4]);
+	_param_gate_atk_ptr = make_param<ParamBandTime<1l, 200l, 4l, 1l>>(sptr_arr[5]);
+	_param_gate_rls_ptr = make_param<ParamBandTime<2l, 400l, 4l, 1l>>(sptr_arr[6]);
+	_param_gate_amount_ptr = make_param<ParamBandGateInvert>(sptr_arr[7]);
+	_param_pan_ptr = make_param<ParamBandPan>(sptr_arr[8]);
+	_param_volume_ptr = make_param<ParamBandVolume>(sptr_arr[9]);
+	_param_dry_wet_ptr = make_param<ParamBandDryWet>(sptr_arr[10]);
+	_param_mid_side_ptr = make_param<ParamBandMidSideFlag>(sptr_arr[11]);
+	_param_solo_ptr = make_param<ParamBandSolo>(sptr_arr[12]);
+	_param_mute_ptr = make_param<ParamBandMute>(sptr_arr[13]);
+
+	_param_disto_gain_ptr->init(1.0, 0, band);
+	_param_disto_type_ptr->init(0.0, 0, band);
+	_param_disto_bias_ptr->init(0.0, 0, band);
+	_param_disto_alteration_ptr->init(0.0, 0, band);
+	_param_gate_thr_ptr->init(0.0, 0, band);
+	_param_gate_atk_ptr->init(double(0.001f), 0, band, "Gate Atk Time");
+	_param_gate_rls_ptr->init(double(0.002f), 0, band, "Gate Rls Time");
+	_param_gate_amount_ptr->init(0.0, 0, band);
+	_param_pan_ptr->init(0.0, 0, band);
+	_param_volume_ptr->init(1.0, 0, band);
+	_param_dry_wet_ptr->init(1.0, 0, band);
+	_param_mid_side_ptr->init(0.0, 0, band);
+	_param_solo_ptr->init(0.0, 0, band);
+	_param_mute_ptr->init(0.0, 0, band);
+
+	for (int i = 0; i < NBR_WORK; ++i) {
+		owner.register_band_param(sptr_arr[i]);
+	}
+
+	for (int i = 0; i < 4; ++i) {
+		sptr_arr[i]->set_notified(&_flag_disto);
+		sptr_arr[4 + i]->set_notified(&_flag_gate);
+	}
+	_param_pan_ptr->set_notified(&_flag_band_mix);
+	_param_volume_ptr->set_notified(&_flag_band_mix);
+	_param_dry_wet_ptr->set_notified(&_flag_master_mix);
+	_param_mid_side_ptr->set_notified(&_flag_solo_mute);
+	_param_solo_ptr->set_notified(&_flag_solo_mute);
+	_param_mute_ptr->set_notified(&_flag_solo_mute);
+
+	update_oversampled_param();
+	update_param();
+	clear_buffers();
+
+	basic::SharedPtr<rizi::NormalizedParamInterface> reserved_sptr;
+	_param_reserved_ptr = make_param<rizi::ParamReserved>(reserved_sptr);
+	_param_reserved_ptr->init(0.0, 0);
+	owner.register_band_param(reserved_sptr);
+	_param_reserved_ptr->set_notified(&_flag_reserved);
+
+	return 0;
+}
+
+void BandModule::restore()
+{
+	_scratch_ptr = nullptr;
+	_param_disto_gain_ptr = nullptr;
+	_param_disto_type_ptr = nullptr;
+	_param_disto_bias_ptr = nullptr;
+	_param_disto_alteration_ptr = nullptr;
+	_param_gate_thr_ptr = nullptr;
+	_param_gate_atk_ptr = nullptr;
+	_param_gate_rls_ptr = nullptr;
+	_param_gate_amount_ptr = nullptr;
+	_param_pan_ptr = nullptr;
+	_param_volume_ptr = nullptr;
+	_param_dry_wet_ptr = nullptr;
+	_param_mid_side_ptr = nullptr;
+	_param_solo_ptr = nullptr;
+	_param_mute_ptr = nullptr;
+	_dynamic.restore();
+	_disto.restore();
+	_gate.restore();
+	_rms_level.restore();
+}
+
+void BandModule::set_default_state()
+{
+	set_param_direct(*_param_disto_gain_ptr, 1.0);
+	set_param_direct(*_param_disto_type_ptr, 0.0);
+	set_param_direct(*_param_disto_bias_ptr, 0.0);
+	set_param_direct(*_param_disto_alteration_ptr, 0.0);
+	set_param_direct(*_param_gate_thr_ptr, 0.0);
+	set_param_direct(*_param_gate_atk_ptr, double(0.001f));
+	set_param_direct(*_param_gate_rls_ptr, double(0.002f));
+	set_param_direct(*_param_gate_amount_ptr, 1.0);
+	set_param_direct(*_param_pan_ptr, 0.0);
+	set_param_direct(*_param_volume_ptr, 1.0);
+	set_param_direct(*_param_dry_wet_ptr, 1.0);
+	set_param_direct(*_param_mid_side_ptr, 0.0);
+	set_param_direct(*_param_solo_ptr, 0.0);
+	set_param_direct(*_param_mute_ptr, 0.0);
+	set_param_direct(*_param_reserved_ptr, 0.0);
+	clear_buffers();
+}
+
+void BandModule::clear_buffers()
+{
+	_dynamic.clear_buffers();
+	_disto.clear_buffers();
+	_gate.clear_buffers();
+	_rms_level.clear_buffers();
+	for (ResamplerChn& r : _resampler_arr) {
+		r.clear_buffers();
+	}
+}
+
+void BandModule::set_sample_freq(float fs)
+{
+	_sample_freq = fs;
+	_dynamic.set_sample_freq(fs);
+	_gate.set_sample_freq(fs);
+	_rms_level.set_sample_freq(fs);
+	update_oversampled_param();
+	update_param();
+}
+
+void BandModule::notify_oversampling(bool on)
+{
+	if (on == _oversampling_flag) {
+		return;
+	}
+	_oversampling_flag = on;
+	update_oversampled_param();
+}
+
+void BandModule::update_oversampled_param()
+{
+	_disto.set_sample_freq(_oversampling_flag ? 4.0f * _sample_freq : _sample_freq);
+}
+
+void BandModule::notify_master_vol(float vol)
+{
+	_master_vol = vol;
+	_flag_master_mix.set();
+}
+
+void BandModule::notify_comp_link(bool link)
+{
+	_dynamic.set_comp_link(link);
+	_gate._link_req_flag = link;
+	_flag_gate.set();
+}
+
+void BandModule::notify_band_cutoff(float lo, float hi)
+{
+	_dynamic.notify_band_cutoff(lo, hi);
+}
+
+void BandModule::set_rms_flag(bool flag)
+{
+	_rms_flag.store(flag, std::memory_order_relaxed);
+	_dynamic.set_rms_flag(flag);
+}
+
+float BandModule::get_ramp_value(int k) const
+{
+	const int p = (k < RAMP_WET) ? _band_ramp_pos : _master_ramp_pos;
+	return _ramp_start_arr[k] + float(p) * _ramp_step_arr[k];
+}
+
+void BandModule::tick(long n)
+{
+	update_param();
+	_dynamic.tick(n);
+	_disto.tick(n);
+}
+
+void BandModule::update_param()
+{
+	if (_param_disto_gain_ptr == nullptr) {
+		return;  // not initialised, or restored
+	}
+	if (_flag_gate()) {
+		_flag_gate.reset();
+		update_gate();
+	}
+	if (_flag_disto()) {
+		_flag_disto.reset();
+		update_disto();
+	}
+	if (_flag_band_mix()) {
+		_flag_band_mix.reset();
+		update_band_mix();
+	}
+	if (_flag_master_mix()) {
+		_flag_master_mix.reset();
+		update_master_mix();
+	}
+	if (_flag_solo_mute()) {
+		_flag_solo_mute.reset();
+		_solo_flag = (basic::round_int(_param_solo_ptr->get_val()) == 1);
+		_mute_flag = (basic::round_int(_param_mute_ptr->get_val()) == 1);
+		_mid_side_flag = (basic::round_int(_param_mid_side_ptr->get_val()) == 1);
+	}
+}
+
+void BandModule::update_gate()
+{
+	_gate.configure(float(_param_gate_thr_ptr->get_val()), float(_param_gate_atk_ptr->get_val()),
+	                float(_param_gate_rls_ptr->get_val()), float(_param_gate_amount_ptr->get_val()));
+}
+
+void BandModule::update_disto()
+{
+	const float gain = float(_param_disto_gain_ptr->get_val());
+	const float bias = float(_param_disto_bias_ptr->get_val());
+	const float alteration = float(_param_disto_alteration_ptr->get_val());
+	const int slot = basic::round_int(_param_disto_type_ptr->get_val());
+	const int type = DistTypeMap::convert_slot_to_type(slot);
+	_disto.set_pre_gain(gain);
+	_disto.set_dist_type(type);
+	_disto.set_bias(bias);
+	_disto.set_additional_param(alteration);
+}
+
+void BandModule::update_band_mix()
+{
+	for (int k = RAMP_L; k <= RAMP_VOL; ++k) {
+		_ramp_start_arr[k] += float(_band_ramp_pos) * _ramp_step_arr[k];
+	}
+	const float v = float(_param_volume_ptr->get_val());
+	const float p = float(_param_pan_ptr->get_val());
+	_ramp_target_arr[RAMP_L] = v * std::min(1.0f, 1.0f - p);
+	_ramp_target_arr[RAMP_R] = v * std::min(1.0f, 1.0f + p);
+	_ramp_target_arr[RAMP_VOL] = v;
+	for (int k = RAMP_L; k <= RAMP_VOL; ++k) {
+		_ramp_step_arr[k] = (_ramp_target_arr[k] - _ramp_start_arr[k]) * 0.00390625f;
+	}
+	_band_ramp_pos = 0;
+	if (_dsp_ptr != nullptr) {
+		_dsp_ptr->notify_band_vol(v, _band_index);
+	}
+}
+
+void BandModule::update_master_mix()
+{
+	const double x = _param_dry_wet_ptr->get_val();
+	const float s = float(x * x * (3.0 - 2.0 * x));
+	for (int k = RAMP_WET; k <= RAMP_DRY; ++k) {
+		_ramp_start_arr[k] += float(_master_ramp_pos) * _ramp_step_arr[k];
+	}
+	_ramp_target_arr[RAMP_WET] = s * _master_vol;
+	_ramp_target_arr[RAMP_DRY] = (1.0f - s) * _master_vol;
+	for (int k = RAMP_WET; k <= RAMP_DRY; ++k) {
+		_ramp_step_arr[k] = (_ramp_target_arr[k] - _ramp_start_arr[k]) / float(RAMP_LEN);
+	}
+	_master_ramp_pos = 0;
+}
+
+void BandModule::add_denormal(float* buf, long n) const
+{
+	for (long i = 0; i < n; ++i) {
+		buf[i] += 1e-10f;
+	}
+}
+
+void BandModule::process_disto_4x(float* work, int chn, long n)
+{
+	// Back from four times the rate, in pieces of at most 512 output samples.
+	ResamplerChn& r = _resampler_arr[chn];
+	const float* src_4x = (*_scratch_ptr)[12 + chn].data();
+	long q = 0;
+	while (q < n) {
+		const long m = std::min(n - q, 512L);
+		const float* s = src_4x + 4 * q;
+		for (long i = 0; i < 2 * m; ++i) {
+			r._buf_2x[i] = r._downsampler_4x.process_sample(s + 2 * i);
+		}
+		for (long i = 0; i < m; ++i) {
+			work[q + i] = r._downsampler_2x.process_sample(r._buf_2x + 2 * i);
+		}
+		q += m;
+	}
+}
+
+void BandModule::process_band_gain_stereo(float* l, float* r, long n)
+{
+	const int p = _band_ramp_pos;
+	if (p > RAMP_LEN - 1) {
+		BasicMixingAlign::scale_1_v(l, int32_t(n), _ramp_target_arr[RAMP_L]);
+		BasicMixingAlign::scale_1_v(r, int32_t(n), _ramp_target_arr[RAMP_R]);
+		return;
+	}
+	const long m = std::min(n, long(RAMP_LEN - p));
+	float* buf_arr[2] = {l, r};
+	for (int c = 0; c < 2; ++c) {
+		const int k = RAMP_L + c;
+		const float g0 = _ramp_start_arr[k] + float(p) * _ramp_step_arr[k];
+		const float g1 = _ramp_start_arr[k] + float(p + m) * _ramp_step_arr[k];
+		BasicMixingAlign::scale_1_vlr(buf_arr[c], int32_t(m), g0, g1);
+		if (m < n) {
+			BasicMixing::scale_1_v(buf_arr[c] + m, int32_t(n - m), _ramp_target_arr[k]);
+		}
+	}
+	_band_ramp_pos = p + int(m);
+}
+
+void BandModule::process_band_gain_mono(float* buf, long n)
+{
+	const int p = _band_ramp_pos;
+	const int k = RAMP_VOL;
+	if (p > RAMP_LEN - 1) {
+		BasicMixingAlign::scale_1_v(buf, int32_t(n), _ramp_target_arr[k]);
+		return;
+	}
+	const long m = std::min(n, long(RAMP_LEN - p));
+	const float g0 = _ramp_start_arr[k] + float(p) * _ramp_step_arr[k];
+	const float g1 = _ramp_start_arr[k] + float(p + m) * _ramp_step_arr[k];
+	BasicMixingAlign::scale_1_vlr(buf, int32_t(m), g0, g1);
+	if (m < n) {
+		BasicMixing::scale_1_v(buf + m, int32_t(n - m), _ramp_target_arr[k]);
+	}
+	_band_ramp_pos = p + int(m);
+}
+
+void BandModule::process_master_stereo(float* dry_l, float* dry_r, const float* work_l, const float* work_r, long n)
+{
+	const int p = _master_ramp_pos;
+	const float dry_t = _ramp_target_arr[RAMP_DRY];
+	const float wet_t = _ramp_target_arr[RAMP_WET];
+	if (p > RAMP_LEN - 1) {
+		BasicMixingAlign::scale_2_v(dry_l, dry_r, int32_t(n), dry_t);
+		BasicMixingAlign::mix_2_2_v(dry_l, dry_r, work_l, work_r, int32_t(n), wet_t);
+		return;
+	}
+	const long m = std::min(n, long(RAMP_LEN - p));
+	const float d0 = _ramp_start_arr[RAMP_DRY] + float(p) * _ramp_step_arr[RAMP_DRY];
+	const float d1 = _ramp_start_arr[RAMP_DRY] + float(p + m) * _ramp_step_arr[RAMP_DRY];
+	const float w0 = _ramp_start_arr[RAMP_WET] + float(p) * _ramp_step_arr[RAMP_WET];
+	const float w1 = _ramp_start_arr[RAMP_WET] + float(p + m) * _ramp_step_arr[RAMP_WET];
+	BasicMixingAlign::scale_2_vlr(dry_l, dry_r, int32_t(m), d0, d1);
+	BasicMixingAlign::mix_2_2_vlr(dry_l, dry_r, work_l, work_r, int32_t(m), w0, w1);
+	_master_ramp_pos = p + int(m);
+	if (m < n) {
+		const int32_t rest = int32_t(n - m);
+		BasicMixing::scale_2_v(dry_l + m, dry_r + m, rest, dry_t);
+		BasicMixing::mix_2_2_v(dry_l + m, dry_r + m, work_l + m, work_r + m, rest, wet_t);
+	}
+}
+
+void BandModule::process_master_mono(float* dry, const float* work, long n)
+{
+	const int p = _master_ramp_pos;
+	const float dry_t = _ramp_target_arr[RAMP_DRY];
+	const float wet_t = _ramp_target_arr[RAMP_WET];
+	if (p > RAMP_LEN - 1) {
+		BasicMixingAlign::scale_1_v(dry, int32_t(n), dry_t);
+		BasicMixingAlign::mix_1_1_v(dry, work, int32_t(n), wet_t);
+		return;
+	}
+	const long m = std::min(n, long(RAMP_LEN - p));
+	const float d0 = _ramp_start_arr[RAMP_DRY] + float(p) * _ramp_step_arr[RAMP_DRY];
+	const float d1 = _ramp_start_arr[RAMP_DRY] + float(p + m) * _ramp_step_arr[RAMP_DRY];
+	const float w0 = _ramp_start_arr[RAMP_WET] + float(p) * _ramp_step_arr[RAMP_WET];
+	const float w1 = _ramp_start_arr[RAMP_WET] + float(p + m) * _ramp_step_arr[RAMP_WET];
+	BasicMixingAlign::scale_1_vlr(dry, int32_t(m), d0, d1);
+	BasicMixingAlign::mix_1_1_vlr(dry, work, int32_t(m), w0, w1);
+	_master_ramp_pos = p + int(m);
+	if (m < n) {
+		const int32_t rest = int32_t(n - m);
+		BasicMixing::scale_1_v(dry + m, rest, dry_t);
+		BasicMixing::mix_1_1_v(dry + m, work + m, rest, wet_t);
+	}
+}
+
+void BandModule::process_block_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, const float* key_l,
+                                      const float* key_r, long n)
+{
+	update_param();
+	if (_gate.is_active()) {
+		_gate.process_block_stereo(work_l, work_r, key_l, key_r, n);
+		add_denormal(work_l, n);
+		add_denormal(work_r, n);
+	}
+	_dynamic.process_dynamics_stereo(work_l, work_r, n);
+	if (_mid_side_flag) {
+		_mid_side.process_block_lr_to_ms(work_l, work_r, n);
+	}
+	if (_oversampling_flag) {
+		float* up_l = (*_scratch_ptr)[12].data();
+		float* up_r = (*_scratch_ptr)[13].data();
+		_resampler_arr[0]._upsampler.process_block(up_l, work_l, int32_t(n));
+		_resampler_arr[1]._upsampler.process_block(up_r, work_r, int32_t(n));
+		_disto.process_block_stereo(up_l, up_r, 4 * n);
+		add_denormal(up_l, n);
+		add_denormal(up_r, n);
+		process_disto_4x(work_l, 0, n);
+		process_disto_4x(work_r, 1, n);
+	} else {
+		_disto.process_block_stereo(work_l, work_r, n);
+	}
+	process_band_gain_stereo(work_l, work_r, n);
+	if (_mid_side_flag) {
+		_mid_side.process_block_ms_to_lr(work_l, work_r, n);
+	}
+	add_denormal(work_l, n);
+	add_denormal(work_r, n);
+	_dynamic.process_limiter_stereo(work_l, work_r, n);
+	if (_rms_flag.load(std::memory_order_relaxed)) {
+		_rms_level.process_stereo(work_l, work_r, int(n));
+	}
+	process_master_stereo(dry_l, dry_r, work_l, work_r, n);
+}
+
+void BandModule::process_block_mono(float* dry, float* work, const float* key, long n)
+{
+	update_param();
+	if (_gate.is_active()) {
+		_gate.process_block(work, key, n);
+		add_denormal(work, n);
+	}
+	_dynamic.process_dynamics(work, n);
+	if (_oversampling_flag) {
+		float* up = (*_scratch_ptr)[12].data();
+		_resampler_arr[0]._upsampler.process_block(up, work, int32_t(n));
+		_disto.process_block_mono(up, 4 * n);
+		process_disto_4x(work, 0, n);
+	} else {
+		_disto.process_block_mono(work, n);
+	}
+	process_band_gain_mono(work, n);
+	add_denormal(work, n);
+	_dynamic.process_limiter(work, n);
+	if (_rms_flag.load(std::memory_order_relaxed)) {
+		_rms_level.process_mono(work, int(n));
+	}
+	process_master_mono(dry, work, n);
+}
+
+void BandModule::process_block_bypass(long n)
+{
+	if (_rms_flag.load(std::memory_order_relaxed)) {
+		_rms_level.process_zero(int(n));
+		_dynamic.process_bypass(n);
+	}
+}
