@@ -67,7 +67,10 @@ float DistoDspAttract::run(float level_in, float u)
         }
         const float w = static_cast<float>(1.0 - 1.0 / (4.0 * static_cast<double>(a) + 1.0));
         const float p = (u < 0) ? _attractor[1] : _attractor[0];
-        _state = _state + ((p - _state) * w + (u - _state) * (1.0f - w)) * _rate_scale;
+        // Below 44.1 kHz the pull would overshoot its target and diverge:
+        // there it reaches the target in one sample, as at 44.1 kHz.
+        const float pull = (_rate_scale < 1.0f) ? _rate_scale : 1.0f;
+        _state = _state + ((p - _state) * w + (u - _state) * (1.0f - w)) * pull;
         if (a >= _threshold) {
             _swing_flag = true;
             _direction = (_state < 0) ? 1.0f : -1.0f;
