@@ -10,6 +10,7 @@
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/PMorpherBkg.h"
 #include "lib/rizi/HostDspInterface.h"
+#include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/ParamReserved.h"
 #include "lib/rizi/PluginInfo.h"
 #include "lib/rizi/ProgramSlot.h"
@@ -236,8 +237,16 @@ int VortiganDsp::init()
 	const double can_tempo = (_host_ptr != nullptr) ? _host_ptr->get_property("can_tempo") : 0.0;
 	_param_tempo_ptr->set_can_host_do_tempo(can_tempo != 0);
 
-	// The NRPN defaults belong to the host's MIDI manager, which maps
-	// parameter i to NRPN i when it is there.
+	// MIDI defaults: parameter i answers NRPN i.
+	rizi::MidiMgr* midi_ptr = (_host_ptr != nullptr) ? _host_ptr->use_midi_interface() : nullptr;
+	if (midi_ptr != nullptr) {
+		const std::string name = get_string_property("plugin_name");
+		midi_ptr->set_persistent_midi_settings(name.c_str());
+		midi_ptr->set_default_nrpn_mapping();
+		for (long i = 0; i < get_nbr_lfo(); ++i) {
+			midi_ptr->associate_param(int(NBR_PARAM + i), 99, int(NBR_PARAM + i));
+		}
+	}
 
 	ret = init_settings();
 	if (ret == 0) {
