@@ -1,0 +1,121 @@
+// Real-time factor of one stereo processor: 1 or 4 bands, plain / "3x" /
+// "Odd" distortion types, with and without "High Quality", at 44.1 and
+// 96 kHz, for host blocks of 32, 128 and 1024 samples. Also the time and
+// heap memory of building and initialising one instance.
+//
+// The counter "rt_factor" is seconds of audio processed per second of CPU
+// time (above 1 is faster than real time).
+#include "effect/dsp/DistTypeMap.h"
+#include "effect/dsp/ParamDirect.h"
+#include "effect/dsp/VortiganDsp.h"
+#include "lib/quarnel/dsp/BasicMixingAlign.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// init() answers -1 here (no bundle, so no factory bank to load) after it
+// has set up every module and parameter, which is all the audio path needs.
+std::unique_ptr<VortiganDsp> make_dsp(float fs)
+{
+	quarnel::dsp::BasicMixingAlign::setup();
+	std::unique_ptr<VortiganDsp> dsp(new VortiganDsp);
+	dsp->init();
+	dsp->set_default_state();
+	dsp->set_sample_freq(fs);
+	return dsp;
+}
+
+void set(VortiganDsp& dsp, int index, double val) { set_param_direct(dsp.get_param_ref(index), val); }
+
+// family: 0 plain, 1 "3x", 2 "Odd" (the same algorithm in each).
+void configure(VortiganDsp& dsp, int nbr_bands, int family, bool hq)
+{
+	const double splits[3] = {200.0, 1000.0, 5000.0};
+	for (int i = 0; i < 3; ++i) {
+		set(dsp, 13 + i, (i < nbr_bands - 1) ? splits[i] : 20480.0);
+	}
+	const int type = 5 + 37 * family;
+	for (int b = 0; b < 4; ++b) {
+		set(dsp, 32 + 17 * b + 3, double(DistTypeMap::convert_type_to_slot(type)));
+		set(dsp, 32 + 17 * b + 2, 10.0);
+	}
+	dsp.notify_oversampling(hq);
+}
+
+void BM_Process(benchmark::State& state)
+{
+	const float fs = (state.range(0) == 0) ? 44100.0f : 96000.0f;
+	const int nbr_bands = int(state.range(1));
+	const int family = int(state.range(2));
+	const bool hq = state.range(3) != 0;
+	const long block = long(state.range(4));
+
+	std::unique_ptr<VortiganDsp> dsp = make_dsp(fs);
+	configure(*dsp, nbr_bands, family, hq);
+	const size_t len = static_cast<size_t>(block);
+	std::vector<float> in_l(len), in_r(len), out_l(len), out_r(len);
+	for (long i = 0; i < block; ++i) {
+		in_l[size_t(i)] = 0.5f * float(std::sin(0.05 * double(i)));
+		in_r[size_t(i)] = 0.5f * float(std::sin(0.07 * double(i)));
+	}
+	float* out_arr[2] = {out_l.data(), out_r.data()};
+	const float* in_arr[2] = {in_l.data(), in_r.data()};
+	for (long done = 0; done < long(fs) / 2; done += block) {
+		dsp->process_replacing(out_arr, in_arr, block, false);  // fades and glides settle
+	}
+	for (auto _ : state) {
+		dsp->process_replacing(out_arr, in_arr, block, false);
+		benchmark::DoNotOptimize(out_l.data());
+	}
+	state.SetItemsProcessed(state.iterations() * block);
+	state.counters["rt_factor"] =
+	    benchmark::Counter(double(block) / double(fs), benchmark::Counter::kIsIterationInvariantRate);
+	dsp->restore();
+}
+
+void process_args(benchmark::internal::Benchmark* b)
+{
+	b->ArgNames({"fs96", "bands", "family", "hq", "block"});
+	for (int fs = 0; fs < 2; ++fs) {
+		for (int bands : {1, 4}) {
+			for (int family = 0; family < 3; ++family) {
+				for (int hq = 0; hq < 2; ++hq) {
+					for (int block : {32, 128, 1024}) {
+						b->Args({fs, bands, family, hq, block});
+					}
+				}
+			}
+		}
+	}
+}
+BENCHMARK(BM_Process)->Apply(process_args)->Unit(benchmark::kMicrosecond);
+
+// Construction, init, default state and sample rate of one instance, with
+// the heap it holds afterwards.
+void BM_InstanceInit(benchmark::State& state)
+{
+	quarnel::dsp::BasicMixingAlign::setup();
+	double heap = 0.0;
+	for (auto _ : state) {
+		const size_t before = mallinfo2().uordblks;
+		std::unique_ptr<VortiganDsp> dsp = make_dsp(44100.0f);
+		const size_t after = mallinfo2().uordblks;
+		heap = double(after - before);
+		state.PauseTiming();
+		dsp->restore();
+		dsp.reset();
+		state.ResumeTiming();
+	}
+	state.counters["heap_bytes"] = heap;
+	state.counters["object_bytes"] = double(sizeof(VortiganDsp));
+}
+BENCHMARK(BM_InstanceInit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
