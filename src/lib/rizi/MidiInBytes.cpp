@@ -52,6 +52,9 @@ int MidiInBytes::process_pre()
 
 void MidiInBytes::process_midi_event(int status, int data1, int data2)
 {
+	if (status < 0x80 || status > 0xFF) {
+		return;  // no status byte: not a message
+	}
 	const int type = (status >> 4) & 15;
 	const int chn = status & 15;
 	const int d1 = data1 & 127;
@@ -60,7 +63,7 @@ void MidiInBytes::process_midi_event(int status, int data1, int data2)
 	switch (type) {
 	case 8:  state.midi_note_off(d1, d2); break;
 	case 9:
-		if (data2 != 0) {
+		if (d2 != 0) {
 			state.midi_note_on(d1, d2, 0.0f);
 		} else {
 			state.midi_note_off(d1, 0);
@@ -71,8 +74,7 @@ void MidiInBytes::process_midi_event(int status, int data1, int data2)
 	case 12: state.set_program(d1); break;
 	case 13: state.set_chn_pressure(d1); break;
 	case 14: state.set_pitch_bend(d1, d2); break;
-	case 15: return;  // system messages are dropped
-	default: break;   // below 128: no call of its own
+	default: return;  // system messages are dropped
 	}
 	state.transmit_channel_command(type, d1, d2);
 }

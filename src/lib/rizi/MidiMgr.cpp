@@ -400,7 +400,7 @@ int MidiMgr::save_param_map(basic::ConfKeyMulti& midi)
 		encode_param_conf_key_name(name, m._param);
 		encode_param_conf_key_content(content, m._ctrl, m._nbr);
 		basic::ConfKeyData data(name, content);
-		if (m._param < nbr_param) {
+		if (m._param >= 0 && m._param < nbr_param) {
 			char param_name[128];
 			param_name[0] = '\0';
 			_dsp_ptr->get_param_ref(m._param).get_name(param_name, sizeof(param_name));
