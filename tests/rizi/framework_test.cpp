@@ -345,3 +345,27 @@ TEST(HiddenParams, StoreThenShowWithoutPriority)
 }
 
 }  // namespace
+
+#include "lib/rizi/ParamUpdateMarks.h"
+
+namespace {
+
+TEST(ParamUpdateMarks, MarksCollapseAndTakeClears)
+{
+	rizi::ParamUpdateMarks marks;
+	marks.mark_gui(0, 180);  // before sizing: ignored
+	marks.set_nbr_param(4);
+	EXPECT_EQ(marks.take_gui(0), 0);
+	marks.mark_gui(2, 180);
+	marks.mark_gui(2, 125);
+	marks.mark_host(2, 125);
+	marks.mark_gui(9, 100);   // outside: ignored
+	marks.mark_host(-1, 100);
+	EXPECT_EQ(marks.take_gui(2), 125);
+	EXPECT_EQ(marks.take_gui(2), 0);
+	EXPECT_EQ(marks.take_host(2), 125);
+	EXPECT_EQ(marks.take_host(9), 0);
+	EXPECT_EQ(marks.take_gui(1), 0);
+}
+
+}  // namespace

@@ -155,12 +155,7 @@ int TestHost::start(float sample_freq)
 	// The parameter count is known for sure only after init.
 	_nbr_param = _dsp_ptr->get_nbr_param();
 	_prio_list.set_nbr_param(_nbr_param);
-	_gui_pending_arr.reset(new std::atomic<int>[size_t(_nbr_param) + 1]);
-	_host_pending_arr.reset(new std::atomic<int>[size_t(_nbr_param) + 1]);
-	for (int i = 0; i <= _nbr_param; ++i) {
-		_gui_pending_arr[size_t(i)].store(0);
-		_host_pending_arr[size_t(i)].store(0);
-	}
+	_marks.set_nbr_param(_nbr_param);
 	_host_ctrl_val_arr.assign(size_t(_nbr_param), std::numeric_limits<float>::quiet_NaN());
 	_running_flag = true;
 	if (!_dsp_ok_flag) {
@@ -293,15 +288,12 @@ void TestHost::idle()
 
 void TestHost::apply_deferred()
 {
-	if (!_gui_pending_arr) {
-		return;
-	}
-	for (int i = 0; i < _nbr_param; ++i) {
-		const int gui_prio = _gui_pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
+	for (int i = 0; i < _marks.get_nbr_param(); ++i) {
+		const int gui_prio = _marks.take_gui(i);
 		if (gui_prio != 0 && _gui_ptr != nullptr) {
 			_gui_ptr->set_param(i, _dsp_ptr->get_param_ref(i).get_val_norm(), gui_prio);
 		}
-		const int host_prio = _host_pending_arr[size_t(i)].exchange(0, std::memory_order_acq_rel);
+		const int host_prio = _marks.take_host(i);
 		if (host_prio != 0) {
 			send_to_host(i, _dsp_ptr->get_param_ref(i).get_val_norm(), host_prio);
 		}
@@ -360,7 +352,7 @@ bool TestHost::set_param_host(long index, float val_norm, int priority)
 		return false;
 	}
 	if (is_audio_thread()) {
-		_host_pending_arr[size_t(index)].store(priority, std::memory_order_release);
+		_marks.mark_host(int(index), priority);
 	} else {
 		send_to_host(int(index), val_norm, priority);
 	}
@@ -398,7 +390,7 @@ void TestHost::set_program_pi_and_host(const rizi::ProgramSlot& prog, int priori
 void TestHost::show_in_gui(int index, float val_norm, int priority)
 {
 	if (is_audio_thread()) {
-		_gui_pending_arr[size_t(index)].store(priority, std::memory_order_release);
+		_marks.mark_gui(index, priority);
 	} else if (_gui_ptr != nullptr) {
 		_gui_ptr->set_param(index, val_norm, priority);
 	}

@@ -24,6 +24,7 @@
 #include "lib/rizi/HostDspInterface.h"
 #include "lib/rizi/HostGuiInterface.h"
 #include "lib/rizi/ParamPriorityList.h"
+#include "lib/rizi/ParamUpdateMarks.h"
 #include "lib/rizi/PluginCmdInterface.h"
 
 #include <atomic>
@@ -216,9 +217,8 @@ private:
 	std::vector<HostWrite> _host_write_list;
 	std::vector<float> _host_ctrl_val_arr;
 	std::set<int> _touched_set;
-	// Writes made on the audio thread, passed on at the next idle(): 0 none, else the priority.
-	std::unique_ptr<std::atomic<int>[]> _gui_pending_arr;
-	std::unique_ptr<std::atomic<int>[]> _host_pending_arr;
+	// Writes made on the audio thread, passed on at the next idle().
+	rizi::ParamUpdateMarks _marks;
 	int _nbr_param = 0;
 	bool _running_flag = false;
 	bool _dsp_ok_flag = false;
