@@ -5,11 +5,13 @@
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BigEndian.h"
 #include "lib/rizi/ProgramSlot.h"
+#include "lib/rizi/QvpbFileOp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -207,4 +209,37 @@ TEST(BankConverter, DamagedTypeValuesStayInTheSelectorRange)
 		EXPECT_GE(n, 0.0f) << v;
 		EXPECT_LE(n, 1.0f) << v;
 	}
+}
+
+TEST(BankConverter, OlderBankFileIsConvertedWhenLoaded)
+{
+	// A preset-bank file as the older versions wrote it: 12 programs of 100 values, no extra
+	// bytes, types in 82 steps.
+	rizi::BankManager old_bank(12);
+	for (int p = 0; p < 12; ++p) {
+		old_bank[p] = make_prog(100, 0, 0.5f);
+		old_bank[p].set_name("Old " + std::to_string(p));
+		old_bank[p][35] = float(p * 7) / 81.0f;
+	}
+	const std::string path = ::testing::TempDir() + "/older_bank.pbk";
+	ASSERT_EQ(0, rizi::QvpbFileOp::save_bank(path.c_str(), old_bank));
+
+	VortiganBankConverter conv;
+	rizi::BankManager bank;
+	ASSERT_EQ(0, rizi::QvpbFileOp::load_bank(path.c_str(), bank, &conv, false));
+	ASSERT_EQ(12, bank.get_nbr_prog());
+	for (int p = 0; p < 12; ++p) {
+		EXPECT_EQ("Old " + std::to_string(p), bank[p].get_name());
+		EXPECT_EQ(48, bank[p].get_extra_byte_size());
+		EXPECT_EQ(0, std::memcmp(V0_BYTES, bank[p].use_extra_byte_buf(), 48));
+		EXPECT_EQ(float(double(conv.convert_dist_type_beta_v0(p * 7)) / 150.0), bank[p][35]) << p;
+		EXPECT_EQ(0.5f, bank[p][36]);
+	}
+	// Thirteen older programs: refused, the target kept.
+	old_bank.set_nbr_prog(13);
+	old_bank[12] = make_prog(100, 0);
+	ASSERT_EQ(0, rizi::QvpbFileOp::save_bank(path.c_str(), old_bank));
+	EXPECT_EQ(rizi::QvpbErr_CONVERTER, rizi::QvpbFileOp::load_bank(path.c_str(), bank, &conv, false));
+	EXPECT_EQ(12, bank.get_nbr_prog());
+	EXPECT_EQ(48, bank[0].get_extra_byte_size());
 }

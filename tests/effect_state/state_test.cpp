@@ -472,3 +472,103 @@ TEST_F(StateTest, BitFlippedAndRandomBlocksNeverBreakTheState)
 		ASSERT_EQ(start, write_state(proc));
 	}
 }
+
+TEST_F(StateTest, OlderProgramAndBankInAStateAreConverted)
+{
+	// A state whose current program and bank programs have no extra bytes (older layout).
+	rizi::ProgramSlot old_prog;
+	old_prog.set_name("Old Current");
+	old_prog.set_nbr_param(100);
+	for (int i = 0; i < 100; ++i) {
+		old_prog[i] = 0.5f;
+	}
+	old_prog[35] = 28.0f / 81.0f;
+	rizi::BankManager old_bank(12);
+	for (int p = 0; p < 12; ++p) {
+		old_bank[p] = old_prog;
+		old_bank[p].set_name("Old " + std::to_string(p));
+		old_bank[p][52] = 81.0f / 81.0f;
+	}
+	std::vector<Chunk> chunks = split(block);
+	Bytes sett(size_t(old_prog.get_object_size()), 0);
+	old_prog.write_to_memory(sett.data());
+	find(chunks, "Sett")->data = sett;
+	Bytes bank(size_t(old_bank.get_object_size()), 0);
+	old_bank.write_to_memory(bank.data());
+	find(chunks, "Bank")->data = bank;
+
+	ASSERT_EQ(0, read_state(dst, build(chunks)));
+	EXPECT_EQ("Old Current", dst.get_program_name());
+	EXPECT_EQ(float(51.0 / 150.0), dst.get_param_ref(35).get_val_norm());
+	EXPECT_EQ(0.5f, dst.get_param_ref(36).get_val_norm());
+	const rizi::BankManager& b = dst._state.use_bank();
+	EXPECT_EQ(48, b[4].get_extra_byte_size());
+	EXPECT_EQ(float(127.0 / 150.0), b[4][52]);
+	EXPECT_EQ(float(51.0 / 150.0), b[4][35]);
+	// And the next state is of the current shape.
+	const Bytes again = write_state(dst);
+	EXPECT_EQ(STATE_SIZE, long(again.size()));
+}
+
+TEST_F(StateTest, ApplyingTheProcessorsOwnProgramChangesAndNotifiesNothing)
+{
+	rizi::ProgramSlot prog;
+	src.get_program(prog);
+	const int notified = src.get_nbr_notified();
+	VortiganState::apply_program(src, prog, false, "VortiganDsp::apply_program_full ()");
+	EXPECT_EQ(notified, src.get_nbr_notified());
+
+	// A value change notifies exactly that parameter's listener.
+	prog[50] = 0.123f;
+	VortiganState::apply_program(src, prog, false, "VortiganDsp::apply_program_full ()");
+	EXPECT_EQ(notified + 1, src.get_nbr_notified());
+	EXPECT_EQ(0.123f, src.get_param_ref(50).get_val_norm());
+}
+
+TEST_F(StateTest, MorphableOnlyLeavesBypassSoloMuteAndMastersAlone)
+{
+	rizi::ProgramSlot prog;
+	dst.get_program(prog);
+	const int fixed[] = {1, 2, 3, 4, 46, 47, 63, 64, 80, 81, 97, 98};
+	std::vector<float> before_arr;
+	for (int i : fixed) {
+		before_arr.push_back(dst.get_param_ref(i).get_val_norm());
+		prog[i] = (prog[i] > 0.5f) ? 0.0f : 1.0f;
+	}
+	prog[5] = 1.0f;  // "Stereo link" is morphable
+	dst.set_program(prog);
+	for (size_t k = 0; k < before_arr.size(); ++k) {
+		EXPECT_EQ(before_arr[k], dst.get_param_ref(fixed[k]).get_val_norm()) << fixed[k];
+	}
+	EXPECT_EQ(1.0f, dst.get_param_ref(5).get_val_norm());
+
+	// A refused program throws with the morphable variant's name, nothing changed.
+	rizi::ProgramSlot bad = prog;
+	bad.set_nbr_param(99);
+	try {
+		dst.set_program(bad);
+		FAIL() << "no exception";
+	} catch (const std::runtime_error& e) {
+		EXPECT_STREQ("VortiganDsp::apply_program_morphable_only () : wrong preset version.", e.what());
+	}
+}
+
+TEST_F(StateTest, ProgramValuesThatAreNoNumbersOrOutOfRangeAreKeptSafe)
+{
+	rizi::ProgramSlot prog;
+	dst.get_program(prog);
+	const float keep = dst.get_param_ref(34).get_val_norm();
+	prog[34] = std::nanf("");
+	prog[35] = 7.5f;     // far beyond the selector
+	prog[42] = -0.2f;    // a pan moved beyond the left end
+	VortiganState::apply_program(dst, prog, false, "VortiganDsp::apply_program_full ()");
+	EXPECT_EQ(keep, dst.get_param_ref(34).get_val_norm());
+	EXPECT_EQ(1.0f, dst.get_param_ref(35).get_val_norm());
+	EXPECT_EQ(0.0f, dst.get_param_ref(42).get_val_norm());
+	// A parameter that holds no number is always rewritten.
+	const float old = dst.get_param_ref(60).get_val_norm();
+	dst.get_param_ref(60).set_val_norm(std::nanf(""));
+	prog[60] = old;
+	VortiganState::apply_program(dst, prog, false, "VortiganDsp::apply_program_full ()");
+	EXPECT_EQ(old, dst.get_param_ref(60).get_val_norm());
+}
