@@ -38,3 +38,16 @@ TEST(MidiMgrSave, OnlyExistingParametersGetTheirNameAsComment)
 	EXPECT_EQ(map.use_key(2).get_comment(), "");
 	EXPECT_EQ(root.get_key_str("midi/control_map/id_9"), "cc_75");
 }
+
+TEST(MidiInBytesStamps, TheFifoHolds4000MessagesAndDropsTheNext)
+{
+	Rig rig(1);
+	const uint8_t ctrl[3] = {0xB0, 20, 1};
+	for (long k = 0; k < rizi::MidiInBytes::FIFO_SIZE; ++k) {
+		ASSERT_TRUE(rig._input.push_back_midi_bytes(ctrl, 3, 0)) << k;
+	}
+	EXPECT_FALSE(rig._input.push_back_midi_bytes(ctrl, 3, 0));
+	rig._comp.process_pre();
+	EXPECT_EQ(rig._client.take().size(), 2u * 4000);  // cc and raw command of each
+	EXPECT_TRUE(rig._input.push_back_midi_bytes(ctrl, 3, 0));
+}

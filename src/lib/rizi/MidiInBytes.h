@@ -20,7 +20,7 @@ namespace rizi {
 
 class MidiInBytes : public MidiInCcMixin {
 public:
-	static constexpr long FIFO_SIZE = 4000;  // holds 3999 events
+	static constexpr long FIFO_SIZE = 4000;  // events held; one more is dropped
 	static constexpr int PRIORITY = 125;
 
 	struct Event {
@@ -30,7 +30,7 @@ public:
 		long _time_stamp = 0;
 	};
 
-	MidiInBytes() : _fifo(FIFO_SIZE) {}
+	MidiInBytes() : _fifo(FIFO_SIZE + 1) {}  // a ring keeps one slot free
 	~MidiInBytes() override = default;
 
 	int connect() override;
