@@ -352,7 +352,8 @@ TEST_F(ProcTest, TypeChangeCrossFadesOver256Samples)
 
 TEST_F(ProcTest, EveryTypeStaysFiniteAtEveryAllowedRate)
 {
-	for (float fs : {8000.0f, 44100.0f, 96000.0f, 384000.0f}) {
+	for (float fs : {8000.0f, 11025.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f,
+	                 192000.0f, 352800.0f, 384000.0f}) {
 		start(fs);
 		set_param(P_SPLIT_0, 500.0);
 		const std::vector<float> x = make_sine(256, 440.0, fs, 0.8f);
