@@ -2,6 +2,7 @@
 
 #include "effect/dsp/DistTypeMap.h"
 #include "effect/dsp/ParamGlobal.h"
+#include "effect/dsp/ZomiMidiMgr.h"
 #include "lib/rizi/MidiReceiverSyncInterface.h"
 #include "lib/rizi/ProgramSlot.h"
 #include "support/AllocCounter.h"
@@ -90,13 +91,16 @@ TEST_F(ProcTest, ParameterLayoutNamesAndDefaults)
 	EXPECT_FALSE(_dsp->get_param_ref(P_BYPASS).is_morphable());
 	EXPECT_FALSE(_dsp->get_param_ref(band_param(3, K_MUTE)).is_morphable());
 	EXPECT_TRUE(_dsp->get_param_ref(band_param(1, K_TYPE)).is_morphable());
-	// The spectrum switches are hidden parameters, on by default.
-	const int nbr_hidden = _dsp->use_hp_dsp_mgr().get_nbr_param();
-	ASSERT_GE(nbr_hidden, 2);
-	char name[64];
-	_dsp->use_hp_dsp_mgr().use_param_ref(nbr_hidden - 1).get_name(name, sizeof(name));
-	EXPECT_STREQ("Not Displayed", name);
-	EXPECT_EQ(1.0, _dsp->use_hp_dsp_mgr().use_param_ref(nbr_hidden - 1).get_val());
+	// Hidden: Cordovan's five, then the two spectrum switches, on by default.
+	ASSERT_EQ(7, _dsp->use_hp_dsp_mgr().get_nbr_param());
+	for (int h : {5, 6}) {
+		char name[64];
+		_dsp->use_hp_dsp_mgr().use_param_ref(h).get_name(name, sizeof(name));
+		EXPECT_STREQ("Not Displayed", name);
+		EXPECT_EQ(1.0, _dsp->use_hp_dsp_mgr().use_param_ref(h).get_val());
+	}
+	// Cordovan's key handler first, then the program-change loader.
+	EXPECT_EQ(2, _dsp->use_midi_receiver().get_nbr_receivers());
 }
 
 TEST_F(ProcTest, GateAmountIsZeroAtRegistrationAndOneAfterTheDefaultState)
@@ -120,7 +124,8 @@ TEST_F(ProcTest, MissingDefaultBankFailsInitAfterEverythingIsRegistered)
 	VortiganDsp dsp;
 	EXPECT_EQ(-1, dsp.init());
 	EXPECT_EQ(100, dsp.get_next_param_id());
-	EXPECT_GE(dsp.use_hp_dsp_mgr().get_nbr_param(), 2);
+	EXPECT_EQ(7, dsp.use_hp_dsp_mgr().get_nbr_param());
+	EXPECT_EQ(0, dsp.use_midi_receiver().get_nbr_receivers());
 	dsp.restore();
 	setup_bundle();
 }
@@ -135,6 +140,7 @@ TEST_F(ProcTest, PropertiesPinsAndConstruction)
 	EXPECT_FALSE(fresh.get_oversampling_flag());
 	EXPECT_FALSE(fresh.get_rms_flag());
 	EXPECT_EQ(1.0f, fresh.get_input_trim_gain());
+	EXPECT_EQ(-1, fresh.use_morph_mgr().get_mode());
 
 	start();
 	EXPECT_EQ(1.0, _dsp->get_property("can_mono"));

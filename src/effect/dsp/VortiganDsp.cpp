@@ -3,6 +3,7 @@
 #include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamDirect.h"
 #include "effect/dsp/ParamGlobal.h"
+#include "effect/dsp/ZomiMidiMgr.h"
 #include "lib/basic/IffChunk.h"
 #include "lib/basic/fnc.h"
 #include "lib/quarnel/dsp/BasicMixing.h"
@@ -33,6 +34,7 @@ VortiganDsp::VortiganDsp()
 , _gui_ptr(nullptr)
 , _input_pin_prop(2)
 , _output_pin_prop(2)
+, _morph_mgr_ptr(nullptr)
 , _bkg_ptr(nullptr)
 , _param_tempo_ptr(nullptr)
 , _param_bypass_ptr(nullptr)
@@ -74,6 +76,7 @@ VortiganDsp::VortiganDsp()
 	for (int i = 0; i < 3; ++i) {
 		_param_split_frq_ptr_arr[i] = nullptr;
 	}
+	allocate_objects();
 	_input_pin_prop.set_name("Input");
 	_input_pin_prop.set_chn_name(0, "Left input");
 	_input_pin_prop.set_chn_name(1, "Right input");
@@ -95,6 +98,27 @@ VortiganDsp::~VortiganDsp()
 		delete _host_ptr;
 		_host_ptr = nullptr;
 	}
+	deallocate_objects();
+}
+
+void VortiganDsp::allocate_objects()
+{
+	try {
+		_morph_mgr_ptr = new ZomiMidiMgr;
+		_morph_mgr_ptr->set_consistency(_preset_consistency);
+	} catch (...) {
+		delete _morph_mgr_ptr;
+		_morph_mgr_ptr = nullptr;
+		throw;
+	}
+}
+
+void VortiganDsp::deallocate_objects()
+{
+	if (_morph_mgr_ptr != nullptr) {
+		delete _morph_mgr_ptr;
+	}
+	_morph_mgr_ptr = nullptr;
 }
 
 void VortiganDsp::set_host(rizi::HostDspInterface& host)
@@ -271,6 +295,14 @@ int VortiganDsp::init()
 		return ret;
 	}
 
+	// Cordovan: hidden parameters 0 to 4, then its key-algorithm manager.
+	init_zomi(*_morph_mgr_ptr, -1, true);
+	_morph_mgr_ptr->init(*this, *use_preset_morpher_cmd(), _bank_mgr, use_led_mgr_dsp());
+	_morph_mgr_ptr->set_mode(0);
+	_morph_mgr_ptr->set_activity(true);
+	_morph_mgr_ptr->set_base_key(0);
+	_morph_mgr_ptr->set_kbd_loop(true);
+
 	// Hidden parameters 5 and 6: the spectrum displays.
 	for (int i = 0; i < 2; ++i) {
 		basic::SharedPtr<rizi::NormalizedParamInterface> sptr;
@@ -285,6 +317,7 @@ int VortiganDsp::init()
 		return ret;
 	}
 
+	_midi_receiver.add_receiver(*_morph_mgr_ptr);
 	_midi_receiver.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
 
 	if (_host_ptr != nullptr) {
@@ -364,7 +397,9 @@ void VortiganDsp::set_sample_freq(float fs)
 	_limiter.set_sample_freq(fs);
 	_rms_input.set_sample_freq(fs);
 	_rms_output.set_sample_freq(fs);
+	_morph_mgr_ptr->set_sample_freq(fs);
 	set_sample_freq_morpher(fs);
+	set_sample_freq_zomi(fs);
 	update_child_sample_freq();
 	// Every distortion processor gets four times the rate once here, on the
 	// main thread, so none grows a buffer later on the audio thread.
@@ -408,6 +443,8 @@ void VortiganDsp::restore()
 		_bkg_ptr->restore();
 	}
 	_midi_receiver.clear_receivers();
+	_morph_mgr_ptr->restore();
+	restore_zomi();
 	restore_morpher();
 	restore_prog_change();
 	restore_hp();
@@ -609,6 +646,8 @@ void VortiganDsp::process_block(float** out_ptr_arr, const float** in_ptr_arr, l
 
 void VortiganDsp::tick(long len)
 {
+	_morph_mgr_ptr->tick(len);
+	tick_zomi(int(len));
 	tick_morpher(int(len));
 	_midi_receiver.add_proc_pos(len);
 
@@ -884,6 +923,7 @@ void VortiganDsp::set_tempo(float bpm)
 	}
 	_param_tempo_ptr->force_tempo(bpm);
 	update_tempo_lfos();
+	update_tempo_zomi();
 }
 
 // ---------------------------------------------------------------------------

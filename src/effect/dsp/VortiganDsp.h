@@ -14,6 +14,7 @@
 #include "effect/dsp/FeedbackLine2.h"
 #include "effect/dsp/FftDataMgr.h"
 #include "effect/dsp/LevelDetector.h"
+#include "effect/dsp/PresetConsistency.h"
 #include "effect/dsp/ScratchArea.h"
 #include "effect/dsp/ToneFilter.h"
 #include "lib/basic/AllocAlign.h"
@@ -32,6 +33,7 @@
 #include "lib/rizi/PinProperty.h"
 #include "lib/rizi/PluginInternal.h"
 #include "lib/rizi/SettingDspMixin.h"
+#include "lib/rizi/zomi/ZomiDspPart.h"
 
 #include <atomic>
 #include <string>
@@ -47,6 +49,7 @@ class ParamToneFrq;
 class ParamToneColor;
 class ParamDistoAmount;
 class ParamBandSplitFrq;
+class ZomiMidiMgr;
 
 namespace rizi {
 class BkgContainer;
@@ -58,6 +61,7 @@ class VortiganDsp : public virtual rizi::DspInterface,
                     public virtual rizi::HPDspPart,
                     public rizi::PMorpherDspPart,
                     public rizi::MetaPProgChangeDspPart,
+                    public rizi::ZomiDspPart,
                     public rizi::SettingDspMixin,
                     public rizi::MidiReceiverInterface,
                     public rizi::NotifierInterface,
@@ -114,6 +118,8 @@ public:
 	void apply_program_full(const rizi::ProgramSlot& prog);
 	void apply_program_morphable_only(const rizi::ProgramSlot& prog);
 	const rizi::BankManager& use_bank() const { return _bank_mgr; }
+	// Cordovan's key-algorithm manager, from construction to destruction.
+	ZomiMidiMgr& use_morph_mgr() const { return *_morph_mgr_ptr; }
 
 	// Audio thread.
 	void process_block(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool mix_flag);
@@ -197,6 +203,8 @@ protected:
 private:
 	typedef std::vector<ScratchArea, basic::AllocAlign<ScratchArea, 64>> ScratchStorage;
 
+	void allocate_objects();
+	void deallocate_objects();
 	template <class P>
 	P* create_param(basic::SharedPtr<rizi::NormalizedParamInterface>& sptr);
 	void apply_program(const rizi::ProgramSlot& prog, bool morphable_only_flag, const char* fnc_name);
@@ -212,6 +220,8 @@ private:
 	rizi::PinProperty _output_pin_prop;
 	rizi::MidiReceiverAsync2Sync<64> _midi_receiver;
 	rizi::BankManager _bank_mgr;
+	PresetConsistency _preset_consistency;
+	ZomiMidiMgr* _morph_mgr_ptr;
 	rizi::BkgContainer* _bkg_ptr;
 	ParamTempo* _param_tempo_ptr;
 	ParamBypassFlag* _param_bypass_ptr;
