@@ -14,6 +14,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -96,6 +97,48 @@ void process_args(benchmark::internal::Benchmark* b)
 	}
 }
 BENCHMARK(BM_Process)->Apply(process_args)->Unit(benchmark::kMicrosecond);
+
+// Silence after a sine: recursive states decay towards denormal numbers,
+// which the denormal offsets are meant to keep away. Compare with the
+// matching BM_Process line (4 bands, 128-sample blocks, 44.1 kHz).
+void BM_ProcessSilence(benchmark::State& state)
+{
+	const int family = int(state.range(0));
+	const bool hq = state.range(1) != 0;
+	const long block = 128;
+	std::unique_ptr<VortiganDsp> dsp = make_dsp(44100.0f);
+	configure(*dsp, 4, family, hq);
+	const size_t len = static_cast<size_t>(block);
+	std::vector<float> in_l(len), in_r(len), out_l(len), out_r(len);
+	for (long i = 0; i < block; ++i) {
+		in_l[size_t(i)] = 0.5f * float(std::sin(0.05 * double(i)));
+		in_r[size_t(i)] = in_l[size_t(i)];
+	}
+	float* out_arr[2] = {out_l.data(), out_r.data()};
+	const float* in_arr[2] = {in_l.data(), in_r.data()};
+	for (long done = 0; done < 22050; done += block) {
+		dsp->process_replacing(out_arr, in_arr, block, false);
+	}
+	std::fill(in_l.begin(), in_l.end(), 0.0f);
+	std::fill(in_r.begin(), in_r.end(), 0.0f);
+	for (long done = 0; done < 441000; done += block) {
+		dsp->process_replacing(out_arr, in_arr, block, false);  // ten seconds of decay
+	}
+	for (auto _ : state) {
+		dsp->process_replacing(out_arr, in_arr, block, false);
+		benchmark::DoNotOptimize(out_l.data());
+	}
+	state.counters["rt_factor"] =
+	    benchmark::Counter(double(block) / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
+	dsp->restore();
+}
+BENCHMARK(BM_ProcessSilence)
+    ->ArgNames({"family", "hq"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 // Construction, init, default state and sample rate of one instance, with
 // the heap it holds afterwards.
