@@ -3,6 +3,7 @@
 #include "effect/dsp/DistTypeMap.h"
 #include "effect/dsp/ParamGlobal.h"
 #include "effect/dsp/ZomiMidiMgr.h"
+#include "lib/rizi/BkgInterface.h"
 #include "lib/rizi/MidiReceiverSyncInterface.h"
 #include "lib/rizi/ProgramSlot.h"
 #include "support/AllocCounter.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -602,6 +604,26 @@ TEST_F(ProcTest, MonoPathAndOversampling)
 	EXPECT_FLOAT_EQ(4.0f * 44100.0f, _dsp->use_band(0).use_disto().get_sample_freq());
 	EXPECT_EQ(ol, orr);  // right input follows the left when unconnected
 	EXPECT_GT(rms(ol, 2048, 4096), 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+class LoneJob : public rizi::BkgInterface
+{
+protected:
+	void do_process() override {}
+	rizi::DspInterface* do_get_dsp() const override { return nullptr; }
+	void do_set_dsp(rizi::DspInterface&) override {}
+};
+
+TEST_F(ProcTest, BackgroundJobMustBeAContainer)
+{
+	start();
+	LoneJob job;
+	EXPECT_THROW(_dsp->set_bkg(job), std::bad_cast);
+	EXPECT_EQ(_bkg.get(), _dsp->get_bkg());
 }
 
 }  // namespace
