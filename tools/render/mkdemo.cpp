@@ -62,7 +62,7 @@ int main(int argc, char** argv)
 
 	// Four noise hits in the last second.
 	quarnel::dsp::GenWhiteNoiseFast noise;
-	noise.set_rough_level(0.5f, quarnel::dsp::GenWhiteNoiseFast::Mode_BIPOLAR);
+	noise.set_rough_level(0.25f, quarnel::dsp::GenWhiteNoiseFast::Mode_BIPOLAR);
 	std::vector<float> burst(static_cast<size_t>(FS / 4));
 	for (int k = 0; k < 4; ++k) {
 		noise.process_block(burst.data(), int32_t(burst.size()));
