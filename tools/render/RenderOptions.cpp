@@ -1,0 +1,126 @@
+#include "tools/render/RenderOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace render {
+
+const char* usage_text()
+{
+	return
+		"usage: vortigan-render [options] INPUT OUTPUT\n"
+		"       vortigan-render --list-programs [--bank FILE.pbk]\n"
+		"       vortigan-render --list-params [options]\n"
+		"\n"
+		"Runs a mono or stereo audio file (WAV, AIFF, FLAC) through Vortigan.\n"
+		"\n"
+		"  -p, --program N|NAME   program of the bank, by number (from 0) or name\n"
+		"  -b, --bank FILE.pbk    take the programs from a preset-bank file\n"
+		"  -s, --set NAME=VALUE   set a parameter by its name and value text, e.g.\n"
+		"                         --set \"B1 Disto Type=3x Valve\" (repeatable)\n"
+		"  -m, --midi FILE.mid    play a Standard MIDI File into the effect\n"
+		"      --load-state FILE  start from a saved instance state\n"
+		"      --save-state FILE  save the instance state before rendering\n"
+		"      --block N          host block size in samples (default 512)\n"
+		"      --tail SECONDS     render this much more after the input ends\n"
+		"      --format FMT       output format: wav, aiff or flac (default: as input)\n"
+		"      --bundle DIR       the plug-in bundle folder\n"
+		"      --list-programs    list the programs of the bank and exit\n"
+		"      --list-params      list the parameters with their values and exit\n"
+		"  -q, --quiet            no progress bar\n"
+		"  -h, --help             this text\n";
+}
+
+namespace {
+
+bool take_value(std::string& dst, int& i, int argc, const char* const* argv, std::string& err)
+{
+	if (i + 1 >= argc) {
+		err = std::string("option ") + argv[i] + " needs a value";
+		return false;
+	}
+	dst = argv[++i];
+	return true;
+}
+
+}  // namespace
+
+std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
+{
+	std::vector<std::string> files;
+	std::string err;
+	for (int i = 1; i < argc; ++i) {
+		const std::string a = argv[i];
+		std::string v;
+		if (a == "-h" || a == "--help") {
+			opt._help = true;
+		} else if (a == "-q" || a == "--quiet") {
+			opt._quiet = true;
+		} else if (a == "--list-programs") {
+			opt._list_programs = true;
+		} else if (a == "--list-params") {
+			opt._list_params = true;
+		} else if (a == "-p" || a == "--program") {
+			if (!take_value(opt._program, i, argc, argv, err)) return err;
+		} else if (a == "-b" || a == "--bank") {
+			if (!take_value(opt._bank_path, i, argc, argv, err)) return err;
+		} else if (a == "-m" || a == "--midi") {
+			if (!take_value(opt._midi_path, i, argc, argv, err)) return err;
+		} else if (a == "--load-state") {
+			if (!take_value(opt._load_state, i, argc, argv, err)) return err;
+		} else if (a == "--save-state") {
+			if (!take_value(opt._save_state, i, argc, argv, err)) return err;
+		} else if (a == "--format") {
+			if (!take_value(opt._format, i, argc, argv, err)) return err;
+			if (opt._format != "wav" && opt._format != "aiff" && opt._format != "flac") {
+				return "unknown output format \"" + opt._format + "\" (wav, aiff or flac)";
+			}
+		} else if (a == "--bundle") {
+			if (!take_value(opt._bundle, i, argc, argv, err)) return err;
+		} else if (a == "-s" || a == "--set") {
+			if (!take_value(v, i, argc, argv, err)) return err;
+			if (v.find('=') == std::string::npos) {
+				return "--set needs NAME=VALUE, got \"" + v + "\"";
+			}
+			opt._set_list.push_back(v);
+		} else if (a == "--block") {
+			if (!take_value(v, i, argc, argv, err)) return err;
+			char* end = nullptr;
+			errno = 0;
+			const long n = std::strtol(v.c_str(), &end, 10);
+			if (errno != 0 || end == v.c_str() || *end != '\0' || n < 1 || n > 65536) {
+				return "--block needs a whole number from 1 to 65536, got \"" + v + "\"";
+			}
+			opt._block = int32_t(n);
+		} else if (a == "--tail") {
+			if (!take_value(v, i, argc, argv, err)) return err;
+			char* end = nullptr;
+			const double t = std::strtod(v.c_str(), &end);
+			if (end == v.c_str() || *end != '\0' || !(t >= 0 && t <= 600)) {
+				return "--tail needs a number of seconds from 0 to 600, got \"" + v + "\"";
+			}
+			opt._tail = t;
+		} else if (a.size() > 1 && a[0] == '-') {
+			return "unknown option \"" + a + "\"";
+		} else {
+			files.push_back(a);
+		}
+	}
+	if (opt._help) {
+		return std::string();
+	}
+	if (opt._list_programs || opt._list_params) {
+		if (!files.empty()) {
+			return "--list-programs and --list-params take no audio files";
+		}
+		return std::string();
+	}
+	if (files.size() != 2) {
+		return "give one input and one output file";
+	}
+	opt._input = files[0];
+	opt._output = files[1];
+	return std::string();
+}
+
+}  // namespace render

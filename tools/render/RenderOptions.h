@@ -1,0 +1,33 @@
+// Command line of vortigan-render.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace render {
+
+struct RenderOptions {
+	std::string _input;
+	std::string _output;
+	std::string _program;            // number or name; empty: program 0 of the bank
+	std::string _bank_path;          // a preset-bank file in place of the factory bank
+	std::string _midi_path;
+	std::string _load_state;
+	std::string _save_state;
+	std::string _format;             // "wav", "aiff", "flac"; empty: as the input
+	std::string _bundle;             // the plug-in bundle folder; empty: the built one
+	std::vector<std::string> _set_list;
+	int32_t _block = 512;
+	double _tail = 0;
+	bool _list_programs = false;
+	bool _list_params = false;
+	bool _quiet = false;
+	bool _help = false;
+};
+
+// Returns an empty string on success, else a message for the user.
+std::string parse_options(RenderOptions& opt, int argc, const char* const* argv);
+const char* usage_text();
+
+}  // namespace render
