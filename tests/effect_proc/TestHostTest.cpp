@@ -5,7 +5,7 @@
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/MidiMgr.h"
-#include "rizi_host/TestHost.h"
+#include "platform/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,6 @@ TEST(ProcTestHost, StartAutomationNrpnDefaultsAndAudio)
 	rizi::BkgContainer bkg;
 	rizihost::TestHost host;
 	host.attach(*dsp, nullptr, &bkg);
-	// The processor owns and deletes its host object: hand it one of its own.
-	dsp->set_host(*new rizihost::HostDsp(host));
 	host.enable_midi();
 	ASSERT_EQ(0, host.start(48000.0f));
 	EXPECT_EQ(48000.0f, dsp->get_sample_freq());

@@ -5,7 +5,7 @@
 
 #include "rizi_host/FakeDsp.h"
 #include "rizi_host/FakeGui.h"
-#include "rizi_host/TestHost.h"
+#include "platform/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "lib/sys/PersistentKeyList.h"
 
 #include "rizi_host/FakeDsp.h"
-#include "rizi_host/TestHost.h"
+#include "platform/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 

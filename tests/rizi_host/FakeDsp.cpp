@@ -53,7 +53,11 @@ FakeDsp::FakeDsp(const Config& cfg)
 	_sub_block_list.reserve(4096);
 }
 
-FakeDsp::~FakeDsp() = default;
+FakeDsp::~FakeDsp()
+{
+	// Audio objects own the host object they were handed.
+	delete _host_ptr;
+}
 
 int FakeDsp::init()
 {

@@ -1,6 +1,7 @@
 #include "rizi_host/FakeGui.h"
 
-#include "rizi_host/TestHost.h"
+#include "lib/rizi/HostGuiInterface.h"
+#include "platform/standin_host/TestHost.h"
 
 #include <cstdlib>
 
@@ -23,6 +24,11 @@ float FakeGui::get_shown(int index, float fallback) const
 		}
 	}
 	return fallback;
+}
+
+FakeGui::~FakeGui()
+{
+	delete _host_ptr;
 }
 
 }  // namespace rizihost

@@ -20,6 +20,8 @@ public:
 	void restore() override { ++_nbr_restore; }
 	rizi::HostGuiInterface* get_host() const override { return _host_ptr; }
 	void set_host(rizi::HostGuiInterface& host) override { _host_ptr = &host; }
+	// Editors own the host object they were handed.
+	~FakeGui() override;
 	rizi::DspInterface* get_dsp() const override { return _dsp_ptr; }
 	void set_dsp(rizi::DspInterface& dsp) override { _dsp_ptr = &dsp; }
 	void set_msg_mgr_ptr(void* ptr) override { _msg_mgr_ptr = ptr; }

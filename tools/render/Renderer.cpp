@@ -10,7 +10,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
-#include "rizi_host/TestHost.h"
+#include "platform/standin_host/TestHost.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/MidiFile.h"
 
@@ -119,14 +119,6 @@ std::string param_value_text(const rizi::NormalizedParamInterface& p)
 	return s;
 }
 
-// Reads a state of the given bytes; never past them.
-int read_state(basic::SerializableInterface& ser, const std::vector<unsigned char>& bytes)
-{
-	(void) ser;
-	(void) bytes;
-	return -1;
-}
-
 // The instance and the host that drives it.
 class Instance {
 public:
@@ -137,8 +129,10 @@ public:
 	}
 	~Instance() { _host.stop(); }
 
-	void start(float sample_freq, const rizi::BankManager& bank)
+	void start(float sample_freq, int nbr_chn, const rizi::BankManager& bank)
 	{
+		// A mono file is a mono-in, mono-out instance.
+		_host.set_nbr_chn(nbr_chn, nbr_chn);
 		_host.set_shared_bank(bank);
 		const int ret = _host.start(sample_freq);
 		if (ret != 0) {
@@ -207,7 +201,7 @@ public:
 		if (ser == nullptr) {
 			throw RenderError("this build of the effect cannot load a state");
 		}
-		const int ret = read_state(*ser, bytes);
+		const int ret = ser->read_from_memory(bytes.data(), long(bytes.size()));
 		if (ret != 0) {
 			throw RenderError("the state file is damaged or of another plug-in (code "
 				+ std::to_string(ret) + ")");
@@ -426,7 +420,7 @@ int run_render(const RenderOptions& opt)
 		const int prog_index = find_program(bank, opt._program);
 
 		const float fs = float(in._sample_rate > 0 ? in._sample_rate : 44100);
-		inst->start(fs, bank);
+		inst->start(fs, in._chn.empty() ? 2 : int(in._chn.size()), bank);
 		inst->apply_program(bank[prog_index]);
 		inst->use_dsp().set_program_name(bank[prog_index].get_name());
 		if (!opt._load_state.empty()) {

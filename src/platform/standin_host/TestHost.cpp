@@ -1,4 +1,4 @@
-#include "rizi_host/TestHost.h"
+#include "platform/standin_host/TestHost.h"
 
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/DspInterface.h"
@@ -45,6 +45,16 @@ double HostDsp::get_property(const char* key) const
 
 void HostDsp::get_time_info(rizi::TimeInfo& /*info*/) const {}
 
+bool HostDsp::is_input_connected(int /*pin*/, int chn) const
+{
+	return chn != 1 || _host.get_nbr_chn_in() > 1;
+}
+
+bool HostDsp::is_output_connected(int /*pin*/, int chn) const
+{
+	return chn != 1 || _host.get_nbr_chn_out() > 1;
+}
+
 rizi::MidiMgr* HostDsp::use_midi_interface() { return _host.use_midi_mgr(); }
 bool HostDsp::is_param_free(int index, int priority) { return _host.is_param_free(index, priority); }
 bool HostDsp::reserve_param(int index, int priority) { return _host.reserve_param(index, priority); }
@@ -85,11 +95,7 @@ rizi::MidiMgr* HostGui::use_midi_interface() { return _host.use_midi_mgr(); }
 
 // TestHost --------------------------------------------------------------------------------
 
-TestHost::TestHost()
-:	_host_dsp(*this)
-,	_host_gui(*this)
-{
-}
+TestHost::TestHost() = default;
 
 TestHost::~TestHost()
 {
@@ -112,9 +118,11 @@ void TestHost::attach(rizi::DspInterface& dsp, rizi::GuiInterface* gui_ptr, rizi
 		dsp.set_bkg(*bkg_ptr);
 		bkg_ptr->set_dsp(dsp);
 	}
-	dsp.set_host(_host_dsp);
+	_host_dsp_ptr = new HostDsp(*this);
+	dsp.set_host(*_host_dsp_ptr);
 	if (gui_ptr != nullptr) {
-		gui_ptr->set_host(_host_gui);
+		_host_gui_ptr = new HostGui(*this);
+		gui_ptr->set_host(*_host_gui_ptr);
 		dsp.set_gui(*gui_ptr);
 		gui_ptr->set_dsp(dsp);
 	}
