@@ -14,6 +14,7 @@
 #include "lib/rizi/PluginInternal.h"
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
+#include "lib/rizi/zomi/ZomiParams.h"
 
 #include <cstdio>
 #include <string>
@@ -123,9 +124,12 @@ public:
 
 	int get_nbr_notified() const;
 	double hidden(int index) { return use_hp_dsp_mgr().use_param_ref(index).get_val(); }
+	// As a restored state sets it: the typed value exactly, not its normalised rounding.
 	void set_hidden(int index, double typed)
 	{
-		use_hp_dsp_cmd().set_param(index, use_hp_dsp_mgr().use_param_ref(index).normalize_val(typed));
+		rizi::NormalizedParamInterface& p = use_hp_dsp_mgr().use_param_ref(index);
+		use_hp_dsp_cmd().set_param(index, p.normalize_val(typed));
+		p.set_val(typed);
 	}
 
 	ProgramLayout _layout;
@@ -165,12 +169,17 @@ inline FakeProc::FakeProc()
 		register_param(p);
 	}
 	init_hp();
-	const double range[7][3] = {
-		{0, 6, 1}, {-1, 15, 1}, {-2, 9, 1}, {0, 1, 0}, {0, 16, 0}, {0, 1, 0}, {0, 1, 0}
+	// Cordovan's own classes where they stand alone; its mode needs the key-algorithm
+	// manager, so a stand-in with its seven modes.
+	typedef basic::SharedPtr<rizi::NormalizedParamInterface> Sptr;
+	rizi::ParamMKbdTime* time_ptr = new rizi::ParamMKbdTime;
+	time_ptr->init(16.0, 0, get_time_unit());
+	const Sptr hidden_arr[7] = {
+		Sptr(new HiddenParam(0, 6, true)), Sptr(new rizi::ParamMKbdMidiCh),
+		Sptr(new rizi::ParamMKbdOffsetLoop), Sptr(new rizi::ParamMKbdSensit), Sptr(time_ptr),
+		Sptr(new HiddenParam(0, 1, false)), Sptr(new HiddenParam(0, 1, false))
 	};
-	for (int h = 0; h < 7; ++h) {
-		basic::SharedPtr<rizi::NormalizedParamInterface> p(
-			new HiddenParam(range[h][0], range[h][1], range[h][2] != 0));
+	for (const Sptr& p : hidden_arr) {
 		use_hp_dsp_mgr().register_param(p);
 	}
 	set_host(_host);

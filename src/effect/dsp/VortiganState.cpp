@@ -258,10 +258,20 @@ void VortiganState::set_hidden_norm(int index, float val_norm)
 void VortiganState::set_hidden_typed(int index, double val)
 {
 	rizi::HPDspMgr& mgr = _dsp.use_hp_dsp_mgr();
-	if (index >= mgr.get_nbr_param()) {
+	if (index >= mgr.get_nbr_param() || !std::isfinite(val)) {
 		return;
 	}
-	set_hidden_norm(index, mgr.use_param_ref(index).normalize_val(val));
+	rizi::NormalizedParamInterface& param = mgr.use_param_ref(index);
+	const float val_norm = param.normalize_val(val);
+	if (!std::isfinite(val_norm)) {
+		return;
+	}
+	set_hidden_norm(index, val_norm);
+	// The normalised form rounds to single precision: keep the saved value itself when it
+	// lies in the range, so that a state reads back as it was written.
+	if (val_norm >= 0 && val_norm <= 1 && param.get_val() != val) {
+		param.set_val(val);
+	}
 }
 
 void VortiganState::read_zomi(const unsigned char* data)
