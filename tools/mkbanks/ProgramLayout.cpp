@@ -75,8 +75,9 @@ ProgramLayout::ProgramLayout()
 		add<ParamBandDistoBias>(0).init(0, 0, b);
 		add<ParamBandDistoModifier>(0).init(0, 0, b);
 		add<ParamBandGateTreshold>(0).init(0, 0, b);
-		add<ParamBandGateAtkTime>(0.001).init(0.001, 0, b, "Gate Atk Time");
-		add<ParamBandGateRlsTime>(0.002).init(0.002, 0, b, "Gate Rls Time");
+		// The processor registers the gate times from single-precision constants.
+		add<ParamBandGateAtkTime>(double(0.001f)).init(double(0.001f), 0, b, "Gate Atk Time");
+		add<ParamBandGateRlsTime>(double(0.002f)).init(double(0.002f), 0, b, "Gate Rls Time");
 		// The default state opens the gate fully (amount 1), not the registration value 0.
 		add<ParamBandGateInvert>(1).init(0, 0, b);
 		add<ParamBandPan>(0).init(0, 0, b);

@@ -23,30 +23,45 @@ bool VortiganBankConverter::convert_bank(rizi::BankManager& bank)
 	return usable_flag;
 }
 
-bool VortiganBankConverter::convert_prog(rizi::ProgramSlot& prog)
+VortiganBankConverter::Layout VortiganBankConverter::classify_prog(const rizi::ProgramSlot& prog) const
 {
 	if (prog.get_nbr_param() != NBR_PARAM) {
-		return false;
+		return Layout_REFUSED;
 	}
-
 	const long extra_size = prog.get_extra_byte_size();
-	if (extra_size > 0) {
-		// A scanner of our own per call: conversions on two threads never share it.
-		PresetChunkPreformated scanner;
-		const int ret_val =
-			scanner.parse_chunk(basic::IffChunk::at(prog.use_extra_byte_buf()), extra_size);
-		if (ret_val != 0 || scanner.use_version() == nullptr || scanner.get_version_size() != 4) {
-			return false;
-		}
-		const uint32_t version = rizi::be::read_u32(scanner.use_version());
-		if (version == PresetChunk::VERSION_CUR) {
-			return true;
-		}
-		if (version != PresetChunk::VERSION_OLD) {
-			return false;
+	if (extra_size == 0) {
+		return Layout_OLDER;
+	}
+	// A scanner of our own per call, over the bytes that are there: conversions on two
+	// threads never share it, and short extra bytes are never read past.
+	PresetChunkPreformated scanner;
+	const int ret_val = scanner.parse_chunk(basic::IffChunk::at(prog.use_extra_byte_buf()), extra_size);
+	if (ret_val != 0 || scanner.use_version() == nullptr || scanner.get_version_size() != 4) {
+		return Layout_REFUSED;
+	}
+	const uint32_t version = rizi::be::read_u32(scanner.use_version());
+	if (version == PresetChunk::VERSION_CUR) {
+		return Layout_CURRENT;
+	}
+	return (version == PresetChunk::VERSION_OLD) ? Layout_OLDER : Layout_REFUSED;
+}
+
+float VortiganBankConverter::convert_old_val(int index, float val) const
+{
+	for (int band = 0; band < 4; ++band) {
+		if (index == _disto_type_index_arr[band]) {
+			return convert_dist_type_val(val);
 		}
 	}
+	return val;
+}
 
+bool VortiganBankConverter::convert_prog(rizi::ProgramSlot& prog)
+{
+	const Layout layout = classify_prog(prog);
+	if (layout != Layout_OLDER) {
+		return (layout == Layout_CURRENT);
+	}
 	prog.set_extra_byte_size(PresetChunk::get_max_size());
 	write_chunk_v0(prog);
 	for (int band = 0; band < 4; ++band) {

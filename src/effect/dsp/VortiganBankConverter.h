@@ -33,6 +33,12 @@ public:
 	// true when the program is usable, possibly after its conversion in place.
 	bool convert_prog(rizi::ProgramSlot& prog) override;
 
+	enum Layout { Layout_REFUSED, Layout_CURRENT, Layout_OLDER };
+	// What convert_prog would do with the program, without changing it.
+	Layout classify_prog(const rizi::ProgramSlot& prog) const;
+	// Value index of an older-layout program as the current layout has it.
+	float convert_old_val(int index, float val) const;
+
 	// Writes the 48 version-0 bytes at the start of the extra bytes; false, and nothing
 	// written, when the program has fewer.
 	bool write_chunk_v0(rizi::ProgramSlot& prog) const;

@@ -34,6 +34,7 @@ VortiganDsp::VortiganDsp()
 , _gui_ptr(nullptr)
 , _input_pin_prop(2)
 , _output_pin_prop(2)
+, _state(*this, *this)
 , _morph_mgr_ptr(nullptr)
 , _bkg_ptr(nullptr)
 , _param_tempo_ptr(nullptr)
@@ -338,7 +339,12 @@ int VortiganDsp::load_default_bank()
 	if (data == nullptr || size <= 0) {
 		return -1;
 	}
-	return rizi::QvpbFileOp::load_bank_mem(data, size, _bank_mgr, do_get_converter(), false);
+	const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, _bank_mgr, do_get_converter(), false);
+	if (ret == 0) {
+		// Before audio starts: the main thread's copy for the state starts as the same bank.
+		_state.set_bank(_bank_mgr);
+	}
+	return ret;
 }
 
 // ---------------------------------------------------------------------------
@@ -477,6 +483,9 @@ void VortiganDsp::update_bank(basic::LockFreeBuffer<rizi::BankManager>& bank_buf
 		for (int i = 0; i < nbr; ++i) {
 			_bank_mgr.store(i, src[i]);
 		}
+		_bank_converter.convert_bank(_bank_mgr);
+		// The main thread writes the next state with the bank now playing.
+		_state.publish_bank_from_audio(_bank_mgr);
 	}
 }
 
@@ -492,63 +501,45 @@ void VortiganDsp::do_get_program(rizi::ProgramSlot& prog)
 
 bool VortiganDsp::write_chunk_v0(rizi::ProgramSlot& prog) const
 {
-	if (prog.get_extra_byte_size() < EXTRA_BYTE_SIZE) {
-		return false;
-	}
-	unsigned char* buf = prog.use_extra_byte_buf();
-	std::memset(buf, 0, EXTRA_BYTE_SIZE);
-	basic::IffChunk* chunk = basic::IffChunk::at(buf);
-	chunk->set_id("PIID");
-	chunk->set_size(4);
-	const uint32_t id = rizi::PluginInfo::use_instance().plugin_fcc_id();
-	unsigned char* d = chunk->get_data();
-	d[0] = (unsigned char)(id >> 24);
-	d[1] = (unsigned char)(id >> 16);
-	d[2] = (unsigned char)(id >> 8);
-	d[3] = (unsigned char)(id);
-	chunk = basic::IffChunk::at(buf + 12);
-	chunk->set_id("VERS");
-	chunk->set_size(4);
-	chunk = basic::IffChunk::at(buf + 24);
-	chunk->set_id("MISC");
-	chunk->set_size(16);
-	return true;
-}
-
-bool VortiganDsp::check_program(const rizi::ProgramSlot& prog) const
-{
-	return prog.get_nbr_param() == NBR_PARAM;
+	return _bank_converter.write_chunk_v0(prog);
 }
 
 void VortiganDsp::apply_program(const rizi::ProgramSlot& prog, bool morphable_only_flag, const char* fnc_name)
 {
-	if (!check_program(prog)) {
-		throw std::runtime_error(std::string("VortiganDsp::") + fnc_name + " () : wrong preset version.");
-	}
-	for (int i = 0; i < NBR_PARAM; ++i) {
-		rizi::NormalizedParamInterface& p = get_param_ref(i);
-		if (morphable_only_flag && !p.is_morphable()) {
-			continue;
-		}
-		const float v = prog[i];
-		if (v == p.get_val_norm()) {
-			continue;
-		}
-		p.set_val_norm(v);
-		p.set_val(p.denormalize_val(v));
-		p.set_val();
-		p.notify_listener();
-	}
+	VortiganState::apply_program(*this, prog, morphable_only_flag, fnc_name);
 }
 
 void VortiganDsp::apply_program_full(const rizi::ProgramSlot& prog)
 {
-	apply_program(prog, false, "apply_program_full");
+	apply_program(prog, false, "VortiganDsp::apply_program_full ()");
 }
 
 void VortiganDsp::apply_program_morphable_only(const rizi::ProgramSlot& prog)
 {
-	apply_program(prog, true, "apply_program_morphable_only");
+	apply_program(prog, true, "VortiganDsp::apply_program_morphable_only ()");
+}
+
+// ---------------------------------------------------------------------------
+// State block
+
+long VortiganDsp::get_object_size() const
+{
+	return _state.get_object_size();
+}
+
+int VortiganDsp::write_to_memory(unsigned char* image) const
+{
+	return _state.write_to_memory(image);
+}
+
+int VortiganDsp::read_from_memory(const unsigned char* image)
+{
+	return _state.read_from_memory(image, _state.get_object_size());
+}
+
+int VortiganDsp::read_from_memory(const unsigned char* image, long size)
+{
+	return _state.read_from_memory(image, size);
 }
 
 // MIDI forwarding into the queue.

@@ -17,8 +17,11 @@
 #include "effect/dsp/PresetConsistency.h"
 #include "effect/dsp/ScratchArea.h"
 #include "effect/dsp/ToneFilter.h"
+#include "effect/dsp/VortiganBankConverter.h"
+#include "effect/dsp/VortiganState.h"
 #include "lib/basic/AllocAlign.h"
 #include "lib/basic/LockFreeBuffer.h"
+#include "lib/basic/SerializableInterface.h"
 #include "lib/dsp/LimiterRms1p.h"
 #include "lib/dsp/ParamInertia.h"
 #include "lib/dsp/Shelf.h"
@@ -65,7 +68,9 @@ class VortiganDsp : public virtual rizi::DspInterface,
                     public rizi::SettingDspMixin,
                     public rizi::MidiReceiverInterface,
                     public rizi::NotifierInterface,
-                    public BandOwnerInterface
+                    public BandOwnerInterface,
+                    public basic::SerializableInterface,
+                    public StateOwnerInterface
 {
 public:
 	enum
@@ -117,7 +122,23 @@ public:
 	int load_default_bank();
 	void apply_program_full(const rizi::ProgramSlot& prog);
 	void apply_program_morphable_only(const rizi::ProgramSlot& prog);
+	// The audio thread's bank.
 	const rizi::BankManager& use_bank() const { return _bank_mgr; }
+	// The bank as the main thread writes it with the state.
+	const rizi::BankManager& use_state_bank() const { return _state.use_bank(); }
+
+	// basic::SerializableInterface: the state block (main thread). The host adapter passes
+	// the payload length to the sized reader; the unsized one takes the block to be
+	// get_object_size() bytes long.
+	long get_object_size() const override;
+	int write_to_memory(unsigned char* image) const override;
+	int read_from_memory(const unsigned char* image) override;
+	int read_from_memory(const unsigned char* image, long size) override;
+
+	// StateOwnerInterface
+	void apply_state_program(const rizi::ProgramSlot& prog) override { apply_program_full(prog); }
+	bool get_state_oversampling_flag() const override { return get_oversampling_flag(); }
+	void set_state_oversampling_flag(bool flag) override { notify_oversampling(flag); }
 	// Cordovan's key-algorithm manager, from construction to destruction.
 	ZomiMidiMgr& use_morph_mgr() const { return *_morph_mgr_ptr; }
 
@@ -183,8 +204,11 @@ public:
 protected:
 	void do_set_bkg(rizi::BkgInterface& bkg) override;
 	rizi::BkgInterface* do_get_bkg() const override;
-	basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
-	rizi::BankConverterInterface* do_get_converter() const override { return nullptr; }
+	basic::SerializableInterface* do_get_serializer() const override
+	{
+		return const_cast<VortiganDsp*>(this);
+	}
+	rizi::BankConverterInterface* do_get_converter() const override { return &_bank_converter; }
 	void do_set_program(const rizi::ProgramSlot& prog) override { apply_program_morphable_only(prog); }
 	void do_get_program(rizi::ProgramSlot& prog) override;
 	void do_process_replacing(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool bypass_flag) override;
@@ -208,7 +232,6 @@ private:
 	template <class P>
 	P* create_param(basic::SharedPtr<rizi::NormalizedParamInterface>& sptr);
 	void apply_program(const rizi::ProgramSlot& prog, bool morphable_only_flag, const char* fnc_name);
-	bool check_program(const rizi::ProgramSlot& prog) const;
 	static void put_at_rest(dsp::ParamInertia& inertia, float val);
 	static void settle(dsp::ParamInertia& inertia);
 	float* scr(int index) const { return (*_scratch_ptr)[index].data(); }
@@ -221,6 +244,9 @@ private:
 	rizi::MidiReceiverAsync2Sync<64> _midi_receiver;
 	rizi::BankManager _bank_mgr;
 	PresetConsistency _preset_consistency;
+	// Keeps no state: shared by the main thread and the audio thread.
+	mutable VortiganBankConverter _bank_converter;
+	VortiganState _state;
 	ZomiMidiMgr* _morph_mgr_ptr;
 	rizi::BkgContainer* _bkg_ptr;
 	ParamTempo* _param_tempo_ptr;

@@ -375,21 +375,26 @@ int VortiganState::read_from_memory(const unsigned char* image, long size)
 void VortiganState::apply_program(rizi::DspInterface& dsp, const rizi::ProgramSlot& prog,
                                   bool morphable_only_flag, const char* fnc_name)
 {
-	rizi::ProgramSlot conv_prog(prog);
-	VortiganBankConverter converter;
-	if (!converter.convert_prog(conv_prog)) {
+	// The program is read in place, converted value by value: no copy, so a program handed
+	// over on the audio thread allocates nothing.
+	const VortiganBankConverter converter;
+	const VortiganBankConverter::Layout layout = converter.classify_prog(prog);
+	if (layout == VortiganBankConverter::Layout_REFUSED) {
 		throw std::runtime_error(std::string(fnc_name) + " : wrong preset version.");
 	}
 	int nbr_param = dsp.get_nbr_param();
-	if (nbr_param > conv_prog.get_nbr_param()) {
-		nbr_param = conv_prog.get_nbr_param();
+	if (nbr_param > prog.get_nbr_param()) {
+		nbr_param = prog.get_nbr_param();
 	}
 	for (int index = 0; index < nbr_param; ++index) {
 		rizi::NormalizedParamInterface& param = dsp.get_param_ref(index);
 		if (morphable_only_flag && !param.is_morphable()) {
 			continue;
 		}
-		float val = conv_prog[index];
+		float val = prog[index];
+		if (layout == VortiganBankConverter::Layout_OLDER) {
+			val = converter.convert_old_val(index, val);
+		}
 		if (!std::isfinite(val)) {
 			continue;
 		}
