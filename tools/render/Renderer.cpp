@@ -41,8 +41,8 @@ namespace render {
 namespace {
 
 // Priorities of the writers, as the host adapter gives them.
-const int PRIO_HOST_AUTOMATION = 100;
 const int PRIO_PRESET = 140;
+const int PRIO_USER = 200;
 
 class RenderError : public std::runtime_error {
 public:
@@ -172,7 +172,7 @@ public:
 			throw RenderError("parameter \"" + name + "\" does not take the value \"" + value + "\"");
 		}
 		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
-		_host.set_param_pi_and_host(index, norm, PRIO_HOST_AUTOMATION);
+		_host.set_param_pi_and_host(index, norm, PRIO_USER);
 		_host.idle();
 	}
 
@@ -441,6 +441,10 @@ int run_render(const RenderOptions& opt)
 			return 0;
 		}
 
+		// The set-up's writes hold their parameters only for a while; let that pass before the
+		// audio starts, so MIDI and the morpher reach every parameter from the first sample.
+		inst->use_host().advance_time(1.0);
+		inst->use_host().idle();
 		const std::vector<MidiMessage> midi = midi_file.render_messages(in._sample_rate);
 		AudioData out;
 		const auto t0 = std::chrono::steady_clock::now();

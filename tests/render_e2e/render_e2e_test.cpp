@@ -1,0 +1,247 @@
+// Runs the built renderer as a user would and checks its files, texts and exit codes.
+#include "tools/render/AudioFile.h"
+#include "tools/render/MidiFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+	int code = -1;
+	std::string out;   // standard output and error together
+};
+
+Result run(const std::vector<std::string>& args)
+{
+	int pipe_fd[2];
+	if (pipe(pipe_fd) != 0) {
+		return Result();
+	}
+	const pid_t pid = fork();
+	if (pid == 0) {
+		dup2(pipe_fd[1], STDOUT_FILENO);
+		dup2(pipe_fd[1], STDERR_FILENO);
+		close(pipe_fd[0]);
+		close(pipe_fd[1]);
+		std::vector<char*> argv;
+		std::vector<std::string> all = {VORTIGAN_RENDER_EXE};
+		all.insert(all.end(), args.begin(), args.end());
+		for (std::string& a : all) {
+			argv.push_back(&a[0]);
+		}
+		argv.push_back(nullptr);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	close(pipe_fd[1]);
+	Result r;
+	char buf[4096];
+	ssize_t n;
+	while ((n = read(pipe_fd[0], buf, sizeof(buf))) > 0) {
+		r.out.append(buf, size_t(n));
+	}
+	close(pipe_fd[0]);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return r;
+}
+
+class RenderE2E : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		dir = fs::temp_directory_path() / ("vortigan_render_" + std::to_string(::getpid()) + "_"
+			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		fs::create_directories(dir);
+		// A short input keeps the suite fast: the first half second of the demo file.
+		render::AudioData demo;
+		ASSERT_EQ(render::read_audio_file(demo, VORTIGAN_DEMO_WAV), "");
+		for (auto& c : demo._chn) {
+			c.resize(size_t(demo._sample_rate / 2));
+		}
+		input = p("in.wav");
+		ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, input), "");
+	}
+	void TearDown() override { fs::remove_all(dir); }
+	std::string p(const std::string& name) const { return (dir / name).string(); }
+	bool only_expected_files(const std::vector<std::string>& names) const
+	{
+		size_t n = 0;
+		for (const auto& e : fs::directory_iterator(dir)) {
+			(void) e;
+			++n;
+		}
+		for (const std::string& s : names) {
+			if (!fs::exists(dir / s)) {
+				return false;
+			}
+		}
+		return n == names.size();
+	}
+	fs::path dir;
+	std::string input;
+};
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> v;
+	std::istringstream is(text);
+	std::string l;
+	while (std::getline(is, l)) {
+		v.push_back(l);
+	}
+	return v;
+}
+
+}  // namespace
+
+TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
+{
+	const Result list = run({"--list-programs"});
+	ASSERT_EQ(list.code, 0) << list.out;
+	const size_t nbr_prog = lines_of(list.out).size();
+	ASSERT_GE(nbr_prog, 12u);
+
+	std::vector<render::AudioData> outs;
+	for (size_t k = 0; k < nbr_prog; ++k) {
+		const std::string out = p("out" + std::to_string(k) + ".wav");
+		const Result r = run({input, out, "-q", "-p", std::to_string(k)});
+		ASSERT_EQ(r.code, 0) << r.out;
+		render::AudioData d;
+		ASSERT_EQ(render::read_audio_file(d, out), "");
+		ASSERT_EQ(d._chn.size(), 2u);
+		ASSERT_EQ(d.get_nbr_frames(), 22050);
+		double energy = 0;
+		for (const auto& c : d._chn) {
+			for (float s : c) {
+				ASSERT_TRUE(std::isfinite(s));
+				energy += double(s) * s;
+			}
+		}
+		EXPECT_GT(energy, 1e-3) << "program " << k << " is silent";
+		outs.push_back(d);
+	}
+	for (size_t a = 0; a < outs.size(); ++a) {
+		for (size_t b = a + 1; b < outs.size(); ++b) {
+			double diff = 0;
+			for (size_t c = 0; c < 2; ++c) {
+				for (size_t i = 0; i < outs[a]._chn[c].size(); ++i) {
+					const double d = double(outs[a]._chn[c][i]) - outs[b]._chn[c][i];
+					diff += d * d;
+				}
+			}
+			EXPECT_GT(diff, 1e-3) << "programs " << a << " and " << b << " sound the same";
+		}
+	}
+}
+
+TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
+{
+	// A three-channel file, a text file posing as audio, a damaged bank and a damaged state.
+	render::AudioData three;
+	three._sample_rate = 44100;
+	three._chn.assign(3, std::vector<float>(100));
+	ASSERT_EQ(render::write_audio_file(three, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("three.wav")), "");
+	std::ofstream(p("junk.wav")) << "not audio";
+	std::ofstream(p("junk.pbk")) << "QVPB but not really";
+	std::ofstream(p("junk.state")) << "PIID";
+	std::ofstream(p("junk.mid")) << "MThd";
+	const std::vector<std::string> keep = {"in.wav", "three.wav", "junk.wav", "junk.pbk", "junk.state", "junk.mid"};
+
+	struct Case {
+		std::vector<std::string> args;
+		const char* message;
+	};
+	const Case cases[] = {
+		{{p("missing.wav"), p("o.wav")}, "cannot read audio file"},
+		{{p("junk.wav"), p("o.wav")}, "cannot read audio file"},
+		{{p("three.wav"), p("o.wav")}, "only mono and stereo"},
+		{{input, input}, "overwrite the input"},
+		{{input, p("o.wav"), "--set", "No Such Knob=3"}, "unknown parameter"},
+		{{input, p("o.wav"), "--set", "Master Vol=loud"}, "does not take the value"},
+		{{input, p("o.wav"), "--bank", p("junk.pbk")}, "cannot read preset-bank file"},
+		{{input, p("o.wav"), "--bank", p("missing.pbk")}, "cannot read preset-bank file"},
+		{{input, p("o.wav"), "--load-state", p("junk.state")}, "state"},
+		{{input, p("o.wav"), "--midi", p("junk.mid")}, "MIDI file"},
+		{{input, p("o.wav"), "-p", "999"}, "does not exist"},
+		{{input, p("o.wav"), "-p", "No Such Preset"}, "no program named"},
+		{{input, p("o.wav"), "--block", "0"}, "--block"},
+		{{input, p("o.wav"), "--format", "mp3"}, "unknown output format"},
+		{{input}, "one input and one output"},
+		{{"--frobnicate"}, "unknown option"},
+	};
+	for (const Case& c : cases) {
+		const Result r = run(c.args);
+		EXPECT_NE(r.code, 0) << c.message;
+		EXPECT_NE(r.out.find(c.message), std::string::npos) << "expected \"" << c.message << "\" in: " << r.out;
+		EXPECT_TRUE(only_expected_files(keep)) << c.message;
+	}
+}
+
+// Every parameter set by its name and value text comes back the same through a state file.
+TEST_F(RenderE2E, ParametersByNameRoundTripThroughTheStateFile)
+{
+	const Result want = run({"--list-params", "-p", "7"});
+	ASSERT_EQ(want.code, 0) << want.out;
+	std::vector<std::string> args = {"--list-params", "-p", "0", "--save-state", p("s.state")};
+	for (const std::string& line : lines_of(want.out)) {
+		// "  7  Name                     value text"
+		const std::string name = line.substr(5, 24);
+		const std::string value = line.substr(30);
+		std::string n = name.substr(0, name.find_last_not_of(' ') + 1);
+		if (n == "Reserved") {
+			continue;
+		}
+		args.push_back("--set");
+		args.push_back(n + "=" + value);
+	}
+	const Result set = run(args);
+	ASSERT_EQ(set.code, 0) << set.out;
+	const Result back = run({"--list-params", "--load-state", p("s.state")});
+	ASSERT_EQ(back.code, 0) << back.out;
+	// What was set is what the state brings back, to the letter.
+	EXPECT_EQ(lines_of(back.out), lines_of(set.out));
+	// And it is what was asked for; a unity gain may come back as "-0.0 dB" after its trip
+	// through the normalised value.
+	std::vector<std::string> got = lines_of(set.out);
+	std::vector<std::string> asked = lines_of(want.out);
+	for (std::string& l : got) {
+		const size_t k = l.find(" -0.0 ");
+		if (k != std::string::npos) {
+			l.replace(k, 6, " 0.0 ");
+		}
+	}
+	EXPECT_EQ(got, asked);
+}
+
+TEST_F(RenderE2E, SavedStateRepeatsTheRenderBitForBit)
+{
+	const Result a = run({input, p("a.wav"), "-q", "-p", "4", "--set", "B1 Disto Type=3x Valve",
+		"--set", "Dry/Wet mix=30/70", "--save-state", p("s.state")});
+	ASSERT_EQ(a.code, 0) << a.out;
+	const Result b = run({input, p("b.wav"), "-q", "--load-state", p("s.state")});
+	ASSERT_EQ(b.code, 0) << b.out;
+	render::AudioData da;
+	render::AudioData db;
+	ASSERT_EQ(render::read_audio_file(da, p("a.wav")), "");
+	ASSERT_EQ(render::read_audio_file(db, p("b.wav")), "");
+	EXPECT_EQ(da._chn, db._chn);
+	const Result plain = run({input, p("c.wav"), "-q", "-p", "4"});
+	ASSERT_EQ(plain.code, 0);
+	render::AudioData dc;
+	ASSERT_EQ(render::read_audio_file(dc, p("c.wav")), "");
+	EXPECT_NE(da._chn, dc._chn);
+}
