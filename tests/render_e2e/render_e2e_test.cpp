@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -212,18 +213,20 @@ TEST_F(RenderE2E, ParametersByNameRoundTripThroughTheStateFile)
 	ASSERT_EQ(set.code, 0) << set.out;
 	const Result back = run({"--list-params", "--load-state", p("s.state")});
 	ASSERT_EQ(back.code, 0) << back.out;
-	// What was set is what the state brings back, to the letter.
-	EXPECT_EQ(lines_of(back.out), lines_of(set.out));
-	// And it is what was asked for; a unity gain may come back as "-0.0 dB" after its trip
-	// through the normalised value.
-	std::vector<std::string> got = lines_of(set.out);
-	std::vector<std::string> asked = lines_of(want.out);
-	for (std::string& l : got) {
-		const size_t k = l.find(" -0.0 ");
-		if (k != std::string::npos) {
-			l.replace(k, 6, " 0.0 ");
+	// What was set is what the state brings back and what was asked for. A unity gain may
+	// print as "-0.0 dB" after its trip through the normalised value: the same value.
+	auto same_zero = [](std::vector<std::string> v) {
+		for (std::string& l : v) {
+			const size_t k = l.find(" -0.0 ");
+			if (k != std::string::npos) {
+				l.replace(k, 6, " 0.0 ");
+			}
 		}
-	}
+		return v;
+	};
+	const std::vector<std::string> got = same_zero(lines_of(set.out));
+	const std::vector<std::string> asked = same_zero(lines_of(want.out));
+	EXPECT_EQ(same_zero(lines_of(back.out)), got);
 	EXPECT_EQ(got, asked);
 }
 
@@ -244,4 +247,37 @@ TEST_F(RenderE2E, SavedStateRepeatsTheRenderBitForBit)
 	render::AudioData dc;
 	ASSERT_EQ(render::read_audio_file(dc, p("c.wav")), "");
 	EXPECT_NE(da._chn, dc._chn);
+}
+
+// Parameter i answers NRPN i: a Standard MIDI File turns the master volume down at a given time.
+TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
+{
+	// Format 0, 480 ticks per quarter at 120 bpm: tick 240 is 0.25 s.
+	const std::vector<uint8_t> track = {
+		0x81, 0x70, 0xB0, 99, 0,      // delta 240: NRPN number MSB
+		0x00, 0xB0, 98, 3,            // NRPN number LSB: parameter 3, "Master Vol"
+		0x00, 0xB0, 6, 0,             // data entry MSB
+		0x00, 0xB0, 38, 0,            // data entry LSB: the lowest value
+		0x00, 0xFF, 0x2F, 0x00};
+	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+		'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	smf.insert(smf.end(), track.begin(), track.end());
+	{
+		std::ofstream f(p("vol.mid"), std::ios::binary);
+		f.write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+	}
+	const Result r = run({input, p("o.wav"), "-q", "-p", "0", "--midi", p("vol.mid")});
+	ASSERT_EQ(r.code, 0) << r.out;
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "");
+	auto peak = [&](size_t a, size_t b) {
+		float m = 0;
+		for (size_t i = a; i < b; ++i) {
+			m = std::max(m, std::fabs(d._chn[0][i]));
+		}
+		return m;
+	};
+	const size_t t = size_t(0.25 * d._sample_rate);
+	EXPECT_GT(peak(t - 4000, t), 0.01f);
+	EXPECT_LT(peak(t + 8192, d._chn[0].size()), 1e-4f);
 }
