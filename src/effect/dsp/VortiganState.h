@@ -3,15 +3,18 @@
 // The bytes come from the host's project file: every size and count is checked against the
 // bytes that remain, only the shapes this processor writes are accepted, and a damaged block
 // is refused before anything changes. Reading returns:
-//   -4  fewer than 8 bytes, no identity chunk, or another plug-in's
-//   -3  a chunk twice (nothing applied), or the bank converter refuses the bank (after the
-//       current program was applied; the bank stays as it was)
-//   -1  a size field that leaves the block, or no usable "Sett" chunk (nothing applied)
-//   -2  no "Bank" chunk (after the current program), or a damaged one (nothing applied)
-//   -4  a "Misc" version above 1 (after program and bank)
-//   -5  no "Zomi" chunk (after program and bank), or a damaged one (nothing applied)
-//   -6  no "Misc" chunk (after program, bank and the preset-morphing settings), or a damaged
-//       one (nothing applied)
+//    0  everything applied
+//   -4  fewer than 8 bytes, no identity chunk, or another plug-in's         nothing applied
+//   -3  an identity, "Sett", "Bank", "Zomi" or "Misc" chunk twice           nothing applied
+//   -1  a size field that leaves the block; no usable "Sett" chunk          nothing applied
+//   -2  a damaged "Bank" chunk                                               nothing applied
+//   -5  a damaged "Zomi" chunk                                               nothing applied
+//   -6  a damaged "Misc" chunk                                               nothing applied
+//   -2  no "Bank" chunk                                  the current program applied
+//   -3  the bank converter refuses the bank              the current program applied
+//   -4  a "Misc" version above 1                         program and bank applied
+//   -5  no "Zomi" chunk                                  program and bank applied
+//   -6  no "Misc" chunk                                  program, bank, preset-morphing settings
 // A current program that the converter refuses throws "VortiganDsp::apply_program_full () :
 // wrong preset version." with nothing changed.
 //
