@@ -4,6 +4,8 @@
 // different from each other.
 #include "StateFixture.h"
 
+#include "support/AllocCounter.h"
+
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/rizi/BkgContainer.h"
@@ -147,6 +149,39 @@ TEST_F(DspStateTest, BankFromTheHostReachesTheAudioThreadAndTheNextState)
 	EXPECT_EQ(float(51.0 / 150.0), p.dsp->use_bank()[5][35]);
 	EXPECT_STREQ("Swapped In", p.dsp->use_state_bank()[2].get_name());
 	EXPECT_EQ(6928, p.dsp->get_object_size());
+}
+
+TEST_F(DspStateTest, TakingABankOnTheAudioThreadAllocatesNothing)
+{
+	Proc p;
+	ASSERT_EQ(0, p.init_ret);
+	rizi::BankManager bank = p.dsp->use_bank();
+	bank[1].set_extra_byte_size(0);        // older layout: converted in place
+	bank[1][35] = 28.0f / 81.0f;
+	bank[9].set_extra_byte_size(64);       // current, with more extra bytes than written here
+	basic::LockFreeBuffer<rizi::BankManager> buf(false);
+	buf.write(bank);
+	{
+		testsupport::AllocScope scope;
+		p.dsp->update_bank(buf);
+		EXPECT_EQ(0u, scope.count());
+	}
+	EXPECT_EQ(48, p.dsp->use_bank()[1].get_extra_byte_size());
+	EXPECT_EQ(64, p.dsp->use_bank()[9].get_extra_byte_size());
+	// A bank the state cannot carry whole is not offered to it: the state keeps the last one.
+	EXPECT_EQ(48, p.dsp->use_state_bank()[9].get_extra_byte_size());
+	EXPECT_EQ(6928, p.dsp->get_object_size());
+
+	// A bank of the state's shape is, also without allocating.
+	bank[9].set_extra_byte_size(48);
+	bank[9].set_name("Offered");
+	buf.write(bank);
+	{
+		testsupport::AllocScope scope;
+		p.dsp->update_bank(buf);
+		EXPECT_EQ(0u, scope.count());
+	}
+	EXPECT_STREQ("Offered", p.dsp->use_state_bank()[9].get_name());
 }
 
 TEST_F(DspStateTest, ProgramHandOverAppliesMorphableParametersOnly)

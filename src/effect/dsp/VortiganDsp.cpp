@@ -341,6 +341,10 @@ int VortiganDsp::load_default_bank()
 	}
 	const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, _bank_mgr, do_get_converter(), false);
 	if (ret == 0) {
+		// Programs the load added have only the room of their own contents: give every one
+		// the reserve, so that banks taken later on the audio thread are copied without
+		// allocating.
+		_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
 		// Before audio starts: the main thread's copy for the state starts as the same bank.
 		_state.set_bank(_bank_mgr);
 	}
