@@ -163,7 +163,10 @@ ResourceManager::ResourceMap* ResourceManager::use_bundle_shared_rsrc_map()
 	SharedResourceManager& srm = SharedResourceManager::use_instance();
 	ResourceMap* map = srm.get<ResourceMap>("ResourceMap");
 	if (map == nullptr) {
-		map = new ResourceMap;
+		// This module's own store, freed at exit; other modules of the process find it through
+		// the shared map. Made after the shared map's owner, so it is destroyed before it.
+		static ResourceMap own;
+		map = &own;
 		(*srm.use_key_ptr_map())["ResourceMap"] = map;
 	}
 	return map;
