@@ -24,36 +24,10 @@ public:
 		return y;
 	}
 
-	void process_block(float* dst, const float* src, int32_t n)
-	{
-		const float k = c;
-		float mx = mem_x;
-		float my = mem_y;
-		for (int32_t i = 0; i < n; ++i) {
-			const float x = src[i];
-			my = step(k, x, mx, my);
-			mx = x;
-			dst[i] = my;
-		}
-		mem_x = mx;
-		mem_y = my;
-	}
+	void process_block(float* dst, const float* src, int32_t n) { run<false>(dst, src, n); }
 	void process_block(float* buf, int32_t n) { process_block(buf, buf, n); }
 
-	void process_block_nd(float* dst, const float* src, int32_t n)
-	{
-		const float k = c;
-		float mx = mem_x;
-		float my = mem_y;
-		for (int32_t i = 0; i < n; ++i) {
-			const float x = src[i];
-			my = step(k, x, mx, my) + ANTI_DENORMAL;
-			mx = x;
-			dst[i] = my;
-		}
-		mem_x = mx;
-		mem_y = my;
-	}
+	void process_block_nd(float* dst, const float* src, int32_t n) { run<true>(dst, src, n); }
 	void process_block_nd(float* buf, int32_t n) { process_block_nd(buf, buf, n); }
 
 	void clear_buffers()
@@ -70,6 +44,24 @@ public:
 		}
 	}
 	bool check_denormal() const { return !is_denormal(mem_y); }
+
+private:
+	// The block loop of both paths; ND adds the anti-denormal offset to each output.
+	template <bool ND>
+	inline void run(float* dst, const float* src, int32_t n)
+	{
+		const float k = c;
+		float mx = mem_x;
+		float my = mem_y;
+		for (int32_t i = 0; i < n; ++i) {
+			const float x = src[i];
+			my = ND ? step(k, x, mx, my) + ANTI_DENORMAL : step(k, x, mx, my);
+			mx = x;
+			dst[i] = my;
+		}
+		mem_x = mx;
+		mem_y = my;
+	}
 };
 
 // Second-order all-pass H(z) = (a2 + a1·z⁻¹ + z⁻²)/(1 + a1·z⁻¹ + a2·z⁻²);

@@ -45,40 +45,10 @@ public:
 		return y;
 	}
 
-	void process_block(float* dst, const float* src, int32_t n)
-	{
-		const float c0 = b0;
-		const float c1 = b1;
-		const float d1 = a1;
-		float mx = mem_x;
-		float my = mem_y;
-		for (int32_t i = 0; i < n; ++i) {
-			const float x = src[i];
-			my = step(c0, c1, d1, x, mx, my);
-			mx = x;
-			dst[i] = my;
-		}
-		mem_x = mx;
-		mem_y = my;
-	}
+	void process_block(float* dst, const float* src, int32_t n) { run<false>(dst, src, n); }
 	void process_block(float* buf, int32_t n) { process_block(buf, buf, n); }
 
-	void process_block_nd(float* dst, const float* src, int32_t n)
-	{
-		const float c0 = b0;
-		const float c1 = b1;
-		const float d1 = a1;
-		float mx = mem_x;
-		float my = mem_y;
-		for (int32_t i = 0; i < n; ++i) {
-			const float x = src[i];
-			my = step_nd(c0, c1, d1, x, mx, my);
-			mx = x;
-			dst[i] = my;
-		}
-		mem_x = mx;
-		mem_y = my;
-	}
+	void process_block_nd(float* dst, const float* src, int32_t n) { run<true>(dst, src, n); }
 	void process_block_nd(float* buf, int32_t n) { process_block_nd(buf, buf, n); }
 
 	void clear_buffers()
@@ -97,6 +67,26 @@ public:
 	}
 	void kill_denormal() { dsp::kill_denormal(mem_y); }
 	bool check_denormal() const { return !is_denormal(mem_y); }
+
+private:
+	// The block loop of both paths; ND adds the anti-denormal offset to each output.
+	template <bool ND>
+	void run(float* dst, const float* src, int32_t n)
+	{
+		const float c0 = b0;
+		const float c1 = b1;
+		const float d1 = a1;
+		float mx = mem_x;
+		float my = mem_y;
+		for (int32_t i = 0; i < n; ++i) {
+			const float x = src[i];
+			my = ND ? step_nd(c0, c1, d1, x, mx, my) : step(c0, c1, d1, x, mx, my);
+			mx = x;
+			dst[i] = my;
+		}
+		mem_x = mx;
+		mem_y = my;
+	}
 };
 
 // First-order filter designed from the s-plane prototype (B0 + B1·s)/(A0 + A1·s)
