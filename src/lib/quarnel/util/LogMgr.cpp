@@ -101,21 +101,11 @@ int LogMgr::close_file()
 
 int LogMgr::close_file_no_lock()
 {
-	try
+	close_file_no_guard_no_lock();
+	// A close that failed keeps the file and its name.
+	if (_file_ptr == nullptr)
 	{
-		if (_file_ptr != nullptr)
-		{
-			write_cache_no_lock("Log ended", "", -1);
-			flush_no_lock();
-			flush_no_lock();
-			std::fclose(_file_ptr);
-			_file_ptr = nullptr;
-		}
 		_filename.clear();
-	}
-	catch (...)
-	{
-		// The log reports nothing to its callers.
 	}
 	return 0;
 }
