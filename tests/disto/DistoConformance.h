@@ -21,6 +21,22 @@ namespace disto_test
 
 typedef std::function<std::unique_ptr<DistoDspInterface>()> Maker;
 
+template <class C>
+Maker maker()
+{
+    return [] { return std::unique_ptr<DistoDspInterface>(new C); };
+}
+
+// The controls most checks run with, at 44.1 kHz, then the update.
+inline void set_controls(DistoDspInterface& d, float additional, float bias, float pre_gain)
+{
+    d.do_set_sample_freq(44100.0f);
+    d.do_set_additional_parameter(additional);
+    d.do_set_bias(bias);
+    d.do_set_pre_gain(pre_gain);
+    d.do_update();
+}
+
 // A test signal: sine plus noise, with the given peak level.
 inline std::vector<float> make_signal(size_t len, float peak, uint32_t seed = 1)
 {

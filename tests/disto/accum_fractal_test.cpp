@@ -12,18 +12,10 @@ namespace
 
 void setup(DistoDspInterface& d)
 {
-    d.do_set_sample_freq(44100.0f);
-    d.do_set_additional_parameter(0.3f);
-    d.do_set_bias(0.2f);
-    d.do_set_pre_gain(2.0f);
-    d.do_update();
+    disto_test::set_controls(d, 0.3f, 0.2f, 2.0f);
 }
 
-template <class C>
-disto_test::Maker maker()
-{
-    return [] { return std::unique_ptr<DistoDspInterface>(new C); };
-}
+using disto_test::maker;
 
 } // namespace
 

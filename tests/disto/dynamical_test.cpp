@@ -13,18 +13,10 @@ namespace
 
 void setup(DistoDspInterface& d)
 {
-    d.do_set_sample_freq(44100.0f);
-    d.do_set_additional_parameter(0.4f);
-    d.do_set_bias(0.1f);
-    d.do_set_pre_gain(3.0f);
-    d.do_update();
+    disto_test::set_controls(d, 0.4f, 0.1f, 3.0f);
 }
 
-template <class C>
-disto_test::Maker maker()
-{
-    return [] { return std::unique_ptr<DistoDspInterface>(new C); };
-}
+using disto_test::maker;
 
 } // namespace
 
