@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effect/disto/DistoDspInterface.h"
+#include "effect/disto/DistoShapeBlock.h"
 
 // Shapes the square of the biased signal, the drive acting linearly on the
 // square: y = F((x + b)^2 * g). Never negative with an odd rising table.
@@ -12,26 +13,9 @@ public:
 
     void do_process_block(float* dst, const float* src, long n) override
     {
-        if (n < 1) {
-            return;
-        }
         const float b = _bias;
         const float g = _pre_gain;
-        dst[0] = shape(src[0], b, g);
-        long i = 1;
-        for (const long single_end = 1 + (n - 1) % 4; i < single_end; ++i) {
-            dst[i] = shape(src[i], b, g);
-        }
-        for (; i < n; i += 4) {
-            const float y0 = shape(src[i], b, g);
-            const float y1 = shape(src[i + 1], b, g);
-            const float y2 = shape(src[i + 2], b, g);
-            const float y3 = shape(src[i + 3], b, g);
-            dst[i] = y0;
-            dst[i + 1] = y1;
-            dst[i + 2] = y2;
-            dst[i + 3] = y3;
-        }
+        disto_shape_block(dst, src, n, [b, g](float x) { return shape(x, b, g); });
     }
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }

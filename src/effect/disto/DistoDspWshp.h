@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effect/disto/DistoDspInterface.h"
+#include "effect/disto/DistoShapeBlock.h"
 
 #include <cmath>
 
@@ -15,26 +16,9 @@ public:
 
     void do_process_block(float* dst, const float* src, long n) override
     {
-        if (n < 1) {
-            return;
-        }
         const float e = _eff_bias;
         const float g = _pre_gain;
-        dst[0] = F::process_sample((src[0] + e) * g);
-        long i = 1;
-        for (const long single_end = 1 + (n - 1) % 4; i < single_end; ++i) {
-            dst[i] = F::process_sample((src[i] + e) * g);
-        }
-        for (; i < n; i += 4) {
-            const float y0 = F::process_sample((src[i] + e) * g);
-            const float y1 = F::process_sample((src[i + 1] + e) * g);
-            const float y2 = F::process_sample((src[i + 2] + e) * g);
-            const float y3 = F::process_sample((src[i + 3] + e) * g);
-            dst[i] = y0;
-            dst[i + 1] = y1;
-            dst[i + 2] = y2;
-            dst[i + 3] = y3;
-        }
+        disto_shape_block(dst, src, n, [e, g](float x) { return F::process_sample((x + e) * g); });
     }
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
