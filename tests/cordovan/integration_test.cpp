@@ -24,7 +24,8 @@ class CordDsp : public cordtest::ParamDsp,
                 public virtual rizi::MidiReceiverInterface {
 public:
 	CordDsp() : cordtest::ParamDsp(0), rizi::PMorpherDspPart(10000, 30000), _bank(cordtest::make_bank(12)) {}
-	~CordDsp() override = default;
+	// Audio objects own the host object they were handed.
+	~CordDsp() override { delete _host_ptr; }
 
 	int init() override
 	{
