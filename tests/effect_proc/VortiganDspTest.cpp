@@ -627,3 +627,15 @@ TEST_F(ProcTest, BackgroundJobMustBeAContainer)
 }
 
 }  // namespace
+
+namespace {
+
+// The key handler follows its hidden parameters from the start: the octave parameter's default
+// ("No MIDI control") leaves it inactive until the user switches it on.
+TEST_F(ProcTest, KeyHandlerStartsAsItsParametersSay)
+{
+	start();
+	EXPECT_FALSE(_dsp->use_morph_mgr().get_activity());
+}
+
+}  // namespace

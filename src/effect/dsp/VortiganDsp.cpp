@@ -321,6 +321,10 @@ int VortiganDsp::init()
 	_midi_receiver.add_receiver(*_morph_mgr_ptr);
 	_midi_receiver.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
 
+	// The key handler starts in the state its hidden parameters say (the octave parameter's
+	// default is "No MIDI control"), not in the active state its set-up leaves.
+	apply_zomi_state();
+
 	if (_host_ptr != nullptr) {
 		_host_ptr->start_bkg_thread();
 	}

@@ -55,12 +55,13 @@ const char* const TimeUnit::UNIT_TXT_0[UnitType_NBR_ELT] = {"s", "beat", "ms"};
 
 const char* TimeUnit::get_unit_txt_0() const
 {
-	return (_unit >= 0 && _unit < UnitType_NBR_ELT) ? UNIT_TXT_0[_unit] : "";
+	const UnitType unit = get_unit();
+	return (unit >= 0 && unit < UnitType_NBR_ELT) ? UNIT_TXT_0[unit] : "";
 }
 
 double TimeUnit::convert_time(double t) const
 {
-	switch (_unit) {
+	switch (get_unit()) {
 	case UnitType_BEATS: return convert_time_to_beats(t);
 	case UnitType_MS:    return t * 1000;
 	default:             return t;
@@ -69,11 +70,11 @@ double TimeUnit::convert_time(double t) const
 
 void TimeUnit::print_time(char* text, double t, int size) const
 {
-	if (_unit == UnitType_BEATS) {
+	if (get_unit() == UnitType_BEATS) {
 		print_beat_fraction(text, convert_time_to_beats(t), size);
 		return;
 	}
-	const double val = (_unit == UnitType_MS) ? t * 1000 : t;
+	const double val = (get_unit() == UnitType_MS) ? t * 1000 : t;
 	char tmp[64];
 	std::snprintf(tmp, sizeof(tmp), "%g", val * 1.00001);
 	copy_cut(text, tmp, size);
@@ -154,7 +155,7 @@ double TimeUnit::scan_time(const char* text, bool& ok) const
 	if (contains_ci(text, "s")) {
 		return scan_time_s(text, ok);
 	}
-	switch (_unit) {
+	switch (get_unit()) {
 	case UnitType_BEATS: return scan_time_beats(text, ok);
 	case UnitType_MS:    return scan_time_ms(text, ok);
 	default:             return scan_time_s(text, ok);
@@ -224,7 +225,7 @@ double TimeUnit::scan_time_beats(const char* text, bool& ok) const
 		break;
 	}
 	if (ok) {
-		return val * 60 / _tempo;
+		return val * 60 / get_tempo();
 	}
 	return val;
 }
