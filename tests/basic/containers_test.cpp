@@ -116,7 +116,8 @@ TEST(SharedPtr, CountsAndReleases)
 
 		b = a;  // same object: nothing changes
 		EXPECT_EQ(2, a.get_count());
-		b = b;
+		basic::SharedPtr<Base>& self = b;
+		b = self;
 		EXPECT_EQ(2, b.get_count());
 
 		basic::SharedPtr<Derived> d(new Derived);

@@ -20,6 +20,12 @@
 namespace
 {
 
+// The dynamic type of the object a pair holds.
+const std::type_info& type_of(const DistoDspInterface& d)
+{
+    return typeid(d);
+}
+
 template <int N, class F>
 using T = dsp::InterpFncFinite<N, F>;
 template <class X, int P, int M>
@@ -105,8 +111,8 @@ TEST(DistoFactory, BuildsTheClassOfEachType)
         DistoDspPair pair;
         ASSERT_EQ(factory().create_gain_mapped_disto(pair, e.type), 0);
         ASSERT_NE(pair[0].get(), nullptr);
-        EXPECT_TRUE(typeid(*pair[0]) == e.cls);
-        EXPECT_TRUE(typeid(*pair[1]) == e.cls);
+        EXPECT_TRUE(type_of(*pair[0]) == e.cls);
+        EXPECT_TRUE(type_of(*pair[1]) == e.cls);
     }
 }
 
@@ -123,7 +129,7 @@ TEST(DistoFactory, EveryTypeNumberBuildsTwoDistinctProcessors)
         EXPECT_NE(pair[0].get(), pair[1].get());
         EXPECT_EQ(pair[0].get_count(), 1);
         EXPECT_EQ(pair[1].get_count(), 1);
-        EXPECT_TRUE(typeid(*pair[0]) == typeid(*pair[1]));
+        EXPECT_TRUE(type_of(*pair[0]) == type_of(*pair[1]));
     }
 }
 
@@ -133,8 +139,8 @@ TEST(DistoFactory, NumbersOutOfRangeGiveThePassThrough)
         SCOPED_TRACE(t);
         DistoDspPair pair;
         EXPECT_EQ(factory().create_gain_mapped_disto(pair, t), -1);
-        EXPECT_TRUE(typeid(*pair[0]) == (wrapped<DistoDspNone, DistoGainMapNone>()));
-        EXPECT_TRUE(typeid(*pair[1]) == (wrapped<DistoDspNone, DistoGainMapNone>()));
+        EXPECT_TRUE(type_of(*pair[0]) == (wrapped<DistoDspNone, DistoGainMapNone>()));
+        EXPECT_TRUE(type_of(*pair[1]) == (wrapped<DistoDspNone, DistoGainMapNone>()));
     }
 }
 
@@ -174,7 +180,7 @@ TEST(DistoFactory, InputStageWaveshapers)
 {
     DistoDspPair pair;
     EXPECT_EQ(factory().create_input_disto(pair), 0);
-    EXPECT_TRUE(typeid(*pair[0]) == typeid(DistoDspWshp<T<128, DistType::FncTubeInv>>));
+    EXPECT_TRUE(type_of(*pair[0]) == typeid(DistoDspWshp<T<128, DistType::FncTubeInv>>));
     EXPECT_NE(pair[0].get(), pair[1].get());
     EXPECT_TRUE(pair[0]->do_has_bias());
     EXPECT_FALSE(pair[0]->do_has_additional_parameter());

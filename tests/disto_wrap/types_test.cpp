@@ -20,6 +20,12 @@
 namespace
 {
 
+// The dynamic type of the object a pair holds.
+const std::type_info& type_of(const DistoDspInterface& d)
+{
+    return typeid(d);
+}
+
 const DistoFactory& factory()
 {
     return DistoFactory::use_instance();
@@ -41,7 +47,7 @@ TEST(DistoTypes, EveryTypeNumberBuildsItsOwnClass)
         ASSERT_NE(pair[0].get(), nullptr);
         ASSERT_NE(pair[1].get(), nullptr);
         EXPECT_NE(pair[0].get(), pair[1].get());
-        const std::string cls = typeid(*pair[0]).name();
+        const std::string cls = type_of(*pair[0]).name();
         if (t >= 38 && t <= 74) {
             EXPECT_NE(cls.find("DistoDspAmpTubeSim"), std::string::npos) << cls;
         } else if (t >= 75) {
@@ -56,8 +62,8 @@ TEST(DistoTypes, TubeValveHasItsOwnGainMap)
     DistoDspPair odd_valve;
     factory().create_gain_mapped_disto(tube_valve, 74);
     factory().create_gain_mapped_disto(odd_valve, 111);
-    const std::string a = typeid(*tube_valve[0]).name();
-    const std::string b = typeid(*odd_valve[0]).name();
+    const std::string a = type_of(*tube_valve[0]).name();
+    const std::string b = type_of(*odd_valve[0]).name();
     EXPECT_NE(a.find("MapAmpSimValve"), std::string::npos) << a;
     EXPECT_NE(b.find("MapValve"), std::string::npos) << b;
     EXPECT_EQ(b.find("MapAmpSimValve"), std::string::npos) << b;
