@@ -318,46 +318,22 @@ int MidiDevSelDispatcher::restore()
 
 int MidiDevSelDispatcher::configure_dev_in()
 {
-	for (auto* comp_ptr : _comp_list) {
-		const int ret_val = comp_ptr->configure_dev_in(get_dev_in_cur_id());
-		if (ret_val != 0) {
-			return ret_val;
-		}
-	}
-	return 0;
+	return for_each_comp([this](MidiDevSelCompInterface& comp) { return comp.configure_dev_in(get_dev_in_cur_id()); });
 }
 
 int MidiDevSelDispatcher::configure_dev_out()
 {
-	for (auto* comp_ptr : _comp_list) {
-		const int ret_val = comp_ptr->configure_dev_out(get_dev_out_cur_id());
-		if (ret_val != 0) {
-			return ret_val;
-		}
-	}
-	return 0;
+	return for_each_comp([this](MidiDevSelCompInterface& comp) { return comp.configure_dev_out(get_dev_out_cur_id()); });
 }
 
 int MidiDevSelDispatcher::scan_dev_in()
 {
-	for (auto* comp_ptr : _comp_list) {
-		const int ret_val = comp_ptr->scan_dev_in(get_nbr_dev_in());
-		if (ret_val != 0) {
-			return ret_val;
-		}
-	}
-	return 0;
+	return for_each_comp([this](MidiDevSelCompInterface& comp) { return comp.scan_dev_in(get_nbr_dev_in()); });
 }
 
 int MidiDevSelDispatcher::scan_dev_out()
 {
-	for (auto* comp_ptr : _comp_list) {
-		const int ret_val = comp_ptr->scan_dev_out(get_nbr_dev_out());
-		if (ret_val != 0) {
-			return ret_val;
-		}
-	}
-	return 0;
+	return for_each_comp([this](MidiDevSelCompInterface& comp) { return comp.scan_dev_out(get_nbr_dev_out()); });
 }
 
 int MidiDevSelDispatcher::do_select_dev_in(int id, MidiInInterface*& dev_ptr)

@@ -136,6 +136,19 @@ protected:
 	int do_select_dev_out(int id, MidiOutInterface*& dev_ptr) override;
 
 private:
+	// Calls f on each component in order; the first code other than 0 ends the walk.
+	template <class F>
+	int for_each_comp(F f)
+	{
+		for (auto* comp_ptr : _comp_list) {
+			const int ret_val = f(*comp_ptr);
+			if (ret_val != 0) {
+				return ret_val;
+			}
+		}
+		return 0;
+	}
+
 	std::vector<MidiDevSelCompInterface*> _comp_list;
 	bool _init_flag = false;
 };

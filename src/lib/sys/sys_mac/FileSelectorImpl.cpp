@@ -114,7 +114,7 @@ std::string FileSelectorImpl::make_path_macho(const NavReplyRecord& reply)
 	if (err != noErr) QLOG_ERROR("FileSelectorImpl::make_path_macho AEGetDescData failed with err = %1%", err);
 	AEDisposeDesc(&item);
 	const std::string name = sys_mac_fnc::convert_p_2_str(spec.name);
-	spec.name[0] = 0;  // the spec now names the containing folder
+	spec.name[0] = 0;  // the FSSpec now names the containing folder
 	FSRef folder;
 	err = FSpMakeFSRef(&spec, &folder);
 	if (err != noErr) QLOG_ERROR("FileSelectorImpl::make_path_macho FSpMakeFSRef failed with err = %1%", err);
