@@ -48,7 +48,7 @@ public:
 	// Reads a bank image of at most size bytes. QvpbErr_BANK_READ for a damaged image:
 	// no program, a count or stride that does not fit, a program longer than its stride.
 	// The bank is then unchanged.
-	int read_from_memory(const unsigned char* image, long size);
+	int read_from_memory(const unsigned char* image, long size) override;
 
 private:
 	std::vector<ProgramSlot> _prog_arr;

@@ -7,6 +7,8 @@
 
 namespace rizi {
 
+PluginInternal::~PluginInternal() = default;
+
 void PluginInternal::register_param(basic::SharedPtr<NormalizedParamInterface> param)
 {
 	_param_list.push_back(param);

@@ -24,7 +24,8 @@ class TempoParamBase;
 class PluginInternal : public virtual DspInterface {
 public:
 	PluginInternal() = default;
-	~PluginInternal() override = default;
+	// Out of line: the parameter list holds a type this header only declares.
+	~PluginInternal() override;
 
 	virtual void register_param(basic::SharedPtr<NormalizedParamInterface> param);
 	virtual void register_lfo(FullLfoParamBase& lfo);

@@ -72,7 +72,7 @@ public:
 	int read_from_memory(const unsigned char* image) override;
 	// Reads an image of at most size bytes. A damaged image gives QvpbErr_BANK_READ and
 	// leaves the slot unchanged.
-	int read_from_memory(const unsigned char* image, long size);
+	int read_from_memory(const unsigned char* image, long size) override;
 
 private:
 	std::vector<float> _param_arr;
