@@ -33,6 +33,17 @@ bool scan_percent(const char* text, bool& ok, double lo, double hi, double& v)
 	return true;
 }
 
+// A percentage of -100 to 100 read as -1 to 1; 0 and ok untouched when there is no number.
+double scan_bipolar_percent(const char* text, bool& ok)
+{
+	double d = 0;
+	if (!scan_number(text, d)) {
+		return 0;
+	}
+	ok = true;
+	return limit(d * 0.01, -1, 1);
+}
+
 bool scan_ranged(const char* text, bool& ok, double lo, double hi, double& v)
 {
 	double d = 0;
@@ -326,12 +337,7 @@ void ParamBandDistoBias::do_print_val(char* text, long size, double val) const {
 
 double ParamBandDistoBias::do_scan_val(const char* text, bool& ok) const
 {
-	double d = 0;
-	if (!scan_number(text, d)) {
-		return 0;
-	}
-	ok = true;
-	return limit(d * 0.01, -1, 1);
+	return scan_bipolar_percent(text, ok);
 }
 
 // ParamBandDistoModifier
@@ -391,12 +397,7 @@ void ParamBandGateInvert::do_print_val(char* text, long size, double val) const 
 
 double ParamBandGateInvert::do_scan_val(const char* text, bool& ok) const
 {
-	double d = 0;
-	if (!scan_number(text, d)) {
-		return 0;
-	}
-	ok = true;
-	return limit(d * 0.01, -1, 1);
+	return scan_bipolar_percent(text, ok);
 }
 
 // ParamBandPan
