@@ -1,16 +1,10 @@
 // Fuzz target for the processor's state reader: any bytes give a result code (or the refused
 // program's exception), never a crash, and the processor keeps a state that writes exactly
 // the announced size and reads back whole.
-//
-// With clang this is a libFuzzer target; otherwise a driver that runs the files named on its
-// command line (a corpus, or crashes found elsewhere).
 #include "effect_state/StateFixture.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -33,16 +27,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	return 0;
 }
-
-#if !defined(VORTIGAN_LIBFUZZER)
-int main(int argc, char** argv)
-{
-	for (int i = 1; i < argc; ++i) {
-		std::ifstream in(argv[i], std::ios::binary);
-		const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-		LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-		std::printf("%s: ok\n", argv[i]);
-	}
-	return 0;
-}
-#endif
