@@ -40,8 +40,19 @@ public:
 	}
 
 	// Moves both corners; used between window coordinates and a node's own coordinates.
-	constexpr Rect& operator+=(const Coord2D& d) { x1 += d.x; y1 += d.y; x2 += d.x; y2 += d.y; return *this; }
-	constexpr Rect& operator-=(const Coord2D& d) { x1 -= d.x; y1 -= d.y; x2 -= d.x; y2 -= d.y; return *this; }
+	// Wraps around like Coord2D: the empty default box of a control moves without overflow.
+	constexpr Rect& operator+=(const Coord2D& d)
+	{
+		x1 = Coord2D::wrap_add(x1, d.x); y1 = Coord2D::wrap_add(y1, d.y);
+		x2 = Coord2D::wrap_add(x2, d.x); y2 = Coord2D::wrap_add(y2, d.y);
+		return *this;
+	}
+	constexpr Rect& operator-=(const Coord2D& d)
+	{
+		x1 = Coord2D::wrap_sub(x1, d.x); y1 = Coord2D::wrap_sub(y1, d.y);
+		x2 = Coord2D::wrap_sub(x2, d.x); y2 = Coord2D::wrap_sub(y2, d.y);
+		return *this;
+	}
 
 	int32_t x1 = 0;
 	int32_t y1 = 0;
