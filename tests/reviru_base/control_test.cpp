@@ -5,6 +5,7 @@
 #include "lib/reviru/ControlInterface.h"
 #include "lib/reviru/EmptyCtrl.h"
 #include "lib/reviru/MiscMgrInterface.h"
+#include "lib/reviru/RenderingBufferInterface.h"
 
 #include "reviru_base/ToolkitFakes.h"
 
@@ -361,8 +362,16 @@ TEST(ControlDispatch, SpiesSeeEveryMessageAroundTheHandler)
 
 TEST(ControlDispatch, HiddenControlsDrawNothing)
 {
+	class NoBuffer : public reviru::RenderingBufferInterface {
+	public:
+		NoBuffer() : reviru::RenderingBufferInterface(Coord2D(256, 256)) {}
+		reviru::AlphaRGB* get_data_ptr() override { return nullptr; }
+		void blit(const Coord2D&, const Coord2D&) override {}
+	} buffer;
 	ProbeCtrl ctrl;
 	ctrl.answer = 5;
+	reviru::Redraw tile(buffer, Rect(0, 0, 256, 256));
+	EXPECT_EQ(ctrl.send_message(tile), 0);
 	reviru::RedrawBegin begin(Rect(0, 0, 256, 256));
 	reviru::RedrawEnd end(Rect(0, 0, 256, 256));
 	EXPECT_EQ(ctrl.send_message(begin), 0);
@@ -372,7 +381,8 @@ TEST(ControlDispatch, HiddenControlsDrawNothing)
 	ctrl.handled.clear();
 	EXPECT_TRUE(ctrl.is_shown());
 	EXPECT_EQ(ctrl.send_message(begin), 5);
-	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ "redraw_begin" }));
+	EXPECT_EQ(ctrl.send_message(tile), 5);
+	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ "redraw_begin", "redraw" }));
 }
 
 TEST(ControlDispatch, PressesActivateOnlyEnabledControls)
