@@ -44,14 +44,8 @@ bool load_faces(const std::string& dir)
 	const char* files[3] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"};
 	for (int i = 0; i < 3; ++i) {
 		FT_Face ft = nullptr;
-		if (FT_New_Face(f.lib, (dir + "/" + files[i]).c_str(), 0, &ft) != 0) {
-			// The condensed face is optional; fall back on the bold one.
-			if (i == 2 && f.face[1] != nullptr) {
-				f.face[2] = f.face[1];
-				continue;
-			}
-			return false;
-		}
+		// No fallback face: the pictures must come out the same on every machine.
+		if (FT_New_Face(f.lib, (dir + "/" + files[i]).c_str(), 0, &ft) != 0) return false;
 		f.face[i] = cairo_ft_font_face_create_for_ft_face(ft, 0);
 	}
 	return true;

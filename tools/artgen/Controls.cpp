@@ -433,14 +433,14 @@ void draw_select_ring(Canvas& c, const GuiPotInfo& row, int frame, int n)
 	cairo_t* cr = c.cr();
 	// Frame 0 is the hidden look, almost clear; the last frame is fully shown.
 	const double t = double(frame) / (n - 1);
-	const double a = 0.04 + 0.96 * t * t * (3 - 2 * t);
+	const double a = 0.03 + 0.97 * t * t * (3 - 2 * t);
 	const double kx = -row.sel_off_x, ky = -row.sel_off_y;
 	const bool fader = std::string(row.base) == "vol";
 	const bool slider = std::string(row.base) == "bias";
 	if (fader) {
 		c.stroke_round_rect(kx + 35.5, ky + 36.5, 29, 58, 4, 1.2, accent(), 0.85 * a);
 	} else if (slider) {
-		c.stroke_round_rect(kx + 2.5, ky - 1.5, 34, 19, 4, 1.2, accent(), 0.85 * a);
+		c.stroke_round_rect(kx + 3.5, ky + 0.5, 31, 17, 4, 1.2, accent(), 0.85 * a);
 	} else {
 		const double cx = kx + row.box_w / 2.0, cy = ky + row.box_h / 2.0;
 		const double r = std::min(row.box_w, row.box_h) / 2.0 + 2.5;

@@ -52,9 +52,18 @@ Image draw_font()
 		cairo_text_extents(pcr, s, &e);
 		const int adv = int(std::lround(e.x_advance));
 		// Keep the ink of glyphs that overhang their advance (j, f, ...) inside the cell.
-		const int left = e.width > 0 ? std::min(0, int(std::floor(e.x_bearing))) : 0;
-		const int right = e.width > 0 ? std::max(adv, int(std::ceil(e.x_bearing + e.width))) : adv;
+		// A fringe of less than half a pixel past the advance is left out.
+		const int left = e.width > 0 ? std::min(0, int(std::floor(e.x_bearing + 0.5))) : 0;
+		const int right = e.width > 0 ? std::max(adv, int(std::floor(e.x_bearing + e.width + 0.5))) : adv;
 		cells[size_t(code)] = Cell{std::max(1, right - left), double(-left)};
+	}
+	// Figures share the widest one's cell, so right-aligned values keep their columns.
+	int figure = 0;
+	for (int code = '0'; code <= '9'; ++code) figure = std::max(figure, cells[size_t(code)].width);
+	for (int code = '0'; code <= '9'; ++code) {
+		Cell& c = cells[size_t(code)];
+		c.pen += (figure - c.width) / 2;
+		c.width = figure;
 	}
 	int total = 0;
 	for (const Cell& c : cells) total += c.width;
