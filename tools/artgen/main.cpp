@@ -8,7 +8,10 @@
 #include "effect/gui/GuiPicIdentity.h"
 #include "effect/gui/GuiPicTable.h"
 
+#include <dirent.h>
+
 #include <cstdio>
+#include <set>
 #include <exception>
 #include <string>
 
@@ -24,6 +27,18 @@ int main(int argc, char** argv)
 		return 1;
 	}
 	try {
+		// Pictures left from an older table would be loaded by nobody and mislead whoever looks.
+		std::set<std::string> wanted;
+		for (const GuiPicRef& r : GuiPicTable::_pic_ref_arr) wanted.insert(std::string(r.name) + ".apic");
+		for (const char* f : GuiPicTable::_font_name_arr) wanted.insert(std::string(f) + ".apic");
+		if (DIR* d = opendir(dir.c_str())) {
+			while (const dirent* e = readdir(d)) {
+				const std::string n = e->d_name;
+				if (n.size() > 5 && n.compare(n.size() - 5, 5, ".apic") == 0 && wanted.count(n) == 0)
+					std::remove((dir + "/" + n).c_str());
+			}
+			closedir(d);
+		}
 		for (int s = 0; s < GuiPicTable::NBR_SERIES; ++s) {
 			const GuiPicSeries& series = GuiPicTable::_series_arr[s];
 			const GuiPicIdentity::Place m = GuiPicIdentity::get_place(s);
