@@ -1,47 +1,89 @@
 #include "platform/windows/MacWindows.h"
 
 #include "lib/quarnel/odbg/Log.h"
+#include "platform/windows/WindowsInternal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <deque>
-#include <mutex>
 
-struct OpaqueGrafPtr {
-	WindowRef window;
-};
-
-struct OpaqueWindowPtr {
-	UInt32 number;
-	WindowClass window_class;
-	Rect bounds;  // global
-	std::string title;
-	bool visible = false;
-	bool update_pending = false;
-	int update_depth = 0;
-	OpaqueGrafPtr port;
-	std::vector<unsigned char> pixels;
-};
+using platform::carbon_events::EventLoop;
+using standin::windows::detail::Scripted;
+using standin::windows::detail::State;
 
 namespace {
 
-struct Scripted {
-	enum Kind { MOVE, DOWN, UP, KEY } kind;
-	Point local;
-	char key;
-};
+const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
+const int TITLE_BAR_HEIGHT = 22;
 
-struct State {
-	std::recursive_mutex lock;
-	std::vector<WindowRef> windows;  // back to front
-	UInt32 next_number = 1;
-	GrafPtr current_port = nullptr;
-	OpaqueGrafPtr screen_port{nullptr};
-	std::deque<Scripted> events;
-	standin::windows::Responder responder;
-	Point mouse{0, 0};  // global
-	bool button = false;
-};
+using standin::windows::BackEnd;
+
+State& st() { return standin::windows::detail::state(); }
+BackEnd* back_end() { return standin::windows::get_back_end(); }
+
+bool rect_empty(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+Rect rect_union(const Rect& a, const Rect& b)
+{
+	if (rect_empty(a)) return b;
+	if (rect_empty(b)) return a;
+	return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+	            std::max(a.right, b.right)};
+}
+
+void port_presents(void* data, int x0, int y0, int x1, int y1)
+{
+	standin::windows::detail::present(static_cast<WindowRef>(data), x0, y0, x1, y1);
+}
+
+void sync_port(WindowRef w)
+{
+	standin::qd::set_port_pixels(w->port, w->pixels.data(), w->width(), w->height());
+	standin::qd::set_port_global_origin(w->port, Point{w->bounds.top, w->bounds.left});
+}
+
+void cancel_redraw(WindowRef w)
+{
+	if (w->redraw_timer != 0 && w->loop != nullptr) w->loop->remove_timer(w->redraw_timer);
+	w->redraw_timer = 0;
+}
+
+// The front window loses its active state, the given one gains it.
+void activate(WindowRef w)
+{
+	State& s = st();
+	WindowRef previous;
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		previous = s.active;
+		if (previous == w) return;
+		s.active = w;
+	}
+	if (previous != nullptr && standin::windows::detail::is_window(previous))
+		standin::windows::detail::send_window_event(previous, kEventWindowDeactivated);
+	if (w != nullptr) standin::windows::detail::send_window_event(w, kEventWindowActivated);
+}
+
+void to_front(WindowRef w)
+{
+	State& s = st();
+	BackEnd* back_end;
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		auto it = std::find(s.windows.begin(), s.windows.end(), w);
+		if (it == s.windows.end()) return;
+		s.windows.erase(it);
+		s.windows.push_back(w);
+		back_end = s.back_end;
+	}
+	if (back_end != nullptr) back_end->window_to_front(w);
+}
+
+}  // namespace
+
+namespace standin {
+namespace windows {
+namespace detail {
 
 State& state()
 {
@@ -49,99 +91,314 @@ State& state()
 	return *s;
 }
 
-const std::chrono::steady_clock::time_point g_start = std::chrono::steady_clock::now();
-
-Point to_global(WindowRef w, Point local)
+bool is_window(WindowRef window)
 {
-	if (w == nullptr) return local;
-	return Point{SInt16(local.v + w->bounds.top), SInt16(local.h + w->bounds.left)};
+	State& s = state();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	return window != nullptr && std::find(s.windows.begin(), s.windows.end(), window) != s.windows.end();
 }
 
-}  // namespace
+void invalidate_pixels(WindowRef w, Rect r)
+{
+	r.left = std::max<SInt16>(r.left, 0);
+	r.top = std::max<SInt16>(r.top, 0);
+	r.right = std::min<SInt16>(r.right, SInt16(w->width()));
+	r.bottom = std::min<SInt16>(r.bottom, SInt16(w->height()));
+	if (rect_empty(r)) return;
+	w->invalid = rect_union(w->invalid, r);
+	if (w->redraw_timer == 0 && w->loop != nullptr) {
+		// At the next turn of the loop, as the system redraws between events.
+		w->redraw_timer = w->loop->add_timer(0.0, 0.0, [w] () {
+			w->redraw_timer = 0;
+			update_window(w);
+		});
+	}
+}
 
-OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes, const Rect* contentBounds, WindowRef* outWindow)
+void present(WindowRef w, int x0, int y0, int x1, int y1)
+{
+	BackEnd* b = back_end();
+	if (b == nullptr || w == nullptr) return;
+	x0 = std::max(x0, 0);
+	y0 = std::max(y0, 0);
+	x1 = std::min(x1, w->width());
+	y1 = std::min(y1, w->height());
+	if (x0 < x1 && y0 < y1) b->present(w, x0, y0, x1, y1);
+}
+
+OSStatus send_window_event(WindowRef w, UInt32 kind)
+{
+	EventRef e = nullptr;
+	CreateEvent(nullptr, kEventClassWindow, kind, 0, kEventAttributeNone, &e);
+	SetEventParameter(e, kEventParamDirectObject, typeWindowRef, sizeof(w), &w);
+	const OSStatus status = SendEventToEventTarget(e, w->target);
+	ReleaseEvent(e);
+	return status;
+}
+
+}  // namespace detail
+}  // namespace windows
+}  // namespace standin
+
+using standin::windows::detail::is_window;
+using standin::windows::detail::send_window_event;
+
+OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
+                         WindowRef* outWindow)
 {
 	if (contentBounds == nullptr || outWindow == nullptr) return paramErr;
 	const int w = contentBounds->right - contentBounds->left;
 	const int h = contentBounds->bottom - contentBounds->top;
 	if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return paramErr;
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
 	auto* win = new OpaqueWindowPtr;
-	win->number = s.next_number++;
 	win->window_class = windowClass;
+	win->attributes = attributes;
 	win->bounds = *contentBounds;
-	win->port.window = win;
 	win->pixels.assign(size_t(w) * size_t(h) * 4, 255);
-	s.windows.push_back(win);
+	win->port = standin::qd::create_port(win);
+	standin::qd::set_present_hook(win->port, port_presents, win);
+	sync_port(win);
+	win->target = standin::events::create_target(GetApplicationEventTarget());
+	win->loop = &EventLoop::use_current();
+	standin::windows::detail::create_content_view(win);
+	State& s = st();
+	BackEnd* b;
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		win->number = s.next_number++;
+		// A new window goes behind the others until it is shown or selected.
+		s.windows.insert(s.windows.begin(), win);
+		b = s.back_end;
+	}
+	if (b != nullptr) b->window_created(win);
 	*outWindow = win;
 	return noErr;
 }
 
 OSStatus RepositionWindow(WindowRef window, WindowRef, WindowPositionMethod method)
 {
-	if (window == nullptr) return paramErr;
-	const int w = window->bounds.right - window->bounds.left;
-	const int h = window->bounds.bottom - window->bounds.top;
-	int left = (standin::windows::ScreenSize::WIDTH - w) / 2;
-	int top = method == kWindowAlertPositionOnMainScreen ? (standin::windows::ScreenSize::HEIGHT - h) / 5
-	                                                     : (standin::windows::ScreenSize::HEIGHT - h) / 2;
-	window->bounds = Rect{SInt16(top), SInt16(left), SInt16(top + h), SInt16(left + w)};
+	if (!is_window(window)) return paramErr;
+	const CGRect screen = CGDisplayBounds(CGMainDisplayID());
+	const int w = window->width();
+	const int h = window->height();
+	const int left = (int(screen.size.width) - w) / 2;
+	const int top = method == kWindowAlertPositionOnMainScreen ? (int(screen.size.height) - h) / 5
+	                                                           : (int(screen.size.height) - h) / 2;
+	MoveWindow(window, SInt16(left), SInt16(top), false);
 	return noErr;
 }
 
 void SetWTitle(WindowRef window, ConstStr255Param title)
 {
-	if (window != nullptr && title != nullptr) window->title.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+	if (!is_window(window) || title == nullptr) return;
+	window->title.assign(reinterpret_cast<const char*>(title + 1), title[0]);
+	if (BackEnd* b = back_end()) b->window_changed(window);
 }
 
 void ShowWindow(WindowRef window)
 {
-	if (window == nullptr) return;
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
-	window->visible = true;
-	window->update_pending = true;  // a newly shown window asks to be drawn
+	if (!is_window(window)) return;
+	{
+		State& s = st();
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		if (window->visible) return;
+		window->visible = true;
+		window->update_pending = true;  // a newly shown window asks to be drawn
+	}
+	to_front(window);
+	if (BackEnd* b = back_end()) b->window_visibility(window, true);
+	send_window_event(window, kEventWindowShown);
+	standin::windows::detail::invalidate_pixels(window, Rect{0, 0, SInt16(window->height()), SInt16(window->width())});
+	activate(window);
 }
 
 void HideWindow(WindowRef window)
 {
-	if (window != nullptr) window->visible = false;
+	if (!is_window(window) || !window->visible) return;
+	window->visible = false;
+	if (BackEnd* b = back_end()) b->window_visibility(window, false);
+	send_window_event(window, kEventWindowHidden);
+	State& s = st();
+	WindowRef next = nullptr;
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		if (s.active != window) return;
+		for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it)
+			if ((*it)->visible) {
+				next = *it;
+				break;
+			}
+	}
+	activate(next);
 }
+
+Boolean IsWindowVisible(WindowRef window) { return is_window(window) && window->visible; }
 
 void DisposeWindow(WindowRef window)
 {
-	if (window == nullptr) return;
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
-	for (auto it = s.windows.begin(); it != s.windows.end(); ++it) {
-		if (*it == window) {
-			s.windows.erase(it);
-			break;
-		}
+	if (!is_window(window)) return;
+	State& s = st();
+	BackEnd* b;
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		s.windows.erase(std::find(s.windows.begin(), s.windows.end(), window));
+		if (s.active == window) s.active = nullptr;
+		if (s.user_focus == window) s.user_focus = kUserFocusAuto;
+		b = s.back_end;
 	}
-	if (s.current_port == &window->port) s.current_port = nullptr;
+	cancel_redraw(window);
+	if (b != nullptr) b->window_disposed(window);
+	standin::windows::detail::dispose_views(window);
+	standin::events::dispose_target(window->target);
+	standin::qd::dispose_port(window->port);
 	delete window;
 }
 
-CGrafPtr GetWindowPort(WindowRef window) { return window == nullptr ? nullptr : &window->port; }
+void SelectWindow(WindowRef window)
+{
+	if (!is_window(window)) return;
+	to_front(window);
+	activate(window);
+	if (BackEnd* b = back_end()) b->set_input_focus(window);
+}
+
+void BringToFront(WindowRef window)
+{
+	if (is_window(window)) to_front(window);
+}
+
+WindowRef FrontWindow() { return standin::windows::front_window(); }
+WindowRef FrontNonFloatingWindow() { return standin::windows::front_window(); }
+
+void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front)
+{
+	if (!is_window(window)) return;
+	const int w = window->width();
+	const int h = window->height();
+	window->bounds = Rect{vGlobal, hGlobal, SInt16(vGlobal + h), SInt16(hGlobal + w)};
+	sync_port(window);
+	if (BackEnd* b = back_end()) b->window_changed(window);
+	if (front) SelectWindow(window);
+}
+
+void SizeWindow(WindowRef window, SInt16 w, SInt16 h, Boolean)
+{
+	if (!is_window(window) || w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
+	const int ow = window->width();
+	const int oh = window->height();
+	if (w == ow && h == oh) return;
+	std::vector<unsigned char> px(size_t(w) * size_t(h) * 4, 255);
+	for (int y = 0; y < std::min<int>(h, oh); ++y)
+		std::memcpy(&px[size_t(y) * size_t(w) * 4], &window->pixels[size_t(y) * size_t(ow) * 4],
+		            size_t(std::min<int>(w, ow)) * 4);
+	window->pixels.swap(px);
+	window->bounds.right = SInt16(window->bounds.left + w);
+	window->bounds.bottom = SInt16(window->bounds.top + h);
+	sync_port(window);
+	standin::windows::detail::resize_content_view(window);
+	if (BackEnd* b = back_end()) b->window_changed(window);
+	send_window_event(window, kEventWindowBoundsChanged);
+	standin::windows::detail::invalidate_pixels(window, Rect{0, 0, h, w});
+}
+
+OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	if (outAttributes == nullptr) return paramErr;
+	*outAttributes = window->attributes;
+	return noErr;
+}
+
+OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese, WindowAttributes clearThese)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	// Compositing is chosen when the window is made.
+	if (((setThese | clearThese) & kWindowCompositingAttribute) != 0) return paramErr;
+	window->attributes = (window->attributes | setThese) & ~clearThese;
+	return noErr;
+}
+
+OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	if (globalBounds == nullptr) return paramErr;
+	switch (regionCode) {
+	case kWindowContentRgn:
+	case kWindowGlobalPortRgn:
+		*globalBounds = window->bounds;
+		return noErr;
+	case kWindowStructureRgn:
+		*globalBounds = window->bounds;
+		globalBounds->top = SInt16(globalBounds->top - TITLE_BAR_HEIGHT);
+		return noErr;
+	case kWindowTitleBarRgn:
+		*globalBounds = Rect{SInt16(window->bounds.top - TITLE_BAR_HEIGHT), window->bounds.left, window->bounds.top,
+		                     window->bounds.right};
+		return noErr;
+	default:
+		return paramErr;
+	}
+}
+
+OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	if (globalBounds == nullptr || (regionCode != kWindowContentRgn && regionCode != kWindowStructureRgn)) return paramErr;
+	Rect r = *globalBounds;
+	if (regionCode == kWindowStructureRgn) r.top = SInt16(r.top + TITLE_BAR_HEIGHT);
+	if (rect_empty(r)) return paramErr;
+	MoveWindow(window, r.left, r.top, false);
+	SizeWindow(window, SInt16(r.right - r.left), SInt16(r.bottom - r.top), true);
+	return noErr;
+}
+
+Rect* GetWindowPortBounds(WindowRef window, Rect* bounds)
+{
+	if (!is_window(window) || bounds == nullptr) return bounds;
+	return GetPortBounds(window->port, bounds);
+}
+
+OSStatus InvalWindowRect(WindowRef window, const Rect* bounds)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	if (bounds == nullptr) return paramErr;
+	Rect port;
+	GetPortBounds(window->port, &port);
+	Rect r = *bounds;
+	OffsetRect(&r, SInt16(-port.left), SInt16(-port.top));
+	window->update_pending = true;
+	standin::windows::detail::invalidate_pixels(window, r);
+	return noErr;
+}
+
+OSStatus ValidWindowRect(WindowRef window, const Rect* bounds)
+{
+	if (!is_window(window)) return errInvalidWindowRef;
+	if (bounds == nullptr) return paramErr;
+	Rect port;
+	GetPortBounds(window->port, &port);
+	Rect r = *bounds;
+	OffsetRect(&r, SInt16(-port.left), SInt16(-port.top));
+	// Only a rectangle that covers what is owed clears it: the owed area is one rectangle.
+	const Rect& inv = window->invalid;
+	if (r.left <= inv.left && r.top <= inv.top && r.right >= inv.right && r.bottom >= inv.bottom) {
+		window->invalid = Rect{0, 0, 0, 0};
+		cancel_redraw(window);
+	}
+	return noErr;
+}
+
+EventTargetRef GetWindowEventTarget(WindowRef window) { return is_window(window) ? window->target : nullptr; }
+
+CGrafPtr GetWindowPort(WindowRef window) { return window == nullptr ? nullptr : window->port; }
+
+WindowRef GetWindowFromPort(CGrafPtr port)
+{
+	auto* w = static_cast<WindowRef>(standin::qd::get_port_owner(port));
+	return is_window(w) ? w : nullptr;
+}
 
 void SetPortWindowPort(WindowRef window) { SetPort(GetWindowPort(window)); }
-
-void GetPort(GrafPtr* port)
-{
-	if (port == nullptr) return;
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
-	*port = s.current_port != nullptr ? s.current_port : &s.screen_port;
-}
-
-void SetPort(GrafPtr port)
-{
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
-	s.current_port = port;
-}
 
 void BeginUpdate(WindowRef window)
 {
@@ -153,25 +410,49 @@ void EndUpdate(WindowRef window)
 	if (window == nullptr) return;
 	if (window->update_depth > 0) --window->update_depth;
 	window->update_pending = false;
+	standin::windows::detail::present(window, 0, 0, window->width(), window->height());
 }
 
-OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context)
+OSStatus SetUserFocusWindow(WindowRef window)
 {
-	if (port == nullptr || context == nullptr || port->window == nullptr) return paramErr;
-	WindowRef w = port->window;
-	const int width = w->bounds.right - w->bounds.left;
-	const int height = w->bounds.bottom - w->bounds.top;
-	*context = CGBitmapContextCreate(w->pixels.data(), size_t(width), size_t(height), 8, size_t(width) * 4, nullptr,
-	                                 kCGImageAlphaLast);
-	return *context != nullptr ? OSStatus(noErr) : OSStatus(paramErr);
-}
-
-OSStatus QDEndCGContext(CGrafPtr, CGContextRef* context)
-{
-	if (context == nullptr) return paramErr;
-	CGContextRelease(*context);
-	*context = nullptr;
+	if (window != kUserFocusAuto && window != nullptr && !is_window(window)) return errInvalidWindowRef;
+	State& s = st();
+	{
+		std::lock_guard<std::recursive_mutex> g(s.lock);
+		s.user_focus = window == nullptr ? kUserFocusAuto : window;
+	}
+	if (window != kUserFocusAuto && window != nullptr)
+		if (BackEnd* b = back_end()) b->set_input_focus(window);
 	return noErr;
+}
+
+WindowRef GetUserFocusWindow()
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	if (s.user_focus != kUserFocusAuto) return s.user_focus;
+	return standin::windows::front_window();
+}
+
+OSStatus GetThemeBrushAsColor(ThemeBrush brush, SInt16, Boolean, RGBColor* outColor)
+{
+	if (outColor == nullptr) return paramErr;
+	switch (brush) {
+	case kThemeBrushPrimaryHighlightColor: *outColor = RGBColor{0xB5B5, 0xD5D5, 0xFFFF}; return noErr;
+	case kThemeBrushSecondaryHighlightColor: *outColor = RGBColor{0xD4D4, 0xD4D4, 0xD4D4}; return noErr;
+	case kThemeBrushDialogBackgroundActive: *outColor = RGBColor{0xEDED, 0xEDED, 0xEDED}; return noErr;
+	case kThemeBrushBlack: *outColor = RGBColor{0, 0, 0}; return noErr;
+	case kThemeBrushWhite: *outColor = RGBColor{0xFFFF, 0xFFFF, 0xFFFF}; return noErr;
+	default: return paramErr;
+	}
+}
+
+void HideCursor() { standin::cg::hide_cursor(); }
+void ShowCursor() { standin::cg::show_cursor(); }
+
+void InitCursor()
+{
+	while (standin::cg::get_cursor_state().hide_level > 0) standin::cg::show_cursor();
 }
 
 UInt32 TickCount()
@@ -180,15 +461,19 @@ UInt32 TickCount()
 	return UInt32(std::chrono::duration_cast<std::chrono::microseconds>(d).count() * 60 / 1000000);
 }
 
+UInt32 GetDblTime() { return 30; }
+
 Boolean GetNextEvent(EventMask, EventRecord* event)
 {
 	if (event == nullptr) return false;
-	State& s = state();
+	State& s = st();
 	std::unique_lock<std::recursive_mutex> g(s.lock);
 	std::memset(event, 0, sizeof(*event));
 	event->when = TickCount();
-	event->where = s.mouse;
+	const CGPoint cursor = standin::cg::get_cursor_state().position;
+	event->where = Point{SInt16(cursor.y), SInt16(cursor.x)};
 	WindowRef front = standin::windows::front_window();
+	if (front != nullptr) front->classic = true;
 	if (front != nullptr && front->update_pending && front->update_depth == 0) {
 		front->update_pending = false;
 		event->what = updateEvt;
@@ -197,14 +482,20 @@ Boolean GetNextEvent(EventMask, EventRecord* event)
 	}
 	if (s.events.empty() && front != nullptr) {
 		standin::windows::Responder r = s.responder;
+		BackEnd* b = s.back_end;
 		if (r) {
 			g.unlock();
 			r(front);
 			g.lock();
 		}
-		if (s.events.empty()) {
+		if (s.events.empty() && b != nullptr) {
+			// A person at the display answers: wait a tick for input.
+			g.unlock();
+			b->pump(1.0 / 60);
+			g.lock();
+		} else if (s.events.empty()) {
 			QLOG_INFO("Window '%1%': no scripted input left, pressing Return", front->title);
-			s.events.push_back(Scripted{Scripted::KEY, Point{0, 0}, '\r'});
+			s.events.push_back(Scripted{Scripted::KEY, Point{0, 0}, '\r', false, Point{0, 0}});
 		}
 	}
 	if (s.events.empty()) {
@@ -213,23 +504,28 @@ Boolean GetNextEvent(EventMask, EventRecord* event)
 	}
 	const Scripted e = s.events.front();
 	s.events.pop_front();
+	Point global = e.global;
+	if (!e.global_set) {
+		global = e.local;
+		if (front != nullptr) global = Point{SInt16(e.local.v + front->bounds.top), SInt16(e.local.h + front->bounds.left)};
+	}
 	switch (e.kind) {
 	case Scripted::MOVE:
-		s.mouse = to_global(front, e.local);
+		standin::cg::set_cursor_position(CGPointMake(global.h, global.v));
 		event->what = nullEvent;
-		event->where = s.mouse;
+		event->where = global;
 		return false;
 	case Scripted::DOWN:
-		s.mouse = to_global(front, e.local);
+		standin::cg::set_cursor_position(CGPointMake(global.h, global.v));
 		s.button = true;
 		event->what = mouseDown;
-		event->where = s.mouse;
+		event->where = global;
 		return true;
 	case Scripted::UP:
-		s.mouse = to_global(front, e.local);
+		standin::cg::set_cursor_position(CGPointMake(global.h, global.v));
 		s.button = false;
 		event->what = mouseUp;
-		event->where = s.mouse;
+		event->where = global;
 		return true;
 	case Scripted::KEY:
 		event->what = keyDown;
@@ -241,43 +537,29 @@ Boolean GetNextEvent(EventMask, EventRecord* event)
 
 Boolean Button()
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	return s.button;
 }
-
-void GetMouse(Point* mouseLoc)
-{
-	if (mouseLoc == nullptr) return;
-	State& s = state();
-	std::lock_guard<std::recursive_mutex> g(s.lock);
-	*mouseLoc = s.mouse;
-	if (s.current_port != nullptr && s.current_port->window != nullptr) {
-		mouseLoc->v = SInt16(mouseLoc->v - s.current_port->window->bounds.top);
-		mouseLoc->h = SInt16(mouseLoc->h - s.current_port->window->bounds.left);
-	}
-}
-
-void InitCursor() {}
 
 namespace standin {
 namespace windows {
 
 namespace {
 
-void post(Scripted e)
+void post(detail::Scripted e)
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	s.events.push_back(e);
 }
 
 }  // namespace
 
-void post_mouse_move(Point local) { post(Scripted{Scripted::MOVE, local, 0}); }
-void post_mouse_down(Point local) { post(Scripted{Scripted::DOWN, local, 0}); }
-void post_mouse_up(Point local) { post(Scripted{Scripted::UP, local, 0}); }
-void post_key(char c) { post(Scripted{Scripted::KEY, Point{0, 0}, c}); }
+void post_mouse_move(Point local) { post(Scripted{Scripted::MOVE, local, 0, false, Point{0, 0}}); }
+void post_mouse_down(Point local) { post(Scripted{Scripted::DOWN, local, 0, false, Point{0, 0}}); }
+void post_mouse_up(Point local) { post(Scripted{Scripted::UP, local, 0, false, Point{0, 0}}); }
+void post_key(char c) { post(Scripted{Scripted::KEY, Point{0, 0}, c, false, Point{0, 0}}); }
 
 void post_click(Point local)
 {
@@ -285,9 +567,19 @@ void post_click(Point local)
 	post_mouse_up(local);
 }
 
+void post_classic(WindowRef, EventKind what, Point global, char key)
+{
+	switch (what) {
+	case mouseDown: post(Scripted{Scripted::DOWN, Point{0, 0}, 0, true, global}); break;
+	case mouseUp: post(Scripted{Scripted::UP, Point{0, 0}, 0, true, global}); break;
+	case keyDown: post(Scripted{Scripted::KEY, Point{0, 0}, key, true, global}); break;
+	default: post(Scripted{Scripted::MOVE, Point{0, 0}, 0, true, global}); break;
+	}
+}
+
 void clear_events()
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	s.events.clear();
 	s.button = false;
@@ -295,14 +587,14 @@ void clear_events()
 
 void set_responder(Responder responder)
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	s.responder = std::move(responder);
 }
 
 WindowRef front_window()
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
 		if ((*it)->visible) return *it;
@@ -310,13 +602,25 @@ WindowRef front_window()
 	return nullptr;
 }
 
+std::vector<WindowRef> windows_front_to_back()
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	return std::vector<WindowRef>(s.windows.rbegin(), s.windows.rend());
+}
+
 std::string window_title(WindowRef window) { return window == nullptr ? std::string() : window->title; }
 Rect window_bounds(WindowRef window) { return window == nullptr ? Rect{0, 0, 0, 0} : window->bounds; }
 bool window_visible(WindowRef window) { return window != nullptr && window->visible; }
+bool is_composited(WindowRef window)
+{
+	return window != nullptr && (window->attributes & kWindowCompositingAttribute) != 0;
+}
+bool serves_classic_events(WindowRef window) { return window != nullptr && window->classic; }
 
 int window_count()
 {
-	State& s = state();
+	State& s = st();
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	return int(s.windows.size());
 }
@@ -330,8 +634,49 @@ const std::vector<unsigned char>& window_pixels(WindowRef window)
 bool save_window_png(WindowRef window, const std::string& path)
 {
 	if (window == nullptr) return false;
-	return standin::cg::write_png(path, window->pixels.data(), window->bounds.right - window->bounds.left,
-	                              window->bounds.bottom - window->bounds.top);
+	return standin::cg::write_png(path, window->pixels.data(), window->width(), window->height());
+}
+
+bool update_window(WindowRef w)
+{
+	if (!detail::is_window(w)) return false;
+	cancel_redraw(w);
+	const Rect area = w->invalid;
+	w->invalid = Rect{0, 0, 0, 0};
+	if (rect_empty(area)) return false;
+	if (!is_composited(w)) send_window_event(w, kEventWindowDrawContent);
+	if (detail::is_window(w)) detail::draw_views(w, area);
+	if (detail::is_window(w)) detail::present(w, area.left, area.top, area.right, area.bottom);
+	return true;
+}
+
+Rect invalid_rect(WindowRef window) { return window == nullptr ? Rect{0, 0, 0, 0} : window->invalid; }
+
+WindowRef window_at(CGPoint global)
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
+		const WindowRef w = *it;
+		if (w->visible && global.x >= w->bounds.left && global.x < w->bounds.right && global.y >= w->bounds.top
+		    && global.y < w->bounds.bottom)
+			return w;
+	}
+	return nullptr;
+}
+
+void set_back_end(BackEnd* b)
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	s.back_end = b;
+}
+
+BackEnd* get_back_end()
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	return s.back_end;
 }
 
 }  // namespace windows
