@@ -19,6 +19,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -633,6 +634,7 @@ void VortiganDsp::process_block(float** out_ptr_arr, const float** in_ptr_arr, l
 		tick(len);
 		float* out_arr[2] = {out_ptr_arr[0] + pos, out_ptr_arr[1] + pos};
 		const float* in_arr[2] = {in_ptr_arr[0] + pos, in_ptr_arr[1] + pos};
+		guard_input(in_arr, len);
 		if (_bypass_flag) {
 			process_block_synced_bypass(out_arr, in_arr, len, mix_flag);
 		} else {
@@ -641,6 +643,32 @@ void VortiganDsp::process_block(float** out_ptr_arr, const float** in_ptr_arr, l
 		pos += len;
 	} while (pos < nbr_spl);
 	_midi_receiver.end_block();
+}
+
+void VortiganDsp::guard_input(const float* in_arr[2], long nbr_spl)
+{
+	const bool in_stereo = (_host_ptr == nullptr) || _host_ptr->is_input_connected(0, 1);
+	const int nbr_chn = in_stereo ? 2 : 1;
+	for (int c = 0; c < nbr_chn; ++c) {
+		const float* src = in_arr[c];
+		// NaN fails every comparison, so it counts as out of range.
+		bool in_range_flag = true;
+		for (long i = 0; i < nbr_spl; ++i) {
+			in_range_flag &= (std::fabs(src[i]) <= INPUT_LIMIT);
+		}
+		if (in_range_flag) {
+			continue;
+		}
+		float* dst = _safe_input_arr[c];
+		for (long i = 0; i < nbr_spl; ++i) {
+			const float x = src[i];
+			dst[i] = (x >= -INPUT_LIMIT && x <= INPUT_LIMIT) ? x
+			       : (x > INPUT_LIMIT && x <= FLT_MAX) ? INPUT_LIMIT
+			       : (x < -INPUT_LIMIT && x >= -FLT_MAX) ? -INPUT_LIMIT
+			       : 0.0f;
+		}
+		in_arr[c] = dst;
+	}
 }
 
 void VortiganDsp::tick(long len)

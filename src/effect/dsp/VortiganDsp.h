@@ -144,6 +144,11 @@ public:
 
 	// Audio thread.
 	void process_block(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool mix_flag);
+	// Input samples beyond this (+60 dB over full scale) are bounded to it; non-finite ones
+	// become 0. Real material never comes near, so it passes untouched.
+	static constexpr float INPUT_LIMIT = 1000.0f;
+	// Points the sub-block's inputs at a cleaned copy when a sample is out of range.
+	void guard_input(const float* in_arr[2], long nbr_spl);
 	void tick(long len);
 	void process_block_synced(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool mix_flag);
 	void process_block_synced_bypass(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool mix_flag);
@@ -298,4 +303,6 @@ private:
 	float _input_trim_gain;
 	float _inv_input_trim_gain;
 	bool _band_active_arr[NBR_BANDS];
+	// The cleaned input of one sub-block, when guard_input needs it.
+	alignas(16) float _safe_input_arr[2][MAX_SUB_BLOCK];
 };
