@@ -516,6 +516,9 @@ double ParamBandDryWet::do_scan_val(const char* text, bool& ok) const
 			return 0;
 		}
 	}
+	if (!std::isfinite(wet)) {
+		return 0;
+	}
 	ok = true;
 	return limit(wet, 0, 100) * 0.01;
 }

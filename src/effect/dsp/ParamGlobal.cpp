@@ -179,6 +179,9 @@ double ParamDryWet::do_scan_val(const char* text, bool& ok) const
 			return 0;
 		}
 	}
+	if (!std::isfinite(wet)) {
+		return 0;
+	}
 	ok = true;
 	return limit(wet, 0, 100) * 0.01;
 }

@@ -2,6 +2,7 @@
 
 #include "lib/basic/fnc.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -31,7 +32,13 @@ void put_fmt(char* dst, long size, long keep, const char* fmt, ...)
 
 bool scan_number(const char* text, double& val)
 {
-	return std::sscanf(text, "%lf", &val) == 1;
+	// "nan" and "inf" read as numbers; no parameter takes them.
+	double v = 0;
+	if (std::sscanf(text, "%lf", &v) != 1 || !std::isfinite(v)) {
+		return false;
+	}
+	val = v;
+	return true;
 }
 
 bool contains(const char* text, const char* sought)

@@ -7,7 +7,7 @@ namespace param_text {
 void put(char* dst, long size, const char* txt, long keep = -1);
 // Writes printf-formatted text cut to keep characters.
 void put_fmt(char* dst, long size, long keep, const char* fmt, ...);
-// A number at the start of text (leading blanks skipped).
+// A finite number at the start of text (leading blanks skipped); val untouched otherwise.
 bool scan_number(const char* text, double& val);
 bool contains(const char* text, const char* sought);
 double limit(double v, double lo, double hi);

@@ -2,6 +2,8 @@
 
 #include "lib/rizi/NotifiedInterface.h"
 
+#include <cmath>
+
 namespace rizi {
 
 void NormalizedParamInterface::init(double val, int tag)
@@ -12,6 +14,16 @@ void NormalizedParamInterface::init(double val, int tag)
 	_val_norm_init = val_norm;
 	_tag = tag;
 	_mod = 0.0f;
+}
+
+double NormalizedParamInterface::scan_val(const char* text, bool& ok) const
+{
+	const double val = do_scan_val(text, ok);
+	if (ok && !std::isfinite(val)) {
+		ok = false;
+		return 0;
+	}
+	return val;
 }
 
 void NormalizedParamInterface::notify_listener()

@@ -37,8 +37,9 @@ public:
 	double get_mod_val(int source) const { return do_get_mod_val(source); }
 	float get_mod(int source) const { return do_get_mod(source); }
 	void print_val(char* text, long size, double val) const { do_print_val(text, size, val); }
-	// The caller sets ok to false first and uses the value only when ok became true.
-	double scan_val(const char* text, bool& ok) const { return do_scan_val(text, ok); }
+	// The caller sets ok to false first and uses the value only when ok became true. A text
+	// that reads as no finite value ("nan", "inf") leaves ok false.
+	double scan_val(const char* text, bool& ok) const;
 
 	double get_val() const { return _val.load(std::memory_order_relaxed); }
 	void set_val(double val) { _val.store(val, std::memory_order_relaxed); }

@@ -2,6 +2,7 @@
 
 #include "lib/basic/fnc.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace rizi {
@@ -26,7 +27,7 @@ void ParamReserved::do_print_val(char* text, long size, double val) const
 double ParamReserved::do_scan_val(const char* text, bool& ok) const
 {
 	double val = 0;
-	if (std::sscanf(text, "%lf", &val) == 1) {
+	if (std::sscanf(text, "%lf", &val) == 1 && std::isfinite(val)) {
 		ok = true;
 		if (!(val >= 0)) {
 			val = 0;

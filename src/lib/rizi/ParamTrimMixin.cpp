@@ -4,6 +4,7 @@
 #include "lib/basic/fnc.h"
 #include "lib/rizi/FastMath.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace rizi {
@@ -42,7 +43,7 @@ double scan_db(const char* text, bool& ok, double min_gain, double max_gain, boo
 		return 0;
 	}
 	double db = 0;
-	if (std::sscanf(text, "%lf", &db) != 1) {
+	if (std::sscanf(text, "%lf", &db) != 1 || !std::isfinite(db)) {
 		return 0;
 	}
 	double gain = std::exp(db * 0.11512925464970229);

@@ -169,7 +169,7 @@ double TimeUnit::scan_time_ms(const char* text, bool& ok) const
 		ok = false;
 		return val;
 	}
-	if (val < 0) {
+	if (!(val >= 0) || !std::isfinite(val)) {
 		ok = false;
 		return val;
 	}
@@ -179,7 +179,7 @@ double TimeUnit::scan_time_ms(const char* text, bool& ok) const
 double TimeUnit::scan_time_s(const char* text, bool& ok) const
 {
 	double val = 0;
-	if (std::sscanf(text, "%lf", &val) != 1 || val < 0) {
+	if (std::sscanf(text, "%lf", &val) != 1 || !(val >= 0) || !std::isfinite(val)) {
 		ok = false;
 	}
 	return val;
@@ -196,7 +196,8 @@ double TimeUnit::scan_time_beats(const char* text, bool& ok) const
 	if (r < 0) {
 		r = 0;
 	}
-	if ((r >= 1 && a < 0) || (r >= 3 && b < 0) || (r >= 5 && c < 0)) {
+	if ((r >= 1 && !(a >= 0 && std::isfinite(a))) || (r >= 3 && !(b >= 0 && std::isfinite(b)))
+	    || (r >= 5 && !(c >= 0 && std::isfinite(c)))) {
 		ok = false;
 	}
 	double val = 0;

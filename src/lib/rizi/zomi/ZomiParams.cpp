@@ -285,7 +285,7 @@ void ParamMKbdSensit::do_print_val(char* text, long size, double val) const
 double ParamMKbdSensit::do_scan_val(const char* text, bool& ok) const
 {
 	double val = 0;
-	if (std::sscanf(text, "%lf", &val) != 1) {
+	if (std::sscanf(text, "%lf", &val) != 1 || !std::isfinite(val)) {
 		return 0;
 	}
 	ok = true;
