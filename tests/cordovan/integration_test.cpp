@@ -8,7 +8,7 @@
 #include "lib/rizi/PMorpherDspPart.h"
 #include "lib/rizi/zomi/ZomiDspPart.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 #include "support/AllocCounter.h"
 
 #include <gtest/gtest.h>

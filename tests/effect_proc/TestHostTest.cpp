@@ -5,7 +5,7 @@
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/MidiMgr.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 

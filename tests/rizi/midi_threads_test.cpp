@@ -72,7 +72,7 @@ TEST(MidiMgrThreads, LookupsAndLearningWhileTheMainThreadRebinds)
 
 #include "rizi_host/FakeDsp.h"
 #include "rizi_host/FakeGui.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "rizi_host/FakeDsp.h"
 #include "rizi_host/FakeGui.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "lib/sys/PersistentKeyList.h"
 
 #include "rizi_host/FakeDsp.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 

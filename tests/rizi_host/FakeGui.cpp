@@ -1,7 +1,7 @@
 #include "rizi_host/FakeGui.h"
 
 #include "lib/rizi/HostGuiInterface.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/MidiFile.h"
 

@@ -1,4 +1,4 @@
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/DspInterface.h"
