@@ -7,8 +7,23 @@
 #include "lib/reviru/SPTreeNodeInterface.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace reviru {
+
+// How GoogleTest shows them.
+inline void PrintTo(const Rect& r, std::ostream* os)
+{
+	*os << "(" << r.x1 << ", " << r.y1 << ", " << r.x2 << ", " << r.y2 << ")";
+}
+inline void PrintTo(const Coord2D& c, std::ostream* os)
+{
+	*os << "(" << c.x << ", " << c.y << ")";
+}
+
+}  // namespace reviru
 
 namespace reviru_test {
 

@@ -1,6 +1,8 @@
 #include "lib/reviru/ControlInterface.h"
 
 #include "lib/reviru/EventListenerInterface.h"
+#include "lib/reviru/OutlineRect.h"
+#include "lib/reviru/RenderingBufferInterface.h"
 
 #include <algorithm>
 #include <cassert>
@@ -22,10 +24,13 @@ ControlInterface::ControlInterface(const Coord2D& rel_coord, EventListenerInterf
 
 ControlInterface::~ControlInterface()
 {
-	// Normally the control has left its group (and so cleared its timers) by now. If it has
-	// not, the group is still the way to the window.
-	if (_group_ptr != nullptr && !_owned_timer_arr.empty()) {
-		clear_owned_timers();
+	// Normally the control has left its group (and so cleared its timers and let go of the
+	// mouse) by now. If it has not, the group is still the way to the window. The listeners
+	// may be gone already: none of them may see what the window answers.
+	if (_group_ptr != nullptr
+	    && (!_owned_timer_arr.empty() || _capture_held_flag || _direct_capture_held_flag)) {
+		_listener_arr.clear();
+		release_window_links();
 	}
 }
 
@@ -73,12 +78,19 @@ int ControlInterface::dispatch(MessageInterface& msg)
 		return is_shown() ? redraw_end(*m) : 0;
 	}
 	if (auto* m = dynamic_cast<MouseCapture*>(&msg)) {
-		return mouse_capture(*m);
+		const int ret = mouse_capture(*m);
+		if (ret == 0 && m->get_target() == static_cast<MessageHandlerInterface*>(this)) {
+			_capture_held_flag = true;
+		}
+		return ret;
 	}
 	if (auto* m = dynamic_cast<MouseRelease*>(&msg)) {
+		// The window ends the current capture whoever sends the release.
+		_capture_held_flag = false;
 		return mouse_release(*m);
 	}
 	if (auto* m = dynamic_cast<MouseCaptureLost*>(&msg)) {
+		_capture_held_flag = false;
 		return mouse_capture_lost(*m);
 	}
 	if (auto* m = dynamic_cast<MouseMove*>(&msg)) {
@@ -119,9 +131,16 @@ int ControlInterface::dispatch(MessageInterface& msg)
 		return disconnecting(*m);
 	}
 	if (auto* m = dynamic_cast<MouseDirectCapture*>(&msg)) {
-		return mouse_direct_capture(*m);
+		const int ret = mouse_direct_capture(*m);
+		if (ret == 0 && m->get_target() == this) {
+			_direct_capture_held_flag = true;
+		}
+		return ret;
 	}
 	if (auto* m = dynamic_cast<MouseDirectRelease*>(&msg)) {
+		if (m->get_target() == this) {
+			_direct_capture_held_flag = false;
+		}
 		return mouse_direct_release(*m);
 	}
 	if (auto* m = dynamic_cast<MouseDirectMove*>(&msg)) {
@@ -330,10 +349,26 @@ void ControlInterface::set_rel_coord(const Coord2D& rel_coord)
 void ControlInterface::remove_from_group()
 {
 	if (_group_ptr != nullptr) {
-		clear_owned_timers();
+		release_window_links();
 	}
 	_group_ptr = nullptr;
 	_group_origin_fnc = nullptr;
+}
+
+// Straight to the group: the control's own handlers are not needed to reach the window.
+void ControlInterface::release_window_links()
+{
+	clear_owned_timers();
+	if (_capture_held_flag) {
+		_capture_held_flag = false;
+		MouseRelease msg(*this);
+		_group_ptr->send_message(msg);
+	}
+	if (_direct_capture_held_flag) {
+		_direct_capture_held_flag = false;
+		MouseDirectRelease msg(*this);
+		_group_ptr->send_message(msg);
+	}
 }
 
 // Timers -----------------------------------------------------------------------------------
@@ -411,6 +446,69 @@ int ControlInterface::invalidate_all()
 	}
 	Invalidate msg(get_box() + _coord);
 	return send_message(msg);
+}
+
+// Top layer --------------------------------------------------------------------------------
+
+void ControlInterface::set_top_layer_nbr_pic(int n)
+{
+	assert(n >= 0);
+	_top_layer_arr.resize(size_t(std::max(n, 0)));
+	for (TopLayerPicture& entry : _top_layer_arr) {
+		entry.empty_flag = true;
+	}
+}
+
+void ControlInterface::set_top_layer_pic(int index, const Picture& picture)
+{
+	assert(index >= 0 && index < get_top_layer_nbr_pic());
+	if (index >= 0 && index < get_top_layer_nbr_pic()) {
+		_top_layer_arr[size_t(index)].picture = picture;
+		_top_layer_arr[size_t(index)].empty_flag = false;
+	}
+}
+
+void ControlInterface::set_cur_top_layer_pic(int index)
+{
+	_cur_top_layer_pic = index;
+	invalidate_all();
+}
+
+int ControlInterface::redraw_top_layer(Redraw& msg, int dx, int dy)
+{
+	const Rect r = msg.get_dest_rect() - _coord;
+	if (!_top_layer_enabled_flag || _top_layer_arr.empty()) {
+		return 0;
+	}
+	// An index that selects no entry draws nothing.
+	if (_cur_top_layer_pic < 0 || _cur_top_layer_pic >= get_top_layer_nbr_pic()) {
+		return 0;
+	}
+	const TopLayerPicture& entry = _top_layer_arr[size_t(_cur_top_layer_pic)];
+	if (entry.empty_flag || msg.get_rend_buf_ref() == nullptr) {
+		return 0;
+	}
+	entry.picture.blit_subpix(float(r.x1 + _top_layer_offset.x + dx), float(r.y1 + _top_layer_offset.y + dy),
+	                          Coord2D(r.get_width(), r.get_height()), *msg.get_rend_buf_ref());
+	return 0;
+}
+
+void ControlInterface::draw_bounding_rect(Redraw& msg)
+{
+	AlphaRGB color;
+	color.a = 255;
+	if (_outline_toggle_flag) {
+		color.g = 255;
+	} else {
+		color.r = 255;
+	}
+	_outline_toggle_flag = !_outline_toggle_flag;
+	if (msg.get_rend_buf_ref() == nullptr) {
+		return;
+	}
+	OutlineRect outline;
+	outline.set_color(color);
+	outline.draw(*msg.get_rend_buf_ref(), get_box() + _coord - msg.get_dest_rect().get_top_left());
 }
 
 // ListenerWalk -----------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 // Timers: a SetTimer that the control sends for itself (through send_message or its set_timer
 // handler) and that the window accepts is remembered until the matching ClearTimer passes. When
 // the control leaves its group, or is destroyed while still in one, every timer it still owns
-// is cleared through the group, so the window never ticks a control that is gone. A control
+// is cleared through the group, so the window never ticks a control that is gone. The same
+// holds for a mouse capture or direct capture the control took for itself: it is released when
+// the control leaves its group, so the window never sends mouse messages to a control that
+// is gone. A control
 // that keeps a timer id of its own should forget it in stop_user_action(), which runs before
 // the control leaves its group (the group hides it first).
 //
@@ -20,6 +23,7 @@
 #include "lib/reviru/HighlightInfo.h"
 #include "lib/reviru/MessageHandlerInterface.h"
 #include "lib/reviru/Messages.h"
+#include "lib/reviru/Picture.h"
 #include "lib/reviru/Rect.h"
 
 #include <atomic>
@@ -112,7 +116,8 @@ public:
 		_group_ptr = &group;
 		_group_origin_fnc = &read_group_origin<G>;
 	}
-	// Called by the group's erase: clears the control's timers through the group, then forgets it.
+	// Called by the group's erase: clears the control's timers and lets go of a mouse capture
+	// or direct capture it holds, through the group, then forgets it.
 	void remove_from_group();
 	// The group as a message handler, null when none.
 	MessageHandlerInterface* use_group() const { return _group_ptr; }
@@ -145,6 +150,32 @@ public:
 	virtual int mouse_wheel_move(MouseWheelMove& msg);
 	// Asks for a redraw of the whole box; 0 and nothing while hidden.
 	virtual int invalidate_all();
+
+	// Top layer: one picture of a list drawn over the control at the end of its redraw ---------
+
+	class TopLayerPicture {
+	public:
+		Picture picture;
+		bool empty_flag = true;
+	};
+
+	void enable_top_layer(bool flag) { _top_layer_enabled_flag = flag; }
+	bool is_top_layer_enabled() const { return _top_layer_enabled_flag; }
+	// n entries, all of them empty afterwards, also those that held a picture.
+	void set_top_layer_nbr_pic(int n);
+	int get_top_layer_nbr_pic() const { return int(_top_layer_arr.size()); }
+	// Copies the picture into an existing entry and marks it filled.
+	void set_top_layer_pic(int index, const Picture& picture);
+	// Selects the entry to draw (-1: none) and asks for a redraw.
+	void set_cur_top_layer_pic(int index);
+	int get_cur_top_layer_pic() const { return _cur_top_layer_pic; }
+	// The picture point (x, y), from its hot point, falls on the control's origin.
+	void set_top_layer_offset(int x, int y) { _top_layer_offset = Coord2D(x, y); }
+	// Called by a control at the end of its redraw. Draws nothing when the layer is disabled
+	// or the current entry is empty or does not exist. Returns 0.
+	int redraw_top_layer(Redraw& msg, int dx, int dy);
+	// Debugging aid: outlines the box, green and red on alternate calls.
+	void draw_bounding_rect(Redraw& msg);
 
 protected:
 	virtual void do_activate(bool /*flag*/) {}
@@ -179,6 +210,7 @@ private:
 	bool change_val(double val, int tag, bool user_flag);
 	void check_not_walking(const char* method_0) const;
 	void clear_owned_timers();
+	void release_window_links();
 
 	std::atomic<double> _val{0.0};
 	double _neutral_val = 0.5;
@@ -196,6 +228,16 @@ private:
 	// saved flag, so that a walk on another thread cannot leave it set for ever.
 	std::atomic<int> _walk_depth{0};
 	std::vector<int> _owned_timer_arr;
+	// Whether the window holds this control as its mouse capturer or in its direct-move set,
+	// so that leaving the group can let go of them.
+	bool _capture_held_flag = false;
+	bool _direct_capture_held_flag = false;
+
+	bool _top_layer_enabled_flag = false;
+	std::vector<TopLayerPicture> _top_layer_arr;
+	int _cur_top_layer_pic = -1;
+	Coord2D _top_layer_offset;
+	bool _outline_toggle_flag = true;
 };
 
 }  // namespace reviru
