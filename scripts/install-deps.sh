@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs, only those missing (needs root or sudo).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build git pkg-config libgtest-dev libgmock-dev libbenchmark-dev libiberty-dev
-      libpng-dev libsndfile1-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra)
+      libpng-dev libsndfile1-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+      libx11-dev libxtst-dev xvfb xauth x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

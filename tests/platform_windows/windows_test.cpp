@@ -2,6 +2,7 @@
 // and clipped context, a port's drawing in a non-composited window, mouse and keyboard events with
 // their parameters, focus, cursor and theme colours.
 #include "platform/carbon_events/EventLoop.h"
+#include "platform/carboncore/Multiprocessing.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Input.h"
 #include "platform/windows/MacWindows.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::carbon_events::EventLoop;
@@ -433,4 +435,14 @@ TEST(Appearance, CursorAndThemeColours)
 	EXPECT_EQ(paramErr, GetThemeBrushAsColor(1234, 32, true, &c));
 	GDHandle main = GetMainDevice();
 	EXPECT_GT((**main).gdRect.bottom, 0);
+}
+
+TEST(Multiprocessing, TaskIdIsThePerThreadId)
+{
+	const MPTaskID here = MPCurrentTaskID();
+	EXPECT_EQ(here, MPCurrentTaskID());
+	MPTaskID there = nullptr;
+	std::thread t([&there] { there = MPCurrentTaskID(); });
+	t.join();
+	EXPECT_NE(here, there);
 }

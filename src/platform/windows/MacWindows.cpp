@@ -577,6 +577,15 @@ void post_classic(WindowRef, EventKind what, Point global, char key)
 	}
 }
 
+void display_moved(WindowRef window, SInt16 hGlobal, SInt16 vGlobal)
+{
+	if (!detail::is_window(window)) return;
+	const int w = window->width();
+	const int h = window->height();
+	window->bounds = Rect{vGlobal, hGlobal, SInt16(vGlobal + h), SInt16(hGlobal + w)};
+	sync_port(window);
+}
+
 void clear_events()
 {
 	State& s = st();

@@ -162,6 +162,9 @@ WindowRef window_at(CGPoint global);
 bool serves_classic_events(WindowRef window);
 // Queues classic input for the window (the display does, for modal loops).
 void post_classic(WindowRef window, EventKind what, Point global, char key);
+// The display moved the window (its frame was dragged): the content's new global position, with
+// no call back to the display.
+void display_moved(WindowRef window, SInt16 hGlobal, SInt16 vGlobal);
 
 // A display that shows the windows and menus. Installed by the display's own library; every
 // call comes from the thread that runs the windows.
