@@ -18,7 +18,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
-#include "platform/standin_host/TestHost.h"
+#include "host/standin_host/TestHost.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,12 @@ struct Case {
 	bool meters = false;
 	std::vector<Move> moves;
 };
+
+// gtest prints a case by its name.
+void PrintTo(const Case& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 std::string lower_trim(const std::string& s)
 {

@@ -2,6 +2,7 @@
 
 #include "effect/disto/DistoDspInterface.h"
 #include "effect/disto/TubeStage.h"
+#include "effect/disto/TubeStagePair.h"
 
 #include <cmath>
 
@@ -49,6 +50,15 @@ public:
         _stages[2].process_block(dst, dst, n);
     }
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
+    // This object on the left block and `right` on the right one, in one loop over both:
+    // the same bits as two do_process_block calls, in less time.
+    void process_block_pair(DistoDspAmpTubeSim& right, float* buf_l, float* buf_r, long n)
+    {
+        if (n < 1) {
+            return;
+        }
+        TubeStagePair<Algo, NBR_STAGES>::process_block(_stages, right._stages, buf_l, buf_r, n);
+    }
     float do_process_sample(float x) override
     {
         const float s1 = _stages[0].process_sample(x);

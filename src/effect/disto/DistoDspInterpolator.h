@@ -5,6 +5,20 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+
+// True where Algo offers process_block_pair(Algo& right, float* l, float* r, long n).
+template <class Algo, class = void>
+struct DistoHasBlockPair : std::false_type
+{
+};
+template <class Algo>
+struct DistoHasBlockPair<Algo, std::void_t<decltype(std::declval<Algo&>().process_block_pair(
+                                   std::declval<Algo&>(), static_cast<float*>(nullptr),
+                                   static_cast<float*>(nullptr), 0L))>> : std::true_type
+{
+};
 
 // Wrapper of every distortion type. Control changes become 64-sample linear
 // ramps during which the inner processor runs one sample at a time with the
@@ -57,8 +71,7 @@ public:
     void do_process_block(float* dst, const float* src, long n) override
     {
         if (_ramp_pos <= 0) {
-            const double ga = std::fabs(static_cast<double>(_gain_end));
-            if (ga * static_cast<double>(1e-20f) >= ga) {
+            if (!is_gain_usable()) {
                 // Zero (or infinite) make-up gain: the processor is not run.
                 DistoMixing::fill(dst, n, 1e-10f);
             } else {
@@ -103,6 +116,29 @@ public:
     }
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
+
+    // Outside ramps, with a make-up gain in range on both sides: the algorithm's joint
+    // left/right loop, then each side's gain, as do_process_block does on each.
+    bool do_process_block_pair(DistoDspInterface& right, float* buf_l, float* buf_r, long n) override
+    {
+        if constexpr (DistoHasBlockPair<Algo>::value) {
+            DistoDspInterpolator* r = dynamic_cast<DistoDspInterpolator*>(&right);
+            if (r == nullptr || r == this || n <= 0 || _ramp_pos > 0 || r->_ramp_pos > 0 || !is_gain_usable()
+                || !r->is_gain_usable()) {
+                return false;
+            }
+            _disto.process_block_pair(r->_disto, buf_l, buf_r, n);
+            DistoMixing::scale_1_v(buf_l, n, _gain_end);
+            DistoMixing::scale_1_v(buf_r, n, r->_gain_end);
+            return true;
+        } else {
+            (void)right;
+            (void)buf_l;
+            (void)buf_r;
+            (void)n;
+            return false;
+        }
+    }
 
     // No per-sample processing through the wrapper.
     float do_process_sample(float) override { return 0.0f; }
@@ -162,6 +198,14 @@ public:
     float get_gain_end() const { return _gain_end; }
 
 private:
+    // False for a zero or infinite make-up gain: the processor is then not run and its
+    // output is the anti-denormal constant.
+    bool is_gain_usable() const
+    {
+        const double ga = std::fabs(static_cast<double>(_gain_end));
+        return !(ga * static_cast<double>(1e-20f) >= ga);
+    }
+
     void set_target(int i, float v)
     {
         if (v != _target[i]) {

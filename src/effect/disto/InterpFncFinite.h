@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lib/dsp/SimdF4.h"
+
 #include <cstdint>
 
 // Piecewise-cubic table of a memoryless curve F over the integer points
@@ -43,7 +45,50 @@ public:
         return ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
     }
 
-    static float _coef[4 * NBR_SEG];
+    // The same curve on lanes 0 and 1 (LANES = 2) or on all four lanes: per lane, bit for
+    // bit what process_sample gives. Out-of-range and NaN lanes take the end values by
+    // selection; their table row is read from a clamped index and discarded.
+    template <int LANES = 4>
+    static inline simd::F4 process_lanes(simd::F4 x)
+    {
+        static_assert(LANES == 2 || LANES == 4, "two or four lanes");
+        using simd::F4;
+        const F4 s = x + F4::set1(static_cast<float>(1 - LO));
+        const F4 below = simd::cmp_lt(s, F4::set1(1.0f));
+        const F4 above = simd::cmp_nlt(s, F4::set1(static_cast<float>(HI - LO + 1)));
+        const F4 sc = simd::min_nan_b(simd::max_nan_b(s, F4::set1(1.0f)), F4::set1(static_cast<float>(NBR_SEG)));
+        const __m128i idx = _mm_sub_epi32(_mm_cvttps_epi32(sc.v), _mm_set1_epi32(1));
+        const float* c = _coef;
+        const __m128 r0 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(idx));
+        const __m128 r1 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0x55)));
+        F4 c0;
+        F4 c1;
+        F4 c2;
+        F4 c3;
+        if constexpr (LANES == 2) {
+            const __m128 t0 = _mm_unpacklo_ps(r0, r1);
+            const __m128 t1 = _mm_unpackhi_ps(r0, r1);
+            c0 = t0;
+            c1 = _mm_movehl_ps(t0, t0);
+            c2 = t1;
+            c3 = _mm_movehl_ps(t1, t1);
+        } else {
+            __m128 r2 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xAA)));
+            __m128 r3 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xFF)));
+            __m128 q0 = r0;
+            __m128 q1 = r1;
+            _MM_TRANSPOSE4_PS(q0, q1, r2, r3);
+            c0 = q0;
+            c1 = q1;
+            c2 = r2;
+            c3 = r3;
+        }
+        const F4 y = ((c3 * x + c2) * x + c1) * x + c0;
+        const F4 z = simd::select(above, F4::set1(_val_plus_inf), y);
+        return simd::select(below, F4::set1(_val_minus_inf), z);
+    }
+
+    alignas(16) static float _coef[4 * NBR_SEG];
     static float _val_plus_inf;
     static float _val_minus_inf;
     static bool _coef_init_flag;
@@ -89,7 +134,7 @@ private:
 };
 
 template <int LO, int HI, class F>
-float InterpFncFiniteAsym<LO, HI, F>::_coef[4 * NBR_SEG] = {};
+alignas(16) float InterpFncFiniteAsym<LO, HI, F>::_coef[4 * NBR_SEG] = {};
 template <int LO, int HI, class F>
 float InterpFncFiniteAsym<LO, HI, F>::_val_plus_inf = 0.0f;
 template <int LO, int HI, class F>

@@ -226,8 +226,12 @@ void BandDistoModule::process_block_stereo(float* left, float* right, long n)
 		_fade_count -= int(m);
 	}
 	if (done < n) {
-		distort_block(left + done, _cur_disto_arr[0], n - done);
-		distort_block(right + done, _cur_disto_arr[1], n - done);
+		DistoDspInterface* l = _cur_disto_arr[0];
+		DistoDspInterface* r = _cur_disto_arr[1];
+		if (l == nullptr || r == nullptr || !l->do_process_block_pair(*r, left + done, right + done, n - done)) {
+			distort_block(left + done, l, n - done);
+			distort_block(right + done, r, n - done);
+		}
 	}
 }
 
