@@ -98,6 +98,7 @@ int AlphaPicData8::blit_subpix_alpha_common(float x, float y, const Coord2D& siz
 	cs.x = x;
 	cs.y = y;
 	cs.size = size;
+	cs.pic_width = get_size().x;
 	cs.buf_width = rb.get_size().x;
 	cs.buf_height = rb.get_size().y;
 	if (clip_subpix(cs)) {

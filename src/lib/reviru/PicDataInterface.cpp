@@ -165,7 +165,7 @@ bool PicDataInterface::clip_subpix(ClipperSubpix& cs)
 	cs.iy = int(fiy);
 	cs.fx = cs.xs - fix;
 	cs.fy = cs.ys - fiy;
-	cs.src_pos = 0;  // set by the caller, which knows the picture width
+	cs.src_pos = long(cs.iy) * cs.pic_width + cs.ix;
 	cs.dst_pos = long(cs.dy) * cs.buf_width + cs.dx;
 	return true;
 }

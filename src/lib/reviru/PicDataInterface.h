@@ -77,6 +77,7 @@ protected:
 		float x = 0;
 		float y = 0;
 		Coord2D size;
+		int pic_width = 0;
 		int buf_width = 0;
 		int buf_height = 0;
 		// Outputs.
@@ -90,8 +91,8 @@ protected:
 		int iy = 0;
 		int dx = 0;    // first buffer pixel drawn
 		int dy = 0;
-		long src_pos = 0;
-		long dst_pos = 0;
+		long src_pos = 0;  // first source pixel, (ix, iy); may lie left of or above the picture
+		long dst_pos = 0;  // first buffer pixel, (dx, dy)
 	};
 
 	class ClipperRotation {
