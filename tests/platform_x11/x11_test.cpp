@@ -414,3 +414,28 @@ TEST_F(X11Test, PopUpMenuIsARealWindowClickedThrough)
 	DisposeMenu(root);
 	DisposeMenu(sub);
 }
+
+TEST_F(X11Test, PortDrawingOfANonCompositedWindowIsShownWhenFlushed)
+{
+	const Rect b{60, 500, 60 + 120, 500 + 160};
+	WindowRef w = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &b, &w));
+	ShowWindow(w);
+	standin::windows::update_window(w);
+	platform::x11::dispatch_pending();
+	CGContextRef c = nullptr;
+	ASSERT_EQ(noErr, QDBeginCGContext(GetWindowPort(w), &c));
+	// y up from the bottom of the port: the band lands on the top rows.
+	CGContextSetRGBFillColor(c, 0, 0.6, 0.3, 1);
+	CGContextFillRect(c, CGRectMake(0, 100, 160, 20));
+	CGContextFlush(c);
+	QDEndCGContext(GetWindowPort(w), &c);
+	platform::x11::dispatch_pending();
+	const test_x11::Image shot = test_x11::capture_window(platform::x11::get_x_window(w));
+	ASSERT_EQ(160, shot.width);
+	EXPECT_EQ(153, shot.at(0, 0)[1]);
+	EXPECT_EQ(153, shot.at(159, 19)[1]);
+	EXPECT_EQ(255, shot.at(0, 20)[0]);   // white below the band
+	DisposeWindow(w);
+	EXPECT_EQ(0u, platform::x11::get_x_window(w));
+}
