@@ -5,6 +5,8 @@
 
 #include "lib/reviru/CtrlGroupItem.h"
 #include "lib/reviru/CtrlGroupSplit.h"
+#include "lib/reviru/MenuItem.h"
+#include "lib/reviru/MenuList.h"
 
 #include <gtest/gtest.h>
 
@@ -478,8 +480,9 @@ TEST_F(WindowGroupFixture, MenuRunsToItsEndInsideTheRequest)
 	TestMenu& menu = window.use_test_menu();
 	int chosen = 0;
 	menu.choice = [&]() { ++chosen; };
-	MenuList* list_ptr = reinterpret_cast<MenuList*>(&chosen);  // never read: only handed over
-	MenuRequest request(*list_ptr, Coord2D(3, 4));
+	MenuList list("setup");
+	MenuList* list_ptr = &list;
+	MenuRequest request(list, Coord2D(3, 4));
 	EXPECT_EQ(owner.send_message(request), 0);
 	EXPECT_EQ(chosen, 1);
 	EXPECT_EQ(menu.nbr_begin, 1);
@@ -495,4 +498,18 @@ TEST_F(WindowGroupFixture, MenuRunsToItsEndInsideTheRequest)
 	window.set_menu(nullptr);
 	EXPECT_EQ(owner.send_message(request), -1);
 	window.set_menu(&menu);
+}
+
+TEST(Menu, FindsItemsAnywhereInTheTree)
+{
+	MenuList top("top");
+	MenuList sub("sub");
+	MenuItem a("a", false, true, false);
+	MenuItem b("b", false, true, false);
+	sub.push_back(b);
+	top.push_back(sub);
+	top.push_back(a);
+	EXPECT_EQ(Menu::find_item(top, b.get_id()), &b);
+	EXPECT_EQ(Menu::find_item(top, a.get_id()), &a);
+	EXPECT_EQ(Menu::find_item(sub, a.get_id()), nullptr);
 }

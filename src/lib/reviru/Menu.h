@@ -3,9 +3,11 @@
 // A platform menu implements do_begin and do_stop.
 #pragma once
 
+#include "lib/reviru/MenuList.h"
+
 namespace reviru {
 
-class MenuList;
+class MenuItem;
 class MenuRequest;
 class WindowInterface;
 
@@ -23,6 +25,9 @@ public:
 	WindowInterface* use_window() const { return _window_ptr; }
 	void set_menu_data(MenuList& menu) { _menu_ptr = &menu; }
 	MenuList* use_menu_data() const { return _menu_ptr; }
+
+	// The item with that id anywhere in the tree (sub-lists first, depth first), or null.
+	static MenuItem* find_item(MenuList& list, int id) { return list.find_item(id); }
 
 protected:
 	virtual int do_begin(const MenuRequest& request) = 0;
