@@ -4,6 +4,7 @@
 
 #include "lib/reviru/BoundingBoxCustomChecker.h"
 #include "lib/reviru/CtrlGroupItem.h"
+#include "lib/reviru/RenderingBufferMem.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,11 @@ TEST_F(GroupFixture, OtherMessagesGoBottomUpChildGroupsFirst)
 	RedrawBegin begin(MessageDown::BROADCAST);
 	group.send_message(begin);
 	EXPECT_EQ(log, (Log{ "inner:begin", "own1:begin", "own2:begin" }));
+	log.clear();
+	RenderingBufferMem buffer(Coord2D(8, 8));
+	Redraw redraw(buffer, Rect(0, 0, 300, 300));
+	group.send_message(redraw);
+	EXPECT_EQ(log, (Log{ "inner:redraw", "own1:redraw", "own2:redraw" }));
 
 	// A non-zero answer from a child group keeps the message from the group's controls.
 	class Taker : public CtrlGroupItem {
