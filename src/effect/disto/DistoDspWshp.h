@@ -61,6 +61,7 @@ public:
 
     // Test access to the derived state.
     float get_effective_bias() const { return _eff_bias; }
+    float get_pre_gain() const { return _pre_gain; }
     bool is_update_pending() const { return _update_flag; }
 
 private:

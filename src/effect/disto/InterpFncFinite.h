@@ -49,7 +49,7 @@ public:
     // bit what process_sample gives. Out-of-range and NaN lanes take the end values by
     // selection; their table row is read from a clamped index and discarded.
     template <int LANES = 4>
-    static inline simd::F4 process_lanes(simd::F4 x)
+    static DSP_FORCE_INLINE simd::F4 process_lanes(simd::F4 x)
     {
         static_assert(LANES == 2 || LANES == 4, "two or four lanes");
         using simd::F4;

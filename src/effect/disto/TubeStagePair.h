@@ -114,7 +114,7 @@ private:
 
 		// TubeStage::process_block on one sample: input low-pass, drive minus feedback,
 		// algorithm, feedback low-pass (with offset), output high-pass (with offset).
-		inline F4 process(F4 x)
+		DSP_FORCE_INLINE F4 process(F4 x)
 		{
 			const F4 ad = F4::set1(dsp::ANTI_DENORMAL);
 			const F4 x1 = (in_b0 * x + in_b1 * in_mx) - in_a1 * in_my;
@@ -190,7 +190,7 @@ private:
 			st._fb = fb;
 		}
 
-		inline float process(float x)
+		DSP_FORCE_INLINE float process(float x)
 		{
 			const float x1 = in.process_sample(x);
 			const float u = x1 * gain - fb;

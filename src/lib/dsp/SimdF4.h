@@ -10,6 +10,10 @@
 
 #include <emmintrin.h>
 
+// For the per-sample steps of lane loops: their state must stay in registers of the loop
+// that calls them, whatever the compiler's size heuristics say.
+#define DSP_FORCE_INLINE inline __attribute__((always_inline))
+
 namespace dsp {
 namespace simd {
 
