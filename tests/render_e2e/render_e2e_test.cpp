@@ -1,113 +1,17 @@
 // Runs the built renderer as a user would and checks its files, texts and exit codes.
+#include "RenderRun.h"
 #include "tools/render/AudioFile.h"
-#include "tools/render/MidiFile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
-namespace {
-
-struct Result {
-	int code = -1;
-	std::string out;   // standard output and error together
-};
-
-Result run(const std::vector<std::string>& args)
-{
-	int pipe_fd[2];
-	if (pipe(pipe_fd) != 0) {
-		return Result();
-	}
-	const pid_t pid = fork();
-	if (pid == 0) {
-		dup2(pipe_fd[1], STDOUT_FILENO);
-		dup2(pipe_fd[1], STDERR_FILENO);
-		close(pipe_fd[0]);
-		close(pipe_fd[1]);
-		std::vector<char*> argv;
-		std::vector<std::string> all = {VORTIGAN_RENDER_EXE};
-		all.insert(all.end(), args.begin(), args.end());
-		for (std::string& a : all) {
-			argv.push_back(&a[0]);
-		}
-		argv.push_back(nullptr);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	close(pipe_fd[1]);
-	Result r;
-	char buf[4096];
-	ssize_t n;
-	while ((n = read(pipe_fd[0], buf, sizeof(buf))) > 0) {
-		r.out.append(buf, size_t(n));
-	}
-	close(pipe_fd[0]);
-	int status = 0;
-	waitpid(pid, &status, 0);
-	r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return r;
-}
-
-class RenderE2E : public ::testing::Test {
-protected:
-	void SetUp() override
-	{
-		dir = fs::temp_directory_path() / ("vortigan_render_" + std::to_string(::getpid()) + "_"
-			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
-		fs::create_directories(dir);
-		// A short input keeps the suite fast: the first half second of the demo file.
-		render::AudioData demo;
-		ASSERT_EQ(render::read_audio_file(demo, VORTIGAN_DEMO_WAV), "");
-		for (auto& c : demo._chn) {
-			c.resize(size_t(demo._sample_rate / 2));
-		}
-		input = p("in.wav");
-		ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, input), "");
-	}
-	void TearDown() override { fs::remove_all(dir); }
-	std::string p(const std::string& name) const { return (dir / name).string(); }
-	bool only_expected_files(const std::vector<std::string>& names) const
-	{
-		size_t n = 0;
-		for (const auto& e : fs::directory_iterator(dir)) {
-			(void) e;
-			++n;
-		}
-		for (const std::string& s : names) {
-			if (!fs::exists(dir / s)) {
-				return false;
-			}
-		}
-		return n == names.size();
-	}
-	fs::path dir;
-	std::string input;
-};
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-	std::vector<std::string> v;
-	std::istringstream is(text);
-	std::string l;
-	while (std::getline(is, l)) {
-		v.push_back(l);
-	}
-	return v;
-}
-
-}  // namespace
+using namespace render_e2e;
 
 TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
 {
@@ -173,8 +77,8 @@ TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
 		{{input, input}, "overwrite the input"},
 		{{input, p("o.wav"), "--set", "No Such Knob=3"}, "unknown parameter"},
 		{{input, p("o.wav"), "--set", "Master Vol=loud"}, "does not take the value"},
-		{{input, p("o.wav"), "--bank", p("junk.pbk")}, "cannot read preset-bank file"},
-		{{input, p("o.wav"), "--bank", p("missing.pbk")}, "cannot read preset-bank file"},
+		{{input, p("o.wav"), "--bank", p("junk.pbk")}, "preset-bank file"},
+		{{input, p("o.wav"), "--bank", p("missing.pbk")}, "preset-bank file"},
 		{{input, p("o.wav"), "--load-state", p("junk.state")}, "state"},
 		{{input, p("o.wav"), "--midi", p("junk.mid")}, "MIDI file"},
 		{{input, p("o.wav"), "-p", "999"}, "does not exist"},
@@ -199,7 +103,10 @@ TEST_F(RenderE2E, ParametersByNameRoundTripThroughTheStateFile)
 	ASSERT_EQ(want.code, 0) << want.out;
 	std::vector<std::string> args = {"--list-params", "-p", "0", "--save-state", p("s.state")};
 	for (const std::string& line : lines_of(want.out)) {
-		// "  7  Name                     value text"
+		// "  7  Name                     value text"; the High Quality line has no number.
+		if (line.size() < 30 || !std::isdigit(static_cast<unsigned char>(line[2]))) {
+			continue;
+		}
 		const std::string name = line.substr(5, 24);
 		const std::string value = line.substr(30);
 		std::string n = name.substr(0, name.find_last_not_of(' ') + 1);

@@ -2,49 +2,199 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace render {
 
-std::string read_audio_file(AudioData& data, const std::string& path)
+// AudioReader
+
+AudioReader::~AudioReader()
 {
+	close();
+}
+
+std::string AudioReader::open(const std::string& path)
+{
+	close();
+	_path = path;
 	SF_INFO info{};
-	SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-	if (f == nullptr) {
+	_file = sf_open(path.c_str(), SFM_READ, &info);
+	if (_file == nullptr) {
 		return "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
 	}
 	if (info.channels < 1 || info.channels > 2) {
-		sf_close(f);
+		close();
 		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
 			+ " channels; only mono and stereo are supported";
 	}
 	if (info.samplerate <= 0) {
-		sf_close(f);
+		close();
 		return "audio file \"" + path + "\" has no valid sample rate";
 	}
-	data._sample_rate = info.samplerate;
-	data._format = info.format;
-	data._chn.assign(size_t(info.channels), std::vector<float>());
-	const sf_count_t block = 4096;
-	std::vector<float> inter(size_t(block) * size_t(info.channels));
-	for (;;) {
-		const sf_count_t got = sf_readf_float(f, inter.data(), block);
-		if (got <= 0) {
-			break;
+	_sample_rate = info.samplerate;
+	_format = info.format;
+	_nbr_chn = info.channels;
+	_nbr_frames = std::max<int64_t>(0, info.frames);
+	return std::string();
+}
+
+int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
+{
+	if (_file == nullptr || n <= 0) {
+		return 0;
+	}
+	const size_t need = size_t(n) * size_t(_nbr_chn);
+	if (_inter.size() < need) {
+		_inter.resize(need);
+	}
+	const sf_count_t got = sf_readf_float(_file, _inter.data(), n);
+	if (got <= 0) {
+		const int e = sf_error(_file);
+		if (e != SF_ERR_NO_ERROR) {
+			err = "error while reading \"" + _path + "\": " + sf_error_number(e);
+			return -1;
 		}
-		for (int c = 0; c < info.channels; ++c) {
-			std::vector<float>& dst = data._chn[size_t(c)];
-			for (sf_count_t i = 0; i < got; ++i) {
-				dst.push_back(inter[size_t(i) * size_t(info.channels) + size_t(c)]);
-			}
+		return 0;
+	}
+	for (int c = 0; c < _nbr_chn; ++c) {
+		float* dst = chn[c];
+		for (sf_count_t i = 0; i < got; ++i) {
+			dst[i] = _inter[size_t(i) * size_t(_nbr_chn) + size_t(c)];
 		}
 	}
-	const int err = sf_error(f);
-	sf_close(f);
-	if (err != SF_ERR_NO_ERROR) {
-		return "error while reading \"" + path + "\": " + sf_error_number(err);
+	return int64_t(got);
+}
+
+void AudioReader::close()
+{
+	if (_file != nullptr) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+}
+
+// AudioWriter
+
+AudioWriter::~AudioWriter()
+{
+	discard();
+}
+
+std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn)
+{
+	discard();
+	_path = path;
+	SF_INFO info{};
+	info.samplerate = sample_rate;
+	info.channels = nbr_chn;
+	info.format = format;
+	if (!sf_format_check(&info)) {
+		return "the output format cannot hold this audio";
+	}
+	std::string err = _tmp.create(path, "output file");
+	if (!err.empty()) {
+		return err;
+	}
+	// libsndfile closes the descriptor with the file.
+	const int fd = _tmp.release_fd();
+	_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+	if (_file == nullptr) {
+		::close(fd);
+		_tmp.discard();
+		return "cannot write audio file \"" + path + "\": " + sf_strerror(nullptr);
+	}
+	// Integer formats clip rather than wrap what lies beyond full scale.
+	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+	_nbr_chn = nbr_chn;
+	return std::string();
+}
+
+std::string AudioWriter::write(const float* const* chn, int64_t n)
+{
+	if (_file == nullptr) {
+		return "error while writing \"" + _path + "\"";
+	}
+	const size_t need = size_t(n) * size_t(_nbr_chn);
+	if (_inter.size() < need) {
+		_inter.resize(need);
+	}
+	for (int64_t i = 0; i < n; ++i) {
+		for (int c = 0; c < _nbr_chn; ++c) {
+			_inter[size_t(i) * size_t(_nbr_chn) + size_t(c)] = chn[c][i];
+		}
+	}
+	if (sf_writef_float(_file, _inter.data(), n) != n) {
+		const std::string msg = sf_strerror(_file);
+		discard();
+		return "error while writing \"" + _path + "\": " + msg;
+	}
+	return std::string();
+}
+
+std::string AudioWriter::finish()
+{
+	if (_file == nullptr) {
+		return "error while writing \"" + _path + "\"";
+	}
+	const int err = sf_close(_file);
+	_file = nullptr;
+	if (err != 0) {
+		discard();
+		return "error while writing \"" + _path + "\": " + sf_error_number(err);
+	}
+	return std::string();
+}
+
+std::string AudioWriter::commit()
+{
+	if (_file != nullptr) {
+		const std::string err = finish();
+		if (!err.empty()) {
+			return err;
+		}
+	}
+	return _tmp.commit();
+}
+
+void AudioWriter::discard()
+{
+	if (_file != nullptr) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+	_tmp.discard();
+}
+
+// Whole files
+
+std::string read_audio_file(AudioData& data, const std::string& path)
+{
+	AudioReader reader;
+	std::string err = reader.open(path);
+	if (!err.empty()) {
+		return err;
+	}
+	const int nbr_chn = reader.get_nbr_chn();
+	data._sample_rate = reader.get_sample_rate();
+	data._format = reader.get_format();
+	data._chn.assign(size_t(nbr_chn), std::vector<float>());
+	const int64_t block = 4096;
+	std::vector<float> buf[2] = {std::vector<float>(block), std::vector<float>(block)};
+	float* ptr[2] = {buf[0].data(), buf[1].data()};
+	for (;;) {
+		const int64_t got = reader.read(ptr, block, err);
+		if (got < 0) {
+			return err;
+		}
+		if (got == 0) {
+			break;
+		}
+		for (int c = 0; c < nbr_chn; ++c) {
+			data._chn[size_t(c)].insert(data._chn[size_t(c)].end(), buf[c].begin(), buf[c].begin() + got);
+		}
 	}
 	return std::string();
 }
@@ -75,43 +225,25 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)
 {
-	SF_INFO info{};
-	info.samplerate = data._sample_rate;
-	info.channels = int(data._chn.size());
-	info.format = format;
-	if (!sf_format_check(&info)) {
-		return "the output format cannot hold this audio";
+	AudioWriter writer;
+	const int nbr_chn = int(data._chn.size());
+	std::string err = writer.open(path, format, data._sample_rate, nbr_chn);
+	if (!err.empty()) {
+		return err;
 	}
-	const std::string tmp = path + ".part";
-	SNDFILE* f = sf_open(tmp.c_str(), SFM_WRITE, &info);
-	if (f == nullptr) {
-		return "cannot write audio file \"" + path + "\": " + sf_strerror(nullptr);
-	}
-	// Integer formats clip rather than wrap what lies beyond full scale.
-	sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 	const int64_t frames = data.get_nbr_frames();
 	const int64_t block = 4096;
-	std::vector<float> inter(size_t(block) * size_t(info.channels));
-	bool ok = true;
-	for (int64_t pos = 0; pos < frames && ok; pos += block) {
-		const int64_t n = std::min(block, frames - pos);
-		for (int64_t i = 0; i < n; ++i) {
-			for (int c = 0; c < info.channels; ++c) {
-				inter[size_t(i) * size_t(info.channels) + size_t(c)] = data._chn[size_t(c)][size_t(pos + i)];
-			}
+	std::vector<const float*> ptr(static_cast<size_t>(nbr_chn), nullptr);
+	for (int64_t pos = 0; pos < frames; pos += block) {
+		for (int c = 0; c < nbr_chn; ++c) {
+			ptr[size_t(c)] = data._chn[size_t(c)].data() + pos;
 		}
-		ok = (sf_writef_float(f, inter.data(), n) == n);
+		err = writer.write(ptr.data(), std::min(block, frames - pos));
+		if (!err.empty()) {
+			return err;
+		}
 	}
-	const int close_err = sf_close(f);
-	if (!ok || close_err != 0) {
-		std::remove(tmp.c_str());
-		return "error while writing \"" + path + "\"";
-	}
-	if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-		std::remove(tmp.c_str());
-		return "cannot move the finished file to \"" + path + "\"";
-	}
-	return std::string();
+	return writer.commit();
 }
 
 bool is_same_file(const std::string& a, const std::string& b)

@@ -1,9 +1,14 @@
-// Audio file reading and writing over libsndfile, as planar float channels.
+// Audio file reading and writing over libsndfile: whole files as planar float channels, and
+// block by block for files of any length.
 #pragma once
+
+#include "tools/render/SafeFile.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct sf_private_tag;
 
 namespace render {
 
@@ -12,6 +17,63 @@ struct AudioData {
 	int32_t _format = 0;                       // libsndfile format word of the source
 	std::vector<std::vector<float>> _chn;      // one vector per channel
 	int64_t get_nbr_frames() const { return _chn.empty() ? 0 : int64_t(_chn[0].size()); }
+};
+
+// Reads an audio file block by block into planar channels. Mono and stereo only.
+class AudioReader {
+public:
+	AudioReader() = default;
+	~AudioReader();
+	AudioReader(const AudioReader&) = delete;
+	AudioReader& operator=(const AudioReader&) = delete;
+
+	// Reads the header. Returns an empty string on success, else a message for the user.
+	std::string open(const std::string& path);
+	int32_t get_sample_rate() const { return _sample_rate; }
+	int32_t get_format() const { return _format; }
+	int get_nbr_chn() const { return _nbr_chn; }
+	// Frames announced by the header; the file may hold fewer.
+	int64_t get_nbr_frames() const { return _nbr_frames; }
+	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
+	// or -1 on an error (message in err).
+	int64_t read(float* const* chn, int64_t n, std::string& err);
+	void close();
+
+private:
+	sf_private_tag* _file = nullptr;
+	std::string _path;
+	int32_t _sample_rate = 0;
+	int32_t _format = 0;
+	int _nbr_chn = 0;
+	int64_t _nbr_frames = 0;
+	std::vector<float> _inter;
+};
+
+// Writes an audio file block by block into a temporary file beside the target; finish()
+// completes it and commit() puts it in place. Dropped before commit(), it leaves nothing.
+class AudioWriter {
+public:
+	AudioWriter() = default;
+	~AudioWriter();
+	AudioWriter(const AudioWriter&) = delete;
+	AudioWriter& operator=(const AudioWriter&) = delete;
+
+	// Creates the temporary file. Returns an empty string on success, else a message.
+	std::string open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn);
+	// Writes n frames from chn[0 .. nbr_chn - 1].
+	std::string write(const float* const* chn, int64_t n);
+	// Completes the file (header, buffers) while it still has its temporary name.
+	std::string finish();
+	// Renames the finished file over the target.
+	std::string commit();
+	void discard();
+
+private:
+	TempFile _tmp;
+	sf_private_tag* _file = nullptr;
+	std::string _path;
+	int _nbr_chn = 0;
+	std::vector<float> _inter;
 };
 
 // Returns an empty string on success, else a message for the user.

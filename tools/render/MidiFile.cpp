@@ -1,9 +1,10 @@
 #include "tools/render/MidiFile.h"
 
+#include "tools/render/SafeFile.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <limits>
 
 namespace render {
 
@@ -51,11 +52,11 @@ int data_bytes_of(uint8_t status)
 
 std::string MidiFile::load(const std::string& path)
 {
-	std::ifstream f(path, std::ios::binary);
-	if (!f) {
-		return "cannot open MIDI file \"" + path + "\"";
+	std::vector<uint8_t> bytes;
+	const std::string rerr = read_regular_file(bytes, path, MAX_FILE_SIZE, "MIDI file");
+	if (!rerr.empty()) {
+		return rerr;
 	}
-	std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 	std::string err = parse(bytes);
 	if (!err.empty()) {
 		return "MIDI file \"" + path + "\": " + err;
@@ -205,33 +206,33 @@ std::string MidiFile::parse_track(const uint8_t* p, size_t len, int32_t track)
 	return std::string();
 }
 
-double MidiFile::tick_to_seconds(int64_t tick) const
-{
-	if (_smpte_ticks_per_second > 0) {
-		return double(tick) / _smpte_ticks_per_second;
-	}
-	double sec = 0;
-	int64_t last_tick = 0;
-	uint32_t us = 500000;   // 120 beats per minute until a tempo says otherwise
-	for (const Tempo& t : _tempi) {
-		if (t._tick >= tick) {
-			break;
-		}
-		sec += double(t._tick - last_tick) * us / (1e6 * _ticks_per_quarter);
-		last_tick = t._tick;
-		us = t._us_per_quarter;
-	}
-	sec += double(tick - last_tick) * us / (1e6 * _ticks_per_quarter);
-	return sec;
-}
-
 std::vector<MidiMessage> MidiFile::render_messages(double sample_rate) const
 {
 	std::vector<MidiMessage> out;
 	out.reserve(_events.size());
+	// Events and tempo changes are both in tick order: one walk along the tempo map. The
+	// seconds up to each tempo change add up in the same order for every event, so each time
+	// is what a walk from the start would give.
+	size_t tempo_pos = 0;
+	double sec_at_tempo = 0;       // time of the last tempo change passed
+	int64_t tick_at_tempo = 0;
+	uint32_t us = 500000;          // 120 beats per minute until a tempo says otherwise
 	for (const Event& e : _events) {
+		double sec = 0;
+		if (_smpte_ticks_per_second > 0) {
+			sec = double(e._tick) / _smpte_ticks_per_second;
+		} else {
+			while (tempo_pos < _tempi.size() && _tempi[tempo_pos]._tick < e._tick) {
+				const Tempo& t = _tempi[tempo_pos];
+				sec_at_tempo += double(t._tick - tick_at_tempo) * us / (1e6 * _ticks_per_quarter);
+				tick_at_tempo = t._tick;
+				us = t._us_per_quarter;
+				++tempo_pos;
+			}
+			sec = sec_at_tempo + double(e._tick - tick_at_tempo) * us / (1e6 * _ticks_per_quarter);
+		}
 		MidiMessage m;
-		m._sample = int64_t(std::floor(tick_to_seconds(e._tick) * sample_rate + 0.5));
+		m._sample = seconds_to_sample(sec, sample_rate);
 		m._data[0] = e._data[0];
 		m._data[1] = e._data[1];
 		m._data[2] = e._data[2];
@@ -239,6 +240,17 @@ std::vector<MidiMessage> MidiFile::render_messages(double sample_rate) const
 		out.push_back(m);
 	}
 	return out;
+}
+
+int64_t MidiFile::seconds_to_sample(double sec, double sample_rate)
+{
+	const double s = std::floor(sec * sample_rate + 0.5);
+	// Times beyond any render saturate instead of overflowing the count; such events are
+	// never reached.
+	if (!(s < 9.2e18)) {
+		return std::numeric_limits<int64_t>::max();
+	}
+	return (s > 0) ? int64_t(s) : 0;
 }
 
 }  // namespace render

@@ -17,11 +17,18 @@ class MidiFile {
 public:
 	// Parses the file's bytes. Returns an empty string on success, else a message for the user.
 	std::string parse(const std::vector<uint8_t>& bytes);
+	// Reads a regular file of at most MAX_FILE_SIZE bytes, then parses it.
 	std::string load(const std::string& path);
+	static const size_t MAX_FILE_SIZE = 8 * 1024 * 1024;
 
 	// Channel messages in time order (ties keep track order, then file order), stamped at the
 	// given sample rate.
+	// Event times take one pass over the tempo map, whatever the number of tempo changes.
 	std::vector<MidiMessage> render_messages(double sample_rate) const;
+
+	// The sample at a time: rounded to the nearest, 0 before the start, and the largest count
+	// for times past its range.
+	static int64_t seconds_to_sample(double sec, double sample_rate);
 
 	int32_t get_format() const { return _format; }
 	int32_t get_nbr_tracks() const { return int32_t(_tracks_read); }
@@ -40,7 +47,6 @@ private:
 	};
 
 	std::string parse_track(const uint8_t* p, size_t len, int32_t track);
-	double tick_to_seconds(int64_t tick) const;
 
 	int32_t _format = 0;
 	size_t _tracks_read = 0;

@@ -20,7 +20,9 @@ const char* usage_text()
 		"                         --set \"B1 Disto Type=3x Valve\" (repeatable)\n"
 		"  -m, --midi FILE.mid    play a Standard MIDI File into the effect\n"
 		"      --load-state FILE  start from a saved instance state\n"
-		"      --save-state FILE  save the instance state before rendering\n"
+		"      --save-state FILE  save the instance state as the render starts (written\n"
+		"                         only when the render succeeds)\n"
+		"      --hq               High Quality: the distortion runs 4x oversampled\n"
 		"      --block N          host block size in samples (default 512)\n"
 		"      --tail SECONDS     render this much more after the input ends\n"
 		"      --format FMT       output format: wav, aiff or flac (default: as input)\n"
@@ -60,6 +62,8 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 			opt._list_programs = true;
 		} else if (a == "--list-params") {
 			opt._list_params = true;
+		} else if (a == "--hq") {
+			opt._hq = true;
 		} else if (a == "-p" || a == "--program") {
 			if (!take_value(opt._program, i, argc, argv, err)) return err;
 		} else if (a == "-b" || a == "--bank") {

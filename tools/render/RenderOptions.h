@@ -22,6 +22,7 @@ struct RenderOptions {
 	double _tail = 0;
 	bool _list_programs = false;
 	bool _list_params = false;
+	bool _hq = false;                // High Quality: the distortion runs 4x oversampled
 	bool _quiet = false;
 	bool _help = false;
 };

@@ -7,12 +7,14 @@
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ProgramSlot.h"
+#include "lib/rizi/QvpbErr.h"
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "host/standin_host/TestHost.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/MidiFile.h"
+#include "tools/render/SafeFile.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -21,13 +23,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,10 +47,18 @@ namespace {
 const int PRIO_PRESET = 140;
 const int PRIO_USER = 200;
 
+// A saved state is a few KiB; anything much larger is not one.
+const size_t MAX_STATE_FILE_SIZE = 1024 * 1024;
+
 class RenderError : public std::runtime_error {
 public:
 	explicit RenderError(const std::string& msg) : std::runtime_error(msg) {}
 };
+
+std::string in_quotes(const std::string& s)
+{
+	return "\"" + s + "\"";
+}
 
 bool is_dir(const std::string& p)
 {
@@ -70,32 +81,37 @@ std::string lower(std::string s)
 	return s;
 }
 
-std::vector<unsigned char> read_file_bytes(const std::string& path, const char* what)
+// Words of a value text: split at blanks and at '/' ("30/70").
+std::vector<std::string> words_of(const std::string& s)
 {
-	std::ifstream f(path, std::ios::binary);
-	if (!f) {
-		throw RenderError(std::string("cannot open ") + what + " \"" + path + "\"");
+	std::vector<std::string> v;
+	std::string cur;
+	for (const char c : s) {
+		if (std::isspace(static_cast<unsigned char>(c)) || c == '/') {
+			if (!cur.empty()) {
+				v.push_back(lower(cur));
+				cur.clear();
+			}
+		} else {
+			cur += c;
+		}
 	}
-	return std::vector<unsigned char>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	if (!cur.empty()) {
+		v.push_back(lower(cur));
+	}
+	return v;
 }
 
-void write_file_bytes(const std::string& path, const std::vector<unsigned char>& bytes, const char* what)
+// A whole word that reads as one finite number.
+bool is_finite_number(const std::string& w)
 {
-	const std::string tmp = path + ".part";
-	{
-		std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-		if (f) {
-			f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-		}
-		if (!f) {
-			std::remove(tmp.c_str());
-			throw RenderError(std::string("cannot write ") + what + " \"" + path + "\"");
-		}
+	if (w.empty()) {
+		return false;
 	}
-	if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-		std::remove(tmp.c_str());
-		throw RenderError(std::string("cannot write ") + what + " \"" + path + "\"");
-	}
+	char* end = nullptr;
+	errno = 0;
+	const double v = std::strtod(w.c_str(), &end);
+	return end == w.c_str() + w.size() && std::isfinite(v);
 }
 
 std::string param_name(const rizi::NormalizedParamInterface& p)
@@ -105,18 +121,82 @@ std::string param_name(const rizi::NormalizedParamInterface& p)
 	return trim(txt);
 }
 
-std::string param_value_text(const rizi::NormalizedParamInterface& p)
+std::string param_unit(const rizi::NormalizedParamInterface& p)
 {
-	char txt[256] = {0};
-	p.print_val(txt, sizeof(txt), p.get_val());
 	char unit[64] = {0};
 	p.get_unit(unit, sizeof(unit));
-	std::string s = trim(txt);
-	const std::string u = trim(unit);
+	return trim(unit);
+}
+
+std::string param_print(const rizi::NormalizedParamInterface& p, double v)
+{
+	char txt[256] = {0};
+	p.print_val(txt, sizeof(txt), v);
+	return trim(txt);
+}
+
+std::string param_value_text(const rizi::NormalizedParamInterface& p)
+{
+	std::string s = param_print(p, p.get_val());
+	const std::string u = param_unit(p);
 	if (!u.empty()) {
 		s += " " + u;
 	}
 	return s;
+}
+
+// Reads a value text completely: after an optional unit, every word is a finite number or a
+// word of the text the parameter prints for the value read ("40 Phat" for "Phat 40"). Trailing
+// junk ("12abc"), unknown words and non-finite numbers are refused. Returns false when refused.
+bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::string& text, double& val)
+{
+	std::string t = trim(text);
+	const std::string unit = lower(param_unit(p));
+	if (!unit.empty() && t.size() > unit.size() && lower(t).compare(t.size() - unit.size(), unit.size(), unit) == 0) {
+		t = trim(t.substr(0, t.size() - unit.size()));
+	}
+	if (t.empty()) {
+		return false;
+	}
+	bool ok = false;
+	const double v = p.scan_val(t.c_str(), ok);
+	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
+		return false;
+	}
+	const std::vector<std::string> printed = words_of(param_print(p, v));
+	for (const std::string& w : words_of(t)) {
+		if (!is_finite_number(w) && std::find(printed.begin(), printed.end(), w) == printed.end()) {
+			return false;
+		}
+	}
+	val = v;
+	return true;
+}
+
+std::string state_code_text(int code)
+{
+	switch (code) {
+	case -1: return "is damaged (a part runs past its end, or its settings are missing)";
+	case -2: return "is damaged or incomplete (its bank of programs)";
+	case -3: return "is damaged (a part appears twice), or holds a bank this version cannot read";
+	case -4: return "is not a Vortigan state, or is from a newer version";
+	case -5: return "is damaged or incomplete (its preset-morphing settings)";
+	case -6: return "is damaged or incomplete (its High Quality and display settings)";
+	default: return "cannot be read (code " + std::to_string(code) + ")";
+	}
+}
+
+std::string bank_code_text(int code)
+{
+	switch (code) {
+	case rizi::QvpbErr_OPEN: return "cannot be opened (missing, not a regular file, or not readable)";
+	case rizi::QvpbErr_HEADER_SHORT: return "is not a preset-bank file (too short)";
+	case rizi::QvpbErr_TAG: return "is not a preset-bank file";
+	case rizi::QvpbErr_DATA_SHORT: return "is cut short";
+	case rizi::QvpbErr_BANK_READ: return "is damaged";
+	case rizi::QvpbErr_CONVERTER: return "holds programs of a version this Vortigan cannot read";
+	default: return "cannot be read (code " + std::to_string(code) + ")";
+	}
 }
 
 // The instance and the host that drives it.
@@ -139,7 +219,6 @@ public:
 			throw RenderError("the effect failed to start (code " + std::to_string(ret)
 				+ "); is the plug-in bundle complete?");
 		}
-		_sample_freq = sample_freq;
 	}
 
 	VortiganDsp& use_dsp() { return _dsp; }
@@ -166,10 +245,10 @@ public:
 			throw RenderError("unknown parameter \"" + name + "\" (see --list-params)");
 		}
 		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
-		bool ok = false;
-		const double v = p.scan_val(value.c_str(), ok);
-		if (!ok) {
-			throw RenderError("parameter \"" + name + "\" does not take the value \"" + value + "\"");
+		double v = 0;
+		if (!scan_value_text(p, value, v)) {
+			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
+				+ "\" (see --list-params for the form of its values)");
 		}
 		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
 		_host.set_param_pi_and_host(index, norm, PRIO_USER);
@@ -182,30 +261,42 @@ public:
 		_host.idle();
 	}
 
-	std::vector<unsigned char> save_state() const
+	std::vector<uint8_t> save_state() const
 	{
 		const basic::SerializableInterface* ser = _dsp.get_serializer();
 		if (ser == nullptr) {
 			throw RenderError("this build of the effect cannot save its state");
 		}
-		std::vector<unsigned char> bytes(size_t(ser->get_object_size()));
+		std::vector<uint8_t> bytes(size_t(ser->get_object_size()));
 		if (ser->write_to_memory(bytes.data()) != 0) {
 			throw RenderError("the effect could not write its state");
 		}
 		return bytes;
 	}
 
-	void load_state(const std::vector<unsigned char>& bytes)
+	void load_state(const std::vector<uint8_t>& bytes, const std::string& path)
 	{
 		basic::SerializableInterface* ser = _dsp.get_serializer();
 		if (ser == nullptr) {
 			throw RenderError("this build of the effect cannot load a state");
 		}
-		const int ret = ser->read_from_memory(bytes.data(), long(bytes.size()));
-		if (ret != 0) {
-			throw RenderError("the state file is damaged or of another plug-in (code "
-				+ std::to_string(ret) + ")");
+		int ret = 0;
+		try {
+			ret = ser->read_from_memory(bytes.data(), long(bytes.size()));
+		} catch (const std::exception&) {
+			throw RenderError("state file " + in_quotes(path)
+				+ ": its program is of a version this Vortigan cannot read");
 		}
+		if (ret != 0) {
+			throw RenderError("state file " + in_quotes(path) + " " + state_code_text(ret));
+		}
+		_host.idle();
+	}
+
+	// High Quality, as a saved state sets it.
+	void set_high_quality(bool flag)
+	{
+		_dsp.set_state_oversampling_flag(flag);
 		_host.idle();
 	}
 
@@ -213,7 +304,6 @@ private:
 	VortiganDsp _dsp;
 	rizi::BkgContainer _bkg;
 	rizihost::TestHost _host;
-	float _sample_freq = 44100;
 };
 
 rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
@@ -222,26 +312,35 @@ rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 	if (!opt._bank_path.empty()) {
 		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, dsp.get_converter(), false);
 		if (ret != 0) {
-			throw RenderError("cannot read preset-bank file \"" + opt._bank_path + "\" (code "
-				+ std::to_string(ret) + ")");
+			throw RenderError("preset-bank file " + in_quotes(opt._bank_path) + " " + bank_code_text(ret));
 		}
-		return bank;
+	} else {
+		void* data = nullptr;
+		int32_t size = 0;
+		try {
+			sys::ResourceManager::use_instance().get_resource(data, size, "QVPB", "static_presets");
+		} catch (const std::exception&) {
+			data = nullptr;
+		}
+		if (data == nullptr || size <= 0) {
+			throw RenderError("the factory bank is missing from the plug-in bundle");
+		}
+		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, dsp.get_converter(), false);
+		if (ret != 0) {
+			throw RenderError("the factory bank of the plug-in bundle " + bank_code_text(ret));
+		}
 	}
-	void* data = nullptr;
-	int32_t size = 0;
-	try {
-		sys::ResourceManager::use_instance().get_resource(data, size, "QVPB", "static_presets");
-	} catch (const std::exception&) {
-		data = nullptr;
-	}
-	if (data == nullptr || size <= 0) {
-		throw RenderError("the factory bank is missing from the plug-in bundle");
-	}
-	const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, dsp.get_converter(), false);
-	if (ret != 0) {
-		throw RenderError("the factory bank is damaged (code " + std::to_string(ret) + ")");
+	if (bank.get_nbr_prog() <= 0) {
+		throw RenderError(opt._bank_path.empty() ? std::string("the factory bank holds no program")
+			: "preset-bank file " + in_quotes(opt._bank_path) + " holds no program");
 	}
 	return bank;
+}
+
+std::string bank_name(const RenderOptions& opt)
+{
+	return opt._bank_path.empty() ? std::string("the factory bank")
+		: "preset-bank file " + in_quotes(opt._bank_path);
 }
 
 int find_program(const rizi::BankManager& bank, const std::string& key)
@@ -250,9 +349,10 @@ int find_program(const rizi::BankManager& bank, const std::string& key)
 		return 0;
 	}
 	char* end = nullptr;
+	errno = 0;
 	const long n = std::strtol(key.c_str(), &end, 10);
 	if (end != key.c_str() && *end == '\0') {
-		if (n < 0 || n >= bank.get_nbr_prog()) {
+		if (errno != 0 || n < 0 || n >= bank.get_nbr_prog()) {
 			throw RenderError("program " + key + " does not exist; the bank has "
 				+ std::to_string(bank.get_nbr_prog()) + " programs (0 to "
 				+ std::to_string(bank.get_nbr_prog() - 1) + ")");
@@ -276,7 +376,7 @@ public:
 		if (!_on || total <= 0) {
 			return;
 		}
-		const int pct = int(done * 100 / total);
+		const int pct = int(std::min<int64_t>(100, done * 100 / total));
 		if (pct == _last) {
 			return;
 		}
@@ -289,7 +389,7 @@ public:
 	}
 	void done()
 	{
-		if (_on) {
+		if (_on && _last >= 0) {
 			std::fprintf(stderr, "\n");
 		}
 	}
@@ -307,19 +407,25 @@ private:
 	unsigned int _old;
 };
 
-void render_audio(Instance& inst, const AudioData& in, AudioData& out, const std::vector<MidiMessage>& midi,
-                  const RenderOptions& opt)
+// Reads, processes and writes one host block at a time, so memory stays the same whatever the
+// length of the file. Returns the number of frames written.
+int64_t render_stream(Instance& inst, AudioReader& reader, AudioWriter& writer,
+                      const std::vector<MidiMessage>& midi, const RenderOptions& opt)
 {
 	const int32_t block = opt._block;
-	const int64_t in_frames = in.get_nbr_frames();
-	const int64_t total = in_frames + int64_t(std::llround(opt._tail * in._sample_rate));
-	const bool mono = (in._chn.size() == 1);
-	out._sample_rate = in._sample_rate;
-	out._format = in._format;
-	out._chn.assign(in._chn.size(), std::vector<float>(size_t(total), 0.0f));
+	const int nbr_chn = reader.get_nbr_chn();
+	const double rate = reader.get_sample_rate();
+	const int64_t tail = std::llround(opt._tail * rate);
+	// The header's count, until the file turns out to hold fewer frames.
+	int64_t in_frames = std::min<int64_t>(reader.get_nbr_frames(), INT64_MAX / 4);
+	int64_t total = in_frames + tail;
 
 	std::vector<float> in_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 	std::vector<float> out_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+	float* in_w[2] = {in_buf[0].data(), in_buf[1].data()};
+	float* out_ptr[2] = {out_buf[0].data(), out_buf[1].data()};
+	const float* in_ptr[2] = {in_buf[0].data(), in_buf[1].data()};
+	const float* out_c[2] = {out_buf[0].data(), out_buf[1].data()};
 	rizihost::TestHost& host = inst.use_host();
 	const double idle_period = 1.0 / 60.0;
 	double idle_acc = 0;
@@ -327,14 +433,37 @@ void render_audio(Instance& inst, const AudioData& in, AudioData& out, const std
 	Progress progress(!opt._quiet);
 	FlushDenormals flush;
 
-	for (int64_t pos = 0; pos < total; pos += block) {
-		const int32_t n = int32_t(std::min<int64_t>(block, total - pos));
-		for (int c = 0; c < 2; ++c) {
-			const std::vector<float>& src = in._chn[mono ? 0 : size_t(c)];
-			for (int32_t i = 0; i < n; ++i) {
-				const int64_t k = pos + i;
-				in_buf[c][size_t(i)] = (k < in_frames) ? src[size_t(k)] : 0.0f;
+	int64_t pos = 0;
+	while (pos < total) {
+		int32_t n = int32_t(std::min<int64_t>(block, total - pos));
+		int64_t got = 0;
+		const int64_t want_in = std::min<int64_t>(n, in_frames - pos);
+		if (want_in > 0) {
+			std::string err;
+			got = reader.read(in_w, want_in, err);
+			if (got < 0) {
+				throw RenderError(err);
 			}
+			if (got < want_in) {
+				// Fewer frames than announced: the input ends here, and the block sizes
+				// follow from the real length.
+				in_frames = pos + got;
+				total = in_frames + tail;
+				n = int32_t(std::min<int64_t>(block, total - pos));
+				if (n <= 0) {
+					break;
+				}
+			}
+		}
+		for (int32_t i = int32_t(got); i < n; ++i) {
+			in_buf[0][size_t(i)] = 0.0f;
+		}
+		if (nbr_chn == 2) {
+			for (int32_t i = int32_t(got); i < n; ++i) {
+				in_buf[1][size_t(i)] = 0.0f;
+			}
+		} else {
+			std::copy(in_buf[0].begin(), in_buf[0].begin() + n, in_buf[1].begin());
 		}
 		while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + n) {
 			const MidiMessage& m = midi[midi_pos];
@@ -342,24 +471,229 @@ void render_audio(Instance& inst, const AudioData& in, AudioData& out, const std
 			host.push_midi_bytes(m._data[0], m._data[1], m._data[2], offset);
 			++midi_pos;
 		}
-		float* out_ptr[2] = {out_buf[0].data(), out_buf[1].data()};
-		const float* in_ptr[2] = {in_buf[0].data(), in_buf[1].data()};
 		host.process(out_ptr, in_ptr, n, false);
-		for (size_t c = 0; c < out._chn.size(); ++c) {
-			std::copy(out_buf[c].begin(), out_buf[c].begin() + n, out._chn[c].begin() + pos);
+		const std::string werr = writer.write(out_c, n);
+		if (!werr.empty()) {
+			throw RenderError(werr);
 		}
 		// The host's clock and its main-thread timer follow the audio, so a render is
 		// repeatable whatever the machine's speed.
-		const double dt = double(n) / in._sample_rate;
+		const double dt = double(n) / rate;
 		host.advance_time(dt);
 		idle_acc += dt;
 		if (idle_acc >= idle_period) {
 			idle_acc -= idle_period;
 			host.idle();
+			// The stand-in host records every write for tests; a render does not need them.
+			host.clear_host_writes();
 		}
-		progress.show(pos + n, total);
+		pos += n;
+		progress.show(pos, total);
 	}
 	progress.done();
+	return pos;
+}
+
+// A file the render writes must not be one it reads, nor the other file it writes.
+void check_file_names(const RenderOptions& opt, bool rendering)
+{
+	struct Named {
+		const std::string& path;
+		const char* what;
+	};
+	const Named read_arr[] = {
+		{opt._input, "input"}, {opt._bank_path, "preset-bank file"}, {opt._midi_path, "MIDI file"},
+		{opt._load_state, "state file to load"}};
+	auto check = [&](const std::string& out, const char* out_what, bool skip_load_state) {
+		for (const Named& r : read_arr) {
+			if (r.path.empty() || out.empty() || (skip_load_state && &r.path == &opt._load_state)) {
+				continue;
+			}
+			if (is_same_target(out, r.path)) {
+				if (&r.path == &opt._input) {
+					throw RenderError(std::string("the ") + out_what + " would overwrite the input "
+						+ in_quotes(opt._input));
+				}
+				throw RenderError(std::string("the ") + out_what + " " + in_quotes(out) + " is also the "
+					+ r.what);
+			}
+		}
+	};
+	if (rendering) {
+		check(opt._output, "output", false);
+	}
+	// Saving the state over the state just loaded is fine: it is read first.
+	check(opt._save_state, "state file to save", true);
+	if (rendering && !opt._save_state.empty() && is_same_target(opt._save_state, opt._output)) {
+		throw RenderError("the state file to save " + in_quotes(opt._save_state) + " is also the output");
+	}
+}
+
+int run_render_checked(const RenderOptions& opt)
+{
+	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
+	if (bundle.empty() || !is_dir(bundle)) {
+		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
+	}
+	sys::VarMac::use_instance().set_plugin_path(bundle);
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	quarnel::dsp::BasicMixingAlign::setup();
+
+	const bool rendering = !opt._list_programs && !opt._list_params;
+	check_file_names(opt, rendering);
+
+	// Everything the command line names is checked before the effect starts and before any
+	// audio is processed.
+	std::unique_ptr<Instance> inst(new Instance);
+	AudioReader reader;
+	MidiFile midi_file;
+	int32_t out_format = 0;
+	if (rendering) {
+		std::string err = reader.open(opt._input);
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		// Refused before the effect sizes anything by the rate.
+		const int32_t rate = reader.get_sample_rate();
+		const int min_rate = inst->use_dsp().get_min_sample_freq();
+		const int max_rate = inst->use_dsp().get_max_sample_freq();
+		if (rate < min_rate || rate > max_rate) {
+			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
+				+ std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
+				+ std::to_string(max_rate) + " Hz");
+		}
+		out_format = opt._format.empty() ? reader.get_format() : format_from_name(opt._format, reader.get_format());
+		SF_INFO check{};
+		check.samplerate = rate;
+		check.channels = reader.get_nbr_chn();
+		check.format = out_format;
+		if (!sf_format_check(&check)) {
+			throw RenderError("the output format cannot hold this audio");
+		}
+		err = check_output_target(opt._output, "output file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		if (!opt._midi_path.empty()) {
+			err = midi_file.load(opt._midi_path);
+			if (!err.empty()) {
+				throw RenderError(err);
+			}
+		}
+	}
+	if (!opt._save_state.empty()) {
+		const std::string err = check_output_target(opt._save_state, "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	std::vector<uint8_t> state_in;
+	if (!opt._load_state.empty()) {
+		const std::string err = read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+
+	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	if (opt._list_programs) {
+		for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+			std::printf("%3d  %s\n", i, bank[i].get_name());
+		}
+		return 0;
+	}
+	const int prog_index = find_program(bank, opt._program);
+
+	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
+	inst->start(fs, rendering ? reader.get_nbr_chn() : 2, bank);
+	try {
+		inst->apply_program(bank[prog_index]);
+	} catch (const RenderError&) {
+		throw;
+	} catch (const std::exception&) {
+		throw RenderError("program " + std::to_string(prog_index) + " " + in_quotes(bank[prog_index].get_name())
+			+ " of " + bank_name(opt) + " is of a version this Vortigan cannot read");
+	}
+	inst->use_dsp().set_program_name(bank[prog_index].get_name());
+	if (!opt._load_state.empty()) {
+		inst->load_state(state_in, opt._load_state);
+	}
+	for (const std::string& s : opt._set_list) {
+		inst->set_param_text(s);
+	}
+	if (opt._hq) {
+		inst->set_high_quality(true);
+	}
+	// The state as the render starts; written only once the render has succeeded.
+	std::vector<uint8_t> state_out;
+	if (!opt._save_state.empty()) {
+		state_out = inst->save_state();
+	}
+	if (opt._list_params) {
+		VortiganDsp& dsp = inst->use_dsp();
+		for (int i = 0; i < dsp.get_nbr_param(); ++i) {
+			const rizi::NormalizedParamInterface& p = dsp.get_param_ref(i);
+			std::printf("%3d  %-24s %s\n", i, param_name(p).c_str(), param_value_text(p).c_str());
+		}
+		std::printf("High Quality (4x oversampling, --hq): %s\n", dsp.get_oversampling_flag() ? "On" : "Off");
+		if (!opt._save_state.empty()) {
+			const std::string err = write_file_safely(opt._save_state, state_out, "state file");
+			if (!err.empty()) {
+				throw RenderError(err);
+			}
+		}
+		return 0;
+	}
+
+	// The output's temporary file comes first: a folder that cannot take it is found before
+	// the render, not after.
+	AudioWriter writer;
+	std::string err = writer.open(opt._output, out_format, reader.get_sample_rate(), reader.get_nbr_chn());
+	if (!err.empty()) {
+		throw RenderError(err);
+	}
+
+	// The set-up's writes hold their parameters only for a while; let that pass before the
+	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
+	inst->use_host().advance_time(1.0);
+	inst->use_host().idle();
+	const std::vector<MidiMessage> midi = midi_file.render_messages(reader.get_sample_rate());
+	const auto t0 = std::chrono::steady_clock::now();
+	const int64_t frames = render_stream(*inst, reader, writer, midi, opt);
+	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	reader.close();
+
+	err = writer.finish();
+	if (!err.empty()) {
+		throw RenderError(err);
+	}
+	TempFile state_tmp;
+	if (!opt._save_state.empty()) {
+		err = state_tmp.create(opt._save_state, "state file");
+		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
+			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	err = writer.commit();
+	if (!err.empty()) {
+		throw RenderError(err);
+	}
+	if (state_tmp.is_active()) {
+		err = state_tmp.commit();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	const double audio_secs = double(frames) / reader.get_sample_rate();
+	if (!opt._quiet) {
+		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
+			audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
+	}
+	return 0;
 }
 
 }  // namespace
@@ -372,99 +706,13 @@ std::string get_default_bundle_dir()
 int run_render(const RenderOptions& opt)
 {
 	try {
-		const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
-		if (bundle.empty() || !is_dir(bundle)) {
-			throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
-		}
-		sys::VarMac::use_instance().set_plugin_path(bundle);
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
-		quarnel::dsp::BasicMixingAlign::setup();
-
-		AudioData in;
-		MidiFile midi_file;
-		int32_t out_format = 0;
-		if (!opt._list_programs && !opt._list_params) {
-			if (is_same_file(opt._input, opt._output)) {
-				throw RenderError("the output would overwrite the input \"" + opt._input + "\"");
-			}
-			const std::string err = read_audio_file(in, opt._input);
-			if (!err.empty()) {
-				throw RenderError(err);
-			}
-			out_format = opt._format.empty() ? in._format
-				: format_from_name(opt._format, in._format);
-			SF_INFO check{};
-			check.samplerate = in._sample_rate;
-			check.channels = int(in._chn.size());
-			check.format = out_format;
-			if (!sf_format_check(&check)) {
-				throw RenderError("the output format cannot hold this audio");
-			}
-			if (!opt._midi_path.empty()) {
-				const std::string merr = midi_file.load(opt._midi_path);
-				if (!merr.empty()) {
-					throw RenderError(merr);
-				}
-			}
-		}
-
-		std::unique_ptr<Instance> inst(new Instance);
-		const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
-		if (opt._list_programs) {
-			for (int i = 0; i < bank.get_nbr_prog(); ++i) {
-				std::printf("%3d  %s\n", i, bank[i].get_name());
-			}
-			return 0;
-		}
-		const int prog_index = find_program(bank, opt._program);
-
-		const float fs = float(in._sample_rate > 0 ? in._sample_rate : 44100);
-		inst->start(fs, in._chn.empty() ? 2 : int(in._chn.size()), bank);
-		inst->apply_program(bank[prog_index]);
-		inst->use_dsp().set_program_name(bank[prog_index].get_name());
-		if (!opt._load_state.empty()) {
-			inst->load_state(read_file_bytes(opt._load_state, "state file"));
-		}
-		for (const std::string& s : opt._set_list) {
-			inst->set_param_text(s);
-		}
-		if (!opt._save_state.empty()) {
-			write_file_bytes(opt._save_state, inst->save_state(), "state file");
-		}
-		if (opt._list_params) {
-			VortiganDsp& dsp = inst->use_dsp();
-			for (int i = 0; i < dsp.get_nbr_param(); ++i) {
-				const rizi::NormalizedParamInterface& p = dsp.get_param_ref(i);
-				std::printf("%3d  %-24s %s\n", i, param_name(p).c_str(), param_value_text(p).c_str());
-			}
-			return 0;
-		}
-
-		// The set-up's writes hold their parameters only for a while; let that pass before the
-		// audio starts, so MIDI and the morpher reach every parameter from the first sample.
-		inst->use_host().advance_time(1.0);
-		inst->use_host().idle();
-		const std::vector<MidiMessage> midi = midi_file.render_messages(in._sample_rate);
-		AudioData out;
-		const auto t0 = std::chrono::steady_clock::now();
-		render_audio(*inst, in, out, midi, opt);
-		const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
-		const std::string werr = write_audio_file(out, out_format, opt._output);
-		if (!werr.empty()) {
-			throw RenderError(werr);
-		}
-		const double audio_secs = double(out.get_nbr_frames()) / out._sample_rate;
-		if (!opt._quiet) {
-			std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
-				audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
-		}
-		return 0;
+		return run_render_checked(opt);
 	} catch (const RenderError& e) {
 		std::fprintf(stderr, "vortigan-render: %s\n", e.what());
-		return 1;
+	} catch (const std::bad_alloc&) {
+		std::fprintf(stderr, "vortigan-render: out of memory\n");
 	}
+	return 1;
 }
 
 }  // namespace render

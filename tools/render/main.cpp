@@ -1,11 +1,15 @@
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/SafeFile.h"
 
 #include <cstdio>
 #include <exception>
+#include <new>
 
 int main(int argc, char** argv)
 {
+	// Before anything is written: a signal must not leave a temporary file behind.
+	render::install_cleanup_handlers();
 	render::RenderOptions opt;
 	const std::string err = render::parse_options(opt, argc, argv);
 	if (!err.empty()) {
@@ -18,10 +22,12 @@ int main(int argc, char** argv)
 	}
 	try {
 		return render::run_render(opt);
+	} catch (const std::bad_alloc&) {
+		std::fprintf(stderr, "vortigan-render: out of memory\n");
 	} catch (const std::exception& e) {
-		std::fprintf(stderr, "vortigan-render: %s\n", e.what());
+		std::fprintf(stderr, "vortigan-render: unexpected failure (%s)\n", e.what());
 	} catch (...) {
-		std::fprintf(stderr, "vortigan-render: unknown failure\n");
+		std::fprintf(stderr, "vortigan-render: unexpected failure\n");
 	}
 	return 1;
 }

@@ -1,0 +1,232 @@
+#include "RenderRun.h"
+
+#include "tools/render/AudioFile.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace render_e2e {
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& read_fd)
+{
+	int pipe_fd[2];
+	if (pipe(pipe_fd) != 0) {
+		return -1;
+	}
+	const pid_t pid = fork();
+	if (pid == 0) {
+		dup2(pipe_fd[1], STDOUT_FILENO);
+		dup2(pipe_fd[1], STDERR_FILENO);
+		close(pipe_fd[0]);
+		close(pipe_fd[1]);
+		::umask(022);
+		// As from a terminal's foreground, whatever the test runner ignores or blocks.
+		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+			::signal(sig, SIG_DFL);
+		}
+		sigset_t none;
+		sigemptyset(&none);
+		sigprocmask(SIG_SETMASK, &none, nullptr);
+		if (limits.address_space != 0) {
+			struct rlimit rl = {rlim_t(limits.address_space), rlim_t(limits.address_space)};
+			setrlimit(RLIMIT_AS, &rl);
+		}
+		if (limits.file_size != 0) {
+			struct rlimit rl = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
+			setrlimit(RLIMIT_FSIZE, &rl);
+		}
+		std::vector<char*> argv;
+		std::vector<std::string> all = {VORTIGAN_RENDER_EXE};
+		all.insert(all.end(), args.begin(), args.end());
+		for (std::string& a : all) {
+			argv.push_back(&a[0]);
+		}
+		argv.push_back(nullptr);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	close(pipe_fd[1]);
+	read_fd = pipe_fd[0];
+	return pid;
+}
+
+}  // namespace
+
+Running start(const std::vector<std::string>& args)
+{
+	Running r;
+	r.pid = spawn(args, RunLimits(), r.fd);
+	return r;
+}
+
+Result finish(Running& running, int timeout_s)
+{
+	Result r;
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+	char buf[4096];
+	for (;;) {
+		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+			deadline - std::chrono::steady_clock::now()).count();
+		if (left <= 0) {
+			// A safety net only: a run that hangs is a failure, not a wait.
+			kill(running.pid, SIGKILL);
+			r.timed_out = true;
+			break;
+		}
+		struct pollfd pfd = {running.fd, POLLIN, 0};
+		const int pr = poll(&pfd, 1, int(left));
+		if (pr < 0) {
+			continue;
+		}
+		if (pr == 0) {
+			continue;
+		}
+		const ssize_t n = read(running.fd, buf, sizeof(buf));
+		if (n <= 0) {
+			break;
+		}
+		r.out.append(buf, size_t(n));
+	}
+	close(running.fd);
+	running.fd = -1;
+	int status = 0;
+	waitpid(running.pid, &status, 0);
+	running.pid = -1;
+	if (WIFEXITED(status)) {
+		r.code = WEXITSTATUS(status);
+	} else if (WIFSIGNALED(status)) {
+		r.signal = WTERMSIG(status);
+	}
+	return r;
+}
+
+Result run(const std::vector<std::string>& args, const RunLimits& limits)
+{
+	Running running;
+	RunLimits l = limits;
+#if defined(__SANITIZE_ADDRESS__)
+	l.address_space = 0;   // the sanitizer maps far more address space than it uses
+#endif
+	running.pid = spawn(args, l, running.fd);
+	if (running.pid < 0) {
+		return Result();
+	}
+	return finish(running, limits.timeout_s);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> v;
+	std::istringstream is(text);
+	std::string l;
+	while (std::getline(is, l)) {
+		v.push_back(l);
+	}
+	return v;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void write_float_wav(const std::string& path, uint32_t rate, const std::vector<std::vector<float>>& chn)
+{
+	const uint32_t nbr_chn = uint32_t(chn.size());
+	const uint32_t frames = chn.empty() ? 0 : uint32_t(chn[0].size());
+	const uint32_t data_size = frames * nbr_chn * 4;
+	std::vector<uint8_t> b;
+	auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+	auto le32 = [&](uint32_t x) {
+		for (int i = 0; i < 4; ++i) {
+			b.push_back(uint8_t(x >> (8 * i)));
+		}
+	};
+	auto le16 = [&](uint32_t x) {
+		b.push_back(uint8_t(x));
+		b.push_back(uint8_t(x >> 8));
+	};
+	tag("RIFF");
+	le32(36 + data_size);
+	tag("WAVE");
+	tag("fmt ");
+	le32(16);
+	le16(3);   // IEEE float
+	le16(nbr_chn);
+	le32(rate);
+	le32(uint32_t(uint64_t(rate) * nbr_chn * 4));
+	le16(nbr_chn * 4);
+	le16(32);
+	tag("data");
+	le32(data_size);
+	for (uint32_t i = 0; i < frames; ++i) {
+		for (uint32_t c = 0; c < nbr_chn; ++c) {
+			uint32_t x = 0;
+			std::memcpy(&x, &chn[c][i], 4);
+			le32(x);
+		}
+	}
+	write_bytes(path, b);
+}
+
+void RenderE2E::SetUp()
+{
+	dir = fs::temp_directory_path() / ("vortigan_render_" + std::to_string(::getpid()) + "_"
+		+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+	fs::remove_all(dir);
+	fs::create_directories(dir);
+	// A short input keeps the suite fast: the first half second of the demo file.
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, VORTIGAN_DEMO_WAV), "");
+	for (auto& c : demo._chn) {
+		c.resize(size_t(demo._sample_rate / 2));
+	}
+	input = p("in.wav");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, input), "");
+}
+
+void RenderE2E::TearDown()
+{
+	fs::remove_all(dir);
+}
+
+std::vector<std::string> RenderE2E::list_files() const
+{
+	std::vector<std::string> v;
+	for (const auto& e : fs::directory_iterator(dir)) {
+		v.push_back(e.path().filename().string());
+	}
+	std::sort(v.begin(), v.end());
+	return v;
+}
+
+bool RenderE2E::only_expected_files(const std::vector<std::string>& names) const
+{
+	std::vector<std::string> want = names;
+	std::sort(want.begin(), want.end());
+	return list_files() == want;
+}
+
+}  // namespace render_e2e

@@ -1,0 +1,57 @@
+// Runs the built renderer as a user would, in a child process, and gives its exit, its texts
+// and the files it left; a fixture with a fresh folder and a short input per test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace render_e2e {
+
+struct Result {
+	int code = -1;            // exit code, -1 when ended by a signal
+	int signal = 0;           // the signal that ended it, or 0
+	bool timed_out = false;   // killed after the run's time limit
+	std::string out;          // standard output and error together
+};
+
+struct RunLimits {
+	uint64_t address_space = 0;   // RLIMIT_AS in bytes; 0: none (never under AddressSanitizer)
+	uint64_t file_size = 0;       // RLIMIT_FSIZE in bytes; 0: none
+	int timeout_s = 50;           // the child is killed after this
+};
+
+Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());
+
+// Starts the renderer without waiting; finish() collects it.
+struct Running {
+	pid_t pid = -1;
+	int fd = -1;
+};
+Running start(const std::vector<std::string>& args);
+Result finish(Running& r, int timeout_s = 50);
+
+std::vector<std::string> lines_of(const std::string& text);
+std::vector<uint8_t> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.
+void write_float_wav(const std::string& path, uint32_t rate, const std::vector<std::vector<float>>& chn);
+
+class RenderE2E : public ::testing::Test {
+protected:
+	void SetUp() override;
+	void TearDown() override;
+	std::string p(const std::string& name) const { return (dir / name).string(); }
+	// True when the folder holds exactly these names (no temporary file left behind).
+	bool only_expected_files(const std::vector<std::string>& names) const;
+	std::vector<std::string> list_files() const;
+
+	std::filesystem::path dir;
+	std::string input;   // half a second of the demo file, stereo float
+};
+
+}  // namespace render_e2e

@@ -1,0 +1,332 @@
+#include "tools/render/SafeFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace render {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The unfinished temporary files, for the signal handlers. Slots change only with the handled
+// signals blocked, and the renderer has no other thread, so a handler always sees whole names.
+struct CleanupSlot {
+	char _path[PATH_MAX + 1];
+	std::atomic<int> _used;
+};
+const int NBR_SLOTS = 4;
+CleanupSlot cleanup_slot_arr[NBR_SLOTS];
+const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP};
+
+void remove_temp_files_and_die(int sig)
+{
+	for (CleanupSlot& s : cleanup_slot_arr) {
+		if (s._used.load() != 0) {
+			::unlink(s._path);
+		}
+	}
+	// Blocked while the handler runs: delivered with the default action on return.
+	::signal(sig, SIG_DFL);
+	::raise(sig);
+}
+
+class SignalBlock {
+public:
+	SignalBlock()
+	{
+		sigset_t set;
+		sigemptyset(&set);
+		for (int sig : handled_sig_arr) {
+			sigaddset(&set, sig);
+		}
+		::sigprocmask(SIG_BLOCK, &set, &_old);
+	}
+	~SignalBlock() { ::sigprocmask(SIG_SETMASK, &_old, nullptr); }
+	SignalBlock(const SignalBlock&) = delete;
+	SignalBlock& operator=(const SignalBlock&) = delete;
+private:
+	sigset_t _old;
+};
+
+std::string in_quotes(const std::string& s)
+{
+	return "\"" + s + "\"";
+}
+
+std::string folder_of(const std::string& path)
+{
+	const fs::path p(path);
+	const fs::path parent = p.parent_path();
+	return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Where a name points once the links of its folder are followed.
+std::string place_of(const std::string& path)
+{
+	const fs::path p(path);
+	std::error_code ec;
+	const fs::path folder = fs::canonical(folder_of(path), ec);
+	if (ec) {
+		return fs::absolute(p, ec).lexically_normal().string();
+	}
+	return (folder / p.filename()).string();
+}
+
+bool write_fully(int fd, const void* data, size_t size)
+{
+	const char* p = static_cast<const char*>(data);
+	while (size > 0) {
+		const ssize_t n = ::write(fd, p, size);
+		if (n < 0) {
+			if (errno == EINTR) {
+				continue;
+			}
+			return false;
+		}
+		p += n;
+		size -= size_t(n);
+	}
+	return true;
+}
+
+}  // namespace
+
+std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
+                              const char* what)
+{
+	bytes.clear();
+	// Non-blocking, so a pipe without a writer does not hold the open; it is refused below.
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	if (fd < 0) {
+		return std::string("cannot open ") + what + " " + in_quotes(path) + ": " + std::strerror(errno);
+	}
+	struct stat st;
+	std::string err;
+	if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		err = std::string(what) + " " + in_quotes(path) + " is not a regular file";
+	} else if (uint64_t(st.st_size) > max_size) {
+		err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
+			+ std::to_string(max_size / 1024) + " KiB)";
+	} else {
+		// The file may grow while it is read: never take more than the bound.
+		bytes.resize(max_size + 1);
+		size_t done = 0;
+		while (done < bytes.size()) {
+			const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			if (n < 0) {
+				err = std::string("error while reading ") + what + " " + in_quotes(path) + ": "
+					+ std::strerror(errno);
+				break;
+			}
+			if (n == 0) {
+				break;
+			}
+			done += size_t(n);
+		}
+		if (err.empty() && done > max_size) {
+			err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
+				+ std::to_string(max_size / 1024) + " KiB)";
+		}
+		bytes.resize(err.empty() ? done : 0);
+		bytes.shrink_to_fit();
+	}
+	::close(fd);
+	return err;
+}
+
+bool is_same_target(const std::string& a, const std::string& b)
+{
+	struct stat sa;
+	struct stat sb;
+	if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+		return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+	}
+	return place_of(a) == place_of(b);
+}
+
+std::string check_output_target(const std::string& target, const char* what)
+{
+	if (target.empty()) {
+		return std::string("no name given for the ") + what;
+	}
+	const std::string folder = folder_of(target);
+	struct stat st;
+	if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+		return std::string("the folder ") + in_quotes(folder) + " of the " + what + " " + in_quotes(target)
+			+ " does not exist";
+	}
+	if (::lstat(target.c_str(), &st) == 0) {
+		if (S_ISDIR(st.st_mode)) {
+			return std::string("the ") + what + " " + in_quotes(target) + " is a folder";
+		}
+		// A link is replaced by the new file, never written through.
+		if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+			return std::string("the ") + what + " " + in_quotes(target) + " exists and is not a regular file";
+		}
+	}
+	return std::string();
+}
+
+TempFile::~TempFile()
+{
+	discard();
+}
+
+std::string TempFile::create(const std::string& target, const char* what)
+{
+	discard();
+	_target = target;
+	_what = what;
+	const std::string err = check_output_target(target, what);
+	if (!err.empty()) {
+		return err;
+	}
+	// A hidden name beside the target, so the rename stays within one file system.
+	std::string base = fs::path(target).filename().string();
+	if (base.size() > 100) {
+		base.resize(100);
+	}
+	const std::string templ = folder_of(target) + "/." + base + ".XXXXXX";
+	if (templ.size() > PATH_MAX) {
+		return std::string("the name of the ") + what + " " + in_quotes(target) + " is too long";
+	}
+	int saved_errno = 0;
+	{
+		SignalBlock block;
+		for (int i = 0; i < NBR_SLOTS && _slot < 0; ++i) {
+			if (cleanup_slot_arr[i]._used.load() == 0) {
+				_slot = i;
+			}
+		}
+		if (_slot < 0) {
+			return std::string("too many files open for writing");
+		}
+		CleanupSlot& s = cleanup_slot_arr[_slot];
+		std::memcpy(s._path, templ.c_str(), templ.size() + 1);
+		// O_EXCL: an existing file or link of that name is never opened.
+		_fd = ::mkostemp(s._path, O_CLOEXEC);
+		saved_errno = errno;
+		if (_fd >= 0) {
+			s._used.store(1);
+		} else {
+			_slot = -1;
+		}
+	}
+	if (_fd < 0) {
+		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": "
+			+ std::strerror(saved_errno);
+	}
+	// The finished file gets the permissions of any new file, not the temporary's 0600.
+	const mode_t mask = ::umask(0);
+	::umask(mask);
+	::fchmod(_fd, 0666 & ~mask);
+	return std::string();
+}
+
+int TempFile::release_fd()
+{
+	const int fd = _fd;
+	_fd = -1;
+	return fd;
+}
+
+bool TempFile::write_all(const void* data, size_t size)
+{
+	return _fd >= 0 && write_fully(_fd, data, size);
+}
+
+std::string TempFile::commit()
+{
+	if (_slot < 0) {
+		return std::string("the ") + _what + " " + in_quotes(_target) + " was not written";
+	}
+	if (_fd >= 0) {
+		const int ret = ::close(_fd);
+		_fd = -1;
+		if (ret != 0) {
+			const std::string msg = std::strerror(errno);
+			discard();
+			return "error while writing the " + _what + " " + in_quotes(_target) + ": " + msg;
+		}
+	}
+	int ret = 0;
+	int saved_errno = 0;
+	{
+		SignalBlock block;
+		CleanupSlot& s = cleanup_slot_arr[_slot];
+		ret = ::rename(s._path, _target.c_str());
+		saved_errno = errno;
+		if (ret != 0) {
+			::unlink(s._path);
+		}
+		s._used.store(0);
+		_slot = -1;
+	}
+	if (ret != 0) {
+		return "cannot move the finished " + _what + " to " + in_quotes(_target) + ": "
+			+ std::strerror(saved_errno);
+	}
+	return std::string();
+}
+
+void TempFile::discard()
+{
+	if (_fd >= 0) {
+		::close(_fd);
+		_fd = -1;
+	}
+	if (_slot >= 0) {
+		SignalBlock block;
+		CleanupSlot& s = cleanup_slot_arr[_slot];
+		::unlink(s._path);
+		s._used.store(0);
+		_slot = -1;
+	}
+}
+
+void install_cleanup_handlers()
+{
+	struct sigaction sa;
+	std::memset(&sa, 0, sizeof(sa));
+	sa.sa_handler = remove_temp_files_and_die;
+	sigfillset(&sa.sa_mask);
+	for (int sig : handled_sig_arr) {
+		// A signal the caller chose to ignore (nohup, background jobs) stays ignored.
+		struct sigaction old;
+		if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+			continue;
+		}
+		::sigaction(sig, &sa, nullptr);
+	}
+	::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what)
+{
+	TempFile tmp;
+	std::string err = tmp.create(target, what);
+	if (!err.empty()) {
+		return err;
+	}
+	if (!tmp.write_all(bytes.data(), bytes.size())) {
+		err = std::string("error while writing the ") + what + " " + in_quotes(target) + ": " + std::strerror(errno);
+		tmp.discard();
+		return err;
+	}
+	return tmp.commit();
+}
+
+}  // namespace render

@@ -1,0 +1,65 @@
+// File handling of the renderer for names that come from the command line: bounded reads of
+// regular files only, and outputs written through an exclusive temporary file beside the target
+// that is renamed over it when complete, or removed on failure and on a signal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// Reads a whole regular file of at most max_size bytes. Devices, pipes and folders are refused,
+// so the read always ends. Returns an empty string on success, else a message for the user;
+// what names the kind of file in it ("state file").
+std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
+                              const char* what);
+
+// True when both names reach one file: the same file when it exists (links followed), or the
+// same place once the links of its folder are followed when it is not there yet.
+bool is_same_target(const std::string& a, const std::string& b);
+
+// Checks that the target can be replaced by a finished file: its folder exists, and it is not a
+// folder or a device. Returns an empty string when it can, else a message for the user.
+std::string check_output_target(const std::string& target, const char* what);
+
+// A file created under an unpredictable name in the target's folder. It never follows a link
+// there and never opens an existing file. Until commit() it is removed by the destructor, by
+// discard(), and by the handlers of install_cleanup_handlers() when a signal ends the process.
+class TempFile {
+public:
+	TempFile() = default;
+	~TempFile();
+	TempFile(const TempFile&) = delete;
+	TempFile& operator=(const TempFile&) = delete;
+
+	// Returns an empty string on success, else a message for the user naming the target.
+	std::string create(const std::string& target, const char* what);
+	// The open descriptor; whoever takes it over (release_fd) closes it.
+	int get_fd() const { return _fd; }
+	int release_fd();
+	// Writes all bytes at the current position.
+	bool write_all(const void* data, size_t size);
+	// Closes the descriptor if still held and renames the file over the target.
+	std::string commit();
+	void discard();
+	bool is_active() const { return _slot >= 0; }
+	const std::string& get_target() const { return _target; }
+
+private:
+	std::string _target;
+	std::string _what;
+	int _fd = -1;
+	int _slot = -1;   // index in the table the signal handlers clean up
+};
+
+// From here on SIGINT, SIGTERM and SIGHUP remove the unfinished temporary files and then end the
+// process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
+// an error and takes the normal clean-up path. Call once, before any thread starts.
+void install_cleanup_handlers();
+
+// Writes bytes to the target through a TempFile.
+std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what);
+
+}  // namespace render
