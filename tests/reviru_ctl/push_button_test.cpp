@@ -267,6 +267,7 @@ TEST_F(PushButtonTest, PicturesAreDrawnInTheButtonsCoordinates)
 
 TEST_F(PushButtonTest, FrameCountRebuildsAndIndexesStayInside)
 {
+	EventListener listener;
 	PushButton button;
 	EXPECT_EQ(button.get_nbr_button_frames(), 2);
 	use_frames(button, 3);
@@ -285,7 +286,6 @@ TEST_F(PushButtonTest, FrameCountRebuildsAndIndexesStayInside)
 	EXPECT_EQ(shown(button), "");
 	button.set_nbr_button_frames(0);     // the editor's menu buttons: nothing drawn, press works
 	EXPECT_EQ(shown(button), "");
-	EventListener listener;
 	button.set_listener(&listener);
 	button.set_transition_time(0.2);
 	EXPECT_EQ(window.press(kInside), 1);
