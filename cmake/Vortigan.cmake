@@ -45,11 +45,27 @@ function(vortigan_test name)
   else()
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  if(NOT _srcs)
+    # A suite being written (its CMakeLists.txt came first): skipped until it has sources.
+    message(WARNING "${name}: no test sources yet, not built")
+    return()
+  endif()
   add_executable(${name} ${_srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "VORTIGAN_HOME=${CMAKE_BINARY_DIR}/test-home;TZ=UTC")
+  # Parameterised cases are listed by their names (give INSTANTIATE_TEST_SUITE_P a name
+  # generator, see tests/support/CaseName.h), never by a dump of the parameter's bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  # Properties go on the discovered tests from a file read after the discovery's own: a list
+  # of environment variables would not survive gtest_discover_tests(PROPERTIES ...).
+  # Every test ends within 60 s; one that hangs fails there instead of holding CI.
+  set(_props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${_props}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES TIMEOUT 60\n"
+    "    ENVIRONMENT \"VORTIGAN_HOME=${CMAKE_BINARY_DIR}/test-home;TZ=UTC\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_props})
 endfunction()
 
 # vortigan_bench(NAME LIBS ...): one Google Benchmark executable of the folder's .cpp files.

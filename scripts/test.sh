@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
+# Configures, builds and runs every test (GCC, optimised, benchmarks built but not run).
+# Usage: scripts/test.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -9,4 +10,5 @@ gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 cmake -S "$here" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIGAN_BENCH=ON
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# Each test also has its own 60 s limit; this one covers tests added without it.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60
