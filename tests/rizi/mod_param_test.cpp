@@ -5,6 +5,8 @@
 
 #include "lib/basic/fnc.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ModCurve, ::testing::Values(
 	CurveCase{23, 0.5f, 0.0f},
 	CurveCase{26, 0.7f, 0.0f},
 	CurveCase{-1, 0.7f, 0.0f}
-));
+), [](const ::testing::TestParamInfo<CurveCase>& i) {
+	return "curve" + testsupport::case_name(double(i.param.curve)) + "_x" + testsupport::case_name(i.param.x);
+});
 
 TEST(MidiModParam, IdsAndDestination)
 {

@@ -6,6 +6,8 @@
 
 #include "lib/basic/fnc.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimDenormalize, ::testing::Values(
 	ConvCase{true, 0.25f, 1.0, 0},
 	ConvCase{true, 0.0f, 0.10033, 1e-5},
 	ConvCase{true, 1.0f, 1000.84, 1e-2}
-));
+), [](const ::testing::TestParamInfo<ConvCase>& i) {
+	return std::string(i.param.asym ? "asym" : "sym") + "_norm_" + testsupport::case_name(i.param.norm);
+});
 
 struct NormCase {
 	bool asym;
@@ -87,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimNormalize, ::testing::Values(
 	NormCase{false, 0.01, -0.00067f, 2e-5},   // no clamping
 	NormCase{true, 1.0, 0.25f, 1e-6},
 	NormCase{true, 1000.0, 1.0f, 1e-3}
-));
+), [](const ::testing::TestParamInfo<NormCase>& i) {
+	return std::string(i.param.asym ? "asym" : "sym") + "_gain_" + testsupport::case_name(i.param.gain);
+});
 
 struct PrintCase {
 	bool asym;
@@ -121,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimPrint, ::testing::Values(
 	PrintCase{true, 1.0, "0.0"},
 	PrintCase{true, 1000.0, "60.0"},
 	PrintCase{true, 0.1, "-20.0"}
-));
+), [](const ::testing::TestParamInfo<PrintCase>& i) {
+	return std::string(i.param.asym ? "asym" : "sym") + "_gain_" + testsupport::case_name(i.param.gain);
+});
 
 struct ScanCase {
 	bool asym;
@@ -157,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrimScan, ::testing::Values(
 	ScanCase{true, "70", true, 1000.0},
 	ScanCase{true, "40", true, 100.0},
 	ScanCase{true, "-oo", false, 0}
-));
+), [](const ::testing::TestParamInfo<ScanCase>& i) {
+	return std::string(i.param.asym ? "asym" : "sym") + "_" + testsupport::case_name(i.param.text);
+});
 
 TEST(TrimMixin, Unit)
 {
@@ -226,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberedName, ::testing::Values(
 	NameCase{3, 5, "B4 P"},
 	NameCase{11, 32, "B12 Pan"},
 	NameCase{11, 3, "B1"}
-));
+), [](const ::testing::TestParamInfo<NameCase>& i) {
+	return "n" + std::to_string(i.param.nbr) + "_size" + std::to_string(i.param.size);
+});
 
 TEST(NormalizedParam, FreshAndInit)
 {

@@ -2,6 +2,8 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/QvpbErr.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramSlotRejects, ::testing::Values(
 	BadProgCase{"values past the end", 64, 100, 0, 475},
 	BadProgCase{"extra past the end", 64, 0, 100, 175},
 	BadProgCase{"huge extra size", 64, 0, 0x7FFFFFFF, 4096}
-));
+), [](const ::testing::TestParamInfo<BadProgCase>& i) { return testsupport::case_name(i.param.what); });
 
 TEST(BankManager, DefaultBankImage)
 {
@@ -337,6 +339,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BankRejects, ::testing::Values(
 	BadBankCase{"stride beyond the bytes", 3, 0x7FFFFFFF, 0},
 	BadBankCase{"stride shorter than the program image", 3, 100, 0},
 	BadBankCase{"truncated last program", 3, 120, 1}
-));
+), [](const ::testing::TestParamInfo<BadBankCase>& i) { return testsupport::case_name(i.param.what); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "lib/rizi/TimeUnit.h"
 
+#include "support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -39,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BeatFraction, ::testing::Values(
 	FracCase{12.5, 2, ""},        // the integer does not fit either
 	FracCase{3.75, 6, "3 3/4"},
 	FracCase{0.5, 2, ""}          // no room for a fraction and no integer part
-));
+), [](const ::testing::TestParamInfo<FracCase>& i) {
+	return "beats_" + testsupport::case_name(i.param.beats) + "_size" + std::to_string(i.param.size);
+});
+
+const char* unit_name(TimeUnit::UnitType u)
+{
+	return (u == TimeUnit::UnitType_S) ? "s" : (u == TimeUnit::UnitType_MS) ? "ms" : "beats";
+}
 
 struct PrintCase {
 	TimeUnit::UnitType unit;
@@ -67,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintTime, ::testing::Values(
 	PrintCase{TimeUnit::UnitType_MS, 0.25, 3, "250"},
 	PrintCase{TimeUnit::UnitType_BEATS, 0.75, 8, "1 1/2"},  // 120 bpm: 0.75 s = 1.5 beats
 	PrintCase{TimeUnit::UnitType_BEATS, 0.125, 8, "1/4"}
-));
+), [](const ::testing::TestParamInfo<PrintCase>& i) {
+	return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.seconds) + "_size"
+		+ std::to_string(i.param.size);
+});
 
 TEST(TimeUnit, NewUnitIsMillisecondsAt120)
 {
@@ -149,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanTime, ::testing::Values(
 	ScanCase{B, "abc", false, 0},
 	ScanCase{M, "", false, 0},
 	ScanCase{S, "x s", false, 0}
-));
+), [](const ::testing::TestParamInfo<ScanCase>& i) {
+	return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.text);
+});
 
 TEST(TimeUnit, ScanHelpersLeaveOkOnSuccess)
 {
