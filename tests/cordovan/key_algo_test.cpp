@@ -13,7 +13,8 @@ using cordtest::LedEvent;
 using cordtest::MorphEvent;
 
 // Compact trace of the morpher and LED calls: "m3" morph to preset 3, "s" stop, "mB" morph to
-// the stored state, "l3" LED to key 3, "lS" LED stop, "l0*" LED list all to 0.
+// the stored state, "l3" LED to key 3, "lS" LED stop, "l0*" LED list all to 0. Each morph
+// call shows the LED call that followed it; LED calls beyond those follow as "+l..".
 template <class A>
 struct AlgoRig {
 	explicit AlgoRig(int nbr_prog = 12) : dsp(100), bank(cordtest::make_bank(nbr_prog))
@@ -44,21 +45,27 @@ struct AlgoRig {
 			}
 			// The LED call that follows each morph call.
 			if (li < led._list.size()) {
-				const LedEvent& l = led._list[li++];
-				if (l.kind == LedEvent::MORPH_KEY) {
-					s += "/l" + std::to_string(l.key);
-				} else if (l.kind == LedEvent::STOP) {
-					s += "/lS";
-				} else if (l.kind == LedEvent::MORPH_LIST) {
-					s += "/l0*";
-				}
+				s += "/" + led_text(led._list[li++]);
 			}
+		}
+		for (; li < led._list.size(); ++li) {
+			s += (s.empty() ? "+" : " +") + led_text(led._list[li]);
 		}
 		morph._list.clear();
 		led._list.clear();
 		return s;
 	}
 	float last_time() const { return morph._list.back().time; }
+	static std::string led_text(const LedEvent& l)
+	{
+		switch (l.kind) {
+		case LedEvent::MORPH_KEY: return "l" + std::to_string(l.key);
+		case LedEvent::STOP: return "lS";
+		case LedEvent::MORPH_LIST: return "l0*";
+		case LedEvent::RESET_ASYNC: return "lR" + std::to_string(l.key);
+		}
+		return "l?";
+	}
 
 	cordtest::ParamDsp dsp;
 	rizi::BankManager bank;
@@ -179,7 +186,6 @@ TEST(CordMorphingBf, CaptureHappensBeforeTheValidityTest)
 	rig.up(3);
 	rig.up(3);
 	EXPECT_EQ(rig.trace(), "mB/l0* mB/l0*");
-	EXPECT_EQ(rig.led._list.size(), 0u);
 }
 
 TEST(CordMorphingBf, NothingStoredNothingToGoBackTo)

@@ -1,5 +1,6 @@
 #include "cordovan/CordTestUtil.h"
 #include "effect/dsp/CordovanMutPartZoneSel.h"
+#include "effect/dsp/PresetConsistency.h"
 #include "lib/rizi/PresetConsistencyInterface.h"
 #include "lib/rizi/PresetMutatorInterface.h"
 #include "lib/rizi/zomi/CordovanMutate.h"
@@ -198,18 +199,31 @@ TEST(CordMutatePart, ZonesAccumulateAndRestartFromTheSource)
 	EXPECT_EQ(rig.trace(), "");
 }
 
+// The effect's own repair runs on the mutated program before the morph starts: the morph
+// target has its split frequencies in order, the source keeps its own.
 TEST(CordMutatePart, RepairSortsTheSplitFrequencies)
 {
 	PRig rig;
-	const float split[3] = {0.9f, 0.2f, 0.5f};
+	PresetConsistency repair;
+	rig.algo.set_consistency(repair);
 	std::vector<float> v(100, 0.3f);
-	std::copy(split, split + 3, v.begin() + 13);
+	v[13] = 0.9f;
+	v[14] = 0.2f;
+	v[15] = 0.5f;
 	rig.dsp.set_values(v.data(), 100);
 	rig.down(10);    // takes the sound as source
 	rig.down(0);
-	EXPECT_LE(rig.mut(13), rig.mut(14));
-	EXPECT_LE(rig.mut(14), rig.mut(15));
-	EXPECT_EQ(rig.checker._nbr, 1);
+	ASSERT_FALSE(rig.morph._list.empty());
+	const cordtest::MorphEvent& e = rig.morph._list.back();
+	ASSERT_TRUE(e.start);
+	ASSERT_EQ(e.val.size(), 100u);
+	// Zone 0 moves the splits (the stub adds amount / 8 = 0.0625 to each); the repair put
+	// them in order.
+	EXPECT_FLOAT_EQ(e.val[13], 0.2625f);
+	EXPECT_FLOAT_EQ(e.val[14], 0.5625f);
+	EXPECT_FLOAT_EQ(e.val[15], 0.9625f);
+	EXPECT_FLOAT_EQ(rig.mut(13), 0.2625f);
+	EXPECT_EQ(rig.src(13), 0.9f);
 	rig.algo.part_demutation(0);
 	EXPECT_EQ(rig.mut(13), 0.9f);
 }

@@ -55,30 +55,43 @@ TEST(CordMutator, DiscreteProbabilityCurve)
 	}
 }
 
-// Each rule against its formula on the reference draws.
+// Each rule on the generator's first draws, worked out by hand:
+// u0 = 0.5138701, u1 = 0.1757413, u2 = 0.3086515 (see GeneratorFirstStates).
 TEST(CordMutator, RulesFollowTheirDraws)
 {
-	const std::vector<float> u = reference_draws(2);
-	const float a = 1.0f;
+	const std::vector<float> u = reference_draws(3);
+	ASSERT_NEAR(u[0], 0.5138701f, 1e-7);
+	ASSERT_NEAR(u[1], 0.1757413f, 1e-7);
+	ASSERT_NEAR(u[2], 0.3086515f, 1e-7);
 	{
-		rizi::ParamMutatorDefaultInt mut;
-		const float v = 0.5f;
-		const float p = rizi::ParamMutatorDefaultInt::compute_probability(a);
-		float expect = v;
-		if (p >= u[0]) {
-			expect = v + ((u[1] + u[1]) - 1.0f) * a;
-			expect = (expect < 0) ? 0 : ((expect > 1) ? 1 : expect);
-		}
-		EXPECT_EQ(mut.mutate(v, a), expect);
+		// Probability 0.7 >= u0: moves by (2 u1 - 1) x amount x step 0.5.
+		rizi::ParamMutatorDefault mut;
+		EXPECT_NEAR(mut.mutate(0.5f, 1.0f), 0.5f - 0.6485174f * 0.5f, 1e-6);   // 0.1757413
 	}
 	{
+		// Probability 0.5 at full amount: u0 fails; u1 passes and u2 moves the value by
+		// (2 u2 - 1) x amount.
+		rizi::ParamMutatorDefaultInt mut;
+		EXPECT_EQ(mut.mutate(0.5f, 1.0f), 0.5f);
+		EXPECT_NEAR(mut.mutate(0.5f, 1.0f), 0.1173030f, 1e-6);
+	}
+	{
+		// Probability 0.35 at half amount: the same draws, half the step.
 		MutatorParamBandFreq mut;
-		const float v = 0.4f;
-		// u[0] is tiny, so the test passes and the second draw moves the value.
-		ASSERT_LE(u[0], a * 0.7f);
-		float expect = v + ((u[1] + u[1]) - 1.0f) * a;
-		expect = (expect < 0) ? 0 : ((expect > 1) ? 1 : expect);
-		EXPECT_EQ(mut.mutate(v, a), expect);
+		EXPECT_EQ(mut.mutate(0.6f, 0.5f), 0.6f);
+		EXPECT_NEAR(mut.mutate(0.6f, 0.5f), 0.4086515f, 1e-6);
+	}
+	{
+		// Bias 0.75 is +0.5 bipolar; s = 2 u1 - 1 = -0.6485174 pulls it by -s^2 = -0.4205748
+		// to 0.0794252, whose signed square 0.0063084 is 0.5031542 as a value.
+		MutatorParamBias mut;
+		EXPECT_NEAR(mut.mutate(0.75f, 1.0f), 0.5031542f, 1e-6);
+	}
+	{
+		// Results outside the range are held at its ends.
+		rizi::ParamMutatorDefaultInt mut;
+		mut.mutate(0.05f, 1.0f);
+		EXPECT_EQ(mut.mutate(0.05f, 1.0f), 0.0f);
 	}
 }
 

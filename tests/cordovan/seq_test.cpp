@@ -41,6 +41,17 @@ struct SeqRig {
 			s += e.start ? std::to_string(e.preset) : std::string("s");
 		}
 		morph._list.clear();
+		return s;
+	}
+	// Keys the LEDs were sent to ("s" for a stop, "?" for anything else), since the last call.
+	std::string leds()
+	{
+		std::string s;
+		for (const LedEvent& e : led._list) {
+			s += (s.empty() ? "" : " ");
+			s += (e.kind == LedEvent::MORPH_KEY) ? std::to_string(e.key)
+			   : (e.kind == LedEvent::STOP) ? std::string("s") : std::string("?");
+		}
 		led._list.clear();
 		return s;
 	}
@@ -60,15 +71,17 @@ TEST(CordSeq, HeldKeyStepsThroughItsSequence)
 	Rig rig;   // 1000 Hz, 2 s per step: 2000 samples
 	rig.down(0);
 	EXPECT_EQ(rig.trace(), "0");
-	EXPECT_EQ(rig.led._list.size(), 0u);
+	EXPECT_EQ(rig.leds(), "0");   // the LEDs follow each step
 	rig.run(19, 100);
 	EXPECT_EQ(rig.trace(), "");
 	rig.run(1, 100);
 	EXPECT_EQ(rig.trace(), "2");
 	rig.run(60, 100);
 	EXPECT_EQ(rig.trace(), "0 2 0");
+	EXPECT_EQ(rig.leds(), "2 0 2 0");
 	rig.up(0);
 	EXPECT_EQ(rig.trace(), "s");
+	EXPECT_EQ(rig.leds(), "s");
 	EXPECT_EQ(rig.algo.get_run_mode(), 0);
 	rig.run(100, 100);
 	EXPECT_EQ(rig.trace(), "");
@@ -231,7 +244,7 @@ TEST(CordSeq, ReleaseOfAKeyNotHeldStopsAndStepsBeyondTheBankSkip)
 	Rig rig;
 	rig.up(4);
 	EXPECT_EQ(rig.trace(), "s");
-	EXPECT_EQ(rig.led._list.size(), 0u);
+	EXPECT_EQ(rig.leds(), "s");
 
 	Rig small(3);   // presets 0 to 2 only
 	small.down(3);  // 0 2 4 5 7 9

@@ -10,6 +10,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -74,67 +80,93 @@ TEST(SingletonBase, ThrowingConstructorLeavesItAbsentAndUnlocked)
 	EXPECT_EQ(&inst, &FailingOnce::use_instance());
 }
 
+// Runs f on another thread and waits for it at most 20 s. A lock that is not free blocks f for
+// good: the test then says so at once and stops the program (the blocked thread cannot be
+// taken back), instead of hanging until ctest gives up.
+::testing::AssertionResult finishes(const char* what, std::function<void()> f)
+{
+	struct Shared {
+		std::mutex m;
+		std::condition_variable cv;
+		bool done = false;
+	};
+	auto sh = std::make_shared<Shared>();
+	std::thread t([sh, f] {
+		f();
+		std::lock_guard<std::mutex> lk(sh->m);
+		sh->done = true;
+		sh->cv.notify_all();
+	});
+	std::unique_lock<std::mutex> lk(sh->m);
+	if (!sh->cv.wait_for(lk, std::chrono::seconds(20), [&] { return sh->done; })) {
+		std::fprintf(stderr, "deadlock: %s\n", what);
+		std::fflush(stderr);
+		std::abort();
+	}
+	lk.unlock();
+	t.join();
+	return ::testing::AssertionSuccess();
+}
+
+// Takes and releases the mutex on another thread.
+::testing::AssertionResult is_free(const quarnel::sys::Mutex& m, const char* what)
+{
+	return finishes(what, [&m] {
+		m.lock();
+		m.unlock();
+	});
+}
+
 TEST(Mutex, CopyIsIndependentAndAssignmentChangesNothing)
 {
 	quarnel::sys::Mutex a;
 	a.lock();
-	quarnel::sys::Mutex b(a);  // unlocked although a is locked
-	std::thread t([&] {
-		b.lock();
-		b.unlock();
-	});
-	t.join();
+	quarnel::sys::Mutex b(a);
+	EXPECT_TRUE(is_free(b, "a copy of a locked mutex starts locked"));
 	quarnel::sys::Mutex c;
-	c = a;  // c stays unlocked, a stays locked
-	std::thread t2([&] {
-		c.lock();
-		c.unlock();
-	});
-	t2.join();
+	c = a;
+	EXPECT_TRUE(is_free(c, "assignment from a locked mutex locked the target"));
 	a.unlock();
-	a.lock();
-	a.unlock();
+	EXPECT_TRUE(is_free(a, "a mutex stays locked after its unlock"));
 }
 
 TEST(CritSec, EnterLeaveAreIdempotent)
 {
 	quarnel::sys::Mutex m;
 	{
-		quarnel::sys::CritSec cs(m, false);  // never entered: destruction unlocks nothing
+		quarnel::sys::CritSec cs(m, false);
 		EXPECT_FALSE(cs.is_held());
 	}
-	{
+	// Never entered: its destruction unlocked nothing (a stray unlock would let two in).
+	EXPECT_TRUE(is_free(m, "an unentered section unlocked the mutex"));
+	EXPECT_TRUE(finishes("a second enter locked again", [&m] {
 		quarnel::sys::CritSec cs(m, true);
 		EXPECT_TRUE(cs.is_held());
-		cs.enter();  // already held: no second lock (would deadlock)
-		cs.leave();
-		cs.leave();  // second leave does nothing
-		EXPECT_FALSE(cs.is_held());
-		// The mutex is free: another thread can take it.
-		std::thread t([&] {
-			quarnel::sys::CritSec other(m, true);
-		});
-		t.join();
 		cs.enter();
-	}
-	// Released by the destructor.
-	std::thread t([&] {
-		m.lock();
-		m.unlock();
-	});
-	t.join();
+		EXPECT_TRUE(cs.is_held());
+		cs.leave();
+		EXPECT_FALSE(cs.is_held());
+		cs.leave();
+		EXPECT_FALSE(cs.is_held());
+		cs.enter();
+		EXPECT_TRUE(cs.is_held());
+	}));
+	// Released once by the destructor.
+	EXPECT_TRUE(is_free(m, "the section's destructor left the mutex locked"));
 }
 
 TEST(CritSec, ReleasedOnException)
 {
 	quarnel::sys::Mutex m;
+	bool caught = false;
 	try {
 		quarnel::sys::CritSec cs(m, true);
 		throw 1;
 	} catch (int) {
+		caught = true;
 	}
-	m.lock();
-	m.unlock();
+	EXPECT_TRUE(caught);
+	EXPECT_TRUE(is_free(m, "a section left by an exception kept the mutex"));
 }
 
 TEST(Interlocked, Int32)
