@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+// The gate times' constants are defined with their class, which the library instantiates.
+extern template class ParamBandTime<1l, 200l, 4l, 1l>;
+extern template class ParamBandTime<2l, 400l, 4l, 1l>;
+
 namespace {
 
 std::string print(const rizi::NormalizedParamInterface& p, double v)

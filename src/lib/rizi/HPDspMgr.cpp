@@ -4,6 +4,8 @@
 
 namespace rizi {
 
+HPDspMgr::~HPDspMgr() = default;
+
 void HPDspMgr::register_param(basic::SharedPtr<NormalizedParamInterface> param)
 {
 	_param_list.push_back(param);

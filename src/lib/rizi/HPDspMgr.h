@@ -12,7 +12,10 @@ namespace rizi {
 class HPDspMgr : public HPDspMgrInterface {
 public:
 	HPDspMgr() = default;
-	~HPDspMgr() override = default;
+	// Out of line, where the parameter type is complete: the list deletes its parameters.
+	~HPDspMgr() override;
+	HPDspMgr(const HPDspMgr&) = delete;
+	HPDspMgr& operator=(const HPDspMgr&) = delete;
 
 	void register_param(basic::SharedPtr<NormalizedParamInterface> param) override;
 	// Stores, converts, applies and notifies: no range test, no priority.
