@@ -304,8 +304,18 @@ TEST_F(FlipFlopTest, FrameIndexStaysInsideTheFrames)
 		EXPECT_EQ(shown(), c.frame) << c.val;
 	}
 
-	// An animation that ends on a value outside 0 .. 1 parks on the last frame.
+	// A press on a value outside 0 .. 1 starts the animation from that value: until the first
+	// tick the frame is that of the old value, kept inside the frames.
 	ff.set_transition_time(0.2);
+	for (const Case& c : {Case{3.0, "f2"}, Case{-2.0, "f0"}}) {
+		ff.set_val_auto(c.val, 0);
+		window.press(kInside);
+		ASSERT_GE(ff.get_timer_id(), 0);
+		EXPECT_EQ(shown(), c.frame) << c.val;
+		ff.stop_user_action();
+	}
+
+	// An animation that ends on a value outside 0 .. 1 parks on the last frame.
 	ff.set_val_auto(5.0, 0);
 	ff.start_anim();
 	const int id = ff.get_timer_id();
