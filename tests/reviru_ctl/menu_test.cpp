@@ -217,7 +217,7 @@ TEST_F(WindowFixture, ButtonListenerPopsUpAMenuWhoseChoiceActs)
 	reviru_test::TestMenu& popup = window.use_test_menu();
 	int act_answer = -1;
 	popup.choice = [&]() {
-		MenuItem* item_ptr = popup.use_menu_data()->find_item(second.get_id());
+		MenuItem* item_ptr = Menu::find_item(*popup.use_menu_data(), second.get_id());
 		ASSERT_NE(item_ptr, nullptr);
 		act_answer = item_ptr->use_listener()->act();
 	};
