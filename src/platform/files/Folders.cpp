@@ -81,6 +81,7 @@ std::string folder_path(SInt16 domain, OSType type)
 		case kApplicationSupportFolderType: return b.data;
 		case kDomainLibraryFolderType:      return b.user_lib;
 		case kAudioPlugInsFolderType:       return b.user_lib + "/Audio/Plug-Ins";
+		case kAudioComponentsFolderType:    return b.user_lib + "/Audio/Plug-Ins/Components";
 		case kFrameworksFolderType:         return b.user_lib + "/Frameworks";
 		case kCurrentUserFolderType:        return b.home;
 		default:                            return std::string();
@@ -94,6 +95,7 @@ std::string folder_path(SInt16 domain, OSType type)
 	case kApplicationSupportFolderType: return lib + "/Application Support";
 	case kDomainLibraryFolderType:      return lib;
 	case kAudioPlugInsFolderType:       return lib + "/Audio/Plug-Ins";
+	case kAudioComponentsFolderType:    return lib + "/Audio/Plug-Ins/Components";
 	case kFrameworksFolderType:         return lib + "/Frameworks";
 	default:                            return std::string();
 	}

@@ -30,6 +30,7 @@ enum : OSType {
 	kApplicationSupportFolderType = make_fcc("asup"),
 	kDomainLibraryFolderType      = make_fcc("dlib"),
 	kAudioPlugInsFolderType       = make_fcc("aplg"),
+	kAudioComponentsFolderType    = make_fcc("acmp"),
 	kFrameworksFolderType         = make_fcc("fram"),
 	kTemporaryFolderType          = make_fcc("temp"),
 	kCurrentUserFolderType        = make_fcc("cusr"),

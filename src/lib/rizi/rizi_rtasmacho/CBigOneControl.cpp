@@ -1,0 +1,6 @@
+#include "lib/rizi/rizi_rtasmacho/CBigOneControl.h"
+
+CPlugInView* CreateCBigOneControl()
+{
+	return new CBigOneControl;
+}

@@ -1,0 +1,589 @@
+// Instance object: construction, start (EffectInit), teardown, folders, MIDI callback, timer.
+
+#include "lib/rizi/rizi_rtasmacho/RtasMacProcess.h"
+
+#include "lib/quarnel/dsp/BasicMixingAlign.h"
+#include "lib/quarnel/odbg/Log.h"
+#include "lib/rizi/BkgInterface.h"
+#include "lib/rizi/DspInterface.h"
+#include "lib/rizi/GuiInterface.h"
+#include "lib/rizi/MidiDevSelectorInterface.h"
+#include "lib/rizi/MidiMgr.h"
+#include "lib/rizi/MidiReceiverInterface.h"
+#include "lib/rizi/ProgramSlot.h"
+#include "lib/rizi/SettingMgr.h"
+#include "lib/rizi/rizi_rtasmacho/HostDspRtasMac.h"
+#include "lib/rizi/rizi_rtasmacho/HostGuiRtasMac.h"
+#include "lib/rizi/rizi_rtasmacho/MacFolders.h"
+#include "lib/rizi/rizi_rtasmacho/RtasMacMidiDevSelComp.h"
+#include "lib/rizi/rizi_rtasmacho/RtasMacProcessGroup.h"
+#include "lib/rizi/rizi_rtasmacho/main_rtasmac.h"
+#include "lib/sys/fnc.h"
+#include "lib/sys/sys_mac/sys_mac_fnc.h"
+#include "platform/files/Folders.h"
+#include "platform/rtas/ProcessGroup.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace rizi {
+
+namespace {
+
+thread_local bool t_audio_thread_flag = false;
+
+constexpr double kFxIdleInterval = 1.0 / 60.0;
+
+// The resource file made current at the start of EffectInit goes back on every path.
+class ResourceFileScope {
+public:
+	ResourceFileScope() : _previous(CProcessGroup::UseResourceFile()) {}
+	~ResourceFileScope() { restore(); }
+	void restore()
+	{
+		if (_active_flag) {
+			_active_flag = false;
+			CProcessGroup::RestoreResourceFile(_previous);
+		}
+	}
+private:
+	int16_t _previous;
+	bool _active_flag = true;
+};
+
+// Turns a length-prefixed string into a zero-terminated one in the same buffer.
+void p2cstrcpy_in_place(unsigned char* str)
+{
+	const size_t len = str[0];
+	std::memmove(str, str + 1, len);
+	str[len] = '\0';
+}
+
+}  // namespace
+
+RtasMacProcess::AudioThreadScope::AudioThreadScope()
+: _old(t_audio_thread_flag)
+{
+	t_audio_thread_flag = true;
+}
+
+RtasMacProcess::AudioThreadScope::~AudioThreadScope()
+{
+	t_audio_thread_flag = _old;
+}
+
+bool RtasMacProcess::is_audio_thread()
+{
+	return t_audio_thread_flag;
+}
+
+double RtasMacProcess::get_time_stamp()
+{
+	double t = 0.0;
+	if (CProcess::GetHostClock(t)) {
+		return t;
+	}
+	return sys::get_time_stamp();
+}
+
+// Construction and teardown ---------------------------------------------------------------
+
+RtasMacProcess::RtasMacProcess()
+: _dsp_ptr(nullptr)
+, _bkg_ptr(nullptr)
+, _dsp_ok_flag(false)
+, _gui_ptr(nullptr)
+, _host_dsp_ptr(nullptr)
+, _host_gui_ptr(nullptr)
+, _process_group_ptr(nullptr)
+, _view_ptr(nullptr)
+, _win_ptr(nullptr)
+, _height(-1)
+, _width(-1)
+, _num_inputs(-1)
+, _num_outputs(-1)
+, _last_control_id(0)
+, _rel_plugin_dir()
+, _midi_mgr_ptr(nullptr)
+, _midi_receiver_ptr(nullptr)
+, _midi_dev_sel_rtas_comp_ptr(nullptr)
+, _midi_dev_sel_dispatcher_ptr(nullptr)
+, _priority_list()
+, _shared_bank(false)
+, _bkg_running_flag(false)
+, _released_param_flags()
+, _touched_param_list()
+, _tempo(120.0)
+, _tempo_changed_flag(true)
+, _win_handler_ref(nullptr)
+, _win_timer_ref(nullptr)
+, _fx_idle_timer_ref(nullptr)
+, _win_tr(nullptr)
+, _midi_node_ptr(nullptr)
+, _nbr_param(0)
+{
+	QLOG_INFO("RtasMacProcess::ctor called");
+}
+
+RtasMacProcess::~RtasMacProcess()
+{
+	QLOG_INFO("RtasMacProcess::dtor begin");
+	// Nothing may call in while the objects go: no idle tick, and no MIDI from the host's
+	// thread (the node goes before the component it writes to, whatever happens below).
+	try {
+		if (_fx_idle_timer_ref != nullptr) {
+			platform::carbon_events::RemoveEventLoopTimer(_fx_idle_timer_ref);
+			_fx_idle_timer_ref = nullptr;
+		}
+		_dsp_ok_flag.store(false, std::memory_order_release);
+		if (_midi_node_ptr != nullptr) {
+			delete _midi_node_ptr;
+			_midi_node_ptr = nullptr;
+		}
+		_midi_dev_sel_rtas_comp_ptr.store(nullptr, std::memory_order_release);
+	} catch (...) {
+		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
+	}
+	try {
+		if (_dsp_ptr != nullptr) {
+			_dsp_ptr->restore();
+		}
+		if (_midi_mgr_ptr != nullptr) {
+			_midi_mgr_ptr->restore();
+		}
+		if (_gui_ptr != nullptr) {
+			_gui_ptr->restore();
+		}
+		if (_dsp_ptr != nullptr) {
+			delete _dsp_ptr;
+		}
+		_dsp_ptr = nullptr;
+		if (_midi_mgr_ptr != nullptr) {
+			if (_midi_dev_sel_dispatcher_ptr != nullptr) {
+				delete _midi_dev_sel_dispatcher_ptr;
+				_midi_dev_sel_dispatcher_ptr = nullptr;
+			}
+			RtasMacMidiDevSelComp* comp_ptr = _midi_comp_owned;
+			_midi_comp_owned = nullptr;
+			delete comp_ptr;
+			delete _midi_mgr_ptr;
+			_midi_mgr_ptr = nullptr;
+		}
+		if (_gui_ptr != nullptr) {
+			delete _gui_ptr;
+		}
+		_gui_ptr = nullptr;
+		_view_ptr = nullptr;
+		if (_bkg_ptr != nullptr) {
+			delete _bkg_ptr;
+		}
+		_bkg_ptr = nullptr;
+	} catch (const std::exception& e) {
+		QLOG_ERROR("*** RtasMacProcess::dtor std::exception %1%", e.what());
+	} catch (...) {
+		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
+	}
+	// Logged out in every case, so that the host's MIDI world forgets the instance.
+	MIDILogOut();
+	QLOG_INFO("RtasMacProcess::dtor end");
+}
+
+// Instance start --------------------------------------------------------------------------
+
+void RtasMacProcess::EffectInit()
+{
+	QLOG_INFO("RtasMacProcess::EffectInit begin");
+	try {
+		extra_init_plugin();
+		_process_group_ptr = RtasMacProcessGroup::get_process_group_ptr();
+		if (_process_group_ptr == nullptr) {
+			throw -1;
+		}
+		ResourceFileScope res_file;
+
+		QLOG_INFO("RtasMacProcess::EffectInit getting dsp...");
+		_dsp_ptr = _process_group_ptr->exec_dsp_callback();
+		if (_dsp_ptr == nullptr) {
+			throw -1;
+		}
+		HostDspRtasMac* host_dsp_ptr = new HostDspRtasMac;
+		_host_dsp_ptr = host_dsp_ptr;
+
+		QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
+		_bkg_ptr = _process_group_ptr->exec_bkg_callback();
+		if (_bkg_ptr != nullptr) {
+			_dsp_ptr->set_bkg(*_bkg_ptr);
+			_bkg_ptr->set_dsp(*_dsp_ptr);
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit load_bank_from_rsc...");
+		BankManager bank;
+		if (load_bank_from_rsc("static_presets", bank) != 0 || bank.get_nbr_prog() < 1) {
+			throw -1;
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit _shared_bank.init...");
+		write_shared_bank(bank);
+
+		QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
+		_gui_ptr = _process_group_ptr->exec_gui_callback();
+		HostGuiRtasMac* host_gui_ptr = nullptr;
+		if (_gui_ptr != nullptr) {
+			host_gui_ptr = new HostGuiRtasMac;
+			_host_gui_ptr = host_gui_ptr;
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit linking...");
+		host_dsp_ptr->set_plugin(*this);
+		_dsp_ptr->set_host(*host_dsp_ptr);
+		if (_gui_ptr != nullptr) {
+			host_gui_ptr->set_plugin(*this);
+			_gui_ptr->set_host(*host_gui_ptr);
+			_dsp_ptr->set_gui(*_gui_ptr);
+			_gui_ptr->set_dsp(*_dsp_ptr);
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit new window...");
+		if (_gui_ptr != nullptr) {
+			// The toolkit window is made with the editor view; here only the editor's size.
+			int w = -1;
+			int h = -1;
+			_gui_ptr->get_max_window_size(w, h);
+			_width = w;
+			_height = h;
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit _priority_list...");
+		size_param_tables(_dsp_ptr->get_nbr_param());
+
+		QLOG_INFO("RtasMacProcess::EffectInit midi...");
+		if (_process_group_ptr->is_midi_enabled()) {
+			_midi_mgr_ptr = new MidiMgr;
+			_midi_comp_owned = new RtasMacMidiDevSelComp;
+			_midi_dev_sel_dispatcher_ptr = new MidiDevSelDispatcher;
+			_midi_receiver_ptr = dynamic_cast<MidiReceiverInterface*>(_dsp_ptr);
+			if (_midi_receiver_ptr != nullptr) {
+				_midi_mgr_ptr->connect_obj(*_midi_receiver_ptr, *_dsp_ptr, *_midi_dev_sel_dispatcher_ptr, *this);
+			}
+			_midi_dev_sel_dispatcher_ptr->register_dev_list(*_midi_comp_owned);
+			_midi_comp_owned->set_midi_mgr(*_midi_mgr_ptr);
+			_midi_dev_sel_rtas_comp_ptr.store(_midi_comp_owned, std::memory_order_release);
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit dsp init...");
+		_dsp_ptr->init();
+		// An audio object may register its parameters only in init.
+		if (_dsp_ptr->get_nbr_param() != _nbr_param) {
+			size_param_tables(_dsp_ptr->get_nbr_param());
+		}
+		_released_param_flags.assign(size_t(_nbr_param), true);
+
+		QLOG_INFO("RtasMacProcess::EffectInit midi init...");
+		if (_midi_mgr_ptr != nullptr) {
+			_midi_mgr_ptr->init();
+			_midi_dev_sel_dispatcher_ptr->init();
+			_midi_dev_sel_dispatcher_ptr->select_default_dev(true, false);
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit gui init...");
+		if (_gui_ptr != nullptr) {
+			_gui_ptr->init();
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit SettingMgr...");
+		SettingAutoload* autoload_ptr = _dsp_ptr->use_settings().use_autoload();
+		if (autoload_ptr != nullptr) {
+			autoload_ptr->execute_autoloading();
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit dsp default state...");
+		_dsp_ptr->set_default_state();
+
+		QLOG_INFO("RtasMacProcess::EffectInit midi default state...");
+		if (_midi_mgr_ptr != nullptr) {
+			_midi_mgr_ptr->set_default_state();
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit gui default state...");
+		if (_gui_ptr != nullptr) {
+			_gui_ptr->set_default_state();
+		}
+
+		const float sample_freq = float(GetSampleRate());
+		QLOG_INFO("RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
+		_dsp_ptr->set_sample_freq(sample_freq);
+
+		res_file.restore();
+		_dsp_ok_flag.store(true, std::memory_order_release);
+
+		QLOG_INFO("RtasMacProcess::EffectInit configuring format for dsp");
+		if (GetProcessType() != nullptr) {
+			EPlugIn_StemFormat in_format = EPlugIn_StemFormat(-1);
+			EPlugIn_StemFormat out_format = EPlugIn_StemFormat(-1);
+			GetProcessType()->GetStemFormats(&in_format, &out_format);
+			if (in_format == ePlugIn_StemFormat_Mono) {
+				_num_inputs = 1;
+			} else if (in_format == ePlugIn_StemFormat_Stereo) {
+				_num_inputs = 2;
+			}
+			if (out_format == ePlugIn_StemFormat_Mono) {
+				_num_outputs = 1;
+			} else if (out_format == ePlugIn_StemFormat_Stereo) {
+				_num_outputs = 2;
+			}
+		}
+		QLOG_INFO("RtasMacProcess::EffectInit _num_inputs = %1%", _num_inputs);
+		QLOG_INFO("RtasMacProcess::EffectInit _num_outputs = %1%", _num_outputs);
+
+		QLOG_INFO("RtasMacProcess::EffectInit create controls");
+		create_controls();
+
+		QLOG_INFO("RtasMacProcess::EffectInit loading bank 0");
+		ProgramSlot slot;
+		bank.load(0, slot);
+
+		QLOG_INFO("RtasMacProcess::EffectInit set_program 0");
+		_dsp_ptr->set_program_name(slot.get_name());
+		_dsp_ptr->set_program(slot);
+
+		QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn");
+		if (MIDILogIn() == 0) {
+			QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn OK");
+			CEffectType* type_ptr = GetProcessType();
+			if (type_ptr == nullptr) {
+				return;
+			}
+			unsigned char name[64 + 1];
+			type_ptr->GetProcessTypeName(63, name);
+			p2cstrcpy_in_place(name);
+			QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
+			_midi_node_ptr = new CEffectMIDIDirectDeliveryNode(GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent,
+			                                                   reinterpret_cast<uintptr_t>(this), 0,
+			                                                   reinterpret_cast<const char*>(name));
+			QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
+			_midi_node_ptr->Initialize(1, 0);
+		}
+
+		QLOG_INFO("RtasMacProcess::EffectInit install fx_idle");
+		platform::carbon_events::InstallEventLoopTimer(
+			platform::carbon_events::GetCurrentEventLoop(), 0.0, kFxIdleInterval,
+			&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
+
+		QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
+		// The editor's setup menu joins once the editor offers it.
+		QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
+
+		QLOG_INFO("RtasMacProcess::EffectInit end");
+	} catch (const std::exception& e) {
+		QLOG_ERROR("RtasMacProcess::EffectInit exception : %1%", e.what());
+	} catch (...) {
+		QLOG_ERROR("RtasMacProcess::EffectInit unkown exception");
+	}
+}
+
+void RtasMacProcess::size_param_tables(int nbr_param)
+{
+	_nbr_param = (nbr_param > 0) ? nbr_param : 0;
+	_priority_list.set_nbr_param(_nbr_param);
+	_gui_marks.set_nbr_param(_nbr_param);
+	_host_write_fifo_ptr.reset(new basic::LockFreeRingFifo<int32_t>(_nbr_param + 1));
+	_host_write_pending_arr.reset(new std::atomic<bool>[size_t(_nbr_param) + 1]);
+	for (int i = 0; i <= _nbr_param; ++i) {
+		_host_write_pending_arr[size_t(i)].store(false, std::memory_order_relaxed);
+	}
+}
+
+// Folders ---------------------------------------------------------------------------------
+
+const std::string RtasMacProcess::get_plugin_dir()
+{
+	QLOG_INFO("RtasMacProcess::get_plugin_dir begin");
+	std::string dir_name;
+	SInt16 vol_ref = 0;
+	SInt32 dir_id = 0;
+	if (find_folder(kLocalDomain, kDomainLibraryFolderType, vol_ref, dir_id) == noErr) {
+		const std::string lib = sys::sys_mac_fnc::pathname_from_dirid(dir_id, vol_ref);
+		if (!lib.empty()) {
+			dir_name = lib + RtasMacProcessGroup::get_rel_plugin_dir();
+		}
+	}
+	QLOG_INFO("RtasMacProcess::get_plugin_dir end with dir_name = '%1%'", dir_name.c_str());
+	return dir_name;
+}
+
+void RtasMacProcess::set_rel_plugin_dir(std::string dir)
+{
+	QLOG_INFO("RtasMacProcess::set_rel_plugin_dir '%1%'", dir.c_str());
+	_rel_plugin_dir = dir;
+}
+
+void RtasMacProcess::pstrcat(unsigned char* dst, const unsigned char* src)
+{
+	const size_t len = dst[0];
+	const size_t add = std::min<size_t>(src[0], 255 - len);
+	std::memmove(dst + 1 + len, src + 1, add);
+	dst[0] = uint8_t(len + add);
+}
+
+void RtasMacProcess::pstrinsert(unsigned char* dst, const unsigned char* src)
+{
+	const size_t len = dst[0];
+	const size_t add = std::min<size_t>(src[0], 255 - len);
+	std::memmove(dst + 1 + add, dst + 1, len);
+	std::memmove(dst + 1, src + 1, add);
+	dst[0] = uint8_t(len + add);
+}
+
+void RtasMacProcess::pathname_from_dirid(long dir_id, short vol_ref, unsigned char* path)
+{
+	path[0] = 0;
+	SInt32 cur = SInt32(dir_id);
+	// Each turn climbs one folder; a tree deeper than a full path can hold is refused.
+	for (int depth = 0; depth < 256; ++depth) {
+		Str255 name;
+		name[0] = 0;
+		CInfoPBRec pb;
+		std::memset(&pb, 0, sizeof(pb));
+		pb.ioNamePtr = name;
+		pb.ioVRefNum = vol_ref;
+		pb.ioFDirIndex = -1;
+		pb.ioDrDirID = cur;
+		if (PBGetCatInfoSync(&pb) != noErr) {
+			path[0] = 0;
+			return;
+		}
+		static const unsigned char colon[2] = {1, ':'};
+		if (name[0] >= 255) {
+			path[0] = 0;
+			return;
+		}
+		pstrcat(name, colon);
+		if (size_t(path[0]) + name[0] > 255) {
+			path[0] = 0;
+			return;
+		}
+		pstrinsert(path, name);
+		if (cur == fsRtDirID) {
+			return;
+		}
+		cur = pb.ioDrParID;
+	}
+	path[0] = 0;
+}
+
+// MIDI input ------------------------------------------------------------------------------
+
+void RtasMacProcess::HandleDirectMidiEvent(char kind, DirectMidiPacket* packet, uintptr_t ref)
+{
+	if (kind != kDirectMidi_Packet || packet == nullptr || ref == 0) {
+		return;
+	}
+	const int32_t count = packet->mLength;
+	if (count <= 0) {
+		return;
+	}
+	const int status = packet->mData[0];
+	const int data1 = (count >= 2) ? packet->mData[1] : 0;
+	const int data2 = (count >= 3) ? packet->mData[2] : 0;
+	const RtasMacProcess* plugin = reinterpret_cast<const RtasMacProcess*>(ref);
+	RtasMacMidiDevSelComp* comp_ptr = plugin->get_midi_dev_sel_rtas_comp_ptr();
+	if (comp_ptr == nullptr) {
+		return;
+	}
+	comp_ptr->push_back_midi_event(status, data1, data2, long(packet->mTimestamp));
+}
+
+// Main-loop timer -------------------------------------------------------------------------
+
+void RtasMacProcess::fx_idle_proc(EventLoopTimerRef /*timer*/, void* instance)
+{
+	try {
+		static_cast<RtasMacProcess*>(instance)->fx_idle();
+	} catch (const std::runtime_error& e) {
+		QLOG_ERROR("runtime_error catched in RtasMacProcess::fx_idle_proc : '%1%'", e.what());
+	} catch (const std::bad_alloc&) {
+		QLOG_ERROR("bad_alloc catched in RtasMacProcess::fx_idle_proc.");
+	} catch (...) {
+		QLOG_ERROR("Unknow exception catched in RtasMacProcess::fx_idle_proc.");
+	}
+}
+
+void RtasMacProcess::fx_idle()
+{
+	pass_on_audio_writes();
+	release_touched_controls();
+	follow_host_tempo();
+	if (_tempo_changed_flag) {
+		if (_gui_ptr != nullptr) {
+			_gui_ptr->set_tempo(float(_tempo));
+		}
+		_tempo_changed_flag = false;
+	}
+	if (_midi_mgr_ptr != nullptr) {
+		_midi_mgr_ptr->process_idle();
+	}
+	exec_bkg_thread();
+}
+
+void RtasMacProcess::release_touched_controls()
+{
+	for (auto it = _touched_param_list.begin(); it != _touched_param_list.end(); ) {
+		const int32_t index = *it;
+		if (is_param_free(index, 1)) {
+			it = _touched_param_list.erase(it);
+			_released_param_flags[size_t(index)] = true;
+			ReleaseControl(index + 2);
+		} else {
+			++it;
+		}
+	}
+}
+
+void RtasMacProcess::follow_host_tempo()
+{
+	double tempo = 120.0;
+	CEffectMIDITransport* transport = GetMIDITransport();
+	if (transport != nullptr) {
+		transport->GetCurrentTempo(&tempo);
+	}
+	// A tempo that is no number of beats per minute is no tempo.
+	if (!(std::isfinite(tempo) && tempo > 0.0)) {
+		return;
+	}
+	if (tempo != _tempo) {
+		if (_dsp_ptr != nullptr) {
+			_dsp_ptr->set_tempo(float(tempo));
+		}
+		_tempo_changed_flag = true;
+		_tempo = tempo;
+	}
+}
+
+int RtasMacProcess::start_bkg_thread()
+{
+	QLOG_INFO("RtasMacProcess::start_bkg_thread called");
+	_bkg_running_flag.store(true, std::memory_order_release);
+	return 0;
+}
+
+void RtasMacProcess::stop_bkg_thread()
+{
+	QLOG_INFO("RtasMacProcess::stop_bkg_thread called");
+	_bkg_running_flag.store(false, std::memory_order_release);
+}
+
+void RtasMacProcess::exec_bkg_thread()
+{
+	if (_bkg_running_flag.load(std::memory_order_acquire) && _bkg_ptr != nullptr) {
+		_bkg_ptr->process();
+	}
+}
+
+void RtasMacProcess::set_tempo_gui(double tempo)
+{
+	_tempo = tempo;
+	_tempo_changed_flag = true;
+}
+
+}  // namespace rizi

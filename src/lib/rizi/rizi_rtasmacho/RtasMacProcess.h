@@ -1,0 +1,240 @@
+// One plug-in instance as the host's plug-in library sees it: a process of the library (the MIDI
+// branch here, the audio branch in RtasMacProcessAS) and the framework's command side. It owns
+// the audio object, the editor, the background container and the MIDI objects of its insert,
+// carries parameter writes between them and the host controls, serves the state chunks, hands
+// banks to the audio thread and runs the main-loop timer.
+//
+// Threads:
+// - main thread: start, teardown, chunks, host control changes and texts, the timer (control
+//   releases, tempo, background jobs, writes made on the audio thread passed on), the editor;
+// - audio thread: RenderAudio with the bank hand-over and the MIDI drain, and the parameter
+//   writes made there (mapped MIDI controllers, the preset morpher). Those never touch the
+//   host controls, the touch bookkeeping or the editor: they queue the parameter in a
+//   preallocated lock-free FIFO (host controls) and raise a flag (editor) for the timer;
+// - the host's MIDI thread: HandleDirectMidiEvent, which only writes the MIDI FIFO.
+#pragma once
+
+#include "lib/basic/LockFreeBuffer.h"
+#include "lib/basic/LockFreeRingFifo.h"
+#include "lib/rizi/BankManager.h"
+#include "lib/rizi/ParamPriorityList.h"
+#include "lib/rizi/ParamUpdateMarks.h"
+#include "lib/rizi/PluginCmdInterface.h"
+#include "platform/carbon_events/CarbonEvents.h"
+#include "platform/rtas/Process.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBigOneControl;
+
+namespace reviru {
+class WindowMachO;
+}
+
+namespace rizi {
+
+class BkgInterface;
+class DspInterface;
+class GuiInterface;
+class HostDspInterface;
+class HostGuiInterface;
+class MidiDevSelDispatcher;
+class MidiMgr;
+class MidiReceiverInterface;
+class RtasMacMidiDevSelComp;
+class RtasMacProcessGroup;
+
+class RtasMacProcess : public PluginCmdInterface, public virtual CEffectProcessMIDI {
+public:
+	typedef platform::carbon_events::EventLoopTimerRef EventLoopTimerRef;
+
+	// The chunks the instance serves itself.
+	static constexpr OSType CHUNK_QVOC = make_plugin_fcc("QVOC");  // the whole state (registered)
+	static constexpr OSType CHUNK_QVPS = make_plugin_fcc("QVPS");  // one preset
+	static constexpr OSType CHUNK_QVPB = make_plugin_fcc("QVPB");  // a bare bank image
+	static constexpr OSType CHUNK_QVBK = make_plugin_fcc("QVBK");  // the size of the waiting bank
+	// Chunk restores that the instance refuses (0 is success).
+	enum {
+		ERR_CHUNK_SIZE = -1101,     // an announced size that is not the chunk's payload
+		ERR_CHUNK_EMPTY = -1102,    // a bank without programs
+		ERR_CHUNK_REFUSED = -1103   // the audio object's reader refused the state
+	};
+
+	RtasMacProcess();
+	~RtasMacProcess() override;
+
+	// rizi::PluginCmdInterface
+	bool is_param_free(int index, int prio) override;
+	bool reserve_param(int index, int prio) override;
+	void release_param(int index, int prio) override;
+	bool set_param_pi(long index, float val_norm, int prio) override;
+	bool set_param_host(long index, float val_norm, int prio) override;
+	bool set_param_pi_and_host(long index, float val_norm, int prio) override;
+	void set_program_pi_and_host(const ProgramSlot& slot, int prio, bool flag_a, bool flag_b) override;
+
+	// Library operations
+	ComponentResult GetChunk(OSType chunk_id, SFicPlugInChunk* chunk) override;
+	ComponentResult SetChunk(OSType chunk_id, SFicPlugInChunk* chunk) override;
+	ComponentResult GetChunkSize(OSType chunk_id, int32_t* size) override;
+	ComponentResult MapControlValToString(int32_t control, int32_t value, char* text, int32_t max_len) override;
+	void EffectInit() override;
+
+	// Host controls
+	void create_controls();
+	int get_nbr_visible_param(DspInterface& dsp);
+
+	// Banks
+	void update_bank_from_dsp(const BankManager& bank);
+	void update_bank_from_gui(const BankManager& bank);
+	int load_bank_from_rsc(const char* name, BankManager& bank);
+
+	// Folders
+	const std::string get_plugin_dir();
+	void set_rel_plugin_dir(std::string dir);
+	// Length-prefixed strings of at most 255 characters; what does not fit is cut.
+	static void pstrcat(unsigned char* dst, const unsigned char* src);
+	static void pstrinsert(unsigned char* dst, const unsigned char* src);
+	// The colon-separated path of a folder ("Volume:Folder:Sub:"); an empty string when a
+	// look-up fails or the path does not fit.
+	static void pathname_from_dirid(long dir_id, short vol_ref, unsigned char* path);
+
+	// MIDI
+	static void HandleDirectMidiEvent(char kind, DirectMidiPacket* packet, uintptr_t ref);
+
+	// Main-loop timer and background jobs
+	static void fx_idle_proc(EventLoopTimerRef timer, void* instance);
+	void fx_idle();
+	int start_bkg_thread();
+	void stop_bkg_thread();
+	void exec_bkg_thread();
+	void set_tempo_gui(double tempo);
+
+	// Accessors
+	bool is_dsp_ok() const { return _dsp_ok_flag.load(std::memory_order_acquire); }
+	DspInterface* get_dsp_ptr() const { return _dsp_ptr; }
+	GuiInterface* get_gui_ptr() const { return _gui_ptr; }
+	BkgInterface* get_bkg_ptr() const { return _bkg_ptr; }
+	MidiMgr* get_midi_mgr_ptr() const { return _midi_mgr_ptr; }
+	RtasMacMidiDevSelComp* get_midi_dev_sel_rtas_comp_ptr() const
+	{
+		return _midi_dev_sel_rtas_comp_ptr.load(std::memory_order_acquire);
+	}
+	basic::LockFreeBuffer<BankManager>& use_shared_bank() { return _shared_bank; }
+	int get_num_inputs() const { return _num_inputs; }
+	int get_num_outputs() const { return _num_outputs; }
+	double get_tempo() const { return _tempo; }
+	bool is_bkg_running() const { return _bkg_running_flag; }
+	bool is_param_touched(int index) const;
+	int get_nbr_touched() const { return int(_touched_param_list.size()); }
+
+	// The time stamp of the priority tests: the host's clock when the host offers one to its
+	// plug-ins, else the system's.
+	static double get_time_stamp();
+	// True inside the audio entry, on the audio thread.
+	static bool is_audio_thread();
+
+protected:
+	// Marks the calling thread as the audio thread for the scope's life.
+	class AudioThreadScope {
+	public:
+		AudioThreadScope();
+		~AudioThreadScope();
+	private:
+		bool _old;
+	};
+
+	// The per-parameter tables: priorities, editor flags, the queue of host-control writes.
+	void size_param_tables(int nbr_param);
+	// One bank into the hand-over buffer (main thread only).
+	void write_shared_bank(const BankManager& bank);
+	// Main thread: what the audio thread left for the host controls and the editor.
+	void pass_on_audio_writes();
+	// Main thread: every parameter to the host controls and the editor (after a state restore).
+	void push_all_params(int prio);
+	bool is_index_ok(long index) const;
+	void release_touched_controls();
+	void follow_host_tempo();
+
+	DspInterface* _dsp_ptr;
+	BkgInterface* _bkg_ptr;
+	std::atomic<bool> _dsp_ok_flag;
+	GuiInterface* _gui_ptr;
+	HostDspInterface* _host_dsp_ptr;
+	HostGuiInterface* _host_gui_ptr;
+	RtasMacProcessGroup* _process_group_ptr;
+	CBigOneControl* _view_ptr;
+	reviru::WindowMachO* _win_ptr;
+	int32_t _height;
+	int32_t _width;
+	int32_t _num_inputs;
+	int32_t _num_outputs;
+	int32_t _last_control_id;
+	std::string _rel_plugin_dir;
+	MidiMgr* _midi_mgr_ptr;
+	MidiReceiverInterface* _midi_receiver_ptr;
+	// Read by the host's MIDI thread.
+	std::atomic<RtasMacMidiDevSelComp*> _midi_dev_sel_rtas_comp_ptr;
+	MidiDevSelDispatcher* _midi_dev_sel_dispatcher_ptr;
+	// Owns the component that _midi_dev_sel_rtas_comp_ptr publishes.
+	RtasMacMidiDevSelComp* _midi_comp_owned = nullptr;
+	ParamPriorityList _priority_list;
+	// The bank hand-over to the audio thread; the main thread is its only writer.
+	basic::LockFreeBuffer<BankManager> _shared_bank;
+	std::atomic<bool> _bkg_running_flag;
+	std::vector<bool> _released_param_flags;
+	std::list<int32_t> _touched_param_list;
+	double _tempo;
+	bool _tempo_changed_flag;
+	void* _win_handler_ref;
+	EventLoopTimerRef _win_timer_ref;
+	EventLoopTimerRef _fx_idle_timer_ref;
+	void* _win_tr;
+	CEffectMIDIDirectDeliveryNode* _midi_node_ptr;
+
+	int _nbr_param;
+	// The last bank written into _shared_bank, for the size query (main thread).
+	BankManager _last_shared_bank;
+	// Audio thread -> timer: parameters whose host control must be set (each queued once until
+	// the timer takes it), and parameters the editor must show.
+	std::unique_ptr<basic::LockFreeRingFifo<int32_t>> _host_write_fifo_ptr;
+	std::unique_ptr<std::atomic<bool>[]> _host_write_pending_arr;
+	ParamUpdateMarks _gui_marks;
+	// Audio thread -> main thread: a bank the audio object reported on the audio thread.
+	basic::LockFreeBuffer<BankManager> _bank_from_audio{false};
+};
+
+// The instance with its audio branch: the class the effect types create.
+class RtasMacProcessAS : public RtasMacProcess, public CEffectProcessRTAS {
+public:
+	// Frames of the silent input and the scratch output of ProcessAudio's bypass.
+	static constexpr int32_t DUMMY_LEN = 32;
+
+	RtasMacProcessAS();
+	~RtasMacProcessAS() override;
+
+	void UpdateControlValueInAlgorithm(int32_t control) override;
+	int32_t ProcessAudio(bool bypassed) override;
+	void RenderAudio(float** input_arr, float** output_arr, int32_t n) override;
+
+	bool is_bypassed() const { return _bypass_flag.load(std::memory_order_acquire); }
+
+private:
+	// Runs the audio object over n frames; an input without buffer reads silence, in pieces
+	// no longer than the silent buffer.
+	void process_dsp(float** out_arr, const float* in_0, const float* in_1, int32_t n);
+	void hand_over_bank_and_midi();
+
+	std::atomic<bool> _bypass_flag;
+	// The scratch output the audio object writes while ProcessAudio's bypass keeps it running.
+	float _dummy_buf2[2 * DUMMY_LEN];
+	float* _dummy_buf2_ptr_ptr[2];
+
+	static const float _dummy_buf[2 * DUMMY_LEN];
+	static const float* const _dummy_buf_ptr_ptr[2];
+};
+
+}  // namespace rizi

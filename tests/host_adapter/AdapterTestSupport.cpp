@@ -1,0 +1,137 @@
+#include "AdapterTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace adapter_test {
+
+namespace {
+
+void make_dirs(const std::string& path)
+{
+	for (size_t pos = 1; pos <= path.size(); ++pos) {
+		if (pos == path.size() || path[pos] == '/') {
+			::mkdir(path.substr(0, pos).c_str(), 0755);
+		}
+	}
+}
+
+void remove_tree(const std::string& path)
+{
+	if (path.size() > 8 && path.compare(0, 5, "/tmp/") == 0) {
+		const std::string cmd = "rm -rf '" + path + "'";
+		if (std::system(cmd.c_str()) != 0) {
+			// Left for the system's temporary-file cleaning.
+		}
+	}
+}
+
+}  // namespace
+
+TestHome::TestHome(bool make_library)
+{
+	char tmpl[] = "/tmp/vortigan-adapter-XXXXXX";
+	if (::mkdtemp(tmpl) == nullptr) {
+		throw std::runtime_error("mkdtemp failed");
+	}
+	_path = tmpl;
+	if (const char* old = std::getenv("VORTIGAN_HOME")) {
+		_had_home = true;
+		_old_home = old;
+	}
+	::setenv("VORTIGAN_HOME", _path.c_str(), 1);
+	make_dirs(_path + "/.local/state");
+	if (make_library) {
+		make_dirs(get_components());
+	}
+}
+
+TestHome::~TestHome()
+{
+	if (_had_home) {
+		::setenv("VORTIGAN_HOME", _old_home.c_str(), 1);
+	} else {
+		::unsetenv("VORTIGAN_HOME");
+	}
+	remove_tree(_path);
+}
+
+std::vector<std::string> read_log_messages(const std::string& path)
+{
+	std::vector<std::string> list;
+	std::ifstream in(path);
+	std::string line;
+	static const char* const level_arr[] = {"PANIC", "ERROR", "WARNING", "INFO", "DEBUG", "ASSERT"};
+	while (std::getline(in, line)) {
+		std::vector<std::string> field_arr;
+		size_t pos = 0;
+		while (true) {
+			const size_t tab = line.find('\t', pos);
+			field_arr.push_back(line.substr(pos, (tab == std::string::npos) ? std::string::npos : tab - pos));
+			if (tab == std::string::npos) {
+				break;
+			}
+			pos = tab + 1;
+		}
+		for (size_t i = 0; i + 1 < field_arr.size(); ++i) {
+			bool level_flag = false;
+			for (const char* lvl : level_arr) {
+				level_flag = level_flag || field_arr[i] == lvl;
+			}
+			if (level_flag) {
+				list.push_back(field_arr[i] + " " + field_arr[i + 1]);
+				break;
+			}
+		}
+	}
+	return list;
+}
+
+int find_message(const std::vector<std::string>& log, const std::string& text, int from)
+{
+	for (int i = std::max(from, 0); i < int(log.size()); ++i) {
+		if (log[size_t(i)].find(text) != std::string::npos) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+int count_messages(const std::vector<std::string>& log, const std::string& text)
+{
+	int n = 0;
+	for (const std::string& m : log) {
+		if (m.find(text) != std::string::npos) {
+			++n;
+		}
+	}
+	return n;
+}
+
+bool has_in_order(const std::vector<std::string>& log, const std::vector<std::string>& text_arr,
+                  std::string* missing)
+{
+	int pos = 0;
+	for (const std::string& t : text_arr) {
+		const int i = find_message(log, t, pos);
+		if (i < 0) {
+			if (missing != nullptr) {
+				*missing = t;
+			}
+			return false;
+		}
+		pos = i + 1;
+	}
+	return true;
+}
+
+std::string fcc_text(OSType id)
+{
+	const char txt[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+	return txt;
+}
+
+}  // namespace adapter_test

@@ -1,0 +1,41 @@
+// Shared set-up of the host adapter's tests: a private home folder per test (so each test has its
+// own log file, key store and Library folders), the log file's lines, and chunk helpers.
+#pragma once
+
+#include "host/standin_host/BundleHost.h"
+
+#include <string>
+#include <vector>
+
+namespace adapter_test {
+
+// A fresh folder for VORTIGAN_HOME, with the local Library folder (and the audio components
+// folder) made when asked.
+class TestHome {
+public:
+	explicit TestHome(bool make_library = true);
+	~TestHome();
+	const std::string& get_path() const { return _path; }
+	std::string get_local_library() const { return _path + "/local/Library"; }
+	std::string get_components() const { return get_local_library() + "/Audio/Plug-Ins/Components"; }
+	std::string get_log_path() const { return _path + "/.local/state/Quarnel Vortigan RTAS.log.txt"; }
+
+private:
+	std::string _path;
+	std::string _old_home;
+	bool _had_home = false;
+};
+
+// The messages of the log file, one per line, in order, each as "LEVEL message" (INFO, ERROR,
+// WARNING ...).
+std::vector<std::string> read_log_messages(const std::string& path);
+// Index of the first message at or after from that contains text; -1 when none.
+int find_message(const std::vector<std::string>& log, const std::string& text, int from = 0);
+int count_messages(const std::vector<std::string>& log, const std::string& text);
+// True when every text is found, each after the one before.
+bool has_in_order(const std::vector<std::string>& log, const std::vector<std::string>& text_arr,
+                  std::string* missing = nullptr);
+
+std::string fcc_text(OSType id);
+
+}  // namespace adapter_test
