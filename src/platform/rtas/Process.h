@@ -290,6 +290,7 @@ public:
 	// Registers the node with the host. 0 on success.
 	ComponentResult Initialize(uint32_t num_channels, uint8_t flag);
 	bool IsAttached() const { return _attached_flag; }
+	int32_t GetNodeType() const { return _node_type; }
 	const char* HostGetName() const override { return _name.c_str(); }
 
 private:

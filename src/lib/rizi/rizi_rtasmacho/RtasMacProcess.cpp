@@ -207,8 +207,9 @@ void RtasMacProcess::EffectInit()
 		if (_dsp_ptr == nullptr) {
 			throw -1;
 		}
-		HostDspRtasMac* host_dsp_ptr = new HostDspRtasMac;
-		_host_dsp_ptr = host_dsp_ptr;
+		// The host objects belong to the start until they are handed over.
+		std::unique_ptr<HostDspRtasMac> host_dsp(new HostDspRtasMac);
+		_host_dsp_ptr = host_dsp.get();
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
 		_bkg_ptr = _process_group_ptr->exec_bkg_callback();
@@ -228,18 +229,18 @@ void RtasMacProcess::EffectInit()
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
 		_gui_ptr = _process_group_ptr->exec_gui_callback();
-		HostGuiRtasMac* host_gui_ptr = nullptr;
+		std::unique_ptr<HostGuiRtasMac> host_gui;
 		if (_gui_ptr != nullptr) {
-			host_gui_ptr = new HostGuiRtasMac;
-			_host_gui_ptr = host_gui_ptr;
+			host_gui.reset(new HostGuiRtasMac);
+			_host_gui_ptr = host_gui.get();
 		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit linking...");
-		host_dsp_ptr->set_plugin(*this);
-		_dsp_ptr->set_host(*host_dsp_ptr);
+		host_dsp->set_plugin(*this);
+		_dsp_ptr->set_host(*host_dsp.release());
 		if (_gui_ptr != nullptr) {
-			host_gui_ptr->set_plugin(*this);
-			_gui_ptr->set_host(*host_gui_ptr);
+			host_gui->set_plugin(*this);
+			_gui_ptr->set_host(*host_gui.release());
 			_dsp_ptr->set_gui(*_gui_ptr);
 			_gui_ptr->set_dsp(*_dsp_ptr);
 		}
@@ -376,9 +377,21 @@ void RtasMacProcess::EffectInit()
 
 		QLOG_INFO("RtasMacProcess::EffectInit end");
 	} catch (const std::exception& e) {
+		forget_host_objects_not_handed_over();
 		QLOG_ERROR("RtasMacProcess::EffectInit exception : %1%", e.what());
 	} catch (...) {
+		forget_host_objects_not_handed_over();
 		QLOG_ERROR("RtasMacProcess::EffectInit unkown exception");
+	}
+}
+
+void RtasMacProcess::forget_host_objects_not_handed_over()
+{
+	if (_dsp_ptr == nullptr || _dsp_ptr->get_host() != _host_dsp_ptr) {
+		_host_dsp_ptr = nullptr;
+	}
+	if (_gui_ptr == nullptr || _gui_ptr->get_host() != _host_gui_ptr) {
+		_host_gui_ptr = nullptr;
 	}
 }
 

@@ -147,6 +147,8 @@ protected:
 		bool _old;
 	};
 
+	// A failed start freed the host objects it had not handed over yet.
+	void forget_host_objects_not_handed_over();
 	// The per-parameter tables: priorities, editor flags, the queue of host-control writes.
 	void size_param_tables(int nbr_param);
 	// One bank into the hand-over buffer (main thread only).
