@@ -210,3 +210,39 @@ TEST(CpuId, OverridePresentsAnotherProcessorForAWhile)
 	}
 	EXPECT_EQ(real_sse, CpuId::use_instance()._sse_flag);
 }
+
+TEST(CpuIdx86, Avx2NeedsTheInstructionsAndTheSystemsRegisterSaving)
+{
+	constexpr uint32_t ECX_OSXSAVE = 1u << 27;
+	constexpr uint32_t ECX_AVX = 1u << 28;
+	constexpr uint32_t EBX7_AVX2 = 1u << 5;
+	struct Case
+	{
+		const char* what;
+		uint32_t max_basic;
+		uint32_t leaf1_ecx;
+		uint32_t leaf7_ebx;
+		uint64_t xcr0;
+		bool avx2;
+	};
+	const Case case_arr[] = {
+	    {"everything", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, true},
+	    {"no leaf 7", 6, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, false},
+	    {"no AVX2 bit", 7, ECX_AVX | ECX_OSXSAVE, 0, 7, false},
+	    {"no AVX", 7, ECX_OSXSAVE, EBX7_AVX2, 7, false},
+	    {"system without XSAVE", 7, ECX_AVX, EBX7_AVX2, 7, false},
+	    {"system saves no upper halves", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 3, false},
+	    {"system saves no SSE state", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 5, false},
+	};
+	for (const Case& c : case_arr) {
+		CpuIdRegisterTable regs;
+		regs.set(0, c.max_basic, 0, 0, 0)
+		    .set(1, make_eax(0, 0, 6, 1, 0), 0, c.leaf1_ecx, EDX_SSE | EDX_SSE2)
+		    .set(7, 0, c.leaf7_ebx, 0, 0)
+		    .set_xcr0(c.xcr0);
+		CpuIdx86 probe(regs);
+		probe.collect_interesting_info();
+		EXPECT_EQ(c.avx2, probe._avx2_flag) << c.what;
+		EXPECT_EQ(c.avx2, CpuId(regs)._avx2_flag) << c.what;
+	}
+}

@@ -32,6 +32,7 @@ void CpuId::init_from(const x86::CpuIdRegisterSource& source)
 		_sse_flag   = probe._sse_flag;
 		_sse2_flag  = probe._sse2_flag;
 		_sse3_flag  = probe._sse3_flag;
+		_avx2_flag  = probe._avx2_flag;
 	}
 	build_generic_flags();
 }
@@ -47,6 +48,7 @@ void CpuId::reset_features()
 	_sse_flag     = false;
 	_sse2_flag    = false;
 	_sse3_flag    = false;
+	_avx2_flag    = false;
 }
 
 void CpuId::build_generic_flags()

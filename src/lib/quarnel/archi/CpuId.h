@@ -33,6 +33,7 @@ public:
 	bool _sse_flag     = false;
 	bool _sse2_flag    = false;
 	bool _sse3_flag    = false;
+	bool _avx2_flag    = false;   // AVX2, with the system saving its registers
 
 private:
 	void init_from(const x86::CpuIdRegisterSource& source);

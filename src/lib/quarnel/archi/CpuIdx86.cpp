@@ -69,6 +69,18 @@ void CpuIdRegisterSourceHw::call_cpuid(int leaf, int& a, int& b, int& c, int& d)
 #endif
 }
 
+uint64_t CpuIdRegisterSourceHw::get_xcr0() const
+{
+#if defined(QUARNEL_ARCHI_X86)
+	uint32_t lo = 0;
+	uint32_t hi = 0;
+	__asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+	return (uint64_t(hi) << 32) | lo;
+#else
+	return 0;
+#endif
+}
+
 CpuIdRegisterTable& CpuIdRegisterTable::set(uint32_t leaf, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
 	Regs& r = _leaves[leaf];
@@ -118,6 +130,8 @@ void CpuIdx86::collect_interesting_info()
 	}
 
 	int a = 0, b = 0, c = 0, d = 0;
+	call_cpuid(0, a, b, c, d);
+	const uint32_t max_basic = static_cast<uint32_t>(a);
 	call_cpuid(1, a, b, c, d);
 	const uint32_t eax = static_cast<uint32_t>(a);
 	const uint32_t ecx = static_cast<uint32_t>(c);
@@ -140,6 +154,16 @@ void CpuIdx86::collect_interesting_info()
 	_sse_flag  = ((edx >> 25) & 1) != 0;
 	_sse2_flag = ((edx >> 26) & 1) != 0;
 	_sse3_flag = (ecx & 1) != 0;
+
+	// AVX2 needs the instruction set (leaf 7), AVX itself, and a system that saves the
+	// SSE and 256-bit register state on task switches (XCR0 bits 1 and 2).
+	const bool avx_flag     = ((ecx >> 28) & 1) != 0;
+	const bool osxsave_flag = ((ecx >> 27) & 1) != 0;
+	if (avx_flag && osxsave_flag && max_basic >= 7 && (_source_ptr->get_xcr0() & 6) == 6)
+	{
+		call_cpuid(7, a, b, c, d);
+		_avx2_flag = ((static_cast<uint32_t>(b) >> 5) & 1) != 0;
+	}
 
 	call_cpuid(static_cast<int>(0x80000000u), a, b, c, d);
 	const uint32_t max_ext = static_cast<uint32_t>(a);

@@ -19,8 +19,11 @@ public:
 
 	// True when the identification instruction exists.
 	virtual bool has_cpuid() const = 0;
-	// The four registers the instruction leaves for this leaf.
+	// The four registers the instruction leaves for this leaf (sub-leaf 0).
 	virtual void call_cpuid(int leaf, int& a, int& b, int& c, int& d) const = 0;
+	// The register of the state components the system saves (XCR0). Only asked when
+	// leaf 1 says the system offers the instruction that reads it (OSXSAVE).
+	virtual uint64_t get_xcr0() const = 0;
 };
 
 // The processor we run on. Without the instruction (or on another processor family)
@@ -32,6 +35,7 @@ public:
 
 	bool has_cpuid() const override;
 	void call_cpuid(int leaf, int& a, int& b, int& c, int& d) const override;
+	uint64_t get_xcr0() const override;
 };
 
 // A fixed set of answers. Leaves not in the table answer zeros, as a processor does
@@ -50,12 +54,19 @@ public:
 	explicit CpuIdRegisterTable(bool cpuid_flag = true) : _cpuid_flag(cpuid_flag) {}
 
 	CpuIdRegisterTable& set(uint32_t leaf, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+	CpuIdRegisterTable& set_xcr0(uint64_t xcr0)
+	{
+		_xcr0 = xcr0;
+		return *this;
+	}
 
 	bool has_cpuid() const override { return _cpuid_flag; }
 	void call_cpuid(int leaf, int& a, int& b, int& c, int& d) const override;
+	uint64_t get_xcr0() const override { return _xcr0; }
 
 private:
 	bool _cpuid_flag;
+	uint64_t _xcr0 = 0;
 	std::map<uint32_t, Regs> _leaves;
 };
 
@@ -76,6 +87,7 @@ public:
 	bool    _sse_flag      = false;
 	bool    _sse2_flag     = false;
 	bool    _sse3_flag     = false;
+	bool    _avx2_flag     = false;   // with the system saving the 256-bit registers
 	bool    _tsc_inv_flag  = false;   // invariant time-stamp counter
 	int32_t _family        = 0;
 	int32_t _model         = 0;
