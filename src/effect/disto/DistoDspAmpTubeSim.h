@@ -2,7 +2,7 @@
 
 #include "effect/disto/DistoDspInterface.h"
 #include "effect/disto/TubeStage.h"
-#include "effect/disto/TubeStagePair.h"
+#include "effect/disto/TubeStageGroup.h"
 
 #include <cmath>
 
@@ -50,14 +50,15 @@ public:
         _stages[2].process_block(dst, dst, n);
     }
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
-    // This object on the left block and `right` on the right one, in one loop over both:
-    // the same bits as two do_process_block calls, in less time.
-    void process_block_pair(DistoDspAmpTubeSim& right, float* buf_l, float* buf_r, long n)
+    // algo_arr[c] on buf_arr[c] for c < nbr (at most 8), in one loop over all of them: the
+    // same bits as a do_process_block call on each, in less time.
+    static void process_block_group(DistoDspAmpTubeSim* const* algo_arr, float* const* buf_arr, int nbr, long n)
     {
-        if (n < 1) {
-            return;
+        TubeStage<Algo>* stage_arr[TubeStageGroup<Algo, NBR_STAGES>::MAX_CHN];
+        for (int c = 0; c < nbr; ++c) {
+            stage_arr[c] = algo_arr[c]->_stages;
         }
-        TubeStagePair<Algo, NBR_STAGES>::process_block(_stages, right._stages, buf_l, buf_r, n);
+        TubeStageGroup<Algo, NBR_STAGES>::process_block(stage_arr, buf_arr, nbr, n);
     }
     float do_process_sample(float x) override
     {

@@ -49,6 +49,18 @@ public:
         _shifter_2.normalize_phasor();
     }
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
+    // algo_arr[c] on buf_arr[c] for c < nbr: the same bits as a do_process_block call on
+    // each. Channels go two by two through the lane loop.
+    static void process_block_group(DistoDspFreqShift2* const* algo_arr, float* const* buf_arr, int nbr, long n)
+    {
+        int c = 0;
+        for (; c + 1 < nbr; c += 2) {
+            algo_arr[c]->process_block_pair(*algo_arr[c + 1], buf_arr[c], buf_arr[c + 1], n);
+        }
+        if (c < nbr) {
+            algo_arr[c]->do_process_block(buf_arr[c], n);
+        }
+    }
     // This object on the left block and `right` on the right one, side by side in SSE
     // lanes: the same bits as two do_process_block calls.
     void process_block_pair(DistoDspFreqShift2& right, float* buf_l, float* buf_r, long n)

@@ -27,11 +27,13 @@ public:
     virtual void do_set_additional_parameter(float /*a*/) {}
     virtual bool do_has_additional_parameter() const { return false; }
     virtual void do_update() {}
-    // Left and right blocks at once: this processor on buf_l, `right` (built as the same
-    // type, its partner in a left/right pair) on buf_r, with the bits of two
-    // do_process_block(buf, n) calls. Answers false, having touched nothing, where the
-    // type or the current state has no joint path; the caller then runs the two calls.
-    virtual bool do_process_block_pair(DistoDspInterface& /*right*/, float* /*buf_l*/, float* /*buf_r*/, long /*n*/)
+    // Several blocks at once: proc_arr[c] on buf_arr[c] for c < nbr, proc_arr[0] being this
+    // processor and the others built as the same type (the partners of a left/right pair,
+    // or the pairs of other bands), with the bits of a do_process_block(buf, n) call on
+    // each. Answers false, having touched nothing, where the type or the current state
+    // has no joint path; the caller then runs the blocks one by one.
+    virtual bool do_process_block_group(DistoDspInterface* const* /*proc_arr*/, float* const* /*buf_arr*/,
+                                        int /*nbr*/, long /*n*/)
     {
         return false;
     }

@@ -8,25 +8,19 @@
 #include <type_traits>
 #include <utility>
 
-// True where Algo offers process_block_pair(Algo& right, float* l, float* r, long n).
+// True where Algo offers static process_block_group(Algo* const* algo_arr, float* const*
+// buf_arr, int nbr, long n).
 template <class Algo, class = void>
-struct DistoHasBlockPair : std::false_type
+struct DistoHasBlockGroup : std::false_type
 {
 };
 template <class Algo>
-struct DistoHasBlockPair<Algo, std::void_t<decltype(std::declval<Algo&>().process_block_pair(
-                                   std::declval<Algo&>(), static_cast<float*>(nullptr),
-                                   static_cast<float*>(nullptr), 0L))>> : std::true_type
+struct DistoHasBlockGroup<Algo, std::void_t<decltype(Algo::process_block_group(
+                                    static_cast<Algo* const*>(nullptr), static_cast<float* const*>(nullptr), 0,
+                                    0L))>> : std::true_type
 {
 };
 
-// Wrapper of every distortion type. Control changes become 64-sample linear
-// ramps during which the inner processor runs one sample at a time with the
-// current values; the output is multiplied by the make-up gain of the type's
-// gain map (per sample during a ramp, one constant outside).
-//
-// Algo: a DistoDspInterface with a default constructor, held by value.
-// GainMap: a class with float get_gain(float pre_gain, float additional) const.
 template <class Algo, class GainMap>
 class DistoDspInterpolator : public DistoDspInterface
 {
@@ -117,24 +111,40 @@ public:
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
 
-    // Outside ramps, with a make-up gain in range on both sides: the algorithm's joint
-    // left/right loop, then each side's gain, as do_process_block does on each.
-    bool do_process_block_pair(DistoDspInterface& right, float* buf_l, float* buf_r, long n) override
+    // Outside ramps, with a make-up gain in range on every side: the algorithm's joint
+    // loop, then each side's gain, as do_process_block does on each.
+    bool do_process_block_group(DistoDspInterface* const* proc_arr, float* const* buf_arr, int nbr,
+                                long n) override
     {
-        if constexpr (DistoHasBlockPair<Algo>::value) {
-            DistoDspInterpolator* r = dynamic_cast<DistoDspInterpolator*>(&right);
-            if (r == nullptr || r == this || n <= 0 || _ramp_pos > 0 || r->_ramp_pos > 0 || !is_gain_usable()
-                || !r->is_gain_usable()) {
+        if constexpr (DistoHasBlockGroup<Algo>::value) {
+            enum { MAX_NBR = 8 };
+            if (nbr < 1 || nbr > MAX_NBR || n <= 0 || proc_arr[0] != this) {
                 return false;
             }
-            _disto.process_block_pair(r->_disto, buf_l, buf_r, n);
-            DistoMixing::scale_1_v(buf_l, n, _gain_end);
-            DistoMixing::scale_1_v(buf_r, n, r->_gain_end);
+            DistoDspInterpolator* w_arr[MAX_NBR];
+            Algo* algo_arr[MAX_NBR];
+            for (int c = 0; c < nbr; ++c) {
+                DistoDspInterpolator* w = dynamic_cast<DistoDspInterpolator*>(proc_arr[c]);
+                if (w == nullptr || w->_ramp_pos > 0 || !w->is_gain_usable()) {
+                    return false;
+                }
+                for (int k = 0; k < c; ++k) {
+                    if (w_arr[k] == w) {
+                        return false;
+                    }
+                }
+                w_arr[c] = w;
+                algo_arr[c] = &w->_disto;
+            }
+            Algo::process_block_group(algo_arr, buf_arr, nbr, n);
+            for (int c = 0; c < nbr; ++c) {
+                DistoMixing::scale_1_v(buf_arr[c], n, w_arr[c]->_gain_end);
+            }
             return true;
         } else {
-            (void)right;
-            (void)buf_l;
-            (void)buf_r;
+            (void)proc_arr;
+            (void)buf_arr;
+            (void)nbr;
             (void)n;
             return false;
         }

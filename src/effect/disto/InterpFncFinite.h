@@ -20,6 +20,8 @@ class InterpFncFiniteAsym
 
 public:
     static constexpr int NBR_SEG = HI - LO;
+    static constexpr int LO_BOUND = LO;
+    static constexpr int HI_BOUND = HI;
 
     InterpFncFiniteAsym() { init_coef(); }
 

@@ -2,6 +2,8 @@
 
 #include "lib/quarnel/dsp/BasicMixing.h"
 
+#include <typeinfo>
+
 namespace {
 
 void put_at_rest(dsp::ParamInertia& inertia, float val)
@@ -228,10 +230,55 @@ void BandDistoModule::process_block_stereo(float* left, float* right, long n)
 	if (done < n) {
 		DistoDspInterface* l = _cur_disto_arr[0];
 		DistoDspInterface* r = _cur_disto_arr[1];
-		if (l == nullptr || r == nullptr || !l->do_process_block_pair(*r, left + done, right + done, n - done)) {
+		DistoDspInterface* proc_arr[2] = {l, r};
+		float* buf_arr[2] = {left + done, right + done};
+		if (l == nullptr || r == nullptr || !l->do_process_block_group(proc_arr, buf_arr, 2, n - done)) {
 			distort_block(left + done, l, n - done);
 			distort_block(right + done, r, n - done);
 		}
+	}
+}
+
+void BandDistoModule::process_group_stereo(BandDistoModule* const* mod_arr, float* const* buf_l_arr,
+                                           float* const* buf_r_arr, const long* len_arr, int nbr)
+{
+	bool done_arr[MAX_GROUP] = {false, false, false, false};
+	if (nbr > MAX_GROUP) {
+		nbr = MAX_GROUP;
+	}
+	for (int i = 0; i < nbr; ++i) {
+		if (done_arr[i]) {
+			continue;
+		}
+		BandDistoModule& m = *mod_arr[i];
+		const long n = len_arr[i];
+		if (n > 0 && m.is_groupable()) {
+			DistoDspInterface* proc_arr[2 * MAX_GROUP];
+			float* buf_arr[2 * MAX_GROUP];
+			int member_arr[MAX_GROUP];
+			int nbr_member = 0;
+			const std::type_info& type = typeid(*m._cur_disto_arr[0]);
+			for (int j = i; j < nbr; ++j) {
+				const BandDistoModule& o = *mod_arr[j];
+				if (j == i || (!done_arr[j] && len_arr[j] == n && o.is_groupable()
+				               && typeid(*o._cur_disto_arr[0]) == type)) {
+					proc_arr[2 * nbr_member] = o._cur_disto_arr[0];
+					proc_arr[2 * nbr_member + 1] = o._cur_disto_arr[1];
+					buf_arr[2 * nbr_member] = buf_l_arr[j];
+					buf_arr[2 * nbr_member + 1] = buf_r_arr[j];
+					member_arr[nbr_member] = j;
+					++nbr_member;
+				}
+			}
+			if (proc_arr[0]->do_process_block_group(proc_arr, buf_arr, 2 * nbr_member, n)) {
+				for (int k = 0; k < nbr_member; ++k) {
+					done_arr[member_arr[k]] = true;
+				}
+				continue;
+			}
+		}
+		done_arr[i] = true;
+		m.process_block_stereo(buf_l_arr[i], buf_r_arr[i], n);
 	}
 }
 

@@ -17,7 +17,8 @@ public:
 	enum
 	{
 		NBR_TYPES = 112,
-		FADE_LEN = 256
+		FADE_LEN = 256,
+		MAX_GROUP = 4
 	};
 
 	BandDistoModule();
@@ -44,6 +45,12 @@ public:
 	void update_disto_param();
 
 	void process_block_stereo(float* left, float* right, long n);
+	// Several bands' stereo blocks: mod_arr[k] on buf_l_arr[k] and buf_r_arr[k], len_arr[k]
+	// samples, for k < nbr (at most MAX_GROUP). Bands that are not fading, whose current
+	// pairs are of one type and whose lengths agree go through one joint call; the others
+	// through process_block_stereo. Same bits as process_block_stereo on each.
+	static void process_group_stereo(BandDistoModule* const* mod_arr, float* const* buf_l_arr,
+	                                 float* const* buf_r_arr, const long* len_arr, int nbr);
 	void process_block_mono(float* buf, long n);
 	void distort_block_fade(float* buf, int chn, long n);
 	static void distort_block(float* buf, DistoDspInterface* disto_ptr, long n);
@@ -62,6 +69,10 @@ public:
 
 private:
 	void release_pairs();
+	bool is_groupable() const
+	{
+		return _fade_count <= 0 && _cur_disto_arr[0] != nullptr && _cur_disto_arr[1] != nullptr;
+	}
 	static void settle(dsp::ParamInertia& inertia);
 
 	float _sample_freq;

@@ -82,6 +82,10 @@ BandModule::BandModule()
 	for (ResamplerChn& r : _resampler_arr) {
 		std::fill(r._buf_2x, r._buf_2x + 1024, 0.0f);
 	}
+	for (int c = 0; c < 2; ++c) {
+		std::fill(_work_buf_arr[c], _work_buf_arr[c] + MAX_WORK_LEN, 0.0f);
+		std::fill(_up_buf_arr[c], _up_buf_arr[c] + MAX_WORK_LEN, 0.0f);
+	}
 }
 
 template <class P>
@@ -395,7 +399,7 @@ void BandModule::process_disto_4x(float* work, int chn, long n)
 {
 	// Back from four times the rate, in pieces of at most 512 output samples.
 	ResamplerChn& r = _resampler_arr[chn];
-	const float* src_4x = (*_scratch_ptr)[12 + chn].data();
+	const float* src_4x = _up_buf_arr[chn];
 	long q = 0;
 	while (q < n) {
 		const long m = std::min(n - q, 512L);
@@ -503,6 +507,13 @@ void BandModule::process_master_mono(float* dry, const float* work, long n)
 void BandModule::process_block_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, const float* key_l,
                                       const float* key_r, long n)
 {
+	process_pre_stereo(work_l, work_r, key_l, key_r, n);
+	_disto.process_block_stereo(use_disto_buf(0, work_l), use_disto_buf(1, work_r), get_disto_len(n));
+	process_post_stereo(dry_l, dry_r, work_l, work_r, n);
+}
+
+void BandModule::process_pre_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n)
+{
 	update_param();
 	if (_gate.is_active()) {
 		_gate.process_block_stereo(work_l, work_r, key_l, key_r, n);
@@ -514,17 +525,19 @@ void BandModule::process_block_stereo(float* dry_l, float* dry_r, float* work_l,
 		_mid_side.process_block_lr_to_ms(work_l, work_r, n);
 	}
 	if (_oversampling_flag) {
-		float* up_l = (*_scratch_ptr)[12].data();
-		float* up_r = (*_scratch_ptr)[13].data();
-		_resampler_arr[0]._upsampler.process_block(up_l, work_l, int32_t(n));
-		_resampler_arr[1]._upsampler.process_block(up_r, work_r, int32_t(n));
-		_disto.process_block_stereo(up_l, up_r, 4 * n);
-		add_denormal(up_l, n);
-		add_denormal(up_r, n);
+		_resampler_arr[0]._upsampler.process_block(_up_buf_arr[0], work_l, int32_t(n));
+		_resampler_arr[1]._upsampler.process_block(_up_buf_arr[1], work_r, int32_t(n));
+	}
+}
+
+void BandModule::process_post_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n)
+{
+	if (_oversampling_flag) {
+		// Only the first n of the 4n samples get the offset.
+		add_denormal(_up_buf_arr[0], n);
+		add_denormal(_up_buf_arr[1], n);
 		process_disto_4x(work_l, 0, n);
 		process_disto_4x(work_r, 1, n);
-	} else {
-		_disto.process_block_stereo(work_l, work_r, n);
 	}
 	process_band_gain_stereo(work_l, work_r, n);
 	if (_mid_side_flag) {
@@ -548,7 +561,7 @@ void BandModule::process_block_mono(float* dry, float* work, const float* key, l
 	}
 	_dynamic.process_dynamics(work, n);
 	if (_oversampling_flag) {
-		float* up = (*_scratch_ptr)[12].data();
+		float* up = _up_buf_arr[0];
 		_resampler_arr[0]._upsampler.process_block(up, work, int32_t(n));
 		_disto.process_block_mono(up, 4 * n);
 		process_disto_4x(work, 0, n);

@@ -36,6 +36,7 @@ public:
 
 	enum
 	{
+		MAX_WORK_LEN = 512,
 		RAMP_LEN = 256,
 		RAMP_L = 0,
 		RAMP_R,
@@ -73,6 +74,16 @@ public:
 
 	void process_block_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, const float* key_l,
 	                          const float* key_r, long n);
+	// process_block_stereo in three steps, so that several bands can run their distortions
+	// together: the chain up to the distortion, whose input is then in use_disto_buf
+	// (get_disto_len samples), the distortion (use_disto_rw), and the rest of the chain.
+	void process_pre_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n);
+	void process_post_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n);
+	float* use_disto_buf(int chn, float* work) { return _oversampling_flag ? _up_buf_arr[chn] : work; }
+	long get_disto_len(long n) const { return _oversampling_flag ? 4 * n : n; }
+	BandDistoModule& use_disto_rw() { return _disto; }
+	// A working buffer of the band's own (MAX_WORK_LEN samples) per channel.
+	float* use_work_buf(int chn) { return _work_buf_arr[chn]; }
 	void process_block_mono(float* dry, float* work, const float* key, long n);
 	void process_block_bypass(long n);
 	void add_denormal(float* buf, long n) const;
@@ -130,6 +141,10 @@ private:
 	int _band_index;
 	std::atomic<bool> _rms_flag;
 	ResamplerChn _resampler_arr[2];
+	// The band's working signal and its four-times-rate copy in High Quality: the band's
+	// own, so that every band can be brought up to its distortion before any runs it.
+	alignas(16) float _work_buf_arr[2][MAX_WORK_LEN];
+	alignas(16) float _up_buf_arr[2][MAX_WORK_LEN];
 	Gate _gate;
 	BandDynamic _dynamic;
 	BandMidSideModule _mid_side;

@@ -1,5 +1,6 @@
 #include "effect/dsp/VortiganDsp.h"
 
+#include "effect/dsp/BandGroup.h"
 #include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamDirect.h"
 #include "effect/dsp/ParamGlobal.h"
@@ -986,25 +987,10 @@ void VortiganDsp::process_core_stereo(float** out_ptr_arr, const float** in_ptr_
 		add_denormal(scr(2 + 2 * b), n);
 		add_denormal(scr(3 + 2 * b), n);
 	}
-	float* a14 = scr(14);
-	float* a15 = scr(15);
+	BandGroup::process_stereo(_band_arr, _band_active_arr, _nbr_active_bands, _feedback_line, *_scratch_ptr, a0, a1, n);
 	for (int b = 0; b < _nbr_active_bands; ++b) {
-		float* l = scr(2 + 2 * b);
-		float* r = scr(3 + 2 * b);
-		if (_band_active_arr[b]) {
-			BasicMixingAlign::copy_2_2(a14, a15, l, r, n);
-			if (_feedback_line.is_active(b)) {
-				float* work_arr[2] = {a14, a15};
-				_feedback_line.mix_feedback_stereo(work_arr, n, b);
-			}
-			_band_arr[b].process_block_stereo(l, r, a14, a15, a0, a1, n);
-		} else {
-			_band_arr[b].process_block_bypass(n);
-			BasicMixingAlign::clear(l, n);
-			BasicMixingAlign::clear(r, n);
-		}
-		add_denormal(l, n);
-		add_denormal(r, n);
+		add_denormal(scr(2 + 2 * b), n);
+		add_denormal(scr(3 + 2 * b), n);
 	}
 	for (int b = _nbr_active_bands; b < NBR_BANDS; ++b) {
 		_band_arr[b].process_block_bypass(n);

@@ -21,6 +21,8 @@ struct F4
 {
 	__m128 v;
 
+	static constexpr int LANES = 4;
+
 	F4() = default;
 	F4(__m128 x) : v(x) {}
 
@@ -39,6 +41,14 @@ struct F4
 	inline float lane1() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)); }
 	inline float lane2() const { return _mm_cvtss_f32(_mm_movehl_ps(v, v)); }
 	inline float lane3() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xFF)); }
+
+	// A curve table T (T::process_lanes<L>(F4), e.g. dsp::InterpFncFiniteAsym) on the
+	// first L lanes (2 or 4).
+	template <class T, int L>
+	static DSP_FORCE_INLINE F4 lookup(F4 x)
+	{
+		return T::template process_lanes<L>(x);
+	}
 };
 
 inline F4 operator+(F4 a, F4 b) { return _mm_add_ps(a.v, b.v); }
@@ -61,6 +71,47 @@ inline F4 select(F4 mask, F4 a, F4 b)
 // max_ps / min_ps answer their second operand when a lane holds a NaN.
 inline F4 max_nan_b(F4 a, F4 b) { return _mm_max_ps(a.v, b.v); }
 inline F4 min_nan_b(F4 a, F4 b) { return _mm_min_ps(a.v, b.v); }
+
+// Eight float lanes as two SSE registers: every operator is two instructions, one per
+// half, with the per-lane results of F4.
+struct F4x2
+{
+	F4 lo;
+	F4 hi;
+
+	static constexpr int LANES = 8;
+
+	F4x2() = default;
+	F4x2(F4 a, F4 b) : lo(a), hi(b) {}
+
+	static inline F4x2 set1(float x) { return F4x2(F4::set1(x), F4::set1(x)); }
+	static inline F4x2 load(const float* p) { return F4x2(F4::load(p), F4::load(p + 4)); }
+	inline void store(float* p) const
+	{
+		lo.store(p);
+		hi.store(p + 4);
+	}
+
+	// As F4::lookup, L counting the lanes of the upper half.
+	template <class T, int L>
+	static DSP_FORCE_INLINE F4x2 lookup(F4x2 x)
+	{
+		return F4x2(T::template process_lanes<4>(x.lo), T::template process_lanes<L>(x.hi));
+	}
+};
+
+inline F4x2 operator+(F4x2 a, F4x2 b) { return F4x2(a.lo + b.lo, a.hi + b.hi); }
+inline F4x2 operator-(F4x2 a, F4x2 b) { return F4x2(a.lo - b.lo, a.hi - b.hi); }
+inline F4x2 operator*(F4x2 a, F4x2 b) { return F4x2(a.lo * b.lo, a.hi * b.hi); }
+inline F4x2 operator/(F4x2 a, F4x2 b) { return F4x2(a.lo / b.lo, a.hi / b.hi); }
+inline F4x2 cmp_lt(F4x2 a, F4x2 b) { return F4x2(cmp_lt(a.lo, b.lo), cmp_lt(a.hi, b.hi)); }
+inline F4x2 cmp_gt(F4x2 a, F4x2 b) { return F4x2(cmp_gt(a.lo, b.lo), cmp_gt(a.hi, b.hi)); }
+inline F4x2 cmp_le(F4x2 a, F4x2 b) { return F4x2(cmp_le(a.lo, b.lo), cmp_le(a.hi, b.hi)); }
+inline F4x2 cmp_ge(F4x2 a, F4x2 b) { return F4x2(cmp_ge(a.lo, b.lo), cmp_ge(a.hi, b.hi)); }
+inline F4x2 cmp_nlt(F4x2 a, F4x2 b) { return F4x2(cmp_nlt(a.lo, b.lo), cmp_nlt(a.hi, b.hi)); }
+inline F4x2 select(F4x2 m, F4x2 a, F4x2 b) { return F4x2(select(m.lo, a.lo, b.lo), select(m.hi, a.hi, b.hi)); }
+inline F4x2 max_nan_b(F4x2 a, F4x2 b) { return F4x2(max_nan_b(a.lo, b.lo), max_nan_b(a.hi, b.hi)); }
+inline F4x2 min_nan_b(F4x2 a, F4x2 b) { return F4x2(min_nan_b(a.lo, b.lo), min_nan_b(a.hi, b.hi)); }
 
 struct D2
 {
