@@ -1,5 +1,7 @@
 #include "effect/dsp/BandSplitter.h"
 
+#include "lib/dsp/AllPassLanes.h"
+
 #include <cstring>
 
 const float BandSplitter::MAX_ACTIVE_FREQ = 20000.0f;
@@ -164,13 +166,100 @@ void BandSplitter::design_filter(FilterBank& bank, const float* f)
 
 void BandSplitter::split_block_stereo(const float* l, const float* r, int len)
 {
+	if (is_four_band(2)) {
+		split_block_lanes(l, r, 2, len);
+		return;
+	}
 	_filter_bank_arr[0].split_block(l, len);
 	_filter_bank_arr[1].split_block(r, len);
 }
 
 void BandSplitter::split_block_mono(const float* x, int len)
 {
+	if (is_four_band(1)) {
+		split_block_lanes(x, x, 1, len);
+		return;
+	}
 	_filter_bank_arr[0].split_block(x, len);
+}
+
+void BandSplitter::split_block_lanes(const float* l, const float* r, int nbr_chn, int len)
+{
+	using dsp::simd::F4;
+	// With one channel, the right lanes repeat the left ones and are not stored.
+	FilterBank& bl = _filter_bank_arr[0];
+	FilterBank& br = _filter_bank_arr[(nbr_chn > 1) ? 1 : 0];
+	const unsigned mask_pair = (nbr_chn > 1) ? 0xFu : 0x3u;
+	const unsigned mask_chn = (nbr_chn > 1) ? 0x3u : 0x1u;
+	const unsigned mask_quad = (nbr_chn > 1) ? 0xFu : 0x5u;
+	auto& l1 = bl.splits[1];
+	auto& r1 = br.splits[1];
+	auto& l0 = bl.splits[0];
+	auto& r0 = br.splits[0];
+	auto& l2 = bl.splits[2];
+	auto& r2 = br.splits[2];
+	// Split 1 (lows and highs of the whole band): its two second-order sections on the
+	// same input, left then right; then its first-order sections.
+	dsp::AllPassZ2p* const s1_2p[4] = {&l1.branch_b, &l1.branch_a.s2p[0], &r1.branch_b, &r1.branch_a.s2p[0]};
+	dsp::AllPassZ1p* const s1_1p[4] = {&l1.branch_a.s1p, &r1.branch_a.s1p, &l1.branch_a.s1p, &r1.branch_a.s1p};
+	// Splits 0 and 2 of both halves.
+	dsp::AllPassZ2p* const s0_2p[4] = {&l0.branch_b, &l0.branch_a.s2p[0], &r0.branch_b, &r0.branch_a.s2p[0]};
+	dsp::AllPassZ2p* const s2_2p[4] = {&l2.branch_b, &l2.branch_a.s2p[0], &r2.branch_b, &r2.branch_a.s2p[0]};
+	dsp::AllPassZ1p* const s02_1p[4] = {&l0.branch_a.s1p, &r0.branch_a.s1p, &l2.branch_a.s1p, &r2.branch_a.s1p};
+	dsp::AllPass2pLanes f1;
+	dsp::AllPass1pLanes g1;
+	dsp::AllPass2pLanes f0;
+	dsp::AllPass2pLanes f2;
+	dsp::AllPass1pLanes g02;
+	f1.load(s1_2p);
+	g1.load(s1_1p);
+	f0.load(s0_2p);
+	f2.load(s2_2p);
+	g02.load(s02_1p);
+	float* b0l = bl.band[0];
+	float* b1l = bl.band[1];
+	float* b2l = bl.band[2];
+	float* b3l = bl.band[3];
+	float* b0r = br.band[0];
+	float* b1r = br.band[1];
+	float* b2r = br.band[2];
+	float* b3r = br.band[3];
+	const F4 half = F4::set1(0.5f);
+	alignas(16) float lo_t[4];
+	alignas(16) float hi_t[4];
+	for (int i = 0; i < len; ++i) {
+		// Each split: lo = x/2, hi = B(lo), lo = A(lo), then lo + hi and lo - hi.
+		const F4 x = F4::set(l[i], r[i], l[i], r[i]);
+		const F4 h = x * half;
+		const F4 o1 = f1.step(_mm_unpacklo_ps(h.v, h.v));
+		const F4 a1 = g1.step(_mm_shuffle_ps(o1.v, o1.v, _MM_SHUFFLE(3, 1, 3, 1)));
+		const F4 hb1 = _mm_shuffle_ps(o1.v, o1.v, _MM_SHUFFLE(2, 0, 2, 0));
+		const F4 lo02 = a1 + hb1;
+		const F4 hi02 = a1 - hb1;
+		const F4 h0 = lo02 * half;
+		const F4 h2 = hi02 * half;
+		const F4 o0 = f0.step(_mm_unpacklo_ps(h0.v, h0.v));
+		const F4 o2 = f2.step(_mm_unpacklo_ps(h2.v, h2.v));
+		const F4 a02 = g02.step(_mm_shuffle_ps(o0.v, o2.v, _MM_SHUFFLE(3, 1, 3, 1)));
+		const F4 hb02 = _mm_shuffle_ps(o0.v, o2.v, _MM_SHUFFLE(2, 0, 2, 0));
+		(a02 + hb02).store_a(lo_t);
+		(a02 - hb02).store_a(hi_t);
+		b0l[i] = lo_t[0];
+		b2l[i] = lo_t[2];
+		b1l[i] = hi_t[0];
+		b3l[i] = hi_t[2];
+		if (nbr_chn > 1) {
+			b0r[i] = lo_t[1];
+			b2r[i] = lo_t[3];
+			b1r[i] = hi_t[1];
+			b3r[i] = hi_t[3];
+		}
+	}
+	f1.store(s1_2p, mask_pair);
+	g1.store(s1_1p, mask_chn);
+	f0.store(s0_2p, mask_pair);
+	f2.store(s2_2p, mask_pair);
+	g02.store(s02_1p, mask_quad);
 }
 
 void BandSplitter::split_block_channel(const float* x, int chn, int len)
@@ -180,13 +269,63 @@ void BandSplitter::split_block_channel(const float* x, int chn, int len)
 
 void BandSplitter::combine_block_stereo(float* l, float* r, int len)
 {
+	if (is_four_band(2)) {
+		combine_block_lanes(l, r, 2, len);
+		return;
+	}
 	_filter_bank_arr[0].combine_block(l, len);
 	_filter_bank_arr[1].combine_block(r, len);
 }
 
 void BandSplitter::combine_block_mono(float* x, int len)
 {
+	if (is_four_band(1)) {
+		combine_block_lanes(x, x, 1, len);
+		return;
+	}
 	_filter_bank_arr[0].combine_block(x, len);
+}
+
+void BandSplitter::combine_block_lanes(float* l, float* r, int nbr_chn, int len)
+{
+	using dsp::simd::F4;
+	FilterBank& bl = _filter_bank_arr[0];
+	FilterBank& br = _filter_bank_arr[(nbr_chn > 1) ? 1 : 0];
+	const unsigned mask = (nbr_chn > 1) ? 0xFu : 0x3u;
+	// Bands 0 + 1 through split 2's compensation, bands 2 + 3 through split 0's, left
+	// then right; the two sums leave in bands 0 and 2, as the filter bank leaves them.
+	dsp::AllPassZ2p* const c_2p[4] = {&bl.splits[2].comp.s2p[0], &bl.splits[0].comp.s2p[0],
+	                                  &br.splits[2].comp.s2p[0], &br.splits[0].comp.s2p[0]};
+	dsp::AllPassZ1p* const c_1p[4] = {&bl.splits[2].comp.s1p, &bl.splits[0].comp.s1p, &br.splits[2].comp.s1p,
+	                                  &br.splits[0].comp.s1p};
+	dsp::AllPass2pLanes f;
+	dsp::AllPass1pLanes g;
+	f.load(c_2p);
+	g.load(c_1p);
+	float* b0l = bl.band[0];
+	float* b1l = bl.band[1];
+	float* b2l = bl.band[2];
+	float* b3l = bl.band[3];
+	float* b0r = br.band[0];
+	float* b1r = br.band[1];
+	float* b2r = br.band[2];
+	float* b3r = br.band[3];
+	alignas(16) float t[4];
+	for (int i = 0; i < len; ++i) {
+		const F4 s = F4::set(b1l[i], b3l[i], b1r[i], b3r[i]) + F4::set(b0l[i], b2l[i], b0r[i], b2r[i]);
+		const F4 y = g.step(f.step(s));
+		y.store_a(t);
+		b0l[i] = t[0];
+		b2l[i] = t[1];
+		l[i] = t[0] + t[1];
+		if (nbr_chn > 1) {
+			b0r[i] = t[2];
+			b2r[i] = t[3];
+			r[i] = t[2] + t[3];
+		}
+	}
+	f.store(c_2p, mask);
+	g.store(c_1p, mask);
 }
 
 void BandSplitter::combine_block_channel(float* x, int chn, int len)

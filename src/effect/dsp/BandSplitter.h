@@ -59,6 +59,15 @@ public:
 
 protected:
 	void do_set_sample_freq(FilterBank& bank);
+	// The four-band split and combination of one or two channels with every all-pass
+	// section of both channels in SSE lanes, one sample at a time: the bits of the filter
+	// banks' own block routines.
+	void split_block_lanes(const float* l, const float* r, int nbr_chn, int len);
+	void combine_block_lanes(float* l, float* r, int nbr_chn, int len);
+	bool is_four_band(int nbr_chn) const
+	{
+		return _filter_bank_arr[0].nbr_bands == NBR_BANDS && (nbr_chn < 2 || _filter_bank_arr[1].nbr_bands == NBR_BANDS);
+	}
 	void design_filter(FilterBank& bank, const float* f);
 	float get_design_limit() const;
 
