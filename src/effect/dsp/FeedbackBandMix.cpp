@@ -1,5 +1,7 @@
 #include "effect/dsp/FeedbackBandMix.h"
 
+#include "lib/dsp/SimdF4.h"
+
 #include <cmath>
 
 namespace {
@@ -243,25 +245,136 @@ void FeedbackBandMix::mix_feedback_stereo(float** buf, float norm, long len)
 	lines[0].use_tap(_band_index).read_block(tap_l);
 	lines[1].use_tap(_band_index).read_block(tap_r);
 
+	mix_lanes(buf[0], buf[1], tap_l, tap_r, norm, len);
+}
+
+namespace {
+
+using dsp::simd::D2;
+using dsp::simd::F4;
+
+// mat_mix_stereo_spl on lanes 0 (left) and 1 (right): in_l * m.ll + in_r * m.rl on the
+// left, in_r * m.rr + in_l * m.lr on the right (the scalar sum's terms swapped, which
+// leaves its bits).
+inline F4 mat_mix_lanes(F4 x, const dsp::StereoLevel& m)
+{
+	const F4 sw = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 2, 0, 1));
+	return x * F4::set(m.left_to_left, m.right_to_right) + sw * F4::set(m.right_to_left, m.left_to_right);
+}
+
+// RmsDetector::process_sample_no_sqrt on two detectors, in double lanes.
+struct RmsLanes
+{
+	D2 b;
+	D2 a;
+	D2 prev;
+	D2 mean;
+
+	void load(const dsp::RmsDetector& l, const dsp::RmsDetector& r)
+	{
+		b = D2::set(double(l.b), double(r.b));
+		a = D2::set(double(l.a), double(r.a));
+		prev = D2::set(l.prev_x2, r.prev_x2);
+		mean = D2::set(l.mean_sq, r.mean_sq);
+	}
+	void store(dsp::RmsDetector& l, dsp::RmsDetector& r) const
+	{
+		l.prev_x2 = prev.lane0();
+		r.prev_x2 = prev.lane1();
+		l.mean_sq = mean.lane0();
+		r.mean_sq = mean.lane1();
+	}
+	DSP_FORCE_INLINE D2 step(F4 x)
+	{
+		const D2 xd = D2::from_f4_lo(x);
+		const D2 x2 = xd * xd;
+		const D2 y = b * (x2 + prev) - a * mean;
+		prev = x2;
+		mean = y;
+		return y;
+	}
+};
+
+// OnePole::process_sample on two filters.
+struct OnePoleLanes
+{
+	F4 b0;
+	F4 b1;
+	F4 a1;
+	F4 mx;
+	F4 my;
+
+	void load(const dsp::OnePole& l, const dsp::OnePole& r)
+	{
+		b0 = F4::set(l.b0, r.b0);
+		b1 = F4::set(l.b1, r.b1);
+		a1 = F4::set(l.a1, r.a1);
+		mx = F4::set(l.mem_x, r.mem_x);
+		my = F4::set(l.mem_y, r.mem_y);
+	}
+	void store(dsp::OnePole& l, dsp::OnePole& r) const
+	{
+		l.mem_x = mx.lane0();
+		r.mem_x = mx.lane1();
+		l.mem_y = my.lane0();
+		r.mem_y = my.lane1();
+	}
+	DSP_FORCE_INLINE F4 step(F4 x)
+	{
+		const F4 y = (b0 * x + b1 * mx) - a1 * my;
+		mx = x;
+		my = y;
+		return y;
+	}
+};
+
+}  // namespace
+
+void FeedbackBandMix::mix_lanes(float* out_l, float* out_r, const float* tap_l, const float* tap_r, float norm,
+                                long len)
+{
 	Channel& cl = _chn_arr[0];
 	Channel& cr = _chn_arr[1];
-	float* out_l = buf[0];
-	float* out_r = buf[1];
+	OnePoleLanes hp;
+	OnePoleLanes lp;
+	RmsLanes rms_in;
+	RmsLanes rms_fb;
+	hp.load(cl._hp, cr._hp);
+	lp.load(cl._lp, cr._lp);
+	rms_in.load(cl._rms_in, cr._rms_in);
+	rms_fb.load(cl._rms_fb, cr._rms_fb);
+	const dsp::StereoLevel spread = _spread_level;
+	const dsp::StereoLevel link = _link_level;
+	const F4 norm_v = F4::set1(norm);
+	const D2 tiny = D2::set1(1e-9);
+	const D2 half = D2::set1(0.5);
+	const D2 one = D2::set1(1.0);
+	const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+	alignas(16) float t[4];
 	for (long i = 0; i < len; ++i) {
-		const float ll = cl._lp.process_sample(cl._hp.process_sample(tap_l[i]));
-		const float lr = cr._lp.process_sample(cr._hp.process_sample(tap_r[i]));
-		float fl, fr;
-		mat_mix_stereo_spl(fl, fr, ll, lr, _spread_level);
-		const float ml = float(cl._rms_in.process_sample_no_sqrt(out_l[i]));
-		const float mr = float(cr._rms_in.process_sample_no_sqrt(out_r[i]));
-		const float ql = float(cl._rms_fb.process_sample_no_sqrt(fl));
-		const float qr = float(cr._rms_fb.process_sample_no_sqrt(fr));
-		float il, ir, gl_fb, gr_fb;
-		mat_mix_stereo_spl(il, ir, ml, mr, _link_level);
-		mat_mix_stereo_spl(gl_fb, gr_fb, ql, qr, _link_level);
-		out_l[i] = out_l[i] - process_sample_fdbk(fl, il, gl_fb) * norm;
-		out_r[i] = out_r[i] - process_sample_fdbk(fr, ir, gr_fb) * norm;
+		const F4 f = mat_mix_lanes(lp.step(hp.step(F4::set(tap_l[i], tap_r[i]))), spread);
+		const F4 o = F4::set(out_l[i], out_r[i]);
+		const F4 m = rms_in.step(o).to_f4();
+		const F4 q = rms_fb.step(f).to_f4();
+		const F4 lvl_in = mat_mix_lanes(m, link);
+		const F4 lvl_fb = mat_mix_lanes(q, link);
+		// process_sample_fdbk: the feedback scaled by min(sqrt(fb / in) / 2, 1), in doubles;
+		// passed as it is where the input level is below 1e-9.
+		const D2 in_d = D2::from_f4_lo(lvl_in);
+		const D2 small = _mm_cmplt_pd(_mm_and_pd(in_d.v, abs_mask), tiny.v);
+		const D2 k = _mm_min_pd(one.v, (half * dsp::simd::sqrt(D2::from_f4_lo(lvl_fb / lvl_in))).v);
+		const F4 scaled = (D2::from_f4_lo(f) * k).to_f4();
+		const F4 small_f = _mm_castsi128_ps(
+		    _mm_shuffle_epi32(_mm_castpd_si128(small.v), _MM_SHUFFLE(3, 3, 2, 0)));
+		const F4 r = dsp::simd::select(small_f, f, scaled);
+		(o - r * norm_v).store_a(t);
+		out_l[i] = t[0];
+		out_r[i] = t[1];
 	}
+	hp.store(cl._hp, cr._hp);
+	lp.store(cl._lp, cr._lp);
+	rms_in.store(cl._rms_in, cr._rms_in);
+	rms_fb.store(cl._rms_fb, cr._rms_fb);
 }
 
 void FeedbackBandMix::mix_feedback_mono(float* buf, float norm, long len)

@@ -81,6 +81,8 @@ private:
 	};
 
 	static void set_default(rizi::NormalizedParamInterface& p, double val);
+	// The stereo mix's sample loop, left and right side by side in SSE lanes.
+	void mix_lanes(float* out_l, float* out_r, const float* tap_l, const float* tap_r, float norm, long len);
 
 	ScratchArea* _scratch_ptr;
 	FeedbackDelayLineArr* _delay_line_arr_ptr;
