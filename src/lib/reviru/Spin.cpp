@@ -55,7 +55,7 @@ double Spin::step_val(double v, double step) const
 	return notch_arr[size_t(j)];
 }
 
-void Spin::change_val(double v)
+void Spin::set_val_clamped(double v)
 {
 	if (!set_val_user(clamp_unit(v), 200)) {
 		stop_user_action();
@@ -104,7 +104,7 @@ int Spin::mouse_click(MouseClick& msg)
 			_pressed = PressedBit_DOWN;
 			v = step_val(v, -_quick_step);
 		}
-		change_val(v);
+		set_val_clamped(v);
 	} else if (!_handle_on_top_flag && center_flag) {
 		start_handle_drag();
 	}
@@ -142,7 +142,7 @@ int Spin::mouse_move(MouseMove& msg)
 		d = _last_y - y;
 		_last_y = y;
 	}
-	change_val(step_val(get_val(), d * _mouse_step));
+	set_val_clamped(step_val(get_val(), d * _mouse_step));
 	return 1;
 }
 
@@ -179,7 +179,7 @@ int Spin::notify(Notify& msg)
 	} else {
 		v = step_val(get_val(), dir * _very_quick_step);
 	}
-	change_val(v);
+	set_val_clamped(v);
 	return 0;
 }
 

@@ -117,7 +117,7 @@ private:
 	// Replaces the repeat timer by one at the very quick period, once.
 	void switch_to_very_quick_timer();
 	// Clamped to [0, 1], then reported; a refusal ends the interaction.
-	void change_val(double v);
+	void set_val_clamped(double v);
 
 	int _pics_set = 0;
 	int _pressed = 0;
