@@ -4,6 +4,8 @@
 #include "effect/dsp/ParamDirect.h"
 #include "lib/rizi/FastMath.h"
 
+#include "effect/dsp/DynamicsLanes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,11 @@ namespace {
 
 inline float flog2(float x) { return rizi::fast_log2(x); }
 inline float fexp2(float x) { return rizi::fast_pow2(x); }
+
+using dsp::simd::F4;
+using dynamics_lanes::EnvLanes;
+using dynamics_lanes::fexp2_lanes;
+using dynamics_lanes::flog2_lanes;
 
 }  // namespace
 
@@ -242,6 +249,67 @@ void BandDynamic::process_block_unlink(float* buf, float* gains, DspTools& tools
 	env.hold_cnt = hold;
 }
 
+void BandDynamic::process_block_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n)
+{
+	EnvLanes env;
+	env.load(_tools_arr[0]._env_comp, _tools_arr[1]._env_comp);
+	const F4 thr = F4::set1(_comp_thr);
+	const F4 slope_above = F4::set1(_comp_slope_above);
+	const F4 slope_below = F4::set1(_comp_slope_below);
+	const F4 offset = F4::set1(_comp_offset);
+	const F4 ten = F4::set1(10.0f);
+	const F4 one = F4::set1(1.0f);
+	alignas(16) float t[4];
+	alignas(16) float y[4];
+	for (long i = 0; i < n; ++i) {
+		const F4 x = F4::set(left[i], right[i]);
+		const F4 s = env.step(x);
+		const F4 v = _mm_sqrt_ps(s.v);
+		// process_block_unlink's gain, every branch computed and the right one kept.
+		const F4 l = flog2_lanes(v);
+		const F4 d = l - thr;
+		const F4 g_above = d * slope_above + offset;
+		const F4 g_below = _mm_min_ps(ten.v, (d * slope_below + offset).v);
+		const F4 g = dsp::simd::select(dsp::simd::cmp_gt(l, thr), g_above, g_below);
+		F4 gain = fexp2_lanes(g);
+		gain = dsp::simd::select(dsp::simd::cmp_lt(v, F4::set1(0.0001f)), gain * (v * F4::set1(10000.0f)), gain);
+		gain = dsp::simd::select(dsp::simd::cmp_gt(v, F4::zero()), gain, one);
+		gain.store_a(t);
+		(x * gain).store_a(y);
+		gains_l[i] = t[0];
+		gains_r[i] = t[1];
+		left[i] = y[0];
+		right[i] = y[1];
+	}
+	env.store(_tools_arr[0]._env_comp, _tools_arr[1]._env_comp);
+}
+
+void BandDynamic::process_block_lim_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n)
+{
+	EnvLanes env;
+	env.load(_tools_arr[0]._env_lim, _tools_arr[1]._env_lim);
+	const F4 thr = F4::set1(_lim_thr);
+	const F4 thr_log = F4::set1(_lim_thr_log);
+	const F4 slope = F4::set1(_lim_slope);
+	const F4 one = F4::set1(1.0f);
+	alignas(16) float t[4];
+	alignas(16) float y[4];
+	for (long i = 0; i < n; ++i) {
+		const F4 x = F4::set(left[i], right[i]);
+		const F4 s = env.step(x);
+		const F4 v = _mm_sqrt_ps(s.v);
+		const F4 g = fexp2_lanes((flog2_lanes(v) - thr_log) * slope);
+		const F4 gain = dsp::simd::select(dsp::simd::cmp_gt(v, thr), g, one);
+		gain.store_a(t);
+		(x * gain).store_a(y);
+		gains_l[i] = t[0];
+		gains_r[i] = t[1];
+		left[i] = y[0];
+		right[i] = y[1];
+	}
+	env.store(_tools_arr[0]._env_lim, _tools_arr[1]._env_lim);
+}
+
 void BandDynamic::process_block_link(float* left, float* right, float* gains, long n)
 {
 	dsp::EnvFollowerRms& env_l = _tools_arr[0]._env_comp;
@@ -342,8 +410,7 @@ void BandDynamic::process_dynamics_stereo(float* left, float* right, long n)
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
-		process_block_unlink(left, g0, _tools_arr[0], n);
-		process_block_unlink(right, g1, _tools_arr[1], n);
+		process_block_unlink_lanes(left, right, g0, g1, n);
 		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_dynamic.process_stereo(g0, g1, int(n));
 		}
@@ -369,8 +436,7 @@ void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
-		process_block_lim_unlink(left, g0, _tools_arr[0], n);
-		process_block_lim_unlink(right, g1, _tools_arr[1], n);
+		process_block_lim_unlink_lanes(left, right, g0, g1, n);
 		if (_rms_flag.load(std::memory_order_relaxed)) {
 			_rms_limiter.process_stereo(g0, g1, int(n));
 		}

@@ -55,6 +55,10 @@ public:
 	void process_block_link(float* left, float* right, float* gains, long n);
 	void process_block_lim_unlink(float* buf, float* gains, DspTools& tools, long n);
 	void process_block_lim_link(float* left, float* right, float* gains, long n);
+	// The unlinked stereo blocks with left and right side by side in SSE lanes: the bits of
+	// the one-channel routines on each.
+	void process_block_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n);
+	void process_block_lim_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n);
 	void process_bypass(long n);
 
 	// Settings in force, for the editor's curve and for tests.
