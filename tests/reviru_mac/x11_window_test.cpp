@@ -17,6 +17,8 @@
 #include "lib/reviru/PicDataFactory.h"
 #include "lib/reviru/PicDataInterface.h"
 #include "lib/reviru/Picture.h"
+#include "lib/reviru/PersistentMouseSettings.h"
+#include "lib/reviru/PotInterp.h"
 #include "lib/reviru/PushButton.h"
 #include "lib/reviru/RenderingBufferMem.h"
 #include "lib/reviru/TextBox.h"
@@ -32,13 +34,51 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 static ::testing::Environment* const x_env = ::testing::AddGlobalTestEnvironment(new test_x11::XServerEnvironment);
+
+namespace {
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*)
+{
+	return ::remove(path);
+}
+
+// The knobs read and write the mouse preference in the per-user key store: the program runs in
+// a private home, removed at the end.
+class PrivateHome : public ::testing::Environment {
+public:
+	void SetUp() override
+	{
+		char tmpl[] = "/tmp/vortigan-mac-x11-XXXXXX";
+		const char* p = ::mkdtemp(tmpl);
+		ASSERT_NE(nullptr, p);
+		_path = p;
+		::setenv("VORTIGAN_HOME", _path.c_str(), 1);
+	}
+	void TearDown() override
+	{
+		if (!_path.empty()) {
+			::nftw(_path.c_str(), &remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+		}
+	}
+
+private:
+	std::string _path;
+};
+
+::testing::Environment* const home_env = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+
+}  // namespace
 
 using mac_test::Host;
 using platform::carbon_events::EventLoop;
@@ -175,13 +215,16 @@ protected:
 
 	// Delivers what the server sent and runs the loop (timers, redraws) until cond holds, at most
 	// limit seconds; then once more, so that what cond waited for is painted and shown.
-	bool run_until(const std::function<bool()>& cond, double limit)
+	// clock_step: the toolkit clock moves on by this much at every turn, so that glides and
+	// animations go on as the loop runs.
+	bool run_until(const std::function<bool()>& cond, double limit, double clock_step = 0.0)
 	{
 		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
 		bool ok = cond();
 		while (!ok && std::chrono::steady_clock::now() < end) {
 			platform::x11::dispatch_pending();
 			EventLoop::use_current().run_once(0.01);
+			clock.advance(clock_step);
 			ok = cond();
 		}
 		for (int i = 0; i < 3; ++i) {
@@ -310,6 +353,95 @@ TEST_F(XWindowTest, ButtonAndFlipFlopClickedOnTheServer)
 	EXPECT_NE(0, count_differing(after, flip_pos, pic("mem00")));
 	EXPECT_EQ(0, count_differing_from_window(after));
 	EXPECT_EQ(std::vector<long>{0}, button_events.id_arr);
+}
+
+// The editor's gain knob dragged up with XTest in the enhanced mouse mode: the cursor is hidden
+// and held on the press point while the knob turns by the motion over its height, and comes back
+// there at the release; the knob lands on the frame of its new value, which the server shows
+// exactly as the artwork draws it. A push button beside it is clicked and plays its frames.
+TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
+{
+	reviru::PersistentMouseSettings::get_instance().set_mouse_behaviour(
+		reviru::PersistentMouseSettings::MouseBehaviour_ENHANCED);
+	std::list<reviru::Picture> frame_list;
+	for (int k = 0; k < 97; ++k) {
+		char name[16];
+		std::snprintf(name, sizeof(name), "gain%02d", k);
+		frame_list.push_back(pic(name));
+	}
+	reviru::PotInterp& knob = make<reviru::PotInterp>();
+	knob.set_button_pics(frame_list);
+	knob.set_motion_blur(true);
+	knob.set_height(256);
+	knob.set_xy_rate(0.03125f);
+	knob.set_val_auto(0.25, 0);
+	const Coord2D knob_pos(200, 60);
+	place(knob, knob_pos, size_of("gain00"));
+
+	reviru::PushButton& button = make<reviru::PushButton>();
+	button.set_nbr_button_frames(5);
+	for (int k = 0; k < 5; ++k) {
+		button.set_button_pic(k, pic("spot0" + std::to_string(k)));
+	}
+	button.set_transition_time(0.2);
+	EventCounter button_events;
+	button.set_listener(&button_events);
+	const Coord2D button_pos(60, 160);
+	place(button, button_pos, size_of("spot00"));
+	show();
+
+	const test_x11::Image before = shot("x11_knob_before.png");
+	EXPECT_EQ(0, count_differing(before, knob_pos, pic("gain24")));   // 0.25 of 96 frames
+	EXPECT_EQ(0, count_differing(before, button_pos, pic("spot00")));
+
+	// Up by 8 pixels at a time, the loop running between the steps as it does for a person.
+	test_x11::Driver mouse;
+	ASSERT_TRUE(mouse.ok());
+	const CGPoint press = global(knob_pos.x + 28, knob_pos.y + 28);
+	mouse.move_to(int(press.x), int(press.y));
+	mouse.press(1);
+	run_until([&] { return host->win.get_mouse_capturer() != nullptr; }, 2.0, 0.01);
+	ASSERT_EQ(&knob, host->win.get_mouse_capturer());
+	EXPECT_EQ(reviru::MouseCapture::TrackingType_RELATIVE, host->win.get_capture_type());
+	EXPECT_EQ(1, standin::cg::get_cursor_state().hide_level);
+	for (int step = 0; step < 8; ++step) {
+		mouse.move_by(0, -8);
+		const auto t_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(35);
+		run_until([&] { return std::chrono::steady_clock::now() >= t_end; }, 1.0, 0.01);
+		int px = 0;
+		int py = 0;
+		mouse.pointer(px, py);
+		EXPECT_EQ(int(press.x), px) << step;   // held on the press point
+		EXPECT_EQ(int(press.y), py) << step;
+	}
+	const test_x11::Image dragging = shot("x11_knob_dragging.png");
+	EXPECT_EQ(0, count_differing_from_window(dragging));
+	EXPECT_GT(knob.get_val(), 0.3);
+	mouse.release(1);
+	// The glide after the release ends on the value by itself, then the sharp frame comes.
+	EXPECT_TRUE(run_until([&] { return host->win.get_mouse_capturer() == nullptr && !knob.use_behaviour().is_moving()
+	                                   && knob.get_last_shot_timer_id() < 0; },
+	                      5.0, 0.01));
+	EXPECT_DOUBLE_EQ(0.5, knob.get_val());   // 0.25 + 64 / 256
+	EXPECT_EQ(0, standin::cg::get_cursor_state().hide_level);
+	int px = 0;
+	int py = 0;
+	mouse.pointer(px, py);
+	EXPECT_EQ(int(press.x), px);
+	EXPECT_EQ(int(press.y), py);
+
+	const CGPoint b = global(button_pos.x + 4, button_pos.y + 4);
+	mouse.click(int(b.x), int(b.y));
+	platform::x11::dispatch_pending();
+	EXPECT_EQ(std::vector<long>{0}, button_events.id_arr);
+	clock.advance(0.1);   // the top of the press
+	EXPECT_TRUE(run_until([&] { return button.get_cur_frame_index() == 4; }, 2.0));
+
+	const test_x11::Image after = shot("x11_knob_after.png");
+	EXPECT_EQ(0, count_differing(after, knob_pos, pic("gain48")));
+	EXPECT_NE(0, count_differing(after, knob_pos, pic("gain24")));
+	EXPECT_EQ(0, count_differing(after, button_pos, pic("spot04")));
+	EXPECT_EQ(0, count_differing_from_window(after));
 }
 
 // A text box edited with the keyboard: a click opens the line editor over it, typed keys reach it
