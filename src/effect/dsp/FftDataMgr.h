@@ -11,6 +11,7 @@
 #include "lib/dsp/Window.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 template <long LEN>
@@ -22,7 +23,10 @@ public:
 	FftDataMgr(const FftDataMgr&) = delete;
 	FftDataMgr& operator=(const FftDataMgr&) = delete;
 
-	float get_sample_freq() const override { return _sample_freq; }
+	// The rate of the samples appended, so that the editor's frequency axis
+	// follows the processor: set by the processor whenever its rate changes.
+	float get_sample_freq() const override { return _sample_freq.load(std::memory_order_acquire); }
+	void set_sample_freq(float fs) { _sample_freq.store(fs, std::memory_order_release); }
 	long get_spectrum_length() const override { return LEN; }
 	// Editor thread.
 	bool update_spectrum(float* dst) override;
@@ -41,23 +45,26 @@ public:
 
 	static const float* use_window() { return _window; }
 
+	// Builds the shared window once, whichever thread comes first; the flag
+	// is raised only when the table is complete.
 	static void init_static_data();
+	static bool is_static_inited() { return _static_inited_flag.load(std::memory_order_acquire); }
 
 private:
-	float _sample_freq;
+	std::atomic<float> _sample_freq;
 	basic::LockFreeRingFifo<float> _ring;
 	std::vector<float> _frame;
 	dsp::FFTReal<float> _fft;
 	std::atomic<bool> _enabled_flag;
 
 	static float _window[LEN];
-	static bool _static_inited_flag;
+	static std::atomic<bool> _static_inited_flag;
 };
 
 template <long LEN>
 float FftDataMgr<LEN>::_window[LEN];
 template <long LEN>
-bool FftDataMgr<LEN>::_static_inited_flag = false;
+std::atomic<bool> FftDataMgr<LEN>::_static_inited_flag{false};
 
 template <long LEN>
 FftDataMgr<LEN>::FftDataMgr()
@@ -67,25 +74,22 @@ FftDataMgr<LEN>::FftDataMgr()
 , _fft(LEN)
 , _enabled_flag(false)
 {
-	// Instances are made on the host's main thread; the static initialiser
-	// also makes the first build safe from any thread.
-	static const bool built = (init_static_data(), true);
-	(void)built;
+	init_static_data();
 }
 
 template <long LEN>
 void FftDataMgr<LEN>::init_static_data()
 {
-	if (_static_inited_flag) {
-		return;
-	}
-	_static_inited_flag = true;
-	std::vector<double> win(LEN);
-	dsp::WinGeneric<dsp::WinCoefGenBHMinLobe> maker;
-	maker.make_win(win.data(), LEN);
-	for (long i = 0; i < LEN; ++i) {
-		_window[i] = float(win[i] * 0.015625);
-	}
+	static std::once_flag once;
+	std::call_once(once, [] {
+		std::vector<double> win(LEN);
+		dsp::WinGeneric<dsp::WinCoefGenBHMinLobe> maker;
+		maker.make_win(win.data(), LEN);
+		for (long i = 0; i < LEN; ++i) {
+			_window[i] = float(win[i] * 0.015625);
+		}
+		_static_inited_flag.store(true, std::memory_order_release);
+	});
 }
 
 template <long LEN>

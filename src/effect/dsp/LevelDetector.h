@@ -37,11 +37,11 @@ public:
 	void clear_buffers();
 
 	// Any thread.
-	float get_cur_level() const { return _cur_level.load(std::memory_order_relaxed); }
+	float get_cur_level() const { return _cur_level.load(std::memory_order_acquire); }
 
 private:
 	const float* mix_to_mono(const float* l, const float* r, int len);
-	void set_level(float lvl) { _cur_level.store(lvl, std::memory_order_relaxed); }
+	void set_level(float lvl) { _cur_level.store(lvl, std::memory_order_release); }
 
 	ScratchArea* _scratch_ptr;
 	std::atomic<float> _cur_level;

@@ -413,6 +413,8 @@ void VortiganDsp::set_sample_freq(float fs)
 	_limiter.set_sample_freq(fs);
 	_rms_input.set_sample_freq(fs);
 	_rms_output.set_sample_freq(fs);
+	_fft_mgr_input.set_sample_freq(fs);
+	_fft_mgr_output.set_sample_freq(fs);
 	_morph_mgr_ptr->set_sample_freq(fs);
 	set_sample_freq_morpher(fs);
 	set_sample_freq_zomi(fs);
