@@ -89,6 +89,14 @@ ProbeDsp::ProbeDsp(const DspSetup& setup)
 	_midi_list.reserve(4096);
 }
 
+ProbeDsp::~ProbeDsp()
+{
+	use_made().can_mono_asks = _nbr_can_mono_asks;
+	if (use_made().dsp == this) {
+		use_made().dsp = nullptr;
+	}
+}
+
 int ProbeDsp::init()
 {
 	if (_setup.throw_in_init) {

@@ -45,6 +45,7 @@ public:
 	};
 
 	explicit ProbeDsp(const DspSetup& setup);
+	~ProbeDsp() override;
 
 	int init() override;
 	int get_nbr_in_pin() const override { return _setup.nbr_in_pin; }
@@ -126,6 +127,7 @@ struct GroupSetup {
 struct Made {
 	ProbeDsp* dsp = nullptr;
 	RecGui* gui = nullptr;
+	int can_mono_asks = -1;   // of the last audio object destroyed
 };
 
 GroupSetup& use_group_setup();

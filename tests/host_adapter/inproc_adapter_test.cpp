@@ -64,7 +64,7 @@ TEST_F(Adapter, EffectTypesFollowTheThrowAwayAudioObject)
 		use_group_setup().dsp.can_mono = c.can_mono;
 		start();
 		EXPECT_EQ(c.types, type_codes(*_host));
-		EXPECT_EQ(c.can_mono_asks, use_made().dsp->_nbr_can_mono_asks);
+		EXPECT_EQ(c.can_mono_asks, use_made().can_mono_asks);   // the throw-away object is gone
 		const std::vector<std::string> l = log();
 		std::string missing;
 		EXPECT_TRUE(has_in_order(l, {
