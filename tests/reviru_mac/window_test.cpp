@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <set>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -598,6 +601,88 @@ TEST_P(WindowMachOTest, KeysWithoutAnEditAreLeftToTheHost)
 	// A non-composited window saw the raw key and then the text input; a composited one only the
 	// text input.
 	EXPECT_EQ(GetParam() ? 1 : 2, host.nbr_events - before);
+}
+
+}  // namespace
+
+namespace {
+
+// The drawing view goes into the view the editor names; a window whose attributes cannot be read
+// is taken as not composited, and opening still succeeds.
+TEST(WindowMachOOpen, ParentViewAndUnreadableAttributes)
+{
+	mac_test::reset_platform();
+	sys_test::LogCapture log;
+	{
+		Host host(true);
+		const ::Rect pb{0, 0, 617, 736};
+		HIViewRef parent = nullptr;
+		ASSERT_EQ(noErr, CreateUserPaneControl(host.native, &pb, kControlSupportsEmbedding, &parent));
+		host.win.set_parent_view(parent);
+		ASSERT_EQ(0, host.open());
+		EXPECT_TRUE(host.win.is_composited());
+		EXPECT_EQ(parent, HIViewGetSuperview(host.win.get_hi_view_ref()));
+		EXPECT_TRUE(log.has(quarnel::odbg::LogLevel_INFO, "WindowMachO::do_open window is composited"));
+		EXPECT_EQ(0, host.win.close());
+		EXPECT_TRUE(log.has(quarnel::odbg::LogLevel_INFO, "WindowMachO::do_close removing HIView handler"));
+		EXPECT_EQ(nullptr, host.win.get_hi_view_ref());
+	}
+	reviru::WindowMachO win(Coord2D(100, 100));
+	EXPECT_EQ(0, win.open(nullptr));
+	EXPECT_TRUE(log.has(quarnel::odbg::LogLevel_ERROR,
+	                    "WindowMachO::is_composited GetWindowAttributes failed with error "
+	                        + std::to_string(int(errInvalidWindowRef))));
+	EXPECT_FALSE(win.is_composited());
+	EXPECT_EQ(0, win.close());
+}
+
+}  // namespace
+
+namespace {
+
+// Another thread invalidates while the window's thread idles and paints: every zone arrives whole
+// (none is torn between two writes) and, as long as the ring never fills, none is lost.
+TEST_P(WindowMachOTest, RingCarriesZonesWholeWhileBothThreadsRun)
+{
+	Host host(GetParam());
+	ASSERT_EQ(0, host.open());
+	host.paint();
+	host.background.begin_arr.clear();
+
+	std::vector<RRect> cell_arr;
+	for (int i = 0; i < 1024; ++i) {
+		const int x = (i % 32) * 20;
+		const int y = (i / 32) * 18;
+		cell_arr.emplace_back(x, y, x + 10, y + 9);
+	}
+	std::atomic<bool> done_flag{false};
+	std::thread writer([&] {
+		for (int round = 0; round < 6; ++round) {
+			for (const RRect& c : cell_arr) {
+				while (host.win.get_nbr_pending_invalidations() >= reviru::WindowMachO::RING_SIZE - 8) {
+					std::this_thread::yield();
+				}
+				reviru::Invalidate inv(c);
+				host.win.send_message(inv);
+			}
+		}
+		done_flag = true;
+	});
+	while (!done_flag || host.win.get_nbr_pending_invalidations() > 0) {
+		host.paint();
+	}
+	writer.join();
+	host.paint();
+
+	std::set<std::tuple<int, int, int, int>> want;
+	for (const RRect& c : cell_arr) {
+		want.insert(std::make_tuple(c.x1, c.y1, c.x2, c.y2));
+	}
+	std::set<std::tuple<int, int, int, int>> seen;
+	for (const RRect& r : host.background.begin_arr) {
+		seen.insert(std::make_tuple(r.x1, r.y1, r.x2, r.y2));
+	}
+	EXPECT_EQ(want, seen);
 }
 
 }  // namespace

@@ -675,11 +675,15 @@ void WindowMachO::idle()
 	drain_ring();
 }
 
+// Takes what the ring holds on entry, no more: a thread that keeps invalidating must not hold
+// the idle call for ever (what it adds meanwhile waits for the next idle).
 void WindowMachO::drain_ring()
 {
+	long nbr_left = _inval_ring.get_nbr_elt();
 	Rect zone;
-	while (_win_ref != nullptr && _inval_ring.pop(zone)) {
+	while (nbr_left > 0 && _win_ref != nullptr && _inval_ring.pop(zone)) {
 		run_zone(zone);
+		--nbr_left;
 	}
 }
 
