@@ -5,6 +5,7 @@
 #include "lib/rizi/NormalizedParamInterface.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ftw.h>
 #include <unistd.h>
 
@@ -166,6 +167,16 @@ rizi::ListenerBase* TestEditor::use_listener(int index) const
 		}
 	}
 	return nullptr;
+}
+
+// TestDsp -------------------------------------------------------------------------------------
+
+double TestDsp::get_property(const char* key) const
+{
+	if (std::strcmp(key, "hide_parameters") == 0) {
+		return hide_parameters;
+	}
+	return rizihost::FakeDsp::get_property(key);
 }
 
 // EditorRig -----------------------------------------------------------------------------------

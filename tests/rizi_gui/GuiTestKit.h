@@ -149,6 +149,15 @@ private:
 	std::vector<HPBound> _hp_bound_arr;
 };
 
+// The framework's test audio object, which can also claim to hide its parameters.
+class TestDsp : public rizihost::FakeDsp {
+public:
+	using rizihost::FakeDsp::FakeDsp;
+	double get_property(const char* key) const override;
+
+	double hide_parameters = 0;
+};
+
 // The framework's test audio object behind the stand-in host, with a TestEditor.
 class EditorRig {
 public:
@@ -163,7 +172,7 @@ public:
 	void advance(double dt);
 
 	reviru::ManualClock clock{1000.0};
-	rizihost::FakeDsp dsp;
+	TestDsp dsp;
 	TestEditor gui;
 	rizi::BkgContainer bkg;
 	rizihost::TestHost host;

@@ -1,0 +1,102 @@
+// Test kit for the setup menu: the framework's test audio object and test editor behind the
+// stand-in host, a setup button in the display-less test window, a web jump that names its
+// pages, a menu user that records what the menu shows and picks entries by label, and a
+// message-box user that answers and records the boxes (title and text).
+#pragma once
+
+#include "rizi_gui/GuiTestKit.h"
+#include "reviru_tree/TestWindow.h"
+
+#include "lib/reviru/CtrlGroupItem.h"
+#include "lib/reviru/MenuList.h"
+#include "lib/reviru/PushButton.h"
+#include "lib/rizi/gui/SetupMgr.h"
+#include "lib/rizi/gui/WebSiteJumpInterface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace setup_test {
+
+class TestJump : public rizi::WebSiteJumpInterface {
+public:
+	const char* get_url(Type page) override
+	{
+		_url = "https://www.quarnel.example/vortigan?page=" + std::to_string(int(page));
+		if (!get_specific_var(page).empty()) {
+			_url += "&" + get_specific_var(page);
+		}
+		return _url.c_str();
+	}
+
+private:
+	std::string _url;
+};
+
+// One line per node as the menu would show it: depth by two blanks, then
+//   item:  label, " {off}" when disabled, " [x]" when checked
+//   title: "-- label --" (a separator: "----")
+//   sub:   "> label"
+// and " (hidden)" after any node that is not visible.
+std::vector<std::string> describe(const reviru::MenuList& menu);
+
+// The first visible item with that label (searched in sub-menus too), or null.
+reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
+
+// Answers every message box: records its title and text (from the log) and presses a button
+// (0: OK or Yes, 1: Cancel or No; -1: Return, the default button).
+class BoxUser {
+public:
+	BoxUser();
+	~BoxUser();
+	BoxUser(const BoxUser&) = delete;
+	BoxUser& operator=(const BoxUser&) = delete;
+
+	struct Box {
+		std::string title;
+		std::string text;
+	};
+	std::vector<Box> boxes() const;
+
+	int answer = 0;
+
+private:
+	class Impl;
+	std::unique_ptr<Impl> _impl;
+};
+
+// Answers the file dialogs with a path (or a cancel / an invalid reply).
+class DialogUser {
+public:
+	enum Kind { CHOOSE, CANCEL, INVALID };
+	DialogUser();
+	~DialogUser();
+	void answer(Kind kind, const std::string& path = std::string());
+	// Titles of the dialogs shown.
+	std::vector<std::string> titles() const;
+};
+
+// The editor with a setup button in a window. Parameters 1 and 2 have controls.
+class SetupRig {
+public:
+	explicit SetupRig(bool midi_flag = true, bool web_flag = true, bool nrpn_flag = false, double hide = 0,
+	                  bool updates_flag = true);
+	~SetupRig();
+
+	// Presses the setup button; while the menu is up, choice (if any) runs.
+	std::vector<std::string> open_menu(const std::string& choose = std::string());
+
+	gui_test::TempHome home;
+	std::unique_ptr<gui_test::EditorRig> rig;
+	reviru::CtrlGroupItem root;
+	reviru_test::TestWindow window;
+	reviru::PushButton button;
+	TestJump jump;
+	std::unique_ptr<rizi::SetupMgr> setup;
+	int init_result = -1;
+	bool chosen_flag = false;
+};
+
+}  // namespace setup_test
