@@ -12,6 +12,7 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
+#include "support/StubDsp.h"
 
 #include <string>
 #include <vector>
@@ -131,7 +132,7 @@ const std::vector<int>& effect_not_morphable();
 void register_params(rizi::PluginInternal& plugin, int nbr_param);
 
 // An audio object reduced to its parameter registry.
-class ParamDsp : public virtual rizi::PluginInternal {
+class ParamDsp : public virtual rizi::PluginInternal, public testsupport::StubDsp {
 public:
 	explicit ParamDsp(int nbr_param) { register_params(*this, nbr_param); }
 	~ParamDsp() override { restore_plugin_internal(); }
@@ -139,49 +140,16 @@ public:
 	void set_values(const float* val_arr, int nbr);
 	float get_value(int i) const { return get_param_ref(i).get_val_norm(); }
 
-	int init() override { return 0; }
-	void set_default_state() override {}
-	void restore() override {}
-	rizi::HostDspInterface* get_host() const override { return nullptr; }
-	void set_host(rizi::HostDspInterface&) override {}
-	rizi::GuiInterface* get_gui() const override { return nullptr; }
-	void set_gui(rizi::GuiInterface&) override {}
-	rizi::SettingMgr& use_settings() override { return _settings; }
-	const rizi::SettingMgr& use_settings() const override { return _settings; }
-	int get_nbr_in_pin() const override { return 1; }
-	const rizi::PinProperty& get_input_pin_prop(int) const override { return _pin; }
-	int get_nbr_out_pin() const override { return 1; }
-	const rizi::PinProperty& get_output_pin_prop(int) const override { return _pin; }
-	int get_min_sample_freq() const override { return 8000; }
-	int get_max_sample_freq() const override { return 192000; }
-	void set_sample_freq(float) override {}
 	int get_nbr_param() const override { return get_next_param_id(); }
 	rizi::NormalizedParamInterface& get_param_ref(int index) const override
 	{
 		return use_registered_param(index);
 	}
-	void set_program_name(const std::string&) override {}
-	std::string get_program_name() const override { return std::string(); }
-	void send_scalar_msg(int, float) override {}
-	void update_bank(basic::LockFreeBuffer<rizi::BankManager>&) override {}
-	double get_property(const char*) const override { return 0; }
 	std::string get_string_property(const char*) const override { return "CordTest"; }
-	void clear_buffers() override {}
-	void set_tempo(float) override {}
 
 protected:
-	void do_set_bkg(rizi::BkgInterface&) override {}
-	rizi::BkgInterface* do_get_bkg() const override { return nullptr; }
-	basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
-	rizi::BankConverterInterface* do_get_converter() const override { return nullptr; }
 	void do_set_program(const rizi::ProgramSlot& prog) override { set_values(prog.use_param_arr(), prog.get_nbr_param()); }
 	void do_get_program(rizi::ProgramSlot& prog) override { get_program_parameters(prog); }
-	void do_process_replacing(float**, const float**, long, bool) override {}
-	void do_process_mix(float**, const float**, long, bool) override {}
-
-private:
-	rizi::SettingMgr _settings;
-	rizi::PinProperty _pin{2};
 };
 
 }  // namespace cordtest

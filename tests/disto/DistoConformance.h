@@ -4,6 +4,7 @@
 // in-place against out-of-place, finite output on hostile input.
 
 #include "effect/disto/DistoDspInterface.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,7 @@ inline std::vector<float> make_signal(size_t len, float peak, uint32_t seed = 1)
     return v;
 }
 
-inline bool same_bits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
+using testsupport::same_bits;
 
 // Block lengths that cover the unrolled remainders, then longer ones.
 inline std::vector<long> block_lengths()

@@ -4,6 +4,7 @@
 
 #include "AlgoCatalogue.h"
 #include "support/AllocCounter.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +59,7 @@ std::vector<long> random_partition(size_t len, uint32_t seed)
     return parts;
 }
 
-bool same_bits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
+using testsupport::same_bits;
 
 void expect_same(const std::vector<float>& a, const std::vector<float>& b, const char* what)
 {

@@ -9,6 +9,7 @@
 #include "effect/disto/DistoDspFreqShift2.h"
 #include "effect/disto/FreqShifter.h"
 #include "lib/dsp/PolyphaseIir2Designer.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -250,10 +251,7 @@ TEST(FreqShift, OddFractalShiftsOnTheAlteration)
     EXPECT_EQ(d.use_shifter(0)._osc.freq, f);
 }
 
-bool same_bits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
+using testsupport::same_bits;
 
 TEST(FreqShift, InPlaceEqualsOutOfPlaceAndOneSampleBlocksFollowTheSamplePath)
 {

@@ -6,6 +6,7 @@
 #include "WrapCatalogue.h"
 
 #include "effect/disto/DistoDspAmpTubeSim.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -233,10 +234,7 @@ std::vector<float> test_signal(size_t len, uint32_t seed)
     return v;
 }
 
-bool same_bits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(a)) == 0;
-}
+using testsupport::same_bits;
 
 TEST(TubeWrapper, SampleAndBlockPathsAreBitIdenticalForEveryAlgorithm)
 {

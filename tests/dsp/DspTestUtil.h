@@ -1,6 +1,9 @@
 // Helpers shared by the DSP tests: signals, responses and block splitting.
 #pragma once
 
+#include "support/BitEqual.h"
+#include "support/Signals.h"
+
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -10,34 +13,12 @@
 
 namespace dsptest {
 
-constexpr double PI = 3.141592653589793;
-
-inline std::vector<float> noise(size_t n, unsigned seed = 1, float amp = 1.0f)
-{
-	std::mt19937 gen(seed);
-	std::uniform_real_distribution<float> dist(-amp, amp);
-	std::vector<float> v(n);
-	for (float& x : v) {
-		x = dist(gen);
-	}
-	return v;
-}
-
-inline std::vector<float> impulse(size_t n)
-{
-	std::vector<float> v(n, 0.0f);
-	v[0] = 1.0f;
-	return v;
-}
-
-inline std::vector<float> sine(size_t n, double rel_freq, double amp = 1.0)
-{
-	std::vector<float> v(n);
-	for (size_t i = 0; i < n; ++i) {
-		v[i] = float(amp * std::sin(2.0 * PI * rel_freq * double(i)));
-	}
-	return v;
-}
+// Signals and bit equality come from the shared test support.
+using testsupport::PI;
+using testsupport::impulse;
+using testsupport::noise;
+using testsupport::same_bits;
+using testsupport::sine;
 
 // DFT of a finite response at the relative frequency f (cycles per sample).
 inline std::complex<double> dft_at(const std::vector<float>& h, double f)
@@ -79,19 +60,6 @@ std::vector<float> run_split(const std::vector<float>& in, const std::vector<int
 		pos += len;
 	}
 	return out;
-}
-
-inline bool same_bits(const std::vector<float>& a, const std::vector<float>& b)
-{
-	if (a.size() != b.size()) {
-		return false;
-	}
-	for (size_t i = 0; i < a.size(); ++i) {
-		if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
-			return false;
-		}
-	}
-	return true;
 }
 
 }  // namespace dsptest

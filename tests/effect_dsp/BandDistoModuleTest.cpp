@@ -2,6 +2,7 @@
 
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "support/AllocCounter.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,7 @@ protected:
 
 	static std::vector<float> sine(long n, float amp = 0.5f, double f = 441.0, double fs = 44100.0)
 	{
-		std::vector<float> v(n);
-		for (long i = 0; i < n; ++i) {
-			v[i] = amp * float(std::sin(2.0 * 3.141592653589793 * f * double(i) / fs));
-		}
-		return v;
+		return testsupport::sine_hz(size_t(n), f, fs, amp);
 	}
 
 	// Ticks and processes buf in blocks of the given lengths (cycled).

@@ -6,6 +6,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/Signals.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -152,11 +153,7 @@ void ProcTest::process(const std::vector<float>& in_l, const std::vector<float>&
 
 std::vector<float> make_sine(long n, double f, double fs, float amp)
 {
-	std::vector<float> v(static_cast<size_t>(n));
-	for (long i = 0; i < n; ++i) {
-		v[size_t(i)] = amp * float(std::sin(2.0 * 3.141592653589793 * f * double(i) / fs));
-	}
-	return v;
+	return testsupport::sine_hz(size_t(n), f, fs, amp);
 }
 
 double rms(const std::vector<float>& v, long from, long to)

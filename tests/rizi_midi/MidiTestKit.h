@@ -13,6 +13,7 @@
 #include "lib/rizi/PinProperty.h"
 #include "lib/rizi/PluginCmdInterface.h"
 #include "lib/rizi/SettingMgr.h"
+#include "support/StubDsp.h"
 
 #include <cstdint>
 #include <memory>
@@ -63,8 +64,8 @@ private:
 	int _index;
 };
 
-// An audio object with nbr_param parameters named "Param <i>".
-class ParamDsp : public rizi::DspInterface {
+// An audio object with nbr_param parameters named "Param <i>", which logs its scalar messages.
+class ParamDsp : public testsupport::StubDsp {
 public:
 	struct ScalarMsg {
 		int _msg;
@@ -76,48 +77,17 @@ public:
 
 	std::vector<ScalarMsg> _scalar_list;
 
-	int init() override { return 0; }
-	void set_default_state() override {}
-	void restore() override {}
-	rizi::HostDspInterface* get_host() const override { return nullptr; }
-	void set_host(rizi::HostDspInterface&) override {}
-	rizi::GuiInterface* get_gui() const override { return nullptr; }
-	void set_gui(rizi::GuiInterface&) override {}
-	rizi::SettingMgr& use_settings() override { return _settings; }
-	const rizi::SettingMgr& use_settings() const override { return _settings; }
-	int get_nbr_in_pin() const override { return 1; }
-	const rizi::PinProperty& get_input_pin_prop(int) const override { return _pin; }
-	int get_nbr_out_pin() const override { return 1; }
-	const rizi::PinProperty& get_output_pin_prop(int) const override { return _pin; }
-	int get_min_sample_freq() const override { return 8000; }
-	int get_max_sample_freq() const override { return 192000; }
-	void set_sample_freq(float) override {}
 	int get_nbr_param() const override { return int(_param_arr.size()); }
 	rizi::NormalizedParamInterface& get_param_ref(int index) const override { return *_param_arr[size_t(index)]; }
-	void set_program_name(const std::string&) override {}
-	std::string get_program_name() const override { return std::string(); }
 	void send_scalar_msg(int msg, float val) override { _scalar_list.push_back(ScalarMsg{msg, val}); }
-	void update_bank(basic::LockFreeBuffer<rizi::BankManager>&) override {}
-	double get_property(const char*) const override { return 0; }
-	std::string get_string_property(const char*) const override { return std::string(); }
-	void clear_buffers() override {}
-	void set_tempo(float) override {}
 
 protected:
-	void do_set_bkg(rizi::BkgInterface&) override {}
-	rizi::BkgInterface* do_get_bkg() const override { return nullptr; }
-	basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
-	rizi::BankConverterInterface* do_get_converter() const override { return nullptr; }
 	void do_set_program(const rizi::ProgramSlot&) override {}
 	void do_get_program(rizi::ProgramSlot&) override {}
 	void do_get_program_parameters(rizi::ProgramSlot&) override {}
-	void do_process_replacing(float**, const float**, long, bool) override {}
-	void do_process_mix(float**, const float**, long, bool) override {}
 
 private:
 	std::vector<std::unique_ptr<NamedParam>> _param_arr;
-	rizi::SettingMgr _settings;
-	rizi::PinProperty _pin{2};
 };
 
 // Logs the parameter writes; the list is reserved so that writes on the audio path do not
