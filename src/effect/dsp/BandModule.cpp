@@ -3,6 +3,7 @@
 #include "effect/dsp/DistTypeMap.h"
 #include "effect/dsp/ParamDirect.h"
 #include "lib/basic/fnc.h"
+#include "lib/dsp/AllPassLanes.h"
 #include "lib/dsp/PolyphaseIir2Designer.h"
 #include "lib/quarnel/dsp/BasicMixing.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
@@ -414,6 +415,132 @@ void BandModule::process_disto_4x(float* work, int chn, long n)
 	}
 }
 
+void BandModule::upsample_stereo(const float* work_l, const float* work_r, long n)
+{
+	// Upsampler4x on both channels: the first stage's two paths of both channels in the
+	// four lanes (four cells each), then the second stage, whose path 0 has two cells and
+	// path 1 one, on the earlier and then the later of each pair.
+	using dsp::simd::F4;
+	typedef dsp::Upsampler4x<3, 8> Up;
+	Up& ul = _resampler_arr[0]._upsampler;
+	Up& ur = _resampler_arr[1]._upsampler;
+	dsp::AllPass1pLanes s1[4];
+	dsp::AllPassZ1p* s1_ptr[4][4];
+	for (int k = 0; k < 4; ++k) {
+		s1_ptr[k][0] = &ul.stage_1x_2x.path0[k];
+		s1_ptr[k][1] = &ul.stage_1x_2x.path1[k];
+		s1_ptr[k][2] = &ur.stage_1x_2x.path0[k];
+		s1_ptr[k][3] = &ur.stage_1x_2x.path1[k];
+		s1[k].load(s1_ptr[k]);
+	}
+	dsp::AllPassZ1p* const s2a_ptr[4] = {&ul.stage_2x_4x.path0[0], &ul.stage_2x_4x.path1[0], &ur.stage_2x_4x.path0[0],
+	                                     &ur.stage_2x_4x.path1[0]};
+	dsp::AllPassZ1p* const s2b_ptr[4] = {&ul.stage_2x_4x.path0[1], &ur.stage_2x_4x.path0[1], &ul.stage_2x_4x.path0[1],
+	                                     &ur.stage_2x_4x.path0[1]};
+	dsp::AllPass1pLanes s2a;
+	dsp::AllPass1pLanes s2b;
+	s2a.load(s2a_ptr);
+	s2b.load(s2b_ptr);
+	float* up_l = _up_buf_arr[0];
+	float* up_r = _up_buf_arr[1];
+	alignas(16) float t[4];
+	alignas(16) float p0[4];
+	for (long i = 0; i < n; ++i) {
+		F4 u = F4::set(work_l[i], work_l[i], work_r[i], work_r[i]);
+		for (int k = 0; k < 4; ++k) {
+			u = s1[k].step(u);
+		}
+		// u: earlier (path 0) and later (path 1) sample of each channel at twice the rate.
+		for (int h = 0; h < 2; ++h) {
+			const F4 x = (h == 0) ? F4(_mm_shuffle_ps(u.v, u.v, _MM_SHUFFLE(2, 2, 0, 0)))
+			                      : F4(_mm_shuffle_ps(u.v, u.v, _MM_SHUFFLE(3, 3, 1, 1)));
+			const F4 a = s2a.step(x);
+			const F4 b = s2b.step(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(2, 0, 2, 0)));
+			a.store_a(t);
+			b.store_a(p0);
+			up_l[4 * i + 2 * h] = p0[0];
+			up_l[4 * i + 2 * h + 1] = t[1];
+			up_r[4 * i + 2 * h] = p0[1];
+			up_r[4 * i + 2 * h + 1] = t[3];
+		}
+	}
+	for (int k = 0; k < 4; ++k) {
+		s1[k].store(s1_ptr[k], 0xFu);
+	}
+	s2a.store(s2a_ptr, 0xFu);
+	s2b.store(s2b_ptr, 0x3u);
+}
+
+void BandModule::downsample_stereo(float* work_l, float* work_r, long n)
+{
+	// process_disto_4x on both channels: per output sample the 4x-to-2x stage twice, then
+	// the 2x-to-1x stage, each stage's two paths of both channels in the four lanes.
+	using dsp::simd::F4;
+	dsp::Downsampler2x<3>& dl4 = _resampler_arr[0]._downsampler_4x;
+	dsp::Downsampler2x<3>& dr4 = _resampler_arr[1]._downsampler_4x;
+	dsp::Downsampler2x<8>& dl2 = _resampler_arr[0]._downsampler_2x;
+	dsp::Downsampler2x<8>& dr2 = _resampler_arr[1]._downsampler_2x;
+	// Cells 0 (path a) and 1 (path b), then cell 2 (path a) of the 4x stage.
+	const float* const c4a_c[4] = {&dl4.coef[0], &dl4.coef[1], &dr4.coef[0], &dr4.coef[1]};
+	float* const c4a_x[4] = {&dl4.x[0], &dl4.x[1], &dr4.x[0], &dr4.x[1]};
+	float* const c4a_y[4] = {&dl4.y[0], &dl4.y[1], &dr4.y[0], &dr4.y[1]};
+	const float* const c4b_c[4] = {&dl4.coef[2], &dr4.coef[2], &dl4.coef[2], &dr4.coef[2]};
+	float* const c4b_x[4] = {&dl4.x[2], &dr4.x[2], &dl4.x[2], &dr4.x[2]};
+	float* const c4b_y[4] = {&dl4.y[2], &dr4.y[2], &dl4.y[2], &dr4.y[2]};
+	dsp::AllPass1pLanes d4a;
+	dsp::AllPass1pLanes d4b;
+	d4a.load(c4a_c, c4a_x, c4a_y);
+	d4b.load(c4b_c, c4b_x, c4b_y);
+	// Cells 2k (path a) and 2k + 1 (path b) of the 2x stage.
+	dsp::AllPass1pLanes d2[4];
+	const float* c2_c[4][4];
+	float* c2_x[4][4];
+	float* c2_y[4][4];
+	for (int k = 0; k < 4; ++k) {
+		const int ca = 2 * k;
+		const int cb = 2 * k + 1;
+		const float* cc[4] = {&dl2.coef[ca], &dl2.coef[cb], &dr2.coef[ca], &dr2.coef[cb]};
+		float* cx[4] = {&dl2.x[ca], &dl2.x[cb], &dr2.x[ca], &dr2.x[cb]};
+		float* cy[4] = {&dl2.y[ca], &dl2.y[cb], &dr2.y[ca], &dr2.y[cb]};
+		for (int j = 0; j < 4; ++j) {
+			c2_c[k][j] = cc[j];
+			c2_x[k][j] = cx[j];
+			c2_y[k][j] = cy[j];
+		}
+		d2[k].load(c2_c[k], c2_x[k], c2_y[k]);
+	}
+	const float* up_l = _up_buf_arr[0];
+	const float* up_r = _up_buf_arr[1];
+	const F4 half = F4::set1(0.5f);
+	alignas(16) float t[4];
+	for (long j = 0; j < n; ++j) {
+		F4 h2[2];
+		for (int h = 0; h < 2; ++h) {
+			// Downsampler2x::process_sample on in[0], in[1]: path a takes in[1], path b in[0].
+			const long p = 4 * j + 2 * h;
+			const F4 ab = d4a.step(F4::set(up_l[p + 1], up_l[p], up_r[p + 1], up_r[p]));
+			const F4 a = d4b.step(_mm_shuffle_ps(ab.v, ab.v, _MM_SHUFFLE(2, 0, 2, 0)));
+			const F4 b = _mm_shuffle_ps(ab.v, ab.v, _MM_SHUFFLE(3, 1, 3, 1));
+			h2[h] = half * (a + b);  // lanes 0 and 1: left and right
+		}
+		// 2x stage on (earlier, later) = (h2[0], h2[1]): path a takes the later.
+		F4 ab = _mm_unpacklo_ps(h2[1].v, h2[0].v);  // later L, earlier L, later R, earlier R
+		for (int k = 0; k < 4; ++k) {
+			ab = d2[k].step(ab);
+		}
+		const F4 a = _mm_shuffle_ps(ab.v, ab.v, _MM_SHUFFLE(2, 0, 2, 0));
+		const F4 b = _mm_shuffle_ps(ab.v, ab.v, _MM_SHUFFLE(3, 1, 3, 1));
+		(half * (a + b)).store_a(t);
+		work_l[j] = t[0];
+		work_r[j] = t[1];
+	}
+	d4a.store(c4a_x, c4a_y, 0xFu);
+	d4b.store(c4b_x, c4b_y, 0x3u);
+	for (int k = 0; k < 4; ++k) {
+		d2[k].store(c2_x[k], c2_y[k], 0xFu);
+	}
+}
+
 void BandModule::process_band_gain_stereo(float* l, float* r, long n)
 {
 	const int p = _band_ramp_pos;
@@ -525,8 +652,7 @@ void BandModule::process_pre_stereo(float* work_l, float* work_r, const float* k
 		_mid_side.process_block_lr_to_ms(work_l, work_r, n);
 	}
 	if (_oversampling_flag) {
-		_resampler_arr[0]._upsampler.process_block(_up_buf_arr[0], work_l, int32_t(n));
-		_resampler_arr[1]._upsampler.process_block(_up_buf_arr[1], work_r, int32_t(n));
+		upsample_stereo(work_l, work_r, n);
 	}
 }
 
@@ -536,8 +662,7 @@ void BandModule::process_post_stereo(float* dry_l, float* dry_r, float* work_l, 
 		// Only the first n of the 4n samples get the offset.
 		add_denormal(_up_buf_arr[0], n);
 		add_denormal(_up_buf_arr[1], n);
-		process_disto_4x(work_l, 0, n);
-		process_disto_4x(work_r, 1, n);
+		downsample_stereo(work_l, work_r, n);
 	}
 	process_band_gain_stereo(work_l, work_r, n);
 	if (_mid_side_flag) {

@@ -107,6 +107,10 @@ private:
 	void update_band_mix();
 	void update_master_mix();
 	void process_disto_4x(float* work, int chn, long n);
+	// Both channels' resampling to and from four times the rate, left and right side by
+	// side in SSE lanes: the bits of the resamplers' own routines.
+	void upsample_stereo(const float* work_l, const float* work_r, long n);
+	void downsample_stereo(float* work_l, float* work_r, long n);
 	void process_band_gain_stereo(float* l, float* r, long n);
 	void process_band_gain_mono(float* buf, long n);
 	void process_master_stereo(float* dry_l, float* dry_r, const float* work_l, const float* work_r, long n);

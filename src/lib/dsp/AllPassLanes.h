@@ -23,6 +23,29 @@ public:
 		my = F4::set(f[0]->mem_y, f[1]->mem_y, f[2]->mem_y, f[3]->mem_y);
 	}
 
+	// The same from loose memories: coefficient, last input and last output of each lane
+	// (Downsampler2x keeps its cells as arrays).
+	void load(const float* const* cf, const float* const* x, const float* const* y)
+	{
+		c = F4::set(*cf[0], *cf[1], *cf[2], *cf[3]);
+		mx = F4::set(*x[0], *x[1], *x[2], *x[3]);
+		my = F4::set(*y[0], *y[1], *y[2], *y[3]);
+	}
+
+	void store(float* const* x, float* const* y, unsigned mask) const
+	{
+		alignas(16) float tx[4];
+		alignas(16) float ty[4];
+		mx.store_a(tx);
+		my.store_a(ty);
+		for (int k = 0; k < 4; ++k) {
+			if ((mask >> k) & 1u) {
+				*x[k] = tx[k];
+				*y[k] = ty[k];
+			}
+		}
+	}
+
 	void store(AllPassZ1p* const* f, unsigned mask) const
 	{
 		alignas(16) float tx[4];
