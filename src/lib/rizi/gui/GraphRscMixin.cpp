@@ -9,6 +9,10 @@
 
 namespace rizi {
 
+GraphRscMixin::GraphRscMixin() = default;
+
+GraphRscMixin::~GraphRscMixin() = default;
+
 int GraphRscMixin::graph_rsc_load_pic(const GraphRscMixinPicRef* ref_arr, int n)
 {
 	const size_t len = size_t(std::max(n, 0));

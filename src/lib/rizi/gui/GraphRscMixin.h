@@ -27,8 +27,9 @@ struct GraphRscMixinPicRef {
 
 class GraphRscMixin {
 public:
-	GraphRscMixin() = default;
-	virtual ~GraphRscMixin() = default;
+	GraphRscMixin();
+	// Out of line, where the picture and font types are complete.
+	virtual ~GraphRscMixin();
 	GraphRscMixin(const GraphRscMixin&) = delete;
 	GraphRscMixin& operator=(const GraphRscMixin&) = delete;
 
