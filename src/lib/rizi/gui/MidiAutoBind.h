@@ -47,7 +47,8 @@ public:
 
 	// Once the editor has built and connected its controls: one learn listener per element of
 	// the list, joined to the element's control. Elements not connected get an idle listener.
-	// Returns 0.
+	// The controls keep these listeners in their lists: destroy the controls, or empty their
+	// lists, no later than this manager. Returns 0.
 	int init(MetaControlList& controls, HostGuiInterface& host);
 
 	void select_param(int index);
