@@ -2,7 +2,7 @@
 
 #include "effect/disto/DistoDspInterface.h"
 #include "effect/disto/FreqShifter.h"
-#include "effect/disto/FreqShifterPair.h"
+#include "effect/disto/FreqShiftGroup.h"
 
 #include <cmath>
 #include <type_traits>
@@ -49,57 +49,27 @@ public:
         _shifter_2.normalize_phasor();
     }
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
-    // algo_arr[c] on buf_arr[c] for c < nbr: the same bits as a do_process_block call on
-    // each. Channels go two by two through the lane loop.
+    // algo_arr[c] on buf_arr[c] for c < nbr (at most 8), side by side in lanes (see
+    // FreqShiftGroup.h): the same bits as a do_process_block call on each.
     static void process_block_group(DistoDspFreqShift2* const* algo_arr, float* const* buf_arr, int nbr, long n)
     {
-        int c = 0;
-        for (; c + 1 < nbr; c += 2) {
-            algo_arr[c]->process_block_pair(*algo_arr[c + 1], buf_arr[c], buf_arr[c + 1], n);
+        enum { MAX_CHN = 8 };
+        FreqShifter* s1_arr[MAX_CHN];
+        FreqShifter* s2_arr[MAX_CHN];
+        Algo* a_arr[MAX_CHN];
+        for (int c = 0; c < nbr; ++c) {
+            DistoDspFreqShift2& d = *algo_arr[c];
+            d._shifter_1.kill_denormal();
+            d._shifter_2.kill_denormal();
+            s1_arr[c] = &d._shifter_1;
+            s2_arr[c] = &d._shifter_2;
+            a_arr[c] = &d._algo;
         }
-        if (c < nbr) {
-            algo_arr[c]->do_process_block(buf_arr[c], n);
+        freq_shift_group<Algo>(s1_arr, s2_arr, a_arr, buf_arr, nbr, n);
+        for (int c = 0; c < nbr; ++c) {
+            algo_arr[c]->_shifter_1.normalize_phasor();
+            algo_arr[c]->_shifter_2.normalize_phasor();
         }
-    }
-    // This object on the left block and `right` on the right one, side by side in SSE
-    // lanes: the same bits as two do_process_block calls.
-    void process_block_pair(DistoDspFreqShift2& right, float* buf_l, float* buf_r, long n)
-    {
-        typedef dsp::simd::F4 F4;
-        _shifter_1.kill_denormal();
-        _shifter_2.kill_denormal();
-        right._shifter_1.kill_denormal();
-        right._shifter_2.kill_denormal();
-        FreqShifterLanes s1;
-        FreqShifterLanes s2;
-        s1.load(_shifter_1, right._shifter_1);
-        s2.load(_shifter_2, right._shifter_2);
-        FreqShiftLaneAlgo<Algo> algo(_algo, right._algo);
-        alignas(16) float t[4];
-        long i = 0;
-        for (; i + 1 < n; i += 2) {
-            F4 y = s2.process<0>(algo.process(s1.process<0>(F4::set(buf_l[i], buf_r[i]))));
-            y.store_a(t);
-            buf_l[i] = t[0];
-            buf_r[i] = t[1];
-            y = s2.process<1>(algo.process(s1.process<1>(F4::set(buf_l[i + 1], buf_r[i + 1]))));
-            y.store_a(t);
-            buf_l[i + 1] = t[0];
-            buf_r[i + 1] = t[1];
-        }
-        if (i < n) {
-            const F4 y = s2.process<0>(algo.process(s1.process<0>(F4::set(buf_l[i], buf_r[i]))));
-            y.store_a(t);
-            buf_l[i] = t[0];
-            buf_r[i] = t[1];
-        }
-        const long done = (n > 0) ? n : 0;
-        s1.store(_shifter_1, right._shifter_1, done);
-        s2.store(_shifter_2, right._shifter_2, done);
-        _shifter_1.normalize_phasor();
-        _shifter_2.normalize_phasor();
-        right._shifter_1.normalize_phasor();
-        right._shifter_2.normalize_phasor();
     }
     float do_process_sample(float x) override { return process_sample(x); }
     float do_process_sample_tube(float x) override

@@ -1,12 +1,13 @@
-// The tube stages' lane loop on eight AVX2 lanes. This file alone is built with -mavx2
-// (never -mfma: every lane must compute the scalar code's bits, and contraction stays off).
-// It runs only where the processor probe finds AVX2.
+// The lane loops of the tube and frequency-shift types on eight AVX2 lanes. This file alone
+// is built with -mavx2 (never -mfma: every lane must compute the scalar code's bits, and
+// contraction stays off). It runs only where the processor probe finds AVX2.
 //
 // Everything it instantiates involves its own vector type, which has internal linkage, so
 // no inline function compiled here with AVX2 encodings can stand in for the baseline
 // build's copy at link time.
 
 #include "effect/disto/DistoAlgoList.h"
+#include "effect/disto/FreqShiftGroup.h"
 #include "effect/disto/TubeStageGroup.h"
 #include "lib/quarnel/archi/CpuId.h"
 
@@ -103,10 +104,35 @@ bool tube_stage_group_avx2(TubeStage<Algo>* const* stage_arr, int nbr_stages, fl
     }
 }
 
+template <class Algo>
+bool freq_shift_group_avx2(FreqShifter* const* s1_arr, FreqShifter* const* s2_arr, Algo* const* algo_arr,
+                           float* const* buf_arr, int nbr, long n)
+{
+    if constexpr (FreqShiftLaneAlgo<Algo, F8, 4>::VECTOR) {
+        if (!has_avx2() || nbr < 1 || nbr > 8) {
+            return false;
+        }
+        FreqShiftGroupRunner<Algo, FreqShifterLanes<F8>, F8, 4>::process_block(s1_arr, s2_arr, algo_arr, buf_arr,
+                                                                               nbr, n);
+        return true;
+    } else {
+        (void)s1_arr;
+        (void)s2_arr;
+        (void)algo_arr;
+        (void)buf_arr;
+        (void)nbr;
+        (void)n;
+        return false;
+    }
+}
+
 // One instance per algorithm of the type list (those without a lane form answer false).
 #define TUBE_STAGE_GROUP_AVX2_INSTANCE(a)                                                                   \
     template bool tube_stage_group_avx2<DistoAlgoDef<a>::Algo>(TubeStage<DistoAlgoDef<a>::Algo>* const*, \
-                                                               int, float* const*, int, long);
+                                                               int, float* const*, int, long);           \
+    template bool freq_shift_group_avx2<DistoAlgoDef<a>::Algo>(FreqShifter* const*, FreqShifter* const*,  \
+                                                               DistoAlgoDef<a>::Algo* const*,            \
+                                                               float* const*, int, long);
 #define TUBE_STAGE_GROUP_AVX2_INSTANCE4(a) \
     TUBE_STAGE_GROUP_AVX2_INSTANCE(a)      \
     TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 1)  \
