@@ -124,6 +124,10 @@ TEST(ConfKeyText, ReaderCases)
 		{"D = { a = } k = { x }", -1019, true},
 		{"a = { }", 0, true},
 		{"a = { b = 1 }", 0, true},
+		// Names with a key-path separator come from damaged files: codes, no exception.
+		{"a/b = 1", -1015, false},
+		{"a\\b = { c = 1 }", -1015, false},
+		{"D = { a/b = 1 }", -1019, true},
 	};
 	for (const Case& c : cases) {
 		Parsed p = parse(c.text);

@@ -84,6 +84,11 @@ ConfKeyInterface* ConfKeyFactory::create_and_identify_key(int32_t pos) const
 	if (r < 3 || !is_token(pos + 1, "=") || is_token(pos, "=") || is_token(pos + 2, "=")) {
 		return nullptr;
 	}
+	// A damaged file may hold names a key cannot take ('/' separates key paths): not a key,
+	// rather than the key constructor's exception.
+	if (!ConfKeyInterface::check_name(_token_list[pos])) {
+		return nullptr;
+	}
 	if (r > 4 && is_token(pos + 2, "{") && is_token(pos + 4, "=")) {
 		return new ConfKeyMulti(_token_list[pos]);
 	}
