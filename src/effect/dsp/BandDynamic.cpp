@@ -249,6 +249,27 @@ void BandDynamic::process_block_unlink(float* buf, float* gains, DspTools& tools
 	env.hold_cnt = hold;
 }
 
+// The gain of process_block_unlink for the level v, per lane; every branch computed and the
+// right one kept.
+static DSP_FORCE_INLINE F4 comp_gain_lanes(F4 v, F4 thr, F4 slope_above, F4 slope_below, F4 offset)
+{
+	const F4 l = flog2_lanes(v);
+	const F4 d = l - thr;
+	const F4 g_above = d * slope_above + offset;
+	const F4 g_below = _mm_min_ps(F4::set1(10.0f).v, (d * slope_below + offset).v);
+	const F4 g = dsp::simd::select(dsp::simd::cmp_gt(l, thr), g_above, g_below);
+	F4 gain = fexp2_lanes(g);
+	gain = dsp::simd::select(dsp::simd::cmp_lt(v, F4::set1(0.0001f)), gain * (v * F4::set1(10000.0f)), gain);
+	return dsp::simd::select(dsp::simd::cmp_gt(v, F4::zero()), gain, F4::set1(1.0f));
+}
+
+// The gain of process_block_lim_unlink for the level v, per lane.
+static DSP_FORCE_INLINE F4 lim_gain_lanes(F4 v, F4 thr, F4 thr_log, F4 slope)
+{
+	const F4 g = fexp2_lanes((flog2_lanes(v) - thr_log) * slope);
+	return dsp::simd::select(dsp::simd::cmp_gt(v, thr), g, F4::set1(1.0f));
+}
+
 void BandDynamic::process_block_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n)
 {
 	EnvLanes env;
@@ -257,23 +278,12 @@ void BandDynamic::process_block_unlink_lanes(float* left, float* right, float* g
 	const F4 slope_above = F4::set1(_comp_slope_above);
 	const F4 slope_below = F4::set1(_comp_slope_below);
 	const F4 offset = F4::set1(_comp_offset);
-	const F4 ten = F4::set1(10.0f);
-	const F4 one = F4::set1(1.0f);
 	alignas(16) float t[4];
 	alignas(16) float y[4];
 	for (long i = 0; i < n; ++i) {
 		const F4 x = F4::set(left[i], right[i]);
-		const F4 s = env.step(x);
-		const F4 v = _mm_sqrt_ps(s.v);
-		// process_block_unlink's gain, every branch computed and the right one kept.
-		const F4 l = flog2_lanes(v);
-		const F4 d = l - thr;
-		const F4 g_above = d * slope_above + offset;
-		const F4 g_below = _mm_min_ps(ten.v, (d * slope_below + offset).v);
-		const F4 g = dsp::simd::select(dsp::simd::cmp_gt(l, thr), g_above, g_below);
-		F4 gain = fexp2_lanes(g);
-		gain = dsp::simd::select(dsp::simd::cmp_lt(v, F4::set1(0.0001f)), gain * (v * F4::set1(10000.0f)), gain);
-		gain = dsp::simd::select(dsp::simd::cmp_gt(v, F4::zero()), gain, one);
+		const F4 v = _mm_sqrt_ps(env.step(x).v);
+		const F4 gain = comp_gain_lanes(v, thr, slope_above, slope_below, offset);
 		gain.store_a(t);
 		(x * gain).store_a(y);
 		gains_l[i] = t[0];
@@ -291,15 +301,12 @@ void BandDynamic::process_block_lim_unlink_lanes(float* left, float* right, floa
 	const F4 thr = F4::set1(_lim_thr);
 	const F4 thr_log = F4::set1(_lim_thr_log);
 	const F4 slope = F4::set1(_lim_slope);
-	const F4 one = F4::set1(1.0f);
 	alignas(16) float t[4];
 	alignas(16) float y[4];
 	for (long i = 0; i < n; ++i) {
 		const F4 x = F4::set(left[i], right[i]);
-		const F4 s = env.step(x);
-		const F4 v = _mm_sqrt_ps(s.v);
-		const F4 g = fexp2_lanes((flog2_lanes(v) - thr_log) * slope);
-		const F4 gain = dsp::simd::select(dsp::simd::cmp_gt(v, thr), g, one);
+		const F4 v = _mm_sqrt_ps(env.step(x).v);
+		const F4 gain = lim_gain_lanes(v, thr, thr_log, slope);
 		gain.store_a(t);
 		(x * gain).store_a(y);
 		gains_l[i] = t[0];
@@ -308,6 +315,114 @@ void BandDynamic::process_block_lim_unlink_lanes(float* left, float* right, floa
 		right[i] = y[1];
 	}
 	env.store(_tools_arr[0]._env_lim, _tools_arr[1]._env_lim);
+}
+
+template <int G, bool LIM>
+void BandDynamic::process_group_lanes(BandDynamic* const* dyn_arr, float* const* left_arr, float* const* right_arr,
+                                      int nbr, long n)
+{
+	// Group g: bands 2 g and 2 g + 1, left and right of each; a missing second band
+	// repeats the first and is not stored.
+	EnvLanes env[G];
+	F4 par[G][4];
+	dsp::EnvFollowerRms* env_ptr[G][4];
+	const float* src[G][4];
+	float* dst[G][4];
+	unsigned mask[G];
+	for (int g = 0; g < G; ++g) {
+		const int b0 = 2 * g;
+		const int b1 = (2 * g + 1 < nbr) ? 2 * g + 1 : b0;
+		mask[g] = (b1 != b0) ? 0xFu : 0x3u;
+		BandDynamic& d0 = *dyn_arr[b0];
+		BandDynamic& d1 = *dyn_arr[b1];
+		const int band_arr[4] = {b0, b0, b1, b1};
+		for (int k = 0; k < 4; ++k) {
+			BandDynamic& d = *dyn_arr[band_arr[k]];
+			DspTools& t = d._tools_arr[k & 1];
+			env_ptr[g][k] = LIM ? &t._env_lim : &t._env_comp;
+			dst[g][k] = ((k & 1) == 0) ? left_arr[band_arr[k]] : right_arr[band_arr[k]];
+			src[g][k] = dst[g][k];
+		}
+		env[g].load(env_ptr[g]);
+		if (LIM) {
+			par[g][0] = F4::set(d0._lim_thr, d0._lim_thr, d1._lim_thr, d1._lim_thr);
+			par[g][1] = F4::set(d0._lim_thr_log, d0._lim_thr_log, d1._lim_thr_log, d1._lim_thr_log);
+			par[g][2] = F4::set(d0._lim_slope, d0._lim_slope, d1._lim_slope, d1._lim_slope);
+			par[g][3] = F4::zero();
+		} else {
+			par[g][0] = F4::set(d0._comp_thr, d0._comp_thr, d1._comp_thr, d1._comp_thr);
+			par[g][1] = F4::set(d0._comp_slope_above, d0._comp_slope_above, d1._comp_slope_above,
+			                    d1._comp_slope_above);
+			par[g][2] = F4::set(d0._comp_slope_below, d0._comp_slope_below, d1._comp_slope_below,
+			                    d1._comp_slope_below);
+			par[g][3] = F4::set(d0._comp_offset, d0._comp_offset, d1._comp_offset, d1._comp_offset);
+		}
+	}
+	alignas(16) float y[G][4];
+	for (long i = 0; i < n; ++i) {
+#pragma GCC unroll 2
+		for (int g = 0; g < G; ++g) {
+			const F4 x = F4::set(src[g][0][i], src[g][1][i], src[g][2][i], src[g][3][i]);
+			const F4 v = _mm_sqrt_ps(env[g].step(x).v);
+			const F4 gain = LIM ? lim_gain_lanes(v, par[g][0], par[g][1], par[g][2])
+			                    : comp_gain_lanes(v, par[g][0], par[g][1], par[g][2], par[g][3]);
+			(x * gain).store_a(y[g]);
+		}
+		for (int g = 0; g < G; ++g) {
+			dst[g][0][i] = y[g][0];
+			dst[g][1][i] = y[g][1];
+			if (mask[g] == 0xFu) {
+				dst[g][2][i] = y[g][2];
+				dst[g][3][i] = y[g][3];
+			}
+		}
+	}
+	for (int g = 0; g < G; ++g) {
+		env[g].store(env_ptr[g], mask[g]);
+	}
+}
+
+void BandDynamic::process_group(BandDynamic* const* dyn_arr, float* const* left_arr, float* const* right_arr,
+                                int nbr, long n, bool limiter_flag)
+{
+	enum { MAX_BANDS = 4 };
+	BandDynamic* grp_arr[MAX_BANDS];
+	float* l_arr[MAX_BANDS];
+	float* r_arr[MAX_BANDS];
+	int k = 0;
+	for (int b = 0; b < nbr && b < MAX_BANDS; ++b) {
+		BandDynamic& d = *dyn_arr[b];
+		// Linked channels share one gain, and the meters want each band's gains: those bands
+		// run on their own.
+		if (d._link_flag || d._rms_flag.load(std::memory_order_relaxed)) {
+			if (limiter_flag) {
+				d.process_limiter_stereo(left_arr[b], right_arr[b], n);
+			} else {
+				d.process_dynamics_stereo(left_arr[b], right_arr[b], n);
+			}
+		} else {
+			grp_arr[k] = &d;
+			l_arr[k] = left_arr[b];
+			r_arr[k] = right_arr[b];
+			++k;
+		}
+	}
+	if (k <= 0 || n <= 0) {
+		return;
+	}
+	if (k <= 2) {
+		if (limiter_flag) {
+			process_group_lanes<1, true>(grp_arr, l_arr, r_arr, k, n);
+		} else {
+			process_group_lanes<1, false>(grp_arr, l_arr, r_arr, k, n);
+		}
+	} else {
+		if (limiter_flag) {
+			process_group_lanes<2, true>(grp_arr, l_arr, r_arr, k, n);
+		} else {
+			process_group_lanes<2, false>(grp_arr, l_arr, r_arr, k, n);
+		}
+	}
 }
 
 void BandDynamic::process_block_link(float* left, float* right, float* gains, long n)
@@ -395,7 +510,7 @@ void BandDynamic::process_dynamics(float* buf, long n)
 {
 	float* g = (*_scratch_ptr)[10].data();
 	process_block_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_dynamic.process_mono(g, int(n));
 	}
 }
@@ -405,13 +520,13 @@ void BandDynamic::process_dynamics_stereo(float* left, float* right, long n)
 	float* g0 = (*_scratch_ptr)[10].data();
 	if (_link_flag) {
 		process_block_link(left, right, g0, n);
-		if (_rms_flag.load(std::memory_order_relaxed)) {
+		if (_rms_flag.load(std::memory_order_acquire)) {
 			_rms_dynamic.process_mono(g0, int(n));
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
 		process_block_unlink_lanes(left, right, g0, g1, n);
-		if (_rms_flag.load(std::memory_order_relaxed)) {
+		if (_rms_flag.load(std::memory_order_acquire)) {
 			_rms_dynamic.process_stereo(g0, g1, int(n));
 		}
 	}
@@ -421,7 +536,7 @@ void BandDynamic::process_limiter(float* buf, long n)
 {
 	float* g = (*_scratch_ptr)[10].data();
 	process_block_lim_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_limiter.process_mono(g, int(n));
 	}
 }
@@ -431,13 +546,13 @@ void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 	float* g0 = (*_scratch_ptr)[10].data();
 	if (_link_flag) {
 		process_block_lim_link(left, right, g0, n);
-		if (_rms_flag.load(std::memory_order_relaxed)) {
+		if (_rms_flag.load(std::memory_order_acquire)) {
 			_rms_limiter.process_mono(g0, int(n));
 		}
 	} else {
 		float* g1 = (*_scratch_ptr)[11].data();
 		process_block_lim_unlink_lanes(left, right, g0, g1, n);
-		if (_rms_flag.load(std::memory_order_relaxed)) {
+		if (_rms_flag.load(std::memory_order_acquire)) {
 			_rms_limiter.process_stereo(g0, g1, int(n));
 		}
 	}
@@ -445,7 +560,7 @@ void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 
 void BandDynamic::process_bypass(long n)
 {
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_dynamic.process_constant(0.0f, int(n));
 		_rms_limiter.process_constant(0.0f, int(n));
 	}

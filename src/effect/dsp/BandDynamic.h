@@ -39,7 +39,7 @@ public:
 	void set_comp_link(bool link);
 	void notify_band_cutoff(float lo, float hi);
 	void notify(rizi::NotifierInterface& notifier) override;
-	void set_rms_flag(bool flag) { _rms_flag.store(flag, std::memory_order_relaxed); }
+	void set_rms_flag(bool flag) { _rms_flag.store(flag, std::memory_order_release); }
 
 	const LevelDetector& use_rms_dynamic() const { return _rms_dynamic; }
 	const LevelDetector& use_rms_limiter() const { return _rms_limiter; }
@@ -59,6 +59,12 @@ public:
 	// the one-channel routines on each.
 	void process_block_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n);
 	void process_block_lim_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n);
+	// The compressors (limiter_flag false) or limiters of several bands' stereo blocks:
+	// dyn_arr[b] on left_arr[b] and right_arr[b], b < nbr (at most 4). Unlinked bands
+	// without meters run side by side in SSE lanes, two bands per register; the others
+	// through process_dynamics_stereo / process_limiter_stereo. Same bits.
+	static void process_group(BandDynamic* const* dyn_arr, float* const* left_arr, float* const* right_arr, int nbr,
+	                          long n, bool limiter_flag);
 	void process_bypass(long n);
 
 	// Settings in force, for the editor's curve and for tests.
@@ -76,6 +82,9 @@ public:
 	ParamBandIntensity* get_param_body() const { return _param_body_ptr; }
 
 private:
+	template <int G, bool LIM>
+	static void process_group_lanes(BandDynamic* const* dyn_arr, float* const* left_arr, float* const* right_arr,
+	                                int nbr, long n);
 	static void put_at_rest(dsp::ParamInertia& inertia, float val);
 	static void settle(dsp::ParamInertia& inertia);
 

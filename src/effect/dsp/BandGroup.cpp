@@ -23,7 +23,7 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 				float* work_arr[2] = {wl, wr};
 				feedback.mix_feedback_stereo(work_arr, n, b);
 			}
-			band.process_pre_stereo(wl, wr, key_l, key_r, n);
+			band.process_gate_stereo(wl, wr, key_l, key_r, n);
 			run_arr[nbr_run] = &band;
 			run_band_arr[nbr_run] = b;
 			++nbr_run;
@@ -32,6 +32,19 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 			BasicMixingAlign::clear(l, int32_t(n));
 			BasicMixingAlign::clear(r, int32_t(n));
 		}
+	}
+
+	BandDynamic* dyn_arr[NBR_BANDS] = {};
+	float* work_l_arr[NBR_BANDS] = {};
+	float* work_r_arr[NBR_BANDS] = {};
+	for (int k = 0; k < nbr_run; ++k) {
+		dyn_arr[k] = &run_arr[k]->use_dynamic_rw();
+		work_l_arr[k] = run_arr[k]->use_work_buf(0);
+		work_r_arr[k] = run_arr[k]->use_work_buf(1);
+	}
+	BandDynamic::process_group(dyn_arr, work_l_arr, work_r_arr, nbr_run, n, false);
+	for (int k = 0; k < nbr_run; ++k) {
+		run_arr[k]->process_to_disto_stereo(work_l_arr[k], work_r_arr[k], n);
 	}
 
 	BandDistoModule* disto_arr[NBR_BANDS] = {};
@@ -48,9 +61,12 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 	BandDistoModule::process_group_stereo(disto_arr, buf_l_arr, buf_r_arr, len_arr, nbr_run);
 
 	for (int k = 0; k < nbr_run; ++k) {
+		run_arr[k]->process_from_disto_stereo(work_l_arr[k], work_r_arr[k], n);
+	}
+	BandDynamic::process_group(dyn_arr, work_l_arr, work_r_arr, nbr_run, n, true);
+	for (int k = 0; k < nbr_run; ++k) {
 		const int b = run_band_arr[k];
-		BandModule& band = *run_arr[k];
-		band.process_post_stereo(scratch[2 + 2 * b].data(), scratch[3 + 2 * b].data(), band.use_work_buf(0),
-		                         band.use_work_buf(1), n);
+		run_arr[k]->process_mix_stereo(scratch[2 + 2 * b].data(), scratch[3 + 2 * b].data(), work_l_arr[k],
+		                               work_r_arr[k], n);
 	}
 }

@@ -290,7 +290,7 @@ void BandModule::notify_band_cutoff(float lo, float hi)
 
 void BandModule::set_rms_flag(bool flag)
 {
-	_rms_flag.store(flag, std::memory_order_relaxed);
+	_rms_flag.store(flag, std::memory_order_release);
 	_dynamic.set_rms_flag(flag);
 }
 
@@ -641,13 +641,30 @@ void BandModule::process_block_stereo(float* dry_l, float* dry_r, float* work_l,
 
 void BandModule::process_pre_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n)
 {
+	process_gate_stereo(work_l, work_r, key_l, key_r, n);
+	_dynamic.process_dynamics_stereo(work_l, work_r, n);
+	process_to_disto_stereo(work_l, work_r, n);
+}
+
+void BandModule::process_post_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n)
+{
+	process_from_disto_stereo(work_l, work_r, n);
+	_dynamic.process_limiter_stereo(work_l, work_r, n);
+	process_mix_stereo(dry_l, dry_r, work_l, work_r, n);
+}
+
+void BandModule::process_gate_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n)
+{
 	update_param();
 	if (_gate.is_active()) {
 		_gate.process_block_stereo(work_l, work_r, key_l, key_r, n);
 		add_denormal(work_l, n);
 		add_denormal(work_r, n);
 	}
-	_dynamic.process_dynamics_stereo(work_l, work_r, n);
+}
+
+void BandModule::process_to_disto_stereo(float* work_l, float* work_r, long n)
+{
 	if (_mid_side_flag) {
 		_mid_side.process_block_lr_to_ms(work_l, work_r, n);
 	}
@@ -656,7 +673,7 @@ void BandModule::process_pre_stereo(float* work_l, float* work_r, const float* k
 	}
 }
 
-void BandModule::process_post_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n)
+void BandModule::process_from_disto_stereo(float* work_l, float* work_r, long n)
 {
 	if (_oversampling_flag) {
 		// Only the first n of the 4n samples get the offset.
@@ -670,8 +687,11 @@ void BandModule::process_post_stereo(float* dry_l, float* dry_r, float* work_l, 
 	}
 	add_denormal(work_l, n);
 	add_denormal(work_r, n);
-	_dynamic.process_limiter_stereo(work_l, work_r, n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+}
+
+void BandModule::process_mix_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n)
+{
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_level.process_stereo(work_l, work_r, int(n));
 	}
 	process_master_stereo(dry_l, dry_r, work_l, work_r, n);
@@ -696,7 +716,7 @@ void BandModule::process_block_mono(float* dry, float* work, const float* key, l
 	process_band_gain_mono(work, n);
 	add_denormal(work, n);
 	_dynamic.process_limiter(work, n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_level.process_mono(work, int(n));
 	}
 	process_master_mono(dry, work, n);
@@ -704,7 +724,7 @@ void BandModule::process_block_mono(float* dry, float* work, const float* key, l
 
 void BandModule::process_block_bypass(long n)
 {
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_level.process_zero(int(n));
 		_dynamic.process_bypass(n);
 	}

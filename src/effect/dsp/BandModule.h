@@ -74,11 +74,19 @@ public:
 
 	void process_block_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, const float* key_l,
 	                          const float* key_r, long n);
-	// process_block_stereo in three steps, so that several bands can run their distortions
-	// together: the chain up to the distortion, whose input is then in use_disto_buf
-	// (get_disto_len samples), the distortion (use_disto_rw), and the rest of the chain.
+	// process_block_stereo in steps, so that several bands can run their dynamics and
+	// distortions together: the chain up to the distortion, whose input is then in
+	// use_disto_buf (get_disto_len samples), the distortion (use_disto_rw), and the rest of
+	// the chain. Each half splits further around its dynamics stage (use_dynamic_rw):
+	// pre = gate, compressor (process_dynamics_stereo), to_disto;
+	// post = from_disto, limiter (process_limiter_stereo), mix.
 	void process_pre_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n);
 	void process_post_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n);
+	void process_gate_stereo(float* work_l, float* work_r, const float* key_l, const float* key_r, long n);
+	void process_to_disto_stereo(float* work_l, float* work_r, long n);
+	void process_from_disto_stereo(float* work_l, float* work_r, long n);
+	void process_mix_stereo(float* dry_l, float* dry_r, float* work_l, float* work_r, long n);
+	BandDynamic& use_dynamic_rw() { return _dynamic; }
 	float* use_disto_buf(int chn, float* work) { return _oversampling_flag ? _up_buf_arr[chn] : work; }
 	long get_disto_len(long n) const { return _oversampling_flag ? 4 * n : n; }
 	BandDistoModule& use_disto_rw() { return _disto; }

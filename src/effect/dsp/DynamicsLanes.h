@@ -47,8 +47,9 @@ DSP_FORCE_INLINE F4 fexp2_lanes(F4 x)
 	return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(poly.v), _mm_slli_epi32(i, 23)));
 }
 
-// Two EnvFollowerRms envelopes (left, right; lanes 2 and 3 idle) stepping together:
-// EnvFollowerRms::step per lane, the hold counters in integer lanes.
+// Four EnvFollowerRms envelopes stepping together: EnvFollowerRms::step per lane, the hold
+// counters in integer lanes. Lanes may share an envelope when they only repeat another
+// lane's work; store() writes the lanes of the mask.
 struct EnvLanes
 {
 	F4 env;
@@ -57,22 +58,37 @@ struct EnvLanes
 	__m128i hold;
 	__m128i hold_len;
 
+	void load(const dsp::EnvFollowerRms* const* e)
+	{
+		env = F4::set(e[0]->envelope, e[1]->envelope, e[2]->envelope, e[3]->envelope);
+		atk = F4::set(e[0]->attack_coef, e[1]->attack_coef, e[2]->attack_coef, e[3]->attack_coef);
+		rls = F4::set(e[0]->release_coef, e[1]->release_coef, e[2]->release_coef, e[3]->release_coef);
+		hold = _mm_setr_epi32(e[0]->hold_cnt, e[1]->hold_cnt, e[2]->hold_cnt, e[3]->hold_cnt);
+		hold_len = _mm_setr_epi32(e[0]->hold_len, e[1]->hold_len, e[2]->hold_len, e[3]->hold_len);
+	}
+	void store(dsp::EnvFollowerRms* const* e, unsigned mask) const
+	{
+		alignas(16) int32_t h[4];
+		alignas(16) float v[4];
+		_mm_store_si128(reinterpret_cast<__m128i*>(h), hold);
+		env.store_a(v);
+		for (int k = 0; k < 4; ++k) {
+			if ((mask >> k) & 1u) {
+				e[k]->envelope = v[k];
+				e[k]->hold_cnt = h[k];
+			}
+		}
+	}
+	// Left and right in lanes 0 and 1 (lanes 2 and 3 repeat them).
 	void load(const dsp::EnvFollowerRms& l, const dsp::EnvFollowerRms& r)
 	{
-		env = F4::set(l.envelope, r.envelope);
-		atk = F4::set(l.attack_coef, r.attack_coef);
-		rls = F4::set(l.release_coef, r.release_coef);
-		hold = _mm_setr_epi32(l.hold_cnt, r.hold_cnt, 0, 0);
-		hold_len = _mm_setr_epi32(l.hold_len, r.hold_len, 0, 0);
+		const dsp::EnvFollowerRms* e[4] = {&l, &r, &l, &r};
+		load(e);
 	}
 	void store(dsp::EnvFollowerRms& l, dsp::EnvFollowerRms& r) const
 	{
-		alignas(16) int32_t h[4];
-		_mm_store_si128(reinterpret_cast<__m128i*>(h), hold);
-		l.envelope = env.lane0();
-		r.envelope = env.lane1();
-		l.hold_cnt = h[0];
-		r.hold_cnt = h[1];
+		dsp::EnvFollowerRms* e[4] = {&l, &r, &l, &r};
+		store(e, 0x3u);
 	}
 	DSP_FORCE_INLINE F4 step(F4 x)
 	{
