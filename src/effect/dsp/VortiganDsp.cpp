@@ -869,7 +869,7 @@ void VortiganDsp::process_block_synced_bypass(float** out_ptr_arr, const float**
 	const bool in_stereo = (_host_ptr == nullptr) || _host_ptr->is_input_connected(0, 1);
 	const bool out_stereo = (_host_ptr == nullptr) || _host_ptr->is_output_connected(0, 1);
 	const int32_t n = int32_t(nbr_spl);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		if (in_stereo) {
 			_rms_input.process_stereo(in_ptr_arr[0], in_ptr_arr[1], n, _input_trim_gain);
 		} else {
@@ -975,7 +975,7 @@ void VortiganDsp::process_core_stereo(float** out_ptr_arr, const float** in_ptr_
 	BasicMixing::copy_2_2_v(a0, a1, in_ptr_arr[0], in_ptr_arr[1], n, _input_trim_gain);
 	add_denormal(a0, n);
 	add_denormal(a1, n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_input.process_stereo(a0, a1, n);
 	}
 	if (_fft_mgr_input.is_enabled()) {
@@ -1026,7 +1026,7 @@ void VortiganDsp::process_core_mono(float* out_ptr, const float* in_ptr, long nb
 	float* a0 = scr(0);
 	BasicMixing::copy_1_1_v(a0, in_ptr, n, _input_trim_gain);
 	add_denormal(a0, n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_input.process_mono(a0, n);
 	}
 	if (_fft_mgr_input.is_enabled()) {
@@ -1096,7 +1096,7 @@ void VortiganDsp::process_output_stereo(float** out_ptr_arr, const float* const*
 		}
 	}
 	BasicMixing::mix_2_2(o0, o1, wet_ptr_arr[0], wet_ptr_arr[1], n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_output.process_stereo(o0, o1, n, _inv_input_trim_gain);
 	}
 }
@@ -1123,7 +1123,7 @@ void VortiganDsp::process_output_mono(float* out_ptr, const float* wet_ptr, cons
 		}
 	}
 	BasicMixing::mix_1_1(out_ptr, wet_ptr, n);
-	if (_rms_flag.load(std::memory_order_relaxed)) {
+	if (_rms_flag.load(std::memory_order_acquire)) {
 		_rms_output.process_mono(out_ptr, n, _inv_input_trim_gain);
 	}
 }
@@ -1149,7 +1149,7 @@ void VortiganDsp::scan_output_clipping(const float* buf, long nbr_spl)
 
 void VortiganDsp::enable_rms(bool flag)
 {
-	_rms_flag.store(flag, std::memory_order_relaxed);
+	_rms_flag.store(flag, std::memory_order_release);
 	for (BandModule& band : _band_arr) {
 		band.set_rms_flag(flag);
 	}

@@ -190,7 +190,7 @@ public:
 	bool is_band_active(int band) const { return _band_active_arr[band]; }
 	bool get_bypass_flag() const { return _bypass_flag; }
 	bool get_stereo_link_flag() const { return _stereo_link_flag; }
-	bool get_rms_flag() const { return _rms_flag.load(std::memory_order_relaxed); }
+	bool get_rms_flag() const { return _rms_flag.load(std::memory_order_acquire); }
 	bool is_clear_buffers_pending() const { return _clear_buffers_flag.load(std::memory_order_acquire); }
 	float get_input_trim_gain() const { return _input_trim_gain; }
 	float get_inv_input_trim_gain() const { return _inv_input_trim_gain; }
