@@ -1,0 +1,252 @@
+#include "cordovan_gui/CordGuiKit.h"
+
+#include "sys/LogCapture.h"
+
+#include "lib/quarnel/dsp/BasicMixingAlign.h"
+#include "lib/reviru/MenuItem.h"
+#include "lib/rizi/zomi/ZomiLedMgrInterface.h"
+#include "lib/sys/sys_mac/ResourceManager.h"
+#include "lib/sys/sys_mac/VarMac.h"
+#include "platform/windows/MacWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace cord_test {
+
+namespace {
+
+void describe_into(const reviru::MenuList& menu, int depth, std::vector<std::string>& out)
+{
+	for (int i = 0; i < menu.get_size(); ++i) {
+		const reviru::MenuNodeInterface& node = menu.use_node(i);
+		std::string line(size_t(depth) * 2, ' ');
+		const auto* item_ptr = dynamic_cast<const reviru::MenuItem*>(&node);
+		const auto* list_ptr = dynamic_cast<const reviru::MenuList*>(&node);
+		if (item_ptr != nullptr) {
+			line += item_ptr->get_label();
+			if (item_ptr->is_checked()) {
+				line += " [x]";
+			}
+		} else if (list_ptr != nullptr) {
+			line += "> " + list_ptr->get_label();
+		} else {
+			line += "----";
+		}
+		out.push_back(line);
+		if (list_ptr != nullptr) {
+			describe_into(*list_ptr, depth + 1, out);
+		}
+	}
+}
+
+}  // namespace
+
+std::vector<std::string> describe(const reviru::MenuList& menu)
+{
+	std::vector<std::string> out;
+	describe_into(menu, 0, out);
+	return out;
+}
+
+reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label)
+{
+	for (int i = 0; i < menu.get_size(); ++i) {
+		auto* item_ptr = dynamic_cast<reviru::MenuItem*>(&menu.use_node(i));
+		if (item_ptr != nullptr && item_ptr->get_label() == label) {
+			return item_ptr;
+		}
+	}
+	return nullptr;
+}
+
+// BoxUser -------------------------------------------------------------------------------------
+
+class BoxUser::Impl {
+public:
+	sys_test::LogCapture log;
+};
+
+BoxUser::BoxUser() : _impl(new Impl)
+{
+	standin::windows::clear_events();
+	standin::windows::set_responder([this](WindowRef) {
+		// Points inside the box's first and second buttons.
+		if (answer == 0) {
+			standin::windows::post_click(Point{215, 378});
+		} else if (answer == 1) {
+			standin::windows::post_click(Point{215, 277});
+		} else {
+			standin::windows::post_key('\r');
+		}
+	});
+}
+
+BoxUser::~BoxUser()
+{
+	standin::windows::set_responder(nullptr);
+	standin::windows::clear_events();
+}
+
+std::vector<BoxUser::Box> BoxUser::boxes() const
+{
+	static const std::string prefix = "SimpleMessageBoxImpl::do_ask '";
+	static const std::string sep = "' | '";
+	std::vector<Box> out;
+	for (const auto& line : _impl->log.get()) {
+		if (line.msg.compare(0, prefix.size(), prefix) != 0) {
+			continue;
+		}
+		const size_t pos = line.msg.find(sep, prefix.size());
+		if (pos == std::string::npos || line.msg.size() < pos + sep.size() + 1) {
+			continue;
+		}
+		Box box;
+		box.title = line.msg.substr(prefix.size(), pos - prefix.size());
+		box.text = line.msg.substr(pos + sep.size(), line.msg.size() - pos - sep.size() - 1);
+		out.push_back(box);
+	}
+	return out;
+}
+
+std::string make_temp_dir(const std::string& name)
+{
+	const char* home_0 = std::getenv("VORTIGAN_HOME");
+	const std::string path = std::string((home_0 != nullptr) ? home_0 : "/tmp") + "/" + name;
+	::mkdir(path.c_str(), 0755);
+	return path;
+}
+
+void write_file(const std::string& path, const std::string& content)
+{
+	std::ofstream f(path, std::ios::binary);
+	f << content;
+}
+
+std::string read_file(const std::string& path)
+{
+	std::ifstream f(path, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// EffectEditorRig -----------------------------------------------------------------------------
+
+EffectEditorRig::EffectEditorRig()
+{
+	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
+	sys::ResourceManager::use_instance().reset_for_tests();
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	quarnel::dsp::BasicMixingAlign::setup();
+
+	host.attach(dsp, &gui, &bkg);
+	host.enable_midi("Test MIDI In");
+	EXPECT_EQ(0, host.start(44100.0f));
+	counting_host = new CountingHost(gui.get_host());
+	gui.set_host(*counting_host);
+	// Let the start-up's writes stop holding their parameters.
+	advance(1.0);
+}
+
+EffectEditorRig::~EffectEditorRig()
+{
+	host.stop();
+	sys::ResourceManager::use_instance().reset_for_tests();
+}
+
+void EffectEditorRig::block(long nbr_spl)
+{
+	std::vector<float> in(size_t(nbr_spl), 0.0f);
+	std::vector<float> out_l(size_t(nbr_spl), 0.0f);
+	std::vector<float> out_r(size_t(nbr_spl), 0.0f);
+	const float* in_arr[2] = {in.data(), in.data()};
+	float* out_arr[2] = {out_l.data(), out_r.data()};
+	host.process(out_arr, in_arr, nbr_spl);
+}
+
+void EffectEditorRig::advance(double dt)
+{
+	host.advance_time(dt);
+	clock.advance(dt);
+	host.idle();
+}
+
+rizi::ProgramSlot EffectEditorRig::cur_program() const
+{
+	rizi::ProgramSlot prog;
+	const_cast<VortiganDsp&>(dsp).get_program(prog);
+	return prog;
+}
+
+// SlotRig -------------------------------------------------------------------------------------
+
+SlotRig::SlotRig(const char* rsc_name_0) : window(reviru::Coord2D(300, 80))
+{
+	window.set_ctrl_group_root(root);
+	root.refresh_coord(reviru::Coord2D(0, 0));
+	window.open(&window);
+
+	reviru::ControlInterface* btn_ptr_arr[12];
+	for (int k = 0; k < 12; ++k) {
+		slot_arr[k].set_box(reviru::Rect(0, 0, 10, 11));
+		slot_arr[k].set_rel_coord(slot_pos(k));
+		slot_arr[k].set_transition_time(0.2);
+		btn_ptr_arr[k] = &slot_arr[k];
+		root.push_back(slot_arr[k]);
+	}
+	mem.set_box(reviru::Rect(0, 0, 18, 14));
+	mem.set_rel_coord(mem_pos());
+	all.set_box(reviru::Rect(0, 0, 24, 14));
+	all.set_rel_coord(all_pos());
+	load.set_box(reviru::Rect(0, 0, 16, 13));
+	load.set_rel_coord(load_pos());
+	load.set_transition_time(0);
+	save.set_box(reviru::Rect(0, 0, 16, 13));
+	save.set_rel_coord(save_pos());
+	save.set_transition_time(0);
+	root.push_back(mem);
+	root.push_back(all);
+	root.push_back(load);
+	root.push_back(save);
+	root.refresh_coord(reviru::Coord2D(0, 0));
+
+	init_ret = mgr.init(gui, nullptr, btn_ptr_arr, mem, all, load, save, dsp.use_led_mgr(), rsc_name_0);
+	mgr.set_gui_transition_time(0.3f);
+	all.disable();
+	// The editor is open: the LEDs follow.
+	dsp.use_led_mgr().activate(true);
+}
+
+SlotRig::~SlotRig()
+{
+	mgr.restore();
+	for (auto& b : slot_arr) {
+		root.erase(b);
+	}
+	root.erase(mem);
+	root.erase(all);
+	root.erase(load);
+	root.erase(save);
+	window.close();
+}
+
+void SlotRig::click(const reviru::Coord2D& pos)
+{
+	const reviru::Coord2D p = pos + reviru::Coord2D(2, 2);
+	window.press(p);
+	window.release(p);
+}
+
+void SlotRig::run_timers()
+{
+	for (int i = 0; i < 1000 && !window.get_timer_list().empty(); ++i) {
+		advance(0.03);
+		window.tick_all();
+	}
+}
+
+}  // namespace cord_test
