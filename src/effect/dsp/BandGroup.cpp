@@ -11,6 +11,10 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 	BandModule* run_arr[NBR_BANDS];
 	int run_band_arr[NBR_BANDS];
 	int nbr_run = 0;
+	float* fb_l_arr[NBR_BANDS];
+	float* fb_r_arr[NBR_BANDS];
+	int fb_band_arr[NBR_BANDS];
+	int nbr_fb = 0;
 	for (int b = 0; b < nbr_active && b < NBR_BANDS; ++b) {
 		float* l = scratch[2 + 2 * b].data();
 		float* r = scratch[3 + 2 * b].data();
@@ -20,10 +24,11 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 			float* wr = band.use_work_buf(1);
 			BasicMixingAlign::copy_2_2(wl, wr, l, r, int32_t(n));
 			if (feedback.is_active(b)) {
-				float* work_arr[2] = {wl, wr};
-				feedback.mix_feedback_stereo(work_arr, n, b);
+				fb_l_arr[nbr_fb] = wl;
+				fb_r_arr[nbr_fb] = wr;
+				fb_band_arr[nbr_fb] = b;
+				++nbr_fb;
 			}
-			band.process_gate_stereo(wl, wr, key_l, key_r, n);
 			run_arr[nbr_run] = &band;
 			run_band_arr[nbr_run] = b;
 			++nbr_run;
@@ -32,6 +37,12 @@ void BandGroup::process_stereo(BandModule* band_arr, const bool* active_arr, int
 			BasicMixingAlign::clear(l, int32_t(n));
 			BasicMixingAlign::clear(r, int32_t(n));
 		}
+	}
+	if (nbr_fb > 0) {
+		feedback.mix_feedback_stereo_group(fb_l_arr, fb_r_arr, fb_band_arr, nbr_fb, n);
+	}
+	for (int k = 0; k < nbr_run; ++k) {
+		run_arr[k]->process_gate_stereo(run_arr[k]->use_work_buf(0), run_arr[k]->use_work_buf(1), key_l, key_r, n);
 	}
 
 	BandDynamic* dyn_arr[NBR_BANDS] = {};

@@ -228,7 +228,7 @@ float FeedbackBandMix::process_sample_fdbk(float x, float lvl_in, float lvl_fb)
 	return float(double(x) * k);
 }
 
-void FeedbackBandMix::mix_feedback_stereo(float** buf, float norm, long len)
+void FeedbackBandMix::prepare_stereo()
 {
 	if (_filter_dirty_flag) {
 		_filter_dirty_flag = false;
@@ -238,14 +238,16 @@ void FeedbackBandMix::mix_feedback_stereo(float** buf, float norm, long len)
 		_delay_dirty_flag = false;
 		update_delay_time_sync();
 	}
-	ScratchArea& s = *_scratch_ptr;
-	float* tap_l = s[12].data();
-	float* tap_r = s[13].data();
 	FeedbackDelayLineArr& lines = *_delay_line_arr_ptr;
-	lines[0].use_tap(_band_index).read_block(tap_l);
-	lines[1].use_tap(_band_index).read_block(tap_r);
+	lines[0].use_tap(_band_index).read_block(_tap_buf_arr[0]);
+	lines[1].use_tap(_band_index).read_block(_tap_buf_arr[1]);
+}
 
-	mix_lanes(buf[0], buf[1], tap_l, tap_r, norm, len);
+void FeedbackBandMix::mix_feedback_stereo(float** buf, float norm, long len)
+{
+	prepare_stereo();
+	FeedbackBandMix* self = this;
+	mix_group_prepared(&self, &buf[0], &buf[1], norm, 1, len);
 }
 
 namespace {
@@ -253,49 +255,72 @@ namespace {
 using dsp::simd::D2;
 using dsp::simd::F4;
 
-// mat_mix_stereo_spl on lanes 0 (left) and 1 (right): in_l * m.ll + in_r * m.rl on the
-// left, in_r * m.rr + in_l * m.lr on the right (the scalar sum's terms swapped, which
-// leaves its bits).
-inline F4 mat_mix_lanes(F4 x, const dsp::StereoLevel& m)
+// mat_mix_stereo_spl on two bands, left and right of each in lanes (0, 1) and (2, 3), with
+// the matrices' terms in the same lanes: in_l * ll + in_r * rl on the left, in_r * rr +
+// in_l * lr on the right (the scalar sum's terms swapped, which leaves its bits).
+struct MatLanes
 {
-	const F4 sw = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 2, 0, 1));
-	return x * F4::set(m.left_to_left, m.right_to_right) + sw * F4::set(m.right_to_left, m.left_to_right);
-}
+	F4 direct;
+	F4 cross;
 
-// RmsDetector::process_sample_no_sqrt on two detectors, in double lanes.
-struct RmsLanes
-{
-	D2 b;
-	D2 a;
-	D2 prev;
-	D2 mean;
-
-	void load(const dsp::RmsDetector& l, const dsp::RmsDetector& r)
+	void load(const dsp::StereoLevel& m0, const dsp::StereoLevel& m1)
 	{
-		b = D2::set(double(l.b), double(r.b));
-		a = D2::set(double(l.a), double(r.a));
-		prev = D2::set(l.prev_x2, r.prev_x2);
-		mean = D2::set(l.mean_sq, r.mean_sq);
+		direct = F4::set(m0.left_to_left, m0.right_to_right, m1.left_to_left, m1.right_to_right);
+		cross = F4::set(m0.right_to_left, m0.left_to_right, m1.right_to_left, m1.left_to_right);
 	}
-	void store(dsp::RmsDetector& l, dsp::RmsDetector& r) const
+	DSP_FORCE_INLINE F4 mix(F4 x) const
 	{
-		l.prev_x2 = prev.lane0();
-		r.prev_x2 = prev.lane1();
-		l.mean_sq = mean.lane0();
-		r.mean_sq = mean.lane1();
-	}
-	DSP_FORCE_INLINE D2 step(F4 x)
-	{
-		const D2 xd = D2::from_f4_lo(x);
-		const D2 x2 = xd * xd;
-		const D2 y = b * (x2 + prev) - a * mean;
-		prev = x2;
-		mean = y;
-		return y;
+		const F4 sw = _mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 3, 0, 1));
+		return x * direct + sw * cross;
 	}
 };
 
-// OnePole::process_sample on two filters.
+// RmsDetector::process_sample_no_sqrt on four detectors, in two double vectors.
+struct RmsLanes
+{
+	D2 b[2];
+	D2 a[2];
+	D2 prev[2];
+	D2 mean[2];
+
+	void load(dsp::RmsDetector* const* d)
+	{
+		for (int h = 0; h < 2; ++h) {
+			const dsp::RmsDetector& x = *d[2 * h];
+			const dsp::RmsDetector& y = *d[2 * h + 1];
+			b[h] = D2::set(double(x.b), double(y.b));
+			a[h] = D2::set(double(x.a), double(y.a));
+			prev[h] = D2::set(x.prev_x2, y.prev_x2);
+			mean[h] = D2::set(x.mean_sq, y.mean_sq);
+		}
+	}
+	void store(dsp::RmsDetector* const* d, unsigned mask) const
+	{
+		for (int k = 0; k < 4; ++k) {
+			if ((mask >> k) & 1u) {
+				const int h = k >> 1;
+				d[k]->prev_x2 = (k & 1) ? prev[h].lane1() : prev[h].lane0();
+				d[k]->mean_sq = (k & 1) ? mean[h].lane1() : mean[h].lane0();
+			}
+		}
+	}
+	// The four new mean squares, narrowed to floats.
+	DSP_FORCE_INLINE F4 step(F4 x)
+	{
+		F4 r[2];
+		for (int h = 0; h < 2; ++h) {
+			const D2 xd = D2::from_f4_lo((h == 0) ? x : F4(_mm_movehl_ps(x.v, x.v)));
+			const D2 x2 = xd * xd;
+			const D2 y = b[h] * (x2 + prev[h]) - a[h] * mean[h];
+			prev[h] = x2;
+			mean[h] = y;
+			r[h] = y.to_f4();
+		}
+		return _mm_movelh_ps(r[0].v, r[1].v);
+	}
+};
+
+// OnePole::process_sample on four filters.
 struct OnePoleLanes
 {
 	F4 b0;
@@ -304,20 +329,26 @@ struct OnePoleLanes
 	F4 mx;
 	F4 my;
 
-	void load(const dsp::OnePole& l, const dsp::OnePole& r)
+	void load(dsp::OnePole* const* f)
 	{
-		b0 = F4::set(l.b0, r.b0);
-		b1 = F4::set(l.b1, r.b1);
-		a1 = F4::set(l.a1, r.a1);
-		mx = F4::set(l.mem_x, r.mem_x);
-		my = F4::set(l.mem_y, r.mem_y);
+		b0 = F4::set(f[0]->b0, f[1]->b0, f[2]->b0, f[3]->b0);
+		b1 = F4::set(f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1);
+		a1 = F4::set(f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1);
+		mx = F4::set(f[0]->mem_x, f[1]->mem_x, f[2]->mem_x, f[3]->mem_x);
+		my = F4::set(f[0]->mem_y, f[1]->mem_y, f[2]->mem_y, f[3]->mem_y);
 	}
-	void store(dsp::OnePole& l, dsp::OnePole& r) const
+	void store(dsp::OnePole* const* f, unsigned mask) const
 	{
-		l.mem_x = mx.lane0();
-		r.mem_x = mx.lane1();
-		l.mem_y = my.lane0();
-		r.mem_y = my.lane1();
+		alignas(16) float tx[4];
+		alignas(16) float ty[4];
+		mx.store_a(tx);
+		my.store_a(ty);
+		for (int k = 0; k < 4; ++k) {
+			if ((mask >> k) & 1u) {
+				f[k]->mem_x = tx[k];
+				f[k]->mem_y = ty[k];
+			}
+		}
 	}
 	DSP_FORCE_INLINE F4 step(F4 x)
 	{
@@ -328,53 +359,93 @@ struct OnePoleLanes
 	}
 };
 
+// process_sample_fdbk per lane: x scaled by min(sqrt(fb / in) / 2, 1) in doubles, or x
+// as it is where the input level is below 1e-9.
+DSP_FORCE_INLINE F4 fdbk_lanes(F4 x, F4 lvl_in, F4 lvl_fb)
+{
+	const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+	const F4 q = lvl_fb / lvl_in;
+	F4 r[2];
+	__m128d small[2];
+	for (int h = 0; h < 2; ++h) {
+		const F4 in_h = (h == 0) ? lvl_in : F4(_mm_movehl_ps(lvl_in.v, lvl_in.v));
+		const F4 q_h = (h == 0) ? q : F4(_mm_movehl_ps(q.v, q.v));
+		const F4 x_h = (h == 0) ? x : F4(_mm_movehl_ps(x.v, x.v));
+		small[h] = _mm_cmplt_pd(_mm_and_pd(D2::from_f4_lo(in_h).v, abs_mask), _mm_set1_pd(1e-9));
+		const D2 k = _mm_min_pd(_mm_set1_pd(1.0), (D2::set1(0.5) * dsp::simd::sqrt(D2::from_f4_lo(q_h))).v);
+		r[h] = (D2::from_f4_lo(x_h) * k).to_f4();
+	}
+	const F4 scaled = _mm_movelh_ps(r[0].v, r[1].v);
+	const F4 small_f = _mm_shuffle_ps(_mm_castpd_ps(small[0]), _mm_castpd_ps(small[1]), _MM_SHUFFLE(2, 0, 2, 0));
+	return dsp::simd::select(small_f, x, scaled);
+}
+
 }  // namespace
 
-void FeedbackBandMix::mix_lanes(float* out_l, float* out_r, const float* tap_l, const float* tap_r, float norm,
-                                long len)
+void FeedbackBandMix::mix_group_stereo(FeedbackBandMix* const* mix_arr, float* const* out_l_arr,
+                                       float* const* out_r_arr, float norm, int nbr, long len)
 {
-	Channel& cl = _chn_arr[0];
-	Channel& cr = _chn_arr[1];
-	OnePoleLanes hp;
-	OnePoleLanes lp;
-	RmsLanes rms_in;
-	RmsLanes rms_fb;
-	hp.load(cl._hp, cr._hp);
-	lp.load(cl._lp, cr._lp);
-	rms_in.load(cl._rms_in, cr._rms_in);
-	rms_fb.load(cl._rms_fb, cr._rms_fb);
-	const dsp::StereoLevel spread = _spread_level;
-	const dsp::StereoLevel link = _link_level;
-	const F4 norm_v = F4::set1(norm);
-	const D2 tiny = D2::set1(1e-9);
-	const D2 half = D2::set1(0.5);
-	const D2 one = D2::set1(1.0);
-	const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-	alignas(16) float t[4];
-	for (long i = 0; i < len; ++i) {
-		const F4 f = mat_mix_lanes(lp.step(hp.step(F4::set(tap_l[i], tap_r[i]))), spread);
-		const F4 o = F4::set(out_l[i], out_r[i]);
-		const F4 m = rms_in.step(o).to_f4();
-		const F4 q = rms_fb.step(f).to_f4();
-		const F4 lvl_in = mat_mix_lanes(m, link);
-		const F4 lvl_fb = mat_mix_lanes(q, link);
-		// process_sample_fdbk: the feedback scaled by min(sqrt(fb / in) / 2, 1), in doubles;
-		// passed as it is where the input level is below 1e-9.
-		const D2 in_d = D2::from_f4_lo(lvl_in);
-		const D2 small = _mm_cmplt_pd(_mm_and_pd(in_d.v, abs_mask), tiny.v);
-		const D2 k = _mm_min_pd(one.v, (half * dsp::simd::sqrt(D2::from_f4_lo(lvl_fb / lvl_in))).v);
-		const F4 scaled = (D2::from_f4_lo(f) * k).to_f4();
-		const F4 small_f = _mm_castsi128_ps(
-		    _mm_shuffle_epi32(_mm_castpd_si128(small.v), _MM_SHUFFLE(3, 3, 2, 0)));
-		const F4 r = dsp::simd::select(small_f, f, scaled);
-		(o - r * norm_v).store_a(t);
-		out_l[i] = t[0];
-		out_r[i] = t[1];
+	for (int b = 0; b < nbr; ++b) {
+		mix_arr[b]->prepare_stereo();
 	}
-	hp.store(cl._hp, cr._hp);
-	lp.store(cl._lp, cr._lp);
-	rms_in.store(cl._rms_in, cr._rms_in);
-	rms_fb.store(cl._rms_fb, cr._rms_fb);
+	mix_group_prepared(mix_arr, out_l_arr, out_r_arr, norm, nbr, len);
+}
+
+void FeedbackBandMix::mix_group_prepared(FeedbackBandMix* const* mix_arr, float* const* out_l_arr,
+                                         float* const* out_r_arr, float norm, int nbr, long len)
+{
+	// Two bands per register, left and right of each in lanes (0, 1) and (2, 3); a missing
+	// second band repeats the first and is not stored.
+	for (int b0 = 0; b0 < nbr; b0 += 2) {
+		const int b1 = (b0 + 1 < nbr) ? b0 + 1 : b0;
+		const unsigned mask = (b1 != b0) ? 0xFu : 0x3u;
+		FeedbackBandMix& m0 = *mix_arr[b0];
+		FeedbackBandMix& m1 = *mix_arr[b1];
+		Channel* ch[4] = {&m0._chn_arr[0], &m0._chn_arr[1], &m1._chn_arr[0], &m1._chn_arr[1]};
+		dsp::OnePole* hp_ptr[4];
+		dsp::OnePole* lp_ptr[4];
+		dsp::RmsDetector* in_ptr[4];
+		dsp::RmsDetector* fb_ptr[4];
+		for (int k = 0; k < 4; ++k) {
+			hp_ptr[k] = &ch[k]->_hp;
+			lp_ptr[k] = &ch[k]->_lp;
+			in_ptr[k] = &ch[k]->_rms_in;
+			fb_ptr[k] = &ch[k]->_rms_fb;
+		}
+		OnePoleLanes hp;
+		OnePoleLanes lp;
+		RmsLanes rms_in;
+		RmsLanes rms_fb;
+		hp.load(hp_ptr);
+		lp.load(lp_ptr);
+		rms_in.load(in_ptr);
+		rms_fb.load(fb_ptr);
+		MatLanes spread;
+		MatLanes link;
+		spread.load(m0._spread_level, m1._spread_level);
+		link.load(m0._link_level, m1._link_level);
+		const float* tap[4] = {m0._tap_buf_arr[0], m0._tap_buf_arr[1], m1._tap_buf_arr[0], m1._tap_buf_arr[1]};
+		float* out[4] = {out_l_arr[b0], out_r_arr[b0], out_l_arr[b1], out_r_arr[b1]};
+		const F4 norm_v = F4::set1(norm);
+		alignas(16) float t[4];
+		for (long i = 0; i < len; ++i) {
+			const F4 f = spread.mix(lp.step(hp.step(F4::set(tap[0][i], tap[1][i], tap[2][i], tap[3][i]))));
+			const F4 o = F4::set(out[0][i], out[1][i], out[2][i], out[3][i]);
+			const F4 lvl_in = link.mix(rms_in.step(o));
+			const F4 lvl_fb = link.mix(rms_fb.step(f));
+			(o - fdbk_lanes(f, lvl_in, lvl_fb) * norm_v).store_a(t);
+			out[0][i] = t[0];
+			out[1][i] = t[1];
+			if (mask == 0xFu) {
+				out[2][i] = t[2];
+				out[3][i] = t[3];
+			}
+		}
+		hp.store(hp_ptr, mask);
+		lp.store(lp_ptr, mask);
+		rms_in.store(in_ptr, mask);
+		rms_fb.store(fb_ptr, mask);
+	}
 }
 
 void FeedbackBandMix::mix_feedback_mono(float* buf, float norm, long len)

@@ -55,6 +55,10 @@ public:
 	// Audio thread, once per piece while the band's feedback is on.
 	void mix_feedback_stereo(float** buf, float norm, long len);
 	void mix_feedback_mono(float* buf, float norm, long len);
+	// mix_feedback_stereo on several bands' mixes (at most 4), their channels side by side
+	// in SSE lanes: mix_arr[b] on out_l_arr[b] and out_r_arr[b]. Same bits.
+	static void mix_group_stereo(FeedbackBandMix* const* mix_arr, float* const* out_l_arr, float* const* out_r_arr,
+	                             float norm, int nbr, long len);
 
 	float get_amount() const { return _amount; }
 	float get_amount_gain() const { return _amount_gain; }
@@ -81,8 +85,11 @@ private:
 	};
 
 	static void set_default(rizi::NormalizedParamInterface& p, double val);
-	// The stereo mix's sample loop, left and right side by side in SSE lanes.
-	void mix_lanes(float* out_l, float* out_r, const float* tap_l, const float* tap_r, float norm, long len);
+	// The updates and the taps of a stereo mix, into the mix's own tap buffers.
+	void prepare_stereo();
+	// The sample loop of prepared stereo mixes, two bands per SSE register.
+	static void mix_group_prepared(FeedbackBandMix* const* mix_arr, float* const* out_l_arr, float* const* out_r_arr,
+	                               float norm, int nbr, long len);
 
 	ScratchArea* _scratch_ptr;
 	FeedbackDelayLineArr* _delay_line_arr_ptr;
@@ -111,6 +118,8 @@ private:
 	dsp::StereoLevel _spread_level;
 	bool _filter_dirty_flag;
 	bool _delay_dirty_flag;
+	// The taps of the current piece, left and right.
+	alignas(16) float _tap_buf_arr[2][512];
 };
 
 template <class REG>

@@ -123,6 +123,17 @@ void FeedbackLine2::mix_feedback_stereo(float** buf, long len, int band)
 	_band_mix_arr[band].mix_feedback_stereo(buf, _norm_gain, len);
 }
 
+void FeedbackLine2::mix_feedback_stereo_group(float* const* l_arr, float* const* r_arr, const int* band_arr, int nbr,
+                                              long len)
+{
+	FeedbackBandMix* mix_arr[NBR_BANDS];
+	const int m = (nbr < NBR_BANDS) ? nbr : NBR_BANDS;
+	for (int k = 0; k < m; ++k) {
+		mix_arr[k] = &_band_mix_arr[band_arr[k]];
+	}
+	FeedbackBandMix::mix_group_stereo(mix_arr, l_arr, r_arr, _norm_gain, m, len);
+}
+
 void FeedbackLine2::mix_feedback_mono(float* buf, long len, int band)
 {
 	_band_mix_arr[band].mix_feedback_mono(buf, _norm_gain, len);

@@ -49,6 +49,8 @@ public:
 	bool is_active() const;
 	void mix_feedback_stereo(float** buf, long len, int band);
 	void mix_feedback_mono(float* buf, long len, int band);
+	// mix_feedback_stereo on the bands band_arr[k] (k < nbr, each active) at once.
+	void mix_feedback_stereo_group(float* const* l_arr, float* const* r_arr, const int* band_arr, int nbr, long len);
 	void read_feedback_stereo(const float** src, long len);
 	void read_feedback_mono(const float* src, long len);
 	void end_block(long len);
