@@ -190,11 +190,12 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 		BankManager bank;
 		QLOG_INFO("RtasMacProcess::SetChunk chunk_size = %1%", n);
 		if (n > 0) {
-			const int64_t count = (n >= 8) ? int64_t(read_be32(data)) : -1;
-			const int64_t stride = (n >= 8) ? int64_t(read_be32(data + 4)) : -1;
-			if (count == 0) {
+			const uint64_t room = (n >= 8) ? uint64_t(n) - 8 : 0;
+			const uint64_t count = (n >= 8) ? uint64_t(read_be32(data)) : 0;
+			const uint64_t stride = (n >= 8) ? uint64_t(read_be32(data + 4)) : 0;
+			if (n >= 8 && count == 0) {
 				ret_val = ERR_CHUNK_EMPTY;
-			} else if (count < 0 || 8 + count * stride != int64_t(n)) {
+			} else if (n < 8 || stride == 0 || count > room / stride || count * stride != room) {
 				ret_val = ERR_CHUNK_SIZE;
 			} else {
 				ret_val = bank.read_from_memory(data, n);

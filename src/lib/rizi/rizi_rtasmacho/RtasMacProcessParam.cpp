@@ -115,8 +115,15 @@ void RtasMacProcess::set_program_pi_and_host(const ProgramSlot& slot, int prio, 
 	const double t = get_time_stamp();
 	// A program of more values than the audio object has parameters touches only those.
 	const int n = std::min(slot.get_nbr_param(), _nbr_param);
+	// A program the audio object refuses (it throws) leaves the current name as it was.
+	const std::string old_name = _dsp_ptr->get_program_name();
 	_dsp_ptr->set_program_name(slot.get_name());
-	_dsp_ptr->set_program(slot);
+	try {
+		_dsp_ptr->set_program(slot);
+	} catch (...) {
+		_dsp_ptr->set_program_name(old_name);
+		throw;
+	}
 	const bool audio_flag = is_audio_thread();
 	for (int i = 0; i < n; ++i) {
 		if (_priority_list.get(i, t, prio)) {
