@@ -18,13 +18,13 @@ protected:
 	virtual void do_change_time_unit(const TimeUnit& time_unit) = 0;
 };
 
-// Also shows the unit in a text box of its own.
+// Also shows the unit in a text box of its own (null when it has none).
 class TimeUnitUpdatableInterface : public TimeUnitSensitiveInterface {
 public:
-	reviru::TextBox& use_unit_text_box() { return do_use_unit_text_box(); }
+	reviru::TextBox* use_unit_text_box() { return do_use_unit_text_box(); }
 
 protected:
-	virtual reviru::TextBox& do_use_unit_text_box() = 0;
+	virtual reviru::TextBox* do_use_unit_text_box() = 0;
 };
 
 }  // namespace rizi
