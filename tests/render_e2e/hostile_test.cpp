@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sndfile.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -328,6 +329,12 @@ TEST_F(RenderE2E, MessagesNameTheFileAndTheFault)
 	ASSERT_NE(it, st.end());
 	it[11] = 7;   // the current program's layout version
 	write_bytes(p("new.state"), st);
+	// A bank is taken when some of its programs are usable: here all but the first.
+	std::vector<uint8_t> bank = read_bytes(VORTIGAN_FACTORY_BANK);
+	const auto bit = std::search(bank.begin(), bank.end(), vers, vers + 4);
+	ASSERT_NE(bit, bank.end());
+	bit[11] = 7;
+	write_bytes(p("new.pbk"), bank);
 	fs::create_directory(p("folder"));
 	const struct {
 		std::vector<std::string> args;
@@ -339,6 +346,7 @@ TEST_F(RenderE2E, MessagesNameTheFileAndTheFault)
 		{{input, p("folder")}, "is a folder"},
 		{{input, p("o.wav"), "--bank", p("folder")}, "preset-bank file"},
 		{{input, p("o.wav"), "--load-state", p("missing.state")}, "No such file"},
+		{{input, p("o.wav"), "--bank", p("new.pbk"), "-p", "3"}, "program 0 \"Clean Slate\" of preset-bank file"},
 	};
 	for (const auto& c : case_arr) {
 		const Result r = run(c.args);
@@ -346,7 +354,7 @@ TEST_F(RenderE2E, MessagesNameTheFileAndTheFault)
 		EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
 		EXPECT_TRUE(is_user_text(r.out)) << r.out;
 	}
-	EXPECT_TRUE(only_expected_files({"in.wav", "s.state", "new.state", "folder"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "s.state", "new.state", "new.pbk", "folder"}));
 }
 
 // 10. High Quality from the command line, shown by --list-params and kept in the state.
@@ -393,4 +401,25 @@ TEST_F(RenderE2E, ASignalLeavesNoTemporaryFile)
 		EXPECT_EQ(r.signal, sig) << r.out;
 		EXPECT_TRUE(only_expected_files({"in.wav", "long.wav"})) << "signal " << sig;
 	}
+}
+
+// The renderer streams: ten minutes of audio render within an address space far smaller than
+// the file's samples held in memory would need.
+TEST_F(RenderE2E, LongFilesRenderInBoundedMemory)
+{
+	render::AudioData d;
+	d._sample_rate = 8000;
+	d._chn.assign(1, std::vector<float>(size_t(600 * 8000)));
+	for (size_t i = 0; i < d._chn[0].size(); ++i) {
+		d._chn[0][i] = float(0.5 * std::sin(0.05 * double(i)));
+	}
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, p("long.wav")), "");
+	d._chn.clear();
+	RunLimits limits;
+	limits.address_space = 64 * 1024 * 1024;
+	const Result r = run({p("long.wav"), p("o.wav"), "-q", "-p", "3"}, limits);
+	EXPECT_EQ(r.code, 0) << r.out;
+	render::AudioReader out;
+	ASSERT_EQ(out.open(p("o.wav")), "");
+	EXPECT_EQ(out.get_nbr_frames(), 600 * 8000);
 }

@@ -3,6 +3,7 @@
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/basic/SerializableInterface.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
+#include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/NormalizedParamInterface.h"
@@ -343,6 +344,12 @@ std::string bank_name(const RenderOptions& opt)
 		: "preset-bank file " + in_quotes(opt._bank_path);
 }
 
+std::string program_refused_text(const rizi::BankManager& bank, int index, const RenderOptions& opt)
+{
+	return "program " + std::to_string(index) + " " + in_quotes(bank[index].get_name()) + " of "
+		+ bank_name(opt) + " is of a version this Vortigan cannot read";
+}
+
 int find_program(const rizi::BankManager& bank, const std::string& key)
 {
 	if (key.empty()) {
@@ -604,16 +611,28 @@ int run_render_checked(const RenderOptions& opt)
 		return 0;
 	}
 	const int prog_index = find_program(bank, opt._program);
+	// A bank is taken when some of its programs are usable; the host starts on program 0, then
+	// the chosen one is applied: both must be readable.
+	for (const int i : {0, prog_index}) {
+		rizi::ProgramSlot prog(bank[i]);
+		rizi::BankConverterInterface* conv = inst->use_dsp().get_converter();
+		if (conv != nullptr && !conv->convert_prog(prog)) {
+			throw RenderError(program_refused_text(bank, i, opt));
+		}
+	}
 
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
-	inst->start(fs, rendering ? reader.get_nbr_chn() : 2, bank);
 	try {
-		inst->apply_program(bank[prog_index]);
+		inst->start(fs, rendering ? reader.get_nbr_chn() : 2, bank);
 	} catch (const RenderError&) {
 		throw;
 	} catch (const std::exception&) {
-		throw RenderError("program " + std::to_string(prog_index) + " " + in_quotes(bank[prog_index].get_name())
-			+ " of " + bank_name(opt) + " is of a version this Vortigan cannot read");
+		throw RenderError(program_refused_text(bank, 0, opt));
+	}
+	try {
+		inst->apply_program(bank[prog_index]);
+	} catch (const std::exception&) {
+		throw RenderError(program_refused_text(bank, prog_index, opt));
 	}
 	inst->use_dsp().set_program_name(bank[prog_index].get_name());
 	if (!opt._load_state.empty()) {
