@@ -1,7 +1,7 @@
 #pragma once
 
 #include "effect/disto/DistoDspInterface.h"
-#include "effect/disto/DistoShapeBlock.h"
+#include "lib/dsp/SimdF4.h"
 
 #include <cmath>
 
@@ -14,11 +14,22 @@ class DistoDspWshp : public DistoDspInterface
 public:
     void do_set_sample_freq(float) override {}
 
+    // Four samples at a time through the table's lane form, the rest one by one: the same
+    // F((x + e) * g) on every sample.
     void do_process_block(float* dst, const float* src, long n) override
     {
+        typedef dsp::simd::F4 F4;
         const float e = _eff_bias;
         const float g = _pre_gain;
-        disto_shape_block(dst, src, n, [e, g](float x) { return F::process_sample((x + e) * g); });
+        const F4 ev = F4::set1(e);
+        const F4 gv = F4::set1(g);
+        long i = 0;
+        for (; i + 4 <= n; i += 4) {
+            F::template process_lanes<4>((F4::load(src + i) + ev) * gv).store(dst + i);
+        }
+        for (; i < n; ++i) {
+            dst[i] = F::process_sample((src[i] + e) * g);
+        }
     }
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }

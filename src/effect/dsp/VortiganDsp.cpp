@@ -25,6 +25,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <typeinfo>
+#include <xmmintrin.h>
 
 using quarnel::dsp::BasicMixing;
 using quarnel::dsp::BasicMixingAlign;
@@ -961,7 +962,15 @@ void VortiganDsp::set_tempo(float bpm)
 
 void VortiganDsp::add_denormal(float* buf, long nbr_spl) const
 {
-	for (long pos = 0; pos < nbr_spl - 2; pos += 2) {
+	// Up to the last pair before the final two samples, +1e-10 and -1e-10 alternately;
+	// four at a time first (x - d and x + -d are the same number).
+	const long end = (nbr_spl > 2) ? ((nbr_spl - 1) / 2) * 2 : 0;
+	const __m128 d = _mm_setr_ps(1.0e-10f, -1.0e-10f, 1.0e-10f, -1.0e-10f);
+	long pos = 0;
+	for (; pos + 4 <= end; pos += 4) {
+		_mm_storeu_ps(buf + pos, _mm_add_ps(_mm_loadu_ps(buf + pos), d));
+	}
+	for (; pos < end; pos += 2) {
 		buf[pos] += 1.0e-10f;
 		buf[pos + 1] -= 1.0e-10f;
 	}
@@ -1004,8 +1013,7 @@ void VortiganDsp::process_core_stereo(float** out_ptr_arr, const float** in_ptr_
 	float* a12 = scr(12);
 	float* a13 = scr(13);
 	_band_splitter.combine_block_stereo(a12, a13, n);
-	_low_shelf_arr[0].process_block_nd(a12, n);
-	_low_shelf_arr[1].process_block_nd(a13, n);
+	dsp::OnePole::process_block_nd_pair(_low_shelf_arr[0], _low_shelf_arr[1], a12, a13, n);
 	float* wet_arr[2] = {a12, a13};
 	_tone_filter.process_block_stereo(wet_arr, n);
 	_limiter.process_block_stereo(a12, a13, a12, a13, n);

@@ -50,6 +50,9 @@ public:
 
 	void process_block_nd(float* dst, const float* src, int32_t n) { run<true>(dst, src, n); }
 	void process_block_nd(float* buf, int32_t n) { process_block_nd(buf, buf, n); }
+	// process_block_nd of two filters on their own buffers (in place), side by side in SSE
+	// lanes: the same bits as two calls.
+	static void process_block_nd_pair(OnePole& f0, OnePole& f1, float* buf0, float* buf1, int32_t n);
 
 	void clear_buffers()
 	{
