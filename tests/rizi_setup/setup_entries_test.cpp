@@ -321,6 +321,8 @@ TEST_F(EntriesTest, MidiDeviceRefusalShowsItsCode)
 	EXPECT_EQ(-1, disp.get_dev_in_cur_id());
 	const auto again = s.open_menu();
 	EXPECT_EQ("  None [x]", again.at(again.size() - 9));
+	// The button must not keep the listener of a manager that goes before it.
+	s.button.set_listener(nullptr);
 }
 
 TEST(NrpnEntry, StoresTheCompatibility)

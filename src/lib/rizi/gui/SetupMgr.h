@@ -63,7 +63,8 @@ public:
 	SetupMgr& operator=(const SetupMgr&) = delete;
 
 	// Once the editor's controls exist. updates_flag false leaves "Updates..." disabled.
-	// 0, or the auto-bind manager's failure code (then the menu stays empty).
+	// 0, or the auto-bind manager's failure code (then the menu stays empty). The button and the
+	// controls keep listeners owned here: they go, or let go of them, no later than the manager.
 	int init(GuiInterface& gui, MetaControlList& mcl, reviru::PushButton& button, WebSiteJumpInterface& jump,
 	         bool updates_flag);
 	// Refreshes, pops the menu up at the mouse and returns once the choice has been carried out.
