@@ -131,7 +131,7 @@ TEST_F(PotInteractionTest, HeldDragGlidesOnTicks)
 	EXPECT_TRUE(window.get_timer_list().empty());
 }
 
-// A double-click resets to the neutral value with tag 1 and starts no drag; its release
+// A double-click resets to the neutral value at the user's priority (200) and starts no drag; its release
 // returns 0. The mouse wheel does nothing.
 TEST_F(PotInteractionTest, DoubleClickResetsWheelIgnored)
 {
@@ -140,7 +140,7 @@ TEST_F(PotInteractionTest, DoubleClickResetsWheelIgnored)
 	listener.clear();
 	EXPECT_EQ(1, window.click(kPress, true, 1, MouseMessage::AltKeys_NONE, true));
 	EXPECT_EQ(0.7, pot.get_val());
-	EXPECT_EQ(std::vector<int>{1}, listener.tag_arr);
+	EXPECT_EQ(std::vector<int>{200}, listener.tag_arr);
 	EXPECT_EQ(nullptr, window.get_mouse_capturer());
 	EXPECT_EQ(PotBehaviour::Mode_IDLE, pot.use_behaviour().get_mode());
 	EXPECT_EQ(0, window.release(kPress));

@@ -415,7 +415,9 @@ int PotInterp::mouse_click(MouseClick& msg)
 			}
 		}
 		if (msg.get_dbl_click() != MouseMessage::MouseState_NONE) {
-			reset_to_neutral(1);
+			// A gesture: written at the user's priority, which the host takes even right after
+			// the drag of the first click (a lower tag would be refused for half a second).
+			reset_to_neutral(200);
 			_mouse_down_flag = false;
 			return 1;
 		}
