@@ -78,31 +78,7 @@ public:
             return;
         }
         const long r = (_ramp_pos < n) ? _ramp_pos : n;
-        const bool use_bias = _disto.do_has_bias() && (_ramp_mask & (1 << Control_BIAS)) != 0;
-        const bool use_add = _disto.do_has_additional_parameter()
-                             && (_ramp_mask & (1 << Control_ADDITIONAL)) != 0;
-        const bool use_gain = (_ramp_mask & (1 << Control_PRE_GAIN)) != 0;
-        for (long k = 0; k < r; ++k) {
-            --_ramp_pos;
-            const float p = static_cast<float>(_ramp_pos);
-            const float v_add = _end[Control_ADDITIONAL] - p * _step[Control_ADDITIONAL];
-            const float v_bias = _end[Control_BIAS] - p * _step[Control_BIAS];
-            const float v_gain = _end[Control_PRE_GAIN] - p * _step[Control_PRE_GAIN];
-            if (use_bias) {
-                _disto.do_set_bias(v_bias);
-            }
-            if (use_add) {
-                _disto.do_set_additional_parameter(v_add);
-            }
-            if (use_gain) {
-                _disto.do_set_pre_gain(v_gain);
-            }
-            if (_ramp_flag) {
-                _disto.do_update();
-            }
-            const float y = _disto.do_process_sample(src[k]);
-            dst[k] = _gain_map.get_gain(v_gain, v_add) * y;
-        }
+        process_ramp(dst, src, r);
         if (r < n) {
             _disto.do_process_block(dst + r, src + r, n - r);
             DistoMixing::scale_1_v(dst + r, n - r, _gain_end);
@@ -111,8 +87,9 @@ public:
 
     void do_process_block(float* buf, long n) override { do_process_block(buf, buf, n); }
 
-    // Outside ramps, with a make-up gain in range on every side: the algorithm's joint
-    // loop, then each side's gain, as do_process_block does on each.
+    // The algorithm's joint loop, then each side's gain, as do_process_block does on each:
+    // outside ramps with a make-up gain in range on every side, or after ramps of the same
+    // length on every side (run one side after the other).
     bool do_process_block_group(DistoDspInterface* const* proc_arr, float* const* buf_arr, int nbr,
                                 long n) override
     {
@@ -123,9 +100,15 @@ public:
             }
             DistoDspInterpolator* w_arr[MAX_NBR];
             Algo* algo_arr[MAX_NBR];
+            // Every side ramping over the same length (r > 0) or none (r = 0).
+            const long r = (_ramp_pos < n) ? ((_ramp_pos > 0) ? _ramp_pos : 0) : n;
             for (int c = 0; c < nbr; ++c) {
                 DistoDspInterpolator* w = dynamic_cast<DistoDspInterpolator*>(proc_arr[c]);
-                if (w == nullptr || w->_ramp_pos > 0 || !w->is_gain_usable()) {
+                if (w == nullptr) {
+                    return false;
+                }
+                const long rc = (w->_ramp_pos < n) ? ((w->_ramp_pos > 0) ? w->_ramp_pos : 0) : n;
+                if (rc != r || (r == 0 && !w->is_gain_usable())) {
                     return false;
                 }
                 for (int k = 0; k < c; ++k) {
@@ -136,9 +119,22 @@ public:
                 w_arr[c] = w;
                 algo_arr[c] = &w->_disto;
             }
-            Algo::process_block_group(algo_arr, buf_arr, nbr, n);
-            for (int c = 0; c < nbr; ++c) {
-                DistoMixing::scale_1_v(buf_arr[c], n, w_arr[c]->_gain_end);
+            // The ramps sample by sample, then the rest together, as do_process_block does
+            // on each side.
+            if (r > 0) {
+                for (int c = 0; c < nbr; ++c) {
+                    w_arr[c]->process_ramp(buf_arr[c], buf_arr[c], r);
+                }
+            }
+            if (r < n) {
+                float* rest_arr[MAX_NBR];
+                for (int c = 0; c < nbr; ++c) {
+                    rest_arr[c] = buf_arr[c] + r;
+                }
+                Algo::process_block_group(algo_arr, rest_arr, nbr, n - r);
+                for (int c = 0; c < nbr; ++c) {
+                    DistoMixing::scale_1_v(rest_arr[c], n - r, w_arr[c]->_gain_end);
+                }
             }
             return true;
         } else {
@@ -208,6 +204,37 @@ public:
     float get_gain_end() const { return _gain_end; }
 
 private:
+    // The first r samples of a ramp: the controls move by one step per sample, the
+    // algorithm runs sample by sample, its output times the gain map at the moving values.
+    void process_ramp(float* dst, const float* src, long r)
+    {
+        const bool use_bias = _disto.do_has_bias() && (_ramp_mask & (1 << Control_BIAS)) != 0;
+        const bool use_add = _disto.do_has_additional_parameter()
+                             && (_ramp_mask & (1 << Control_ADDITIONAL)) != 0;
+        const bool use_gain = (_ramp_mask & (1 << Control_PRE_GAIN)) != 0;
+        for (long k = 0; k < r; ++k) {
+            --_ramp_pos;
+            const float p = static_cast<float>(_ramp_pos);
+            const float v_add = _end[Control_ADDITIONAL] - p * _step[Control_ADDITIONAL];
+            const float v_bias = _end[Control_BIAS] - p * _step[Control_BIAS];
+            const float v_gain = _end[Control_PRE_GAIN] - p * _step[Control_PRE_GAIN];
+            if (use_bias) {
+                _disto.do_set_bias(v_bias);
+            }
+            if (use_add) {
+                _disto.do_set_additional_parameter(v_add);
+            }
+            if (use_gain) {
+                _disto.do_set_pre_gain(v_gain);
+            }
+            if (_ramp_flag) {
+                _disto.do_update();
+            }
+            const float y = _disto.do_process_sample(src[k]);
+            dst[k] = _gain_map.get_gain(v_gain, v_add) * y;
+        }
+    }
+
     // False for a zero or infinite make-up gain: the processor is then not run and its
     // output is the anti-denormal constant.
     bool is_gain_usable() const
