@@ -189,3 +189,24 @@ TEST_F(HostileInputTest, ClearBuffersClearsPoisonedState)
 		EXPECT_TRUE(same_bits(out[1][0], out[0][0]) && same_bits(out[1][1], out[0][1])) << c.name;
 	}
 }
+
+// No value text that reads as NaN or infinity sets a parameter of the processor. (The band
+// shape reads any text with an "n" as "neutral", a finite value.)
+TEST_F(HostileInputTest, NoParameterTakesNanOrInfinity)
+{
+	start();
+	for (int i = 0; i < _dsp->get_nbr_param(); ++i) {
+		const rizi::NormalizedParamInterface& p = _dsp->get_param_ref(i);
+		char name[128];
+		p.get_name(name, sizeof(name));
+		const bool shape_flag = std::strstr(name, "Shape") != nullptr && name[0] == 'B';
+		for (const char* text : {"nan", "-nan", "NAN dB", "inf", "-inf dB", "Infinity", "nan/nan", "R nan"}) {
+			bool ok = false;
+			const double v = p.scan_val(text, ok);
+			EXPECT_TRUE(!ok || std::isfinite(v)) << name << " \"" << text << "\"";
+			if (!shape_flag) {
+				EXPECT_FALSE(ok) << name << " takes \"" << text << "\" as " << v;
+			}
+		}
+	}
+}

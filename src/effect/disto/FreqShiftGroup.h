@@ -350,7 +350,7 @@ public:
 	enum
 	{
 		W = V::LANES,
-		CHUNK = 512
+		CHUNK = 128
 	};
 
 	static void process_block(FreqShifter* const* s1_arr, FreqShifter* const* s2_arr, Algo* const* algo_arr,

@@ -73,7 +73,7 @@ public:
 	enum
 	{
 		W = V::LANES,
-		CHUNK = 512
+		CHUNK = 128
 	};
 
 	static void process_block(TubeStage<Algo>* const* stage_arr, float* const* buf_arr, int nbr, long n)
