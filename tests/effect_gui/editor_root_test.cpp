@@ -1,0 +1,411 @@
+// The editor root over the real processor behind the stand-in host: built once, its tree laid
+// out at (-8, -9) over the background, every parameter bound, host-side changes shown, metering
+// only while open, neutral values and the time unit reset by open, deselection, automation
+// marks, and the editor owning the window and host object it was given.
+#include "effect_gui/RootKit.h"
+
+#include "effect/gui/GuiConstants.h"
+#include "effect/gui/HPGuiMgr.h"
+#include "lib/reviru/BackgroundItem.h"
+#include "lib/reviru/CtrlGroupItem.h"
+#include "lib/reviru/TextBox.h"
+#include "lib/rizi/HostGuiInterface.h"
+#include "lib/rizi/NormalizedParamInterface.h"
+#include "lib/rizi/TimeUnit.h"
+#include "lib/rizi/gui/HPMetaControl.h"
+#include "lib/rizi/gui/MetaControl.h"
+#include "lib/rizi/gui/NumParamMgrInterface.h"
+#include "lib/rizi/zomi/ZomiLedMgrInterface.h"
+#include "support/StubDsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using root_test::EditorRig;
+using root_test::win;
+using reviru::Coord2D;
+
+int count_controls(VortiganGui& gui)
+{
+	return int(gui.use_mid_cgi().get_nbr_controls() + gui.use_top_cgi().get_nbr_controls()
+	           + gui.use_btm_cgi().get_nbr_controls());
+}
+
+// How often the control stands in the three layer groups.
+int count_in_tree(VortiganGui& gui, const reviru::ControlInterface& control)
+{
+	int nbr = 0;
+	for (reviru::CtrlGroupItem* g : {&gui.use_top_cgi(), &gui.use_mid_cgi(), &gui.use_btm_cgi()}) {
+		for (long k = 0; k < g->get_nbr_controls(); ++k) {
+			nbr += (&g->use_control(k) == &control) ? 1 : 0;
+		}
+	}
+	return nbr;
+}
+
+TEST(EditorRoot, BuiltOnceWithEveryParameterBound)
+{
+	EditorRig rig(false);
+	VortiganGui& gui = *rig.gui;
+	ASSERT_TRUE(gui.is_built());
+	const int nbr_controls = count_controls(gui);
+	gui.set_default_state();
+	EXPECT_EQ(nbr_controls, count_controls(gui));
+
+	int w = 0;
+	int h = 0;
+	gui.get_window_size(w, h);
+	EXPECT_EQ(736, w);
+	EXPECT_EQ(617, h);
+	gui.get_max_window_size(w, h);
+	EXPECT_EQ(736, w);
+	EXPECT_EQ(617, h);
+	EXPECT_EQ(Coord2D(736, 617), rig.window->get_size());
+	EXPECT_EQ(Coord2D(736, 617), rig.window->get_max_size());
+
+	ASSERT_EQ(100, gui.use_mcl().size());
+	for (int i = 0; i < 100; ++i) {
+		const rizi::MetaControl& mc = gui.use_mcl()[i];
+		ASSERT_TRUE(mc.is_connected()) << i;
+		EXPECT_EQ(i, mc.use_listener()->get_param_index()) << i;
+		EXPECT_EQ(&rig.dsp.get_param_ref(i), mc.use_listener()->use_param()) << i;
+		EXPECT_EQ(mc.use_control(), mc.use_listener()->use_ci()) << i;
+		// Every parameter control stands in the tree once; the tempo spin only while the host
+		// gives no tempo (the stand-in host gives one).
+		EXPECT_EQ((i == 0) ? 0 : 1, count_in_tree(gui, *mc.use_control())) << i;
+	}
+	rizi::HPMetaControlList& hp_mcl = gui.use_hp_gui_mgr().use_hp_mcl();
+	ASSERT_EQ(7, hp_mcl.size());
+	for (int i = 0; i < 7; ++i) {
+		EXPECT_TRUE(hp_mcl[i].is_connected()) << i;
+	}
+	// Every distinct control once in the tree.
+	EXPECT_EQ(&gui.use_root(), rig.window->get_ctrl_group_root());
+	EXPECT_EQ(&gui.use_background(), rig.window->get_background_root());
+}
+
+// Every parameter control sits at its table position plus (-8, -9); the ones at (-100, -100)
+// lie outside the window. The background covers the window from (0, 0).
+TEST(EditorRoot, ControlsSitAtTheirTablePositions)
+{
+	EditorRig rig(false);
+	VortiganGui& gui = *rig.gui;
+	for (int i = 0; i < 100; ++i) {
+		const Coord2D table = GuiConstants::get_param_ctrl_pos(i);
+		if (i != 0) {
+			EXPECT_EQ(table, rig.control(i).get_rel_coord()) << i;
+		}
+		// The tempo spin is out of the tree while the host gives the tempo.
+		if (i != 0) {
+			EXPECT_EQ(win(table), rig.control(i).get_coord()) << i;
+		}
+	}
+	// The tempo spin's place is the tempo panel's.
+	EXPECT_EQ(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_TEMPO_SPIN), rig.control(0).get_rel_coord());
+	for (int i : {9, 10, 11, 12, 19, 23, 27, 31, 48, 65, 82, 99}) {
+		EXPECT_EQ(Coord2D(-108, -109), rig.control(i).get_coord()) << i;
+	}
+	EXPECT_EQ(Coord2D(0, 0), gui.use_background().get_coord());
+	GuiEffect& effect = gui.use_effect();
+	EXPECT_EQ(win(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_DISPLAY)), effect.use_display().get_coord());
+	EXPECT_EQ(win(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_OUTPUT_METER)),
+	          effect.use_output_pot().get_coord());
+	for (int b = 0; b < 4; ++b) {
+		GuiEffect::BandMgr& band = effect.use_band(b);
+		EXPECT_EQ(win(GuiConstants::get_misc_ctrl_band_pos(GuiConstants::MiscCtrlBand_TYPE_PIC, b)),
+		          band._type_pic.get_coord());
+		EXPECT_EQ(win(GuiConstants::get_misc_ctrl_band_pos(GuiConstants::MiscCtrlBand_TYPE_MENU, b)),
+		          band._type_menu_button.get_coord());
+		for (int f = 0; f < 3; ++f) {
+			EXPECT_EQ(win(GuiConstants::get_misc_ctrl_band_pos(
+			              GuiConstants::MiscCtrlBand(GuiConstants::MiscCtrlBand_FAMILY_1 + f), b)),
+			          band._family_arr[f].get_coord());
+		}
+		// The band volume's ring lies in the bottom group, every other ring in the top group.
+		bool found_btm = false;
+		for (long k = 0; k < gui.use_btm_cgi().get_nbr_controls(); ++k) {
+			found_btm |= (&gui.use_btm_cgi().use_control(k) == &band._volume._selection);
+		}
+		EXPECT_TRUE(found_btm) << b;
+		bool found_top = false;
+		for (long k = 0; k < gui.use_top_cgi().get_nbr_controls(); ++k) {
+			found_top |= (&gui.use_top_cgi().use_control(k) == &band._pan._selection);
+		}
+		EXPECT_TRUE(found_top) << b;
+	}
+}
+
+// A change the host makes moves the control, for every kind of control; one from the audio
+// thread waits for the editor's timer.
+TEST(EditorRoot, HostChangesMoveControls)
+{
+	EditorRig rig;
+	struct Case {
+		int index;
+		float val;
+		double shown;
+	};
+	const float type_39 = ParamBandDistoType::conv_type_to_n(39);
+	const Case case_arr[] = {
+		{2, 0.3f, 0.3f},               // Dry/Wet mix knob
+		{1, 1.0f, 1.0},                // Bypass switch
+		{14, 0.61f, 0.61f},            // split knob
+		{10, 0.7f, 0.7f},              // reserved knob outside the window
+		{41, 0.25f, 0.25f},            // band 0 Disto Alteration
+		{35 + 17, type_39, type_39},   // band 1 Disto Type spin
+		{35 + 34, 0.26f, ParamBandDistoType::conv_type_to_n(37)},  // a spare slot shows type 37
+		{79, 1.0f, 1.0},               // band 2 Solo
+	};
+	for (const Case& c : case_arr) {
+		ASSERT_TRUE(rig.host.host_automation(c.index, c.val)) << c.index;
+		EXPECT_FLOAT_EQ(float(c.shown), float(rig.control(c.index).get_val())) << c.index;
+		rig.advance(1.0);
+	}
+}
+
+TEST(EditorRoot, AudioThreadChangesWaitForTheEditorTimer)
+{
+	EditorRig rig;
+	reviru::ControlInterface& knob = rig.control(6);
+	const double before = knob.get_val();
+	std::thread audio([&rig] {
+		rig.dsp.get_param_ref(6).write_val_norm(0.875f);
+		rig.gui->set_param(6, 0.875f, 180);
+		rig.gui->set_param(-1, 0.5f, 180);
+		rig.gui->set_param(100, 0.5f, 180);
+	});
+	audio.join();
+	EXPECT_EQ(before, knob.get_val());
+	rig.tick();
+	EXPECT_FLOAT_EQ(0.875f, float(knob.get_val()));
+
+	// A value shown on the editor thread after the mark wins over the mark.
+	std::thread audio2([&rig] { rig.gui->set_param(6, 0.875f, 180); });
+	audio2.join();
+	rig.dsp.get_param_ref(6).write_val_norm(0.125f);
+	rig.gui->set_param(6, 0.125f, 180);
+	rig.dsp.get_param_ref(6).write_val_norm(0.5f);
+	rig.tick();
+	EXPECT_FLOAT_EQ(0.125f, float(knob.get_val()));
+}
+
+// The editor's own timer, the display's frame timer, metering and spectrum analysis run
+// exactly while the editor is open.
+TEST(EditorRoot, OpenAndCloseSwitchMetering)
+{
+	EditorRig rig(false);
+	VortiganDsp& dsp = rig.dsp;
+	EXPECT_FALSE(dsp.get_rms_flag());
+	EXPECT_FALSE(dsp.is_enabled_fft_analysis_input());
+	EXPECT_FALSE(dsp.is_enabled_fft_analysis_output());
+	EXPECT_FALSE(dsp.use_led_mgr().is_active());
+
+	for (int round = 0; round < 2; ++round) {
+		rig.open();
+		EXPECT_TRUE(rig.window->is_open());
+		EXPECT_TRUE(dsp.get_rms_flag());
+		EXPECT_TRUE(dsp.is_enabled_fft_analysis_input());
+		EXPECT_TRUE(dsp.is_enabled_fft_analysis_output());
+		EXPECT_TRUE(dsp.use_led_mgr().is_active());
+		EXPECT_TRUE(rig.gui->use_timer_multi_client().is_running());
+		EXPECT_FALSE(rig.window->get_timer_list().empty());
+		// A second open changes nothing.
+		const size_t nbr_timers = rig.window->get_timer_list().size();
+		rig.gui->open(nullptr);
+		EXPECT_EQ(1, rig.window->nbr_open - round);
+		EXPECT_EQ(nbr_timers, rig.window->get_timer_list().size());
+
+		rig.close();
+		EXPECT_FALSE(rig.window->is_open());
+		EXPECT_FALSE(dsp.get_rms_flag());
+		EXPECT_FALSE(dsp.is_enabled_fft_analysis_input());
+		EXPECT_FALSE(dsp.is_enabled_fft_analysis_output());
+		EXPECT_FALSE(dsp.use_led_mgr().is_active());
+		EXPECT_FALSE(rig.gui->use_timer_multi_client().is_running());
+		EXPECT_TRUE(rig.window->get_timer_list().empty());
+		rig.close();
+		EXPECT_EQ(round + 1, rig.window->nbr_close);
+	}
+}
+
+// open gives every control its parameter's default as neutral value (what a double-click
+// restores) and shows the parameter; the time unit becomes beats.
+TEST(EditorRoot, OpenResetsNeutralValuesAndTimeUnit)
+{
+	EditorRig rig(false);
+	rig.dsp.get_time_unit().set_unit(rizi::TimeUnit::UnitType_MS);
+	rig.gui->use_mcl()[3].use_control()->set_neutral_val(0.01);
+	rig.dsp.get_param_ref(3).write_val_norm(0.2f);
+	rig.open();
+	for (int i = 0; i < 100; ++i) {
+		const rizi::NormalizedParamInterface& p = rig.dsp.get_param_ref(i);
+		EXPECT_EQ(double(p.get_val_norm_init()), rig.control(i).get_neutral_val()) << i;
+	}
+	EXPECT_FLOAT_EQ(0.2f, float(rig.control(3).get_val()));
+	EXPECT_EQ(rizi::TimeUnit::UnitType_BEATS, rig.dsp.get_time_unit().get_unit());
+
+	// A double-click on the knob restores the default, right after a drag of it.
+	const Coord2D knob = EditorRig::param_pos(3) + Coord2D(12, 12);
+	rig.window->press(knob);
+	ASSERT_EQ(&rig.control(3), rig.window->get_mouse_capturer());
+	rig.window->move(knob + Coord2D(0, -20));
+	rig.window->tick_all();
+	rig.window->release(knob + Coord2D(0, -20));
+	rig.advance(0.05);
+	rig.click(knob, true);
+	EXPECT_FLOAT_EQ(rig.dsp.get_param_ref(3).get_val_norm_init(), rig.param(3));
+	EXPECT_FLOAT_EQ(rig.dsp.get_param_ref(3).get_val_norm_init(), float(rig.control(3).get_val()));
+}
+
+// Tempo: the control shows the parameter's own value whatever the host passes; automation marks.
+TEST(EditorRoot, TempoAndAutomationMarks)
+{
+	EditorRig rig;
+	// The stand-in host plays at 120 beats per minute, which the parameter follows.
+	rig.gui->set_tempo(200.0f);
+	EXPECT_FLOAT_EQ(rig.param(0), float(rig.control(0).get_val()));
+	EXPECT_FLOAT_EQ(rig.dsp.get_param_ref(0).normalize_val(120.0), float(rig.control(0).get_val()));
+
+	for (int index : {2, 5, 35, 99}) {
+		reviru::ControlInterface& c = rig.control(index);
+		rig.gui->set_control_top_layer_pic(index, 1);
+		EXPECT_EQ(1, c.get_cur_top_layer_pic()) << index;
+		rig.gui->set_control_top_layer_pic(index, 2);
+		EXPECT_EQ(2, c.get_cur_top_layer_pic()) << index;
+		rig.gui->set_control_top_layer_pic(index, 0);
+		EXPECT_EQ(0, c.get_cur_top_layer_pic()) << index;
+	}
+	rig.gui->set_control_top_layer_pic(-1, 1);
+	rig.gui->set_control_top_layer_pic(100, 1);
+}
+
+// A click on a knob shows its parameter in the edit panel; a click on an empty spot of the
+// window removes the three boxes again.
+TEST(EditorRoot, ClickOnEmptySpotDeselects)
+{
+	EditorRig rig;
+	VortiganGui& gui = *rig.gui;
+	const long nbr_mid = gui.use_mid_cgi().get_nbr_controls();
+	const Coord2D knob = EditorRig::param_pos(6) + Coord2D(13, 13);
+	rig.window->press(knob);
+	ASSERT_EQ(&rig.control(6), rig.window->get_mouse_capturer());
+	rig.window->release(knob);
+	rizi::NumParamMgrInterface* cur_ptr = gui.use_master_mgr().use_current_mgr_ptr();
+	ASSERT_NE(nullptr, cur_ptr);
+	EXPECT_EQ(6, cur_ptr->get_param_ctrl_index());
+	EXPECT_EQ(nbr_mid + 3, gui.use_mid_cgi().get_nbr_controls());
+
+	// Below the bands, right of the presets: nothing but the background (the deselect button
+	// covers the tree, which starts at (-8, -9)).
+	const Coord2D empty(720, 600);
+	for (reviru::CtrlGroupItem* g : {&gui.use_top_cgi(), &gui.use_mid_cgi()}) {
+		for (long k = 0; k < g->get_nbr_controls(); ++k) {
+			ASSERT_FALSE(g->use_control(k).check_point(empty)) << k;
+		}
+	}
+	ASSERT_TRUE(gui.use_deselect_button().check_point(empty));
+	rig.click(empty);
+	EXPECT_EQ(nullptr, gui.use_master_mgr().use_current_mgr_ptr());
+	EXPECT_EQ(nbr_mid, gui.use_mid_cgi().get_nbr_controls());
+}
+
+// The editor deletes the window and the host object it was given.
+class CountedWindow : public reviru_test::TestWindow
+{
+public:
+	explicit CountedWindow(int& nbr_deleted) : reviru_test::TestWindow(Coord2D(736, 617)), _nbr(nbr_deleted) {}
+	~CountedWindow() override { ++_nbr; }
+
+private:
+	int& _nbr;
+};
+
+class CountedHost : public rizi::HostGuiInterface
+{
+public:
+	explicit CountedHost(int& nbr_deleted) : _nbr(nbr_deleted) {}
+	~CountedHost() override { ++_nbr; }
+	void init() override { ++nbr_init; }
+	double get_property(const char*) const override { return 0; }
+	std::string get_string_property(const char*) const override { return std::string(); }
+	bool is_param_free(int, int) override { return true; }
+	bool reserve_param(int, int) override { return true; }
+	void release_param(int, int) override {}
+	bool set_param(int, float, int) override { return true; }
+	void set_program(const rizi::ProgramSlot&, int) override {}
+	void update_dsp_bank(const rizi::BankManager&) override {}
+	bool resize_window(int, int) override { return false; }
+	std::string get_plugin_dir() override { return "/tmp"; }
+	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
+	int nbr_init = 0;
+
+private:
+	int& _nbr;
+};
+
+TEST(EditorRoot, OwnsWindowAndHost)
+{
+	root_test::setup_resources();
+	int nbr_windows = 0;
+	int nbr_hosts = 0;
+	{
+		VortiganGui gui;
+		EXPECT_EQ(nullptr, gui.get_host());
+		EXPECT_EQ(nullptr, gui.get_dsp());
+		EXPECT_EQ(nullptr, gui.get_msg_mgr_ptr());
+		EXPECT_FALSE(gui.is_built());
+	}
+	{
+		VortiganDsp dsp;
+		rizihost::TestHost host;
+		host.attach(dsp, nullptr, nullptr);
+		ASSERT_EQ(0, host.start(44100));
+		auto* window_ptr = new CountedWindow(nbr_windows);
+		auto* host_ptr = new CountedHost(nbr_hosts);
+		{
+			VortiganGui gui;
+			gui.set_host(*host_ptr);
+			gui.set_dsp(dsp);
+			gui.set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(window_ptr));
+			gui.init();
+			EXPECT_EQ(1, host_ptr->nbr_init);
+			gui.set_default_state();
+			gui.open(nullptr);
+			EXPECT_TRUE(dsp.get_rms_flag());
+			// Deleted while open: the editor closes first.
+		}
+		EXPECT_EQ(1, nbr_windows);
+		EXPECT_EQ(1, nbr_hosts);
+		EXPECT_FALSE(dsp.get_rms_flag());
+		host.stop();
+	}
+}
+
+// Another audio object than the effect's: init refuses it.
+class OtherDsp : public testsupport::StubDsp
+{
+public:
+	int get_nbr_param() const override { return 0; }
+	rizi::NormalizedParamInterface& get_param_ref(int) const override { throw std::out_of_range("none"); }
+
+protected:
+	void do_set_program(const rizi::ProgramSlot&) override {}
+	void do_get_program(rizi::ProgramSlot&) override {}
+	void do_get_program_parameters(rizi::ProgramSlot&) override {}
+};
+
+TEST(EditorRoot, RefusesAnotherAudioObject)
+{
+	root_test::setup_resources();
+	OtherDsp dsp;
+	VortiganGui gui;
+	gui.set_dsp(dsp);
+	EXPECT_THROW(gui.init(), std::bad_cast);
+}
+
+}  // namespace
