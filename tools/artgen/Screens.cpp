@@ -59,12 +59,12 @@ void draw_screen(Canvas& c, int index)
 		cairo_set_line_width(cr, pass == 0 ? 6 : 1.6);
 		cairo_stroke(cr);
 	}
-	// Product name.
-	c.fill_rect(118, 44, 150, 34, rgb(0x000000), 0.7);
+	// Product name, both lines on one dark plate so that the trace never runs through them.
+	c.fill_rect(118, 44, 150, 50, rgb(0x000000), 0.7);
 	c.font(Face::BOLD, 22);
 	c.text("VORTIGAN", 193, 69, rgb(0xff0000), 1);
 	c.font(Face::REGULAR, 8);
-	c.text("MULTIBAND DISTORTION", 193, 100, rgb(0xa00000), 1);
+	c.text("MULTIBAND DISTORTION", 193, 87, rgb(0xa00000), 1);
 }
 
 void draw_screen_mask(Canvas& c)

@@ -172,12 +172,12 @@ bool series_sheet(const std::string& dir, const std::string& out, const Font& fo
 
 bool font_sheet(const std::string& out, const Font& font)
 {
-	cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 200);
+	cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 640, 240);
 	cairo_t* cr = cairo_create(surf);
 	cairo_set_source_rgb(cr, 0.09, 0.08, 0.08);
 	cairo_paint(cr);
 	static const char* lines[] = {
-		"font_08: " , "ABCDEFGHIJKLMNOPQRSTUVWXYZ  abcdefghijklmnopqrstuvwxyz",
+		"font_08: " , "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
 		"0123456789 +-.,:;%/()[]<>=!?#&*'\"_@ ~^`{}|\\$",
 		"Band 2 Disto Gain   12.35 dB   Upper Freq 1  1234.5 Hz",
 		"Pre Disto  -3.50   Fdbk Spread  62 %   Tempo :  120.00",
@@ -188,21 +188,25 @@ bool font_sheet(const std::string& out, const Font& font)
 		print(surf, font, l, 8, y, 0xff2a2b);
 		y += 16;
 	}
-	// The raw picture, enlarged, with its marker row.
+	// The raw picture, enlarged, with its marker row: cut in strips of 310 columns, so that
+	// every glyph is shown.
 	y += 8;
 	const int zoom = 2;
-	Image big(std::min(font.img.w, 310) * zoom, font.img.h * zoom);
-	for (int j = 0; j < big.h; ++j)
-		for (int i = 0; i < big.w; ++i) {
-			const uint8_t a = font.img.at(i / zoom, j / zoom)[3];
-			uint8_t* o = big.at(i, j);
-			o[0] = o[1] = o[2] = a;
-			o[3] = 255;
-		}
-	place(surf, big, 8, y);
+	for (int x0 = 0; x0 < font.img.w; x0 += 310) {
+		Image big(std::min(font.img.w - x0, 310) * zoom, font.img.h * zoom);
+		for (int j = 0; j < big.h; ++j)
+			for (int i = 0; i < big.w; ++i) {
+				const uint8_t a = font.img.at(x0 + i / zoom, j / zoom)[3];
+				uint8_t* o = big.at(i, j);
+				o[0] = o[1] = o[2] = a;
+				o[3] = 255;
+			}
+		place(surf, big, 8, y);
+		y += big.h + 4;
+	}
 	bool ok = cairo_surface_write_to_png(surf, (out + "/font_08.png").c_str()) == CAIRO_STATUS_SUCCESS;
 	// The same texts three times enlarged, pixel for pixel, to judge the glyphs.
-	cairo_surface_t* zs = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320 * 3, 100 * 3);
+	cairo_surface_t* zs = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 320 * 3, 118 * 3);
 	cairo_t* zc = cairo_create(zs);
 	cairo_scale(zc, 3, 3);
 	cairo_set_source_surface(zc, surf, 0, 0);
