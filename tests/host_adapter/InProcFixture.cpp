@@ -2,6 +2,7 @@
 
 #include "lib/quarnel/odbg/LogMgr.h"
 #include "lib/quarnel/util/LogMgr.h"
+#include "lib/reviru/WindowInterface.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
@@ -40,6 +41,7 @@ rizi::GuiInterface* make_gui()
 		return nullptr;
 	}
 	RecGui* gui = new RecGui;
+	gui->_throw_in_init = use_group_setup().gui_throw_in_init;
 	use_made().gui = gui;
 	return gui;
 }
@@ -73,6 +75,44 @@ Made& use_made()
 CProcessGroupInterface* start_inproc_plugin(IPlugInHost* host)
 {
 	return PlugInLib_StartPlugIn(host, &make_group);
+}
+
+// RecGui ----------------------------------------------------------------------------------
+
+RecGui::~RecGui()
+{
+	if (use_made().gui == this) {
+		use_made().gui = nullptr;
+	}
+	delete static_cast<reviru::WindowInterface*>(_msg_mgr_ptr);
+	delete _host_ptr;
+}
+
+void RecGui::init()
+{
+	++_nbr_init;
+	if (_throw_in_init) {
+		throw std::runtime_error("VortiganGui::init() : Cannot initialize GUI.");
+	}
+}
+
+void RecGui::open(void* host_window)
+{
+	_open_list.push_back(host_window);
+	auto* win = static_cast<reviru::WindowInterface*>(_msg_mgr_ptr);
+	if (!_open_flag && win != nullptr) {
+		_open_flag = (win->open(host_window) == 0);
+	}
+}
+
+void RecGui::close()
+{
+	++_nbr_close;
+	auto* win = static_cast<reviru::WindowInterface*>(_msg_mgr_ptr);
+	if (_open_flag && win != nullptr) {
+		win->close();
+	}
+	_open_flag = false;
 }
 
 // ProbeDsp --------------------------------------------------------------------------------

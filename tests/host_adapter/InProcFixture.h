@@ -77,7 +77,8 @@ private:
 	rizi::PinProperty _pin_out_probe;
 };
 
-// An editor that records what reaches it; it owns the host object it is given.
+// An editor that records what reaches it; it owns the host object and the toolkit window it is
+// given, and opens and closes that window on the host's window as an editor does.
 class RecGui : public rizi::GuiInterface {
 public:
 	struct ParamCall {
@@ -85,8 +86,12 @@ public:
 		float val;
 		int prio;
 	};
-	~RecGui() override { delete _host_ptr; }
-	void init() override { ++_nbr_init; }
+	struct TopLayerCall {
+		int index;
+		int pic;
+	};
+	~RecGui() override;
+	void init() override;
 	void set_default_state() override { ++_nbr_default_state; }
 	void restore() override { ++_nbr_restore; }
 	rizi::HostGuiInterface* get_host() const override { return _host_ptr; }
@@ -97,28 +102,34 @@ public:
 	void* get_msg_mgr_ptr() const override { return _msg_mgr_ptr; }
 	void get_max_window_size(int& w, int& h) const override { w = 736; h = 617; }
 	void get_window_size(int& w, int& h) const override { w = 736; h = 617; }
-	void open(void*) override {}
-	void close() override {}
+	void open(void* host_window) override;
+	void close() override;
 	void set_param(int index, float val, int prio) override { _param_list.push_back(ParamCall{index, val, prio}); }
 	void set_hidden_param(int, float) override {}
 	void update_bank(const rizi::BankManager&) override { ++_nbr_bank_updates; }
 	void set_tempo(float bpm) override { _tempo_list.push_back(bpm); }
-	void set_control_top_layer_pic(int, int) override {}
+	void set_control_top_layer_pic(int index, int pic) override { _top_layer_list.push_back(TopLayerCall{index, pic}); }
 
 	rizi::HostGuiInterface* _host_ptr = nullptr;
 	rizi::DspInterface* _dsp_ptr = nullptr;
 	void* _msg_mgr_ptr = nullptr;
 	std::vector<ParamCall> _param_list;
 	std::vector<float> _tempo_list;
+	std::vector<TopLayerCall> _top_layer_list;
+	std::vector<void*> _open_list;   // the host windows it was opened on
 	int _nbr_init = 0;
 	int _nbr_default_state = 0;
 	int _nbr_restore = 0;
 	int _nbr_bank_updates = 0;
+	int _nbr_close = 0;
+	bool _open_flag = false;
+	bool _throw_in_init = false;
 };
 
 struct GroupSetup {
 	DspSetup dsp;
 	bool gui_flag = true;
+	bool gui_throw_in_init = false;
 	bool bkg_flag = true;
 	bool midi_flag = true;
 };

@@ -157,8 +157,11 @@ TEST_F(BundleStartUp, InstancesStartInOrderWithTheChannelsOfTheirType)
 			"INFO RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize",
 			"INFO RtasMacProcess::EffectInit install fx_idle",
 			"INFO RtasMacProcess::EffectInit show rtas menu",
-			"WARNING Warning : Gui class does not inherit from GuiSetupInterface ...",
-			"INFO RtasMacProcess::EffectInit end"}, &missing)) << missing;
+			"INFO show rtas menu ...",
+			"INFO RtasMacProcess::EffectInit end",
+			"INFO RtasMacProcess::CreateCPlugInView",
+			"INFO width : 736 - height : 617 - _view_ptr : "}, &missing)) << missing;
+		EXPECT_EQ(-1, find_message(l_inst, "GuiSetupInterface"));
 		EXPECT_EQ(-1, find_message(l_inst, "ERROR RtasMacProcess"));
 		EXPECT_EQ(t.in, inst.get_nbr_inputs());
 		EXPECT_EQ(t.out, inst.get_nbr_outputs());

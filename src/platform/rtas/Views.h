@@ -9,14 +9,9 @@
 #include <string>
 #include <vector>
 
-// The event record a view's idle call takes (null: a plain idle call).
-struct EventRecord {
-	uint16_t what;
-	uint32_t message;
-	uint32_t when;
-	Point where;
-	uint16_t modifiers;
-};
+// The Event Manager's event record (platform/windows/MacWindows.h); a view's idle call takes
+// a null one for a plain idle call.
+struct EventRecord;
 
 class CPlugInView {
 public:

@@ -16,6 +16,9 @@ public:
 	void set_win_ptr(reviru::WindowMachO* win_ptr) { _win_ptr = win_ptr; }
 	reviru::WindowMachO* get_win_ptr() const { return _win_ptr; }
 
+	// Marks the area (top, left, bottom, right) for redrawing in the toolkit window.
+	void DrawContents(Rect* area) override;
+
 private:
 	reviru::WindowMachO* _win_ptr = nullptr;
 };

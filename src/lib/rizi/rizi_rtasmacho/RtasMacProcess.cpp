@@ -12,6 +12,11 @@
 #include "lib/rizi/MidiReceiverInterface.h"
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
+#include "lib/rizi/gui/GuiSetupInterface.h"
+#include "lib/rizi/gui/SetupML.h"
+#include "lib/rizi/gui/SetupMgr.h"
+#include "lib/reviru/reviru_mac/WindowMachO.h"
+#include "lib/rizi/rizi_rtasmacho/CBigOneControl.h"
 #include "lib/rizi/rizi_rtasmacho/HostDspRtasMac.h"
 #include "lib/rizi/rizi_rtasmacho/HostGuiRtasMac.h"
 #include "lib/rizi/rizi_rtasmacho/MacFolders.h"
@@ -132,6 +137,8 @@ RtasMacProcess::~RtasMacProcess()
 	// Nothing may call in while the objects go: no idle tick, and no MIDI from the host's
 	// thread (the node goes before the component it writes to, whatever happens below).
 	try {
+		// The host's window must not call into an instance that is going.
+		disconnect_window();
 		if (_fx_idle_timer_ref != nullptr) {
 			platform::carbon_events::RemoveEventLoopTimer(_fx_idle_timer_ref);
 			_fx_idle_timer_ref = nullptr;
@@ -174,6 +181,10 @@ RtasMacProcess::~RtasMacProcess()
 			delete _gui_ptr;
 		}
 		_gui_ptr = nullptr;
+		_win_ptr = nullptr;   // the editor deleted it
+		if (_view_ptr != nullptr) {
+			_view_ptr->set_win_ptr(nullptr);
+		}
 		_view_ptr = nullptr;
 		if (_bkg_ptr != nullptr) {
 			delete _bkg_ptr;
@@ -213,10 +224,13 @@ void RtasMacProcess::EffectInit()
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
 		_bkg_ptr = _process_group_ptr->exec_bkg_callback();
-		if (_bkg_ptr != nullptr) {
-			_dsp_ptr->set_bkg(*_bkg_ptr);
-			_bkg_ptr->set_dsp(*_dsp_ptr);
+		// The audio object's init pushes its background jobs into the container: without one
+		// the start cannot go on.
+		if (_bkg_ptr == nullptr) {
+			throw -1;
 		}
+		_dsp_ptr->set_bkg(*_bkg_ptr);
+		_bkg_ptr->set_dsp(*_dsp_ptr);
 
 		QLOG_INFO("RtasMacProcess::EffectInit load_bank_from_rsc...");
 		BankManager bank;
@@ -229,31 +243,33 @@ void RtasMacProcess::EffectInit()
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
 		_gui_ptr = _process_group_ptr->exec_gui_callback();
-		std::unique_ptr<HostGuiRtasMac> host_gui;
-		if (_gui_ptr != nullptr) {
-			host_gui.reset(new HostGuiRtasMac);
-			_host_gui_ptr = host_gui.get();
+		// The linking, the editor's init and its default state all need the editor.
+		if (_gui_ptr == nullptr) {
+			throw -1;
 		}
+		std::unique_ptr<HostGuiRtasMac> host_gui(new HostGuiRtasMac);
+		_host_gui_ptr = host_gui.get();
 
 		QLOG_INFO("RtasMacProcess::EffectInit linking...");
 		host_dsp->set_plugin(*this);
+		host_gui->set_plugin(*this);
 		_dsp_ptr->set_host(*host_dsp.release());
-		if (_gui_ptr != nullptr) {
-			host_gui->set_plugin(*this);
-			_gui_ptr->set_host(*host_gui.release());
-			_dsp_ptr->set_gui(*_gui_ptr);
-			_gui_ptr->set_dsp(*_dsp_ptr);
-		}
+		_gui_ptr->set_host(*host_gui.release());
+		_dsp_ptr->set_gui(*_gui_ptr);
+		_gui_ptr->set_dsp(*_dsp_ptr);
 
 		QLOG_INFO("RtasMacProcess::EffectInit new window...");
-		if (_gui_ptr != nullptr) {
-			// The toolkit window is made with the editor view; here only the editor's size.
-			int w = -1;
-			int h = -1;
-			_gui_ptr->get_max_window_size(w, h);
-			_width = w;
-			_height = h;
+		{
+			// The editor owns the window once it has it.
+			std::unique_ptr<reviru::WindowMachO> win(new reviru::WindowMachO(reviru::Coord2D(100, 100)));
+			_gui_ptr->set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(win.get()));
+			_win_ptr = win.release();
 		}
+		int w = -1;
+		int h = -1;
+		_gui_ptr->get_max_window_size(w, h);
+		_width = w;
+		_height = h;
 
 		QLOG_INFO("RtasMacProcess::EffectInit _priority_list...");
 		size_param_tables(_dsp_ptr->get_nbr_param());
@@ -288,9 +304,7 @@ void RtasMacProcess::EffectInit()
 		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit gui init...");
-		if (_gui_ptr != nullptr) {
-			_gui_ptr->init();
-		}
+		_gui_ptr->init();
 
 		QLOG_INFO("RtasMacProcess::EffectInit SettingMgr...");
 		SettingAutoload* autoload_ptr = _dsp_ptr->use_settings().use_autoload();
@@ -307,9 +321,7 @@ void RtasMacProcess::EffectInit()
 		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit gui default state...");
-		if (_gui_ptr != nullptr) {
-			_gui_ptr->set_default_state();
-		}
+		_gui_ptr->set_default_state();
 
 		const float sample_freq = float(GetSampleRate());
 		QLOG_INFO("RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
@@ -351,19 +363,20 @@ void RtasMacProcess::EffectInit()
 		QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn");
 		if (MIDILogIn() == 0) {
 			QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn OK");
+			// The node is named after the effect type; without a type there is no node, but
+			// the timer and the setup menu still come.
 			CEffectType* type_ptr = GetProcessType();
-			if (type_ptr == nullptr) {
-				return;
+			if (type_ptr != nullptr) {
+				unsigned char name[64 + 1];
+				type_ptr->GetProcessTypeName(63, name);
+				p2cstrcpy_in_place(name);
+				QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
+				_midi_node_ptr = new CEffectMIDIDirectDeliveryNode(
+					GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent, reinterpret_cast<uintptr_t>(this), 0,
+					reinterpret_cast<const char*>(name));
+				QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
+				_midi_node_ptr->Initialize(1, 0);
 			}
-			unsigned char name[64 + 1];
-			type_ptr->GetProcessTypeName(63, name);
-			p2cstrcpy_in_place(name);
-			QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
-			_midi_node_ptr = new CEffectMIDIDirectDeliveryNode(GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent,
-			                                                   reinterpret_cast<uintptr_t>(this), 0,
-			                                                   reinterpret_cast<const char*>(name));
-			QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
-			_midi_node_ptr->Initialize(1, 0);
 		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit install fx_idle");
@@ -372,8 +385,17 @@ void RtasMacProcess::EffectInit()
 			&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
 
 		QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
-		// The editor's setup menu joins once the editor offers it.
-		QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
+		GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+		if (setup_ptr != nullptr) {
+			QLOG_INFO("show rtas menu ...");
+			SetupMgr& setup_mgr = setup_ptr->use_setup_mgr();
+			setup_mgr.show_rtas_menu(true);
+			SetupMLRtasShowAuto show_auto;
+			show_auto.set_setup_mgr(setup_mgr);
+			show_auto.update_gui();
+		} else {
+			QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
+		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit end");
 	} catch (const std::exception& e) {

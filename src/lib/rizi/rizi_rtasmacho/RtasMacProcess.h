@@ -30,6 +30,8 @@
 #include <vector>
 
 class CBigOneControl;
+struct OpaqueWindowPtr;
+typedef OpaqueWindowPtr* WindowRef;
 
 namespace reviru {
 class WindowMachO;
@@ -82,6 +84,14 @@ public:
 	ComponentResult GetChunkSize(OSType chunk_id, int32_t* size) override;
 	ComponentResult MapControlValToString(int32_t control, int32_t value, char* text, int32_t max_len) override;
 	void EffectInit() override;
+	// The editor's view: the host's window, idle time, control look-up and highlights.
+	CPlugInView* CreateCPlugInView() override;
+	void SetViewPort(GrafPtr port) override;
+	void DoTokenIdle() override;
+	ComponentResult UpdateControlGraphic(int32_t control, int32_t value) override;
+	ComponentResult ChooseControl(Point point, int32_t* control) override;
+	ComponentResult SetControlHighliteInfo(int32_t control, int16_t highlighted, int16_t color) override;
+	void set_highlight_color(long control, short colour, short on);
 
 	// Host controls
 	void create_controls();
@@ -104,6 +114,10 @@ public:
 
 	// MIDI
 	static void HandleDirectMidiEvent(char kind, DirectMidiPacket* packet, uintptr_t ref);
+
+	// Editor window: the Carbon handler on the host's window and the editor's idle timer.
+	static OSStatus event_handler_proc(EventHandlerCallRef call, EventRef event, void* instance);
+	static void idle_proc(EventLoopTimerRef timer, void* instance);
 
 	// Main-loop timer and background jobs
 	static void fx_idle_proc(EventLoopTimerRef timer, void* instance);
@@ -129,6 +143,11 @@ public:
 	double get_tempo() const { return _tempo; }
 	bool is_bkg_running() const { return _bkg_running_flag; }
 	bool is_param_touched(int index) const;
+	CBigOneControl* get_view_ptr() const { return _view_ptr; }
+	reviru::WindowMachO* get_win_ptr() const { return _win_ptr; }
+	int32_t get_width() const { return _width; }
+	int32_t get_height() const { return _height; }
+	bool is_window_connected() const { return _win_handler_ref != nullptr || _win_timer_ref != nullptr; }
 	int get_nbr_touched() const { return int(_touched_param_list.size()); }
 
 	// The time stamp of the priority tests: the host's clock when the host offers one to its
@@ -159,6 +178,8 @@ protected:
 	void push_all_params(int prio);
 	bool is_index_ok(long index) const;
 	void release_touched_controls();
+	// Removes the editor's handler and timer from the host's window, when installed.
+	void disconnect_window();
 	void follow_host_tempo();
 
 	DspInterface* _dsp_ptr;
@@ -191,10 +212,10 @@ protected:
 	std::list<int32_t> _touched_param_list;
 	double _tempo;
 	bool _tempo_changed_flag;
-	void* _win_handler_ref;
+	EventHandlerRef _win_handler_ref;
 	EventLoopTimerRef _win_timer_ref;
 	EventLoopTimerRef _fx_idle_timer_ref;
-	void* _win_tr;
+	WindowRef _win_tr;
 	CEffectMIDIDirectDeliveryNode* _midi_node_ptr;
 
 	int _nbr_param;

@@ -4,6 +4,7 @@
 #include "lib/rizi/rizi_rtasmacho/main_rtasmac.h"
 
 #include "effect/dsp/VortiganDsp.h"
+#include "effect/gui/VortiganGui.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/quarnel/odbg/Log.h"
 #include "lib/quarnel/odbg/LogMgr.h"
@@ -42,8 +43,14 @@ rizi::DspInterface* create_dsp()
 rizi::GuiInterface* create_gui()
 {
 	QLOG_INFO("create_gui begin");
-	// The editor joins the bundle with its view; until then the instance has none.
 	rizi::GuiInterface* gui_ptr = nullptr;
+	try {
+		gui_ptr = new VortiganGui;
+	} catch (const std::exception& e) {
+		QLOG_ERROR("*** std::exception %1%", e.what());
+	} catch (...) {
+		QLOG_ERROR("*** unknown exception");
+	}
 	QLOG_INFO("create_gui end");
 	return gui_ptr;
 }
