@@ -186,6 +186,69 @@ ComponentResult HostInstance::idle()
 	return _process->HostIdle();
 }
 
+ComponentResult HostInstance::open_editor(const std::string& title)
+{
+	if (_editor_port != nullptr) {
+		return kPlugInLib_NoErr;
+	}
+	int32_t w = 0;
+	int32_t h = 0;
+	ComponentResult ret = _process->HostGetViewSize(&w, &h);
+	if (ret != kPlugInLib_NoErr) {
+		return ret;
+	}
+	if (w <= 0 || h <= 0) {
+		return kPlugInLib_NoWindow;
+	}
+	GrafPtr port = nullptr;
+	ret = _host._group->HostNewWindow(w, h, title.c_str(), &port);
+	if (ret != kPlugInLib_NoErr) {
+		return ret;
+	}
+	_editor_port = port;
+	ret = _process->HostSetViewPort(port);
+	if (ret != kPlugInLib_NoErr) {
+		close_editor();
+	}
+	return ret;
+}
+
+void HostInstance::close_editor()
+{
+	if (_editor_port == nullptr) {
+		return;
+	}
+	_process->HostSetViewPort(nullptr);
+	_host._group->HostDisposeWindow(_editor_port);
+	_editor_port = nullptr;
+}
+
+bool HostInstance::is_editor_visible()
+{
+	return _editor_port != nullptr && _host._group->HostIsWindowVisible(_editor_port);
+}
+
+ComponentResult HostInstance::save_editor_png(const std::string& path)
+{
+	if (_editor_port == nullptr) {
+		return kPlugInLib_NoWindow;
+	}
+	_process->HostIdle();
+	return _host._group->HostSaveWindowPng(_editor_port, path.c_str());
+}
+
+int32_t HostInstance::choose_control(int x, int y)
+{
+	int32_t control = 0;
+	Point pt;
+	pt.h = SInt16(x);
+	pt.v = SInt16(y);
+	if (_process->HostChooseControl(pt, &control) != kPlugInLib_NoErr) {
+		return 0;
+	}
+	return control;
+}
+
 // BundleHost ------------------------------------------------------------------------------
 
 BundleHost::BundleHost() = default;
@@ -346,6 +409,11 @@ HostInstance* BundleHost::create_instance(int type_index, int32_t sample_rate)
 	return _instance_arr.back().get();
 }
 
+bool BundleHost::open_display(const char* name)
+{
+	return _group != nullptr && _group->HostOpenDisplay(name) == kPlugInLib_NoErr;
+}
+
 void BundleHost::release_instance(HostInstance* inst)
 {
 	auto it = std::find_if(_instance_arr.begin(), _instance_arr.end(),
@@ -353,6 +421,7 @@ void BundleHost::release_instance(HostInstance* inst)
 	if (it == _instance_arr.end()) {
 		return;
 	}
+	(*it)->close_editor();
 	IProcess2* process = (*it)->_process;
 	_instance_arr.erase(it);
 	process->Release();

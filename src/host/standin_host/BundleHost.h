@@ -115,6 +115,19 @@ public:
 
 	// Idle time and the editor.
 	ComponentResult idle();
+	// Opens the editor in a new host window of the view's size (shown on the display when the
+	// host opened one); a second call keeps the open one. Closing withdraws the port, then the
+	// window goes.
+	ComponentResult open_editor(const std::string& title);
+	void close_editor();
+	bool is_editor_open() const { return _editor_port != nullptr; }
+	// False once the user closed the editor's window.
+	bool is_editor_visible();
+	// The editor's window as it shows now, as a PNG file.
+	ComponentResult save_editor_png(const std::string& path);
+	GrafPtr get_editor_port() const { return _editor_port; }
+	// The host control under a window point, 0 for none.
+	int32_t choose_control(int x, int y);
 
 private:
 	friend class BundleHost;
@@ -124,6 +137,7 @@ private:
 	BundleHost& _host;
 	IProcess2* _process;
 	int _type_index;
+	GrafPtr _editor_port = nullptr;
 };
 
 class BundleHost : public IPlugInHost {
@@ -158,6 +172,8 @@ public:
 	// Runs the plug-ins' main-thread event loop: what is due, waiting at most max_wait seconds.
 	int run_event_loop(double max_wait);
 	PlugInResourceFileRecord get_resource_file_record();
+	// Editors show on the display (name null: $DISPLAY) from now on; false when there is none.
+	bool open_display(const char* name = nullptr);
 
 	// The host's clock (seconds) offered to the plug-ins; on by default.
 	void set_clock(double t) { _clock.store(t, std::memory_order_release); }

@@ -110,6 +110,21 @@ public:
 	// something to come due. Returns the number of callbacks run.
 	virtual int32_t HostRunEventLoop(double max_wait) = 0;
 	virtual ComponentResult HostGetResourceFileRecord(PlugInResourceFileRecord* record) = 0;
+
+	// Windows for the editors. The window system a plug-in draws with is its bundle's own copy of
+	// the platform, so a host asks the library for the windows it hands to its processes
+	// (HostSetViewPort), and for what it shows of them. Main thread only.
+	// Shows the windows on a display (name null: $DISPLAY) from now on; 0 on success,
+	// kPlugInLib_NoDisplay when there is none. Without it windows exist off-screen only.
+	virtual ComponentResult HostOpenDisplay(const char* name) = 0;
+	// A new document window with a content of width by height, shown; *port receives its port.
+	virtual ComponentResult HostNewWindow(int32_t width, int32_t height, const char* title, GrafPtr* port) = 0;
+	// Null and unknown ports are ignored.
+	virtual void HostDisposeWindow(GrafPtr port) = 0;
+	// False once the user closed the window, and for a port that is no window.
+	virtual bool HostIsWindowVisible(GrafPtr port) = 0;
+	// Draws what is pending, then writes the window's content as a PNG file; 0 on success.
+	virtual ComponentResult HostSaveWindowPng(GrafPtr port, const char* path) = 0;
 	// The host is done with the plug-in: the group is destroyed. Release every process first.
 	virtual void HostReleasePlugIn() = 0;
 

@@ -23,7 +23,9 @@ enum : ComponentResult {
 	kPlugInLib_ProcessFailed    = -7207,  // the plug-in code threw
 	kPlugInLib_NoMidi           = -7208,  // the host offers no MIDI
 	kPlugInLib_NoTempo          = -7209,  // the host has no tempo now
-	kPlugInLib_BadTypeIndex     = -7210
+	kPlugInLib_BadTypeIndex     = -7210,
+	kPlugInLib_NoDisplay        = -7211,  // no display to show windows on
+	kPlugInLib_NoWindow         = -7212   // a port that is no window, or a window that failed
 };
 
 constexpr OSType make_plugin_fcc(const char code[5])

@@ -95,6 +95,11 @@ public:
 	IProcess2* HostCreateProcess(int32_t type_index, int32_t sample_rate) override;
 	int32_t HostRunEventLoop(double max_wait) override;
 	ComponentResult HostGetResourceFileRecord(PlugInResourceFileRecord* record) override;
+	ComponentResult HostOpenDisplay(const char* name) override;
+	ComponentResult HostNewWindow(int32_t width, int32_t height, const char* title, GrafPtr* port) override;
+	void HostDisposeWindow(GrafPtr port) override;
+	bool HostIsWindowVisible(GrafPtr port) override;
+	ComponentResult HostSaveWindowPng(GrafPtr port, const char* path) override;
 	void HostReleasePlugIn() override;
 
 protected:

@@ -1,0 +1,93 @@
+// The editor through the real bundle on the stand-in host, off-screen: the host opens it in a
+// window of the library, asks for the control under a point, highlights controls, and keeps a
+// picture of the window.
+
+#include "BundleFixture.h"
+
+#include "effect/gui/GuiConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace adapter_test;
+using rizihost::HostInstance;
+
+class BundleEditor : public BundleFixture {
+protected:
+	std::vector<char> snapshot(HostInstance& inst, const std::string& name)
+	{
+		const std::string path = _home->get_path() + "/" + name;
+		EXPECT_EQ(0, inst.save_editor_png(path));
+		std::ifstream f(path, std::ios::binary);
+		return std::vector<char>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	}
+	// A window point inside parameter index's control (the layout's position is the control's
+	// top-left in the table, 8 and 9 pixels right and down of the window's).
+	static Point inside_param(long index)
+	{
+		const reviru::Coord2D c = GuiConstants::get_param_ctrl_pos(index);
+		return Point{SInt16(c.y - 9 + 6), SInt16(c.x - 8 + 6)};
+	}
+};
+
+TEST_F(BundleEditor, OpensOffScreenAndDrawsTheWholeEditor)
+{
+	HostInstance& inst = create("ssRT");
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	EXPECT_TRUE(inst.is_editor_visible());
+	const std::vector<char> png = snapshot(inst, "editor.png");
+	ASSERT_GT(png.size(), 20000u) << "a drawn editor compresses to far more than a blank window";
+	std::string missing;
+	EXPECT_TRUE(has_in_order(log(), {"INFO RtasMacProcess::SetViewPort port non null", "INFO InstallEventHandler",
+	                                 "INFO gui_ptr->open ...", "INFO done", "INFO RtasMacProcess::SetViewPort end"},
+	                         &missing))
+		<< missing;
+	inst.close_editor();
+	EXPECT_FALSE(inst.is_editor_open());
+	// Opened again after a close (the display starts its intro again: not the same picture).
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	EXPECT_GT(snapshot(inst, "again.png").size(), 20000u);
+}
+
+TEST_F(BundleEditor, TheHostFindsTheControlUnderAPoint)
+{
+	HostInstance& inst = create("ssRT");
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	const struct {
+		long index;
+	} case_arr[] = {{3}, {5}, {20}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.index);
+		const Point p = inside_param(c.index);
+		EXPECT_EQ(int32_t(c.index + 2), inst.choose_control(p.h, p.v));
+	}
+	EXPECT_EQ(0, inst.choose_control(-50, -50));
+	EXPECT_EQ(0, inst.choose_control(5000, 5000));
+}
+
+// A highlight shows on the editor and goes again when cleared.
+TEST_F(BundleEditor, HighlightsShowAndClear)
+{
+	HostInstance& inst = create("ssRT");
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	const std::vector<char> plain = snapshot(inst, "plain.png");
+	for (const int16_t colour : {0, 2}) {
+		SCOPED_TRACE(colour);
+		EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, colour));
+		EXPECT_NE(plain, snapshot(inst, "lit.png"));
+		EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 0, colour));
+		EXPECT_EQ(plain, snapshot(inst, "cleared.png"));
+	}
+	// Colours the host has no picture for change nothing.
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, 1));
+	EXPECT_EQ(plain, snapshot(inst, "colour1.png"));
+}
+
+}  // namespace
