@@ -13,6 +13,9 @@
 #include "lib/rizi/BkgContainer.h"
 #include "reviru_tree/TestWindow.h"
 
+#include "platform/carbon_events/CarbonEvents.h"
+#include "platform/windows/MacWindows.h"
+
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -20,6 +23,7 @@
 #include <vector>
 
 namespace reviru {
+class WindowMachO;
 
 inline void PrintTo(const Coord2D& c, std::ostream* os)
 {
@@ -77,6 +81,74 @@ public:
 
 // An image of the window, pixels as blue, green, red (the picture files' byte order).
 typedef std::function<bool(int x, int y, uint8_t bgr[3])> PixelReader;
+
+// The editor as the host adapter opens it: in the Mac window layer, on a Carbon window of the
+// stand-ins (off-screen, or a real X11 window once a display is open), events handed to the
+// toolkit window by a handler on the Carbon window, redraws at idle and at the loop's turn.
+// The clock is the real one: the event loop's timers tick in real time.
+class MacEditorRig
+{
+public:
+	// bank_name as with EditorRig.
+	explicit MacEditorRig(const std::string& bank_name = std::string(), bool composited_flag = true,
+	                      const reviru::Coord2D& global_pos = reviru::Coord2D(40, 40));
+	~MacEditorRig();
+	MacEditorRig(const MacEditorRig&) = delete;
+	MacEditorRig& operator=(const MacEditorRig&) = delete;
+
+	// Shows the Carbon window, opens the editor on it and installs the event handler.
+	void open();
+	void close();
+	// The idle call and the redraw the system makes at the loop's turn.
+	void paint();
+	// Runs the event loop for about this long (timers tick), painting as it goes; with
+	// noise_flag the instance processes stereo noise in blocks of 512 frames at the real rate.
+	void run(double seconds, bool noise_flag = false);
+	// Global point of a window position.
+	CGPoint global(const reviru::Coord2D& pos) const;
+	// The Carbon window's pixels.
+	PixelReader reader() const;
+	bool save_png(const std::string& path) const;
+
+	VortiganDsp dsp;
+	rizi::BkgContainer bkg;
+	rizihost::TestHost host;
+	WindowRef native = nullptr;
+	reviru::WindowMachO* win = nullptr;  // owned by the editor
+	VortiganGui* gui = nullptr;
+
+private:
+	static OSStatus handler_proc(EventHandlerCallRef, EventRef event, void* user);
+	void process_block();
+
+	EventHandlerRef _handler = nullptr;
+	std::vector<float> _noise_l;
+	std::vector<float> _noise_r;
+	size_t _noise_pos = 0;
+};
+
+// Moves every knob bound to a parameter to 0 through the host, so that each shows a sharp frame
+// (a knob between two frames shows their blend, which carries no mark).
+void settle_knobs(rizihost::TestHost& host, VortiganGui& gui);
+
+// A control's face in a window image: the picture series it must show where the control stands,
+// and the frame (-1: any). faded: drawn at a quarter of its opacity, so no mark may show.
+struct Face {
+	std::string what;
+	const reviru::ControlInterface* control;
+	std::string series;
+	int frame;
+	bool faded;
+};
+// Every control of the effect panel inside the window whose face carries its picture's mark,
+// with what it must show now.
+std::vector<Face> effect_faces(VortiganGui& gui);
+// The frame of series whose mark lies where the picture, drawn with its hot point at org, puts
+// it; -1 when no frame's does.
+int frame_at(const PixelReader& reader, int series, const reviru::Coord2D& org);
+// What does not show as it must (empty when all do).
+std::vector<std::string> check_faces(const PixelReader& reader, const std::vector<Face>& face_arr);
+
 PixelReader reader_of(const reviru::RenderingBufferMem& screen);
 
 // A picture of the artwork found in a window image: its series and frame, read from its mark,
