@@ -34,7 +34,8 @@ print(f"{len(tests)} tests listed, {bad} problem(s)")
 sys.exit(1 if bad else 0)
 PY
 cd "$here"
-if git grep -nEi "specification|per spec\b|\bPart [0-9]+\.[0-9]+|piece-0[0-9]" -- src tests tools bench scripts cmake resources ':!scripts/ci-hygiene.sh'; then
+# "exception specification" is the C++ term, not a reference.
+if git grep -nPi "(?<!exception )specification|per spec\b|\bPart [0-9]+\.[0-9]+|piece-0[0-9]" -- src tests tools bench scripts cmake resources ':!scripts/ci-hygiene.sh'; then
   echo "the lines above refer to the design documents"
   fail=1
 fi
