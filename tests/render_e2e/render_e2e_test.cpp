@@ -188,3 +188,37 @@ TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
 	EXPECT_GT(peak(t - 4000, t), 0.01f);
 	EXPECT_LT(peak(t + 8192, d._chn[0].size()), 1e-4f);
 }
+
+// The editor as the render leaves it, from the plug-in's own window: a PNG of the editor's size.
+// The audio is the same with the editor open, and the picture is never written over a file the
+// render reads or writes.
+TEST_F(RenderE2E, TheSnapshotIsTheEditorAfterTheRender)
+{
+	const Result r = run({input, p("with.wav"), "-q", "-p", "5", "--snapshot", p("editor.png")});
+	ASSERT_EQ(r.code, 0) << r.out;
+	const std::vector<uint8_t> png = read_bytes(p("editor.png"));
+	ASSERT_GT(png.size(), 24u);
+	const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+	EXPECT_TRUE(std::equal(sig, sig + 8, png.begin()));
+	auto be32 = [&](size_t at) {
+		return (uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3];
+	};
+	EXPECT_EQ(736u, be32(16));
+	EXPECT_EQ(617u, be32(20));
+	EXPECT_GT(png.size(), 20000u) << "a drawn editor";
+	ASSERT_EQ(run({input, p("without.wav"), "-q", "-p", "5"}).code, 0);
+	render::AudioData with;
+	render::AudioData without;
+	ASSERT_EQ(render::read_audio_file(with, p("with.wav")), "");
+	ASSERT_EQ(render::read_audio_file(without, p("without.wav")), "");
+	EXPECT_EQ(with._chn, without._chn);
+
+	const Result list = run({"--list-params", "--snapshot", p("x.png")});
+	EXPECT_EQ(list.code, 2) << list.out;
+	EXPECT_NE(list.out.find("--snapshot"), std::string::npos) << list.out;
+	const Result over = run({input, p("o.wav"), "-q", "--snapshot", input});
+	EXPECT_EQ(over.code, 1) << over.out;
+	const Result same = run({input, p("o.wav"), "-q", "--snapshot", p("o.wav")});
+	EXPECT_EQ(same.code, 1) << same.out;
+	EXPECT_TRUE(only_expected_files({"in.wav", "with.wav", "without.wav", "editor.png"}));
+}

@@ -27,6 +27,7 @@ const char* usage_text()
 		"      --tail SECONDS     render this much more after the input ends\n"
 		"      --format FMT       output format: wav, aiff or flac (default: as input)\n"
 		"      --bundle DIR       the plug-in bundle folder\n"
+		"      --snapshot FILE.png  a picture of the editor as it looks after the render\n"
 		"      --list-programs    list the programs of the bank and exit\n"
 		"      --list-params      list the parameters with their values and exit\n"
 		"  -q, --quiet            no progress bar\n"
@@ -81,6 +82,8 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 			}
 		} else if (a == "--bundle") {
 			if (!take_value(opt._bundle, i, argc, argv, err)) return err;
+		} else if (a == "--snapshot") {
+			if (!take_value(opt._snapshot, i, argc, argv, err)) return err;
 		} else if (a == "-s" || a == "--set") {
 			if (!take_value(v, i, argc, argv, err)) return err;
 			if (v.find('=') == std::string::npos) {
@@ -116,6 +119,9 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 	if (opt._list_programs || opt._list_params) {
 		if (!files.empty()) {
 			return "--list-programs and --list-params take no audio files";
+		}
+		if (!opt._snapshot.empty()) {
+			return "--snapshot shows the editor after a render: give an input and an output file";
 		}
 		return std::string();
 	}

@@ -17,6 +17,7 @@ struct RenderOptions {
 	std::string _save_state;
 	std::string _format;             // "wav", "aiff", "flac"; empty: as the input
 	std::string _bundle;             // the plug-in bundle folder; empty: the built one
+	std::string _snapshot;           // a PNG of the editor after the render; empty: none
 	std::vector<std::string> _set_list;
 	int32_t _block = 512;
 	double _tail = 0;

@@ -12,6 +12,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "host/standin_host/BundleHost.h"
 #include "host/standin_host/TestHost.h"
 #include "tools/render/AudioFile.h"
 #include "tools/render/MidiFile.h"
@@ -307,6 +308,81 @@ private:
 	rizihost::TestHost _host;
 };
 
+// The plug-in as a host runs it: the bundle loaded through the stand-in host, one instance of
+// the effect type that fits the file, its state handed over as the host's state chunk, audio
+// blocks, MIDI packets, the plug-in's main-loop timer and its editor.
+class BundleRun {
+public:
+	~BundleRun()
+	{
+		if (_inst != nullptr) {
+			_host.release_instance(_inst);
+		}
+		_host.unload();
+	}
+
+	void load(const std::string& bundle)
+	{
+		if (!_host.load(bundle)) {
+			throw RenderError("the plug-in bundle \"" + bundle + "\" cannot be loaded: " + _host.get_error());
+		}
+		_host.get_manufacturer_names(&_maker);
+		_version = _host.get_version();
+	}
+
+	void start(int32_t sample_rate, int nbr_chn)
+	{
+		// A mono file is a mono-in, mono-out instance.
+		const int type = _host.find_effect_type(make_plugin_fcc((nbr_chn == 1) ? "mmRT" : "ssRT"));
+		if (type < 0) {
+			throw RenderError("the plug-in offers no " + std::string((nbr_chn == 1) ? "mono" : "stereo")
+				+ " effect type");
+		}
+		_inst = _host.create_instance(type, sample_rate);
+		// A start that failed declares no host controls.
+		if (_inst == nullptr || _inst->get_nbr_controls() <= 1) {
+			throw RenderError("the effect failed to start; is the plug-in bundle complete?");
+		}
+	}
+
+	void restore(const char* id, const std::vector<uint8_t>& payload, const char* what)
+	{
+		const rizihost::HostChunk chunk = rizihost::HostInstance::make_chunk(
+			make_plugin_fcc(id), payload.data(), int32_t(payload.size()), _maker, _version);
+		const ComponentResult ret = _inst->restore_chunk(make_plugin_fcc(id), chunk);
+		if (ret != 0) {
+			throw RenderError(std::string("the effect refused ") + what + " (code " + std::to_string(ret) + ")");
+		}
+	}
+
+	std::vector<uint8_t> save_state()
+	{
+		rizihost::HostChunk chunk;
+		const ComponentResult ret = _inst->save_chunk(make_plugin_fcc("QVOC"), chunk);
+		if (ret != 0 || chunk.get_payload_size() < 0) {
+			throw RenderError("the effect could not write its state (code " + std::to_string(ret) + ")");
+		}
+		return std::vector<uint8_t>(chunk.use_payload(), chunk.use_payload() + chunk.get_payload_size());
+	}
+
+	// Idle time as the host gives it between blocks: the plug-in's main-loop timers that are
+	// due and the process's idle call.
+	void idle()
+	{
+		_host.run_event_loop(0);
+		_inst->idle();
+	}
+
+	rizihost::BundleHost& use_host() { return _host; }
+	rizihost::HostInstance& use_inst() { return *_inst; }
+
+private:
+	rizihost::BundleHost _host;
+	rizihost::HostInstance* _inst = nullptr;
+	OSType _maker = 0;
+	int32_t _version = 0;
+};
+
 rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 {
 	rizi::BankManager bank;
@@ -416,7 +492,7 @@ private:
 
 // Reads, processes and writes one host block at a time, so memory stays the same whatever the
 // length of the file. Returns the number of frames written.
-int64_t render_stream(Instance& inst, AudioReader& reader, AudioWriter& writer,
+int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
                       const std::vector<MidiMessage>& midi, const RenderOptions& opt)
 {
 	const int32_t block = opt._block;
@@ -430,10 +506,14 @@ int64_t render_stream(Instance& inst, AudioReader& reader, AudioWriter& writer,
 	std::vector<float> in_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 	std::vector<float> out_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 	float* in_w[2] = {in_buf[0].data(), in_buf[1].data()};
-	float* out_ptr[2] = {out_buf[0].data(), out_buf[1].data()};
-	const float* in_ptr[2] = {in_buf[0].data(), in_buf[1].data()};
 	const float* out_c[2] = {out_buf[0].data(), out_buf[1].data()};
-	rizihost::TestHost& host = inst.use_host();
+	rizihost::BundleHost& host = run.use_host();
+	rizihost::HostInstance& inst = run.use_inst();
+	// The instance's channels: one for a mono file (mmRT), two for a stereo one (ssRT).
+	float* in_arr[2] = {in_buf[0].data(), (nbr_chn == 2) ? in_buf[1].data() : nullptr};
+	float* out_arr[2] = {out_buf[0].data(), (nbr_chn == 2) ? out_buf[1].data() : nullptr};
+	std::vector<DirectMidiPacket> packets;
+	packets.reserve(64);
 	const double idle_period = 1.0 / 60.0;
 	double idle_acc = 0;
 	size_t midi_pos = 0;
@@ -472,13 +552,27 @@ int64_t render_stream(Instance& inst, AudioReader& reader, AudioWriter& writer,
 		} else {
 			std::copy(in_buf[0].begin(), in_buf[0].begin() + n, in_buf[1].begin());
 		}
+		// The block's MIDI, time-stamped within the block, reaches the instance's node before
+		// the block, as a host delivers it.
+		packets.clear();
 		while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + n) {
 			const MidiMessage& m = midi[midi_pos];
-			const long offset = long(std::max<int64_t>(0, m._sample - pos));
-			host.push_midi_bytes(m._data[0], m._data[1], m._data[2], offset);
+			const int32_t offset = int32_t(std::max<int64_t>(0, m._sample - pos));
+			DirectMidiPacket packet;
+			std::memset(&packet, 0, sizeof(packet));
+			packet.mTimestamp = offset;
+			packet.mLength = std::max(1, std::min(m._len, 3));
+			std::memcpy(packet.mData, m._data, 3);
+			packets.push_back(packet);
 			++midi_pos;
 		}
-		host.process(out_ptr, in_ptr, n, false);
+		if (!packets.empty()) {
+			inst.deliver_midi(packets.data(), int32_t(packets.size()));
+		}
+		const ComponentResult ret = inst.render(in_arr, out_arr, n);
+		if (ret != 0) {
+			throw RenderError("the effect failed to process audio (code " + std::to_string(ret) + ")");
+		}
 		const std::string werr = writer.write(out_c, n);
 		if (!werr.empty()) {
 			throw RenderError(werr);
@@ -486,13 +580,13 @@ int64_t render_stream(Instance& inst, AudioReader& reader, AudioWriter& writer,
 		// The host's clock and its main-thread timer follow the audio, so a render is
 		// repeatable whatever the machine's speed.
 		const double dt = double(n) / rate;
-		host.advance_time(dt);
+		host.advance_clock(dt);
 		idle_acc += dt;
 		if (idle_acc >= idle_period) {
 			idle_acc -= idle_period;
-			host.idle();
-			// The stand-in host records every write for tests; a render does not need them.
-			host.clear_host_writes();
+			run.idle();
+			// The stand-in host records every control write for tests; a render does not need them.
+			host.clear_control_log();
 		}
 		pos += n;
 		progress.show(pos, total);
@@ -533,6 +627,14 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 	check(opt._save_state, "state file to save", true);
 	if (rendering && !opt._save_state.empty() && is_same_target(opt._save_state, opt._output)) {
 		throw RenderError("the state file to save " + in_quotes(opt._save_state) + " is also the output");
+	}
+	if (!opt._snapshot.empty()) {
+		check(opt._snapshot, "snapshot", false);
+		for (const std::string* other : {&opt._output, &opt._save_state}) {
+			if (!other->empty() && is_same_target(opt._snapshot, *other)) {
+				throw RenderError("the snapshot " + in_quotes(opt._snapshot) + " is also " + in_quotes(*other));
+			}
+		}
 	}
 }
 
@@ -595,6 +697,12 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
+	if (!opt._snapshot.empty()) {
+		const std::string err = check_output_target(opt._snapshot, "snapshot");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
 	std::vector<uint8_t> state_in;
 	if (!opt._load_state.empty()) {
 		const std::string err = read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
@@ -644,11 +752,25 @@ int run_render_checked(const RenderOptions& opt)
 	if (opt._hq) {
 		inst->set_high_quality(true);
 	}
-	// The state as the render starts; written only once the render has succeeded.
-	std::vector<uint8_t> state_out;
-	if (!opt._save_state.empty()) {
-		state_out = inst->save_state();
+	// The state the options make, prepared in the renderer's own copy of the effect, goes to the
+	// plug-in as a host restores a project: its bank, then its state chunk.
+	const std::vector<uint8_t> state_prepared = inst->save_state();
+	BundleRun run;
+	run.load(bundle);
+	run.start(int32_t(fs), rendering ? reader.get_nbr_chn() : 2);
+	{
+		const rizi::BankManager& state_bank = bank;
+		std::vector<uint8_t> image(size_t(state_bank.get_object_size()));
+		if (state_bank.write_to_memory(image.data()) != 0) {
+			throw RenderError("the bank could not be written for the effect");
+		}
+		run.restore("QVPB", image, "the bank");
 	}
+	run.restore("QVOC", state_prepared, "the state");
+	// The state as the plug-in has it when the render starts; written only once the render
+	// has succeeded, and what --list-params shows.
+	const std::vector<uint8_t> state_out = run.save_state();
+	inst->load_state(state_out, "(the effect's own state)");
 	if (opt._list_params) {
 		VortiganDsp& dsp = inst->use_dsp();
 		for (int i = 0; i < dsp.get_nbr_param(); ++i) {
@@ -673,13 +795,25 @@ int run_render_checked(const RenderOptions& opt)
 		throw RenderError(err);
 	}
 
-	// The set-up's writes hold their parameters only for a while; let that pass before the
+	// The renderer's copy of the effect has done its part.
+	inst.reset();
+	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
-	inst->use_host().advance_time(1.0);
-	inst->use_host().idle();
+	run.use_host().advance_clock(1.0);
+	run.idle();
+	TempFile snapshot_tmp;
+	if (!opt._snapshot.empty()) {
+		err = snapshot_tmp.create(opt._snapshot, "snapshot");
+		if (err.empty() && run.use_inst().open_editor("Vortigan") != 0) {
+			err = "the effect's editor cannot be opened for the snapshot";
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
 	const std::vector<MidiMessage> midi = midi_file.render_messages(reader.get_sample_rate());
 	const auto t0 = std::chrono::steady_clock::now();
-	const int64_t frames = render_stream(*inst, reader, writer, midi, opt);
+	const int64_t frames = render_stream(run, reader, writer, midi, opt);
 	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	reader.close();
 
@@ -697,9 +831,24 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
+	if (snapshot_tmp.is_active()) {
+		// The editor's window as the render left it, written over the temporary file.
+		const std::string tmp_path = "/proc/self/fd/" + std::to_string(snapshot_tmp.get_fd());
+		run.idle();
+		if (run.use_inst().save_editor_png(tmp_path) != 0) {
+			throw RenderError("the editor's picture could not be written to " + in_quotes(opt._snapshot));
+		}
+		run.use_inst().close_editor();
+	}
 	err = writer.commit();
 	if (!err.empty()) {
 		throw RenderError(err);
+	}
+	if (snapshot_tmp.is_active()) {
+		err = snapshot_tmp.commit();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
 	}
 	if (state_tmp.is_active()) {
 		err = state_tmp.commit();
