@@ -1,6 +1,7 @@
 #include "ValidationKit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -343,6 +344,11 @@ rizihost::HostInstance* PluginTest::open(const char* type, int32_t rate)
 void PluginTest::tick(double dt)
 {
 	_host.advance_clock(dt);
+	if (_host.get_nbr_instances() == 0) {
+		// No instance, no timer to wait for.
+		_host.run_event_loop(0);
+		return;
+	}
 	for (int i = 0; i < 50 && _host.run_event_loop(0.05) == 0; ++i) {
 	}
 }
@@ -368,6 +374,226 @@ int32_t random_block(Rng& rng, int32_t max_block)
 	default: n = 1 + rng.below(max_block); break;
 	}
 	return std::min(n, max_block);
+}
+
+}  // namespace validation
+
+namespace validation {
+
+const int32_t RATE_ARR[12] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
+
+// State -------------------------------------------------------------------------------
+
+Bytes save_payload(rizihost::HostInstance& inst, const char* code, ComponentResult* ret)
+{
+	rizihost::HostChunk chunk;
+	const ComponentResult r = inst.save_chunk(make_plugin_fcc(code), chunk);
+	if (ret != nullptr) {
+		*ret = r;
+	}
+	if (r != 0 || chunk.get_payload_size() <= 0) {
+		return Bytes();
+	}
+	return Bytes(chunk.use_payload(), chunk.use_payload() + chunk.get_payload_size());
+}
+
+ComponentResult restore_payload(rizihost::HostInstance& inst, const char* code, const Bytes& payload, OSType maker)
+{
+	const rizihost::HostChunk chunk = rizihost::HostInstance::make_chunk(
+		make_plugin_fcc(code), payload.data(), int32_t(payload.size()), maker, 1);
+	return inst.restore_chunk(make_plugin_fcc(code), chunk);
+}
+
+OSType get_maker(rizihost::HostInstance& inst)
+{
+	rizihost::HostChunk chunk;
+	if (inst.save_chunk(make_plugin_fcc("QVOC"), chunk) != 0) {
+		return 0;
+	}
+	return chunk.use()->fManufacturerID;
+}
+
+namespace {
+
+uint32_t read_be32(const unsigned char* p)
+{
+	return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Offset of the data of a tagged part, or -1.
+long find_part_pos(const Bytes& state, const char* tag, uint32_t& len)
+{
+	size_t pos = 0;
+	while (pos + 8 <= state.size()) {
+		len = read_be32(&state[pos + 4]);
+		if (std::memcmp(&state[pos], tag, 4) == 0) {
+			return (pos + 8 + len <= state.size()) ? long(pos + 8) : -1;
+		}
+		pos += 8 + size_t(len) + (len & 1);
+	}
+	return -1;
+}
+
+}  // namespace
+
+Bytes find_part(const Bytes& state, const char* tag)
+{
+	uint32_t len = 0;
+	const long pos = find_part_pos(state, tag, len);
+	if (pos < 0) {
+		return Bytes();
+	}
+	return Bytes(state.begin() + pos, state.begin() + pos + long(len));
+}
+
+std::vector<Bytes> split_bank(const Bytes& bank)
+{
+	std::vector<Bytes> list;
+	if (bank.size() < 8) {
+		return list;
+	}
+	const uint32_t count = read_be32(&bank[0]);
+	const uint32_t stride = read_be32(&bank[4]);
+	for (uint32_t i = 0; i < count && stride > 0 && 8 + size_t(stride) * (i + 1) <= bank.size(); ++i) {
+		const auto b = bank.begin() + 8 + long(stride) * long(i);
+		list.emplace_back(b, b + long(stride));
+	}
+	return list;
+}
+
+bool set_cordovan_all_keys(Bytes& state)
+{
+	uint32_t len = 0;
+	const long pos = find_part_pos(state, "Zomi", len);
+	if (pos < 0 || len < 10) {
+		return false;
+	}
+	// The keyboard offset, a big-endian 16-bit value: -2 is "All octaves".
+	state[size_t(pos) + 8] = 0xFF;
+	state[size_t(pos) + 9] = 0xFE;
+	return true;
+}
+
+bool set_high_quality(Bytes& state, bool flag)
+{
+	uint32_t len = 0;
+	const long pos = find_part_pos(state, "Misc", len);
+	if (pos < 0 || len < 8) {
+		return false;
+	}
+	state[size_t(pos) + 7] = flag ? 1 : 0;
+	return true;
+}
+
+// MIDI and controls ---------------------------------------------------------------------
+
+void add_random_midi(std::vector<DirectMidiPacket>& list, Rng& rng, int count, int32_t block)
+{
+	using rizihost::HostInstance;
+	std::vector<DirectMidiPacket> add;
+	while (int(add.size()) < count) {
+		const int chn = rng.below(16);
+		const int32_t t = rng.below(std::max<int32_t>(block, 1));
+		switch (rng.below(10)) {
+		case 0:
+		case 1:
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, rng.below(128), rng.below(128)}));
+			break;
+		case 2: {
+			// An NRPN: number, then data entry (coarse and fine).
+			const int nrpn = rng.below(130);
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, 99, nrpn >> 7}));
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, 98, nrpn & 127}));
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, 6, rng.below(128)}));
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, 38, rng.below(128)}));
+			break;
+		}
+		case 3:
+		case 4:
+			add.push_back(HostInstance::make_packet(t, {0x90 | chn, rng.below(128), 1 + rng.below(127)}));
+			break;
+		case 5:
+			add.push_back(HostInstance::make_packet(t, {0x80 | chn, rng.below(128), rng.below(128)}));
+			break;
+		case 6:
+			add.push_back(HostInstance::make_packet(t, {0xE0 | chn, rng.below(128), rng.below(128)}));
+			break;
+		case 7:
+			add.push_back(HostInstance::make_packet(t, {rng.chance(0.5) ? 0xD0 | chn : 0xA0 | chn, rng.below(128), rng.below(128)}));
+			break;
+		case 8:
+			// The modulation wheel: Cordovan's modifier.
+			add.push_back(HostInstance::make_packet(t, {0xB0 | chn, 1, rng.below(128)}));
+			break;
+		default:
+			// Short, odd and system messages.
+			add.push_back(HostInstance::make_packet(t, {rng.chance(0.5) ? 0xC0 | chn : 0xF0 + rng.below(16), rng.below(128)}));
+			break;
+		}
+	}
+	std::stable_sort(add.begin(), add.end(), [](const DirectMidiPacket& a, const DirectMidiPacket& b) {
+		return a.mTimestamp < b.mTimestamp;
+	});
+	list.insert(list.end(), add.begin(), add.end());
+}
+
+void randomize_controls(rizihost::HostInstance& inst, Rng& rng, bool bypass_too)
+{
+	const int n = inst.get_nbr_controls();
+	for (int c = 1; c <= n; ++c) {
+		if (c == CONTROL_BYPASS && !bypass_too) {
+			continue;
+		}
+		inst.set_control(c, rng.unit());
+	}
+}
+
+// AudioThread ---------------------------------------------------------------------------
+
+AudioThread::AudioThread(Work work)
+: _work(std::move(work))
+, _thread(&AudioThread::run, this)
+{
+}
+
+AudioThread::~AudioThread()
+{
+	stop();
+}
+
+int64_t AudioThread::stop()
+{
+	_stop.store(true, std::memory_order_release);
+	if (_thread.joinable()) {
+		_thread.join();
+	}
+	return _nbr_blocks.load(std::memory_order_acquire);
+}
+
+bool AudioThread::wait_blocks(int64_t n)
+{
+	for (int i = 0; i < 20000; ++i) {
+		if (_failed.load(std::memory_order_acquire)) {
+			return false;
+		}
+		if (_nbr_blocks.load(std::memory_order_acquire) >= n) {
+			return true;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	return false;
+}
+
+void AudioThread::run()
+{
+	while (!_stop.load(std::memory_order_acquire) && !_failed.load(std::memory_order_relaxed)) {
+		std::string err = _work(_counts);
+		if (!err.empty()) {
+			_error = err;
+			_failed.store(true, std::memory_order_release);
+		}
+		_nbr_blocks.fetch_add(1, std::memory_order_acq_rel);
+	}
 }
 
 }  // namespace validation

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace validation {
@@ -150,5 +153,65 @@ int type_index(ValidationHost& host, const char* type);
 
 // A random block size of at most max_block frames: mostly ordinary sizes, some tiny and odd ones.
 int32_t random_block(Rng& rng, int32_t max_block);
+
+// The host's controls: 1 is the master bypass, 2 the tempo, the effect's parameters follow.
+constexpr int CONTROL_BYPASS = 1;
+
+// Every rate the suite plays at, 8 to 384 kHz.
+extern const int32_t RATE_ARR[12];
+
+// State as a host keeps it: the payload bytes of a chunk. The maker code of the plug-in's own
+// chunks goes with every chunk the suite hands back.
+typedef std::vector<unsigned char> Bytes;
+Bytes save_payload(rizihost::HostInstance& inst, const char* code, ComponentResult* ret = nullptr);
+ComponentResult restore_payload(rizihost::HostInstance& inst, const char* code, const Bytes& payload,
+                                OSType maker);
+OSType get_maker(rizihost::HostInstance& inst);
+// A tagged part ("Sett", "Bank", ...) of a state payload; empty when missing.
+Bytes find_part(const Bytes& state, const char* tag);
+// The program images of a bank image (count and stride in its first 8 bytes, then the programs).
+std::vector<Bytes> split_bank(const Bytes& bank);
+
+// Random MIDI as a host forwards it from a keyboard and a control surface: controllers, NRPN
+// sequences, notes over the whole keyboard on every channel (Cordovan's keys among them),
+// pitch bend, aftertouch, program changes, resets; time stamps within the next block.
+// Appends count messages.
+void add_random_midi(std::vector<DirectMidiPacket>& list, Rng& rng, int count, int32_t block);
+// A state as a project saves it with Cordovan's keys on over the whole keyboard (every note
+// of any channel morphs towards program note % 12 of the bank), and with High Quality on or
+// off. False when the state has no such part.
+bool set_cordovan_all_keys(Bytes& state);
+bool set_high_quality(Bytes& state, bool flag);
+
+// Writes a random value to every control but the bypass (or to the bypass too).
+void randomize_controls(rizihost::HostInstance& inst, Rng& rng, bool bypass_too = false);
+
+// The audio thread of a host: calls work() in a loop on its own thread until stop(); work
+// counts what the plug-in's calls did (AudioIo::render, deliver_counted) into the thread's
+// counts, which the test reads after stop().
+class AudioThread {
+public:
+	typedef std::function<std::string(RtCounts& counts)> Work;
+	explicit AudioThread(Work work);
+	~AudioThread();
+	// Joins the thread; returns the number of blocks the thread played.
+	int64_t stop();
+	// Waits until the thread played at least n blocks (false on a failure or after 20 s).
+	bool wait_blocks(int64_t n);
+	const RtCounts& get_counts() const { return _counts; }
+	// The first failure work() reported, or empty.
+	const std::string& get_error() const { return _error; }
+
+private:
+	void run();
+
+	Work _work;
+	std::atomic<bool> _stop{false};
+	std::atomic<int64_t> _nbr_blocks{0};
+	std::atomic<bool> _failed{false};
+	RtCounts _counts;
+	std::string _error;
+	std::thread _thread;
+};
 
 }  // namespace validation

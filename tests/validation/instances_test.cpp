@@ -1,0 +1,153 @@
+// Instances: opened and closed a hundred times, cold (the plug-in started anew for each) and
+// warm (the plug-in running), several at once; each instance keeps to itself.
+
+#include "ValidationKit.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace validation;
+
+class Instances : public PluginTest {
+protected:
+	// A few blocks of noise through the instance; empty, or what went wrong.
+	std::string play(rizihost::HostInstance& inst, int32_t rate, uint64_t seed, int blocks)
+	{
+		Rng rng(seed);
+		AudioIo io(inst.get_nbr_inputs(), inst.get_nbr_outputs(), 512);
+		int64_t pos = 0;
+		for (int b = 0; b < blocks; ++b) {
+			const int32_t n = random_block(rng, 512);
+			for (int c = 0; c < io.get_nbr_in(); ++c) {
+				fill_signal(Signal::NOISE, io.in(c), n, pos, c, rate, rng);
+			}
+			RtCounts counts;
+			const std::string err = io.render(inst, n, counts);
+			if (!err.empty()) {
+				return err;
+			}
+			if (io.find_non_finite(n) >= 0) {
+				return "non-finite output";
+			}
+			if (!counts.is_clean()) {
+				return "audio thread: " + counts.describe();
+			}
+			pos += n;
+		}
+		return std::string();
+	}
+};
+
+// Every cycle loads the bundle, starts the plug-in, makes one instance, plays and saves it,
+// then lets everything go.
+TEST_F(Instances, ColdOpenAndCloseWithThePluginStartedEachTime)
+{
+	for (int i = 0; i < 20; ++i) {
+		const char* type = TYPE_ARR[i % 3];
+		const int32_t rate = RATE_ARR[(i * 5) % 12];
+		SCOPED_TRACE("cold cycle " + std::to_string(i) + " [type " + type + ", rate " + std::to_string(rate) + "]");
+		if (i > 0) {
+			ASSERT_TRUE(_host.load(VORTIGAN_BUNDLE)) << _host.get_error();
+		}
+		rizihost::HostInstance* inst = open(type, rate);
+		ASSERT_NE(inst, nullptr);
+		EXPECT_EQ("", play(*inst, rate, uint64_t(i), 4));
+		EXPECT_FALSE(save_payload(*inst, "QVOC").empty());
+		close(inst);
+		_host.unload();
+	}
+}
+
+TEST_F(Instances, WarmOpenAndCloseAHundredTimes)
+{
+	for (int i = 0; i < 80; ++i) {
+		const char* type = TYPE_ARR[i % 3];
+		// Mostly the common rates; the dearest to make only now and then.
+		const int32_t rate = RATE_ARR[(i * 7) % 9];
+		SCOPED_TRACE("warm cycle " + std::to_string(i) + " [type " + type + ", rate " + std::to_string(rate) + "]");
+		rizihost::HostInstance* inst = open(type, rate);
+		ASSERT_NE(inst, nullptr);
+		if (i % 8 == 0) {
+			EXPECT_EQ("", play(*inst, rate, uint64_t(i), 3));
+		}
+		close(inst);
+		if (i % 16 == 0) {
+			tick();
+		}
+	}
+	EXPECT_EQ(0, _host.get_nbr_instances());
+}
+
+// Eight instances at once, played in turn as a host plays its tracks; two of them are twins
+// (same type, rate, settings and input) and stay bit for bit equal while the others are
+// automated, saved and closed around them.
+TEST_F(Instances, SeveralAtOnceKeepToThemselves)
+{
+	const int32_t rate = 48000;
+	rizihost::HostInstance* twin_a = open("ssRT", rate);
+	rizihost::HostInstance* twin_b = open("ssRT", rate);
+	ASSERT_TRUE(twin_a != nullptr && twin_b != nullptr);
+	std::vector<rizihost::HostInstance*> others;
+	for (int i = 0; i < 6; ++i) {
+		others.push_back(open(TYPE_ARR[i % 3], RATE_ARR[(i * 5) % 12]));
+		ASSERT_NE(others.back(), nullptr);
+	}
+	Rng ctl_rng(77);
+	randomize_controls(*twin_a, ctl_rng);
+	ASSERT_EQ(0, restore_payload(*twin_b, "QVOC", save_payload(*twin_a, "QVOC"), get_maker(*twin_a)));
+
+	Rng rng(78);
+	AudioIo io_a(2, 2, 512);
+	AudioIo io_b(2, 2, 512);
+	std::vector<std::unique_ptr<AudioIo>> io_others;
+	for (rizihost::HostInstance* o : others) {
+		io_others.emplace_back(new AudioIo(o->get_nbr_inputs(), o->get_nbr_outputs(), 512));
+	}
+	int64_t pos = 0;
+	for (int b = 0; b < 200; ++b) {
+		const int32_t n = 1 + rng.below(512);
+		for (int c = 0; c < 2; ++c) {
+			fill_signal(Signal::NOISE, io_a.in(c), n, pos, c, rate, rng);
+			std::memcpy(io_b.in(c), io_a.in(c), sizeof(float) * size_t(n));
+		}
+		RtCounts counts;
+		ASSERT_EQ("", io_a.render(*twin_a, n, counts));
+		for (size_t k = 0; k < others.size(); ++k) {
+			if (others[k] == nullptr) {
+				continue;
+			}
+			// The others: other input, automation, state saved and restored, one closed.
+			for (int c = 0; c < io_others[k]->get_nbr_in(); ++c) {
+				fill_signal(Signal::FULL_SCALE, io_others[k]->in(c), n, pos, c, rate, rng);
+			}
+			ASSERT_EQ("", io_others[k]->render(*others[k], n, counts));
+			others[k]->set_control(3 + rng.below(others[k]->get_nbr_controls() - 2), rng.unit());
+			if (b % 50 == 25) {
+				restore_payload(*others[k], "QVOC", save_payload(*others[k], "QVOC"), get_maker(*others[k]));
+			}
+			if (b == 120 && k == 2) {
+				close(others[k]);
+				others[k] = nullptr;
+			}
+		}
+		ASSERT_EQ("", io_b.render(*twin_b, n, counts));
+		for (int c = 0; c < 2; ++c) {
+			ASSERT_EQ(0, std::memcmp(io_a.out(c), io_b.out(c), sizeof(float) * size_t(n)))
+				<< "twin instances differ on output " << c << " in block " << b << " [type ssRT, rate " << rate
+				<< ", block " << n << ", seed 78]";
+		}
+		Repro repro;
+		repro._type = "ssRT and others";
+		repro._rate = rate;
+		repro._block = n;
+		repro._seed = 78;
+		expect_rt_clean(counts, repro);
+		if (b % 20 == 0) {
+			tick();
+		}
+		pos += n;
+	}
+}
+
+}  // namespace
