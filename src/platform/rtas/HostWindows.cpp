@@ -51,8 +51,7 @@ ComponentResult CProcessGroup::HostNewWindow(int32_t width, int32_t height, cons
 	const SInt16 top = 60;
 	Rect bounds = {top, left, SInt16(top + height), SInt16(left + width)};
 	WindowRef win = nullptr;
-	const WindowAttributes attr = kWindowCloseBoxAttribute | kWindowCompositingAttribute
-	                            | kWindowStandardHandlerAttribute;
+	const WindowAttributes attr = kWindowCloseBoxAttribute | kWindowStandardHandlerAttribute;
 	if (CreateNewWindow(kDocumentWindowClass, attr, &bounds, &win) != noErr || win == nullptr) {
 		return kPlugInLib_NoWindow;
 	}

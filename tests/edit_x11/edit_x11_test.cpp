@@ -1,0 +1,204 @@
+// vortigan-edit as a person uses it, on the test's X server: its window, a knob dragged with
+// XTest, the window closed, the state it saved rendered by vortigan-render.
+
+#include "effect/gui/GuiConstants.h"
+#include "support_x11/XTestSupport.h"
+#include "tools/render/AudioFile.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const x_env = ::testing::AddGlobalTestEnvironment(new test_x11::XServerEnvironment);
+
+namespace fs = std::filesystem;
+
+struct Child {
+	pid_t pid = -1;
+	std::string log_path;
+};
+
+// Runs exe with args, standard output and error into log_path; env_display false drops DISPLAY.
+Child spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& log_path,
+            bool env_display = true)
+{
+	Child c;
+	c.log_path = log_path;
+	c.pid = fork();
+	if (c.pid == 0) {
+		const int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		dup2(fd, STDOUT_FILENO);
+		dup2(fd, STDERR_FILENO);
+		if (!env_display) {
+			unsetenv("DISPLAY");
+		}
+		std::vector<std::string> all = {exe};
+		all.insert(all.end(), args.begin(), args.end());
+		std::vector<char*> argv;
+		for (std::string& a : all) {
+			argv.push_back(&a[0]);
+		}
+		argv.push_back(nullptr);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	return c;
+}
+
+// The exit code; -1 when it did not end within the time (it is killed then).
+int wait_for(Child& c, double seconds)
+{
+	const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	while (std::chrono::steady_clock::now() < end) {
+		int status = 0;
+		if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	::kill(c.pid, SIGKILL);
+	waitpid(c.pid, nullptr, 0);
+	return -1;
+}
+
+std::string read_text(const std::string& path)
+{
+	std::ifstream f(path);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The top-level window whose name starts with prefix; 0 when none.
+Window find_window(Display* d, const std::string& prefix)
+{
+	Window root = 0;
+	Window parent = 0;
+	Window* children = nullptr;
+	unsigned int n = 0;
+	Window found = 0;
+	if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
+		for (unsigned int i = 0; i < n && found == 0; ++i) {
+			char* name = nullptr;
+			if (XFetchName(d, children[i], &name) != 0 && name != nullptr) {
+				if (std::string(name).compare(0, prefix.size(), prefix) == 0) {
+					XWindowAttributes attr;
+					if (XGetWindowAttributes(d, children[i], &attr) != 0 && attr.map_state == IsViewable) {
+						found = children[i];
+					}
+				}
+				XFree(name);
+			}
+		}
+		if (children != nullptr) {
+			XFree(children);
+		}
+	}
+	return found;
+}
+
+class EditX11 : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		dir = fs::temp_directory_path() / ("vortigan-edit-" + std::to_string(getpid()));
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+	}
+	void TearDown() override { fs::remove_all(dir); }
+	std::string p(const std::string& name) const { return (dir / name).string(); }
+	fs::path dir;
+};
+
+TEST_F(EditX11, WithoutADisplayItSaysSoAndFails)
+{
+	Child c = spawn(VORTIGAN_EDIT_EXE, {"-p", "0"}, p("log.txt"), false);
+	EXPECT_EQ(1, wait_for(c, 30));
+	EXPECT_NE(read_text(p("log.txt")).find("no display"), std::string::npos) << read_text(p("log.txt"));
+}
+
+// Master Vol (parameter 3) dragged down on the editor: the saved state renders more quietly
+// than the factory program it started from.
+TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	Display* d = XOpenDisplay(nullptr);
+	ASSERT_NE(nullptr, d);
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("edited.state"), "--seconds", "40",
+	                                       VORTIGAN_DEMO_WAV}, p("edit.txt"));
+	Window win = 0;
+	for (int i = 0; i < 500 && win == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(40));
+		win = find_window(d, "Vortigan");
+	}
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	// Let the editor draw and the audio play a little.
+	std::this_thread::sleep_for(std::chrono::milliseconds(800));
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	const test_x11::Image before = test_x11::capture_window(win);
+	EXPECT_TRUE(test_x11::save_png(before, test_x11::output_path("vortigan-edit-window.png")));
+
+	const reviru::Coord2D knob = GuiConstants::get_param_ctrl_pos(3) + reviru::Coord2D(-8 + 9, -9 + 9);
+	test_x11::Driver mouse;
+	ASSERT_TRUE(mouse.ok());
+	mouse.drag(wx + knob.x, wy + knob.y, wx + knob.x, wy + knob.y + 150, 30);
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	const test_x11::Image after = test_x11::capture_window(win);
+	EXPECT_TRUE(test_x11::save_png(after, test_x11::output_path("vortigan-edit-window-dragged.png")));
+	EXPECT_NE(before.rgba, after.rgba) << "the knob did not move on screen";
+
+	// The window's close box, as a window manager sends it.
+	XEvent ev = {};
+	ev.xclient.type = ClientMessage;
+	ev.xclient.window = win;
+	ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+	ev.xclient.format = 32;
+	ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+	ev.xclient.data.l[1] = CurrentTime;
+	XSendEvent(d, win, False, NoEventMask, &ev);
+	XFlush(d);
+	ASSERT_EQ(0, wait_for(edit, 30)) << read_text(p("edit.txt"));
+	XCloseDisplay(d);
+	ASSERT_TRUE(fs::exists(p("edited.state"))) << read_text(p("edit.txt"));
+
+	Child a = spawn(VORTIGAN_RENDER_EXE, {"-q", "--load-state", p("edited.state"), VORTIGAN_DEMO_WAV, p("a.wav")},
+	                p("a.txt"));
+	Child b = spawn(VORTIGAN_RENDER_EXE, {"-q", "-p", "0", VORTIGAN_DEMO_WAV, p("b.wav")}, p("b.txt"));
+	ASSERT_EQ(0, wait_for(a, 50)) << read_text(p("a.txt"));
+	ASSERT_EQ(0, wait_for(b, 50)) << read_text(p("b.txt"));
+	render::AudioData da;
+	render::AudioData db;
+	ASSERT_EQ("", render::read_audio_file(da, p("a.wav")));
+	ASSERT_EQ("", render::read_audio_file(db, p("b.wav")));
+	ASSERT_EQ(da._chn.size(), db._chn.size());
+	double ea = 0;
+	double eb = 0;
+	for (size_t c = 0; c < da._chn.size(); ++c) {
+		for (float s : da._chn[c]) ea += double(s) * s;
+		for (float s : db._chn[c]) eb += double(s) * s;
+	}
+	EXPECT_NE(da._chn, db._chn);
+	EXPECT_LT(ea, eb) << "the volume went down";
+}
+
+}  // namespace

@@ -1,0 +1,505 @@
+// What vortigan-render and vortigan-edit share: the renderer's own copy of the effect that
+// reads banks, programs, saved states and value texts and prepares the state the options ask
+// for, and the plug-in bundle run as a host runs it, which gets that state as the host's chunks.
+#pragma once
+
+#include "effect/dsp/VortiganDsp.h"
+#include "host/standin_host/BundleHost.h"
+#include "host/standin_host/TestHost.h"
+#include "lib/basic/SerializableInterface.h"
+#include "lib/rizi/BankConverterInterface.h"
+#include "lib/rizi/BankManager.h"
+#include "lib/rizi/BkgContainer.h"
+#include "lib/rizi/NormalizedParamInterface.h"
+#include "lib/rizi/ProgramSlot.h"
+#include "lib/rizi/QvpbErr.h"
+#include "lib/rizi/QvpbFileOp.h"
+#include "lib/sys/sys_mac/ResourceManager.h"
+#include "tools/render/RenderOptions.h"
+
+#include <sys/stat.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// Priorities of the writers, as the host adapter gives them.
+const int PRIO_PRESET = 140;
+const int PRIO_USER = 200;
+
+// A saved state is a few KiB; anything much larger is not one.
+const size_t MAX_STATE_FILE_SIZE = 1024 * 1024;
+
+class RenderError : public std::runtime_error {
+public:
+	explicit RenderError(const std::string& msg) : std::runtime_error(msg) {}
+};
+
+inline std::string in_quotes(const std::string& s)
+{
+	return "\"" + s + "\"";
+}
+
+inline bool is_dir(const std::string& p)
+{
+	struct stat st;
+	return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+inline std::string trim(const std::string& s)
+{
+	size_t b = 0;
+	size_t e = s.size();
+	while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+	while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+	return s.substr(b, e - b);
+}
+
+inline std::string lower(std::string s)
+{
+	for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+	return s;
+}
+
+// Words of a value text: split at blanks and at '/' ("30/70").
+inline std::vector<std::string> words_of(const std::string& s)
+{
+	std::vector<std::string> v;
+	std::string cur;
+	for (const char c : s) {
+		if (std::isspace(static_cast<unsigned char>(c)) || c == '/') {
+			if (!cur.empty()) {
+				v.push_back(lower(cur));
+				cur.clear();
+			}
+		} else {
+			cur += c;
+		}
+	}
+	if (!cur.empty()) {
+		v.push_back(lower(cur));
+	}
+	return v;
+}
+
+// A whole word that reads as one finite number.
+inline bool is_finite_number(const std::string& w)
+{
+	if (w.empty()) {
+		return false;
+	}
+	char* end = nullptr;
+	errno = 0;
+	const double v = std::strtod(w.c_str(), &end);
+	return end == w.c_str() + w.size() && std::isfinite(v);
+}
+
+inline std::string param_name(const rizi::NormalizedParamInterface& p)
+{
+	char txt[256] = {0};
+	p.get_name(txt, sizeof(txt));
+	return trim(txt);
+}
+
+inline std::string param_unit(const rizi::NormalizedParamInterface& p)
+{
+	char unit[64] = {0};
+	p.get_unit(unit, sizeof(unit));
+	return trim(unit);
+}
+
+inline std::string param_print(const rizi::NormalizedParamInterface& p, double v)
+{
+	char txt[256] = {0};
+	p.print_val(txt, sizeof(txt), v);
+	return trim(txt);
+}
+
+inline std::string param_value_text(const rizi::NormalizedParamInterface& p)
+{
+	std::string s = param_print(p, p.get_val());
+	const std::string u = param_unit(p);
+	if (!u.empty()) {
+		s += " " + u;
+	}
+	return s;
+}
+
+// Reads a value text completely: after an optional unit, every word is a finite number or a
+// word of the text the parameter prints for the value read ("40 Phat" for "Phat 40"). Trailing
+// junk ("12abc"), unknown words and non-finite numbers are refused. Returns false when refused.
+inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::string& text, double& val)
+{
+	std::string t = trim(text);
+	const std::string unit = lower(param_unit(p));
+	if (!unit.empty() && t.size() > unit.size() && lower(t).compare(t.size() - unit.size(), unit.size(), unit) == 0) {
+		t = trim(t.substr(0, t.size() - unit.size()));
+	}
+	if (t.empty()) {
+		return false;
+	}
+	bool ok = false;
+	const double v = p.scan_val(t.c_str(), ok);
+	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
+		return false;
+	}
+	const std::vector<std::string> printed = words_of(param_print(p, v));
+	for (const std::string& w : words_of(t)) {
+		if (!is_finite_number(w) && std::find(printed.begin(), printed.end(), w) == printed.end()) {
+			return false;
+		}
+	}
+	val = v;
+	return true;
+}
+
+inline std::string state_code_text(int code)
+{
+	switch (code) {
+	case -1: return "is damaged (a part runs past its end, or its settings are missing)";
+	case -2: return "is damaged or incomplete (its bank of programs)";
+	case -3: return "is damaged (a part appears twice), or holds a bank this version cannot read";
+	case -4: return "is not a Vortigan state, or is from a newer version";
+	case -5: return "is damaged or incomplete (its preset-morphing settings)";
+	case -6: return "is damaged or incomplete (its High Quality and display settings)";
+	default: return "cannot be read (code " + std::to_string(code) + ")";
+	}
+}
+
+inline std::string bank_code_text(int code)
+{
+	switch (code) {
+	case rizi::QvpbErr_OPEN: return "cannot be opened (missing, not a regular file, or not readable)";
+	case rizi::QvpbErr_HEADER_SHORT: return "is not a preset-bank file (too short)";
+	case rizi::QvpbErr_TAG: return "is not a preset-bank file";
+	case rizi::QvpbErr_DATA_SHORT: return "is cut short";
+	case rizi::QvpbErr_BANK_READ: return "is damaged";
+	case rizi::QvpbErr_CONVERTER: return "holds programs of a version this Vortigan cannot read";
+	default: return "cannot be read (code " + std::to_string(code) + ")";
+	}
+}
+
+// The instance and the host that drives it.
+class Instance {
+public:
+	Instance()
+	{
+		_host.attach(_dsp, nullptr, &_bkg);
+		_host.enable_midi("vortigan-render MIDI In");
+	}
+	~Instance() { _host.stop(); }
+
+	void start(float sample_freq, int nbr_chn, const rizi::BankManager& bank)
+	{
+		// A mono file is a mono-in, mono-out instance.
+		_host.set_nbr_chn(nbr_chn, nbr_chn);
+		_host.set_shared_bank(bank);
+		const int ret = _host.start(sample_freq);
+		if (ret != 0) {
+			throw RenderError("the effect failed to start (code " + std::to_string(ret)
+				+ "); is the plug-in bundle complete?");
+		}
+	}
+
+	VortiganDsp& use_dsp() { return _dsp; }
+	rizihost::TestHost& use_host() { return _host; }
+
+	int find_param(const std::string& name) const
+	{
+		const std::string want = lower(trim(name));
+		for (int i = 0; i < _dsp.get_nbr_param(); ++i) {
+			if (lower(param_name(_dsp.get_param_ref(i))) == want) {
+				return i;
+			}
+		}
+		return -1;
+	}
+
+	void set_param_text(const std::string& assignment)
+	{
+		const size_t eq = assignment.find('=');
+		const std::string name = trim(assignment.substr(0, eq));
+		const std::string value = trim(assignment.substr(eq + 1));
+		const int index = find_param(name);
+		if (index < 0) {
+			throw RenderError("unknown parameter \"" + name + "\" (see --list-params)");
+		}
+		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
+		double v = 0;
+		if (!scan_value_text(p, value, v)) {
+			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
+				+ "\" (see --list-params for the form of its values)");
+		}
+		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
+		_host.set_param_pi_and_host(index, norm, PRIO_USER);
+		_host.idle();
+	}
+
+	void apply_program(const rizi::ProgramSlot& prog)
+	{
+		_host.set_program_pi_and_host(prog, PRIO_PRESET, false, true);
+		_host.idle();
+	}
+
+	std::vector<uint8_t> save_state() const
+	{
+		const basic::SerializableInterface* ser = _dsp.get_serializer();
+		if (ser == nullptr) {
+			throw RenderError("this build of the effect cannot save its state");
+		}
+		std::vector<uint8_t> bytes(size_t(ser->get_object_size()));
+		if (ser->write_to_memory(bytes.data()) != 0) {
+			throw RenderError("the effect could not write its state");
+		}
+		return bytes;
+	}
+
+	void load_state(const std::vector<uint8_t>& bytes, const std::string& path)
+	{
+		basic::SerializableInterface* ser = _dsp.get_serializer();
+		if (ser == nullptr) {
+			throw RenderError("this build of the effect cannot load a state");
+		}
+		int ret = 0;
+		try {
+			ret = ser->read_from_memory(bytes.data(), long(bytes.size()));
+		} catch (const std::exception&) {
+			throw RenderError("state file " + in_quotes(path)
+				+ ": its program is of a version this Vortigan cannot read");
+		}
+		if (ret != 0) {
+			throw RenderError("state file " + in_quotes(path) + " " + state_code_text(ret));
+		}
+		_host.idle();
+	}
+
+	// High Quality, as a saved state sets it.
+	void set_high_quality(bool flag)
+	{
+		_dsp.set_state_oversampling_flag(flag);
+		_host.idle();
+	}
+
+private:
+	VortiganDsp _dsp;
+	rizi::BkgContainer _bkg;
+	rizihost::TestHost _host;
+};
+
+// The plug-in as a host runs it: the bundle loaded through the stand-in host, one instance of
+// the effect type that fits the file, its state handed over as the host's state chunk, audio
+// blocks, MIDI packets, the plug-in's main-loop timer and its editor.
+class BundleRun {
+public:
+	~BundleRun()
+	{
+		if (_inst != nullptr) {
+			_host.release_instance(_inst);
+		}
+		_host.unload();
+	}
+
+	void load(const std::string& bundle)
+	{
+		if (!_host.load(bundle)) {
+			throw RenderError("the plug-in bundle \"" + bundle + "\" cannot be loaded: " + _host.get_error());
+		}
+		_host.get_manufacturer_names(&_maker);
+		_version = _host.get_version();
+	}
+
+	void start(int32_t sample_rate, int nbr_chn)
+	{
+		// A mono file is a mono-in, mono-out instance.
+		const int type = _host.find_effect_type(make_plugin_fcc((nbr_chn == 1) ? "mmRT" : "ssRT"));
+		if (type < 0) {
+			throw RenderError("the plug-in offers no " + std::string((nbr_chn == 1) ? "mono" : "stereo")
+				+ " effect type");
+		}
+		_inst = _host.create_instance(type, sample_rate);
+		// A start that failed declares no host controls.
+		if (_inst == nullptr || _inst->get_nbr_controls() <= 1) {
+			throw RenderError("the effect failed to start; is the plug-in bundle complete?");
+		}
+	}
+
+	void restore(const char* id, const std::vector<uint8_t>& payload, const char* what)
+	{
+		const rizihost::HostChunk chunk = rizihost::HostInstance::make_chunk(
+			make_plugin_fcc(id), payload.data(), int32_t(payload.size()), _maker, _version);
+		const ComponentResult ret = _inst->restore_chunk(make_plugin_fcc(id), chunk);
+		if (ret != 0) {
+			throw RenderError(std::string("the effect refused ") + what + " (code " + std::to_string(ret) + ")");
+		}
+	}
+
+	// As a host restores a project: the bank, then the state chunk.
+	void restore_bank_and_state(const rizi::BankManager& bank, const std::vector<uint8_t>& state)
+	{
+		std::vector<uint8_t> image(size_t(bank.get_object_size()));
+		if (bank.write_to_memory(image.data()) != 0) {
+			throw RenderError("the bank could not be written for the effect");
+		}
+		restore("QVPB", image, "the bank");
+		restore("QVOC", state, "the state");
+	}
+
+	std::vector<uint8_t> save_state()
+	{
+		rizihost::HostChunk chunk;
+		const ComponentResult ret = _inst->save_chunk(make_plugin_fcc("QVOC"), chunk);
+		if (ret != 0 || chunk.get_payload_size() < 0) {
+			throw RenderError("the effect could not write its state (code " + std::to_string(ret) + ")");
+		}
+		return std::vector<uint8_t>(chunk.use_payload(), chunk.use_payload() + chunk.get_payload_size());
+	}
+
+	// Idle time as the host gives it between blocks: the plug-in's main-loop timers that are
+	// due and the process's idle call.
+	void idle()
+	{
+		_host.run_event_loop(0);
+		_inst->idle();
+	}
+
+	rizihost::BundleHost& use_host() { return _host; }
+	rizihost::HostInstance& use_inst() { return *_inst; }
+
+private:
+	rizihost::BundleHost _host;
+	rizihost::HostInstance* _inst = nullptr;
+	OSType _maker = 0;
+	int32_t _version = 0;
+};
+
+inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
+{
+	rizi::BankManager bank;
+	if (!opt._bank_path.empty()) {
+		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, dsp.get_converter(), false);
+		if (ret != 0) {
+			throw RenderError("preset-bank file " + in_quotes(opt._bank_path) + " " + bank_code_text(ret));
+		}
+	} else {
+		void* data = nullptr;
+		int32_t size = 0;
+		try {
+			sys::ResourceManager::use_instance().get_resource(data, size, "QVPB", "static_presets");
+		} catch (const std::exception&) {
+			data = nullptr;
+		}
+		if (data == nullptr || size <= 0) {
+			throw RenderError("the factory bank is missing from the plug-in bundle");
+		}
+		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, dsp.get_converter(), false);
+		if (ret != 0) {
+			throw RenderError("the factory bank of the plug-in bundle " + bank_code_text(ret));
+		}
+	}
+	if (bank.get_nbr_prog() <= 0) {
+		throw RenderError(opt._bank_path.empty() ? std::string("the factory bank holds no program")
+			: "preset-bank file " + in_quotes(opt._bank_path) + " holds no program");
+	}
+	return bank;
+}
+
+inline std::string bank_name(const RenderOptions& opt)
+{
+	return opt._bank_path.empty() ? std::string("the factory bank")
+		: "preset-bank file " + in_quotes(opt._bank_path);
+}
+
+inline std::string program_refused_text(const rizi::BankManager& bank, int index, const RenderOptions& opt)
+{
+	return "program " + std::to_string(index) + " " + in_quotes(bank[index].get_name()) + " of "
+		+ bank_name(opt) + " is of a version this Vortigan cannot read";
+}
+
+inline int find_program(const rizi::BankManager& bank, const std::string& key)
+{
+	if (key.empty()) {
+		return 0;
+	}
+	char* end = nullptr;
+	errno = 0;
+	const long n = std::strtol(key.c_str(), &end, 10);
+	if (end != key.c_str() && *end == '\0') {
+		if (errno != 0 || n < 0 || n >= bank.get_nbr_prog()) {
+			throw RenderError("program " + key + " does not exist; the bank has "
+				+ std::to_string(bank.get_nbr_prog()) + " programs (0 to "
+				+ std::to_string(bank.get_nbr_prog() - 1) + ")");
+		}
+		return int(n);
+	}
+	const std::string want = lower(trim(key));
+	for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+		if (lower(trim(bank[i].get_name())) == want) {
+			return i;
+		}
+	}
+	throw RenderError("no program named \"" + key + "\" in the bank (see --list-programs)");
+}
+
+// Denormal numbers are flushed while the effect runs, as audio hosts do.
+class FlushDenormals {
+public:
+	FlushDenormals() : _old(_mm_getcsr()) { _mm_setcsr(_old | 0x8040u); }
+	~FlushDenormals() { _mm_setcsr(_old); }
+private:
+	unsigned int _old;
+};
+
+// A bank is taken when some of its programs are usable; the host starts on program 0, then the
+// chosen one is applied: both must be readable.
+inline void check_programs(Instance& inst, const rizi::BankManager& bank, int prog_index, const RenderOptions& opt)
+{
+	for (const int i : {0, prog_index}) {
+		rizi::ProgramSlot prog(bank[i]);
+		rizi::BankConverterInterface* conv = inst.use_dsp().get_converter();
+		if (conv != nullptr && !conv->convert_prog(prog)) {
+			throw RenderError(program_refused_text(bank, i, opt));
+		}
+	}
+}
+
+// The state the options ask for (the bank's program, a saved state, value texts, High
+// Quality), made in the renderer's own copy of the effect, started at fs with nbr_chn channels.
+inline std::vector<uint8_t> prepare_state(Instance& inst, const rizi::BankManager& bank, int prog_index,
+                                          const RenderOptions& opt, float fs, int nbr_chn,
+                                          const std::vector<uint8_t>& state_in)
+{
+	try {
+		inst.start(fs, nbr_chn, bank);
+	} catch (const RenderError&) {
+		throw;
+	} catch (const std::exception&) {
+		throw RenderError(program_refused_text(bank, 0, opt));
+	}
+	try {
+		inst.apply_program(bank[prog_index]);
+	} catch (const std::exception&) {
+		throw RenderError(program_refused_text(bank, prog_index, opt));
+	}
+	inst.use_dsp().set_program_name(bank[prog_index].get_name());
+	if (!opt._load_state.empty()) {
+		inst.load_state(state_in, opt._load_state);
+	}
+	for (const std::string& s : opt._set_list) {
+		inst.set_param_text(s);
+	}
+	if (opt._hq) {
+		inst.set_high_quality(true);
+	}
+	return inst.save_state();
+}
+
+}  // namespace render

@@ -1,0 +1,401 @@
+// vortigan-edit: the stand-in host as a program a person uses. One instance of the plug-in
+// bundle with its editor in a real window on the user's display, fed an audio file in a loop at
+// the file's own pace (no sound device is assumed: --out writes what was processed), MIDI from a
+// file, and the instance's state saved when the window closes, so that vortigan-render
+// --load-state renders exactly what the person set.
+
+#include "tools/render/AudioFile.h"
+#include "tools/render/HostSession.h"
+#include "tools/render/MidiFile.h"
+#include "tools/render/Renderer.h"
+#include "tools/render/SafeFile.h"
+
+#include "lib/quarnel/dsp/BasicMixingAlign.h"
+#include "lib/sys/sys_mac/VarMac.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_flag = 0;
+
+void on_signal(int)
+{
+	g_stop_flag = 1;
+}
+
+const char* usage_text()
+{
+	return
+		"usage: vortigan-edit [options] [INPUT]\n"
+		"\n"
+		"Opens Vortigan's editor in a window on your display, on one instance of the plug-in\n"
+		"that plays INPUT (WAV, AIFF, FLAC; silence without one) in a loop at its own pace, so\n"
+		"the meters and the analyser move. Close the window (or press Ctrl-C) to end; the state\n"
+		"is saved then.\n"
+		"\n"
+		"  -p, --program N|NAME   start from this program of the bank\n"
+		"  -b, --bank FILE.pbk    take the programs from a preset-bank file\n"
+		"      --load-state FILE  start from a saved instance state\n"
+		"  -s, --set NAME=VALUE   set a parameter by its name and value text (repeatable)\n"
+		"      --hq               High Quality: the distortion runs 4x oversampled\n"
+		"  -m, --midi FILE.mid    play a Standard MIDI File into the effect (once, from the start)\n"
+		"      --save-state FILE  save the instance state when the editor closes; render it\n"
+		"                         with vortigan-render --load-state FILE\n"
+		"      --out FILE         also write the audio processed (as the input's format)\n"
+		"      --seconds N        close by itself after N seconds\n"
+		"      --block N          host block size in samples (default 512)\n"
+		"      --bundle DIR       the plug-in bundle folder\n"
+		"  -h, --help             this text\n";
+}
+
+struct EditOptions {
+	render::RenderOptions base;
+	std::string out;
+	double seconds = 0;
+};
+
+bool take(std::string& dst, int& i, int argc, char** argv, std::string& err)
+{
+	if (i + 1 >= argc) {
+		err = std::string("option ") + argv[i] + " needs a value";
+		return false;
+	}
+	dst = argv[++i];
+	return true;
+}
+
+std::string parse(EditOptions& o, int argc, char** argv)
+{
+	std::string err;
+	std::vector<std::string> files;
+	for (int i = 1; i < argc; ++i) {
+		const std::string a = argv[i];
+		std::string v;
+		if (a == "-h" || a == "--help") {
+			o.base._help = true;
+		} else if (a == "--hq") {
+			o.base._hq = true;
+		} else if (a == "-p" || a == "--program") {
+			if (!take(o.base._program, i, argc, argv, err)) return err;
+		} else if (a == "-b" || a == "--bank") {
+			if (!take(o.base._bank_path, i, argc, argv, err)) return err;
+		} else if (a == "-m" || a == "--midi") {
+			if (!take(o.base._midi_path, i, argc, argv, err)) return err;
+		} else if (a == "--load-state") {
+			if (!take(o.base._load_state, i, argc, argv, err)) return err;
+		} else if (a == "--save-state") {
+			if (!take(o.base._save_state, i, argc, argv, err)) return err;
+		} else if (a == "--out") {
+			if (!take(o.out, i, argc, argv, err)) return err;
+		} else if (a == "--bundle") {
+			if (!take(o.base._bundle, i, argc, argv, err)) return err;
+		} else if (a == "-s" || a == "--set") {
+			if (!take(v, i, argc, argv, err)) return err;
+			if (v.find('=') == std::string::npos) {
+				return "--set needs NAME=VALUE, got \"" + v + "\"";
+			}
+			o.base._set_list.push_back(v);
+		} else if (a == "--block" || a == "--seconds") {
+			if (!take(v, i, argc, argv, err)) return err;
+			char* end = nullptr;
+			const double x = std::strtod(v.c_str(), &end);
+			if (a == "--block") {
+				if (end == v.c_str() || *end != '\0' || !(x >= 1 && x <= 65536) || x != double(long(x))) {
+					return "--block needs a whole number from 1 to 65536, got \"" + v + "\"";
+				}
+				o.base._block = int32_t(x);
+			} else {
+				if (end == v.c_str() || *end != '\0' || !(x > 0 && x <= 86400)) {
+					return "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
+				}
+				o.seconds = x;
+			}
+		} else if (a.size() > 1 && a[0] == '-') {
+			return "unknown option \"" + a + "\"";
+		} else {
+			files.push_back(a);
+		}
+	}
+	if (files.size() > 1) {
+		return "give at most one input file";
+	}
+	if (!files.empty()) {
+		o.base._input = files[0];
+	}
+	if (!o.out.empty() && o.base._input.empty()) {
+		return "--out writes the input as processed: give an input file";
+	}
+	return err;
+}
+
+// The input, read again from its start each time it ends; silence without a file.
+class LoopingInput {
+public:
+	std::string open(const std::string& path)
+	{
+		_path = path;
+		return _reader.open(path);
+	}
+	bool has_file() const { return !_path.empty(); }
+	int get_nbr_chn() const { return has_file() ? _reader.get_nbr_chn() : 2; }
+	int32_t get_sample_rate() const { return has_file() ? _reader.get_sample_rate() : 44100; }
+	int32_t get_format() const { return _reader.get_format(); }
+
+	void read(float** chn, int32_t n)
+	{
+		int32_t done = 0;
+		int empty_turns = 0;
+		while (done < n && has_file()) {
+			float* at[2] = {chn[0] + done, chn[1] + done};
+			std::string err;
+			const int64_t got = _reader.read(at, n - done, err);
+			if (got < 0) {
+				throw render::RenderError(err);
+			}
+			done += int32_t(got);
+			if (done < n) {
+				// A file without frames would never fill a block.
+				if (got == 0 && ++empty_turns > 1) {
+					break;
+				}
+				_reader.close();
+				err = _reader.open(_path);
+				if (!err.empty()) {
+					throw render::RenderError(err);
+				}
+			}
+		}
+		for (int c = 0; c < 2; ++c) {
+			for (int32_t i = done; i < n; ++i) {
+				chn[c][i] = 0.0f;
+			}
+		}
+		if (get_nbr_chn() == 1) {
+			std::copy(chn[0], chn[0] + n, chn[1]);
+		}
+	}
+
+private:
+	std::string _path;
+	render::AudioReader _reader;
+};
+
+int run_edit(const EditOptions& eo)
+{
+	using namespace render;
+	const RenderOptions& opt = eo.base;
+	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
+	if (bundle.empty() || !is_dir(bundle)) {
+		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
+	}
+	sys::VarMac::use_instance().set_plugin_path(bundle);
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	quarnel::dsp::BasicMixingAlign::setup();
+
+	for (const std::string* out : {&opt._save_state, &eo.out}) {
+		if (out->empty()) {
+			continue;
+		}
+		for (const std::string* in : {&opt._input, &opt._bank_path, &opt._midi_path}) {
+			if (!in->empty() && is_same_target(*out, *in)) {
+				throw RenderError("\"" + *out + "\" would overwrite \"" + *in + "\", which is read");
+			}
+		}
+		const std::string err = check_output_target(*out, (out == &eo.out) ? "output file" : "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	if (!opt._save_state.empty() && !eo.out.empty() && is_same_target(opt._save_state, eo.out)) {
+		throw RenderError("the state file and the output are the same file");
+	}
+
+	LoopingInput input;
+	if (!opt._input.empty()) {
+		const std::string err = input.open(opt._input);
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	std::unique_ptr<Instance> inst(new Instance);
+	const int32_t rate = input.get_sample_rate();
+	if (rate < inst->use_dsp().get_min_sample_freq() || rate > inst->use_dsp().get_max_sample_freq()) {
+		throw RenderError("audio file \"" + opt._input + "\" has a sample rate of " + std::to_string(rate)
+			+ " Hz; Vortigan works at " + std::to_string(inst->use_dsp().get_min_sample_freq()) + " to "
+			+ std::to_string(inst->use_dsp().get_max_sample_freq()) + " Hz");
+	}
+	MidiFile midi_file;
+	if (!opt._midi_path.empty()) {
+		const std::string err = midi_file.load(opt._midi_path);
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	std::vector<uint8_t> state_in;
+	if (!opt._load_state.empty()) {
+		const std::string err = read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const int prog_index = find_program(bank, opt._program);
+	check_programs(*inst, bank, prog_index, opt);
+	const int nbr_chn = input.get_nbr_chn();
+	const std::vector<uint8_t> state = prepare_state(*inst, bank, prog_index, opt, float(rate), nbr_chn, state_in);
+	inst.reset();
+
+	BundleRun run;
+	run.load(bundle);
+	if (!run.use_host().open_display()) {
+		throw RenderError("no display to open the editor on: set DISPLAY to a running X server "
+			"(vortigan-render --snapshot FILE.png draws the editor without one)");
+	}
+	run.start(rate, nbr_chn);
+	run.restore_bank_and_state(bank, state);
+	const std::string title = std::string("Vortigan - ") + bank[prog_index].get_name();
+	if (run.use_inst().open_editor(title) != 0) {
+		throw RenderError("the editor's window cannot be opened");
+	}
+
+	AudioWriter writer;
+	if (!eo.out.empty()) {
+		const std::string err = writer.open(eo.out, input.get_format(), rate, nbr_chn);
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	std::printf("Editing \"%s\"%s%s. Close the window to end%s.\n", bank[prog_index].get_name(),
+		input.has_file() ? " playing " : "", input.has_file() ? opt._input.c_str() : "",
+		opt._save_state.empty() ? "" : " and save the state");
+	std::fflush(stdout);
+
+	const int32_t block = opt._block;
+	std::vector<float> in_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+	std::vector<float> out_buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+	float* in_all[2] = {in_buf[0].data(), in_buf[1].data()};
+	float* in_arr[2] = {in_buf[0].data(), (nbr_chn == 2) ? in_buf[1].data() : nullptr};
+	float* out_arr[2] = {out_buf[0].data(), (nbr_chn == 2) ? out_buf[1].data() : nullptr};
+	const float* out_c[2] = {out_buf[0].data(), out_buf[1].data()};
+	const std::vector<MidiMessage> midi = midi_file.render_messages(rate);
+	size_t midi_pos = 0;
+	std::vector<DirectMidiPacket> packets;
+	rizihost::BundleHost& host = run.use_host();
+	rizihost::HostInstance& hi = run.use_inst();
+
+	typedef std::chrono::steady_clock Clock;
+	const Clock::time_point t0 = Clock::now();
+	int64_t pos = 0;
+	while (g_stop_flag == 0 && hi.is_editor_visible()) {
+		const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+		if (eo.seconds > 0 && elapsed >= eo.seconds) {
+			break;
+		}
+		host.set_clock(1000.0 + elapsed);
+		// The blocks that are due by now, at the file's pace.
+		const int64_t due = int64_t(elapsed * rate);
+		for (int k = 0; k < 8 && pos + block <= due; ++k) {
+			input.read(in_all, block);
+			packets.clear();
+			while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
+				const MidiMessage& m = midi[midi_pos];
+				DirectMidiPacket packet;
+				std::memset(&packet, 0, sizeof(packet));
+				packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
+				packet.mLength = std::max(1, std::min(m._len, 3));
+				std::memcpy(packet.mData, m._data, 3);
+				packets.push_back(packet);
+				++midi_pos;
+			}
+			if (!packets.empty()) {
+				hi.deliver_midi(packets.data(), int32_t(packets.size()));
+			}
+			if (hi.render(in_arr, out_arr, block) != 0) {
+				throw RenderError("the effect failed to process audio");
+			}
+			if (!eo.out.empty()) {
+				const std::string err = writer.write(out_c, block);
+				if (!err.empty()) {
+					throw RenderError(err);
+				}
+			}
+			pos += block;
+		}
+		// A late loop does not catch up forever: it drops what it cannot play.
+		if (due - pos > int64_t(rate)) {
+			pos = due - due % block;
+		}
+		hi.idle();
+		host.clear_control_log();
+		const double next = double(pos + block) / rate - elapsed;
+		host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
+	}
+
+	// The state as the person left it.
+	const std::vector<uint8_t> state_out = run.save_state();
+	hi.close_editor();
+	if (!eo.out.empty()) {
+		std::string err = writer.finish();
+		if (err.empty()) {
+			err = writer.commit();
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	if (!opt._save_state.empty()) {
+		const std::string err = write_file_safely(opt._save_state, state_out, "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		std::printf("State saved to \"%s\".\n", opt._save_state.c_str());
+	}
+	return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	EditOptions eo;
+	const std::string err = parse(eo, argc, argv);
+	if (!err.empty()) {
+		std::fprintf(stderr, "vortigan-edit: %s\n\n%s", err.c_str(), usage_text());
+		return 2;
+	}
+	if (eo.base._help) {
+		std::fputs(usage_text(), stdout);
+		return 0;
+	}
+	// Closing by a signal is closing the window: the state is saved all the same.
+	struct sigaction sa;
+	std::memset(&sa, 0, sizeof(sa));
+	sa.sa_handler = &on_signal;
+	sigemptyset(&sa.sa_mask);
+	for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+		sigaction(sig, &sa, nullptr);
+	}
+	try {
+		return run_edit(eo);
+	} catch (const render::RenderError& e) {
+		std::fprintf(stderr, "vortigan-edit: %s\n", e.what());
+	} catch (const std::bad_alloc&) {
+		std::fprintf(stderr, "vortigan-edit: out of memory\n");
+	} catch (const std::exception& e) {
+		std::fprintf(stderr, "vortigan-edit: unexpected failure (%s)\n", e.what());
+	}
+	return 1;
+}
