@@ -6,6 +6,8 @@
 #include "InProcFixture.h"
 
 #include "lib/reviru/reviru_mac/WindowMachO.h"
+#include "lib/sys/sys_mac/ResourceManager.h"
+#include "lib/sys/sys_mac/VarMac.h"
 #include "lib/rizi/rizi_rtasmacho/CBigOneControl.h"
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcess.h"
 #include "platform/carbon_events/CarbonEvents.h"
@@ -16,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +117,69 @@ TEST_F(AdapterView, AStartWithoutAPartItNeedsEndsCleanly)
 		_host->release_instance(_inst);
 		EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::dtor end"));
 	}
+}
+
+// A factory bank that is missing, cut short or holds no program ends the start at its step,
+// before the editor is made; the resource file is given back.
+TEST_F(AdapterView, AnUnusableFactoryBankEndsTheStartBeforeTheEditor)
+{
+	namespace fs = std::filesystem;
+	const std::string real = std::string(VORTIGAN_BUNDLE) + "/Contents/Resources/qvpb/static_presets.qvpb";
+	std::ifstream in(real, std::ios::binary);
+	const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	ASSERT_GT(bytes.size(), 64u);
+	// The file's header with an image of no program: a count of 0, then the stride.
+	std::vector<char> empty(bytes.begin(), bytes.begin() + 8);
+	const char image[8] = {0, 0, 0, 0, bytes[12], bytes[13], bytes[14], bytes[15]};
+	empty.insert(empty.end(), image, image + 8);
+	empty[4] = 0;
+	empty[5] = 0;
+	empty[6] = 0;
+	empty[7] = 8;
+	const struct {
+		const char* name;
+		bool file_flag;
+		std::vector<char> content;
+	} case_arr[] = {
+		{"missing", false, {}},
+		{"cut short", true, std::vector<char>(bytes.begin(), bytes.begin() + 40)},
+		{"no program", true, empty},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		const std::string bundle = _home->get_path() + "/Bad.dpm";
+		fs::remove_all(bundle);
+		fs::create_directories(bundle + "/Contents/Resources/qvpb");
+		if (c.file_flag) {
+			std::ofstream out(bundle + "/Contents/Resources/qvpb/static_presets.qvpb", std::ios::binary);
+			out.write(c.content.data(), std::streamsize(c.content.size()));
+		}
+		sys::ResourceManager::use_instance().reset_for_tests();
+		sys::ResourceManager::use_instance().set_resource_method(
+			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		sys::VarMac::use_instance().set_plugin_path(bundle);
+		_host.reset();
+		create();
+		const std::vector<std::string> l = log_from("RtasMacProcess::EffectInit begin");
+		std::string missing;
+		EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
+		                             "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = ",
+		                             "ERROR RtasMacProcess::EffectInit unkown exception"}, &missing)) << missing;
+		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit getting gui..."));
+		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit install fx_idle"));
+		EXPECT_EQ(nullptr, _proc->get_gui_ptr());
+		EXPECT_EQ(nullptr, _proc->get_win_ptr());
+		EXPECT_EQ(nullptr, _proc->get_midi_mgr_ptr());
+		EXPECT_FALSE(_proc->is_dsp_ok());
+		const PlugInResourceFileRecord rec = _host->get_resource_file_record();
+		EXPECT_EQ(0, rec.fDepth);
+		EXPECT_EQ(rec.fUses, rec.fRestores);
+		_host.reset();
+	}
+	sys::ResourceManager::use_instance().reset_for_tests();
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE);
 }
 
 // A process the library made without an effect type gets no MIDI node (it is named after the
