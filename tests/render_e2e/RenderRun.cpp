@@ -120,7 +120,16 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits)
 	Running running;
 	RunLimits l = limits;
 #if defined(__SANITIZE_ADDRESS__)
-	l.address_space = 0;   // the sanitizer maps far more address space than it uses
+#define RENDER_E2E_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENDER_E2E_ASAN 1
+#endif
+#endif
+#if defined(RENDER_E2E_ASAN)
+	// The sanitizer reserves far more address space than it uses (clang before 16 says so
+	// only through __has_feature).
+	l.address_space = 0;
 #endif
 	running.pid = spawn(args, l, running.fd);
 	if (running.pid < 0) {

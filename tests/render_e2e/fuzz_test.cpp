@@ -1,15 +1,18 @@
 // Mutated preset-bank, state and MIDI files through the built renderer: every run ends with a
 // finite render or a message in the user's words, never a crash, a hang or a file left behind.
-// The seed is fixed; VORTIGAN_RENDER_FUZZ_RUNS sets the runs per kind (default 30), so a
-// sanitizer build can run thousands.
+// One case per kind of file, so each stays well inside the time limit in a sanitizer build.
+// The seed is fixed; for a longer campaign VORTIGAN_RENDER_FUZZ_RUNS sets the runs per kind
+// (default 30) and VORTIGAN_RENDER_FUZZ_SEED another seed (default 41).
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,14 +145,27 @@ bool is_user_text(const std::string& s)
 		&& s.find("std::") == std::string::npos && s.find("()") == std::string::npos;
 }
 
+enum class Kind { BANK, STATE, MIDI };
+
+int env_int(const char* name, int def)
+{
+	const char* env = std::getenv(name);
+	return (env != nullptr && *env != '\0') ? std::atoi(env) : def;
+}
+
+void PrintTo(Kind k, std::ostream* os)
+{
+	*os << (k == Kind::BANK ? "bank" : k == Kind::STATE ? "state" : "MIDI");
+}
+
+class MutatedFile : public RenderE2E, public ::testing::WithParamInterface<Kind> {};
+
 }  // namespace
 
-TEST_F(RenderE2E, MutatedBankStateAndMidiFilesFailCleanly)
+TEST_P(MutatedFile, FailsCleanlyOrRenders)
 {
-	int runs = 30;
-	if (const char* env = std::getenv("VORTIGAN_RENDER_FUZZ_RUNS")) {
-		runs = std::max(1, std::atoi(env));
-	}
+	const int runs = std::max(1, env_int("VORTIGAN_RENDER_FUZZ_RUNS", 30));
+	const int seed = env_int("VORTIGAN_RENDER_FUZZ_SEED", 41);
 	// A twentieth of a second of input keeps each run short.
 	render::AudioData tiny;
 	ASSERT_EQ(render::read_audio_file(tiny, input), "");
@@ -157,51 +173,70 @@ TEST_F(RenderE2E, MutatedBankStateAndMidiFilesFailCleanly)
 		c.resize(2205);
 	}
 	ASSERT_EQ(render::write_audio_file(tiny, tiny._format, p("tiny.wav")), "");
-	ASSERT_EQ(run({"--list-params", "-p", "5", "--save-state", p("seed.state")}).code, 0);
-	const struct {
-		const char* option;
-		const char* file;
-		std::vector<uint8_t> seed;
-	} kind_arr[] = {
-		{"--bank", "f.pbk", read_bytes(VORTIGAN_FACTORY_BANK)},
-		{"--load-state", "f.state", read_bytes(p("seed.state"))},
-		{"--midi", "f.mid", seed_midi()},
-	};
-	fs::remove(p("seed.state"));
-	std::mt19937 rng(41);
-	int nbr_ok = 0;
-	for (const auto& k : kind_arr) {
-		ASSERT_GT(k.seed.size(), 100u) << k.option;
-		for (int i = 0; i < runs; ++i) {
-			const std::vector<uint8_t> bytes = mutate(k.seed, rng);
-			write_bytes(p(k.file), bytes);
-			RunLimits limits;
-			limits.timeout_s = 30;
-			const Result r = run({p("tiny.wav"), p("o.wav"), "-q", k.option, p(k.file)}, limits);
-			const std::string where = std::string(k.option) + " run " + std::to_string(i) + ": ";
-			ASSERT_FALSE(r.timed_out) << where << r.out;
-			ASSERT_EQ(r.signal, 0) << where << r.out;
-			ASSERT_TRUE(r.code == 0 || r.code == 1) << where << r.out;
-			if (r.code == 0) {
-				++nbr_ok;
-				// Quiet and successful: nothing printed (a sanitizer's report would be).
-				EXPECT_EQ(r.out, "") << where;
-				render::AudioData d;
-				ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
-				for (const auto& c : d._chn) {
-					for (float x : c) {
-						ASSERT_TRUE(std::isfinite(x)) << where;
-					}
-				}
-				fs::remove(p("o.wav"));
-			} else {
-				EXPECT_EQ(r.out.rfind("vortigan-render: ", 0), 0u) << where << r.out;
-				EXPECT_TRUE(is_user_text(r.out)) << where << r.out;
-			}
-			ASSERT_TRUE(only_expected_files({"in.wav", "tiny.wav", k.file})) << where;
-		}
-		fs::remove(p(k.file));
+	const char* option = "--midi";
+	const char* file = "f.mid";
+	std::vector<uint8_t> seed_bytes;
+	switch (GetParam()) {
+	case Kind::BANK:
+		option = "--bank";
+		file = "f.pbk";
+		seed_bytes = read_bytes(VORTIGAN_FACTORY_BANK);
+		break;
+	case Kind::STATE:
+		option = "--load-state";
+		file = "f.state";
+		ASSERT_EQ(run({"--list-params", "-p", "5", "--save-state", p("seed.state")}).code, 0);
+		seed_bytes = read_bytes(p("seed.state"));
+		fs::remove(p("seed.state"));
+		break;
+	case Kind::MIDI:
+		seed_bytes = seed_midi();
+		break;
 	}
-	// The mutations leave many files readable: the render paths are exercised too.
-	EXPECT_GT(nbr_ok, runs / 4);
+	ASSERT_GT(seed_bytes.size(), 100u);
+	// Each kind has its own stream: a case gives the same files whether run alone or not.
+	std::mt19937 rng(uint32_t(seed) * 3u + uint32_t(GetParam()));
+	int nbr_ok = 0;
+	for (int i = 0; i < runs; ++i) {
+		const std::vector<uint8_t> bytes = mutate(seed_bytes, rng);
+		write_bytes(p(file), bytes);
+		RunLimits limits;
+		limits.timeout_s = 30;
+		const Result r = run({p("tiny.wav"), p("o.wav"), "-q", option, p(file)}, limits);
+		const std::string where = std::string(option) + " seed " + std::to_string(seed) + " run "
+			+ std::to_string(i) + ": ";
+		ASSERT_FALSE(r.timed_out) << where << r.out;
+		ASSERT_EQ(r.signal, 0) << where << r.out;
+		ASSERT_TRUE(r.code == 0 || r.code == 1) << where << r.out;
+		if (r.code == 0) {
+			++nbr_ok;
+			// Quiet and successful: nothing printed (a sanitizer's report would be).
+			EXPECT_EQ(r.out, "") << where;
+			render::AudioData d;
+			ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
+			for (const auto& c : d._chn) {
+				for (float x : c) {
+					ASSERT_TRUE(std::isfinite(x)) << where;
+				}
+			}
+			fs::remove(p("o.wav"));
+		} else {
+			EXPECT_EQ(r.out.rfind("vortigan-render: ", 0), 0u) << where << r.out;
+			EXPECT_TRUE(is_user_text(r.out)) << where << r.out;
+		}
+		ASSERT_TRUE(only_expected_files({"in.wav", "tiny.wav", file})) << where;
+	}
+	// The mutations leave some files readable (about one in six): the render paths are
+	// exercised too.
+	EXPECT_GE(nbr_ok, runs / 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MutatedFile, ::testing::Values(Kind::BANK, Kind::STATE, Kind::MIDI),
+	[](const ::testing::TestParamInfo<Kind>& info) {
+		switch (info.param) {
+		case Kind::BANK: return std::string("Bank");
+		case Kind::STATE: return std::string("State");
+		case Kind::MIDI: return std::string("Midi");
+		}
+		return std::string("Unknown");
+	});
