@@ -215,7 +215,8 @@ void MacEditorRig::run(double seconds, bool noise_flag)
 			break;
 		}
 		if (noise_flag) {
-			while (double(nbr_blocks) * block_dur <= elapsed) {
+			// A slow build may not keep up with the real rate: the editor still gets its turns.
+			for (int k = 0; k < 8 && double(nbr_blocks) * block_dur <= elapsed; ++k) {
 				process_block();
 				++nbr_blocks;
 			}

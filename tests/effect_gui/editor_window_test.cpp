@@ -54,6 +54,23 @@ std::string join(const std::vector<std::string>& arr)
 	return s;
 }
 
+// The faces after the window settled: knobs that jumped show a blur of the frames passed over
+// until their sharp frame comes a tick later, so the loop runs until every face shows (at most
+// 10 s, for slow builds).
+std::vector<std::string> settled_faults(MacEditorRig& rig)
+{
+	std::vector<std::string> fault_arr;
+	for (int k = 0; k < 100; ++k) {
+		rig.run(0.1);
+		rig.paint();
+		fault_arr = root_test::check_faces(rig.reader(), root_test::effect_faces(*rig.gui));
+		if (fault_arr.empty()) {
+			break;
+		}
+	}
+	return fault_arr;
+}
+
 void reset_platform()
 {
 	standin::input::reset();
@@ -109,9 +126,7 @@ TEST_P(EditorOnMac, ShowsEveryControlWhereTheLayoutPutsIt)
 	rig.open();
 	root_test::settle_knobs(rig.host, *rig.gui);
 	set_band_types(rig.host);
-	rig.run(0.3);
-	rig.paint();
-	const std::vector<std::string> fault_arr = root_test::check_faces(rig.reader(), root_test::effect_faces(*rig.gui));
+	const std::vector<std::string> fault_arr = settled_faults(rig);
 	EXPECT_TRUE(fault_arr.empty()) << join(fault_arr);
 	EXPECT_TRUE(rig.save_png(root_test::picture_path(std::string("layout_mac_") + (GetParam() ? "composited" : "plain")
 	                                                 + ".png")));
@@ -120,9 +135,7 @@ TEST_P(EditorOnMac, ShowsEveryControlWhereTheLayoutPutsIt)
 	for (int b = 0; b < 4; ++b) {
 		rig.host.host_automation(type_param(b), ParamBandDistoType::conv_type_to_n(kBandTypes[3 - b]));
 	}
-	rig.run(0.1);
-	rig.paint();
-	const std::vector<std::string> fault2_arr = root_test::check_faces(rig.reader(), root_test::effect_faces(*rig.gui));
+	const std::vector<std::string> fault2_arr = settled_faults(rig);
 	EXPECT_TRUE(fault2_arr.empty()) << join(fault2_arr);
 
 	rig.close();

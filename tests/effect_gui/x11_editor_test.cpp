@@ -148,12 +148,20 @@ TEST_F(EditorOnX11, ShowsEveryControlWhereTheLayoutPutsIt)
 	for (int b = 0; b < 4; ++b) {
 		rig.host.host_automation(type_param(b), ParamBandDistoType::conv_type_to_n(type_arr[b]));
 	}
-	const test_x11::Image image = shot(rig);
-	ASSERT_EQ(GuiConstants::W_TOTAL, image.width);
-	ASSERT_EQ(GuiConstants::H_TOTAL, image.height);
+	// Knobs that jumped show a blur until their sharp frame a tick later: wait for it (at most
+	// 10 s, for slow builds).
+	test_x11::Image image;
+	std::vector<std::string> fault_arr;
+	for (int k = 0; k < 50; ++k) {
+		image = shot(rig);
+		ASSERT_EQ(GuiConstants::W_TOTAL, image.width);
+		ASSERT_EQ(GuiConstants::H_TOTAL, image.height);
+		fault_arr = root_test::check_faces(reader_of(image), root_test::effect_faces(*rig.gui));
+		if (fault_arr.empty()) {
+			break;
+		}
+	}
 	test_x11::save_png(image, root_test::picture_path("layout_x11.png"));
-	const std::vector<std::string> fault_arr =
-		root_test::check_faces(reader_of(image), root_test::effect_faces(*rig.gui));
 	EXPECT_TRUE(fault_arr.empty()) << join(fault_arr);
 	EXPECT_TRUE(rig.dsp.get_rms_flag());
 	rig.close();
