@@ -201,6 +201,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramSlotRejects, ::testing::Values(
 	BadProgCase{"huge extra size", 64, 0, 0x7FFFFFFF, 4096}
 ), [](const ::testing::TestParamInfo<BadProgCase>& i) { return testsupport::case_name(i.param.what); });
 
+// A program whose value is no number is damaged, alone and inside a bank: a bank that took it
+// would be saved with the next state, which would then be refused when the project opens.
+struct NonFiniteCase {
+	const char* what;
+	uint32_t bits;
+};
+
+class NonFiniteValueRejects : public ::testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(NonFiniteValueRejects, InAProgramAndInABank)
+{
+	const NonFiniteCase& c = GetParam();
+	rizi::BankManager src(3);
+	for (int i = 0; i < 3; ++i) {
+		src[i] = make_prog(10, 4, "src", 0, 0.3f);
+	}
+	Bytes prog = write_image(src[0]);
+	Bytes bank = write_image(src);
+	// Value 7 of the program, and of the bank's last program.
+	const size_t val_pos = 12 + size_t(be16(prog, 4)) + 4 * 7;
+	const size_t bank_val_pos = 8 + 2 * size_t(be32(bank, 4)) + val_pos;
+	for (int k = 0; k < 4; ++k) {
+		prog[val_pos + size_t(k)] = uint8_t(c.bits >> (24 - 8 * k));
+		bank[bank_val_pos + size_t(k)] = uint8_t(c.bits >> (24 - 8 * k));
+	}
+	long img_size = 0;
+	EXPECT_EQ(rizi::ProgramSlot::check_image(prog.data(), long(prog.size()), img_size), rizi::QvpbErr_BANK_READ);
+	rizi::ProgramSlot p = make_prog(4, 1, "Keep", 3, 0.5f);
+	EXPECT_EQ(p.read_from_memory(prog.data(), long(prog.size())), rizi::QvpbErr_BANK_READ);
+	EXPECT_STREQ(p.get_name(), "Keep");
+	rizi::BankManager dst(2);
+	dst[1] = make_prog(5, 0, "Mine", 0, 0.9f);
+	EXPECT_EQ(dst.read_from_memory(bank.data(), long(bank.size())), rizi::QvpbErr_BANK_READ);
+	EXPECT_EQ(dst.get_nbr_prog(), 2);
+	EXPECT_STREQ(dst[1].get_name(), "Mine");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NonFiniteValueRejects, ::testing::Values(
+	NonFiniteCase{"quiet NaN", 0x7FC00000u},
+	NonFiniteCase{"NaN with every mantissa bit", 0x7FFFFFFFu},
+	NonFiniteCase{"negative NaN", 0xFFC00001u},
+	NonFiniteCase{"plus infinity", 0x7F800000u},
+	NonFiniteCase{"minus infinity", 0xFF800000u}
+), [](const ::testing::TestParamInfo<NonFiniteCase>& i) { return testsupport::case_name(i.param.what); });
+
 TEST(BankManager, DefaultBankImage)
 {
 	rizi::BankManager bank;

@@ -4,6 +4,7 @@
 #include "lib/rizi/QvpbErr.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace rizi {
@@ -128,6 +129,14 @@ int ProgramSlot::check_image(const unsigned char* image, long size, long& img_si
 	const long total = HEADER_SIZE + name_field_size + 4 * nbr_param + extra_size;
 	if (total > size) {
 		return QvpbErr_BANK_READ;
+	}
+	// A value that is no number is damage: taken in, it would be saved with the next state,
+	// and that state refused when the project is opened again.
+	const unsigned char* val_ptr = image + HEADER_SIZE + name_field_size;
+	for (long i = 0; i < nbr_param; ++i) {
+		if (!std::isfinite(be::read_f32(val_ptr + 4 * i))) {
+			return QvpbErr_BANK_READ;
+		}
 	}
 	img_size = total;
 	return QvpbErr_OK;

@@ -60,8 +60,8 @@ public:
 		return 4 * nbr_param + extra_size + HEADER_SIZE + NAME_SIZE;
 	}
 
-	// Checks an image of size bytes: 0 when it is complete and its counts are sane, with
-	// img_size set to the bytes it takes; QvpbErr_BANK_READ otherwise.
+	// Checks an image of size bytes: 0 when it is complete, its counts are sane and its values
+	// finite, with img_size set to the bytes it takes; QvpbErr_BANK_READ otherwise.
 	static int check_image(const unsigned char* image, long size, long& img_size);
 
 	// basic::SerializableInterface
