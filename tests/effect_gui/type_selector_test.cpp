@@ -131,6 +131,17 @@ TEST(FamilyButtonsSequence, NoneKeepsTheAlgorithm)
 	EXPECT_EQ(2, rig.band_type(0));
 }
 
+// Before the band has seen any type but "None", a family button gives its family's first type.
+TEST(FamilyButtonsSequence, FirstTypeOfTheFamilyBeforeAnyOther)
+{
+	EditorRig rig;
+	for (int b = 0; b < 3; ++b) {
+		ASSERT_EQ(0, ParamBandDistoType::conv_n_to_type(rig.param(type_param(b)))) << b;
+		rig.click(family_button_pos(b, b));
+		EXPECT_EQ(37 * b + 1, rig.band_type(b)) << b;
+	}
+}
+
 // A family button pressed right after a drag of the same band's spin still reaches the host:
 // the gesture's priority equals the drag's.
 TEST(FamilyButtonsSequence, PressRightAfterASpinStep)
@@ -321,6 +332,32 @@ TEST(CapabilityFading, FollowsEveryTypeInItsBandOnly)
 	EXPECT_LT(nbr_without_bias, 112);
 	EXPECT_GT(nbr_without_alt, 0);
 	EXPECT_LT(nbr_without_alt, 112);
+}
+
+// Every change of the fading repaints the three knobs, whichever bit changed.
+TEST(CapabilityFading, EveryChangeRepaintsTheThreeKnobs)
+{
+	EditorRig rig;
+	GuiEffect::BandMgr& mgr = rig.gui->use_effect().use_band(1);
+	const reviru::ControlInterface* knob_arr[3] = {&mgr._gain._control, &mgr._bias._control, &mgr._alteration._control};
+	auto repainted = [&rig](const reviru::ControlInterface& knob) {
+		const reviru::Rect box = knob.get_box() + knob.get_coord();
+		for (const reviru::Rect& z : rig.window->zone_arr) {
+			if (z.x1 <= box.x1 && z.y1 <= box.y1 && z.x2 >= box.x2 && z.y2 >= box.y2) {
+				return true;
+			}
+		}
+		return false;
+	};
+	for (bool faded : {true, false}) {
+		rig.window->zone_arr.clear();
+		mgr._alpha_mgr.set_ctrl_transparent(DistoAlphaMgr::CtrlOffset_BIAS, faded);
+		EXPECT_EQ(faded ? 0.25f : 1.0f, mgr._bias._control.get_transparency());
+		EXPECT_EQ(1.0f, mgr._gain._control.get_transparency());
+		for (const reviru::ControlInterface* knob : knob_arr) {
+			EXPECT_TRUE(repainted(*knob)) << faded;
+		}
+	}
 }
 
 }  // namespace
