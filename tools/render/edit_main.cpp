@@ -256,6 +256,8 @@ int run_edit(const EditOptions& eo)
 	check_programs(*inst, bank, prog_index, opt);
 	const int nbr_chn = input.get_nbr_chn();
 	const std::vector<uint8_t> state = prepare_state(*inst, bank, prog_index, opt, float(rate), nbr_chn, state_in);
+	// The program as the state names it (a loaded state brings its own).
+	const std::string prog_name = inst->use_dsp().get_program_name();
 	inst.reset();
 
 	BundleRun run;
@@ -266,7 +268,7 @@ int run_edit(const EditOptions& eo)
 	}
 	run.start(rate, nbr_chn);
 	run.restore_bank_and_state(bank, state);
-	const std::string title = std::string("Vortigan - ") + bank[prog_index].get_name();
+	const std::string title = "Vortigan - " + prog_name;
 	if (run.use_inst().open_editor(title) != 0) {
 		throw RenderError("the editor's window cannot be opened");
 	}
@@ -278,7 +280,7 @@ int run_edit(const EditOptions& eo)
 			throw RenderError(err);
 		}
 	}
-	std::printf("Editing \"%s\"%s%s. Close the window to end%s.\n", bank[prog_index].get_name(),
+	std::printf("Editing \"%s\"%s%s. Close the window to end%s.\n", prog_name.c_str(),
 		input.has_file() ? " playing " : "", input.has_file() ? opt._input.c_str() : "",
 		opt._save_state.empty() ? "" : " and save the state");
 	std::fflush(stdout);
