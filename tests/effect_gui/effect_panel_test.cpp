@@ -71,6 +71,38 @@ TEST_P(SplitOrder, MovingOneSplitPushesTheNeighboursItPasses)
 INSTANTIATE_TEST_SUITE_P(Cases, SplitOrder, ::testing::ValuesIn(kSplitCases),
                          [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
+// The same through a real drag of the first split knob: past both neighbours, they follow it.
+TEST(EffectPanel, DraggedSplitPushesItsNeighbours)
+{
+	EditorRig rig;
+	const float start[3] = {0.2f, 0.5f, 0.8f};
+	for (int i = 0; i < 3; ++i) {
+		ASSERT_TRUE(rig.host.host_automation(13 + i, start[i]));
+	}
+	rig.advance(1.0);
+	reviru::ControlInterface& knob = rig.control(13);
+	const reviru::Rect box = knob.get_box();
+	const Coord2D p = knob.get_coord() + Coord2D((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2);
+	rig.window->press(p);
+	ASSERT_EQ(&knob, rig.window->get_mouse_capturer());
+	for (int k = 1; k <= 10; ++k) {
+		rig.window->move(p + Coord2D(0, -25 * k));
+		rig.advance(0.03);
+		rig.window->tick_all();
+	}
+	rig.window->release(p + Coord2D(0, -250));
+	for (int k = 0; k < 20; ++k) {
+		rig.advance(0.03);
+		rig.window->tick_all();
+	}
+	const float v = rig.param(13);
+	EXPECT_GT(v, 0.8f);
+	for (int i = 0; i < 3; ++i) {
+		EXPECT_FLOAT_EQ(v, rig.param(13 + i)) << i;
+		EXPECT_FLOAT_EQ(v, float(rig.control(13 + i).get_val())) << i;
+	}
+}
+
 // A linked move of a band control reaches the same control of the three other bands: every
 // band control's manager knows its base and stride.
 TEST(EffectPanel, LinkedEditManagersFindTheOtherBands)
