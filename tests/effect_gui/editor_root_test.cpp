@@ -8,6 +8,7 @@
 #include "effect/gui/HPGuiMgr.h"
 #include "lib/reviru/BackgroundItem.h"
 #include "lib/reviru/CtrlGroupItem.h"
+#include "lib/reviru/PotInterp.h"
 #include "lib/reviru/TextBox.h"
 #include "lib/rizi/HostGuiInterface.h"
 #include "lib/rizi/NormalizedParamInterface.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -192,6 +194,34 @@ TEST(EditorRoot, AudioThreadChangesWaitForTheEditorTimer)
 	rig.dsp.get_param_ref(6).write_val_norm(0.5f);
 	rig.tick();
 	EXPECT_FLOAT_EQ(0.125f, float(knob.get_val()));
+}
+
+// Many changes from another thread while the editor ticks: nothing but marks cross over, and
+// after the last tick every knob shows its parameter's last value.
+TEST(EditorRoot, AudioThreadStormEndsOnTheLastValues)
+{
+	EditorRig rig;
+	std::atomic<bool> done{false};
+	std::thread audio([&rig, &done] {
+		for (int round = 0; round < 200; ++round) {
+			for (int i = 1; i < 100; ++i) {
+				const float v = float((round * 37 + i * 11) % 101) / 100.0f;
+				rig.dsp.get_param_ref(i).write_val_norm(v);
+				rig.gui->set_param(i, v, 180);
+			}
+		}
+		done.store(true, std::memory_order_release);
+	});
+	do {
+		rig.tick();
+	} while (!done.load(std::memory_order_acquire));
+	audio.join();
+	rig.tick();
+	for (int i = 1; i < 100; ++i) {
+		if (dynamic_cast<reviru::PotInterp*>(&rig.control(i)) != nullptr) {
+			EXPECT_FLOAT_EQ(rig.param(i), float(rig.control(i).get_val())) << i;
+		}
+	}
 }
 
 // The editor's own timer, the display's frame timer, metering and spectrum analysis run
