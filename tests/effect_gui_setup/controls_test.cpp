@@ -248,6 +248,36 @@ TEST(GuiSetupControls, TypeSpin)
 	EXPECT_EQ(1, frame);
 	sw.window.release(org + Coord2D(4, 19));
 	sw.run_until_idle();
+
+	// Held for more than two seconds, each very quick tick takes one more type off the down
+	// button, like a press.
+	spin.set_val_auto(0.5, 1);
+	ASSERT_EQ(1, sw.window.press(org + Coord2D(4, 19)));
+	for (int i = 0; i < 40 && spin.get_repeat_phase() != reviru::Spin::RepeatPhase_VERY_QUICK; ++i) {
+		sw.clock.advance(0.1);
+		sw.window.tick(spin.get_timer_id());
+	}
+	ASSERT_EQ(reviru::Spin::RepeatPhase_VERY_QUICK, spin.get_repeat_phase());
+	for (int i = 0; i < 3; ++i) {
+		const double before = spin.get_val();
+		sw.clock.advance(0.03);
+		sw.window.tick(spin.get_timer_id());
+		EXPECT_NEAR(before + 1.0 / 112, spin.get_val(), 1e-12);
+	}
+	sw.window.release(org + Coord2D(4, 19));
+	sw.run_until_idle();
+
+	// The handle between the buttons is dragged: 224 pixels down cover the range upwards (the
+	// tempo spin shares this step).
+	spin.set_val_auto(0.5, 1);
+	ASSERT_EQ(1, sw.window.press(org + Coord2D(4, 11)));
+	ASSERT_EQ(reviru::Spin::PressedBit_CENTER, spin.get_pressed());
+	sw.window.move(org + Coord2D(4, 11 + 14));
+	EXPECT_NEAR(0.5 + 14.0 / 224, spin.get_val(), 1e-12);
+	sw.window.move(org + Coord2D(4, 11 - 28));
+	EXPECT_NEAR(0.5 - 14.0 / 224, spin.get_val(), 1e-12);
+	sw.window.release(org + Coord2D(4, 11));
+	sw.run_until_idle();
 }
 
 // LEDs poll every 1/30 s and never take a click; dark they show their graduation (or nothing),

@@ -173,6 +173,38 @@ TEST(GuiSetupPot, HitZonesOfTheRows)
 	}
 }
 
+// The band volume is a fader: inside its ring only the handle takes a press, and the handle
+// sits between rows 40 and 90 of the picture (13 rows high) where the value puts it.
+TEST(GuiSetupPot, BandVolumeFaderTakesPressesOnItsHandleOnly)
+{
+	const struct {
+		double val;
+		int y;  // row of the press, in the ring's column
+		bool taken;
+	} case_arr[] = {
+		{1.0, 40, true},  {1.0, 53, true},  {1.0, 54, false}, {1.0, 80, false},
+		{0.0, 77, true},  {0.0, 87, true},  {0.0, 76, false}, {0.0, 45, false},
+		{0.5, 59, true},  {0.5, 71, true},  {0.5, 57, false}, {0.5, 73, false},
+	};
+	GuiSetup& s = use_loaded_setup();
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(testing::Message() << c.val << " at row " << c.y);
+		reviru::PotInterp pot;
+		SmallWindow sw(Coord2D(300, 300));
+		s.setup_pot(pot, GuiSetup::PotType_BAND_VOL);
+		const Coord2D org(60, 60);
+		sw.place(pot, org);
+		pot.set_val_auto(c.val, 1);
+		const Coord2D p = org + Coord2D(50, c.y);
+		const int ret = sw.window.press(p);
+		EXPECT_EQ(c.taken, ret == 1);
+		EXPECT_EQ(c.taken, sw.window.get_mouse_capturer() == &static_cast<reviru::MessageHandlerInterface&>(pot));
+		sw.window.release(p);
+		sw.run_until_idle();
+		EXPECT_EQ(c.val, pot.get_val());
+	}
+}
+
 // Vertical motion: 256 pixels cover the range. The wide bias picture is moved sideways
 // instead: 128 pixels cover the range, while vertical motion hardly moves it.
 TEST(GuiSetupPot, DragConstantsOfTheRows)
