@@ -298,6 +298,18 @@ TEST_F(AdapterView, PortsConnectAndDisconnectTheHostWindow)
 	standin::input::mouse_up(standin::input::to_global(a.get(), CGPointMake(10, 10)));
 }
 
+// A port that belongs to no window connects nothing and opens nothing.
+TEST_F(AdapterView, APortOfNoWindowConnectsNothing)
+{
+	create();
+	CGrafPtr port = standin::qd::create_port(nullptr);
+	EXPECT_EQ(0, set_port(port));
+	EXPECT_FALSE(_proc->is_window_connected());
+	EXPECT_TRUE(_made.gui->_open_list.empty());
+	EXPECT_EQ(0, set_port(nullptr));
+	standin::qd::dispose_port(port);
+}
+
 TEST_F(AdapterView, TheToolkitWindowSitsAtTheNegatedPortCorner)
 {
 	create();

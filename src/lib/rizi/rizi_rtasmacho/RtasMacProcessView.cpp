@@ -105,6 +105,11 @@ void RtasMacProcess::SetViewPort(GrafPtr port)
 				_view_ptr->set_win_ptr(_win_ptr);
 				_win_tr = GetWindowFromPort(port);
 				QLOG_INFO("_win_tr : %1%", static_cast<const void*>(_win_tr));
+				// A port of no window has nothing to take a handler or the editor.
+				if (_win_tr == nullptr) {
+					QLOG_INFO("RtasMacProcess::SetViewPort end");
+					return;
+				}
 				int nbr_events = 0;
 				const EventTypeSpec* event_arr = _win_ptr->get_handled_event_arr(nbr_events);
 				// A second port without a null one between: the old pair goes first, so no
