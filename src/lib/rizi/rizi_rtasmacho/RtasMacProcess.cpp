@@ -36,7 +36,10 @@ namespace rizi {
 
 namespace {
 
-thread_local bool t_audio_thread_flag = false;
+// Initial-exec: the bundle's thread-local block is then set up when a thread starts (or when
+// the bundle is loaded), not by a heap allocation at the first render on the host's audio
+// thread, as a library loaded at run time otherwise gets it.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_audio_thread_flag = false;
 
 constexpr double kFxIdleInterval = 1.0 / 60.0;
 
