@@ -149,3 +149,52 @@ TEST(EditPanel, APressAnywhereOnTheStripEditsTheValue)
 	ASSERT_FALSE(rig.host_gui->write_arr.empty());
 	EXPECT_EQ(200, rig.host_gui->write_arr.front().priority);
 }
+
+// A value typed while the knob still glides after a flick stops the glide: the typed value
+// stays on the knob and in the parameter.
+TEST(EditPanel, ATypedValueStopsTheKnobsGlide)
+{
+	EditorRig rig;
+	KnobBundle& gain0 = rig.gui.add_knob(34, GuiSetup::PotType_GAIN);
+	const Coord2D centre = gain0._control.get_coord() + Coord2D(28, 28);
+	rig.click(centre);
+	const rizi::NormalizedParamInterface& param = rig.dsp.get_param_ref(34);
+	const double start = gain0._control.get_val();
+	rig.clock.advance(1.0);
+	// One step of the knob's glide (its own timer only, 30 ms on); false when it is at rest.
+	auto glide_step = [&] {
+		const int id = gain0._control.use_behaviour().get_timer_id();
+		if (id < 0) {
+			return false;
+		}
+		rig.clock.advance(0.03);
+		rig.window.tick(id);
+		return true;
+	};
+
+	// A flick up by 64 pixels, released at once: the knob glides on towards start + 0.25.
+	rig.window.press(centre);
+	ASSERT_EQ(&static_cast<reviru::MessageHandlerInterface&>(gain0._control), rig.window.get_mouse_capturer());
+	rig.clock.advance(0.01);
+	rig.window.move(centre + Coord2D(0, -64));
+	rig.window.release(centre + Coord2D(0, -64));
+	ASSERT_TRUE(glide_step());
+	const double mid_glide = gain0._control.get_val();
+	ASSERT_GT(mid_glide, start);
+	ASSERT_LT(mid_glide, start + 0.25 - 1e-3);
+	ASSERT_GE(gain0._control.use_behaviour().get_timer_id(), 0);
+
+	char typed[128];
+	param.print_val(typed, sizeof(typed), param.denormalize_val(float(start)));
+	bool ok = false;
+	const float expected = param.normalize_val(param.scan_val(typed, ok));
+	ASSERT_TRUE(ok) << typed;
+	const Coord2D box = gain0._mgr.use_num_val_tb()->get_coord() + Coord2D(10, 5);
+	rig.window.press(box);
+	rig.window.use_line_editor().finish(typed, true);
+	rig.window.release(box);
+	for (int i = 0; i < 200 && glide_step(); ++i) {
+	}
+	EXPECT_FLOAT_EQ(expected, param.get_val_norm());
+	EXPECT_FLOAT_EQ(expected, float(gain0._control.get_val()));
+}
