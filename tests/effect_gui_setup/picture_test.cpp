@@ -98,6 +98,68 @@ TEST(PanelPictures, EditorWithoutHostTempo)
 	rig.gui.top.erase(ring);
 }
 
+// The information panel is the setup button: it draws nothing, its face is the background's.
+// The face's light icon lies within the button's click zone, which a press opens the setup
+// menu in. To look at: the panel enlarged with the click zone framed in green.
+TEST(PanelPictures, SetupButtonOverItsFace)
+{
+	const std::string dir = setup_test::picture_dir();
+	EditorRig rig;
+	rig.window.invalidate_window();
+	rig.window.paint();
+	reviru::RenderingBufferMem& screen = rig.window.use_screen();
+	const reviru::PushButton& button = rig.gui.info.use_setup_button();
+	const Rect zone = button.get_box() + button.get_coord();
+
+	auto light = [&](int x, int y) {
+		const reviru::AlphaRGB& c = screen.get_pixel(x, y);
+		return c.r > 120 && c.g > 120 && c.b > 120;
+	};
+	int nbr_inside = 0;
+	int nbr_outside = 0;
+	for (int y = zone.y1 - 2; y < zone.y2 + 2; ++y) {
+		for (int x = zone.x1 - 2; x < zone.x2 + 2; ++x) {
+			if (light(x, y)) {
+				(zone.contains(Coord2D(x, y)) ? nbr_inside : nbr_outside) += 1;
+			}
+		}
+	}
+	EXPECT_GT(nbr_inside, 20);
+	EXPECT_EQ(0, nbr_outside);
+
+	// The zone's corners open the menu, the pixels just beside them do not.
+	const int before = rig.window.use_test_menu().nbr_begin;
+	for (const Coord2D& p : {Coord2D(zone.x1, zone.y1), Coord2D(zone.x2 - 1, zone.y2 - 1)}) {
+		rig.click(p);
+	}
+	EXPECT_EQ(before + 2, rig.window.use_test_menu().nbr_begin);
+	for (const Coord2D& p : {Coord2D(zone.x1 - 1, zone.y1), Coord2D(zone.x2, zone.y2 - 1), Coord2D(zone.x1, zone.y2)}) {
+		rig.click(p);
+	}
+	EXPECT_EQ(before + 2, rig.window.use_test_menu().nbr_begin);
+
+	reviru::RenderingBufferMem framed(screen.get_size());
+	for (int y = 0; y < screen.get_size().y; ++y) {
+		for (int x = 0; x < screen.get_size().x; ++x) {
+			framed.set_pixel(x, y, screen.get_pixel(x, y));
+		}
+	}
+	reviru::AlphaRGB green;
+	green.r = 40;
+	green.g = 220;
+	green.b = 60;
+	green.a = 255;
+	for (int x = zone.x1 - 1; x <= zone.x2; ++x) {
+		framed.set_pixel(x, zone.y1 - 1, green);
+		framed.set_pixel(x, zone.y2, green);
+	}
+	for (int y = zone.y1 - 1; y <= zone.y2; ++y) {
+		framed.set_pixel(zone.x1 - 1, y, green);
+		framed.set_pixel(zone.x2, y, green);
+	}
+	save_crop(framed, Rect(40, 30, 180, 100), 4, dir + "/info_panel_setup_zone_x4.png");
+}
+
 TEST(PanelPictures, EditorWithHostTempoNothingSelected)
 {
 	const std::string dir = setup_test::picture_dir();
