@@ -141,6 +141,22 @@ TEST_F(InterpTest, FirstTickStepsDiscreteOnes)
 	EXPECT_FLOAT_EQ(0.2f, param(3));
 }
 
+// Each tick's value is (target - start) x ratio + start in single precision, the ratio being
+// the elapsed share of the transition as a float: timed loads give the same bits every time.
+TEST_F(InterpTest, TicksFollowTheRuleBitForBit)
+{
+	start(1.0f);
+	for (int k = 1; k <= 9; ++k) {
+		SCOPED_TRACE(k);
+		ASSERT_TRUE(tick_at(0.1 * k));
+		const double elapsed = (t0 + 0.1 * k) - t0;
+		const float ratio = float(elapsed / double(1.0f));
+		const float expected = (0.8f - 0.2f) * ratio + 0.2f;
+		EXPECT_EQ(expected, param(0));
+		EXPECT_EQ(expected, param(5));
+	}
+}
+
 TEST_F(InterpTest, RestartStopsTheOldTimerAndStartsFromHalfWay)
 {
 	start(1.0f);
@@ -303,6 +319,27 @@ TEST_F(StoreTest, NamesAndCurrentProgram)
 	mgr.get_cur_program(cur);
 	EXPECT_STREQ("Cur", cur.get_name());
 	EXPECT_FLOAT_EQ(0.7f, cur[4]);
+}
+
+// One step: the difference in single precision, the product and the sum in double precision,
+// stored as a float.
+TEST_F(StoreTest, InterpolationStepsBitForBit)
+{
+	rizi::ProgStLdDefault stld;
+	stld.set_bank_man(panel_bank);
+	stld.set_host(*rig.gui.get_host());
+	stld.set_dsp(rig.dsp);
+	const rizi::ProgramSlot from = make_prog("From", 0.2f, 0, 0);
+	const rizi::ProgramSlot to = make_prog("To", 0.8f, 0, 0);
+	for (const double ratio : {0.07, 0.18, 0.25, 0.44, 0.51, 0.78, 0.95}) {
+		SCOPED_TRACE(ratio);
+		rig.advance(1.0);
+		stld.interpolate(from, to, ratio);
+		const float dif = 0.8f - 0.2f;
+		const float expected = float(double(0.2f) + double(dif) * ratio);
+		EXPECT_EQ(expected, rig.dsp.get_param_ref(0).get_val_norm());
+		EXPECT_EQ(expected, rig.dsp.get_param_ref(5).get_val_norm());
+	}
 }
 
 TEST_F(StoreTest, OneInterpolationStep)
