@@ -6,6 +6,7 @@
 #include "effect/gui/VortiganCtrl.h"
 #include "lib/reviru/FlipFlop.h"
 #include "lib/reviru/Messages.h"
+#include "lib/reviru/PicDataInterface.h"
 #include "lib/reviru/PicLayer.h"
 #include "lib/reviru/PictureAdd.h"
 #include "lib/reviru/PictureMultiply.h"
@@ -15,10 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 using reviru::Coord2D;
 using reviru::Rect;
@@ -393,5 +397,52 @@ TEST(GuiSetupControls, BandDisplay)
 		GuiSetup::make_startup_screen_name(name, c.t);
 		EXPECT_STREQ(c.name, name) << c.t;
 		EXPECT_GE(s.get_pic_index(name), 0);
+	}
+}
+
+// A display set up in second 1234 plays the intro of "screen14", one set up in second 1239 that
+// of "screen19": once the intro has opened (after 2.25 s), its layer is the screen's red.
+TEST(GuiSetupControls, TheDisplayPlaysTheStartUpScreenOfItsSecond)
+{
+	GuiSetup& s = use_loaded_setup();
+	auto red_of = [&](const char* name) {
+		const reviru::PicDataInterface* data_ptr = s.get_pic(name).get_data();
+		std::vector<reviru::AlphaRGB> pix;
+		if (data_ptr != nullptr) {
+			pix.resize(size_t(data_ptr->get_size().x) * size_t(data_ptr->get_size().y));
+			data_ptr->copy(pix.data());
+		}
+		std::vector<uint8_t> red;
+		for (const reviru::AlphaRGB& p : pix) {
+			red.push_back(p.r);
+		}
+		return red;
+	};
+	const std::vector<uint8_t> red_14 = red_of("screen14");
+	const std::vector<uint8_t> red_19 = red_of("screen19");
+	ASSERT_EQ(size_t(386 * 122), red_14.size());
+	ASSERT_NE(red_14, red_19);
+	const struct {
+		double t;
+		const std::vector<uint8_t>& red;
+	} case_arr[] = {{1234.7, red_14}, {1239.1, red_19}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.t);
+		SmallWindow sw(Coord2D(600, 300));
+		sw.clock.set_time(c.t);
+		VortiganCtrl vc;
+		s.setup_vc(vc);
+		vc.init();
+		sw.place(vc, Coord2D(100, 100));
+		for (const double dt : {2.5, 0.5}) {
+			sw.clock.advance(dt);
+			sw.window.invalidate_window();
+			sw.window.paint();
+		}
+		ASSERT_TRUE(vc.is_startup());
+		const uint8_t* layer = vc.use_layer(VortiganCtrl::Layer_STARTUP);
+		ASSERT_NE(nullptr, layer);
+		EXPECT_TRUE(std::equal(c.red.begin(), c.red.end(), layer));
+		sw.remove(vc);
 	}
 }
