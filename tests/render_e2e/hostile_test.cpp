@@ -227,8 +227,9 @@ TEST_F(RenderE2E, StateFileNeverReplacesInputsNorOutlivesAFailedRender)
 	EXPECT_EQ(again.code, 0) << again.out;
 }
 
-// 5. Only regular files of a bounded size are read as state or MIDI file: a device, a pipe or
-// a folder is refused at once instead of being read forever.
+// 5. Only regular files of a bounded size are read as state or MIDI file, and only regular
+// files as preset bank: a device, a pipe or a folder is refused at once instead of being read
+// or waited on forever.
 TEST_F(RenderE2E, EndlessAndHugeInputsAreRefusedAtOnce)
 {
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
@@ -250,6 +251,9 @@ TEST_F(RenderE2E, EndlessAndHugeInputsAreRefusedAtOnce)
 		{"--midi", p("folder"), "is not a regular file"},
 		{"--load-state", p("huge"), "is too large"},
 		{"--midi", p("huge"), "is too large"},
+		{"--bank", "/dev/zero", "not a regular file"},
+		{"--bank", p("fifo"), "not a regular file"},
+		{"--bank", p("folder"), "not a regular file"},
 	};
 	RunLimits limits;
 	limits.address_space = 2 * GIB;

@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -236,6 +240,23 @@ TEST(QvpbFile, OpenErrors)
 	EXPECT_EQ(rizi::QvpbFileOp::load_bank(dir.file("missing.pbk").c_str(), bank, nullptr, false),
 	          rizi::QvpbErr_OPEN);
 	EXPECT_EQ(rizi::QvpbFileOp::load_bank(dir.path().c_str(), bank, nullptr, false), rizi::QvpbErr_OPEN);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank("/dev/zero", bank, nullptr, false), rizi::QvpbErr_OPEN);
+	// A named pipe nobody writes to is refused at once, not waited on.
+	const std::string fifo = dir.file("fifo.pbk");
+	ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+	auto load = std::async(std::launch::async, [&fifo] {
+		rizi::BankManager b;
+		return rizi::QvpbFileOp::load_bank(fifo.c_str(), b, nullptr, false);
+	});
+	if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+		ADD_FAILURE() << "load_bank waits for a writer of the pipe";
+		// A writer lets the blocked open go, so the test ends.
+		const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+		if (fd >= 0) {
+			::close(fd);
+		}
+	}
+	EXPECT_EQ(load.get(), rizi::QvpbErr_OPEN);
 	EXPECT_EQ(rizi::QvpbFileOp::save_bank(dir.file("no/such/folder.pbk").c_str(), bank),
 	          rizi::QvpbErr_OPEN);
 }

@@ -146,7 +146,9 @@ int QvpbFileOp::load_bank(const char* path, BankManager& bank,
 	if (path == nullptr) {
 		return QvpbErr_OPEN;
 	}
-	const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+	// Non-blocking, so a named pipe without a writer cannot hold the open; it is refused
+	// below like any file that is not a regular one.
+	const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 	if (fd < 0) {
 		return QvpbErr_OPEN;
 	}
