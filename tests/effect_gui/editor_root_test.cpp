@@ -263,6 +263,25 @@ TEST(EditorRoot, OpenAndCloseSwitchMetering)
 	}
 }
 
+// A window the system cannot open leaves the editor closed: no timer, no metering.
+TEST(EditorRoot, FailedWindowOpenLeavesTheEditorClosed)
+{
+	EditorRig rig(false);
+	rig.window->open_answer = -1;
+	rig.gui->open(nullptr);
+	EXPECT_FALSE(rig.gui->is_open());
+	EXPECT_FALSE(rig.dsp.get_rms_flag());
+	EXPECT_FALSE(rig.dsp.is_enabled_fft_analysis_input());
+	EXPECT_FALSE(rig.gui->use_timer_multi_client().is_running());
+	rig.gui->close();
+	EXPECT_EQ(0, rig.window->nbr_close);
+
+	rig.window->open_answer = 0;
+	rig.open();
+	EXPECT_TRUE(rig.gui->is_open());
+	EXPECT_TRUE(rig.dsp.get_rms_flag());
+}
+
 // open gives every control its parameter's default as neutral value (what a double-click
 // restores) and shows the parameter; the time unit becomes beats.
 TEST(EditorRoot, OpenResetsNeutralValuesAndTimeUnit)

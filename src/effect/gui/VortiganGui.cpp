@@ -217,7 +217,10 @@ void VortiganGui::open(void* host_window_ptr)
 	}
 	_tempo.check_tempo_ctrl();
 
-	_win_ptr->open(host_window_ptr);
+	// A window that could not be opened shows nothing: no timer, no metering for it.
+	if (_win_ptr->open(host_window_ptr) != 0) {
+		return;
+	}
 	_open_flag = true;
 	_timer.start(TIMER_PERIOD, *_win_ptr);
 

@@ -82,7 +82,8 @@ public:
 	void get_max_window_size(int& width, int& height) const override;
 	void get_window_size(int& width, int& height) const override { get_max_window_size(width, height); }
 	// Throws std::bad_cast when the audio object is not a VortiganDsp. Opening an open editor
-	// does nothing.
+	// does nothing; when the window cannot be opened the editor stays closed (no timer, no
+	// metering).
 	void open(void* host_window_ptr) override;
 	// Closing a closed editor does nothing.
 	void close() override;
