@@ -80,6 +80,9 @@ TEST(EditPanel, TheParameterTouchedLastIsShown)
 	EXPECT_EQ(Rect(0, 0, 108, 12), val_tb->get_box());
 	EXPECT_EQ(Rect(0, 0, 25, 12), unit_tb->get_box());
 	EXPECT_EQ(reviru::TextFrame::Justification_RIGHT, val_tb->get_justification());
+	// The unit starts right after the value's end, the name at the strip's start.
+	EXPECT_EQ(reviru::TextFrame::Justification_LEFT, unit_tb->get_justification());
+	EXPECT_EQ(reviru::TextFrame::Justification_LEFT, name_tb->get_justification());
 	EXPECT_EQ(GuiConstants::RED_FONT_COLOR, val_tb->get_font_color());
 	EXPECT_TRUE(val_tb->is_editable());
 	EXPECT_FALSE(name_tb->is_editable());
