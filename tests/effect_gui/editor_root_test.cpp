@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -220,6 +221,27 @@ TEST(EditorRoot, AudioThreadStormEndsOnTheLastValues)
 	for (int i = 1; i < 100; ++i) {
 		if (dynamic_cast<reviru::PotInterp*>(&rig.control(i)) != nullptr) {
 			EXPECT_FLOAT_EQ(rig.param(i), float(rig.control(i).get_val())) << i;
+		}
+	}
+}
+
+// Values outside 0..1 (or not a number) that reach the editor move no control past its
+// pictures, lists or types: every control draws, the type spins stay on types.
+TEST(EditorRoot, OutOfRangeValuesDrawSafely)
+{
+	EditorRig rig;
+	for (float v : {std::numeric_limits<float>::quiet_NaN(), 7.0f, -3.0f, std::numeric_limits<float>::infinity()}) {
+		for (int i = 0; i < 100; ++i) {
+			rig.gui->set_param(i, v, 100);
+		}
+		rig.advance(0.1);
+		rig.tick();
+		rig.window->invalidate_window();
+		rig.window->paint();
+		for (int b = 0; b < 4; ++b) {
+			const int type = rig.gui->use_effect().use_band(b).get_cur_type();
+			EXPECT_GE(type, 0) << v;
+			EXPECT_LE(type, 111) << v;
 		}
 	}
 }
