@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,7 +140,8 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 	if (!test_x11::display_available()) {
 		GTEST_SKIP() << test_x11::why_unavailable();
 	}
-	Display* d = XOpenDisplay(nullptr);
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
 	ASSERT_NE(nullptr, d);
 	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("edited.state"), "--seconds", "40",
 	                                       VORTIGAN_DEMO_WAV}, p("edit.txt"));
@@ -177,8 +179,8 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 	ev.xclient.data.l[1] = CurrentTime;
 	XSendEvent(d, win, False, NoEventMask, &ev);
 	XFlush(d);
-	ASSERT_EQ(0, wait_for(edit, 30)) << read_text(p("edit.txt"));
-	XCloseDisplay(d);
+	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	display.reset();
 	ASSERT_TRUE(fs::exists(p("edited.state"))) << read_text(p("edit.txt"));
 
 	Child a = spawn(VORTIGAN_RENDER_EXE, {"-q", "--load-state", p("edited.state"), VORTIGAN_DEMO_WAV, p("a.wav")},

@@ -310,14 +310,19 @@ int run_render_checked(const RenderOptions& opt)
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
 	const std::vector<uint8_t> state_prepared = prepare_state(*inst, bank, prog_index, opt, fs, nbr_chn, state_in);
-	BundleRun run;
-	run.load(bundle);
-	run.start(int32_t(fs), nbr_chn);
-	run.restore_bank_and_state(bank, state_prepared);
-	// The state as the plug-in has it when the render starts; written only once the render
-	// has succeeded, and what --list-params shows.
-	const std::vector<uint8_t> state_out = run.save_state();
-	inst->load_state(state_out, "(the effect's own state)");
+	// A listing shows (and saves) the state the options make, which is what the plug-in is
+	// given; only a render needs the plug-in itself.
+	std::unique_ptr<BundleRun> run_ptr;
+	std::vector<uint8_t> state_out = state_prepared;
+	if (rendering) {
+		run_ptr.reset(new BundleRun);
+		run_ptr->load(bundle);
+		run_ptr->start(int32_t(fs), nbr_chn);
+		run_ptr->restore_bank_and_state(bank, state_prepared);
+		// The state as the plug-in has it when the render starts; written only once the
+		// render has succeeded.
+		state_out = run_ptr->save_state();
+	}
 	if (opt._list_params) {
 		VortiganDsp& dsp = inst->use_dsp();
 		for (int i = 0; i < dsp.get_nbr_param(); ++i) {
@@ -344,6 +349,7 @@ int run_render_checked(const RenderOptions& opt)
 
 	// The renderer's copy of the effect has done its part.
 	inst.reset();
+	BundleRun& run = *run_ptr;
 	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
 	run.use_host().advance_clock(1.0);

@@ -2,6 +2,9 @@
 
 #include "platform/carbon_events/EventLoop.h"
 #include "platform/rtas/Process.h"
+#if defined(PLATFORM_RTAS_X11)
+#include "platform/x11/X11Display.h"
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -304,6 +307,16 @@ IProcess2* CProcessGroup::HostCreateProcess(int32_t type_index, int32_t sample_r
 
 int32_t CProcessGroup::HostRunEventLoop(double max_wait)
 {
+#if defined(PLATFORM_RTAS_X11)
+	// Input that Xlib already read along with a reply leaves no mark on the connection's
+	// descriptor, which is all the loop watches: it is handled here first.
+	if (platform::x11::is_open()) {
+		const int n = platform::x11::dispatch_pending();
+		if (n > 0) {
+			return n + platform::carbon_events::EventLoop::use_current().run_once(0);
+		}
+	}
+#endif
 	return platform::carbon_events::EventLoop::use_current().run_once(max_wait);
 }
 
