@@ -593,6 +593,9 @@ void AudioThread::run()
 			_failed.store(true, std::memory_order_release);
 		}
 		_nbr_blocks.fetch_add(1, std::memory_order_acq_rel);
+		// A host's audio thread waits for the next period: the main thread gets its turn on
+		// a machine of few cores.
+		std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 }
 

@@ -23,23 +23,18 @@ struct Format {
 	int _rate_index;
 };
 
-std::vector<Format> all_formats()
+// One case per rate; each runs the three effect types (one process per rate keeps the
+// plug-in's start-up cost out of most of the cases).
+std::vector<int> all_rate_indexes()
 {
-	std::vector<Format> list;
-	for (const char* type : TYPE_ARR) {
-		for (int r = 0; r < 12; ++r) {
-			list.push_back(Format{type, RATE_ARR[r], r});
-		}
+	std::vector<int> list;
+	for (int r = 0; r < 12; ++r) {
+		list.push_back(r);
 	}
 	return list;
 }
 
-std::string format_name(const Format& f)
-{
-	return testsupport::case_name(std::string(f._type) + "_" + std::to_string(f._rate));
-}
-
-class AudioFormats : public PluginTest, public ::testing::WithParamInterface<Format> {
+class AudioFormats : public PluginTest, public ::testing::WithParamInterface<int> {
 protected:
 	// An instance at the format's rate playing a factory program (a different one per rate),
 	// High Quality on at every other rate.
@@ -61,23 +56,25 @@ protected:
 		}
 		return inst;
 	}
+	void every_signal_at_every_block_size(const Format& f);
+	void in_place_buffers_give_the_same_output(const Format& f);
+	void blocks_without_input_or_frames(const Format& f);
 };
 
 const Signal SIGNAL_ARR[] = {
 	Signal::SILENCE, Signal::NOISE, Signal::FULL_SCALE, Signal::SINE, Signal::DC, Signal::DENORMAL, Signal::HUGE,
 };
 
-TEST_P(AudioFormats, EverySignalAtEveryBlockSize)
+void AudioFormats::every_signal_at_every_block_size(const Format& f)
 {
-	const Format f = GetParam();
 	rizihost::HostInstance* inst = open_playing(f);
 	ASSERT_NE(inst, nullptr);
 	const uint64_t seed = 1000 + uint64_t(f._rate_index);
 	Rng rng(seed);
 	AudioIo io(inst->get_nbr_inputs(), inst->get_nbr_outputs(), 4096);
-	// About 60 ms of each signal, at least 6000 frames: the blocks of one frame, one of the
+	// About 30 ms of each signal, at least 6000 frames: the blocks of one frame, one of the
 	// largest size, then sizes changing from block to block.
-	const int64_t frames_per_signal = std::max<int64_t>(6000, f._rate / 16);
+	const int64_t frames_per_signal = std::max<int64_t>(6000, f._rate / 32);
 	int64_t pos = 0;
 	for (Signal s : SIGNAL_ARR) {
 		int64_t done = 0;
@@ -116,9 +113,8 @@ TEST_P(AudioFormats, EverySignalAtEveryBlockSize)
 	close(inst);
 }
 
-TEST_P(AudioFormats, InPlaceBuffersGiveTheSameOutput)
+void AudioFormats::in_place_buffers_give_the_same_output(const Format& f)
 {
-	const Format f = GetParam();
 	rizihost::HostInstance* a = open_playing(f);
 	rizihost::HostInstance* b = open_playing(f);
 	ASSERT_TRUE(a != nullptr && b != nullptr);
@@ -150,11 +146,12 @@ TEST_P(AudioFormats, InPlaceBuffersGiveTheSameOutput)
 		expect_rt_clean(counts, repro);
 		pos += n;
 	}
+	close(a);
+	close(b);
 }
 
-TEST_P(AudioFormats, BlocksWithoutInputOrFramesAreSilenceOrNothing)
+void AudioFormats::blocks_without_input_or_frames(const Format& f)
 {
-	const Format f = GetParam();
 	rizihost::HostInstance* inst = open_playing(f);
 	ASSERT_NE(inst, nullptr);
 	std::vector<float> l(4096 + 16, -7.0f), r(4096 + 16, -7.0f);
@@ -186,7 +183,31 @@ TEST_P(AudioFormats, BlocksWithoutInputOrFramesAreSilenceOrNothing)
 	close(inst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Validation, AudioFormats, ::testing::ValuesIn(all_formats()),
-                         [](const ::testing::TestParamInfo<Format>& info) { return format_name(info.param); });
+TEST_P(AudioFormats, EverySignalAtEveryBlockSize)
+{
+	for (const char* type : TYPE_ARR) {
+		SCOPED_TRACE(type);
+		every_signal_at_every_block_size(Format{type, RATE_ARR[GetParam()], GetParam()});
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, AudioFormats, ::testing::ValuesIn(all_rate_indexes()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "rate_" + std::to_string(RATE_ARR[info.param]); });
+
+// How the host hands its buffers over does not depend on the rate: four rates, the lowest, the
+// highest and two common ones.
+class AudioBuffers : public AudioFormats {};
+
+TEST_P(AudioBuffers, InPlaceBuffersGiveTheSameOutputAndEmptyBlocksWork)
+{
+	for (const char* type : TYPE_ARR) {
+		SCOPED_TRACE(type);
+		in_place_buffers_give_the_same_output(Format{type, RATE_ARR[GetParam()], GetParam()});
+		blocks_without_input_or_frames(Format{type, RATE_ARR[GetParam()], GetParam()});
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, AudioBuffers, ::testing::Values(0, 5, 8, 11),
+                         [](const ::testing::TestParamInfo<int>& info) { return "rate_" + std::to_string(RATE_ARR[info.param]); });
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include "ValidationKit.h"
 
-#include "support/CaseName.h"
-
 #include <cstring>
 
 namespace {
@@ -18,22 +16,15 @@ struct AutoCase {
 	int32_t _rate;
 };
 
-std::vector<AutoCase> all_cases()
-{
-	std::vector<AutoCase> list;
-	for (const char* type : TYPE_ARR) {
-		for (int32_t rate : {8000, 44100, 192000}) {
-			list.push_back(AutoCase{type, rate});
-		}
-	}
-	return list;
-}
+// One case per rate; each runs the three effect types.
+class Automation : public PluginTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+	void ends_values_and_texts(const AutoCase ac);
+	void random_with_midi(const AutoCase ac);
+};
 
-class Automation : public PluginTest, public ::testing::WithParamInterface<AutoCase> {};
-
-TEST_P(Automation, EveryControlAtItsEndsWithItsValueAndText)
+void Automation::ends_values_and_texts(const AutoCase ac)
 {
-	const AutoCase ac = GetParam();
 	rizihost::HostInstance* inst = open(ac._type, ac._rate);
 	ASSERT_NE(inst, nullptr);
 	const uint64_t seed = 6000;
@@ -98,9 +89,8 @@ TEST_P(Automation, EveryControlAtItsEndsWithItsValueAndText)
 	close(inst);
 }
 
-TEST_P(Automation, EveryControlAtRandomWithMidiAndCordovanKeys)
+void Automation::random_with_midi(const AutoCase ac)
 {
-	const AutoCase ac = GetParam();
 	rizihost::HostInstance* inst = open(ac._type, ac._rate);
 	ASSERT_NE(inst, nullptr);
 	Bytes state = save_payload(*inst, "QVOC");
@@ -163,9 +153,23 @@ TEST_P(Automation, EveryControlAtRandomWithMidiAndCordovanKeys)
 	close(inst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Validation, Automation, ::testing::ValuesIn(all_cases()),
-                         [](const ::testing::TestParamInfo<AutoCase>& info) {
-	                         return testsupport::case_name(std::string(info.param._type) + "_" + std::to_string(info.param._rate));
-                         });
+TEST_P(Automation, EveryControlAtItsEndsWithItsValueAndText)
+{
+	for (const char* type : TYPE_ARR) {
+		SCOPED_TRACE(type);
+		ends_values_and_texts(AutoCase{type, GetParam()});
+	}
+}
+
+TEST_P(Automation, EveryControlAtRandomWithMidiAndCordovanKeys)
+{
+	for (const char* type : TYPE_ARR) {
+		SCOPED_TRACE(type);
+		random_with_midi(AutoCase{type, GetParam()});
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, Automation, ::testing::Values(8000, 44100, 192000),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "rate_" + std::to_string(info.param); });
 
 }  // namespace

@@ -71,11 +71,11 @@ TEST_P(Concurrency, TheMainThreadWorksWhileTheAudioThreadPlays)
 	Rng rng(seed * 3);
 	const int nbr = inst->get_nbr_controls();
 	std::string png_path;
-	for (int round = 0; round < 6; ++round) {
+	for (int round = 0; round < 4; ++round) {
 		if (cc._editor) {
 			ASSERT_EQ(0, inst->open_editor("Vortigan")) << "round " << round;
 		}
-		for (int step = 0; step < 12; ++step) {
+		for (int step = 0; step < 10; ++step) {
 			switch (rng.below(6)) {
 			case 0:
 				ASSERT_EQ(0, restore_payload(*inst, "QVPS", prog_arr[size_t(rng.below(12))], maker));

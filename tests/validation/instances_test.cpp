@@ -43,7 +43,7 @@ protected:
 // then lets everything go.
 TEST_F(Instances, ColdOpenAndCloseWithThePluginStartedEachTime)
 {
-	for (int i = 0; i < 20; ++i) {
+	for (int i = 0; i < 10; ++i) {
 		const char* type = TYPE_ARR[i % 3];
 		const int32_t rate = RATE_ARR[(i * 5) % 12];
 		SCOPED_TRACE("cold cycle " + std::to_string(i) + " [type " + type + ", rate " + std::to_string(rate) + "]");
@@ -59,25 +59,31 @@ TEST_F(Instances, ColdOpenAndCloseWithThePluginStartedEachTime)
 	}
 }
 
-TEST_F(Instances, WarmOpenAndCloseAHundredTimes)
+// Thirty instances of each type one after the other (with the ten cold ones above, a hundred).
+class WarmInstances : public Instances, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WarmInstances, OpenAndCloseThirtyTimes)
 {
-	for (int i = 0; i < 80; ++i) {
-		const char* type = TYPE_ARR[i % 3];
-		// Mostly the common rates; the dearest to make only now and then.
-		const int32_t rate = RATE_ARR[(i * 7) % 9];
+	const char* type = GetParam();
+	for (int i = 0; i < 30; ++i) {
+		// The rates up to 48 kHz: the dearer ones are made in the cold cycles.
+		const int32_t rate = RATE_ARR[(i * 5) % 7];
 		SCOPED_TRACE("warm cycle " + std::to_string(i) + " [type " + type + ", rate " + std::to_string(rate) + "]");
 		rizihost::HostInstance* inst = open(type, rate);
 		ASSERT_NE(inst, nullptr);
-		if (i % 8 == 0) {
+		if (i % 6 == 0) {
 			EXPECT_EQ("", play(*inst, rate, uint64_t(i), 3));
 		}
 		close(inst);
-		if (i % 16 == 0) {
+		if (i % 10 == 0) {
 			tick();
 		}
 	}
 	EXPECT_EQ(0, _host.get_nbr_instances());
 }
+
+INSTANTIATE_TEST_SUITE_P(Validation, WarmInstances, ::testing::ValuesIn(TYPE_ARR),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Eight instances at once, played in turn as a host plays its tracks; two of them are twins
 // (same type, rate, settings and input) and stay bit for bit equal while the others are

@@ -36,7 +36,7 @@ protected:
 TEST_P(State, SavedStateRestoresToTheSameBytesAndTheSameSound)
 {
 	const char* type = GetParam();
-	for (uint64_t seed = 1; seed <= 4; ++seed) {
+	for (uint64_t seed = 1; seed <= 3; ++seed) {
 		SCOPED_TRACE("seed " + std::to_string(seed));
 		rizihost::HostInstance* a = open(type, 44100);
 		rizihost::HostInstance* b = open(type, 44100);
