@@ -202,8 +202,10 @@ void write_float_wav(const std::string& path, uint32_t rate, const std::vector<s
 
 void RenderE2E::SetUp()
 {
-	dir = fs::temp_directory_path() / ("vortigan_render_" + std::to_string(::getpid()) + "_"
-		+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+	// A parameterised case's name holds a '/': one folder per case, not one inside another.
+	std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+	std::replace(name.begin(), name.end(), '/', '_');
+	dir = fs::temp_directory_path() / ("vortigan_render_" + std::to_string(::getpid()) + "_" + name);
 	fs::remove_all(dir);
 	fs::create_directories(dir);
 	// A short input keeps the suite fast: the first half second of the demo file.
