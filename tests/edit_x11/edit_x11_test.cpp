@@ -204,3 +204,32 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 }
 
 }  // namespace
+
+namespace {
+
+// A MIDI file plays into the instance while the editor is open: an NRPN turns Master Vol
+// (parameter 3) all the way down at 0.25 s, and the state saved at the end holds it.
+TEST_F(EditX11, AMidiFileMovesItsParameterAndTheStateKeepsIt)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	const std::vector<unsigned char> track = {0x81, 0x70, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
+	                                          0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
+	std::vector<unsigned char> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+	                                  'M', 'T', 'r', 'k', 0, 0, 0, (unsigned char)track.size()};
+	smf.insert(smf.end(), track.begin(), track.end());
+	{
+		std::ofstream f(p("vol.mid"), std::ios::binary);
+		f.write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+	}
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "-m", p("vol.mid"), "--seconds", "2", "--save-state",
+	                                       p("midi.state"), VORTIGAN_DEMO_WAV}, p("edit.txt"));
+	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("midi.state")}, p("list.txt"));
+	ASSERT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
+	EXPECT_NE(read_text(p("list.txt")).find("Master Vol               -oo dB"), std::string::npos)
+		<< read_text(p("list.txt"));
+}
+
+}  // namespace

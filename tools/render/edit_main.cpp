@@ -298,6 +298,11 @@ int run_edit(const EditOptions& eo)
 	rizihost::BundleHost& host = run.use_host();
 	rizihost::HostInstance& hi = run.use_inst();
 
+	// The restored state holds its parameters only for a while; the host's clock starts past
+	// that, so MIDI reaches every parameter from the first block.
+	const double clock0 = host.get_clock() + 1.0;
+	host.set_clock(clock0);
+	run.idle();
 	typedef std::chrono::steady_clock Clock;
 	const Clock::time_point t0 = Clock::now();
 	int64_t pos = 0;
@@ -306,7 +311,7 @@ int run_edit(const EditOptions& eo)
 		if (eo.seconds > 0 && elapsed >= eo.seconds) {
 			break;
 		}
-		host.set_clock(1000.0 + elapsed);
+		host.set_clock(clock0 + elapsed);
 		// The blocks that are due by now, at the file's pace.
 		const int64_t due = int64_t(elapsed * rate);
 		for (int k = 0; k < 8 && pos + block <= due; ++k) {
