@@ -40,7 +40,7 @@ rizi::GuiInterface* make_gui()
 	if (!use_group_setup().gui_flag) {
 		return nullptr;
 	}
-	RecGui* gui = new RecGui;
+	RecGui* gui = use_group_setup().gui_setup_flag ? new SetupGui : new RecGui;
 	gui->_throw_in_init = use_group_setup().gui_throw_in_init;
 	use_made().gui = gui;
 	return gui;
@@ -113,6 +113,37 @@ void RecGui::close()
 		win->close();
 	}
 	_open_flag = false;
+}
+
+// SetupGui ---------------------------------------------------------------------------------
+
+SetupGui::BoxCtrl::BoxCtrl()
+: reviru::ControlInterface(reviru::Coord2D(0, 0), nullptr, 0.0, reviru::Coord2D(0, 0))
+{
+}
+
+void SetupGui::set_default_state()
+{
+	RecGui::set_default_state();
+	const long n = (_dsp_ptr != nullptr) ? _dsp_ptr->get_nbr_param() : 0;
+	_ctrl_arr.resize(size_t(n));
+	_listener_arr.resize(size_t(n));
+	_mcl.resize(n);
+	for (long i = 0; i < n; ++i) {
+		_ctrl_arr[size_t(i)].reset(new BoxCtrl);
+		_listener_arr[size_t(i)].reset(new rizi::ListenerBase);
+		_mcl[i].connect(*_ctrl_arr[size_t(i)], *_listener_arr[size_t(i)]);
+	}
+	_setup.init(*this, _mcl, _button, _jump, false);
+}
+
+void SetupGui::place(int index, const reviru::Rect& box, bool shown)
+{
+	BoxCtrl& c = *_ctrl_arr[size_t(index)];
+	c.refresh_coord(reviru::Coord2D(box.x1, box.y1));
+	c.set_box(reviru::Rect(0, 0, box.get_width(), box.get_height()));
+	reviru::ShowObject show(reviru::MessageDown::BROADCAST, shown);
+	c.send_message(show);
 }
 
 // ProbeDsp --------------------------------------------------------------------------------

@@ -6,7 +6,14 @@
 #include "AdapterTestSupport.h"
 #include "rizi_host/FakeDsp.h"
 
+#include "lib/reviru/ControlInterface.h"
+#include "lib/reviru/PushButton.h"
 #include "lib/rizi/GuiInterface.h"
+#include "lib/rizi/gui/GuiSetupInterface.h"
+#include "lib/rizi/gui/ListenerBase.h"
+#include "lib/rizi/gui/MetaControl.h"
+#include "lib/rizi/gui/SetupMgr.h"
+#include "lib/rizi/gui/WebSiteJumpInterface.h"
 #include "lib/rizi/HostGuiInterface.h"
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcess.h"
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcessGroup.h"
@@ -126,9 +133,42 @@ public:
 	bool _throw_in_init = false;
 };
 
+// The recording editor with a setup menu over one control per parameter, each an invisible box
+// the test places and shows or hides.
+class SetupGui : public RecGui, public rizi::GuiSetupInterface {
+public:
+	class BoxCtrl : public reviru::ControlInterface {
+	public:
+		BoxCtrl();
+		int redraw(reviru::Redraw&) override { return 0; }
+		int mouse_move(reviru::MouseMove&) override { return 0; }
+		int mouse_click(reviru::MouseClick&) override { return 0; }
+		int notify(reviru::Notify&) override { return 0; }
+		int show_object(reviru::ShowObject&) override { return 0; }
+	};
+	class Jump : public rizi::WebSiteJumpInterface {
+	public:
+		const char* get_url(Type) override { return "https://example.invalid/"; }
+	};
+
+	void set_default_state() override;
+	rizi::SetupMgr& use_setup_mgr() override { return _setup; }
+	// Window coordinates of parameter index's control, shown or hidden.
+	void place(int index, const reviru::Rect& box, bool shown);
+
+private:
+	std::vector<std::unique_ptr<BoxCtrl>> _ctrl_arr;
+	std::vector<std::unique_ptr<rizi::ListenerBase>> _listener_arr;
+	rizi::MetaControlList _mcl;
+	reviru::PushButton _button;
+	Jump _jump;
+	rizi::SetupMgr _setup{false, false};
+};
+
 struct GroupSetup {
 	DspSetup dsp;
 	bool gui_flag = true;
+	bool gui_setup_flag = false;   // the editor has a setup menu with a control per parameter
 	bool gui_throw_in_init = false;
 	bool bkg_flag = true;
 	bool midi_flag = true;

@@ -443,6 +443,45 @@ TEST_F(AdapterView, HighlightsMapToTopLayerPictures)
 	EXPECT_EQ(2, gui->_top_layer_list[0].pic);
 }
 
+// The control under a point, through the editor's setup menu and its control list, in
+// parameter order; hidden controls do not count.
+TEST_F(AdapterView, TheHostFindsTheShownControlUnderAPoint)
+{
+	use_group_setup().gui_setup_flag = true;
+	create();   // 8 parameters
+	auto* gui = dynamic_cast<SetupGui*>(_made.gui);
+	ASSERT_NE(nullptr, gui);
+	for (int i = 0; i < 8; ++i) {
+		gui->place(i, reviru::Rect(1000, 1000, 1001, 1001), false);
+	}
+	gui->place(5, reviru::Rect(10, 20, 50, 60), true);   // x 10..50, y 20..60
+	gui->place(2, reviru::Rect(200, 100, 260, 160), true);
+	gui->place(6, reviru::Rect(230, 130, 300, 200), true);   // over parameter 2's lower right
+	gui->place(4, reviru::Rect(400, 400, 440, 440), false);  // hidden
+	const struct {
+		const char* name;
+		int16_t x, y;
+		int32_t control;
+	} case_arr[] = {
+		{"inside parameter 5", 30, 40, 7},
+		{"parameter 5's top-left corner", 10, 20, 7},
+		{"over 2 and 6: the lower index", 240, 140, 4},
+		{"over 6 only", 280, 180, 8},
+		{"over a hidden control only", 420, 420, 0},
+		{"outside every control", 5, 5, 0},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		int32_t control = 99;
+		Point pt;
+		pt.h = c.x;
+		pt.v = c.y;
+		EXPECT_EQ(0, _inst->use_process().HostChooseControl(pt, &control));
+		EXPECT_EQ(c.control, control);
+	}
+	EXPECT_EQ(6, count_messages(log(), "INFO ChooseControl"));
+}
+
 // An editor without setup menu has no controls to look up.
 TEST_F(AdapterView, ChoosingAControlNeedsTheEditorsControlList)
 {
