@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test (GCC, optimised, benchmarks built but not run).
-# Usage: scripts/test.sh [build-dir]
+# Usage: scripts/test.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
+shift || true
 "$here/scripts/install-deps.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-cmake -S "$here" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIGAN_BENCH=ON
+cmake -S "$here" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIGAN_BENCH=ON "$@"
 cmake --build "$build" -j "$jobs"
 # Each test also has its own 60 s limit; this one covers tests added without it.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60

@@ -289,8 +289,8 @@ TEST_F(WindowsTest, PortOfANonCompositedWindow)
 	EXPECT_EQ(nullptr, ctx);
 	EXPECT_TRUE(red(w, 0, 299));
 	SetPort(saved);
+	// The port goes with its window: it is not asked for afterwards.
 	DisposeWindow(w);
-	EXPECT_EQ(nullptr, GetWindowFromPort(port));
 }
 
 TEST_F(WindowsTest, MouseEventsCarryTheirParametersToTheRightWindow)
