@@ -221,6 +221,12 @@ void RtasMacProcess::EffectInit()
 		if (_dsp_ptr == nullptr) {
 			throw -1;
 		}
+		// A rate outside the audio object's range is refused before anything is sized for it:
+		// at 1 Hz the filters give no numbers, at billions of hertz the delay lines would take
+		// the machine's memory.
+		if (GetSampleRate() < _dsp_ptr->get_min_sample_freq() || GetSampleRate() > _dsp_ptr->get_max_sample_freq()) {
+			throw -1;
+		}
 		// The host objects belong to the start until they are handed over.
 		std::unique_ptr<HostDspRtasMac> host_dsp(new HostDspRtasMac);
 		_host_dsp_ptr = host_dsp.get();

@@ -54,7 +54,8 @@ ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size)
 	}
 	*size = 0;
 	const bool served = (chunk_id == CHUNK_QVOC || chunk_id == CHUNK_QVPS || chunk_id == CHUNK_QVBK);
-	if (served && _dsp_ptr == nullptr) {
+	// An audio object whose start failed has no parameters to take a snapshot of.
+	if (served && (_dsp_ptr == nullptr || !is_dsp_ok())) {
 		ret_val = kPlugInLib_NotInitialized;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::GetChunkSize chuck is QVOC");
@@ -90,7 +91,7 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 	if (chunk == nullptr) {
 		return kPlugInLib_BadParam;
 	}
-	if (chunk_id == CHUNK_QVOC && _dsp_ptr == nullptr) {
+	if (chunk_id == CHUNK_QVOC && (_dsp_ptr == nullptr || !is_dsp_ok())) {
 		ret_val = kPlugInLib_NotInitialized;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::GetChunk chunk is QVOC");
