@@ -59,6 +59,31 @@ TEST_F(Instances, ColdOpenAndCloseWithThePluginStartedEachTime)
 	}
 }
 
+// A host without MIDI, without a tempo and without a clock for its plug-ins still gets working
+// instances; the tempo may come and go while they play.
+TEST_F(Instances, AHostWithoutMidiTempoOrClock)
+{
+	_host.set_midi_offered(false);
+	_host.set_clock_offered(false);
+	_host.remove_tempo();
+	for (int i = 0; i < 3; ++i) {
+		SCOPED_TRACE(std::string("[type ") + TYPE_ARR[i] + ", rate 44100, no MIDI, tempo or clock]");
+		rizihost::HostInstance* inst = open(TYPE_ARR[i], 44100);
+		ASSERT_NE(inst, nullptr);
+		EXPECT_EQ("", play(*inst, 44100, uint64_t(i), 6));
+		_host.set_tempo(90.0 + 30.0 * i);
+		EXPECT_EQ("", play(*inst, 44100, uint64_t(i), 6));
+		tick();
+		_host.remove_tempo();
+		EXPECT_EQ("", play(*inst, 44100, uint64_t(i), 6));
+		tick();
+		const Bytes state = save_payload(*inst, "QVOC");
+		EXPECT_FALSE(state.empty());
+		EXPECT_EQ(0, restore_payload(*inst, "QVOC", state, get_maker(*inst)));
+		close(inst);
+	}
+}
+
 // Thirty instances of each type one after the other (with the ten cold ones above, a hundred).
 class WarmInstances : public Instances, public ::testing::WithParamInterface<const char*> {};
 
