@@ -9,6 +9,7 @@
 #include "support/CaseName.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -111,9 +112,9 @@ TEST_P(Concurrency, TheMainThreadWorksWhileTheAudioThreadPlays)
 		if (cc._editor && round == 2) {
 			png_path = _home->get_path() + "/editor-playing.png";
 			ASSERT_EQ(0, inst->save_editor_png(png_path));
-			if (const char* keep = std::getenv("VORTIGAN_VALIDATION_PNG")) {
+			if (const char* dir = std::getenv("VORTIGAN_VALIDATION_PNG_DIR")) {
 				std::ifstream src(png_path, std::ios::binary);
-				std::ofstream dst(keep, std::ios::binary);
+				std::ofstream dst(std::string(dir) + "/editor-playing-" + cc._type + ".png", std::ios::binary);
 				dst << src.rdbuf();
 			}
 		}
