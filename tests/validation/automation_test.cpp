@@ -5,6 +5,7 @@
 
 #include "ValidationKit.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -166,6 +167,62 @@ TEST_P(Automation, EveryControlAtRandomWithMidiAndCordovanKeys)
 	for (const char* type : TYPE_ARR) {
 		SCOPED_TRACE(type);
 		random_with_midi(AutoCase{type, GetParam()});
+	}
+}
+
+// Packets a broken MIDI driver or host could hand over: lengths outside 0..4, time stamps
+// before the block, far after it and at the extremes, running status without a status byte,
+// lone data bytes, system messages; thousands of them in one block.
+TEST_P(Automation, MalformedMidiPacketsAreHarmless)
+{
+	for (const char* type : TYPE_ARR) {
+		SCOPED_TRACE(type);
+		rizihost::HostInstance* inst = open(type, GetParam());
+		ASSERT_NE(inst, nullptr);
+		const uint64_t seed = 7500;
+		Rng rng(seed);
+		AudioIo io(inst->get_nbr_inputs(), inst->get_nbr_outputs(), 512);
+		const int32_t length_arr[] = {-2147483647 - 1, -1, 0, 1, 2, 3, 4, 5, 12, 2147483647};
+		const int32_t time_arr[] = {-2147483647 - 1, -1, 0, 511, 512, 100000, 2147483647};
+		int64_t pos = 0;
+		for (int blk = 0; blk < 24; ++blk) {
+			std::vector<DirectMidiPacket> midi;
+			const int count = (blk % 8 == 7) ? 3000 : 40;
+			for (int k = 0; k < count; ++k) {
+				DirectMidiPacket p = rizihost::HostInstance::make_packet(0, {rng.below(256), rng.below(256), rng.below(256), rng.below(256)});
+				p.mLength = length_arr[rng.below(10)];
+				p.mTimestamp = rng.chance(0.5) ? time_arr[rng.below(7)] : rng.below(512);
+				midi.push_back(p);
+			}
+			RtCounts counts;
+			// In slices of at most 64 packets, as the host's deliveries come.
+			for (size_t at = 0; at < midi.size(); at += 64) {
+				_host.deliver_counted(*inst, midi.data() + at, int32_t(std::min<size_t>(64, midi.size() - at)), counts);
+			}
+			for (int ch = 0; ch < io.get_nbr_in(); ++ch) {
+				fill_signal(Signal::NOISE, io.in(ch), 512, pos, ch, GetParam(), rng);
+			}
+			Repro repro;
+			repro._type = type;
+			repro._rate = GetParam();
+			repro._block = 512;
+			repro._seed = seed;
+			repro._what = std::to_string(count) + " malformed packets before block " + std::to_string(blk);
+			ASSERT_EQ("", io.render(*inst, 512, counts)) << repro.str();
+			ASSERT_LT(io.find_non_finite(512), 0) << "non-finite output " << repro.str();
+			if (!counts.is_clean()) {
+				expect_rt_clean(counts, repro);
+				return;
+			}
+			if (blk % 8 == 0) {
+				tick();
+			}
+			pos += 512;
+		}
+		const Bytes state = save_payload(*inst, "QVOC");
+		ASSERT_FALSE(state.empty());
+		EXPECT_EQ(0, restore_payload(*inst, "QVOC", state, get_maker(*inst)));
+		close(inst);
 	}
 }
 
