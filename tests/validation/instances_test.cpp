@@ -59,6 +59,36 @@ TEST_F(Instances, ColdOpenAndCloseWithThePluginStartedEachTime)
 	}
 }
 
+// What the plug-in says of itself before any instance exists matches what its instances do:
+// names, maker, version, distinct effect types with the channels they declare.
+TEST_F(Instances, EffectTypesDescribeThemselvesAsTheyPlay)
+{
+	EXPECT_FALSE(_host.get_plugin_names().empty());
+	OSType maker = 0;
+	EXPECT_FALSE(_host.get_manufacturer_names(&maker).empty());
+	EXPECT_NE(0u, maker);
+	EXPECT_GT(_host.get_version(), 0);
+	const std::vector<rizihost::HostEffectType> type_list = _host.list_effect_types();
+	ASSERT_EQ(3u, type_list.size());
+	for (size_t i = 0; i < type_list.size(); ++i) {
+		const rizihost::HostEffectType& t = type_list[i];
+		SCOPED_TRACE("effect type " + std::to_string(i) + " \"" + t._name + "\"");
+		EXPECT_FALSE(t._name.empty());
+		for (size_t k = 0; k < i; ++k) {
+			EXPECT_NE(type_list[k]._id, t._id) << "two effect types share an id";
+		}
+		rizihost::HostInstance* inst = _host.create_instance(int(i), 44100);
+		ASSERT_NE(inst, nullptr);
+		EXPECT_EQ(t._nbr_in, inst->get_nbr_inputs());
+		EXPECT_EQ(t._nbr_out, inst->get_nbr_outputs());
+		EXPECT_GT(inst->get_nbr_controls(), 2);
+		EXPECT_GT(inst->use_process().HostGetMasterBypassControl(), 0);
+		EXPECT_EQ(1, inst->get_nbr_midi_nodes());
+		EXPECT_EQ(maker, get_maker(*inst)) << "the state chunks carry another maker than the plug-in";
+		close(inst);
+	}
+}
+
 // A host without MIDI, without a tempo and without a clock for its plug-ins still gets working
 // instances; the tempo may come and go while they play.
 TEST_F(Instances, AHostWithoutMidiTempoOrClock)
