@@ -48,7 +48,7 @@ std::string picture_path(const std::string& file_name)
 
 // EditorRig ------------------------------------------------------------------------------------
 
-EditorRig::EditorRig(bool open_flag, const std::string& bank_name)
+EditorRig::EditorRig(bool open_flag, const std::string& bank_name, bool build_flag)
 {
 	setup_resources();
 	window = new reviru_test::TestWindow(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL));
@@ -61,6 +61,8 @@ EditorRig::EditorRig(bool open_flag, const std::string& bank_name)
 	EXPECT_EQ(0, host.start(44100));
 	if (open_flag) {
 		open();
+	} else if (build_flag) {
+		EXPECT_EQ(0, gui->prepare());
 	}
 }
 

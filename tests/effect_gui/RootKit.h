@@ -47,8 +47,10 @@ class EditorRig
 {
 public:
 	// bank_name: a factory bank of the bundle whose program 0 the host applies at the start,
-	// or empty for the audio object's own start-up state.
-	explicit EditorRig(bool open_flag = true, const std::string& bank_name = std::string());
+	// or empty for the audio object's own start-up state. An editor left closed is built all
+	// the same (as its first opening would), unless build_flag is false.
+	explicit EditorRig(bool open_flag = true, const std::string& bank_name = std::string(),
+	                   bool build_flag = true);
 	~EditorRig();
 	EditorRig(const EditorRig&) = delete;
 	EditorRig& operator=(const EditorRig&) = delete;

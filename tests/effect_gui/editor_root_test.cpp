@@ -1,4 +1,5 @@
-// The editor root over the real processor behind the stand-in host: built once, its tree laid
+// The editor root over the real processor behind the stand-in host: built once, at its first
+// opening, from the values of that moment (missing pictures then leave it closed), its tree laid
 // out at (-8, -9) over the background, every parameter bound, host-side changes shown, metering
 // only while open, neutral values and the time unit reset by open, deselection, automation
 // marks, and the editor owning the window and host object it was given.
@@ -12,11 +13,13 @@
 #include "lib/reviru/TextBox.h"
 #include "lib/rizi/HostGuiInterface.h"
 #include "lib/rizi/NormalizedParamInterface.h"
+#include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/TimeUnit.h"
 #include "lib/rizi/gui/HPMetaControl.h"
 #include "lib/rizi/gui/MetaControl.h"
 #include "lib/rizi/gui/NumParamMgrInterface.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
+#include "lib/sys/sys_mac/VarMac.h"
 #include "support/StubDsp.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +61,8 @@ TEST(EditorRoot, BuiltOnceWithEveryParameterBound)
 	ASSERT_TRUE(gui.is_built());
 	const int nbr_controls = count_controls(gui);
 	gui.set_default_state();
+	EXPECT_EQ(0, gui.prepare());
+	rig.open();
 	EXPECT_EQ(nbr_controls, count_controls(gui));
 
 	int w = 0;
@@ -283,6 +288,86 @@ TEST(EditorRoot, OpenAndCloseSwitchMetering)
 		rig.close();
 		EXPECT_EQ(round + 1, rig.window->nbr_close);
 	}
+}
+
+// An instance that is started but not shown reads no picture and builds nothing; the first
+// opening builds the editor from the parameters as they are then: host automation, a change
+// from the audio thread, a program, and a value a writer of high priority still holds (as a
+// restored state does for a while) all show, and the controls take the user's hand afterwards.
+TEST(EditorRoot, BuiltAtTheFirstOpeningFromTheValuesOfThatMoment)
+{
+	EditorRig rig(false, std::string(), false);
+	VortiganGui& gui = *rig.gui;
+	EXPECT_FALSE(gui.is_built());
+	EXPECT_EQ(0, gui.use_gui_setup().get_nbr_pic());
+	EXPECT_EQ(0, count_controls(gui));
+
+	rizi::ProgramSlot prog;
+	rig.dsp.get_program(prog);
+	rizi::ProgramSlot changed(prog);
+	changed[7] = 0.7f;
+	rig.host.use_host_gui().set_program(changed, 100);
+	ASSERT_TRUE(rig.host.host_automation(2, 0.3f));
+	std::thread audio([&rig] {
+		rig.dsp.get_param_ref(6).write_val_norm(0.875f);
+		rig.gui->set_param(6, 0.875f, 180);
+	});
+	audio.join();
+	ASSERT_TRUE(rig.host.set_param_pi(3, 0.25f, 180));
+	gui.set_tempo(140.0f);
+	gui.restore();
+
+	rig.open();
+	ASSERT_TRUE(gui.is_built());
+	ASSERT_TRUE(gui.is_open());
+	EXPECT_GT(gui.use_gui_setup().get_nbr_pic(), 1000);
+	EXPECT_FLOAT_EQ(0.7f, float(rig.control(7).get_val()));
+	EXPECT_FLOAT_EQ(0.3f, float(rig.control(2).get_val()));
+	EXPECT_FLOAT_EQ(0.875f, float(rig.control(6).get_val()));
+	EXPECT_FLOAT_EQ(0.25f, float(rig.control(3).get_val()));
+	for (int index = 0; index < gui.get_nbr_param(); ++index) {
+		if (gui.use_mcl()[index].is_connected()) {
+			EXPECT_FLOAT_EQ(rig.dsp.get_param_ref(index).get_val_norm(), float(rig.control(index).get_val()))
+			    << index;
+		}
+	}
+
+	// Once the hold is over, the knob is the user's.
+	rig.advance(1.0);
+	EXPECT_TRUE(rig.control(3).set_val_user(0.5, 200));
+	EXPECT_FLOAT_EQ(0.5f, rig.dsp.get_param_ref(3).get_val_norm());
+
+	const int nbr_controls = count_controls(gui);
+	rig.close();
+	rig.open();
+	EXPECT_EQ(nbr_controls, count_controls(gui));
+}
+
+// Pictures the bundle cannot give at the first opening leave the editor closed and unbuilt, with
+// no timer or metering; the instance plays on, and an opening once they can be read builds it.
+TEST(EditorRoot, PicturesMissingAtTheFirstOpeningLeaveTheEditorClosed)
+{
+	EditorRig rig(false, std::string(), false);
+	VortiganGui& gui = *rig.gui;
+	const std::string bundle = VORTIGAN_BUNDLE_DIR;
+	const std::string empty = root_test::picture_path("no-pictures-bundle");
+	sys::VarMac::use_instance().set_plugin_path(empty);
+	rig.open();
+	sys::VarMac::use_instance().set_plugin_path(bundle);
+	EXPECT_FALSE(gui.is_open());
+	EXPECT_FALSE(gui.is_built());
+	EXPECT_EQ(0, rig.window->nbr_open);
+	EXPECT_FALSE(rig.dsp.get_rms_flag());
+	EXPECT_FALSE(rig.dsp.is_enabled_fft_analysis_input());
+	EXPECT_FALSE(gui.use_timer_multi_client().is_running());
+	gui.close();
+	EXPECT_EQ(0, rig.window->nbr_close);
+	rig.band_type(0);
+
+	rig.open();
+	EXPECT_TRUE(gui.is_built());
+	EXPECT_TRUE(gui.is_open());
+	EXPECT_TRUE(rig.dsp.get_rms_flag());
 }
 
 // A window the system cannot open leaves the editor closed: no timer, no metering.

@@ -71,6 +71,20 @@ void HPGuiMgr::apply_pending()
 	}
 }
 
+void HPGuiMgr::show_all()
+{
+	if (_main_mgr_ptr == nullptr || !is_editor_thread()) {
+		return;
+	}
+	const int nbr = (_hp_mcl.size() < NBR_PARAM) ? int(_hp_mcl.size()) : int(NBR_PARAM);
+	const int nbr_reg = _main_mgr_ptr->get_nbr_param();
+	for (int index = 0; index < nbr && index < nbr_reg; ++index) {
+		// Anything marked is older than the value shown now.
+		_pending_arr[index].store(false, std::memory_order_relaxed);
+		show(index, use_param_ref(index).get_val_norm());
+	}
+}
+
 int HPGuiMgr::send_message(reviru::MessageInterface& /*msg*/)
 {
 	apply_pending();

@@ -46,6 +46,8 @@ public:
 
 	// Editor thread: shows what other threads reported since the last call.
 	void apply_pending();
+	// Editor thread: shows every hidden parameter's current value (an editor built late).
+	void show_all();
 	// reviru::MessageHandlerInterface: every timer tick applies the pending changes.
 	int send_message(reviru::MessageInterface& msg) override;
 

@@ -1,9 +1,11 @@
 // The effect's editor. The host adapter makes one per plug-in instance, hands it the host
 // object, the audio object and the toolkit window (both of which the editor then owns and
-// deletes), and drives it through the framework's editor contract: init (hidden-parameter links,
-// pictures), set_default_state (builds the editor once), open / close whenever the host shows or
-// hides the view, set_param for changes made elsewhere, set_tempo, update_bank, the host's
-// automation marks, restore at the end, then deletion.
+// deletes), and drives it through the framework's editor contract: init (hidden-parameter links),
+// set_default_state, open / close whenever the host shows or hides the view, set_param for
+// changes made elsewhere, set_tempo, update_bank, the host's automation marks, restore at the
+// end, then deletion. The pictures are read and the editor is built at its first opening (most
+// instances are never shown, and reading the pictures is most of an instance's start), from the
+// parameters' values of that moment.
 //
 // It owns everything on screen: the five panels (information, parameter edit, Cordovan presets,
 // tempo, effect), the picture store, the control tree (a split at (-8, -9) holding the bottom,
@@ -40,7 +42,9 @@
 #include "lib/rizi/gui/MasterMgr.h"
 #include "lib/rizi/gui/MetaControl.h"
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace reviru {
 class WindowInterface;
@@ -66,11 +70,17 @@ public:
 
 	// rizi::GuiInterface
 	// Throws std::bad_cast when the audio object is not a VortiganDsp, std::runtime_error
-	// "VortiganGui::init() : Cannot initialize GUI." when the pictures or the font cannot be had.
+	// "VortiganGui::init() : Cannot initialize GUI." when the hidden-parameter binding fails.
+	// The pictures and the font are loaded by prepare.
 	void init() override;
-	// Builds once; throws std::runtime_error "VortiganGui::set_default_state() : Cannot build
-	// GUI." when the build fails.
+	// Makes the editor ready to be built; the build itself waits for prepare (the first open).
 	void set_default_state() override;
+	// Loads the pictures and the font and builds the editor once, from the parameters' current
+	// values, then shows what reached it before (bank, highlights, hidden parameters). open
+	// calls it; a snapshot without a window may too. 0, or -1 when set_default_state has not
+	// come yet or a picture, the font or the build fails (the editor then stays unbuilt and a
+	// later call tries again).
+	int prepare();
 	void restore() override;
 	rizi::HostGuiInterface* get_host() const override { return _host_ptr; }
 	void set_host(rizi::HostGuiInterface& host) override { _host_ptr = &host; }
@@ -82,8 +92,8 @@ public:
 	void get_max_window_size(int& width, int& height) const override;
 	void get_window_size(int& width, int& height) const override { get_max_window_size(width, height); }
 	// Throws std::bad_cast when the audio object is not a VortiganDsp. Opening an open editor
-	// does nothing; when the window cannot be opened the editor stays closed (no timer, no
-	// metering).
+	// does nothing; when the editor cannot be built (see prepare) or the window cannot be
+	// opened the editor stays closed (no timer, no metering).
 	void open(void* host_window_ptr) override;
 	// Closing a closed editor does nothing.
 	void close() override;
@@ -151,6 +161,9 @@ private:
 		VortiganGui& _gui;
 	};
 
+	// Above every writer's priority: the values shown to a freshly built editor pass any hold.
+	static constexpr int SHOW_BUILT_PRIORITY = 1000;
+
 	int build();
 	VortiganDsp& use_vortigan_dsp() const;
 	void show_param(int index, float val_norm, int priority);
@@ -183,6 +196,11 @@ private:
 	int _max_width;
 	int _max_height;
 	bool _built_flag = false;
+	bool _default_state_flag = false;
+	bool _rsc_loaded_flag = false;
+	// Received after set_default_state but before the build.
+	std::unique_ptr<rizi::BankManager> _deferred_bank_ptr;
+	std::vector<int> _deferred_top_layer_pic;
 
 	bool _open_flag = false;
 	// Parameters other threads changed, shown at the next tick.
