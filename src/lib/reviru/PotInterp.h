@@ -10,7 +10,8 @@
 // with the first frame picture; redraw only copies it into each tile.
 //
 // Values produced by the glide that goes on after the mouse is released carry tag 50 (a
-// uniform side-click glide keeps 200); a double-click resets to the neutral value with tag 1.
+// uniform side-click glide keeps 200); a double-click resets to the neutral value with tag 200,
+// the user's priority, so the host takes it right after the first click's drag.
 #pragma once
 
 #include "lib/basic/DynArray.h"
