@@ -494,10 +494,17 @@ int PotInterp::mouse_capture_lost(MouseCaptureLost& /*msg*/)
 
 int PotInterp::notify(Notify& msg)
 {
+	const bool last_shot_tick = _last_shot_timer_id != -1 && msg.get_id() == _last_shot_timer_id;
 	if (_last_shot_timer_id != -1) {
 		_last_drawn_val = _cur_val;
 		invalidate_all();
 		clear_last_fixed_shot();
+	}
+	// The last shot's tick only brings the sharp frame back. While the drag engine runs its own
+	// timer, that timer moves the knob: a last-shot tick with the same time stamp as the glide's
+	// would see no motion and end the glide early.
+	if (last_shot_tick && _behaviour.get_timer_id() >= 0 && msg.get_id() != _behaviour.get_timer_id()) {
+		return 0;
 	}
 	const double now = msg.get_time_stamp();
 	double v = get_val();
