@@ -519,8 +519,10 @@ int PotInterp::notify(Notify& msg)
 	} else if (mode == PotBehaviour::Mode_ATTRACTING) {
 		moving_flag = _behaviour.attract(v, now, _released_flag ? 0.0 : double(_attraction_speed));
 	}
+	const bool time_went_on = now > _last_tick_time;
+	_last_tick_time = now;
 	if (v == old) {
-		if (!_released_flag || moving_flag) {
+		if (!_released_flag || moving_flag || !time_went_on) {
 			invalidate_all();
 		} else {
 			// The glide has come to rest after the release.

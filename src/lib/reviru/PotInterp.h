@@ -179,6 +179,9 @@ private:
 	int _last_shot_timer_id = -1;
 	bool _motion_blur_flag = true;
 	double _last_drawn_val = 0.0;
+	// Time stamp of the last timer tick that moved the knob or found it at rest; a tick with no
+	// time gone since then cannot tell that a glide has ended.
+	double _last_tick_time = -1.0e300;
 	double _cur_val = 0.0;
 	bool _first_redraw_flag = true;
 	float _transparency = 1.0f;
