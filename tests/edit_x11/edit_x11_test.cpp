@@ -1,6 +1,7 @@
 // vortigan-edit as a person uses it, on the test's X server: its window, a knob dragged with
 // XTest, the window closed, the state it saved rendered by vortigan-render.
 
+#include <algorithm>
 #include "effect/gui/GuiConstants.h"
 #include "support_x11/XTestSupport.h"
 #include "tools/render/AudioFile.h"
@@ -151,13 +152,24 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 		win = find_window(d, "Vortigan");
 	}
 	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
-	// Let the editor draw and the audio play a little.
+	// Let the editor draw (it reads its pictures when it first opens, slow on a busy machine or
+	// under a sanitizer) and the audio play a little.
 	std::this_thread::sleep_for(std::chrono::milliseconds(800));
 	int wx = 0;
 	int wy = 0;
 	Window child = 0;
 	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
-	const test_x11::Image before = test_x11::capture_window(win);
+	const auto drawn = [](const test_x11::Image& img) {
+		return std::any_of(img.rgba.begin(), img.rgba.end(), [](auto c) { return uint8_t(c) != 0xFF; });
+	};
+	test_x11::Image before = test_x11::capture_window(win);
+	for (int i = 0; i < 200 && !drawn(before); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		before = test_x11::capture_window(win);
+	}
+	ASSERT_TRUE(drawn(before)) << "the editor never drew its window";
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	before = test_x11::capture_window(win);
 	EXPECT_TRUE(test_x11::save_png(before, test_x11::output_path("vortigan-edit-window.png")));
 
 	const reviru::Coord2D knob = GuiConstants::get_param_ctrl_pos(3) + reviru::Coord2D(-8 + 9, -9 + 9);
@@ -165,7 +177,11 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 	ASSERT_TRUE(mouse.ok());
 	mouse.drag(wx + knob.x, wy + knob.y, wx + knob.x, wy + knob.y + 150, 30);
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	const test_x11::Image after = test_x11::capture_window(win);
+	test_x11::Image after = test_x11::capture_window(win);
+	for (int i = 0; i < 50 && after.rgba == before.rgba; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		after = test_x11::capture_window(win);
+	}
 	EXPECT_TRUE(test_x11::save_png(after, test_x11::output_path("vortigan-edit-window-dragged.png")));
 	EXPECT_NE(before.rgba, after.rgba) << "the knob did not move on screen";
 
