@@ -17,6 +17,8 @@
 #include "platform/windows/Menus.h"
 #include "platform/x11/X11Display.h"
 
+#include "support/PrivateHome.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,34 +30,8 @@ static ::testing::Environment* const x_env = ::testing::AddGlobalTestEnvironment
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*)
-{
-	return ::remove(path);
-}
-
-// The knobs keep the mouse preference in the per-user key store: a private home, removed at the end.
-class PrivateHome : public ::testing::Environment {
-public:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/vortigan-editor-x11-XXXXXX";
-		const char* p = ::mkdtemp(tmpl);
-		ASSERT_NE(nullptr, p);
-		_path = p;
-		::setenv("VORTIGAN_HOME", _path.c_str(), 1);
-	}
-	void TearDown() override
-	{
-		if (!_path.empty()) {
-			::nftw(_path.c_str(), &remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-		}
-	}
-
-private:
-	std::string _path;
-};
-
-::testing::Environment* const home_env = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+::testing::Environment* const home_env =
+	::testing::AddGlobalTestEnvironment(new test_support::PrivateHome("vortigan-editor-x11"));
 
 using reviru::Coord2D;
 using root_test::MacEditorRig;

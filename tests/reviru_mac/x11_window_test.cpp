@@ -31,6 +31,8 @@
 
 #include <X11/keysym.h>
 
+#include "support/PrivateHome.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,35 +50,8 @@ static ::testing::Environment* const x_env = ::testing::AddGlobalTestEnvironment
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*)
-{
-	return ::remove(path);
-}
-
-// The knobs read and write the mouse preference in the per-user key store: the program runs in
-// a private home, removed at the end.
-class PrivateHome : public ::testing::Environment {
-public:
-	void SetUp() override
-	{
-		char tmpl[] = "/tmp/vortigan-mac-x11-XXXXXX";
-		const char* p = ::mkdtemp(tmpl);
-		ASSERT_NE(nullptr, p);
-		_path = p;
-		::setenv("VORTIGAN_HOME", _path.c_str(), 1);
-	}
-	void TearDown() override
-	{
-		if (!_path.empty()) {
-			::nftw(_path.c_str(), &remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-		}
-	}
-
-private:
-	std::string _path;
-};
-
-::testing::Environment* const home_env = ::testing::AddGlobalTestEnvironment(new PrivateHome);
+::testing::Environment* const home_env =
+	::testing::AddGlobalTestEnvironment(new test_support::PrivateHome("vortigan-mac-x11"));
 
 }  // namespace
 
