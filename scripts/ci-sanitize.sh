@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build-sanitize}
 shift || true
 "$here/scripts/install-deps.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 # -O1 keeps the sanitized tests fast enough without the build time of -O2. Line tables are

@@ -12,6 +12,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+  # apt's own output goes to a log shown only when something fails.
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  echo "Installing ${#missing[@]} missing package(s): ${missing[*]}"
+  if ! { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "install-deps.sh: installing the packages above failed" >&2
+    exit 1
+  fi
 fi

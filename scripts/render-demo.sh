@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-3}
 build=${2:-$here/build}
 "$here/scripts/install-deps.sh"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 if [ ! -f "$build/CMakeCache.txt" ]; then
