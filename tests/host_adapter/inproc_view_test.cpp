@@ -5,6 +5,7 @@
 
 #include "InProcFixture.h"
 
+#include "lib/reviru/Clock.h"
 #include "lib/reviru/reviru_mac/WindowMachO.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
@@ -493,3 +494,29 @@ TEST_F(AdapterView, ChoosingAControlNeedsTheEditorsControlList)
 }
 
 }  // namespace
+
+// The toolkit's clock (the intro, animations and timer stamps of the editor) is the editor
+// time of the plug-in library: the host's clock while the host paces its editors, as an
+// offline render does. A clock installed before (a test's) stays; the plug-in's goes with it.
+TEST_F(AdapterView, TheToolkitsClockFollowsTheHostWhileItPacesTheEditors)
+{
+	{
+		reviru::ManualClock manual(7.0);
+		start();
+		_host->set_editor_clock_offered(true);
+		_host->advance_clock(3.0);
+		EXPECT_EQ(7.0, reviru::Clock::get_time_stamp());
+		_host.reset();
+	}
+	EXPECT_EQ(nullptr, reviru::Clock::get_source());
+
+	start();
+	ASSERT_NE(nullptr, reviru::Clock::get_source());
+	_host->set_editor_clock_offered(true);
+	const double t0 = reviru::Clock::get_time_stamp();
+	_host->advance_clock(4.5);
+	EXPECT_DOUBLE_EQ(t0 + 4.5, reviru::Clock::get_time_stamp());
+	_host->set_editor_clock_offered(false);
+	_host.reset();
+	EXPECT_EQ(nullptr, reviru::Clock::get_source());
+}

@@ -182,3 +182,40 @@ TEST(CarbonEvents, EachThreadHasItsOwnLoop)
 	EXPECT_NE(here, there);
 	EXPECT_EQ(GetMainEventLoop(), GetMainEventLoop());
 }
+
+namespace {
+
+double g_paced_time = 100.0;
+
+double paced_time()
+{
+	return g_paced_time;
+}
+
+}  // namespace
+
+// A loop on a time source fires its timers by that time alone, as a host that renders faster
+// than real time paces them; without the source it is back on the steady clock.
+TEST(EventLoop, ATimeSourcePacesTheTimers)
+{
+	EventLoop loop;
+	loop.set_time_source(&paced_time);
+	EXPECT_EQ(&paced_time, loop.get_time_source());
+	int ticks = 0;
+	loop.add_timer(0.0, 0.03125, [&] () { ++ticks; });
+	struct Step {
+		double advance;
+		int ticks;
+	};
+	// No time passes between the calls but the source's (steps exact in binary): a wall-clock
+	// loop would not fire 1/32 s apart so fast, and a late timer fires once, not in a burst.
+	const Step steps[] = {{0.0, 1}, {0.0, 1}, {0.015625, 1}, {0.015625, 2}, {0.03125, 3}, {1.0, 4}, {0.0, 4}};
+	for (const Step& s : steps)
+	{
+		g_paced_time += s.advance;
+		loop.run_once(0);
+		EXPECT_EQ(s.ticks, ticks) << "at " << g_paced_time;
+	}
+	loop.set_time_source(nullptr);
+	EXPECT_EQ(nullptr, loop.get_time_source());
+}

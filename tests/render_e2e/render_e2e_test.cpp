@@ -3,10 +3,12 @@
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -221,4 +223,107 @@ TEST_F(RenderE2E, TheSnapshotIsTheEditorAfterTheRender)
 	const Result same = run({input, p("o.wav"), "-q", "--snapshot", p("o.wav")});
 	EXPECT_EQ(same.code, 1) << same.out;
 	EXPECT_TRUE(only_expected_files({"in.wav", "with.wav", "without.wav", "editor.png"}));
+}
+
+namespace {
+
+struct Rgb {
+	uint8_t r, g, b;
+	bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+// The pixels of a PNG file, row by row; empty when it cannot be read.
+std::vector<Rgb> read_png(const std::string& path, uint32_t& w, uint32_t& h)
+{
+	png_image image{};
+	image.version = PNG_IMAGE_VERSION;
+	if (!png_image_begin_read_from_file(&image, path.c_str())) {
+		return {};
+	}
+	image.format = PNG_FORMAT_RGB;
+	std::vector<Rgb> pix(size_t(image.width) * image.height);
+	if (!png_image_finish_read(&image, nullptr, pix.data(), 0, nullptr)) {
+		png_image_free(&image);
+		return {};
+	}
+	w = image.width;
+	h = image.height;
+	return pix;
+}
+
+// What the band and spectrum display shows in a snapshot, inside its frame and below its
+// IN / OUT buttons: shares of the area and of the columns.
+struct DisplayLook {
+	double red = 0;      // pure red (the intro's field; its glass reflection lightens it a little)
+	double dark = 0;     // the display's dark background
+	double traces = 0;   // columns crossed by a bright red trace
+};
+
+DisplayLook look_at_display(const std::vector<Rgb>& pix, uint32_t w)
+{
+	const uint32_t x1 = 180, x2 = 510, y1 = 70, y2 = 160;
+	int red = 0;
+	int dark = 0;
+	int traces = 0;
+	for (uint32_t x = x1; x < x2; ++x) {
+		bool trace = false;
+		for (uint32_t y = y1; y < y2; ++y) {
+			const Rgb c = pix[size_t(y) * w + x];
+			const bool bright = c.r >= 150;
+			red += (bright && c.g < 40 && c.b < 40) ? 1 : 0;
+			dark += (c.r < 60 && c.g < 60 && c.b < 60) ? 1 : 0;
+			trace = trace || bright;
+		}
+		traces += trace ? 1 : 0;
+	}
+	const double area = double((x2 - x1) * (y2 - y1));
+	return DisplayLook{red / area, dark / area, traces / double(x2 - x1)};
+}
+
+}  // namespace
+
+// The editor's time is the rendered audio's, as an offline host's time line: the display's
+// four-second intro (a plain red field) shows after a second of music, and after six seconds
+// the spectra and the band picture over the dark display, the same at every run.
+TEST_F(RenderE2E, TheSnapshotShowsTheDisplayAtThatPointOfTheMusic)
+{
+	uint32_t seed = 1;
+	auto noise = [&](double secs) {
+		std::vector<std::vector<float>> chn(2, std::vector<float>(size_t(secs * 44100)));
+		for (auto& c : chn) {
+			for (float& s : c) {
+				seed = seed * 1664525u + 1013904223u;
+				s = (float(seed >> 8) / float(1 << 24) - 0.5f) * 0.5f;
+			}
+		}
+		return chn;
+	};
+	write_float_wav(p("n1.wav"), 44100, noise(1.0));
+	write_float_wav(p("n6.wav"), 44100, noise(6.0));
+
+	struct Case {
+		const char* in;
+		const char* png;
+		bool intro;
+	};
+	const Case cases[] = {{"n1.wav", "s1.png", true}, {"n6.wav", "s6.png", false}, {"n6.wav", "s6b.png", false}};
+	std::vector<std::vector<Rgb>> pictures;
+	for (const Case& c : cases) {
+		const Result r = run({p(c.in), p("o.wav"), "-q", "--snapshot", p(c.png)});
+		ASSERT_EQ(r.code, 0) << r.out;
+		uint32_t w = 0;
+		uint32_t h = 0;
+		pictures.push_back(read_png(p(c.png), w, h));
+		ASSERT_EQ(w, 736u) << c.png;
+		ASSERT_EQ(h, 617u) << c.png;
+		const DisplayLook look = look_at_display(pictures.back(), w);
+		if (c.intro) {
+			EXPECT_GT(look.red, 0.99) << c.png << ": the intro's red field";
+		} else {
+			EXPECT_LT(look.red, 0.3) << c.png << ": the intro still";
+			EXPECT_GT(look.dark, 0.5) << c.png << ": the display's dark background";
+			EXPECT_GT(look.traces, 0.9) << c.png << ": spectra and bands across the display";
+		}
+	}
+	EXPECT_TRUE(pictures[1] == pictures[2]) << "the snapshot follows the audio, not the machine's speed";
 }

@@ -3,6 +3,7 @@
 // destruction through every base.
 
 #include "host/standin_host/BundleHost.h"
+#include "platform/carbon_events/EventLoop.h"
 #include "platform/rtas/PlugInLibError.h"
 #include "platform/rtas/Process.h"
 #include "platform/rtas/ProcessGroup.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -284,3 +286,41 @@ TEST(LibraryViews, ContainersMakeRegisteredKindsAndOwnTheirViews)
 }
 
 }  // namespace
+
+// While the host paces its editors, their time (and the main loop's timers) moves with the
+// host's clock alone and never goes back; then the system's clock takes over from there. A
+// released plug-in leaves the loop on the system's clock and no longer asks its host.
+TEST_F(LibraryTest, TheEditorTimeFollowsTheHostWhileItPacesTheEditors)
+{
+	platform::carbon_events::EventLoop& loop = platform::carbon_events::EventLoop::use_main();
+	EXPECT_EQ(&PlugInLib_GetEditorTime, loop.get_time_source());
+	_host.set_editor_clock_offered(true);
+	const double t0 = PlugInLib_GetEditorTime();
+	_host.advance_clock(4.5);
+	const double t1 = PlugInLib_GetEditorTime();
+	EXPECT_DOUBLE_EQ(t0 + 4.5, t1);
+	EXPECT_EQ(t1, PlugInLib_GetEditorTime()) << "no time but the host's";
+	_host.advance_clock(-2.0);
+	const double t2 = PlugInLib_GetEditorTime();
+	EXPECT_EQ(t1, t2) << "never back";
+	_host.advance_clock(3.0);
+	EXPECT_DOUBLE_EQ(t2 + 1.0, PlugInLib_GetEditorTime());
+
+	_host.set_editor_clock_offered(false);
+	const double t3 = PlugInLib_GetEditorTime();
+	EXPECT_GE(t3, t2 + 1.0);
+	const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	double t4 = t3;
+	while (t4 == t3 && std::chrono::steady_clock::now() < limit) {
+		t4 = PlugInLib_GetEditorTime();
+	}
+	EXPECT_GT(t4, t3) << "the system's clock moves it";
+	EXPECT_LT(t4, t3 + 1.0);
+
+	_host.set_editor_clock_offered(true);
+	_host.unload();
+	EXPECT_EQ(nullptr, loop.get_time_source());
+	const double t5 = PlugInLib_GetEditorTime();
+	_host.advance_clock(100.0);
+	EXPECT_LT(PlugInLib_GetEditorTime(), t5 + 50.0) << "a released plug-in asks no host";
+}

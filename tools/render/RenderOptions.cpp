@@ -27,7 +27,7 @@ const char* usage_text()
 		"      --tail SECONDS     render this much more after the input ends\n"
 		"      --format FMT       output format: wav, aiff or flac (default: as input)\n"
 		"      --bundle DIR       the plug-in bundle folder\n"
-		"      --snapshot FILE.png  a picture of the editor as it looks after the render\n"
+		"      --snapshot FILE.png  a picture of the editor at the end of the music\n"
 		"      --list-programs    list the programs of the bank and exit\n"
 		"      --list-params      list the parameters with their values and exit\n"
 		"  -q, --quiet            no progress bar\n"

@@ -316,6 +316,9 @@ int run_render_checked(const RenderOptions& opt)
 	std::vector<uint8_t> state_out = state_prepared;
 	if (rendering) {
 		run_ptr.reset(new BundleRun);
+		// As an offline host: the editor's time (its intro, animations and timers) is the
+		// rendered audio's, so a snapshot shows the editor at the end of the music.
+		run_ptr->use_host().set_editor_clock_offered(true);
 		run_ptr->load(bundle);
 		run_ptr->start(int32_t(fs), nbr_chn);
 		run_ptr->restore_bank_and_state(bank, state_prepared);

@@ -542,6 +542,15 @@ bool BundleHost::GetClock(double& seconds)
 	return true;
 }
 
+bool BundleHost::GetEditorClock(double& seconds)
+{
+	if (!_editor_clock_flag.load(std::memory_order_acquire)) {
+		return false;
+	}
+	seconds = get_clock();
+	return true;
+}
+
 int BundleHost::deliver(IProcess2& process, char kind, DirectMidiPacket* packet_arr, int32_t count)
 {
 	std::lock_guard<std::mutex> lock(_node_mutex);

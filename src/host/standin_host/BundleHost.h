@@ -7,7 +7,8 @@
 // main thread's event loop.
 //
 // The host offers its plug-ins a clock it steps itself (set_clock / advance_clock), so that
-// nothing waits on wall-clock time for a parameter hold to run out.
+// nothing waits on wall-clock time for a parameter hold to run out; on request their editors
+// and main-thread timers run on it too (set_editor_clock_offered).
 //
 // Typical use:
 //   rizihost::BundleHost host;
@@ -180,6 +181,9 @@ public:
 	void advance_clock(double dt) { set_clock(get_clock() + dt); }
 	double get_clock() const { return _clock.load(std::memory_order_acquire); }
 	void set_clock_offered(bool flag) { _clock_flag.store(flag, std::memory_order_release); }
+	// The plug-ins' editors and main-thread timers run on that clock instead of the system's, as
+	// an offline host runs them on its time line; off by default.
+	void set_editor_clock_offered(bool flag) { _editor_clock_flag.store(flag, std::memory_order_release); }
 
 	// Transport.
 	void set_tempo(double bpm);
@@ -200,6 +204,7 @@ public:
 	void NodeAdded(IProcess2& process, IMidiNode& node) override;
 	void NodeRemoved(IProcess2& process, IMidiNode& node) override;
 	bool GetClock(double& seconds) override;
+	bool GetEditorClock(double& seconds) override;
 
 private:
 	friend class HostInstance;
@@ -218,6 +223,7 @@ private:
 	std::vector<std::unique_ptr<HostInstance>> _instance_arr;
 	std::atomic<double> _clock{1000.0};
 	std::atomic<bool> _clock_flag{true};
+	std::atomic<bool> _editor_clock_flag{false};
 	std::atomic<double> _tempo{120.0};
 	std::atomic<bool> _tempo_flag{true};
 	std::atomic<bool> _midi_flag{true};

@@ -68,6 +68,22 @@ EventLoop::Clock::duration EventLoop::to_duration(double seconds)
 	return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+void EventLoop::set_time_source(TimeSource source)
+{
+	_time_source.store(source, std::memory_order_release);
+	wake();
+}
+
+EventLoop::Clock::time_point EventLoop::now() const
+{
+	const TimeSource source = _time_source.load(std::memory_order_acquire);
+	if (source == nullptr)
+	{
+		return Clock::now();
+	}
+	return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(source())));
+}
+
 EventLoop::Id EventLoop::next_id()
 {
 	return ++_last_id;
@@ -96,7 +112,7 @@ void EventLoop::drain_wake()
 EventLoop::Id EventLoop::add_timer(double first_delay, double interval, TimerProc proc)
 {
 	auto timer = std::make_shared<Timer>();
-	timer->due = Clock::now() + to_duration(first_delay);
+	timer->due = now() + to_duration(first_delay);
 	timer->interval = to_duration(interval);
 	timer->proc = std::move(proc);
 	Id id;
@@ -124,7 +140,7 @@ bool EventLoop::set_timer_next_fire(Id id, double delay)
 		{
 			return false;
 		}
-		it->second->due = Clock::now() + to_duration(delay);
+		it->second->due = now() + to_duration(delay);
 	}
 	wake();
 	return true;
@@ -177,7 +193,7 @@ int EventLoop::run_once(double timeout)
 {
 	std::vector<pollfd> fds;
 	std::vector<Id> fd_ids;
-	Clock::time_point wait_end = Clock::now() + to_duration(timeout);
+	Clock::time_point wait_end = now() + to_duration(timeout);
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
 		for (const auto& t : _timers)
@@ -202,7 +218,7 @@ int EventLoop::run_once(double timeout)
 		}
 	}
 
-	const Clock::duration wait = std::max(Clock::duration::zero(), wait_end - Clock::now());
+	const Clock::duration wait = std::max(Clock::duration::zero(), wait_end - now());
 	const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
 	timespec ts;
 	ts.tv_sec = static_cast<time_t>(ns / 1000000000);
@@ -260,7 +276,7 @@ int EventLoop::run_once(double timeout)
 
 	// Timers due now, earliest first. Each is looked up again before its call, since an
 	// earlier callback may have removed it.
-	const Clock::time_point now = Clock::now();
+	const Clock::time_point now = this->now();
 	std::vector<std::pair<Clock::time_point, Id>> due;
 	{
 		std::lock_guard<std::mutex> lock(_mutex);

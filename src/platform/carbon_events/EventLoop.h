@@ -41,6 +41,13 @@ public:
 	static EventLoop& use_main();
 	static EventLoop& use_current();
 
+	// The time the timers run on, in seconds; null (the default): the steady clock. A host
+	// that renders faster than real time paces its plug-ins' timers with its audio through it.
+	// Must never go back; set it before the timers it is to time are added.
+	typedef double (*TimeSource)();
+	void set_time_source(TimeSource source);
+	TimeSource get_time_source() const { return _time_source.load(std::memory_order_acquire); }
+
 	// First call after first_delay seconds, then every interval seconds (interval <= 0:
 	// once). A late loop does not fire the missed calls in a burst.
 	Id add_timer(double first_delay, double interval, TimerProc proc);
@@ -81,6 +88,7 @@ private:
 	void wake();
 	void drain_wake();
 	static Clock::duration to_duration(double seconds);
+	Clock::time_point now() const;
 
 	mutable std::mutex _mutex;
 	std::map<Id, std::shared_ptr<Timer>> _timers;
@@ -88,6 +96,7 @@ private:
 	Id _last_id = 0;
 	int _wake_fd = -1;
 	std::atomic<bool> _quit_flag { false };
+	std::atomic<TimeSource> _time_source { nullptr };
 };
 
 }  // namespace carbon_events

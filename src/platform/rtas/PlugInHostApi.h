@@ -44,6 +44,10 @@ public:
 	virtual void NodeRemoved(IProcess2& process, IMidiNode& node) = 0;
 	// The host's clock in seconds, when it offers one to its plug-ins; false otherwise.
 	virtual bool GetClock(double& seconds) = 0;
+	// The time in seconds the plug-ins' editors and main-thread timers run on, when the host
+	// paces them itself (an offline host that renders faster than real time moves it with the
+	// audio); false: they run on the system's clock. Called on any thread but the audio thread.
+	virtual bool GetEditorClock(double& seconds) = 0;
 
 protected:
 	virtual ~IPlugInHost() = default;

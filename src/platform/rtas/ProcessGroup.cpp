@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -23,10 +26,23 @@ public:
 	void NodeAdded(IProcess2&, IMidiNode&) override {}
 	void NodeRemoved(IProcess2&, IMidiNode&) override {}
 	bool GetClock(double&) override { return false; }
+	bool GetEditorClock(double&) override { return false; }
 };
 
 IPlugInHost* g_host = nullptr;
 CProcessGroup* g_group = nullptr;
+
+// The editor time: the time given last, and where the running stretch started (the time given
+// then and the reading of its clock, the host's or the system's).
+struct EditorTime {
+	std::mutex _mutex;
+	bool _started_flag = false;
+	bool _host_flag = false;
+	double _last = 0;
+	double _start = 0;
+	double _start_reading = 0;
+};
+EditorTime g_editor_time;
 
 // The resource files: the plug-in's own is 1; 0 stands for the host's.
 constexpr int16_t kPlugInResFile = 1;
@@ -51,22 +67,55 @@ IPlugInHost& PlugInLib_UseHost()
 	return (g_host != nullptr) ? *g_host : null_host;
 }
 
+double PlugInLib_GetEditorTime()
+{
+	const double sys_time = std::chrono::duration<double>(
+		std::chrono::steady_clock::now().time_since_epoch()).count();
+	double host_time = 0;
+	// Without a plug-in started the host may be gone: only the system's clock is asked.
+	const bool host_flag = g_group != nullptr && PlugInLib_UseHost().GetEditorClock(host_time)
+		&& std::isfinite(host_time);
+	const double reading = host_flag ? host_time : sys_time;
+	EditorTime& et = g_editor_time;
+	std::lock_guard<std::mutex> lock(et._mutex);
+	if (!et._started_flag) {
+		// The first reading sets the scale: a host that paces the editors from the start
+		// gives them its own time, so a render is repeatable.
+		et._started_flag = true;
+		et._host_flag = host_flag;
+		et._last = reading;
+		et._start = reading;
+		et._start_reading = reading;
+	} else if (host_flag != et._host_flag) {
+		// The other clock takes over from the time given last: timers neither burst nor stall.
+		et._host_flag = host_flag;
+		et._start = et._last;
+		et._start_reading = reading;
+	}
+	et._last = std::max(et._last, et._start + (reading - et._start_reading));
+	return et._last;
+}
+
 CProcessGroupInterface* PlugInLib_StartPlugIn(IPlugInHost* host, CProcessGroupInterface* (*factory)())
 {
 	if (factory == nullptr) {
 		return nullptr;
 	}
 	g_host = host;
+	platform::carbon_events::EventLoop::use_main().set_time_source(&PlugInLib_GetEditorTime);
 	CProcessGroupInterface* group = nullptr;
 	try {
 		group = factory();
 		if (group == nullptr) {
+			platform::carbon_events::EventLoop::use_main().set_time_source(nullptr);
 			return nullptr;
 		}
 		group->Initialize();
 	} catch (...) {
 		if (group != nullptr) {
 			group->HostReleasePlugIn();
+		} else {
+			platform::carbon_events::EventLoop::use_main().set_time_source(nullptr);
 		}
 		return nullptr;
 	}
@@ -152,6 +201,11 @@ CProcessGroup::~CProcessGroup()
 {
 	if (g_group == this) {
 		g_group = nullptr;
+		// The host may go once its plug-in is released: the loop no longer asks it the time.
+		platform::carbon_events::EventLoop& loop = platform::carbon_events::EventLoop::use_main();
+		if (loop.get_time_source() == &PlugInLib_GetEditorTime) {
+			loop.set_time_source(nullptr);
+		}
 	}
 }
 

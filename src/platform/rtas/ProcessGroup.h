@@ -152,3 +152,9 @@ private:
 CProcessGroupInterface* PlugInLib_StartPlugIn(IPlugInHost* host, CProcessGroupInterface* (*factory)());
 // The host the library reports to (a host that answers nothing before a start).
 IPlugInHost& PlugInLib_UseHost();
+// The time of the plug-in's editors and main-thread timers, in seconds: it moves with the
+// host's editor clock while the host offers one, with the system's (steady) clock otherwise,
+// and never goes back when the host switches. The first reading sets the scale: the host's
+// time when it offers its clock from the start, the steady clock's otherwise. From a start
+// on, the main thread's event loop times its timers with it. Not for the audio thread.
+double PlugInLib_GetEditorTime();

@@ -1,6 +1,7 @@
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcessGroup.h"
 
 #include "lib/quarnel/odbg/Log.h"
+#include "lib/reviru/Clock.h"
 #include "lib/rizi/BkgInterface.h"
 #include "lib/rizi/DspInterface.h"
 #include "lib/rizi/PinProperty.h"
@@ -64,6 +65,14 @@ private:
 	bool _active_flag = true;
 };
 
+// The editor's clock is the library's editor time, which follows the host's when the host
+// paces its editors (an offline render moves it with the audio).
+class EditorClock : public reviru::ClockSourceInterface {
+public:
+	double get_time_stamp() const override { return PlugInLib_GetEditorTime(); }
+};
+EditorClock g_editor_clock;
+
 struct TypeDecl {
 	const char* _log;
 	const char* _log_add;
@@ -90,6 +99,10 @@ RtasMacProcessGroup::RtasMacProcessGroup(const std::string& name, long id, DspCr
 		const PluginInfo& info = PluginInfo::use_instance();
 		_rel_plugin_dir = rel_plugin_dir;
 		_process_group_ptr = this;
+		// A clock already installed (a test's) stays.
+		if (reviru::Clock::get_source() == nullptr) {
+			reviru::Clock::set_source(&g_editor_clock);
+		}
 		QLOG_INFO("RtasMacProcessGroup::RtasMacProcessGroup DefinePlugInNamesAndVersion...");
 		DefinePlugInNamesAndVersion(name.c_str(), info.version_int());
 		QLOG_INFO("RtasMacProcessGroup::RtasMacProcessGroup DefineManufacturerNamesAndID...");
@@ -111,6 +124,9 @@ RtasMacProcessGroup::~RtasMacProcessGroup()
 	// No instance start may reach a destroyed group through the class-level pointer.
 	if (_process_group_ptr == this) {
 		_process_group_ptr = nullptr;
+	}
+	if (reviru::Clock::get_source() == &g_editor_clock) {
+		reviru::Clock::set_source(nullptr);
 	}
 }
 
