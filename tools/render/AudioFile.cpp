@@ -98,11 +98,9 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 	if (!err.empty()) {
 		return err;
 	}
-	// libsndfile closes the descriptor with the file.
-	const int fd = _tmp.release_fd();
-	_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
+	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
 	if (_file == nullptr) {
-		::close(fd);
 		_tmp.discard();
 		return "cannot write audio file \"" + path + "\": " + sf_strerror(nullptr);
 	}
