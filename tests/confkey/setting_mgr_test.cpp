@@ -209,4 +209,8 @@ TEST_F(SettingMgrTest, LinksBesideTheFileAreNeverFollowed)
 	}
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, (std::vector<std::string>{"s.txt", "s.txt.tmp", "victim"}));
+	// A name of the longest length a folder allows is saved too.
+	const std::string longest = path(std::string(255, 'n').c_str());
+	ASSERT_EQ(mgr.save_settings(longest), 0);
+	EXPECT_EQ(mgr.load_settings(longest), 0);
 }

@@ -82,7 +82,12 @@ int SettingMgrInterface::save_file(const std::string& text, const std::string& p
 	// previous settings whole.
 	const size_t slash = path.rfind('/');
 	const std::string folder = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash + 1);
-	std::string tmp_path = path + ".XXXXXX";
+	// A name near the longest allowed still leaves room for the suffix.
+	std::string base = (slash == std::string::npos) ? path : path.substr(slash + 1);
+	if (base.size() > 200) {
+		base.resize(200);
+	}
+	std::string tmp_path = ((slash == std::string::npos) ? std::string() : folder) + base + ".XXXXXX";
 	const int fd = ::mkostemp(&tmp_path[0], O_CLOEXEC);
 	if (fd < 0) {
 		QLOG_ERROR("SettingMgrInterface::save_file cannot create a file beside %1%: %2%", path, std::strerror(errno));
