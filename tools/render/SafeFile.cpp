@@ -191,12 +191,12 @@ std::string check_output_target(const std::string& target, const char* what)
 			return std::string();
 		}
 		if (!S_ISREG(to.st_mode)) {
-			std::string dest;
+			// A descriptor's link (/proc/self/fd/1 to a pipe) names no path.
 			std::error_code ec;
 			const fs::path resolved = fs::canonical(target, ec);
-			dest = ec ? std::string() : " " + in_quotes(resolved.string());
-			return std::string("the ") + what + " " + in_quotes(target) + " is a link to" + dest
-				+ ", which is not a regular file";
+			const std::string dest = ec ? std::string("something that") : in_quotes(resolved.string()) + ", which";
+			return std::string("the ") + what + " " + in_quotes(target) + " is a link to " + dest
+				+ " is not a regular file";
 		}
 	} else if (!S_ISREG(st.st_mode)) {
 		return std::string("the ") + what + " " + in_quotes(target) + " exists and is not a regular file";
