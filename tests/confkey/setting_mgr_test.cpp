@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -180,4 +181,36 @@ TEST_F(SettingMgrTest, Registration)
 	EXPECT_EQ(mgr.unregister_client(a), -1021);
 	EXPECT_EQ(mgr.unregister_client(a), 0);
 	EXPECT_EQ(mgr.unregister_client(a), -1022);
+}
+
+// A link at the settings' old temporary name is never written through: the file it points to
+// stays, and the settings file is a file of its own.
+TEST_F(SettingMgrTest, LinksBesideTheFileAreNeverFollowed)
+{
+	SettingMgrInterface mgr;
+	Client a("a");
+	mgr.register_client(a);
+	const std::string p = path("s.txt");
+	const std::string victim = path("victim");
+	write_file(victim, "user data");
+	fs::create_symlink(victim, p + ".tmp");
+	ASSERT_EQ(mgr.save_settings(p), 0);
+	EXPECT_EQ(read_file(victim), "user data");
+	EXPECT_FALSE(fs::is_symlink(p));
+	EXPECT_EQ(mgr.load_settings(p), 0);
+	EXPECT_EQ(a.loaded, "v");
+	// The settings file keeps its permissions.
+	fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+	ASSERT_EQ(mgr.save_settings(p), 0);
+	EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+	std::vector<std::string> names;
+	for (const auto& e : fs::directory_iterator(dir)) {
+		names.push_back(e.path().filename().string());
+	}
+	std::sort(names.begin(), names.end());
+	EXPECT_EQ(names, (std::vector<std::string>{"s.txt", "s.txt.tmp", "victim"}));
+	// A name of the longest length a folder allows is saved too.
+	const std::string longest = path(std::string(255, 'n').c_str());
+	ASSERT_EQ(mgr.save_settings(longest), 0);
+	EXPECT_EQ(mgr.load_settings(longest), 0);
 }

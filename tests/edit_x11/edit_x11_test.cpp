@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +133,30 @@ TEST_F(EditX11, WithoutADisplayItSaysSoAndFails)
 	Child c = spawn(VORTIGAN_EDIT_EXE, {"-p", "0"}, p("log.txt"), false);
 	EXPECT_EQ(1, wait_for(c, 30));
 	EXPECT_NE(read_text(p("log.txt")).find("no display"), std::string::npos) << read_text(p("log.txt"));
+}
+
+// --out and --save-state follow the renderer's rules: "-" and a link to a pipe or a device
+// are refused before the window opens, and the link stays.
+TEST_F(EditX11, OutputsThatAreNotFilesAreRefusedAndKept)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	fs::create_symlink(p("fifo"), p("to_fifo"));
+	fs::create_symlink("/dev/null", p("to_null"));
+	const struct {
+		std::vector<std::string> args;
+		const char* message;
+	} case_arr[] = {
+		{{"--out", "-", VORTIGAN_DEMO_WAV}, "cannot be standard output"},
+		{{"--out", p("to_fifo"), VORTIGAN_DEMO_WAV}, "is a link to"},
+		{{"--save-state", p("to_null")}, "is a link to"},
+	};
+	for (const auto& c : case_arr) {
+		Child child = spawn(VORTIGAN_EDIT_EXE, c.args, p("log.txt"), false);
+		EXPECT_EQ(1, wait_for(child, 30));
+		EXPECT_NE(read_text(p("log.txt")).find(c.message), std::string::npos) << read_text(p("log.txt"));
+		EXPECT_TRUE(fs::is_symlink(p("to_fifo")));
+		EXPECT_TRUE(fs::is_symlink(p("to_null")));
+	}
 }
 
 // Master Vol (parameter 3) dragged down on the editor: the saved state renders more quietly

@@ -46,6 +46,9 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 			struct rlimit rl = {rlim_t(limits.address_space), rlim_t(limits.address_space)};
 			setrlimit(RLIMIT_AS, &rl);
 		}
+		if (!limits.cwd.empty() && chdir(limits.cwd.c_str()) != 0) {
+			_exit(126);
+		}
 		if (limits.file_size != 0) {
 			struct rlimit rl = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
 			setrlimit(RLIMIT_FSIZE, &rl);

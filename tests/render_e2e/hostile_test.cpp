@@ -184,6 +184,99 @@ TEST_F(RenderE2E, TemporaryFilesNeverTouchExistingNames)
 	EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// 3b. An output or a state named "-", or a link to something that is not a regular file (the
+// terminal, a pipe, /dev/null), is refused before any audio is processed; the link stays.
+TEST_F(RenderE2E, OutputsThatAreNotFilesAreRefusedAndKept)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
+	fs::create_symlink(p("fifo"), p("to_fifo"));
+	fs::create_symlink("/dev/null", p("to_null"));
+	const struct {
+		std::vector<std::string> args;
+		const char* message;
+	} case_arr[] = {
+		{{input, p("to_fd1"), "-q"}, "is a link to"},
+		{{input, p("to_fifo"), "-q"}, "is a link to"},
+		{{input, p("to_null"), "-q"}, "is a link to"},
+		{{input, p("o.wav"), "-q", "--save-state", p("to_fd1")}, "is a link to"},
+		{{input, p("o.wav"), "-q", "--save-state", p("to_null")}, "is a link to"},
+		{{"--list-params", "--save-state", p("to_fd1")}, "is a link to"},
+		{{input, "-", "-q"}, "cannot be standard output"},
+		{{input, p("o.wav"), "-q", "--save-state", "-"}, "cannot be standard output"},
+	};
+	RunLimits in_dir;
+	in_dir.cwd = dir.string();
+	for (const auto& c : case_arr) {
+		const Result r = run(c.args, in_dir);
+		EXPECT_EQ(r.code, 1) << r.out;
+		EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+		EXPECT_EQ(r.out.find("RIFF"), std::string::npos);
+		EXPECT_TRUE(is_user_text(r.out)) << r.out;
+		EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
+		EXPECT_TRUE(fs::is_symlink(p("to_fifo")));
+		EXPECT_TRUE(fs::is_symlink(p("to_null")));
+		EXPECT_TRUE(only_expected_files({"in.wav", "fifo", "to_fd1", "to_fifo", "to_null"})) << r.out;
+	}
+	// "./-" is a file like any other.
+	const Result r = run({input, "./-", "-q"}, in_dir);
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_TRUE(fs::is_regular_file(p("-")));
+}
+
+// 3c. A render over existing files keeps their permissions: a private output stays private.
+TEST_F(RenderE2E, ARenderKeepsThePermissionsOfTheFilesItReplaces)
+{
+	write_bytes(p("o.wav"), {'o', 'l', 'd'});
+	write_bytes(p("s.state"), {'o', 'l', 'd'});
+	ASSERT_EQ(::chmod(p("o.wav").c_str(), 0600), 0);
+	ASSERT_EQ(::chmod(p("s.state").c_str(), 0640), 0);
+	const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state")});
+	ASSERT_EQ(r.code, 0) << r.out;
+	struct stat st;
+	ASSERT_EQ(::stat(p("o.wav").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	EXPECT_GT(st.st_size, 1000);
+	ASSERT_EQ(::stat(p("s.state").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 0777, 0640u);
+	EXPECT_GT(st.st_size, 3);
+}
+
+// 3d. An input that ends before its header says renders what it holds, with a warning that
+// names the file and the frames missing.
+TEST_F(RenderE2E, AnInputShorterThanItsHeaderIsReported)
+{
+	const size_t frames = 22050;
+	const size_t held = 10000;
+	write_float_wav(p("short.wav"), 44100, tone(frames, 220, 330, 44100));
+	fs::resize_file(p("short.wav"), 44 + held * 8);
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, input), "");
+	for (auto& c : d._chn) {
+		c.resize(frames);
+	}
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, p("short.aiff")), "");
+	fs::resize_file(p("short.aiff"), fs::file_size(p("short.aiff")) - (frames - held) * 4);
+	for (const char* name : {"short.wav", "short.aiff"}) {
+		const std::string out = std::string("o_") + name;
+		const Result r = run({p(name), p(out), "-q"});
+		EXPECT_EQ(r.code, 0) << r.out;
+		const std::vector<std::string> lines = lines_of(r.out);
+		ASSERT_EQ(lines.size(), 1u) << r.out;
+		EXPECT_NE(lines[0].find("warning"), std::string::npos) << r.out;
+		EXPECT_NE(lines[0].find(p(name)), std::string::npos) << r.out;
+		EXPECT_NE(lines[0].find(std::to_string(frames - held) + " of its " + std::to_string(frames) + " frames"),
+			std::string::npos) << r.out;
+		render::AudioData o;
+		ASSERT_EQ(render::read_audio_file(o, p(out)), "");
+		EXPECT_EQ(o.get_nbr_frames(), int64_t(held)) << name;
+	}
+	// A whole file renders without a word.
+	const Result whole = run({input, p("o.wav"), "-q"});
+	EXPECT_EQ(whole.code, 0);
+	EXPECT_EQ(whole.out, "");
+}
+
 // 4. The state is never written over a file the render reads or writes, and only once the
 // render has succeeded.
 TEST_F(RenderE2E, StateFileNeverReplacesInputsNorOutlivesAFailedRender)

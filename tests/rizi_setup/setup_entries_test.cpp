@@ -16,6 +16,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using setup_test::BoxUser;
@@ -192,15 +194,37 @@ TEST_F(EntriesTest, FailedSaveKeepsTheOldFile)
 {
 	const std::string path = file("broken.cfg.txt");
 	std::ofstream(path) << "old contents\n";
-	// The new contents are written beside the file first; make that impossible.
-	::mkdir((path + ".tmp").c_str(), 0755);
+	// The new contents are written beside the file first, into a new file; make writing it fail
+	// (a file-size limit of 0, met as an error rather than a signal).
 	dialogs.answer(DialogUser::CHOOSE, path);
-	s.open_menu("Save...");
+	struct NoFileGrowth {
+		NoFileGrowth()
+		{
+			::getrlimit(RLIMIT_FSIZE, &old_limit);
+			struct rlimit limit = old_limit;
+			limit.rlim_cur = 0;
+			old_handler = ::signal(SIGXFSZ, SIG_IGN);
+			set_flag = (::setrlimit(RLIMIT_FSIZE, &limit) == 0);
+		}
+		~NoFileGrowth()
+		{
+			::setrlimit(RLIMIT_FSIZE, &old_limit);
+			::signal(SIGXFSZ, old_handler);
+		}
+		struct rlimit old_limit;
+		void (*old_handler)(int);
+		bool set_flag;
+	};
+	{
+		NoFileGrowth no_growth;
+		ASSERT_TRUE(no_growth.set_flag);
+		s.open_menu("Save...");
+	}
 	const auto b = boxes.boxes();
 	ASSERT_EQ(2u, b.size());
 	EXPECT_EQ("Conflict", b[0].title);
 	EXPECT_EQ("Error", b[1].title);
-	EXPECT_EQ("Can't save configuration file\n" + path + "\n\nCode -1018", b[1].text);
+	EXPECT_EQ("Can't save configuration file\n" + path + "\n\nCode -1017", b[1].text);
 	EXPECT_EQ("old contents\n", read_file(path));
 	EXPECT_FALSE(autoload().is_latest_config_file_existing());
 }

@@ -1,4 +1,5 @@
 // The per-user key store: folders, key files, lower-cased names, damage and failed writes.
+#include "LogCapture.h"
 #include "TempRoot.h"
 
 #include "lib/sys/PersistentKeyList.h"
@@ -6,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 using sys::PersistentKeyList;
 using sys::RegistryKeyManager;
+using sys_test::LogCapture;
 using sys_test::TempRoot;
 
 namespace {
@@ -173,4 +180,56 @@ TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
 	root.write("home/.config/W/#keys_macho_intel.tmp", "stale stale stale stale");
 	EXPECT_EQ(0, keys.set_key("b", "2"));
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("W")));
+}
+
+// A link at a temporary name of the key store is never followed, and never blocks a set: the
+// file it points to stays as it was, and the keys are written all the same. A set that cannot
+// write says so in the log, naming the key path.
+TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
+{
+	PersistentKeyList keys("L");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string victim = root.write("victim", "user data");
+	ASSERT_EQ(0, ::symlink(victim.c_str(), (prefs() + "/L/#keys_macho_intel.tmp").c_str()));
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ(0, keys.set_key("c", "3"));
+	EXPECT_EQ("user data", TempRoot::read(victim));
+	EXPECT_EQ(le32(3) + entry("a", "1") + entry("b", "2") + entry("c", "3"), TempRoot::read(key_file("L")));
+
+	// One that points nowhere.
+	std::string value;
+	ASSERT_EQ(-1, PersistentKeyList("M").get_key("k", value));
+	ASSERT_EQ(0, ::symlink((root.path() + "/nothing").c_str(), (prefs() + "/M/#keys_macho_intel.tmp").c_str()));
+	EXPECT_EQ(0, PersistentKeyList("M").set_key("k", "v"));
+	EXPECT_EQ(0, PersistentKeyList("M").set_key("k", "w"));
+	EXPECT_EQ(le32(1) + entry("k", "w"), TempRoot::read(key_file("M")));
+	EXPECT_FALSE(TempRoot::exists(root.path() + "/nothing"));
+	// Nothing left beside the key file but the link, whether the set worked or failed.
+	auto names_in = [&](const char* rel) {
+		std::vector<std::string> names;
+		for (const auto& e : std::filesystem::directory_iterator(prefs() + "/" + rel)) {
+			names.push_back(e.path().filename().string());
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	};
+	const std::vector<std::string> expected = {"#keys_macho_intel", "#keys_macho_intel.tmp"};
+	EXPECT_EQ(expected, names_in("L"));
+	EXPECT_EQ(expected, names_in("M"));
+
+	using standin::files::Op;
+	struct Case { Op op; OSErr status; int skip; };
+	const Case cases[] = {
+		{Op::CreateFile, dskFulErr, 0}, {Op::OpenFork, afpAccessDenied, 1}, {Op::WriteFork, dskFulErr, 0},
+		{Op::Exchange, ioErr, 0},
+	};
+	for (const auto& c : cases) {
+		LogCapture log;
+		standin::files::inject_failure(c.op, c.status, c.skip);
+		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("d", "4")) << int(c.op);
+		standin::files::clear_failures();
+		EXPECT_TRUE(log.contains("the keys of L were not written")) << int(c.op);
+		EXPECT_EQ(le32(3) + entry("a", "1") + entry("b", "2") + entry("c", "3"), TempRoot::read(key_file("L")));
+		EXPECT_EQ(expected, names_in("L")) << int(c.op);
+	}
 }

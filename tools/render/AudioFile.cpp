@@ -6,8 +6,61 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace render {
+
+namespace {
+
+// Bytes per frame of a sample format of fixed size; 0 for the others.
+int64_t bytes_per_frame(int32_t format, int nbr_chn)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
+		return nbr_chn;
+	case SF_FORMAT_PCM_16:
+		return 2 * nbr_chn;
+	case SF_FORMAT_PCM_24:
+		return 3 * nbr_chn;
+	case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT:
+		return 4 * nbr_chn;
+	case SF_FORMAT_DOUBLE:
+		return 8 * nbr_chn;
+	default:
+		return 0;
+	}
+}
+
+// libsndfile sizes a WAV or AIFF file by what it holds when its header announces more, and
+// says so only in its log: the frames the header announces there, or 0.
+int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
+{
+	std::vector<char> log(16384, '\0');
+	sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
+	const char* const comm_tag = "Frame count read from 'COMM' chunk (";
+	const char* line = log.data();
+	while (*line != '\0') {
+		const char* end = std::strchr(line, '\n');
+		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
+		line = (end != nullptr) ? end + 1 : line + l.size();
+		long long announced = 0;
+		long long held = 0;
+		const size_t comm = l.find(comm_tag);
+		if (comm != std::string::npos) {
+			return std::strtoll(l.c_str() + comm + std::strlen(comm_tag), nullptr, 10);
+		}
+		const size_t first = l.find_first_not_of(' ');
+		if (first != std::string::npos
+			&& std::sscanf(l.c_str() + first, "data : %lld (should be %lld)", &announced, &held) == 2) {
+			const int64_t size = bytes_per_frame(format, nbr_chn);
+			return (size > 0 && announced > 0) ? announced / size : 0;
+		}
+	}
+	return 0;
+}
+
+}  // namespace
 
 // AudioReader
 
@@ -38,6 +91,9 @@ std::string AudioReader::open(const std::string& path)
 	_format = info.format;
 	_nbr_chn = info.channels;
 	_nbr_frames = std::max<int64_t>(0, info.frames);
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
+		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
+	}
 	return std::string();
 }
 
@@ -98,11 +154,9 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 	if (!err.empty()) {
 		return err;
 	}
-	// libsndfile closes the descriptor with the file.
-	const int fd = _tmp.release_fd();
-	_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
+	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
 	if (_file == nullptr) {
-		::close(fd);
 		_tmp.discard();
 		return "cannot write audio file \"" + path + "\": " + sf_strerror(nullptr);
 	}

@@ -78,9 +78,10 @@ private:
 
 
 // Reads, processes and writes one host block at a time, so memory stays the same whatever the
-// length of the file. Returns the number of frames written.
+// length of the file. Returns the number of frames written; in_held is the number of frames
+// the input turned out to hold.
 int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
-                      const std::vector<MidiMessage>& midi, const RenderOptions& opt)
+                      const std::vector<MidiMessage>& midi, const RenderOptions& opt, int64_t& in_held)
 {
 	const int32_t block = opt._block;
 	const int nbr_chn = reader.get_nbr_chn();
@@ -179,6 +180,7 @@ int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
 		progress.show(pos, total);
 	}
 	progress.done();
+	in_held = std::min(in_frames, pos);
 	return pos;
 }
 
@@ -369,7 +371,8 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const std::vector<MidiMessage> midi = midi_file.render_messages(reader.get_sample_rate());
 	const auto t0 = std::chrono::steady_clock::now();
-	const int64_t frames = render_stream(run, reader, writer, midi, opt);
+	int64_t in_held = 0;
+	const int64_t frames = render_stream(run, reader, writer, midi, opt, in_held);
 	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	reader.close();
 
@@ -411,6 +414,12 @@ int run_render_checked(const RenderOptions& opt)
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
+	}
+	const int64_t in_announced = reader.get_nbr_frames();
+	if (in_held < in_announced) {
+		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
+			"%lld of its %lld frames are missing; the output ends where the file does\n",
+			in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {

@@ -82,6 +82,8 @@ std::string place_of(const std::string& path)
 	return (folder / p.filename()).string();
 }
 
+SyncFunction sync_function = &::fsync;
+
 bool write_fully(int fd, const void* data, size_t size)
 {
 	const char* p = static_cast<const char*>(data);
@@ -162,20 +164,46 @@ std::string check_output_target(const std::string& target, const char* what)
 	if (target.empty()) {
 		return std::string("no name given for the ") + what;
 	}
+	// Input "-" is standard input (libsndfile's convention), so an output "-" would surprise
+	// whichever way it went; a file of that name is still reached as "./-".
+	if (target == "-") {
+		return std::string("the ") + what + " cannot be standard output (\"-\"): give a file name"
+			+ " (\"./-\" for a file named -)";
+	}
 	const std::string folder = folder_of(target);
 	struct stat st;
 	if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
 		return std::string("the folder ") + in_quotes(folder) + " of the " + what + " " + in_quotes(target)
 			+ " does not exist";
 	}
-	if (::lstat(target.c_str(), &st) == 0) {
-		if (S_ISDIR(st.st_mode)) {
-			return std::string("the ") + what + " " + in_quotes(target) + " is a folder";
+	if (::lstat(target.c_str(), &st) != 0) {
+		return std::string();
+	}
+	if (S_ISDIR(st.st_mode)) {
+		return std::string("the ") + what + " " + in_quotes(target) + " is a folder";
+	}
+	if (S_ISLNK(st.st_mode)) {
+		// A link is replaced by the new file, never written through; but a link to a device, a
+		// pipe or a folder (/dev/stdout, /proc/self/fd/1) was never meant to become a file.
+		// One that points nowhere is replaced.
+		struct stat to;
+		if (::stat(target.c_str(), &to) != 0) {
+			return std::string();
 		}
-		// A link is replaced by the new file, never written through.
-		if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-			return std::string("the ") + what + " " + in_quotes(target) + " exists and is not a regular file";
+		if (!S_ISREG(to.st_mode)) {
+			// A descriptor's link (/proc/self/fd/1 to a pipe) names no path.
+			std::error_code ec;
+			const fs::path resolved = fs::canonical(target, ec);
+			const std::string dest = ec ? std::string("something that") : in_quotes(resolved.string()) + ", which";
+			return std::string("the ") + what + " " + in_quotes(target) + " is a link to " + dest
+				+ " is not a regular file";
 		}
+	} else if (!S_ISREG(st.st_mode)) {
+		return std::string("the ") + what + " " + in_quotes(target) + " exists and is not a regular file";
+	}
+	// Replacing a file the user may not write would defeat its permissions, as cp would not.
+	if (::access(target.c_str(), W_OK) != 0) {
+		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": " + std::strerror(errno);
 	}
 	return std::string();
 }
@@ -229,18 +257,28 @@ std::string TempFile::create(const std::string& target, const char* what)
 		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": "
 			+ std::strerror(saved_errno);
 	}
-	// The finished file gets the permissions of any new file, not the temporary's 0600.
-	const mode_t mask = ::umask(0);
-	::umask(mask);
-	::fchmod(_fd, 0666 & ~mask);
+	// The finished file keeps the owner and permissions of the file it replaces (a private file
+	// stays private), else it gets those of any new file, not the temporary's 0600.
+	struct stat old;
+	if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+		// Only root may give the file away; a group of the user's may be kept. Never the owner
+		// of a file a link points to: the link is replaced, that file is not.
+		struct stat name;
+		if (::lstat(target.c_str(), &name) == 0 && S_ISREG(name.st_mode)) {
+			if (old.st_gid != ::getegid()) {
+				(void)!::fchown(_fd, uid_t(-1), old.st_gid);
+			}
+			if (old.st_uid != ::geteuid()) {
+				(void)!::fchown(_fd, old.st_uid, gid_t(-1));
+			}
+		}
+		::fchmod(_fd, old.st_mode & 0777);
+	} else {
+		const mode_t mask = ::umask(0);
+		::umask(mask);
+		::fchmod(_fd, 0666 & ~mask);
+	}
 	return std::string();
-}
-
-int TempFile::release_fd()
-{
-	const int fd = _fd;
-	_fd = -1;
-	return fd;
 }
 
 bool TempFile::write_all(const void* data, size_t size)
@@ -253,14 +291,26 @@ std::string TempFile::commit()
 	if (_slot < 0) {
 		return std::string("the ") + _what + " " + in_quotes(_target) + " was not written";
 	}
+	std::string err;
 	if (_fd >= 0) {
-		const int ret = ::close(_fd);
+		// The bytes reach the disk before the name does: a power loss after the rename must
+		// not leave an empty file where the old one stood.
+		const int ret = sync_function(_fd);
+		const int sync_errno = errno;
+		const int cret = ::close(_fd);
 		_fd = -1;
-		if (ret != 0) {
-			const std::string msg = std::strerror(errno);
-			discard();
-			return "error while writing the " + _what + " " + in_quotes(_target) + ": " + msg;
+		if (ret != 0 || cret != 0) {
+			err = "error while writing the " + _what + " " + in_quotes(_target) + ": "
+				+ std::strerror(ret != 0 ? sync_errno : errno);
 		}
+	}
+	if (err.empty()) {
+		// The target may have changed while the file was written.
+		err = check_output_target(_target, _what.c_str());
+	}
+	if (!err.empty()) {
+		discard();
+		return err;
 	}
 	int ret = 0;
 	int saved_errno = 0;
@@ -279,6 +329,13 @@ std::string TempFile::commit()
 		return "cannot move the finished " + _what + " to " + in_quotes(_target) + ": "
 			+ std::strerror(saved_errno);
 	}
+	// The new name itself is durable once the folder is. The file is in place by now; a folder
+	// that cannot be synced (some file systems refuse) changes nothing for the user.
+	const int dir_fd = ::open(folder_of(_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (dir_fd >= 0) {
+		sync_function(dir_fd);
+		::close(dir_fd);
+	}
 	return std::string();
 }
 
@@ -295,6 +352,13 @@ void TempFile::discard()
 		s._used.store(0);
 		_slot = -1;
 	}
+}
+
+SyncFunction set_sync_function(SyncFunction fn)
+{
+	const SyncFunction old = sync_function;
+	sync_function = (fn != nullptr) ? fn : &::fsync;
+	return old;
 }
 
 void install_cleanup_handlers()

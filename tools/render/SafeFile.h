@@ -20,8 +20,10 @@ std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& pa
 // same place once the links of its folder are followed when it is not there yet.
 bool is_same_target(const std::string& a, const std::string& b);
 
-// Checks that the target can be replaced by a finished file: its folder exists, and it is not a
-// folder or a device. Returns an empty string when it can, else a message for the user.
+// Checks that the target can be replaced by a finished file: it is not "-", its folder exists,
+// it is not a folder, a device or a pipe nor a link to one (a link to a regular file, or to
+// nothing, is replaced, never written through), and the user may write it. Returns an empty
+// string when it can, else a message for the user.
 std::string check_output_target(const std::string& target, const char* what);
 
 // A file created under an unpredictable name in the target's folder. It never follows a link
@@ -36,12 +38,13 @@ public:
 
 	// Returns an empty string on success, else a message for the user naming the target.
 	std::string create(const std::string& target, const char* what);
-	// The open descriptor; whoever takes it over (release_fd) closes it.
+	// The open descriptor, closed by commit() or discard().
 	int get_fd() const { return _fd; }
-	int release_fd();
 	// Writes all bytes at the current position.
 	bool write_all(const void* data, size_t size);
-	// Closes the descriptor if still held and renames the file over the target.
+	// Syncs the file to the disk, closes it, checks the target again and renames the file over
+	// it, then syncs the folder. The new file has the old one's permissions (and owner, where
+	// the user may give it).
 	std::string commit();
 	void discard();
 	bool is_active() const { return _slot >= 0; }
@@ -58,6 +61,11 @@ private:
 // process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
 // an error and takes the normal clean-up path. Call once, before any thread starts.
 void install_cleanup_handlers();
+
+// The call that makes an open file's or folder's contents durable (fsync). Tests replace it
+// to watch or fail it; returns the one it replaces.
+typedef int (*SyncFunction)(int fd);
+SyncFunction set_sync_function(SyncFunction fn);
 
 // Writes bytes to the target through a TempFile.
 std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what);

@@ -1,9 +1,17 @@
 #include "lib/basic/SettingMgrInterface.h"
 
 #include "lib/basic/ConfKeyFactory.h"
+#include "lib/quarnel/odbg/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -69,25 +77,61 @@ int SettingMgrInterface::save_settings(const std::string& path)
 
 int SettingMgrInterface::save_file(const std::string& text, const std::string& path)
 {
-	// Written beside the old file and renamed over it, so that a failed write leaves the
-	// user's previous settings whole.
-	const std::string tmp_path = path + ".tmp";
-	{
-		std::ofstream f(tmp_path, std::ios::out | std::ios::binary | std::ios::trunc);
-		if (!f.is_open()) {
-			return Err_WRITE_OPEN;
+	// Written beside the old file under a new name of its own (never through a link left at
+	// some name), made durable, then renamed over it, so that a failed write leaves the user's
+	// previous settings whole.
+	const size_t slash = path.rfind('/');
+	const std::string folder = (slash == std::string::npos) ? std::string(".") : path.substr(0, slash + 1);
+	// A name near the longest allowed still leaves room for the suffix.
+	std::string base = (slash == std::string::npos) ? path : path.substr(slash + 1);
+	if (base.size() > 200) {
+		base.resize(200);
+	}
+	std::string tmp_path = ((slash == std::string::npos) ? std::string() : folder) + base + ".XXXXXX";
+	const int fd = ::mkostemp(&tmp_path[0], O_CLOEXEC);
+	if (fd < 0) {
+		QLOG_ERROR("SettingMgrInterface::save_file cannot create a file beside %1%: %2%", path, std::strerror(errno));
+		return Err_WRITE_OPEN;
+	}
+	// The settings keep the permissions of the file they replace, else those of a new file.
+	struct stat st;
+	if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+		::fchmod(fd, st.st_mode & 0777);
+	} else {
+		const mode_t mask = ::umask(0);
+		::umask(mask);
+		::fchmod(fd, 0666 & ~mask);
+	}
+	const char* p = text.data();
+	size_t left = text.size();
+	bool ok = true;
+	while (ok && left > 0) {
+		const ssize_t n = ::write(fd, p, left);
+		if (n < 0 && errno == EINTR) {
+			continue;
 		}
-		f.write(text.data(), std::streamsize(text.size()));
-		f.flush();
-		if (!f) {
-			f.close();
-			std::remove(tmp_path.c_str());
-			return Err_WRITE_STREAM;
+		ok = (n > 0);
+		if (ok) {
+			p += n;
+			left -= size_t(n);
 		}
 	}
-	if (std::rename(tmp_path.c_str(), path.c_str()) != 0) {
-		std::remove(tmp_path.c_str());
+	ok = ok && ::fsync(fd) == 0;
+	ok = (::close(fd) == 0) && ok;
+	if (!ok) {
+		QLOG_ERROR("SettingMgrInterface::save_file error while writing %1%: %2%", path, std::strerror(errno));
+		::unlink(tmp_path.c_str());
 		return Err_WRITE_STREAM;
+	}
+	if (::rename(tmp_path.c_str(), path.c_str()) != 0) {
+		QLOG_ERROR("SettingMgrInterface::save_file cannot replace %1%: %2%", path, std::strerror(errno));
+		::unlink(tmp_path.c_str());
+		return Err_WRITE_STREAM;
+	}
+	const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (dir_fd >= 0) {
+		::fsync(dir_fd);
+		::close(dir_fd);
 	}
 	return 0;
 }

@@ -7,6 +7,10 @@
 #include "platform/carboncore/Gestalt.h"
 #include "platform/files/Folders.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -17,7 +21,8 @@ const char* const RegistryKeyManager::_registry_key_file_name_0 = "#keys_macho_i
 
 namespace {
 
-// The temporary file a set writes before it takes the key file's place.
+// The start of the names of the temporary files a set writes before they take the key file's
+// place.
 const char* const TMP_FILE_NAME = "#keys_macho_intel.tmp";
 
 void put_le32(std::vector<unsigned char>& out, uint32_t v)
@@ -63,6 +68,37 @@ void delete_quietly(const FSRef& ref, const char* what)
 {
 	const OSErr err = FSDeleteObject(&ref);
 	if (err != noErr) QLOG_ERROR("RegistryKeyManager::write_node_key_map FSDeleteObject %1% failed with err = %2%.", what, err);
+}
+
+// A new, empty temporary file in folder under a name of its own. The create is exclusive: it
+// never opens an existing file nor follows a link there, so a leftover file or a planted link
+// only costs another name.
+bool create_temp_file(const FSRef& folder, FSRef& tmp_ref)
+{
+	static std::atomic<uint64_t> counter{0};
+	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
+	           ^ (uint64_t(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+	for (int attempt = 0; attempt < 100; ++attempt) {
+		std::string name = std::string(TMP_FILE_NAME) + ".";
+		// splitmix64: every attempt another name
+		x += 0x9E3779B97F4A7C15ull;
+		uint64_t z = x;
+		z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+		z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+		z ^= z >> 31;
+		for (int i = 0; i < 8; ++i, z /= 62) name += digit_arr[z % 62];
+		const HFSUniStr255 u = sys_mac_fnc::string_to_HFSUniStr255(name);
+		const OSErr err = FSCreateFileUnicode(&folder, u.length, u.unicode, kFSCatInfoNone, nullptr, &tmp_ref,
+		                                      nullptr);
+		if (err == noErr) return true;
+		if (err != dupFNErr) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map FSCreateFileUnicode failed with err = %1%.", err);
+			return false;
+		}
+	}
+	QLOG_ERROR("RegistryKeyManager::write_node_key_map no free name for a temporary file.");
+	return false;
 }
 
 }  // namespace
@@ -208,21 +244,14 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		put_le32(bytes, uint32_t(kv.second.size()));
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
 	}
-	// A stale temporary file of an interrupted set is ours to remove.
-	{
-		const HFSUniStr255 u = sys_mac_fnc::string_to_HFSUniStr255(TMP_FILE_NAME);
-		FSRef stale;
-		if (FSMakeFSRefUnicode(&folder, u.length, u.unicode, kTextEncodingUnknown, &stale) == noErr)
-			delete_quietly(stale, "stale tmp");
-	}
 	FSRef tmp_ref;
+	if (!create_temp_file(folder, tmp_ref)) return Err_WRITE;
 	{
-		MacFile tmp(folder, TMP_FILE_NAME);
-		tmp_ref = tmp.get_file_ref();
+		MacFile tmp(tmp_ref);
 		MacFile::Error err = tmp.open(MacFile::OpenMode_WRITE);
 		if (err != MacFile::Error_OK) {
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", int32_t(err));
-			if (!tmp_ref.path.empty()) delete_quietly(tmp_ref, "tmp");
+			delete_quietly(tmp_ref, "tmp");
 			return Err_WRITE;
 		}
 		err = tmp.write(bytes.data(), int32_t(bytes.size()));
@@ -284,7 +313,10 @@ int RegistryKeyManager::set_key(const std::string& rel_path, const std::string& 
 	if (!read_node_key_map(folder, map)) return Err_DAMAGED_FILE;
 	map[basic::to_lcase(name)] = value;
 	const int ret = write_node_key_map(folder, map);
-	if (ret != Err_OK) return ret;
+	if (ret != Err_OK) {
+		QLOG_ERROR("RegistryKeyManager::set_key the keys of %1% were not written, err = %2%.", rel_path, ret);
+		return ret;
+	}
 	QLOG_INFO("RegistryKeyManager::set_key OK.");
 	return Err_OK;
 }

@@ -1,0 +1,301 @@
+// The renderer's file writing: what a target may be (links, devices, "-", files the user may not
+// write), what the finished file keeps of the old one, and when its bytes are made durable.
+#include "tools/render/SafeFile.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace render;
+
+namespace {
+
+class SafeFileTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		dir = fs::temp_directory_path() / ("vortigan_safefile_" + std::to_string(::getpid()) + "_"
+			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+	}
+	void TearDown() override { fs::remove_all(dir); }
+	std::string p(const std::string& name) const { return (dir / name).string(); }
+	static void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+	static std::string get(const std::string& path)
+	{
+		std::ifstream f(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	}
+	std::vector<std::string> names() const
+	{
+		std::vector<std::string> v;
+		for (const auto& e : fs::directory_iterator(dir)) {
+			v.push_back(e.path().filename().string());
+		}
+		std::sort(v.begin(), v.end());
+		return v;
+	}
+	static mode_t mode_of(const std::string& path)
+	{
+		struct stat st;
+		return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(0);
+	}
+
+	fs::path dir;
+};
+
+// A target that is, or links to, something other than a regular file is refused and stays as
+// it was; so is "-", which is not standard output here.
+TEST_F(SafeFileTest, TargetsThatAreNotRegularFilesAreRefusedAndKept)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	fs::create_directory(p("folder"));
+	put(p("plain"), "old");
+	fs::create_symlink(p("fifo"), p("to_fifo"));
+	fs::create_symlink(p("folder"), p("to_folder"));
+	fs::create_symlink("/dev/null", p("to_null"));
+	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
+	fs::create_symlink(p("to_null"), p("to_to_null"));
+	const struct {
+		std::string target;
+		const char* message;
+	} case_arr[] = {
+		{p("fifo"), "is not a regular file"},
+		{p("folder"), "is a folder"},
+		{p("to_fifo"), "is a link to"},
+		{p("to_folder"), "is a link to"},
+		{p("to_null"), "is a link to"},
+		{p("to_fd1"), "is a link to"},
+		{p("to_to_null"), "is a link to"},
+		{"-", "standard output"},
+	};
+	for (const auto& c : case_arr) {
+		const std::string err = check_output_target(c.target, "output file");
+		EXPECT_NE(err.find(c.message), std::string::npos) << c.target << ": " << err;
+		TempFile tmp;
+		EXPECT_NE(tmp.create(c.target, "output file"), "") << c.target;
+		EXPECT_NE(write_file_safely(c.target, {'x'}, "state file"), "") << c.target;
+	}
+	EXPECT_TRUE(fs::is_fifo(p("fifo")));
+	EXPECT_TRUE(fs::is_symlink(p("to_fifo")));
+	EXPECT_TRUE(fs::is_symlink(p("to_folder")));
+	EXPECT_TRUE(fs::is_symlink(p("to_null")));
+	EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
+	EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
+	EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder", "plain", "to_fd1", "to_fifo", "to_folder",
+		"to_null", "to_to_null"}));
+
+	// A link to a regular file, and one that points nowhere, are replaced by the new file; the
+	// file linked to stays as it was.
+	fs::create_symlink(p("plain"), p("to_plain"));
+	fs::create_symlink(p("nothing"), p("dangling"));
+	for (const char* name : {"to_plain", "dangling"}) {
+		EXPECT_EQ(write_file_safely(p(name), {'n', 'e', 'w'}, "output file"), "") << name;
+		EXPECT_FALSE(fs::is_symlink(p(name))) << name;
+		EXPECT_EQ(get(p(name)), "new") << name;
+	}
+	EXPECT_EQ(get(p("plain")), "old");
+	EXPECT_FALSE(fs::exists(p("nothing")));
+	// A name that merely starts with '-' is a file like any other.
+	EXPECT_EQ(write_file_safely(p("-"), {'n'}, "output file"), "");
+	EXPECT_EQ(get(p("-")), "n");
+}
+
+// The target may turn into something else while the file is written (an editor session lasts):
+// the finished file still never replaces a link to a device or a pipe.
+TEST_F(SafeFileTest, ATargetThatChangedWhileWritingIsNotReplaced)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	TempFile tmp;
+	ASSERT_EQ(tmp.create(p("out"), "output file"), "");
+	ASSERT_TRUE(tmp.write_all("data", 4));
+	fs::create_symlink(p("fifo"), p("out"));
+	const std::string err = tmp.commit();
+	EXPECT_NE(err.find("is a link to"), std::string::npos) << err;
+	EXPECT_TRUE(fs::is_symlink(p("out")));
+	EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "out"}));
+}
+
+// A re-written file keeps the permissions of the one it replaces: a private file stays private.
+TEST_F(SafeFileTest, TheNewFileTakesTheOldOnesMode)
+{
+	const mode_t old_mask = ::umask(022);
+	const struct {
+		const char* name;
+		mode_t mode;   // 0: no file there before
+	} case_arr[] = {{"private", 0600}, {"group", 0640}, {"open", 0666}, {"readonly", 0444}, {"new", 0}};
+	for (const auto& c : case_arr) {
+		if (c.mode != 0) {
+			put(p(c.name), "old");
+			ASSERT_EQ(::chmod(p(c.name).c_str(), c.mode), 0);
+		}
+		// Root may write any file; others are refused a read-only one (see below).
+		if (c.mode == 0444 && ::geteuid() != 0) {
+			continue;
+		}
+		EXPECT_EQ(write_file_safely(p(c.name), {'n', 'e', 'w'}, "output file"), "") << c.name;
+		EXPECT_EQ(get(p(c.name)), "new") << c.name;
+		EXPECT_EQ(mode_of(p(c.name)), c.mode != 0 ? c.mode : mode_t(0644)) << c.name;
+	}
+	// Through a link, the mode of the file linked to.
+	put(p("target"), "old");
+	ASSERT_EQ(::chmod(p("target").c_str(), 0600), 0);
+	fs::create_symlink(p("target"), p("link"));
+	EXPECT_EQ(write_file_safely(p("link"), {'n'}, "output file"), "");
+	EXPECT_EQ(mode_of(p("link")), mode_t(0600));
+	// Root re-writing a user's private file leaves it the user's.
+	if (::geteuid() == 0) {
+		ASSERT_EQ(::chown(p("private").c_str(), 65534, 65534), 0);
+		EXPECT_EQ(write_file_safely(p("private"), {'x'}, "output file"), "");
+		struct stat st;
+		ASSERT_EQ(::stat(p("private").c_str(), &st), 0);
+		EXPECT_EQ(st.st_uid, uid_t(65534));
+		EXPECT_EQ(st.st_gid, gid_t(65534));
+		EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+	}
+	::umask(old_mask);
+}
+
+// A file the user may not write is refused, as cp refuses it, even where the folder would let
+// the name be replaced. Root may write anything, so the check runs as another user.
+TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsRefused)
+{
+	const uid_t nobody = 65534;
+	ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+	put(p("theirs"), "keep");
+	ASSERT_EQ(::chmod(p("theirs").c_str(), 0444), 0);
+	put(p("shared"), "old");
+	ASSERT_EQ(::chmod(p("shared").c_str(), 0666), 0);
+	if (::geteuid() == 0) {
+		ASSERT_EQ(::chown(p("theirs").c_str(), 0, 0), 0);
+		ASSERT_EQ(::chown(p("shared").c_str(), 0, 0), 0);
+	}
+	int fds[2];
+	ASSERT_EQ(::pipe(fds), 0);
+	const pid_t pid = ::fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		::close(fds[0]);
+		std::string report;
+		if (::geteuid() == 0
+			&& (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+			report = "skip";
+		} else {
+			const std::string refused = write_file_safely(p("theirs"), {'x'}, "output file");
+			const std::string allowed = write_file_safely(p("shared"), {'n', 'e', 'w'}, "output file");
+			report = refused + "\n" + allowed;
+		}
+		(void)!::write(fds[1], report.data(), report.size());
+		::_exit(0);
+	}
+	::close(fds[1]);
+	std::string report;
+	char buf[512];
+	ssize_t n;
+	while ((n = ::read(fds[0], buf, sizeof(buf))) > 0) {
+		report.append(buf, size_t(n));
+	}
+	::close(fds[0]);
+	int status = 0;
+	::waitpid(pid, &status, 0);
+	if (report == "skip") {
+		GTEST_SKIP() << "cannot run as another user here";
+	}
+	const size_t k = report.find('\n');
+	ASSERT_NE(k, std::string::npos) << report;
+	const std::string refused = report.substr(0, k);
+	EXPECT_NE(refused.find("theirs"), std::string::npos) << refused;
+	EXPECT_NE(refused.find("Permission denied"), std::string::npos) << refused;
+	EXPECT_EQ(report.substr(k + 1), "");
+	EXPECT_EQ(get(p("theirs")), "keep");
+	EXPECT_EQ(mode_of(p("theirs")), mode_t(0444));
+	EXPECT_EQ(get(p("shared")), "new");
+	EXPECT_EQ(mode_of(p("shared")), mode_t(0666));
+	EXPECT_EQ(names(), (std::vector<std::string>{"shared", "theirs"}));
+}
+
+// What the sync calls saw: the object synced and what the target held at that moment.
+struct SyncSeen {
+	bool folder;
+	std::string synced_text;   // the file's bytes when a file was synced
+	std::string target_text;
+};
+std::vector<SyncSeen> g_sync_seen;
+std::string g_sync_target;
+int g_fail_errno = 0;
+
+std::string read_fd_text(int fd)
+{
+	std::string s;
+	char buf[256];
+	off_t at = 0;
+	ssize_t n;
+	while ((n = ::pread(fd, buf, sizeof(buf), at)) > 0) {
+		s.append(buf, size_t(n));
+		at += n;
+	}
+	return s;
+}
+
+int watch_sync(int fd)
+{
+	struct stat st;
+	::fstat(fd, &st);
+	SyncSeen seen;
+	seen.folder = S_ISDIR(st.st_mode);
+	if (!seen.folder) {
+		seen.synced_text = read_fd_text(fd);
+	}
+	std::ifstream f(g_sync_target, std::ios::binary);
+	seen.target_text.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	g_sync_seen.push_back(seen);
+	if (g_fail_errno != 0 && !seen.folder) {
+		errno = g_fail_errno;
+		return -1;
+	}
+	return 0;
+}
+
+// The finished file's bytes reach the disk before its name replaces the old file, and the
+// folder after, so a power loss leaves either the old file or the whole new one. A file whose
+// bytes cannot be made durable never replaces the old one.
+TEST_F(SafeFileTest, TheFileIsDurableBeforeItReplacesTheOldOne)
+{
+	g_sync_target = p("out");
+	put(g_sync_target, "old");
+	const SyncFunction previous = set_sync_function(&watch_sync);
+	g_sync_seen.clear();
+	g_fail_errno = 0;
+	EXPECT_EQ(write_file_safely(g_sync_target, {'n', 'e', 'w'}, "output file"), "");
+	ASSERT_EQ(g_sync_seen.size(), 2u);
+	EXPECT_FALSE(g_sync_seen[0].folder);
+	EXPECT_EQ(g_sync_seen[0].synced_text, "new");
+	EXPECT_EQ(g_sync_seen[0].target_text, "old");
+	EXPECT_TRUE(g_sync_seen[1].folder);
+	EXPECT_EQ(g_sync_seen[1].target_text, "new");
+
+	g_sync_seen.clear();
+	g_fail_errno = EIO;
+	const std::string err = write_file_safely(g_sync_target, {'l', 'o', 's', 't'}, "output file");
+	EXPECT_NE(err.find(std::strerror(EIO)), std::string::npos) << err;
+	EXPECT_NE(err.find(g_sync_target), std::string::npos) << err;
+	EXPECT_EQ(get(g_sync_target), "new");
+	EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+	g_fail_errno = 0;
+	set_sync_function(previous);
+}
+
+}  // namespace
