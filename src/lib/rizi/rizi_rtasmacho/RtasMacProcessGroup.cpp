@@ -1,6 +1,7 @@
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcessGroup.h"
 
 #include "lib/quarnel/odbg/Log.h"
+#include "lib/quarnel/util/LogMgr.h"
 #include "lib/rizi/BkgInterface.h"
 #include "lib/rizi/DspInterface.h"
 #include "lib/rizi/PinProperty.h"
@@ -111,6 +112,9 @@ RtasMacProcessGroup::~RtasMacProcessGroup()
 	// No instance start may reach a destroyed group through the class-level pointer.
 	if (_process_group_ptr == this) {
 		_process_group_ptr = nullptr;
+	}
+	if (_close_log_flag) {
+		quarnel::util::LogMgr::use_instance().close_file();
 	}
 }
 

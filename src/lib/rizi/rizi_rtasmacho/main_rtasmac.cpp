@@ -210,6 +210,7 @@ CProcessGroupInterface* CProcessGroup::CreateProcessGroup()
 		const bool midi_flag = is_midi_enabled();
 		rizi::RtasMacProcessGroup* group_ptr = new rizi::RtasMacProcessGroup(
 			name, code, &create_dsp, &create_bkg, &create_gui, category, rel_dir, midi_flag);
+		group_ptr->close_log_at_release();
 		return group_ptr;
 	} catch (const std::exception& e) {
 		QLOG_ERROR("*** std::exception %1%", e.what());
