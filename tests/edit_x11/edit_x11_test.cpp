@@ -282,52 +282,63 @@ TEST_F(EditX11, AMidiFileMovesItsParameterAndTheStateKeepsIt)
 
 namespace {
 
-// The X server goes away under the editor: the session ends as closing the window ends it (the
-// state saved, the audio written so far completed), then the program says why and fails.
+// The display goes away under the editor (the X server ends, or xkill kills the editor's
+// connection): the session ends as closing the window ends it (the state saved, the audio
+// written so far completed), then the program says why and fails.
 TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
 {
-	test_x11::PrivateServer server;
-	if (!server.ok()) {
-		GTEST_SKIP() << server.why();
-	}
-	const std::string display_name = server.name();
-	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("lost.state"), "--out", p("lost.wav"),
-	                                       "--seconds", "60", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
-	                   [display_name]() { setenv("DISPLAY", display_name.c_str(), 1); });
-	{
-		// Our own connection goes first: Xlib would end this program when the server goes.
+	for (const bool kill_server : {true, false}) {
+		SCOPED_TRACE(kill_server ? "the server ends" : "the connection is killed");
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		test_x11::PrivateServer server;
+		if (!server.ok()) {
+			GTEST_SKIP() << server.why();
+		}
+		const std::string display_name = server.name();
+		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("lost.state"), "--out", p("lost.wav"),
+		                                       "--seconds", "60", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+		                   [display_name]() { setenv("DISPLAY", display_name.c_str(), 1); });
+		// Our own connection goes before the server: Xlib would end this program with it.
 		std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(display_name.c_str()), &XCloseDisplay);
 		ASSERT_NE(nullptr, display.get());
-		ASSERT_NE(0u, wait_for_window(display.get())) << read_text(p("edit.txt"));
-	}
-	// Some audio written to the output's temporary file.
-	const auto written = [&]() {
-		for (const std::string& n : names()) {
-			if (n.compare(0, 9, ".lost.wav") == 0 && fs::file_size(dir / n) > 100000) {
-				return true;
+		const Window win = wait_for_window(display.get());
+		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+		// Some audio written to the output's temporary file.
+		const auto written = [&]() {
+			for (const std::string& n : names()) {
+				if (n.compare(0, 9, ".lost.wav") == 0 && fs::file_size(dir / n) > 100000) {
+					return true;
+				}
 			}
+			return false;
+		};
+		for (int i = 0; i < 1000 && !written(); ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
 		}
-		return false;
-	};
-	for (int i = 0; i < 1000 && !written(); ++i) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		ASSERT_TRUE(written()) << read_text(p("edit.txt"));
+		if (kill_server) {
+			display.reset();
+			server.kill();
+		} else {
+			XKillClient(display.get(), win);
+			XSync(display.get(), False);
+		}
+		const int rc = wait_for(edit, 30);
+		const std::string out = read_text(p("edit.txt"));
+		EXPECT_NE(0, rc) << out;
+		EXPECT_NE(-1, rc) << "still running or killed by a signal\n" << out;
+		EXPECT_NE(out.find("connection to the display was lost"), std::string::npos) << out;
+		EXPECT_TRUE(fs::exists(p("lost.state"))) << out;
+		EXPECT_EQ((std::set<std::string>{"edit.txt", "lost.state", "lost.wav"}), names()) << out;
+		render::AudioData data;
+		EXPECT_EQ("", render::read_audio_file(data, p("lost.wav")));
+		EXPECT_FALSE(data._chn.empty() || data._chn[0].empty());
 	}
-	ASSERT_TRUE(written()) << read_text(p("edit.txt"));
-	server.kill();
-	const int rc = wait_for(edit, 30);
-	const std::string out = read_text(p("edit.txt"));
-	EXPECT_NE(0, rc) << out;
-	EXPECT_NE(-1, rc) << "still running or killed by a signal\n" << out;
-	EXPECT_NE(out.find("connection to the display was lost"), std::string::npos) << out;
-	EXPECT_TRUE(fs::exists(p("lost.state"))) << out;
-	EXPECT_EQ((std::set<std::string>{"edit.txt", "lost.state", "lost.wav"}), names()) << out;
-	render::AudioData data;
-	EXPECT_EQ("", render::read_audio_file(data, p("lost.wav")));
-	EXPECT_FALSE(data._chn.empty() || data._chn[0].empty());
 }
 
-// Another client destroys the editor's window (XDestroyWindow, as xkill's -id would through the
-// server): the session ends as when the window is closed.
+// Another client destroys the editor's window (XDestroyWindow on its own connection): the
+// session ends as when the window is closed.
 TEST_F(EditX11, AWindowDestroyedByAnotherClientEndsTheSession)
 {
 	if (!test_x11::display_available()) {
