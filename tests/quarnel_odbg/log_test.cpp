@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -431,12 +432,13 @@ TEST(LogFile, ASecondProcessLeavesTheFirstOnesLogAlone)
 	if (second == 0)
 	{
 		const int rc = FileLog::use_instance().open_file(path.c_str());
+		const int err = errno;
 		FileLog::use_instance().write("second", "", -1);
-		std::exit(rc == -1 ? 0 : 3);
+		std::exit(rc == -1 && err == EWOULDBLOCK ? 0 : 3);
 	}
 	int status = 0;
 	ASSERT_EQ(second, ::waitpid(second, &status, 0));
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process opened the log";
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process opened the log, or not as in use";
 	ASSERT_EQ(1, ::write(to_first[1], &c, 1));
 	ASSERT_EQ(first, ::waitpid(first, &status, 0));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -3,6 +3,7 @@
 #include "lib/quarnel/sys/ThreadMgr.h"
 #include "lib/quarnel/sys/TimerFine.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -44,7 +45,8 @@ struct InstanceHolder
 	std::unique_ptr<LogMgr>& _ptr;
 };
 
-// Opens the log file for this process alone, emptied; null when it cannot be had.
+// Opens the log file for this process alone, emptied; null when it cannot be had, with errno
+// telling why (EWOULDBLOCK: another process has it).
 //
 // A link at the path is never followed: a symbolic link (or a pipe or device) is refused, as
 // writing would empty or feed whatever it names; a file with other hard links is replaced by a
@@ -62,7 +64,13 @@ FILE* open_own_file(const char* path)
 		return nullptr;
 	}
 	struct stat st;
-	bool ok_flag = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+	bool ok_flag = (::fstat(fd, &st) == 0);
+	if (ok_flag && ! S_ISREG(st.st_mode))
+	{
+		errno = EINVAL;
+		ok_flag = false;
+	}
+	ok_flag = ok_flag && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 	if (ok_flag && st.st_nlink > 1)
 	{
 		// Locked first, so no other process is using this name's file.
@@ -79,7 +87,9 @@ FILE* open_own_file(const char* path)
 	FILE* f = ok_flag ? ::fdopen(fd, "w") : nullptr;
 	if (f == nullptr && fd >= 0)
 	{
+		const int err = errno;
 		::close(fd);
+		errno = err;
 	}
 	return f;
 }

@@ -22,7 +22,9 @@
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/corefoundation/CoreFoundation.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -160,14 +162,18 @@ CProcessGroupInterface* CProcessGroup::CreateProcessGroup()
 	const std::string log_folder = find_log_folder();
 	const std::string log_path = log_folder + "/Quarnel " + info.plugin_name() + " RTAS.log.txt";
 	quarnel::util::SingletonBase<quarnel::sys::TimerFine>::use_instance();
-	// The debug log is optional: the plug-in runs without it, and says so once.
+	// The debug log is optional: the plug-in runs without it, and says why once, unless another
+	// process (the same plug-in in another host) simply has it.
 	if (log_folder.empty()) {
 		std::fprintf(stderr, "Quarnel %s: no folder for the debug log; running without it\n",
 		             info.plugin_name().c_str());
 		quarnel::util::LogMgr::use_instance().close_file();
 	} else if (quarnel::util::LogMgr::use_instance().open_file(log_path.c_str()) != 0) {
-		std::fprintf(stderr, "Quarnel %s: the debug log \"%s\" cannot be opened (or another process "
-		             "has it); running without it\n", info.plugin_name().c_str(), log_path.c_str());
+		const int err = errno;
+		if (err != EWOULDBLOCK) {
+			std::fprintf(stderr, "Quarnel %s: the debug log \"%s\" cannot be written (%s); running without it\n",
+			             info.plugin_name().c_str(), log_path.c_str(), std::strerror(err));
+		}
 	}
 	quarnel::odbg::LogMgr::create_as_util();
 	QLOG_INFO("CProcessGroup::CreateProcessGroup begin");
