@@ -310,50 +310,50 @@ int run_edit(const EditOptions& eo)
 	// saved all the same before it is reported.
 	std::string session_err;
 	try {
-	while (g_stop_flag == 0 && hi.is_editor_visible()) {
-		const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-		if (eo.seconds > 0 && elapsed >= eo.seconds) {
-			break;
-		}
-		host.set_clock(clock0 + elapsed);
-		// The blocks that are due by now, at the file's pace.
-		const int64_t due = int64_t(elapsed * rate);
-		for (int k = 0; k < 8 && pos + block <= due; ++k) {
-			input.read(in_all, block);
-			packets.clear();
-			while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
-				const MidiMessage& m = midi[midi_pos];
-				DirectMidiPacket packet;
-				std::memset(&packet, 0, sizeof(packet));
-				packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
-				packet.mLength = std::max(1, std::min(m._len, 3));
-				std::memcpy(packet.mData, m._data, 3);
-				packets.push_back(packet);
-				++midi_pos;
+		while (g_stop_flag == 0 && hi.is_editor_visible()) {
+			const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+			if (eo.seconds > 0 && elapsed >= eo.seconds) {
+				break;
 			}
-			if (!packets.empty()) {
-				hi.deliver_midi(packets.data(), int32_t(packets.size()));
-			}
-			if (hi.render(in_arr, out_arr, block) != 0) {
-				throw RenderError("the effect failed to process audio");
-			}
-			if (!eo.out.empty()) {
-				const std::string err = writer.write(out_c, block);
-				if (!err.empty()) {
-					throw RenderError(err);
+			host.set_clock(clock0 + elapsed);
+			// The blocks that are due by now, at the file's pace.
+			const int64_t due = int64_t(elapsed * rate);
+			for (int k = 0; k < 8 && pos + block <= due; ++k) {
+				input.read(in_all, block);
+				packets.clear();
+				while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
+					const MidiMessage& m = midi[midi_pos];
+					DirectMidiPacket packet;
+					std::memset(&packet, 0, sizeof(packet));
+					packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
+					packet.mLength = std::max(1, std::min(m._len, 3));
+					std::memcpy(packet.mData, m._data, 3);
+					packets.push_back(packet);
+					++midi_pos;
 				}
+				if (!packets.empty()) {
+					hi.deliver_midi(packets.data(), int32_t(packets.size()));
+				}
+				if (hi.render(in_arr, out_arr, block) != 0) {
+					throw RenderError("the effect failed to process audio");
+				}
+				if (!eo.out.empty()) {
+					const std::string err = writer.write(out_c, block);
+					if (!err.empty()) {
+						throw RenderError(err);
+					}
+				}
+				pos += block;
 			}
-			pos += block;
+			// A late loop does not catch up forever: it drops what it cannot play.
+			if (due - pos > int64_t(rate)) {
+				pos = due - due % block;
+			}
+			hi.idle();
+			host.clear_control_log();
+			const double next = double(pos + block) / rate - elapsed;
+			host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
 		}
-		// A late loop does not catch up forever: it drops what it cannot play.
-		if (due - pos > int64_t(rate)) {
-			pos = due - due % block;
-		}
-		hi.idle();
-		host.clear_control_log();
-		const double next = double(pos + block) / rate - elapsed;
-		host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
-	}
 	} catch (const RenderError& e) {
 		session_err = e.what();
 	}
