@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "effect/gui/GuiConstants.h"
 #include "support_x11/XTestSupport.h"
+#include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
 
 #include <X11/Xatom.h>
@@ -11,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -30,6 +34,9 @@
 namespace {
 
 ::testing::Environment* const x_env = ::testing::AddGlobalTestEnvironment(new test_x11::XServerEnvironment);
+// The programs this test starts inherit it: their logs and key stores stay out of the real home.
+::testing::Environment* const home_env =
+	::testing::AddGlobalTestEnvironment(new test_support::PrivateHome("vortigan-edit-x11"));
 
 namespace fs = std::filesystem;
 
@@ -39,8 +46,9 @@ struct Child {
 };
 
 // Runs exe with args, standard output and error into log_path; env_display false drops DISPLAY.
+// in_child runs in the child before the program starts (limits, another display).
 Child spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& log_path,
-            bool env_display = true)
+            bool env_display = true, const std::function<void()>& in_child = {})
 {
 	Child c;
 	c.log_path = log_path;
@@ -51,6 +59,9 @@ Child spawn(const std::string& exe, const std::vector<std::string>& args, const 
 		dup2(fd, STDERR_FILENO);
 		if (!env_display) {
 			unsetenv("DISPLAY");
+		}
+		if (in_child) {
+			in_child();
 		}
 		std::vector<std::string> all = {exe};
 		all.insert(all.end(), args.begin(), args.end());
@@ -125,6 +136,25 @@ protected:
 	}
 	void TearDown() override { fs::remove_all(dir); }
 	std::string p(const std::string& name) const { return (dir / name).string(); }
+	// The names in the test's folder (a temporary file left behind shows here).
+	std::set<std::string> names() const
+	{
+		std::set<std::string> list;
+		for (const auto& e : fs::directory_iterator(dir)) {
+			list.insert(e.path().filename().string());
+		}
+		return list;
+	}
+	// Polls the display for the editor's window; 0 when it does not come within 20 s.
+	static Window wait_for_window(Display* d)
+	{
+		Window win = 0;
+		for (int i = 0; i < 500 && win == 0; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(40));
+			win = find_window(d, "Vortigan");
+		}
+		return win;
+	}
 	fs::path dir;
 };
 
@@ -271,6 +301,108 @@ TEST_F(EditX11, AMidiFileMovesItsParameterAndTheStateKeepsIt)
 	ASSERT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
 	EXPECT_NE(read_text(p("list.txt")).find("Master Vol               -oo dB"), std::string::npos)
 		<< read_text(p("list.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The display goes away under the editor (the X server ends, or xkill kills the editor's
+// connection): the session ends as closing the window ends it (the state saved, the audio
+// written so far completed), then the program says why and fails.
+TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
+{
+	for (const bool kill_server : {true, false}) {
+		SCOPED_TRACE(kill_server ? "the server ends" : "the connection is killed");
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		test_x11::PrivateServer server;
+		if (!server.ok()) {
+			GTEST_SKIP() << server.why();
+		}
+		const std::string display_name = server.name();
+		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("lost.state"), "--out", p("lost.wav"),
+		                                       "--seconds", "60", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+		                   [display_name]() { setenv("DISPLAY", display_name.c_str(), 1); });
+		// Our own connection goes before the server: Xlib would end this program with it.
+		std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(display_name.c_str()), &XCloseDisplay);
+		ASSERT_NE(nullptr, display.get());
+		const Window win = wait_for_window(display.get());
+		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+		// Some audio written to the output's temporary file.
+		const auto written = [&]() {
+			for (const std::string& n : names()) {
+				if (n.compare(0, 9, ".lost.wav") == 0 && fs::file_size(dir / n) > 100000) {
+					return true;
+				}
+			}
+			return false;
+		};
+		for (int i = 0; i < 1000 && !written(); ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		ASSERT_TRUE(written()) << read_text(p("edit.txt"));
+		if (kill_server) {
+			display.reset();
+			server.kill();
+		} else {
+			XKillClient(display.get(), win);
+			XSync(display.get(), False);
+		}
+		const int rc = wait_for(edit, 30);
+		const std::string out = read_text(p("edit.txt"));
+		EXPECT_NE(0, rc) << out;
+		EXPECT_NE(-1, rc) << "still running or killed by a signal\n" << out;
+		EXPECT_NE(out.find("connection to the display was lost"), std::string::npos) << out;
+		EXPECT_TRUE(fs::exists(p("lost.state"))) << out;
+		EXPECT_EQ((std::set<std::string>{"edit.txt", "lost.state", "lost.wav"}), names()) << out;
+		render::AudioData data;
+		EXPECT_EQ("", render::read_audio_file(data, p("lost.wav")));
+		EXPECT_FALSE(data._chn.empty() || data._chn[0].empty());
+	}
+}
+
+// Another client destroys the editor's window (XDestroyWindow on its own connection): the
+// session ends as when the window is closed.
+TEST_F(EditX11, AWindowDestroyedByAnotherClientEndsTheSession)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
+	ASSERT_NE(nullptr, d);
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("destroyed.state"), "--seconds", "60"},
+	                   p("edit.txt"));
+	const Window win = wait_for_window(d);
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	XDestroyWindow(d, win);
+	XSync(d, False);
+	EXPECT_EQ(0, wait_for(edit, 30)) << read_text(p("edit.txt"));
+	EXPECT_TRUE(fs::exists(p("destroyed.state"))) << read_text(p("edit.txt"));
+}
+
+// The output cannot be written on (here the file-size limit, as a full disk would): the state
+// is saved all the same, the unfinished output removed, and the program says why and fails.
+TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("kept.state"), "--out", p("full.wav"),
+	                                       "--seconds", "30", VORTIGAN_DEMO_WAV}, p("edit.txt"), true, []() {
+		// About a second of the demo's audio; the state is far smaller.
+		const rlimit lim = {256 * 1024, 256 * 1024};
+		setrlimit(RLIMIT_FSIZE, &lim);
+	});
+	const int rc = wait_for(edit, 25);
+	const std::string out = read_text(p("edit.txt"));
+	EXPECT_EQ(1, rc) << out;
+	EXPECT_NE(out.find("full.wav"), std::string::npos) << out;
+	EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+	EXPECT_EQ((std::set<std::string>{"edit.txt", "kept.state"}), names()) << out;
+	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("kept.state")}, p("list.txt"));
+	EXPECT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
 }
 
 }  // namespace

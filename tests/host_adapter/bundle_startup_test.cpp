@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -291,6 +294,70 @@ TEST_F(BundleStartUp, TheTimerFollowsTheHostTempoAndIgnoresNonsense)
 	_host.remove_tempo();
 	tick();
 	EXPECT_EQ(at_120, tempo_text());
+}
+
+// The debug log is optional: with no folder for it the plug-in starts, its instances start and
+// play, and the host's standard error gets one line at most.
+TEST(BundleWithoutLogFolder, StartsAndPlaysWithoutItsLog)
+{
+	TestHome home(false);
+	const std::string file = home.get_path() + "/a-file";
+	std::ofstream(file) << "not a folder\n";
+	::mkdir((home.get_path() + "/h").c_str(), 0755);
+	std::ofstream(home.get_path() + "/h/.local") << "not a folder\n";
+	const struct { const char* name; std::string home; } cases[] = {
+		{"VORTIGAN_HOME names a file", file},
+		{".local is a file", home.get_path() + "/h"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		::setenv("VORTIGAN_HOME", c.home.c_str(), 1);
+		const std::string err_path = home.get_path() + "/stderr.txt";
+		std::fflush(stderr);
+		const int saved_err = ::dup(2);
+		const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		ASSERT_GE(err_fd, 0);
+		::dup2(err_fd, 2);
+		::close(err_fd);
+		std::vector<float> out_l(64, 7.0f);
+		std::vector<float> out_r(64, 7.0f);
+		int nbr_controls = 0;
+		rizihost::BundleHost host;
+		const bool loaded = host.load(VORTIGAN_BUNDLE);
+		if (loaded) {
+			const int type = host.find_effect_type(make_plugin_fcc("ssRT"));
+			HostInstance* inst = (type >= 0) ? host.create_instance(type, 44100) : nullptr;
+			if (inst != nullptr) {
+				nbr_controls = inst->get_nbr_controls();
+				std::vector<float> in_l(64, 0.25f);
+				std::vector<float> in_r(64, 0.25f);
+				float* in[2] = {in_l.data(), in_r.data()};
+				float* out[2] = {out_l.data(), out_r.data()};
+				for (int i = 0; i < 20; ++i) {
+					inst->render(in, out, 64);
+				}
+				host.release_instance(inst);
+			}
+		}
+		const std::string error = host.get_error();
+		host.unload();
+		std::fflush(stderr);
+		::dup2(saved_err, 2);
+		::close(saved_err);
+		ASSERT_TRUE(loaded) << error;
+		EXPECT_EQ(101, nbr_controls);
+		EXPECT_NE(7.0f, out_l[63]);   // the instance ran
+		EXPECT_TRUE(std::isfinite(out_l[63]));
+		std::ifstream err_in(err_path);
+		std::vector<std::string> err_lines;
+		for (std::string l; std::getline(err_in, l);) {
+			err_lines.push_back(l);
+		}
+		EXPECT_GE(1u, err_lines.size());
+		for (const std::string& l : err_lines) {
+			EXPECT_NE(std::string::npos, l.find("log")) << l;
+		}
+	}
 }
 
 class BundleFallback : public BundleFixture {

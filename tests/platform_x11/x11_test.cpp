@@ -439,3 +439,50 @@ TEST_F(X11Test, PortDrawingOfANonCompositedWindowIsShownWhenFlushed)
 	DisposeWindow(w);
 	EXPECT_EQ(0u, platform::x11::get_x_window(w));
 }
+
+// Another client destroys the window's X11 twin: the window is closed as by its close box
+// (hidden, nobody handles the close here) and has no twin any more.
+TEST_F(X11Test, AWindowDestroyedByAnotherClientIsClosed)
+{
+	Display* other = XOpenDisplay(nullptr);
+	ASSERT_NE(nullptr, other);
+	XDestroyWindow(other, Window(platform::x11::get_x_window(window)));
+	XSync(other, False);
+	XCloseDisplay(other);
+	platform::x11::dispatch_pending();
+	EXPECT_FALSE(IsWindowVisible(window));
+	EXPECT_EQ(0u, platform::x11::get_x_window(window));
+	EXPECT_TRUE(platform::x11::is_open());
+	EXPECT_FALSE(platform::x11::is_lost());
+}
+
+// The server goes away: the program goes on, the display is closed at the loop's next turn and
+// its windows are closed as by their close boxes; another display can be opened after.
+TEST(X11Lost, ALostDisplayClosesItsWindowsAndTheProgramGoesOn)
+{
+	test_x11::PrivateServer server;
+	if (!server.ok()) GTEST_SKIP() << server.why();
+	const Rect bounds{30, 40, 130, 240};
+	WindowRef window = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window));
+	ShowWindow(window);
+	ASSERT_TRUE(platform::x11::open_display(server.name().c_str()));
+	platform::x11::dispatch_pending();
+	ASSERT_NE(0u, platform::x11::get_x_window(window));
+	server.kill();
+	for (int i = 0; i < 400 && !platform::x11::is_lost(); ++i) {
+		EventLoop::use_current().run_once(0.05);
+	}
+	EXPECT_TRUE(platform::x11::is_lost());
+	EXPECT_FALSE(platform::x11::is_open());
+	EXPECT_FALSE(IsWindowVisible(window));
+	EXPECT_EQ(0u, platform::x11::get_x_window(window));
+	// Off-screen, the window still works.
+	standin::windows::update_window(window);
+	DisposeWindow(window);
+	if (test_x11::display_available()) {
+		ASSERT_TRUE(platform::x11::open_display());
+		EXPECT_FALSE(platform::x11::is_lost());
+		platform::x11::close_display();
+	}
+}

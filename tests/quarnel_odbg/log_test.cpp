@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -20,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <csignal>
 #include <sys/wait.h>
@@ -331,6 +336,127 @@ TEST_F(LogTest, UnwritablePathLeavesNoFileOpen)
 	const auto l = read_lines(good);
 	ASSERT_EQ(2u, l.size());
 	EXPECT_EQ((Fields { "kept", "" }), check_stamp(l[1]));
+}
+
+// A link at the log's path is never followed: the file it names is neither emptied nor
+// written, whatever it is. A hard link is left to the other name and the log gets a file of
+// its own.
+TEST_F(LogTest, LinksAtThePathAreNeverFollowed)
+{
+	FileLog& log = FileLog::use_instance();
+	const std::string victim = _tmp.file("victim.txt");
+	const std::string missing = _tmp.file("missing.txt");
+	const std::string fifo = _tmp.file("fifo");
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	// A reader on the pipe, so that a writer that follows the link does not block.
+	const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+	ASSERT_GE(reader, 0);
+	int at_reader = -1;
+	const struct
+	{
+		const char* name;
+		std::function<int(const std::string&)> make;
+		int want_rc;
+	} cases[] = {
+		{ "symbolic link to a file", [&] (const std::string& at) { return ::symlink(victim.c_str(), at.c_str()); }, -1 },
+		{ "dangling symbolic link", [&] (const std::string& at) { return ::symlink(missing.c_str(), at.c_str()); }, -1 },
+		{ "symbolic link to a pipe", [&] (const std::string& at) { return ::symlink(fifo.c_str(), at.c_str()); }, -1 },
+		{ "pipe", [&] (const std::string& at) {
+			  const int rc = ::mkfifo(at.c_str(), 0600);
+			  at_reader = ::open(at.c_str(), O_RDONLY | O_NONBLOCK);
+			  return rc;
+		  }, -1 },
+		{ "hard link to a file", [&] (const std::string& at) { return ::link(victim.c_str(), at.c_str()); }, 0 },
+	};
+	int n = 0;
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		{
+			std::ofstream v(victim, std::ios::trunc);
+			v << "keep me\n";
+		}
+		const std::string at = _tmp.file("link" + std::to_string(n++) + ".log.txt");
+		ASSERT_EQ(0, c.make(at));
+		EXPECT_EQ(c.want_rc, log.open_file(at.c_str()));
+		log.write("written", "", -1);
+		log.close_file();
+		EXPECT_EQ((std::vector<std::string> { "keep me" }), read_lines(victim));
+		EXPECT_FALSE(std::filesystem::exists(missing));
+		char buf[64];
+		EXPECT_GE(0, ::read(reader, buf, sizeof(buf)));   // nothing reached the pipe
+		if (at_reader >= 0)
+		{
+			EXPECT_GE(0, ::read(at_reader, buf, sizeof(buf)));
+			::close(at_reader);
+			at_reader = -1;
+		}
+		if (c.want_rc == 0)
+		{
+			const auto l = read_lines(at);
+			ASSERT_EQ(3u, l.size());
+			EXPECT_EQ((Fields { "written", "" }), check_stamp(l[1]));
+		}
+	}
+	::close(reader);
+}
+
+// The log belongs to the process that opened it first: a second process (a host scanning the
+// plug-in while another plays it) neither empties it nor writes into it, and gets no file.
+// Once the first has closed it, the next opening starts it afresh.
+TEST(LogFile, ASecondProcessLeavesTheFirstOnesLogAlone)
+{
+	TempDir tmp;
+	const std::string path = tmp.file("shared.log.txt");
+	FileLog::use_instance().close_file();
+	int to_first[2];
+	int from_first[2];
+	ASSERT_EQ(0, ::pipe(to_first));
+	ASSERT_EQ(0, ::pipe(from_first));
+	const pid_t first = ::fork();
+	ASSERT_GE(first, 0);
+	if (first == 0)
+	{
+		const int rc = FileLog::use_instance().open_file(path.c_str());
+		FileLog::use_instance().write("first 1", "", -1);
+		char c = 'r';
+		(void)! ::write(from_first[1], &c, 1);
+		(void)! ::read(to_first[0], &c, 1);
+		FileLog::use_instance().write("first 2", "", -1);
+		std::exit(rc == 0 ? 0 : 3);
+	}
+	char c = 0;
+	ASSERT_EQ(1, ::read(from_first[0], &c, 1));
+	const pid_t second = ::fork();
+	ASSERT_GE(second, 0);
+	if (second == 0)
+	{
+		const int rc = FileLog::use_instance().open_file(path.c_str());
+		const int err = errno;
+		FileLog::use_instance().write("second", "", -1);
+		std::exit(rc == -1 && err == EWOULDBLOCK ? 0 : 3);
+	}
+	int status = 0;
+	ASSERT_EQ(second, ::waitpid(second, &status, 0));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second process opened the log, or not as in use";
+	ASSERT_EQ(1, ::write(to_first[1], &c, 1));
+	ASSERT_EQ(first, ::waitpid(first, &status, 0));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	for (int fd : { to_first[0], to_first[1], from_first[0], from_first[1] })
+	{
+		::close(fd);
+	}
+	std::vector<std::string> msgs;
+	for (const std::string& l : read_lines(path))
+	{
+		const Fields f = split_tabs(l);
+		msgs.push_back(f.size() > 3 ? f[3] : "broken line: " + l);
+	}
+	EXPECT_EQ((std::vector<std::string> { "Log started", "first 1", "first 2", "Log ended" }), msgs);
+
+	ASSERT_EQ(0, FileLog::use_instance().open_file(path.c_str()));
+	EXPECT_EQ(1u, read_lines(path).size());
+	FileLog::use_instance().close_file();
 }
 
 TEST_F(LogTest, ThreadsLoseNoLine)

@@ -139,6 +139,30 @@ void XServerEnvironment::TearDown()
 	s.available = false;
 }
 
+PrivateServer::PrivateServer()
+{
+	pid_t pid = -1;
+	const int n = start_xvfb(pid, _why);
+	if (n >= 0) {
+		_pid = pid;
+		_name = ":" + std::to_string(n);
+	}
+}
+
+PrivateServer::~PrivateServer()
+{
+	kill();
+}
+
+void PrivateServer::kill()
+{
+	if (_pid > 0) {
+		::kill(_pid, SIGTERM);
+		::waitpid(_pid, nullptr, 0);
+		_pid = -1;
+	}
+}
+
 bool display_available() { return server().available; }
 std::string why_unavailable() { return server().why; }
 

@@ -41,6 +41,30 @@ public:
 bool display_available();
 std::string why_unavailable();
 
+// An X server (Xvfb) of one test's own, apart from the environment's, for a test that takes it
+// away under a client. Stopped at the latest by the destructor.
+class PrivateServer
+{
+public:
+	PrivateServer();
+	~PrivateServer();
+	PrivateServer(const PrivateServer&) = delete;
+	PrivateServer& operator=(const PrivateServer&) = delete;
+
+	bool ok() const { return _pid > 0; }
+	const std::string& why() const { return _why; }
+	// ":N", for DISPLAY or XOpenDisplay.
+	const std::string& name() const { return _name; }
+	// Ends the server (SIGTERM: it drops its clients' connections and goes) and waits until it
+	// is gone.
+	void kill();
+
+private:
+	int _pid = -1;
+	std::string _name;
+	std::string _why;
+};
+
 // Input through XTest on a connection of its own. Every call returns after the server handled it,
 // so the events it caused are already on their way to the application.
 class Driver

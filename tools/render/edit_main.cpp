@@ -306,71 +306,97 @@ int run_edit(const EditOptions& eo)
 	typedef std::chrono::steady_clock Clock;
 	const Clock::time_point t0 = Clock::now();
 	int64_t pos = 0;
-	while (g_stop_flag == 0 && hi.is_editor_visible()) {
-		const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-		if (eo.seconds > 0 && elapsed >= eo.seconds) {
-			break;
-		}
-		host.set_clock(clock0 + elapsed);
-		// The blocks that are due by now, at the file's pace.
-		const int64_t due = int64_t(elapsed * rate);
-		for (int k = 0; k < 8 && pos + block <= due; ++k) {
-			input.read(in_all, block);
-			packets.clear();
-			while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
-				const MidiMessage& m = midi[midi_pos];
-				DirectMidiPacket packet;
-				std::memset(&packet, 0, sizeof(packet));
-				packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
-				packet.mLength = std::max(1, std::min(m._len, 3));
-				std::memcpy(packet.mData, m._data, 3);
-				packets.push_back(packet);
-				++midi_pos;
+	// What ended the session early (the output not written, the input unreadable): the state is
+	// saved all the same before it is reported.
+	std::string session_err;
+	try {
+		while (g_stop_flag == 0 && hi.is_editor_visible()) {
+			const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+			if (eo.seconds > 0 && elapsed >= eo.seconds) {
+				break;
 			}
-			if (!packets.empty()) {
-				hi.deliver_midi(packets.data(), int32_t(packets.size()));
-			}
-			if (hi.render(in_arr, out_arr, block) != 0) {
-				throw RenderError("the effect failed to process audio");
-			}
-			if (!eo.out.empty()) {
-				const std::string err = writer.write(out_c, block);
-				if (!err.empty()) {
-					throw RenderError(err);
+			host.set_clock(clock0 + elapsed);
+			// The blocks that are due by now, at the file's pace.
+			const int64_t due = int64_t(elapsed * rate);
+			for (int k = 0; k < 8 && pos + block <= due; ++k) {
+				input.read(in_all, block);
+				packets.clear();
+				while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
+					const MidiMessage& m = midi[midi_pos];
+					DirectMidiPacket packet;
+					std::memset(&packet, 0, sizeof(packet));
+					packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
+					packet.mLength = std::max(1, std::min(m._len, 3));
+					std::memcpy(packet.mData, m._data, 3);
+					packets.push_back(packet);
+					++midi_pos;
 				}
+				if (!packets.empty()) {
+					hi.deliver_midi(packets.data(), int32_t(packets.size()));
+				}
+				if (hi.render(in_arr, out_arr, block) != 0) {
+					throw RenderError("the effect failed to process audio");
+				}
+				if (!eo.out.empty()) {
+					const std::string err = writer.write(out_c, block);
+					if (!err.empty()) {
+						throw RenderError(err);
+					}
+				}
+				pos += block;
 			}
-			pos += block;
+			// A late loop does not catch up forever: it drops what it cannot play.
+			if (due - pos > int64_t(rate)) {
+				pos = due - due % block;
+			}
+			hi.idle();
+			host.clear_control_log();
+			const double next = double(pos + block) / rate - elapsed;
+			host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
 		}
-		// A late loop does not catch up forever: it drops what it cannot play.
-		if (due - pos > int64_t(rate)) {
-			pos = due - due % block;
-		}
-		hi.idle();
-		host.clear_control_log();
-		const double next = double(pos + block) / rate - elapsed;
-		host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
+	} catch (const RenderError& e) {
+		session_err = e.what();
 	}
+	// The display went away under the window (the X server gone, the connection killed): its
+	// windows were closed, and the session ends as closing the window ends it.
+	const bool display_lost = host.is_display_lost();
 
-	// The state as the person left it.
+	// The state as the person left it, saved first: the edits outlast any failure of the audio.
 	const std::vector<uint8_t> state_out = run.save_state();
 	hi.close_editor();
-	if (!eo.out.empty()) {
-		std::string err = writer.finish();
-		if (err.empty()) {
-			err = writer.commit();
-		}
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
+	std::string state_err;
 	if (!opt._save_state.empty()) {
-		const std::string err = write_file_safely(opt._save_state, state_out, "state file");
-		if (!err.empty()) {
-			throw RenderError(err);
+		state_err = write_file_safely(opt._save_state, state_out, "state file");
+		if (state_err.empty()) {
+			std::printf("State saved to \"%s\".\n", opt._save_state.c_str());
+			std::fflush(stdout);
 		}
-		std::printf("State saved to \"%s\".\n", opt._save_state.c_str());
 	}
-	return 0;
+	// The audio written so far is completed unless the session failed (a failure leaves no
+	// partial output).
+	if (!eo.out.empty()) {
+		if (session_err.empty()) {
+			session_err = writer.finish();
+			if (session_err.empty()) {
+				session_err = writer.commit();
+			}
+		} else {
+			writer.discard();
+		}
+	}
+	int ret_val = 0;
+	for (const std::string* err : {&state_err, &session_err}) {
+		if (!err->empty()) {
+			std::fprintf(stderr, "vortigan-edit: %s\n", err->c_str());
+			ret_val = 1;
+		}
+	}
+	if (display_lost) {
+		std::fprintf(stderr, "vortigan-edit: the connection to the display was lost (the X server went away "
+			"or the connection was killed); the session ended as if the window had been closed\n");
+		ret_val = 1;
+	}
+	return ret_val;
 }
 
 }  // namespace
@@ -395,6 +421,8 @@ int main(int argc, char** argv)
 	for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
 		sigaction(sig, &sa, nullptr);
 	}
+	// A write over the file-size limit fails as an error, so the session still ends cleanly.
+	std::signal(SIGXFSZ, SIG_IGN);
 	try {
 		return run_edit(eo);
 	} catch (const render::RenderError& e) {

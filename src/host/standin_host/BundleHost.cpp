@@ -414,6 +414,11 @@ bool BundleHost::open_display(const char* name)
 	return _group != nullptr && _group->HostOpenDisplay(name) == kPlugInLib_NoErr;
 }
 
+bool BundleHost::is_display_lost()
+{
+	return _group != nullptr && _group->HostIsDisplayLost();
+}
+
 void BundleHost::release_instance(HostInstance* inst)
 {
 	auto it = std::find_if(_instance_arr.begin(), _instance_arr.end(),

@@ -175,6 +175,9 @@ public:
 	PlugInResourceFileRecord get_resource_file_record();
 	// Editors show on the display (name null: $DISPLAY) from now on; false when there is none.
 	bool open_display(const char* name = nullptr);
+	// True once that display was lost (the server went away, the connection was killed); the
+	// editors' windows were closed then.
+	bool is_display_lost();
 
 	// The host's clock (seconds) offered to the plug-ins; on by default.
 	void set_clock(double t) { _clock.store(t, std::memory_order_release); }

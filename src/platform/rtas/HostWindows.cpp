@@ -41,6 +41,15 @@ ComponentResult CProcessGroup::HostOpenDisplay(const char* name)
 	return kPlugInLib_NoDisplay;
 }
 
+bool CProcessGroup::HostIsDisplayLost()
+{
+#if defined(PLATFORM_RTAS_X11)
+	return platform::x11::is_lost();
+#else
+	return false;
+#endif
+}
+
 ComponentResult CProcessGroup::HostNewWindow(int32_t width, int32_t height, const char* title, GrafPtr* port)
 {
 	if (port == nullptr || width <= 0 || height <= 0 || width > 0x7000 || height > 0x7000) {

@@ -129,6 +129,9 @@ public:
 	virtual bool HostIsWindowVisible(GrafPtr port) = 0;
 	// Draws what is pending, then writes the window's content as a PNG file; 0 on success.
 	virtual ComponentResult HostSaveWindowPng(GrafPtr port, const char* path) = 0;
+	// True once the display opened with HostOpenDisplay was lost (the server went away, the
+	// connection was killed): its windows were closed then, as by their close boxes.
+	virtual bool HostIsDisplayLost() = 0;
 	// The host is done with the plug-in: the group is destroyed. Release every process first.
 	virtual void HostReleasePlugIn() = 0;
 

@@ -100,6 +100,7 @@ public:
 	void HostDisposeWindow(GrafPtr port) override;
 	bool HostIsWindowVisible(GrafPtr port) override;
 	ComponentResult HostSaveWindowPng(GrafPtr port, const char* path) override;
+	bool HostIsDisplayLost() override;
 	void HostReleasePlugIn() override;
 
 protected:

@@ -71,6 +71,10 @@ struct State {
 	double menu_timeout = 0;
 	bool in_menu = false;
 	int menu_start_x = 0, menu_start_y = 0;   // the pointer when the pop-up opened
+	bool broken = false;       // the connection failed; the display is closed at the loop's next turn
+	bool lost = false;         // the last display was closed because its connection failed
+	EventLoop::Id lost_timer = 0;
+	XIOErrorHandler prev_io_handler = nullptr;
 };
 
 State& st()
@@ -86,6 +90,37 @@ int on_x_error(Display* d, XErrorEvent* e)
 	QLOG_WARNING("X11 error %1% (request %2%): %3%", int(e->error_code), int(e->request_code), text);
 	return 0;
 }
+
+void lose_display();
+
+// A broken connection (the server gone, the connection killed). Xlib ends the process when this
+// returns, unless the display has an exit handler that returns (libX11 1.8): then the call that
+// met the failure returns and every later one does nothing, and the display is closed at the
+// loop's next turn, its windows closed as by their close boxes, so that the application ends
+// its work the way it does when the person closes them.
+int on_x_io_error(Display* d)
+{
+	State& s = st();
+	if (d != s.d) {
+		return s.prev_io_handler != nullptr ? s.prev_io_handler(d) : 0;
+	}
+	if (!s.broken) {
+		s.broken = true;
+		QLOG_WARNING("X11: the connection to display '%1%' is broken", DisplayString(d));
+		if (s.loop != nullptr) s.lost_timer = s.loop->add_timer(0.0, 0.0, [] () {
+			st().lost_timer = 0;
+			lose_display();
+		});
+	}
+	return 0;
+}
+
+#if defined(PLATFORM_X11_IO_ERROR_EXIT)
+void on_x_io_error_exit(Display*, void*)
+{
+	// Returns: the application goes on; the display is closed at the loop's next turn.
+}
+#endif
 
 Channel channel_of(unsigned long mask)
 {
@@ -235,6 +270,18 @@ void present_twin(WindowRef w, Twin& t, int x0, int y0, int x1, int y1)
 	XFlush(s.d);
 }
 
+// What the close box does: the window's close event, and the window hidden when nobody
+// handles it.
+void close_as_by_close_box(WindowRef w)
+{
+	EventRef e = nullptr;
+	CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &e);
+	SetEventParameter(e, kEventParamDirectObject, typeWindowRef, sizeof(w), &w);
+	const OSStatus status = SendEventToEventTarget(e, GetWindowEventTarget(w));
+	ReleaseEvent(e);
+	if (status == eventNotHandledErr) HideWindow(w);
+}
+
 void handle(XEvent& ev)
 {
 	State& s = st();
@@ -321,12 +368,19 @@ void handle(XEvent& ev)
 	case ClientMessage: {
 		WindowRef w = window_of(ev.xclient.window);
 		if (w == nullptr || Atom(ev.xclient.data.l[0]) != s.wm_delete) return;
-		EventRef e = nullptr;
-		CreateEvent(nullptr, kEventClassWindow, kEventWindowClose, 0, kEventAttributeNone, &e);
-		SetEventParameter(e, kEventParamDirectObject, typeWindowRef, sizeof(w), &w);
-		const OSStatus status = SendEventToEventTarget(e, GetWindowEventTarget(w));
-		ReleaseEvent(e);
-		if (status == eventNotHandledErr) HideWindow(w);
+		close_as_by_close_box(w);
+		return;
+	}
+	case DestroyNotify: {
+		// Destroyed by another client (ours are forgotten before we destroy them): the window
+		// is gone from the screen, as if the person had closed it.
+		WindowRef w = window_of(ev.xdestroywindow.window);
+		if (w == nullptr) return;
+		QLOG_INFO("X11: a window was destroyed by another client; closing it");
+		auto it = s.twins.find(w);
+		if (it->second.image != nullptr) XDestroyImage(it->second.image);
+		s.twins.erase(it);
+		close_as_by_close_box(w);
 		return;
 	}
 	default:
@@ -560,7 +614,9 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 	SInt32 result = 0;
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(s.menu_timeout);
 	for (bool done = false; !done;) {
+		if (s.broken) break;
 		if (XPending(s.d) == 0) {
+			if (s.broken) break;
 			int wait_ms = -1;
 			if (s.menu_timeout > 0) {
 				const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -802,11 +858,18 @@ bool open_display(const char* name)
 	State& s = st();
 	if (s.d != nullptr) return true;
 	XSetErrorHandler(on_x_error);
+	const XIOErrorHandler prev = XSetIOErrorHandler(on_x_io_error);
+	if (prev != on_x_io_error) s.prev_io_handler = prev;
 	s.d = XOpenDisplay(name);
 	if (s.d == nullptr) {
 		QLOG_INFO("X11: cannot open display '%1%'; windows stay off-screen", name != nullptr ? name : "");
 		return false;
 	}
+#if defined(PLATFORM_X11_IO_ERROR_EXIT)
+	XSetIOErrorExitHandler(s.d, on_x_io_error_exit, nullptr);
+#endif
+	s.broken = false;
+	s.lost = false;
 	s.screen = DefaultScreen(s.d);
 	s.root = RootWindow(s.d, s.screen);
 	s.visual = DefaultVisual(s.d, s.screen);
@@ -865,9 +928,12 @@ void close_display()
 	if (s.loop != nullptr) {
 		s.loop->remove_watch(s.watch);
 		if (s.drain_timer != 0) s.loop->remove_timer(s.drain_timer);
+		if (s.lost_timer != 0) s.loop->remove_timer(s.lost_timer);
 	}
 	s.watch = 0;
 	s.drain_timer = 0;
+	s.lost_timer = 0;
+	s.broken = false;
 	s.loop = nullptr;
 	XFreeCursor(s.d, s.blank);
 	XCloseDisplay(s.d);
@@ -886,7 +952,28 @@ void close_display()
 	standin::cg::set_main_display_size(1440, 900);
 }
 
+namespace {
+
+// The display of a broken connection closed (the requests on it do nothing), and the windows
+// it showed closed as by their close boxes.
+void lose_display()
+{
+	State& s = st();
+	if (s.d == nullptr || !s.broken) return;
+	QLOG_WARNING("X11: display '%1%' lost; its windows are closed", DisplayString(s.d));
+	std::vector<WindowRef> shown;
+	for (const auto& t : s.twins)
+		if (standin::windows::window_visible(t.first)) shown.push_back(t.first);
+	close_display();
+	s.lost = true;
+	for (WindowRef w : shown) close_as_by_close_box(w);
+}
+
+}  // namespace
+
 bool is_open() { return st().d != nullptr; }
+
+bool is_lost() { return st().lost; }
 
 _XDisplay* get_display() { return st().d; }
 

@@ -30,6 +30,10 @@ bool open_display(const char* name = nullptr);
 // Closes the windows' X11 twins and the connection; the windows stay, off-screen.
 void close_display();
 bool is_open();
+// True once the display was closed because its connection broke (the server went away, the
+// connection was killed), until a display is opened again. Its windows were closed then as by
+// their close boxes; they go on off-screen when the application keeps them.
+bool is_lost();
 _XDisplay* get_display();
 // The X11 window showing a window, 0 for none.
 unsigned long get_x_window(WindowRef window);

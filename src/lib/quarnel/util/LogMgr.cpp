@@ -3,6 +3,12 @@
 #include "lib/quarnel/sys/ThreadMgr.h"
 #include "lib/quarnel/sys/TimerFine.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quarnel {
 namespace util {
 
@@ -38,6 +44,55 @@ struct InstanceHolder
 	}
 	std::unique_ptr<LogMgr>& _ptr;
 };
+
+// Opens the log file for this process alone, emptied; null when it cannot be had, with errno
+// telling why (EWOULDBLOCK: another process has it).
+//
+// A link at the path is never followed: a symbolic link (or a pipe or device) is refused, as
+// writing would empty or feed whatever it names; a file with other hard links is replaced by a
+// new one, so the other names keep their content. The file stays locked (flock) while it is
+// open, and is emptied only once the lock is held: a second process (a host scanning the
+// plug-in while another plays it) finds the log in use and goes without one, rather than
+// emptying the first one's file under it and interleaving lines with it.
+FILE* open_own_file(const char* path)
+{
+	// Non-blocking: opening a pipe for writing would wait for a reader.
+	const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+	int fd = ::open(path, flags, 0644);
+	if (fd < 0)
+	{
+		return nullptr;
+	}
+	struct stat st;
+	bool ok_flag = (::fstat(fd, &st) == 0);
+	if (ok_flag && ! S_ISREG(st.st_mode))
+	{
+		errno = EINVAL;
+		ok_flag = false;
+	}
+	ok_flag = ok_flag && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+	if (ok_flag && st.st_nlink > 1)
+	{
+		// Locked first, so no other process is using this name's file.
+		const int old_fd = fd;
+		fd = -1;
+		if (::unlink(path) == 0)
+		{
+			fd = ::open(path, flags | O_EXCL, 0644);
+		}
+		::close(old_fd);
+		ok_flag = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+	}
+	ok_flag = ok_flag && ::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, 0) == 0;
+	FILE* f = ok_flag ? ::fdopen(fd, "w") : nullptr;
+	if (f == nullptr && fd >= 0)
+	{
+		const int err = errno;
+		::close(fd);
+		errno = err;
+	}
+	return f;
+}
 
 }  // namespace
 
@@ -76,7 +131,7 @@ int LogMgr::open_file(const char* path)
 		{
 			return -1;
 		}
-		FILE* f = std::fopen(path, "w");
+		FILE* f = open_own_file(path);
 		if (f == nullptr)
 		{
 			return -1;

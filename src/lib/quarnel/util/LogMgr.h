@@ -30,7 +30,9 @@ public:
 	LogMgr(const LogMgr&) = delete;
 	LogMgr& operator=(const LogMgr&) = delete;
 
-	// 0, or -1 when the file cannot be opened (the earlier file stays closed).
+	// 0, or -1 when the file cannot be opened (the earlier file stays closed): also when a
+	// link or anything but a regular file is at the path, or another process has the file open
+	// (errno is EWOULDBLOCK then).
 	int open_file(const char* path);
 	int close_file();
 	int close_file_no_lock();

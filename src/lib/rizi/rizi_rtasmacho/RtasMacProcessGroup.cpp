@@ -1,6 +1,7 @@
 #include "lib/rizi/rizi_rtasmacho/RtasMacProcessGroup.h"
 
 #include "lib/quarnel/odbg/Log.h"
+#include "lib/quarnel/util/LogMgr.h"
 #include "lib/reviru/Clock.h"
 #include "lib/rizi/BkgInterface.h"
 #include "lib/rizi/DspInterface.h"
@@ -127,6 +128,9 @@ RtasMacProcessGroup::~RtasMacProcessGroup()
 	}
 	if (reviru::Clock::get_source() == &g_editor_clock) {
 		reviru::Clock::set_source(nullptr);
+	}
+	if (_close_log_flag) {
+		quarnel::util::LogMgr::use_instance().close_file();
 	}
 }
 

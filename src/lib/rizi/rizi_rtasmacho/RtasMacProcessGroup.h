@@ -38,6 +38,10 @@ public:
 	long get_plugin_id() const { return _plugin_id; }
 	UInt32 get_category() const { return _category; }
 	const std::string& get_plugin_name() const { return _plugin_name; }
+	// The log file the bundle's factory opened is closed with the group, when the host releases
+	// the plug-in: another load of the bundle (another copy in this process, another process)
+	// may take the file over then.
+	void close_log_at_release() { _close_log_flag = true; }
 
 private:
 	std::string _plugin_name;
@@ -47,6 +51,7 @@ private:
 	GuiCreator _gui_callback;
 	UInt32 _category;
 	bool _midi_flag;
+	bool _close_log_flag = false;
 
 	static RtasMacProcessGroup* _process_group_ptr;
 	static std::string _rel_plugin_dir;

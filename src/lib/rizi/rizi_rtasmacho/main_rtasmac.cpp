@@ -22,6 +22,9 @@
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/corefoundation/CoreFoundation.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -132,15 +135,46 @@ bool find_own_bundle(const std::string& bundle_id, std::string& plugin_path, std
 	return true;
 }
 
+// The user's log folder, empty when there is none to be had (a read-only home without it,
+// VORTIGAN_HOME naming a file).
+std::string find_log_folder()
+{
+	try {
+		return quarnel::sys::FileRefFactory::get_user_log().to_fopen();
+	} catch (...) {
+		return std::string();
+	}
+}
+
+// What stops the plug-in from starting, on the host's standard error as well as in the log:
+// the log may be missing, and the host only learns that the start failed.
+void report_failure(const char* what)
+{
+	std::fprintf(stderr, "Quarnel %s: the plug-in cannot start: %s\n",
+	             rizi::PluginInfo::use_instance().plugin_name().c_str(), what);
+}
+
 }  // namespace
 
 CProcessGroupInterface* CProcessGroup::CreateProcessGroup()
 {
 	const rizi::PluginInfo& info = rizi::PluginInfo::use_instance();
-	const std::string log_path = quarnel::sys::FileRefFactory::get_user_log().to_fopen()
-	                           + "/Quarnel " + info.plugin_name() + " RTAS.log.txt";
+	const std::string log_folder = find_log_folder();
+	const std::string log_path = log_folder + "/Quarnel " + info.plugin_name() + " RTAS.log.txt";
 	quarnel::util::SingletonBase<quarnel::sys::TimerFine>::use_instance();
-	quarnel::util::LogMgr::use_instance().open_file(log_path.c_str());
+	// The debug log is optional: the plug-in runs without it, and says why once, unless another
+	// process (the same plug-in in another host) simply has it.
+	if (log_folder.empty()) {
+		std::fprintf(stderr, "Quarnel %s: no folder for the debug log; running without it\n",
+		             info.plugin_name().c_str());
+		quarnel::util::LogMgr::use_instance().close_file();
+	} else if (quarnel::util::LogMgr::use_instance().open_file(log_path.c_str()) != 0) {
+		const int err = errno;
+		if (err != EWOULDBLOCK) {
+			std::fprintf(stderr, "Quarnel %s: the debug log \"%s\" cannot be written (%s); running without it\n",
+			             info.plugin_name().c_str(), log_path.c_str(), std::strerror(err));
+		}
+	}
 	quarnel::odbg::LogMgr::create_as_util();
 	QLOG_INFO("CProcessGroup::CreateProcessGroup begin");
 	try {
@@ -182,11 +216,14 @@ CProcessGroupInterface* CProcessGroup::CreateProcessGroup()
 		const bool midi_flag = is_midi_enabled();
 		rizi::RtasMacProcessGroup* group_ptr = new rizi::RtasMacProcessGroup(
 			name, code, &create_dsp, &create_bkg, &create_gui, category, rel_dir, midi_flag);
+		group_ptr->close_log_at_release();
 		return group_ptr;
 	} catch (const std::exception& e) {
 		QLOG_ERROR("*** std::exception %1%", e.what());
+		report_failure(e.what());
 	} catch (...) {
 		QLOG_ERROR("*** unknown exception");
+		report_failure("unknown exception");
 	}
 	return nullptr;
 }
