@@ -1,6 +1,7 @@
 // The one effect instance a fuzz target feeds, made on first use and kept for the whole run
 // (making one per input would cost more than the input), at 44.1 kHz stereo with the build's
-// factory banks. reset() puts it back to the first factory program between inputs.
+// factory banks. reset() puts it back to the first factory program between inputs and drops
+// what the stand-in host recorded.
 #pragma once
 
 #include "support/EffectRig.h"
@@ -36,6 +37,9 @@ inline const rizi::BankManager& factory_bank()
 inline void reset()
 {
 	instance().apply_program(factory_bank()[0]);
+	// The stand-in host records every write to a host control for tests to look at; nothing
+	// here looks, and over millions of inputs the record alone grew to a gigabyte.
+	instance().use_host().clear_host_writes();
 }
 
 // Runs len samples of noise through the instance in blocks of 128; aborts on output that is

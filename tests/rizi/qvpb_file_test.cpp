@@ -101,6 +101,7 @@ public:
 		return _answer;
 	}
 	bool convert_prog(rizi::ProgramSlot&) override { return _answer; }
+	long get_max_bank_image_size() const override { return 1024 * 1024; }
 	int _calls = 0;
 private:
 	bool _answer;
@@ -178,6 +179,21 @@ TEST(QvpbFile, ConverterDecides)
 	EXPECT_EQ(bank[1][79], float(31 + 79) / 4096.0f);
 }
 
+TEST(QvpbFile, NothingLargerThanTheConvertersLargestBankIsRead)
+{
+	TempDir dir;
+	const std::string path = dir.file("large.pbk");
+	Bytes img = file_image(make_bank(2, 100, 0));
+	img.resize(8 + 1024 * 1024 + 1, 0);   // the stand-in converter reads at most 1 MiB
+	write_file(path, img);
+	Converter accept(true);
+	rizi::BankManager bank;
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, &accept, false), rizi::QvpbErr_TOO_LARGE);
+	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &accept, false),
+	          rizi::QvpbErr_TOO_LARGE);
+	EXPECT_EQ(accept._calls, 0);
+}
+
 TEST(QvpbFile, CheckHeader)
 {
 	const Bytes img = file_image(rizi::BankManager());
@@ -214,6 +230,9 @@ const LoadCase load_cases[] = {
 	{"count beyond the data", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[11] = 4; return b; }},
 	{"data size cuts a program", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[7] -= 1; return b; }},
 	{"program counts beyond stride", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 7] = 50; return b; }},
+	// What could not be written back as read (the renderer hands every bank on to the plug-in).
+	{"bytes after the programs", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b.push_back(0); b[7] += 1; return b; }},
+	{"programs of two sizes", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 118 + 7] = 9; return b; }},
 };
 
 TEST(QvpbFile, LoadErrorsFromFilesAndMemory)

@@ -184,6 +184,7 @@ inline std::string bank_code_text(int code)
 	case rizi::QvpbErr_DATA_SHORT: return "is cut short";
 	case rizi::QvpbErr_BANK_READ: return "is damaged";
 	case rizi::QvpbErr_CONVERTER: return "holds programs of a version this Vortigan cannot read";
+	case rizi::QvpbErr_TOO_LARGE: return "is too large (larger than any bank of this Vortigan)";
 	default: return "cannot be read (code " + std::to_string(code) + ")";
 	}
 }

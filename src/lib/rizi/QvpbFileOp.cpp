@@ -2,6 +2,7 @@
 
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
+#include "lib/rizi/BigEndian.h"
 
 #include <atomic>
 #include <cerrno>
@@ -91,6 +92,21 @@ int QvpbFileOp::check_header(const QvpbFileHeader* header, const unsigned char*&
 int QvpbFileOp::check_data(const unsigned char* image, long size, BankManager& bank,
                            BankConverterInterface* converter_ptr, bool strict_flag)
 {
+	if (converter_ptr != nullptr && size > converter_ptr->get_max_bank_image_size()) {
+		return QvpbErr_TOO_LARGE;
+	}
+	// The programs fill the image exactly, as every writer lays them out: bytes past them
+	// are damage.
+	if (image == nullptr || size < BankManager::get_header_size()) {
+		return QvpbErr_BANK_READ;
+	}
+	const long image_nbr_prog = be::read_s32(image);
+	const long image_stride = be::read_s32(image + 4);
+	const long room = size - BankManager::get_header_size();
+	if (image_nbr_prog < 1 || image_stride < 1 || image_nbr_prog > room / image_stride
+	    || image_nbr_prog * image_stride != room) {
+		return QvpbErr_BANK_READ;
+	}
 	BankManager tmp_bank;
 	int ret_val = tmp_bank.read_from_memory(image, size);
 	if (ret_val != QvpbErr_OK) {
@@ -98,6 +114,11 @@ int QvpbFileOp::check_data(const unsigned char* image, long size, BankManager& b
 	}
 	if (converter_ptr != nullptr && !converter_ptr->convert_bank(tmp_bank)) {
 		return QvpbErr_CONVERTER;
+	}
+	// A bank whose programs differ in size could never be written again (a saved project,
+	// a host's chunk): damaged.
+	if (!tmp_bank.is_writable()) {
+		return QvpbErr_BANK_READ;
 	}
 	if (strict_flag) {
 		if (tmp_bank.get_nbr_prog() != bank.get_nbr_prog()) {
@@ -126,6 +147,10 @@ int QvpbFileOp::load_bank_mem(const void* mem, long mem_size, BankManager& bank,
 {
 	if (mem == nullptr || mem_size < QvpbFileHeader::SIZE) {
 		return QvpbErr_HEADER_SHORT;
+	}
+	if (converter_ptr != nullptr
+	    && mem_size - QvpbFileHeader::SIZE > converter_ptr->get_max_bank_image_size()) {
+		return QvpbErr_TOO_LARGE;
 	}
 	const unsigned char* data = nullptr;
 	long data_size = 0;
@@ -156,6 +181,12 @@ int QvpbFileOp::load_bank(const char* path, BankManager& bank,
 	struct stat st;
 	if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
 		return QvpbErr_OPEN;
+	}
+
+	// Nothing larger than the largest bank is read in.
+	if (converter_ptr != nullptr
+	    && long(st.st_size) - QvpbFileHeader::SIZE > converter_ptr->get_max_bank_image_size()) {
+		return QvpbErr_TOO_LARGE;
 	}
 
 	QvpbFileHeader header;

@@ -19,6 +19,9 @@ public:
 
 	// Reads the bank image of size bytes into a temporary bank, converts it when a converter
 	// is given, checks its shape against bank in strict mode, then replaces bank's programs.
+	// The one reading of bank images, files and host chunks alike: an image larger than the
+	// converter's largest, not exactly filled by its programs, or whose programs differ in
+	// size once read, is refused.
 	static int check_data(const unsigned char* image, long size, BankManager& bank,
 	                      BankConverterInterface* converter_ptr, bool strict_flag);
 

@@ -199,7 +199,8 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 			} else if (n < 8 || stride == 0 || count > room / stride || count * stride != room) {
 				ret_val = ERR_CHUNK_SIZE;
 			} else {
-				ret_val = bank.read_from_memory(data, n);
+				// Read as a preset-bank file is: what one refuses, the other refuses too.
+				ret_val = QvpbFileOp::check_data(data, n, bank, _dsp_ptr->get_converter(), false);
 				if (ret_val == 0 && bank.get_nbr_prog() < 1) {
 					ret_val = ERR_CHUNK_EMPTY;
 				}
