@@ -7,6 +7,7 @@
 //   start        one stereo instance at 44.1 kHz (the adapter's EffectInit)
 //   editor_open  the editor opened in a host window (what the editor has left to do then)
 //   first_block  the first 512-sample block of audio
+// VORTIGAN_BENCH_BUNDLE names another bundle to start (a copy of an earlier build, to compare).
 // BM_StartInProcess: the same effect and editor linked into this program, behind the stand-in
 // host's in-process road, with the editor's phases apart:
 //   start        the instance's init code (audio object and editor, default states, rate)
@@ -168,7 +169,8 @@ bool start_through_bundle(PhaseTimes& t)
 	use_bench_home();
 	PhaseClock clock(t);
 	rizihost::BundleHost host;
-	if (!host.load(VORTIGAN_BUNDLE_DIR)) {
+	const char* other = std::getenv("VORTIGAN_BENCH_BUNDLE");
+	if (!host.load((other != nullptr && *other != '\0') ? other : VORTIGAN_BUNDLE_DIR)) {
 		return false;
 	}
 	clock.lap(0);
