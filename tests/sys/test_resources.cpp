@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using sys::ResourceManager;
 using sys_test::TempRoot;
@@ -94,6 +96,33 @@ TEST_F(ResourceTest, IndividualFilesFolderExtensionFallbackAndCache)
 	EXPECT_EQ(a, b);
 	// The front returns the address alone.
 	EXPECT_EQ(0, std::memcmp(sys::get_resource("apic2", "background"), "APIC", 4));
+}
+
+// Files are kept packed in large blocks: every one keeps its own bytes, whatever the sizes
+// around it (blocks filled up, a file too large to share a block), at an aligned address.
+TEST_F(ResourceTest, IndividualFilesOfAllSizesKeepTheirBytes)
+{
+	const size_t sizes[] = {1, 15, 16, 17, 4095, 4097, 65536, 3u << 20, 1000, (1u << 20) + 3, 300000};
+	std::vector<std::string> content;
+	for (int i = 0; i < 160; ++i) {
+		const size_t len = sizes[size_t(i) % (sizeof(sizes) / sizeof(sizes[0]))];
+		std::string bytes(len, '\0');
+		for (size_t k = 0; k < len; ++k) bytes[k] = char((k * 7 + size_t(i) * 131) & 0xFF);
+		root.write("Vortigan.dpm/Contents/Resources/apic2/p" + std::to_string(i) + ".apic", bytes);
+		content.push_back(bytes);
+	}
+	ResourceManager::use_instance().set_resource_method(ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	std::vector<const void*> addr(content.size());
+	for (size_t i = 0; i < content.size(); ++i) {
+		ASSERT_EQ(content[i], get("apic2", "p" + std::to_string(i), &addr[i])) << i;
+		EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(addr[i]) % 16) << i;
+	}
+	// Read again once all are in: none was written over by a later one.
+	for (size_t i = 0; i < content.size(); ++i) {
+		const void* again = nullptr;
+		ASSERT_EQ(content[i], get("apic2", "p" + std::to_string(i), &again)) << i;
+		EXPECT_EQ(addr[i], again) << i;
+	}
 }
 
 TEST_F(ResourceTest, TraversalNamesAreRefused)

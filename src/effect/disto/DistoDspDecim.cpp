@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
-DistoDspDecim::BlepTable DistoDspDecim::_blep_table;
+// dsp::TableGenBlepMinPhase_build(_blep_table, 1), computed at build time (disto_tablegen).
+DistoDspDecim::BlepTable DistoDspDecim::_blep_table = {{
+#include "effect/disto/DistoBlepTable.inc"
+}};
 
 void DistoDspDecim::init_static_data_if_needed()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { dsp::TableGenBlepMinPhase_build(_blep_table, 1); });
+    // The table is ready before any code runs.
 }
 
 DistoDspDecim::DistoDspDecim()

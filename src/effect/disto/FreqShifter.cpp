@@ -7,8 +7,12 @@
 
 FreqShifter::FreqShifter()
 {
-    std::vector<double> coefs;
-    dsp::PolyphaseIir2Designer::compute_coefs(coefs, 40.0, 0.001);
+    // The same design for every shifter of the process: made once.
+    static const std::vector<double> coefs = [] {
+        std::vector<double> c;
+        dsp::PolyphaseIir2Designer::compute_coefs(c, 40.0, 0.001);
+        return c;
+    }();
     _net.set_coefs(coefs);
     // A Butterworth high-pass; designed by the first set_shift.
     _hp.type = dsp::Filter2p::Type_HIGHPASS;

@@ -97,6 +97,17 @@ P* BandModule::make_param(basic::SharedPtr<rizi::NormalizedParamInterface>& sptr
 	return ptr;
 }
 
+namespace {
+
+std::vector<double> design_half_band(double attenuation, double transition)
+{
+	std::vector<double> coefs;
+	dsp::PolyphaseIir2Designer::compute_coefs(coefs, attenuation, transition);
+	return coefs;
+}
+
+}  // namespace
+
 int BandModule::init(BandOwnerInterface& owner, ScratchArea& scratch, int band)
 {
 	_band_index = band;
@@ -120,10 +131,9 @@ int BandModule::init(BandOwnerInterface& owner, ScratchArea& scratch, int band)
 		return ret;
 	}
 
-	std::vector<double> coefs_3;
-	std::vector<double> coefs_8;
-	dsp::PolyphaseIir2Designer::compute_coefs(coefs_3, 69.0, 0.2);
-	dsp::PolyphaseIir2Designer::compute_coefs(coefs_8, 69.0, 0.01);
+	// The same two designs for every band of every instance: made once per process.
+	static const std::vector<double> coefs_3 = design_half_band(69.0, 0.2);
+	static const std::vector<double> coefs_8 = design_half_band(69.0, 0.01);
 	for (ResamplerChn& r : _resampler_arr) {
 		r._upsampler.stage_2x_4x.set_coefs(coefs_3);
 		r._upsampler.stage_1x_2x.set_coefs(coefs_8);

@@ -90,7 +90,9 @@ void PotInterp::set_button_pic(int i, const Picture& picture)
 			_frame_size = size;
 			const size_t nbr_pix = size_t(size.x) * size_t(size.y);
 			_frame_buf.assign(nbr_pix, AlphaRGB());
-			_acc_buf.assign(nbr_pix, AlphaRGBInt());
+			// The blur's sums wait for the first fast turn (calc_moved_val): most knobs never
+			// have one, and an editor has a few hundred of them to build.
+			_acc_buf.clear();
 		}
 	}
 
@@ -261,6 +263,9 @@ void PotInterp::calc_moved_val(double from, double to)
 	}
 	const long lo = std::min(a, b);
 	const long hi = std::max(a, b);
+	if (_acc_buf.size() != _frame_buf.size()) {
+		_acc_buf.assign(_frame_buf.size(), AlphaRGBInt());
+	}
 	clear_interp_data_int();
 	uint32_t count = 0;
 	for (long k = lo; k <= hi; ++k) {

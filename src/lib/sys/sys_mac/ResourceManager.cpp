@@ -8,8 +8,14 @@
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/resources/Resources.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace sys {
@@ -63,6 +69,29 @@ void read_file(ResourceManager::Buffer& buf, const std::string& path, const std:
 	buf.swap(tmp);
 }
 
+int open_for_reading(const std::string& path)
+{
+	int fd;
+	do {
+		fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	} while (fd < 0 && errno == EINTR);
+	return fd;
+}
+
+// The file of file_path() opened for reading (-1 when neither can be opened), and its path:
+// one open instead of a test and an open, as a picture of the editor is one of many.
+int open_file_path(std::string& path, const std::string& folder, const std::string& name, const std::string& ext)
+{
+	const std::string res = VarMac::use_instance().get_plugin_path() + "/Contents/Resources/";
+	path = res + folder + "/" + name + "." + ext;
+	int fd = open_for_reading(path);
+	if (fd < 0) {
+		path = res + name + "." + ext;
+		fd = open_for_reading(path);
+	}
+	return fd;
+}
+
 uint32_t read_word(const ResourceManager::Buffer& b, size_t pos)
 {
 	uint32_t w;
@@ -93,9 +122,104 @@ void ResourceManager::set_resource_method(ResourceMethod m)
 void ResourceManager::reset_for_tests()
 {
 	_maps_by_type.clear();
-	_loaded_files.clear();
 	_loaded_index.clear();
+	_loaded_files.clear();
+	_store.clear();
 	_method = 0;
+}
+
+namespace {
+
+const size_t HUGE_PAGE = size_t(2) << 20;
+const size_t STORE_BLOCK = 2 * HUGE_PAGE;
+
+}  // namespace
+
+quarnel::archi::UByte* ResourceManager::FileStore::take(size_t len)
+{
+	const size_t room = (len + 15) & ~size_t(15);
+	if (room > _free_len) {
+		// A large file has a block of its own; the rest of the current block stays for the next ones.
+		const size_t size = (room > STORE_BLOCK / 4) ? (room + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1) : STORE_BLOCK;
+		// Aligned on a huge page: mapped larger, then the ends are given back.
+		const size_t span = size + HUGE_PAGE;
+		void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+		if (raw == MAP_FAILED) {
+			throw std::bad_alloc();
+		}
+		const uintptr_t start = uintptr_t(raw);
+		const uintptr_t base = (start + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1);
+		if (base > start) {
+			::munmap(raw, base - start);
+		}
+		if (base + size < start + span) {
+			::munmap(reinterpret_cast<void*>(base + size), start + span - (base + size));
+		}
+#ifdef MADV_HUGEPAGE
+		::madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);   // advice only
+#endif
+		_block_arr.push_back(Block{reinterpret_cast<void*>(base), size});
+		quarnel::archi::UByte* ptr = reinterpret_cast<quarnel::archi::UByte*>(base);
+		if (size - room < _free_len) {
+			return ptr;
+		}
+		_cur_base = ptr;
+		_free_ptr = ptr;
+		_free_len = size;
+	}
+	quarnel::archi::UByte* ptr = _free_ptr;
+	_free_ptr += room;
+	_free_len -= room;
+	return ptr;
+}
+
+void ResourceManager::FileStore::give_back(quarnel::archi::UByte* ptr)
+{
+	// Only the end of the free room can grow back; a file in a block of its own stays there
+	// until the store is emptied.
+	if (ptr != nullptr && ptr >= _cur_base && ptr < _free_ptr) {
+		_free_len += size_t(_free_ptr - ptr);
+		_free_ptr = ptr;
+	}
+}
+
+void ResourceManager::FileStore::clear()
+{
+	for (const Block& b : _block_arr) {
+		::munmap(b._base, b._size);
+	}
+	_block_arr.clear();
+	_cur_base = nullptr;
+	_free_ptr = nullptr;
+	_free_len = 0;
+}
+
+// Reads the whole file of fd (which it closes; -1 is a file that could not be opened) into the
+// store; the messages are those of read_file().
+void ResourceManager::read_file_to_store(LoadedFile& file, int fd, const std::string& path,
+                                         const std::string& ftell_text)
+{
+	if (fd < 0) throw std::runtime_error("Can't find file " + path);
+	struct Closer {
+		int fd;
+		~Closer() { ::close(fd); }
+	} closer{fd};
+	const off_t len = ::lseek(fd, 0, SEEK_END);
+	if (len < 0 || ::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error(ftell_text);
+	quarnel::archi::UByte* data = (len > 0) ? _store.take(size_t(len)) : nullptr;
+	size_t got = 0;
+	while (got < size_t(len)) {
+		const ssize_t n = ::read(fd, data + got, size_t(len) - got);
+		if (n < 0 && errno == EINTR) continue;
+		if (n <= 0) break;
+		got += size_t(n);
+	}
+	if (got != size_t(len)) {
+		_store.give_back(data);
+		throw std::runtime_error("Can't read file " + path);
+	}
+	file._data = data;
+	file._size = size_t(len);
 }
 
 void ResourceManager::get_resource(void*& data, int32_t& size, const std::string& type, const std::string& name)
@@ -108,16 +232,17 @@ void ResourceManager::get_resource(void*& data, int32_t& size, const std::string
 		auto it = _loaded_index.find(key);
 		if (it == _loaded_index.end()) {
 			const std::string folder = basic::to_lcase(type);
-			const std::string path = file_path(folder, name, extension_of(folder, false));
+			std::string path;
+			const int fd = open_file_path(path, folder, name, extension_of(folder, false));
 			QLOG_INFO("ResourceManager::get_resource opening file path = %1%...", path);
-			Buffer buf;
-			read_file(buf, path, "ftell failed.");
-			_loaded_files.push_back(Buffer());
-			_loaded_files.back().swap(buf);
+			LoadedFile file;
+			read_file_to_store(file, fd, path, "ftell failed.");
+			_loaded_files.push_back(file);
 			it = _loaded_index.emplace(key, &_loaded_files.back()).first;
 		}
-		data = it->second->data();
-		size = int32_t(it->second->size());
+		// An empty file has no bytes to point at, as an empty buffer.
+		data = it->second->_data;
+		size = int32_t(it->second->_size);
 		QLOG_INFO("ResourceManager::get_resource ResourceMethod_BUNDLE_INDIVIDUAL_FILES OK.");
 	} else if (_method == ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES) {
 		QLOG_INFO("ResourceManager::get_resource ResourceMethod_BUNDLE_SHARED_INDIVIDUAL_FILES...");

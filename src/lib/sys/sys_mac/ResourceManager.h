@@ -17,6 +17,11 @@ class ResourceManager
 public:
 	typedef std::vector<quarnel::archi::UByte> Buffer;
 	typedef std::map<std::string, Buffer> ResourceMap;
+	// A file read whole, in the store of its manager.
+	struct LoadedFile {
+		quarnel::archi::UByte* _data = nullptr;
+		size_t _size = 0;
+	};
 
 	enum ResourceMethod : int32_t {
 		ResourceMethod_RSRC = 1,
@@ -43,14 +48,41 @@ private:
 	ResourceManager(const ResourceManager&) = delete;
 	ResourceManager& operator=(const ResourceManager&) = delete;
 
+	// Method 3's files, packed into large blocks (on huge pages where the system offers them):
+	// the editor reads some 1450 pictures, most of a few KiB, and fresh memory taken page by
+	// page costs several times the reading itself.
+	class FileStore {
+	public:
+		FileStore() = default;
+		~FileStore() { clear(); }
+		FileStore(const FileStore&) = delete;
+		FileStore& operator=(const FileStore&) = delete;
+		// Room for len bytes (len > 0), 16-byte aligned, uninitialised. Throws std::bad_alloc.
+		quarnel::archi::UByte* take(size_t len);
+		// Gives the room of the last take back (its file could not be read).
+		void give_back(quarnel::archi::UByte* ptr);
+		void clear();
+	private:
+		struct Block {
+			void* _base;
+			size_t _size;
+		};
+		std::vector<Block> _block_arr;
+		quarnel::archi::UByte* _cur_base = nullptr;   // the block of the free room
+		quarnel::archi::UByte* _free_ptr = nullptr;
+		size_t _free_len = 0;
+	};
+
 	void load_resource(ResourceMap& map, const std::string& type);
+	void read_file_to_store(LoadedFile& file, int fd, const std::string& path, const std::string& ftell_text);
 	void read_resource(Buffer& buf, const std::string& type);
 	void read_bundle_file(Buffer& buf, const std::string& type);
 
 	std::map<std::string, ResourceMap> _maps_by_type;
-	std::list<Buffer> _loaded_files;
+	FileStore _store;
+	std::list<LoadedFile> _loaded_files;
 	// Method 3: one buffer per type and name, so a repeated request costs no memory.
-	std::map<std::pair<std::string, std::string>, Buffer*> _loaded_index;
+	std::map<std::pair<std::string, std::string>, const LoadedFile*> _loaded_index;
 	int32_t _method = 0;
 };
 
