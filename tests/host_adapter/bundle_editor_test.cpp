@@ -67,6 +67,7 @@ TEST_F(BundleEditor, TheHostFindsTheControlUnderAPoint)
 		SCOPED_TRACE(c.index);
 		const Point p = inside_param(c.index);
 		EXPECT_EQ(int32_t(c.index + 2), inst.choose_control(p.h, p.v));
+		EXPECT_EQ("INFO ChooseControl : found param " + std::to_string(c.index), log().back());
 	}
 	EXPECT_EQ(0, inst.choose_control(-50, -50));
 	EXPECT_EQ(0, inst.choose_control(5000, 5000));
