@@ -3,8 +3,13 @@
 # - every ctest test has a time limit of at most 60 s;
 # - every parameterised case has a name (no "N-byte object <...>" byte dumps);
 # - no test name appears twice;
-# - code, tests and scripts do not refer to the design documents.
+# - code, tests and scripts do not refer to the design documents;
+# - every test program that ctest knows passes when run whole, once, in one process (ctest runs
+#   each test alone, which hides a test that depends on what an earlier one left behind). The
+#   programs run as ctest runs them: same folder, same environment (VORTIGAN_HOME, TZ), several
+#   at a time; this needs the folder built (the gcc job builds it).
 # Usage: scripts/ci-hygiene.sh [build-dir]
+# WHOLE_JOBS: programs run at a time (default: the number of processors).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -31,6 +36,54 @@ for n, c in names.items():
         print(f"test name used {c} times: {n}")
         bad += 1
 print(f"{len(tests)} tests listed, {bad} problem(s)")
+sys.exit(1 if bad else 0)
+PY
+python3 - "$json" <<'PY' || fail=1
+import json, os, subprocess, sys, time
+from concurrent.futures import ThreadPoolExecutor
+tests = json.load(open(sys.argv[1]))["tests"]
+# Programs of discovered GoogleTest cases: ctest runs them with a --gtest_filter of one case.
+programs = {}
+for t in tests:
+    cmd = t.get("command") or []
+    if not any(a.startswith("--gtest_filter=") for a in cmd[1:]):
+        continue
+    props = {p["name"]: p["value"] for p in t.get("properties", [])}
+    env = props.get("ENVIRONMENT") or []
+    programs.setdefault(cmd[0], (list(env) if isinstance(env, list) else [env], props.get("WORKING_DIRECTORY")))
+# A whole program may take longer than one of its cases; this only stops one that hangs.
+LIMIT = 900
+
+def run(item):
+    exe, (env_list, cwd) = item
+    env = dict(os.environ)
+    for e in env_list:
+        k, _, v = e.partition("=")
+        env[k] = v
+    t0 = time.monotonic()
+    if not os.access(exe, os.X_OK):
+        return exe, False, 0.0, "not built"
+    try:
+        r = subprocess.run([exe, "--gtest_brief=1"], cwd=cwd or None, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=LIMIT)
+        ok, out = r.returncode == 0, r.stdout.decode("utf-8", "replace")
+        if not ok:
+            out += f"\nexit status {r.returncode}"
+    except subprocess.TimeoutExpired as e:
+        ok, out = False, (e.stdout or b"").decode("utf-8", "replace") + f"\nstill running after {LIMIT} s"
+    return exe, ok, time.monotonic() - t0, out
+
+jobs = int(os.environ.get("WHOLE_JOBS") or os.cpu_count() or 1)
+bad = 0
+with ThreadPoolExecutor(max_workers=jobs) as pool:
+    for exe, ok, secs, out in pool.map(run, sorted(programs.items())):
+        name = os.path.basename(exe)
+        print(f"{'passed' if ok else 'FAILED'} {secs:7.1f} s  {name}")
+        if not ok:
+            bad += 1
+            tail = out.strip().splitlines()[-60:]
+            print("\n".join("    " + line for line in tail))
+print(f"{len(programs)} test programs run whole, {bad} failed")
 sys.exit(1 if bad else 0)
 PY
 cd "$here"

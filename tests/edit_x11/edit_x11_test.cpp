@@ -207,8 +207,8 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 		win = find_window(d, "Vortigan");
 	}
 	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
-	// Let the editor draw (it reads its pictures when it first opens, slow on a busy machine or
-	// under a sanitizer) and the audio play a little.
+	// Let the editor draw (slow on a busy machine or under a sanitizer) and the audio play a
+	// little.
 	std::this_thread::sleep_for(std::chrono::milliseconds(800));
 	int wx = 0;
 	int wy = 0;

@@ -39,6 +39,29 @@ void setup_resources()
 	});
 }
 
+namespace {
+
+void point_resources_at(const std::string& bundle_path)
+{
+	sys::ResourceManager::use_instance().reset_for_tests();
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	sys::VarMac::use_instance().set_plugin_path(bundle_path);
+}
+
+}  // namespace
+
+BundleScope::BundleScope(const std::string& bundle_path)
+{
+	setup_resources();
+	point_resources_at(bundle_path);
+}
+
+BundleScope::~BundleScope()
+{
+	point_resources_at(VORTIGAN_BUNDLE_DIR);
+}
+
 std::string picture_path(const std::string& file_name)
 {
 	const std::string dir = VORTIGAN_ROOT_PICTURE_DIR;
@@ -48,7 +71,7 @@ std::string picture_path(const std::string& file_name)
 
 // EditorRig ------------------------------------------------------------------------------------
 
-EditorRig::EditorRig(bool open_flag, const std::string& bank_name, bool build_flag)
+EditorRig::EditorRig(bool open_flag, const std::string& bank_name)
 {
 	setup_resources();
 	window = new reviru_test::TestWindow(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL));
@@ -61,8 +84,6 @@ EditorRig::EditorRig(bool open_flag, const std::string& bank_name, bool build_fl
 	EXPECT_EQ(0, host.start(44100));
 	if (open_flag) {
 		open();
-	} else if (build_flag) {
-		EXPECT_EQ(0, gui->prepare());
 	}
 }
 

@@ -37,6 +37,19 @@ namespace root_test {
 // The plug-in path, resource method and mixing tables of the build's bundle (once).
 void setup_resources();
 
+// The process's resources come from another bundle for the scope, then from the build's bundle
+// again. The store is emptied both ways: pictures read before stay in it for the whole process
+// otherwise, and would answer for the other bundle. Nothing read from the store before may be
+// in use (no editor alive).
+class BundleScope
+{
+public:
+	explicit BundleScope(const std::string& bundle_path);
+	~BundleScope();
+	BundleScope(const BundleScope&) = delete;
+	BundleScope& operator=(const BundleScope&) = delete;
+};
+
 // Where the pictures of these tests go (created on demand).
 std::string picture_path(const std::string& file_name);
 
@@ -47,10 +60,8 @@ class EditorRig
 {
 public:
 	// bank_name: a factory bank of the bundle whose program 0 the host applies at the start,
-	// or empty for the audio object's own start-up state. An editor left closed is built all
-	// the same (as its first opening would), unless build_flag is false.
-	explicit EditorRig(bool open_flag = true, const std::string& bank_name = std::string(),
-	                   bool build_flag = true);
+	// or empty for the audio object's own start-up state.
+	explicit EditorRig(bool open_flag = true, const std::string& bank_name = std::string());
 	~EditorRig();
 	EditorRig(const EditorRig&) = delete;
 	EditorRig& operator=(const EditorRig&) = delete;

@@ -1,8 +1,9 @@
-// The editor root over the real processor behind the stand-in host: built once, at its first
-// opening, from the values of that moment (missing pictures then leave it closed), its tree laid
-// out at (-8, -9) over the background, every parameter bound, host-side changes shown, metering
-// only while open, neutral values and the time unit reset by open, deselection, automation
-// marks, and the editor owning the window and host object it was given.
+// The editor root over the real processor behind the stand-in host: pictures read at init,
+// built once at the default state from the values of that moment (before any opening), the two
+// failures of that life cycle, its tree laid out at (-8, -9) over the background, every
+// parameter bound, host-side changes shown (also while closed), metering only while open,
+// neutral values and the time unit reset by open, deselection, automation marks, and the editor
+// owning the window and host object it was given.
 #include "effect_gui/RootKit.h"
 
 #include "effect/gui/GuiConstants.h"
@@ -19,13 +20,15 @@
 #include "lib/rizi/gui/MetaControl.h"
 #include "lib/rizi/gui/NumParamMgrInterface.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
-#include "lib/sys/sys_mac/VarMac.h"
+#include "support/EffectRig.h"
 #include "support/StubDsp.h"
+#include "sys/TempRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -54,16 +57,22 @@ int count_in_tree(VortiganGui& gui, const reviru::ControlInterface& control)
 	return nbr;
 }
 
+// The instance's start reads every picture and the font and builds the editor, before any
+// opening; a second default state builds nothing.
 TEST(EditorRoot, BuiltOnceWithEveryParameterBound)
 {
 	EditorRig rig(false);
 	VortiganGui& gui = *rig.gui;
 	ASSERT_TRUE(gui.is_built());
+	EXPECT_FALSE(gui.is_open());
+	EXPECT_EQ(0, rig.window->nbr_open);
+	EXPECT_EQ(GuiSetup::NBR_PIC, gui.use_gui_setup().get_nbr_pic());
+	EXPECT_NE(nullptr, gui.use_gui_setup().get_font(0));
 	const int nbr_controls = count_controls(gui);
+	ASSERT_GT(nbr_controls, 100);
 	gui.set_default_state();
-	EXPECT_EQ(0, gui.prepare());
-	rig.open();
 	EXPECT_EQ(nbr_controls, count_controls(gui));
+	EXPECT_EQ(100, gui.use_mcl().size());
 
 	int w = 0;
 	int h = 0;
@@ -290,84 +299,124 @@ TEST(EditorRoot, OpenAndCloseSwitchMetering)
 	}
 }
 
-// An instance that is started but not shown reads no picture and builds nothing; the first
-// opening builds the editor from the parameters as they are then: host automation, a change
-// from the audio thread, a program, and a value a writer of high priority still holds (as a
-// restored state does for a while) all show, and the controls take the user's hand afterwards.
-TEST(EditorRoot, BuiltAtTheFirstOpeningFromTheValuesOfThatMoment)
+// From the build on, changes reach the controls while the window is closed: host automation,
+// a program, the tempo, a highlight and a bank; opening shows them all.
+TEST(EditorRoot, ChangesReachTheBuiltEditorWhileItIsClosed)
 {
-	EditorRig rig(false, std::string(), false);
+	EditorRig rig(false);
 	VortiganGui& gui = *rig.gui;
-	EXPECT_FALSE(gui.is_built());
-	EXPECT_EQ(0, gui.use_gui_setup().get_nbr_pic());
-	EXPECT_EQ(0, count_controls(gui));
+	ASSERT_FALSE(gui.is_open());
 
+	ASSERT_TRUE(rig.host.host_automation(2, 0.3f));
+	EXPECT_FLOAT_EQ(0.3f, float(rig.control(2).get_val()));
+	rig.advance(1.0);
 	rizi::ProgramSlot prog;
 	rig.dsp.get_program(prog);
-	rizi::ProgramSlot changed(prog);
-	changed[7] = 0.7f;
-	rig.host.use_host_gui().set_program(changed, 100);
-	ASSERT_TRUE(rig.host.host_automation(2, 0.3f));
-	std::thread audio([&rig] {
-		rig.dsp.get_param_ref(6).write_val_norm(0.875f);
-		rig.gui->set_param(6, 0.875f, 180);
-	});
-	audio.join();
-	ASSERT_TRUE(rig.host.set_param_pi(3, 0.25f, 180));
-	gui.set_tempo(140.0f);
-	gui.restore();
-
-	rig.open();
-	ASSERT_TRUE(gui.is_built());
-	ASSERT_TRUE(gui.is_open());
-	EXPECT_GT(gui.use_gui_setup().get_nbr_pic(), 1000);
+	prog[7] = 0.7f;
+	rig.host.use_host_gui().set_program(prog, 100);
 	EXPECT_FLOAT_EQ(0.7f, float(rig.control(7).get_val()));
-	EXPECT_FLOAT_EQ(0.3f, float(rig.control(2).get_val()));
-	EXPECT_FLOAT_EQ(0.875f, float(rig.control(6).get_val()));
-	EXPECT_FLOAT_EQ(0.25f, float(rig.control(3).get_val()));
-	for (int index = 0; index < gui.get_nbr_param(); ++index) {
-		if (gui.use_mcl()[index].is_connected()) {
-			EXPECT_FLOAT_EQ(rig.dsp.get_param_ref(index).get_val_norm(), float(rig.control(index).get_val()))
-			    << index;
-		}
-	}
+	rig.control(0).set_val_auto(0.0, 1);
+	gui.set_tempo(90.0f);
+	EXPECT_FLOAT_EQ(rig.param(0), float(rig.control(0).get_val()));
+	gui.set_control_top_layer_pic(5, 1);
+	EXPECT_EQ(1, rig.control(5).get_cur_top_layer_pic());
+	const rizi::BankManager bank = testsupport::EffectRig::load_factory_bank("default_preset_bank");
+	ASSERT_GT(bank.get_nbr_prog(), 1);
+	gui.update_bank(bank);
+	EXPECT_STREQ(bank[1].get_name(), gui.use_presets().use_zomi_preset_mgr().use_bank()[1].get_name());
 
-	// Once the hold is over, the knob is the user's.
-	rig.advance(1.0);
-	EXPECT_TRUE(rig.control(3).set_val_user(0.5, 200));
-	EXPECT_FLOAT_EQ(0.5f, rig.dsp.get_param_ref(3).get_val_norm());
-
-	const int nbr_controls = count_controls(gui);
-	rig.close();
 	rig.open();
-	EXPECT_EQ(nbr_controls, count_controls(gui));
+	ASSERT_TRUE(gui.is_open());
+	EXPECT_FLOAT_EQ(0.3f, float(rig.control(2).get_val()));
+	EXPECT_FLOAT_EQ(0.7f, float(rig.control(7).get_val()));
+	EXPECT_EQ(1, rig.control(5).get_cur_top_layer_pic());
+	EXPECT_STREQ(bank[1].get_name(), gui.use_presets().use_zomi_preset_mgr().use_bank()[1].get_name());
 }
 
-// Pictures the bundle cannot give at the first opening leave the editor closed and unbuilt, with
-// no timer or metering; the instance plays on, and an opening once they can be read builds it.
-TEST(EditorRoot, PicturesMissingAtTheFirstOpeningLeaveTheEditorClosed)
+// Pictures or a font the bundle cannot give fail init with its own text (the host adapter
+// fails the instance's start on it); the editor is not built and an opening does nothing.
+TEST(EditorRoot, InitWithoutThePicturesOrTheFontThrows)
 {
-	EditorRig rig(false, std::string(), false);
-	VortiganGui& gui = *rig.gui;
-	const std::string bundle = VORTIGAN_BUNDLE_DIR;
-	const std::string empty = root_test::picture_path("no-pictures-bundle");
-	sys::VarMac::use_instance().set_plugin_path(empty);
-	rig.open();
-	sys::VarMac::use_instance().set_plugin_path(bundle);
-	EXPECT_FALSE(gui.is_open());
-	EXPECT_FALSE(gui.is_built());
-	EXPECT_EQ(0, rig.window->nbr_open);
-	EXPECT_FALSE(rig.dsp.get_rms_flag());
-	EXPECT_FALSE(rig.dsp.is_enabled_fft_analysis_input());
-	EXPECT_FALSE(gui.use_timer_multi_client().is_running());
-	gui.close();
-	EXPECT_EQ(0, rig.window->nbr_close);
-	rig.band_type(0);
+	root_test::setup_resources();
+	const std::string real = std::string(VORTIGAN_BUNDLE_DIR) + "/Contents/Resources";
+	const struct {
+		const char* name;
+		const char* left_out;   // every picture of the bundle but this one; null: none at all
+	} case_arr[] = {
+		{"no pictures", nullptr},
+		{"no font", "font_08.apic"},
+		{"no background", "bkg.apic"},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		sys_test::TempRoot root;
+		// The bundle's other resources (its banks) as they are.
+		const std::string res = root.mkdir("Bad.dpm/Contents/Resources");
+		for (const char* folder : {"qvpb", "png"}) {
+			std::filesystem::create_directory_symlink(real + "/" + folder, res + "/" + folder);
+		}
+		const std::string apic = root.mkdir("Bad.dpm/Contents/Resources/apic2");
+		if (c.left_out != nullptr) {
+			for (const auto& entry : std::filesystem::directory_iterator(real + "/apic2")) {
+				if (entry.path().filename() != c.left_out) {
+					std::filesystem::create_symlink(entry.path(), apic + "/" + entry.path().filename().string());
+				}
+			}
+		}
+		root_test::BundleScope scope(root.path() + "/Bad.dpm");
+		VortiganDsp dsp;
+		rizi::BkgContainer bkg;
+		rizihost::TestHost host;
+		host.attach(dsp, nullptr, &bkg);
+		ASSERT_EQ(0, host.start(44100));
+		auto* window_ptr = new reviru_test::TestWindow(Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL));
+		{
+			VortiganGui gui;
+			gui.set_dsp(dsp);
+			gui.set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(window_ptr));
+			std::string what;
+			try {
+				gui.init();
+			} catch (const std::runtime_error& e) {
+				what = e.what();
+			}
+			EXPECT_EQ("VortiganGui::init() : Cannot initialize GUI.", what);
+			EXPECT_FALSE(gui.is_built());
+			gui.open(nullptr);
+			EXPECT_FALSE(gui.is_open());
+			EXPECT_EQ(0, window_ptr->nbr_open);
+			EXPECT_FALSE(dsp.get_rms_flag());
+			gui.restore();
+		}
+		host.stop();
+	}
+}
 
-	rig.open();
-	EXPECT_TRUE(gui.is_built());
-	EXPECT_TRUE(gui.is_open());
-	EXPECT_TRUE(rig.dsp.get_rms_flag());
+// An editor that cannot be built (here: no window to build it in) fails the default state with
+// its own text, and stays unbuilt.
+TEST(EditorRoot, ABuildThatFailsThrows)
+{
+	root_test::setup_resources();
+	VortiganDsp dsp;
+	rizi::BkgContainer bkg;
+	rizihost::TestHost host;
+	host.attach(dsp, nullptr, &bkg);
+	ASSERT_EQ(0, host.start(44100));
+	VortiganGui gui;
+	gui.set_dsp(dsp);
+	gui.init();
+	for (int round = 0; round < 2; ++round) {
+		std::string what;
+		try {
+			gui.set_default_state();
+		} catch (const std::runtime_error& e) {
+			what = e.what();
+		}
+		EXPECT_EQ("VortiganGui::set_default_state() : Cannot build GUI.", what) << round;
+		EXPECT_FALSE(gui.is_built());
+	}
+	gui.restore();
+	host.stop();
 }
 
 // A window the system cannot open leaves the editor closed: no timer, no metering.
@@ -540,6 +589,71 @@ TEST(EditorRoot, OwnsWindowAndHost)
 		EXPECT_FALSE(dsp.get_rms_flag());
 		host.stop();
 	}
+}
+
+// An editor whose default state comes late, when the test lets it.
+class LateGui : public VortiganGui
+{
+public:
+	void set_default_state() override
+	{
+		if (released_flag) {
+			VortiganGui::set_default_state();
+		}
+	}
+	bool released_flag = false;
+};
+
+// The build shows every parameter as it is at that moment: host automation, a change from the
+// audio thread, a program, and a value a writer of high priority still holds (as a restored
+// state does for a while) all show, and the controls take the user's hand afterwards.
+TEST(EditorRoot, BuiltFromTheValuesOfThatMoment)
+{
+	root_test::setup_resources();
+	VortiganDsp dsp;
+	rizi::BkgContainer bkg;
+	rizihost::TestHost host;
+	auto* gui_ptr = new LateGui;
+	gui_ptr->set_msg_mgr_ptr(
+		static_cast<reviru::WindowInterface*>(new reviru_test::TestWindow(Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))));
+	host.attach(dsp, gui_ptr, &bkg);
+	ASSERT_EQ(0, host.start(44100));
+	VortiganGui& gui = *gui_ptr;
+	ASSERT_FALSE(gui.is_built());
+
+	rizi::ProgramSlot prog;
+	dsp.get_program(prog);
+	prog[7] = 0.7f;
+	host.use_host_gui().set_program(prog, 100);
+	ASSERT_TRUE(host.host_automation(2, 0.3f));
+	std::thread audio([&dsp, &gui] {
+		dsp.get_param_ref(6).write_val_norm(0.875f);
+		gui.set_param(6, 0.875f, 180);
+	});
+	audio.join();
+	ASSERT_TRUE(host.set_param_pi(3, 0.25f, 180));
+
+	gui_ptr->released_flag = true;
+	gui.set_default_state();
+	ASSERT_TRUE(gui.is_built());
+	reviru::ControlInterface& knob = *gui.use_mcl()[3].use_control();
+	EXPECT_FLOAT_EQ(0.7f, float(gui.use_mcl()[7].use_control()->get_val()));
+	EXPECT_FLOAT_EQ(0.3f, float(gui.use_mcl()[2].use_control()->get_val()));
+	EXPECT_FLOAT_EQ(0.875f, float(gui.use_mcl()[6].use_control()->get_val()));
+	EXPECT_FLOAT_EQ(0.25f, float(knob.get_val()));
+	for (int index = 0; index < gui.get_nbr_param(); ++index) {
+		if (gui.use_mcl()[index].is_connected()) {
+			EXPECT_FLOAT_EQ(dsp.get_param_ref(index).get_val_norm(), float(gui.use_mcl()[index].use_control()->get_val()))
+			    << index;
+		}
+	}
+
+	// Once the hold is over, the knob is the user's.
+	host.advance_time(1.0);
+	EXPECT_TRUE(knob.set_val_user(0.5, 200));
+	EXPECT_FLOAT_EQ(0.5f, dsp.get_param_ref(3).get_val_norm());
+	host.stop();
+	delete gui_ptr;
 }
 
 // Another audio object than the effect's: init refuses it.

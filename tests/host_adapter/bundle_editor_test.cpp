@@ -1,10 +1,11 @@
-// The editor through the real bundle on the stand-in host, off-screen: the host opens it in a
-// window of the library, asks for the control under a point, highlights controls, and keeps a
-// picture of the window.
+// The editor through the real bundle on the stand-in host, off-screen: built by the instance's
+// start, the host opens it in a window of the library, asks for the control under a point,
+// highlights controls, and keeps a picture of the window.
 
 #include "BundleFixture.h"
 
 #include "effect/gui/GuiConstants.h"
+#include "lib/sys/PersistentKeyList.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,36 @@ TEST_F(BundleEditor, OpensOffScreenAndDrawsTheWholeEditor)
 	EXPECT_GT(snapshot(inst, "again.png").size(), 20000u);
 }
 
+// The instance's start builds the editor: a highlight the host gives before the first opening
+// shows at that opening as one given later does.
+TEST_F(BundleEditor, AHighlightGivenBeforeTheFirstOpeningShows)
+{
+	HostInstance& inst = create("ssRT");
+	ASSERT_FALSE(inst.is_editor_open());
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, 2));
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	const std::vector<char> lit = snapshot(inst, "lit.png");
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 0, 2));
+	EXPECT_NE(lit, snapshot(inst, "cleared.png"));
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, 2));
+	EXPECT_EQ(lit, snapshot(inst, "lit_again.png"));
+}
+
+// The start applies the user's stored choice not to show automated parameters to the editor it
+// has built: highlights then show nothing, given before the first opening or after.
+TEST_F(BundleEditor, TheStartAppliesTheStoredAutomationChoiceToItsEditor)
+{
+	ASSERT_EQ(0, sys::PersistentKeyList("Quarnel/Vortigan", false).set_key("RTAS show automation", "No"));
+	HostInstance& inst = create("ssRT");
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, 2));
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	const std::vector<char> shown = snapshot(inst, "shown.png");
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 0, 2));
+	EXPECT_EQ(shown, snapshot(inst, "cleared.png"));
+	EXPECT_EQ(0, inst.use_process().HostSetControlHighlight(5 + 2, 1, 0));
+	EXPECT_EQ(shown, snapshot(inst, "lit.png"));
+}
+
 TEST_F(BundleEditor, TheHostFindsTheControlUnderAPoint)
 {
 	HostInstance& inst = create("ssRT");
@@ -67,6 +98,7 @@ TEST_F(BundleEditor, TheHostFindsTheControlUnderAPoint)
 		SCOPED_TRACE(c.index);
 		const Point p = inside_param(c.index);
 		EXPECT_EQ(int32_t(c.index + 2), inst.choose_control(p.h, p.v));
+		EXPECT_EQ("INFO ChooseControl : found param " + std::to_string(c.index), log().back());
 	}
 	EXPECT_EQ(0, inst.choose_control(-50, -50));
 	EXPECT_EQ(0, inst.choose_control(5000, 5000));

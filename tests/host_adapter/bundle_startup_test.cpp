@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -418,6 +419,71 @@ TEST_F(BundleFallback, WithoutItsIdentifierTheBundleIsLookedForInTheComponentsFo
 	EXPECT_EQ(7.0f, out_l[0]);   // an audio object that did not start is never run
 	host.release_instance(inst);
 	EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::dtor end"));
+}
+
+// A bundle whose pictures are missing: the editor's init fails the instance's start, logged
+// with its text, after the audio object's init and before the default states; no host control,
+// timer or MIDI node, the resource file given back, and the audio object is never run. Once the
+// pictures are there, the next instance starts as usual and its editor opens.
+TEST_F(BundleFallback, MissingPicturesFailTheInstanceStart)
+{
+	namespace fs = std::filesystem;
+	_host.unload();
+	const std::string other = copy_bundle("com.Other.Pictures");
+	ASSERT_FALSE(other.empty());
+	// Where the plug-in looks without its identifier: the factory banks, no pictures.
+	const std::string res = _home->get_components() + "/Vortigan_RtasMachO.dpm/Contents/Resources";
+	fs::create_directories(res);
+	fs::create_directory_symlink(std::string(VORTIGAN_BUNDLE) + "/Contents/Resources/qvpb", res + "/qvpb");
+	rizihost::BundleHost host;
+	ASSERT_TRUE(host.load(other)) << host.get_error();
+	const auto this_start = [this] {
+		const std::vector<std::string> l = log();
+		int at = 0;
+		for (int i = 0; i < int(l.size()); ++i) {
+			at = (l[size_t(i)] == "INFO RtasMacProcess::EffectInit begin") ? i : at;
+		}
+		return std::vector<std::string>(l.begin() + at, l.end());
+	};
+
+	HostInstance* inst = host.create_instance(2, 44100);
+	ASSERT_NE(nullptr, inst);
+	std::vector<std::string> l = this_start();
+	std::string missing;
+	EXPECT_TRUE(has_in_order(l, {
+		"INFO RtasMacProcess::EffectInit dsp init...",
+		"INFO RtasMacProcess::EffectInit gui init...",
+		"ERROR GuiSetup::load_rsc(): ",
+		"ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI."}, &missing))
+		<< missing;
+	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit dsp default state..."));
+	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit gui default state..."));
+	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit install fx_idle"));
+	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit end"));
+	EXPECT_EQ(0, inst->get_nbr_controls());
+	EXPECT_EQ(0, inst->get_nbr_midi_nodes());
+	PlugInResourceFileRecord rec = host.get_resource_file_record();
+	EXPECT_EQ(0, rec.fDepth);
+	EXPECT_EQ(rec.fUses, rec.fRestores);
+	std::vector<float> in_l(40, 0.5f), out_l(40, 7.0f), in_r(40, 0.5f), out_r(40, 7.0f);
+	float* in[2] = {in_l.data(), in_r.data()};
+	float* out[2] = {out_l.data(), out_r.data()};
+	EXPECT_EQ(0, inst->render(in, out, 40));
+	EXPECT_EQ(7.0f, out_l[0]);   // an audio object that did not start is never run
+	host.release_instance(inst);
+	EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::dtor end"));
+
+	fs::create_directory_symlink(std::string(VORTIGAN_BUNDLE) + "/Contents/Resources/apic2", res + "/apic2");
+	inst = host.create_instance(2, 44100);
+	ASSERT_NE(nullptr, inst);
+	l = this_start();
+	EXPECT_NE(-1, find_message(l, "INFO RtasMacProcess::EffectInit end"));
+	EXPECT_EQ(-1, find_message(l, "ERROR RtasMacProcess"));
+	EXPECT_EQ(100 + 1, inst->get_nbr_controls());
+	rec = host.get_resource_file_record();
+	EXPECT_EQ(rec.fUses, rec.fRestores);
+	EXPECT_EQ(0, inst->open_editor("Vortigan"));
+	host.release_instance(inst);
 }
 
 }  // namespace

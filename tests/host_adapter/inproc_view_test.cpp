@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -445,7 +446,7 @@ TEST_F(AdapterView, HighlightsMapToTopLayerPictures)
 }
 
 // The control under a point, through the editor's setup menu and its control list, in
-// parameter order; hidden controls do not count.
+// parameter order; hidden controls do not count. A hit is logged with its parameter's index.
 TEST_F(AdapterView, TheHostFindsTheShownControlUnderAPoint)
 {
 	use_group_setup().gui_setup_flag = true;
@@ -477,10 +478,19 @@ TEST_F(AdapterView, TheHostFindsTheShownControlUnderAPoint)
 		Point pt;
 		pt.h = c.x;
 		pt.v = c.y;
+		const int nbr_found = count_messages(log(), "INFO ChooseControl : found param");
 		EXPECT_EQ(0, _inst->use_process().HostChooseControl(pt, &control));
 		EXPECT_EQ(c.control, control);
+		const std::vector<std::string> l = log();
+		if (c.control != 0) {
+			EXPECT_EQ("INFO ChooseControl : found param " + std::to_string(c.control - 2), l.back());
+		} else {
+			EXPECT_EQ(nbr_found, count_messages(l, "INFO ChooseControl : found param"));
+		}
 	}
-	EXPECT_EQ(6, count_messages(log(), "INFO ChooseControl"));
+	const std::vector<std::string> l = log();
+	EXPECT_EQ(6, std::count(l.begin(), l.end(), std::string("INFO ChooseControl")));
+	EXPECT_EQ(4, count_messages(l, "INFO ChooseControl : found param "));
 }
 
 // An editor without setup menu has no controls to look up.

@@ -46,7 +46,7 @@ public:
 
 	// Editor thread: shows what other threads reported since the last call.
 	void apply_pending();
-	// Editor thread: shows every hidden parameter's current value (an editor built late).
+	// Editor thread: shows every hidden parameter's current value (the editor just built).
 	void show_all();
 	// reviru::MessageHandlerInterface: every timer tick applies the pending changes.
 	int send_message(reviru::MessageInterface& msg) override;

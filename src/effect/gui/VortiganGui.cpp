@@ -6,7 +6,6 @@
 #include "lib/reviru/Messages.h"
 #include "lib/reviru/TextBox.h"
 #include "lib/reviru/WindowInterface.h"
-#include "lib/rizi/BankManager.h"
 #include "lib/rizi/HostGuiInterface.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/TimeUnit.h"
@@ -105,41 +104,25 @@ void VortiganGui::init()
 	VortiganDsp& dsp = use_vortigan_dsp();
 	dsp.use_hp_main_mgr().set_gui_mgr(_hp_gui_mgr);
 	_hp_gui_cmd.set_main_mgr(dsp.use_hp_main_mgr());
-	// The framework's contract has no result. The pictures wait for the first opening: an
-	// instance that is never shown does not pay for them.
-	if (_hp_gui_mgr.init(*this) != 0) {
+	// The framework's contract has no result: a failure here is as fatal as missing pictures.
+	if (_hp_gui_mgr.init(*this) != 0 || _gui_setup.load_rsc() != 0) {
 		throw std::runtime_error("VortiganGui::init() : Cannot initialize GUI.");
 	}
 }
 
 void VortiganGui::set_default_state()
 {
-	// The editor is built when it is first shown, from the parameters' values of that moment.
-	_default_state_flag = true;
-}
-
-int VortiganGui::prepare()
-{
 	if (_built_flag) {
-		return 0;
-	}
-	if (!_default_state_flag) {
-		return -1;
-	}
-	if (!_rsc_loaded_flag) {
-		if (_gui_setup.load_rsc() != 0) {
-			return -1;
-		}
-		_rsc_loaded_flag = true;
+		return;
 	}
 	if (build() != 0) {
-		return -1;
+		throw std::runtime_error("VortiganGui::set_default_state() : Cannot build GUI.");
 	}
 	_built_flag = true;
 
-	// What reached the editor while it was not built yet. The parameters show their values as
-	// a change from the host would, whoever holds them at the moment (a restored state does
-	// for a while): a control refused its first value would start out of step.
+	// The controls start from the parameters as they are now, whoever holds them at the
+	// moment (a control refused its first value would start out of step); anything other
+	// threads marked before is older than that.
 	for (int index = 0; index < _pending_marks.get_nbr_param(); ++index) {
 		_pending_marks.take_gui(index);
 	}
@@ -147,17 +130,6 @@ int VortiganGui::prepare()
 		show_param(index, _dsp_ptr->get_param_ref(index).get_val_norm(), SHOW_BUILT_PRIORITY);
 	}
 	_hp_gui_mgr.show_all();
-	if (_deferred_bank_ptr) {
-		const std::unique_ptr<rizi::BankManager> bank_ptr(std::move(_deferred_bank_ptr));
-		update_bank(*bank_ptr);
-	}
-	for (int index = 0; index < int(_deferred_top_layer_pic.size()); ++index) {
-		if (_deferred_top_layer_pic[size_t(index)] >= 0) {
-			set_control_top_layer_pic(index, _deferred_top_layer_pic[size_t(index)]);
-		}
-	}
-	_deferred_top_layer_pic.clear();
-	return 0;
 }
 
 int VortiganGui::build()
@@ -237,14 +209,10 @@ void VortiganGui::restore()
 
 void VortiganGui::open(void* host_window_ptr)
 {
-	if (_open_flag) {
+	if (_open_flag || !_built_flag) {
 		return;
 	}
 	VortiganDsp& dsp = use_vortigan_dsp();
-	// Pictures the bundle cannot give leave the editor closed; the instance plays on.
-	if (prepare() != 0) {
-		return;
-	}
 
 	const double can_resize = (_host_ptr != nullptr) ? _host_ptr->get_property("can_resize_window") : 0.0;
 	_win_ptr->set_resize_flag(!(can_resize == 0));
@@ -342,10 +310,6 @@ void VortiganGui::apply_pending_params()
 void VortiganGui::update_bank(const rizi::BankManager& bank)
 {
 	if (!_built_flag) {
-		// Only the newest counts; the panel takes it once it is built.
-		if (_default_state_flag) {
-			_deferred_bank_ptr.reset(new rizi::BankManager(bank));
-		}
 		return;
 	}
 	_presets.use_zomi_preset_mgr().set_bank_from_dsp(bank);
@@ -364,13 +328,6 @@ void VortiganGui::set_tempo(float /*bpm*/)
 
 void VortiganGui::set_control_top_layer_pic(int index, int pic)
 {
-	if (!_built_flag) {
-		if (_default_state_flag && index >= 0 && index < _nbr_param && pic >= 0) {
-			_deferred_top_layer_pic.resize(size_t(_nbr_param), -1);
-			_deferred_top_layer_pic[size_t(index)] = pic;
-		}
-		return;
-	}
 	if (index < 0 || index >= _mcl.size()) {
 		return;
 	}
@@ -440,7 +397,5 @@ void VortiganGui::change_time_unit(const rizi::TimeUnit& time_unit)
 
 int VortiganGui::load()
 {
-	const int ret_val = _gui_setup.load_rsc();
-	_rsc_loaded_flag = (ret_val == 0);
-	return ret_val;
+	return _gui_setup.load_rsc();
 }

@@ -1,11 +1,10 @@
 // The effect's editor. The host adapter makes one per plug-in instance, hands it the host
 // object, the audio object and the toolkit window (both of which the editor then owns and
-// deletes), and drives it through the framework's editor contract: init (hidden-parameter links),
-// set_default_state, open / close whenever the host shows or hides the view, set_param for
-// changes made elsewhere, set_tempo, update_bank, the host's automation marks, restore at the
-// end, then deletion. The pictures are read and the editor is built at its first opening (most
-// instances are never shown, and reading the pictures is most of an instance's start), from the
-// parameters' values of that moment.
+// deletes), and drives it through the framework's editor contract: init (hidden-parameter links,
+// pictures), set_default_state (builds the editor once), open / close whenever the host shows or
+// hides the view, set_param for changes made elsewhere, set_tempo, update_bank, the host's
+// automation marks, restore at the end, then deletion. From the build on, changes reach the
+// controls whether the window is open or not.
 //
 // It owns everything on screen: the five panels (information, parameter edit, Cordovan presets,
 // tempo, effect), the picture store, the control tree (a split at (-8, -9) holding the bottom,
@@ -42,9 +41,7 @@
 #include "lib/rizi/gui/MasterMgr.h"
 #include "lib/rizi/gui/MetaControl.h"
 
-#include <memory>
 #include <thread>
-#include <vector>
 
 namespace reviru {
 class WindowInterface;
@@ -70,17 +67,13 @@ public:
 
 	// rizi::GuiInterface
 	// Throws std::bad_cast when the audio object is not a VortiganDsp, std::runtime_error
-	// "VortiganGui::init() : Cannot initialize GUI." when the hidden-parameter binding fails.
-	// The pictures and the font are loaded by prepare.
+	// "VortiganGui::init() : Cannot initialize GUI." when the pictures or the font cannot be had.
 	void init() override;
-	// Makes the editor ready to be built; the build itself waits for prepare (the first open).
+	// Builds once, showing every parameter and hidden parameter as it is then; a second call
+	// builds nothing. Throws std::runtime_error "VortiganGui::set_default_state() : Cannot
+	// build GUI." when the build fails (no audio object or window).
 	void set_default_state() override;
-	// Loads the pictures and the font and builds the editor once, from the parameters' current
-	// values, then shows what reached it before (bank, highlights, hidden parameters). open
-	// calls it; a snapshot without a window may too. 0, or -1 when set_default_state has not
-	// come yet or a picture, the font or the build fails (the editor then stays unbuilt and a
-	// later call tries again).
-	int prepare();
+	// Before the build (a start that failed) there is nothing to give back.
 	void restore() override;
 	rizi::HostGuiInterface* get_host() const override { return _host_ptr; }
 	void set_host(rizi::HostGuiInterface& host) override { _host_ptr = &host; }
@@ -92,7 +85,7 @@ public:
 	void get_max_window_size(int& width, int& height) const override;
 	void get_window_size(int& width, int& height) const override { get_max_window_size(width, height); }
 	// Throws std::bad_cast when the audio object is not a VortiganDsp. Opening an open editor
-	// does nothing; when the editor cannot be built (see prepare) or the window cannot be
+	// does nothing, and so does opening an editor that is not built; when the window cannot be
 	// opened the editor stays closed (no timer, no metering).
 	void open(void* host_window_ptr) override;
 	// Closing a closed editor does nothing.
@@ -196,11 +189,6 @@ private:
 	int _max_width;
 	int _max_height;
 	bool _built_flag = false;
-	bool _default_state_flag = false;
-	bool _rsc_loaded_flag = false;
-	// Received after set_default_state but before the build.
-	std::unique_ptr<rizi::BankManager> _deferred_bank_ptr;
-	std::vector<int> _deferred_top_layer_pic;
 
 	bool _open_flag = false;
 	// Parameters other threads changed, shown at the next tick.

@@ -218,7 +218,7 @@ ComponentResult RtasMacProcess::ChooseControl(Point point, int32_t* control)
 	for (long i = 0; i < n; ++i) {
 		const reviru::ControlInterface* ctrl_ptr = (*mcl_ptr)[i].use_control();
 		if (ctrl_ptr != nullptr && ctrl_ptr->is_shown() && ctrl_ptr->check_point(pos)) {
-			QLOG_INFO("ChooseControl : found param %1", int(i));
+			QLOG_INFO("ChooseControl : found param %1%", int(i));
 			*control = int32_t(i + 2);
 			return 0;
 		}
