@@ -4,15 +4,17 @@
 //
 // BM_StartThroughBundle: the build's bundle through the stand-in host, as a host loads it:
 //   load         dlopen and the plug-in's start (its effect types)
-//   start        one stereo instance at 44.1 kHz (the adapter's EffectInit)
-//   editor_open  the editor opened in a host window (what the editor has left to do then)
+//   start        one stereo instance at 44.1 kHz (the adapter's EffectInit, which reads the
+//                editor's pictures and builds it)
+//   editor_open  the editor opened in a host window
 //   first_block  the first 512-sample block of audio
 // VORTIGAN_BENCH_BUNDLE names another bundle to start (a copy of an earlier build, to compare).
 // BM_StartInProcess: the same effect and editor linked into this program, behind the stand-in
 // host's in-process road, with the editor's phases apart:
-//   start        the instance's init code (audio object and editor, default states, rate)
-//   editor_init  the editor's pictures and font (GuiSetup::load_rsc)
-//   editor_build the editor's controls, panels and values
+//   start        the instance's start less the editor's two steps (audio object, default
+//                state, rate)
+//   editor_init  the editor's init: its pictures and font (GuiSetup::load_rsc)
+//   editor_build the editor's default state: its controls, panels and values
 //   first_block  the first 512-sample block of audio
 //
 // Counters are the CPU time of each phase in ms (the mean over the iterations; "_wall" for the
@@ -199,6 +201,27 @@ bool start_through_bundle(PhaseTimes& t)
 	return true;
 }
 
+// The editor with its two start-up steps timed: the host's start calls them in turn, between
+// the audio object's init and its default state.
+class TimedGui : public VortiganGui {
+public:
+	double init_cpu = 0, init_wall = 0, build_cpu = 0, build_wall = 0;
+	void init() override
+	{
+		const double c = clock_s(CLOCK_PROCESS_CPUTIME_ID), w = clock_s(CLOCK_MONOTONIC);
+		VortiganGui::init();
+		init_cpu = clock_s(CLOCK_PROCESS_CPUTIME_ID) - c;
+		init_wall = clock_s(CLOCK_MONOTONIC) - w;
+	}
+	void set_default_state() override
+	{
+		const double c = clock_s(CLOCK_PROCESS_CPUTIME_ID), w = clock_s(CLOCK_MONOTONIC);
+		VortiganGui::set_default_state();
+		build_cpu = clock_s(CLOCK_PROCESS_CPUTIME_ID) - c;
+		build_wall = clock_s(CLOCK_MONOTONIC) - w;
+	}
+};
+
 bool start_in_process(PhaseTimes& t)
 {
 	use_bench_home();
@@ -215,21 +238,20 @@ bool start_in_process(PhaseTimes& t)
 	VortiganDsp* dsp = new VortiganDsp;
 	rizi::BkgContainer* bkg = new rizi::BkgContainer;
 	rizihost::TestHost* host = new rizihost::TestHost;
-	VortiganGui* gui = new VortiganGui;
+	TimedGui* gui = new TimedGui;
 	gui->set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(new reviru::WindowMachO(reviru::Coord2D(100, 100))));
 	host->attach(*dsp, gui, bkg);
 	if (host->start(44100) != 0) {
 		return false;
 	}
 	clock.lap(0);
-	if (gui->load() != 0) {
-		return false;
-	}
-	clock.lap(1);
-	if (gui->prepare() != 0) {
-		return false;
-	}
-	clock.lap(2);
+	// The start's own time without the editor's two steps, which it ran.
+	t.cpu[0] -= gui->init_cpu + gui->build_cpu;
+	t.wall[0] -= gui->init_wall + gui->build_wall;
+	t.cpu[1] = gui->init_cpu;
+	t.wall[1] = gui->init_wall;
+	t.cpu[2] = gui->build_cpu;
+	t.wall[2] = gui->build_wall;
 	std::vector<float> in_l(BLOCK), in_r(BLOCK), out_l(BLOCK), out_r(BLOCK);
 	fill_noise(in_l, 1);
 	fill_noise(in_r, 2);
