@@ -48,11 +48,13 @@ std::vector<Entry> sse_entries()
 {
 	std::vector<Entry> v;
 #define MIXTEST_ADD_V(name, Type) v.push_back({#name, AnyOp(Ops::Type(&Sse::name))});
+#define MIXTEST_ADD_T MIXTEST_ADD_V
 #define MIXTEST_ADD_N(name, Type)
 #define MIXTEST_ADD(name, Type, Kind) MIXTEST_ADD_##Kind(name, Type)
 	QUARNEL_DSP_MIXING_OPS(MIXTEST_ADD)
 #undef MIXTEST_ADD
 #undef MIXTEST_ADD_N
+#undef MIXTEST_ADD_T
 #undef MIXTEST_ADD_V
 	return v;
 }

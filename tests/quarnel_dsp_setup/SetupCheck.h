@@ -88,6 +88,7 @@ inline TableState read_tables(bool with_sse)
 	using quarnel::dsp::BasicMixingFpu;
 	TableState st;
 #define SETUP_CHECK_EXPECT_V(name, Type) (with_sse ? Ops::Type(&Sse::name) : Ops::Type(&BasicMixingFpu::name))
+#define SETUP_CHECK_EXPECT_T SETUP_CHECK_EXPECT_V
 #define SETUP_CHECK_EXPECT_N(name, Type) Ops::Type(&BasicMixingFpu::name)
 #define SETUP_CHECK_ONE(name, Type, Kind)                                             \
 	st.nbr_null_plain += (BasicMixing::name == nullptr) ? 1 : 0;                      \
@@ -101,6 +102,7 @@ inline TableState read_tables(bool with_sse)
 	QUARNEL_DSP_MIXING_OPS(SETUP_CHECK_ONE)
 #undef SETUP_CHECK_ONE
 #undef SETUP_CHECK_EXPECT_N
+#undef SETUP_CHECK_EXPECT_T
 #undef SETUP_CHECK_EXPECT_V
 	return st;
 }

@@ -196,3 +196,40 @@ TEST(MidiChannelImage, ReadClampsAndKeepsOnVersionZero)
 	EXPECT_EQ(st.get_program(), 4);
 	EXPECT_TRUE(rcv.take().empty());
 }
+
+// The decoder that both MIDI inputs (the host adapter's and the byte input) share, fed one
+// (status, data 1, data 2) at a time as they come out of the FIFO.
+TEST(MidiInFifoDecoder, ChannelMessagesGiveTheseCalls)
+{
+	struct Case {
+		const char* _name;
+		int _status;
+		int _data1;
+		int _data2;
+		std::vector<std::string> _expected;
+	};
+	const std::vector<Case> case_list = {
+		{"note-off keeps its velocity", 0x83, 60, 32, {"off 3 60 0.5", "cmd 3 8 60 32"}},
+		{"note-on", 0x9F, 60, 127, {"on 15 60 60 0 1.984375 1", "cmd 15 9 60 127"}},
+		{"note-on at velocity 0 is a note-off at 0", 0x90, 60, 0, {"off 0 60 0", "cmd 0 9 60 0"}},
+		{"velocity 0x80 masks to 0: a note-off", 0x90, 60, 0x80, {"off 0 60 0", "cmd 0 9 60 0"}},
+		{"velocity 0x81 masks to 1: a note-on", 0x90, 60, 0x81, {"on 0 60 60 0 0.015625 1", "cmd 0 9 60 1"}},
+		{"key pressure", 0xA1, 61, 32, {"velo 1 61 0.5", "cmd 1 10 61 32"}},
+		{"controller", 0xB2, 7, 100, {"cc 2 7 100", "cmd 2 11 7 100"}},
+		{"program change uses data 1 only", 0xC4, 9, 99, {"prog 4 9", "cmd 4 12 9 99"}},
+		{"channel pressure passes only as a command", 0xD5, 77, 0, {"cmd 5 13 77 0"}},
+		{"pitch bend centre", 0xE6, 0, 64, {"bend 6 0", "cmd 6 14 0 64"}},
+		{"data bytes masked to 7 bits", 0x97, 0x80 + 60, 0x100 + 64, {"on 7 60 60 0 1 1", "cmd 7 9 60 64"}},
+		{"a data byte where the status goes (running status): no message", 0x3C, 64, 0, {}},
+		{"status 0x7F: no message", 0x7F, 60, 64, {}},
+		{"negative status: no message", -0x70, 60, 64, {}},
+		{"status above one byte: no message", 0x190, 60, 64, {}},
+		{"system message: dropped", 0xF2, 1, 2, {}},
+		{"system reset: dropped", 0xFF, 0, 0, {}},
+	};
+	for (const auto& c : case_list) {
+		Rig rig(4);
+		rig._input.process_midi_event(c._status, c._data1, c._data2);
+		EXPECT_EQ(rig._client.take(), c._expected) << c._name;
+	}
+}

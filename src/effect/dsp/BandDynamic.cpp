@@ -506,56 +506,65 @@ void BandDynamic::process_block_lim_link(float* left, float* right, float* gains
 	env_r.hold_cnt = hr;
 }
 
+template <bool LIM>
+void BandDynamic::process_gain_stage(float* buf, long n)
+{
+	float* g = (*_scratch_ptr)[SCRATCH_GAINS].data();
+	if constexpr (LIM) {
+		process_block_lim_unlink(buf, g, _tools_arr[0], n);
+	} else {
+		process_block_unlink(buf, g, _tools_arr[0], n);
+	}
+	if (_rms_flag.load(std::memory_order_acquire)) {
+		(LIM ? _rms_limiter : _rms_dynamic).process_mono(g, int(n));
+	}
+}
+
+template <bool LIM>
+void BandDynamic::process_gain_stage_stereo(float* left, float* right, long n)
+{
+	LevelDetector& rms = LIM ? _rms_limiter : _rms_dynamic;
+	float* g0 = (*_scratch_ptr)[SCRATCH_GAINS].data();
+	if (_link_flag) {
+		if constexpr (LIM) {
+			process_block_lim_link(left, right, g0, n);
+		} else {
+			process_block_link(left, right, g0, n);
+		}
+		if (_rms_flag.load(std::memory_order_acquire)) {
+			rms.process_mono(g0, int(n));
+		}
+	} else {
+		float* g1 = (*_scratch_ptr)[SCRATCH_GAINS_R].data();
+		if constexpr (LIM) {
+			process_block_lim_unlink_lanes(left, right, g0, g1, n);
+		} else {
+			process_block_unlink_lanes(left, right, g0, g1, n);
+		}
+		if (_rms_flag.load(std::memory_order_acquire)) {
+			rms.process_stereo(g0, g1, int(n));
+		}
+	}
+}
+
 void BandDynamic::process_dynamics(float* buf, long n)
 {
-	float* g = (*_scratch_ptr)[10].data();
-	process_block_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag.load(std::memory_order_acquire)) {
-		_rms_dynamic.process_mono(g, int(n));
-	}
+	process_gain_stage<false>(buf, n);
 }
 
 void BandDynamic::process_dynamics_stereo(float* left, float* right, long n)
 {
-	float* g0 = (*_scratch_ptr)[10].data();
-	if (_link_flag) {
-		process_block_link(left, right, g0, n);
-		if (_rms_flag.load(std::memory_order_acquire)) {
-			_rms_dynamic.process_mono(g0, int(n));
-		}
-	} else {
-		float* g1 = (*_scratch_ptr)[11].data();
-		process_block_unlink_lanes(left, right, g0, g1, n);
-		if (_rms_flag.load(std::memory_order_acquire)) {
-			_rms_dynamic.process_stereo(g0, g1, int(n));
-		}
-	}
+	process_gain_stage_stereo<false>(left, right, n);
 }
 
 void BandDynamic::process_limiter(float* buf, long n)
 {
-	float* g = (*_scratch_ptr)[10].data();
-	process_block_lim_unlink(buf, g, _tools_arr[0], n);
-	if (_rms_flag.load(std::memory_order_acquire)) {
-		_rms_limiter.process_mono(g, int(n));
-	}
+	process_gain_stage<true>(buf, n);
 }
 
 void BandDynamic::process_limiter_stereo(float* left, float* right, long n)
 {
-	float* g0 = (*_scratch_ptr)[10].data();
-	if (_link_flag) {
-		process_block_lim_link(left, right, g0, n);
-		if (_rms_flag.load(std::memory_order_acquire)) {
-			_rms_limiter.process_mono(g0, int(n));
-		}
-	} else {
-		float* g1 = (*_scratch_ptr)[11].data();
-		process_block_lim_unlink_lanes(left, right, g0, g1, n);
-		if (_rms_flag.load(std::memory_order_acquire)) {
-			_rms_limiter.process_stereo(g0, g1, int(n));
-		}
-	}
+	process_gain_stage_stereo<true>(left, right, n);
 }
 
 void BandDynamic::process_bypass(long n)

@@ -82,6 +82,16 @@ public:
 	ParamBandIntensity* get_param_body() const { return _param_body_ptr; }
 
 private:
+	// Scratch arrays that hold a block's gains for the meters: the mono, linked or left gains,
+	// and the right gains of an unlinked stereo block.
+	static constexpr int SCRATCH_GAINS = 10;
+	static constexpr int SCRATCH_GAINS_R = 11;
+
+	// The compressor (LIM false) or the limiter of one block, with its meter.
+	template <bool LIM>
+	void process_gain_stage(float* buf, long n);
+	template <bool LIM>
+	void process_gain_stage_stereo(float* left, float* right, long n);
 	template <int G, bool LIM>
 	static void process_group_lanes(BandDynamic* const* dyn_arr, float* const* left_arr, float* const* right_arr,
 	                                int nbr, long n);

@@ -62,15 +62,6 @@ void print_freq(char* text, long size, double v)
 	put(text, size, tmp, 5);
 }
 
-void print_db_or_minus_inf(char* text, long size, double v, long keep)
-{
-	if (!(v > 1e-5)) {
-		put(text, size, "-oo", keep);
-	} else {
-		put_fmt(text, size, keep, "%.1f", std::log(v) * 8.685889638065035);
-	}
-}
-
 double expo_den(float n, double c, double scale)
 {
 	return (std::exp(c * n) - 1) / (std::exp(c) - 1) * scale;
@@ -482,16 +473,7 @@ void ParamBandVolume::do_print_val(char* text, long size, double val) const
 
 double ParamBandVolume::do_scan_val(const char* text, bool& ok) const
 {
-	if (contains(text, "oo")) {
-		ok = true;
-		return 0;
-	}
-	double d = 0;
-	if (!scan_number(text, d)) {
-		return 0;
-	}
-	ok = true;
-	return limit(std::exp(0.11512925464970229 * d), 0, 10);
+	return scan_db_or_minus_inf(text, ok, 10);
 }
 
 // ParamBandDryWet
@@ -503,24 +485,12 @@ float ParamBandDryWet::normalize_val(double val) const { return float(val); }
 
 void ParamBandDryWet::do_print_val(char* text, long size, double val) const
 {
-	const int w = basic::round_int(100 * val);
-	put_fmt(text, size, 5, "%d/%d", 100 - w, w);
+	print_dry_wet(text, size, val);
 }
 
 double ParamBandDryWet::do_scan_val(const char* text, bool& ok) const
 {
-	double dry = 0;
-	double wet = 0;
-	if (std::sscanf(text, "%lf/%lf", &dry, &wet) != 2) {
-		if (!scan_number(text, wet)) {
-			return 0;
-		}
-	}
-	if (!std::isfinite(wet)) {
-		return 0;
-	}
-	ok = true;
-	return limit(wet, 0, 100) * 0.01;
+	return scan_dry_wet(text, ok);
 }
 
 // Flags
@@ -529,20 +499,7 @@ void ParamBandFlagBase::get_unit(char* text, long size) const { put(text, size, 
 
 double ParamBandFlagBase::do_scan_val(const char* text, bool& ok) const
 {
-	if (contains(text, "on")) {
-		ok = true;
-		return 1;
-	}
-	if (contains(text, "off")) {
-		ok = true;
-		return 0;
-	}
-	double v = 0;
-	if (!scan_number(text, v)) {
-		return 0;
-	}
-	ok = true;
-	return (v >= 0.5) ? 1 : 0;
+	return scan_flag(text, ok);
 }
 
 void ParamBandMidSideFlag::do_get_name(char* text, long size) const { put(text, size, " Mid Side mode"); }
@@ -551,11 +508,7 @@ float ParamBandMidSideFlag::normalize_val(double val) const { return (val >= 0.5
 
 void ParamBandMidSideFlag::do_print_val(char* text, long size, double val) const
 {
-	if (!is_flag_value_valid(val)) {
-		put(text, size, ERROR_TXT);
-	} else {
-		put(text, size, (val < 0.5) ? "Off" : "On");
-	}
+	print_flag(text, size, val);
 }
 
 void ParamBandSolo::do_get_name(char* text, long size) const { put(text, size, " Solo"); }

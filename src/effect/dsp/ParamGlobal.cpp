@@ -21,15 +21,6 @@ inline float limit_norm(float n)
 
 const double MASTER_C = 12.476649250079015;  // 18 ln 2
 
-void print_db_or_minus_inf(char* text, long size, double v, long keep)
-{
-	if (!(v > 1e-5)) {
-		put(text, size, "-oo", keep);
-	} else {
-		put_fmt(text, size, keep, "%.1f", std::log(v) * 8.685889638065035);
-	}
-}
-
 }  // namespace
 
 // ParamTempo
@@ -117,29 +108,12 @@ void ParamFlagBase::get_unit(char* text, long size) const
 
 void ParamFlagBase::do_print_val(char* text, long size, double val) const
 {
-	if (!is_flag_value_valid(val)) {
-		put(text, size, ERROR_TXT);
-	} else {
-		put(text, size, (val < 0.5) ? "Off" : "On");
-	}
+	print_flag(text, size, val);
 }
 
 double ParamFlagBase::do_scan_val(const char* text, bool& ok) const
 {
-	if (contains(text, "on")) {
-		ok = true;
-		return 1;
-	}
-	if (contains(text, "off")) {
-		ok = true;
-		return 0;
-	}
-	double v = 0;
-	if (!scan_number(text, v)) {
-		return 0;
-	}
-	ok = true;
-	return (v >= 0.5) ? 1 : 0;
+	return scan_flag(text, ok);
 }
 
 void ParamBypassFlag::get_name(char* text, long size) const
@@ -166,24 +140,12 @@ void ParamDryWet::get_unit(char* text, long size) const
 
 void ParamDryWet::do_print_val(char* text, long size, double val) const
 {
-	const int w = basic::round_int(100 * val);
-	put_fmt(text, size, 5, "%d/%d", 100 - w, w);
+	print_dry_wet(text, size, val);
 }
 
 double ParamDryWet::do_scan_val(const char* text, bool& ok) const
 {
-	double dry = 0;
-	double wet = 0;
-	if (std::sscanf(text, "%lf/%lf", &dry, &wet) != 2) {
-		if (!scan_number(text, wet)) {
-			return 0;
-		}
-	}
-	if (!std::isfinite(wet)) {
-		return 0;
-	}
-	ok = true;
-	return limit(wet, 0, 100) * 0.01;
+	return scan_dry_wet(text, ok);
 }
 
 // ParamMasterVol
@@ -215,16 +177,7 @@ void ParamMasterVol::do_print_val(char* text, long size, double val) const
 
 double ParamMasterVol::do_scan_val(const char* text, bool& ok) const
 {
-	if (contains(text, "oo")) {
-		ok = true;
-		return 0;
-	}
-	double d = 0;
-	if (!scan_number(text, d)) {
-		return 0;
-	}
-	ok = true;
-	return limit(std::exp(0.11512925464970229 * d), 0, 100);
+	return scan_db_or_minus_inf(text, ok, 100);
 }
 
 // ParamToneFrq

@@ -38,64 +38,6 @@ FlipFlop::~FlipFlop()
 	}
 }
 
-void FlipFlop::set_nbr_button_frames(int n)
-{
-	if (n < 0) {
-		return;
-	}
-	_nbr_button_frames = n;
-	_frame_arr.resize(n);
-}
-
-void FlipFlop::set_button_pic(int i, const Picture& picture)
-{
-	if (i >= 0 && i < _frame_arr.size()) {
-		_frame_arr[i].picture = picture;
-		_frame_arr[i].set = true;
-	}
-}
-
-void FlipFlop::remove_button_pic(int i)
-{
-	if (i >= 0 && i < _frame_arr.size()) {
-		_frame_arr[i].set = false;
-	}
-}
-
-void FlipFlop::set_graduation_pic(const Picture& picture)
-{
-	_graduation_pic = picture;
-	_presence_flags |= Presence_GRADUATION;
-}
-
-void FlipFlop::remove_graduation_pic()
-{
-	_presence_flags &= ~Presence_GRADUATION;
-}
-
-void FlipFlop::set_selection_pic(const Picture& picture)
-{
-	_selection_pic = picture;
-	_presence_flags |= Presence_SELECTION;
-}
-
-void FlipFlop::remove_selection_pic()
-{
-	_presence_flags &= ~Presence_SELECTION;
-}
-
-void FlipFlop::set_top_pic(const Picture& picture)
-{
-	_top_pic = picture;
-	_presence_flags |= Presence_TOP;
-}
-
-void FlipFlop::remove_top_pic()
-{
-	_presence_flags &= ~Presence_TOP;
-	_top_pic = Picture();
-}
-
 void FlipFlop::set_transparency(float t)
 {
 	if (std::fabs(double(t) - double(_transparency)) > 1e-9 * std::fabs(double(t))) {
@@ -124,7 +66,7 @@ void FlipFlop::start_anim()
 int FlipFlop::get_cur_frame_index() const
 {
 	const double pos = (_timer_id >= 0) ? _anim_pos : rest_state(get_val());
-	return compute_frame_index(int(_frame_arr.size()), pos);
+	return compute_frame_index(_pics.get_frame_arr_size(), pos);
 }
 
 void FlipFlop::stop_user_action()
@@ -163,23 +105,22 @@ int FlipFlop::redraw(Redraw& msg)
 	RenderingBufferInterface& rb = *rb_ptr;
 	const Rect r = msg.get_dest_rect() - get_coord();
 
-	if (has(Presence_GRADUATION)) {
-		blit_with_opacity(_graduation_pic, r, rb, _transparency);
+	if (const Picture* pic = _pics.get_graduation_pic()) {
+		blit_with_opacity(*pic, r, rb, _transparency);
 	}
-	const int frame = get_cur_frame_index();
-	if (frame >= 0 && _frame_arr[frame].set) {
-		blit_with_opacity(_frame_arr[frame].picture, r, rb, _transparency);
+	if (const Picture* pic = _pics.get_frame_pic(get_cur_frame_index())) {
+		blit_with_opacity(*pic, r, rb, _transparency);
 	}
-	if (has(Presence_TOP)) {
-		blit_with_opacity(_top_pic, r, rb, _top_alpha * _transparency);
+	if (const Picture* pic = _pics.get_top_pic()) {
+		blit_with_opacity(*pic, r, rb, _top_alpha * _transparency);
 	}
 	for (int i = 0; i < HighlightInfo::NBR_HIGHLIGHTS; ++i) {
 		if (is_highlighted(i) && has_highlight_pic(i)) {
 			blit_with_opacity(use_highlight_pic(i), r, rb, _transparency);
 		}
 	}
-	if (has(Presence_SELECTION)) {
-		blit_with_opacity(_selection_pic, r, rb, _transparency);
+	if (const Picture* pic = _pics.get_selection_pic()) {
+		blit_with_opacity(*pic, r, rb, _transparency);
 	}
 	return redraw_top_layer(msg, 0, 0);
 }

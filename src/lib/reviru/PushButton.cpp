@@ -18,63 +18,6 @@ PushButton::~PushButton()
 	}
 }
 
-void PushButton::set_nbr_button_frames(int n)
-{
-	if (n < 0) {
-		return;
-	}
-	_nbr_button_frames = n;
-	_frame_arr.resize(n);
-}
-
-void PushButton::set_button_pic(int i, const Picture& picture)
-{
-	if (i >= 0 && i < _frame_arr.size()) {
-		_frame_arr[i].picture = picture;
-		_frame_arr[i].set = true;
-	}
-}
-
-void PushButton::remove_button_pic(int i)
-{
-	if (i >= 0 && i < _frame_arr.size()) {
-		_frame_arr[i].set = false;
-	}
-}
-
-void PushButton::set_graduation_pic(const Picture& picture)
-{
-	_graduation_pic = picture;
-	_presence_flags |= Presence_GRADUATION;
-}
-
-void PushButton::remove_graduation_pic()
-{
-	_presence_flags &= ~Presence_GRADUATION;
-}
-
-void PushButton::set_selection_pic(const Picture& picture)
-{
-	_selection_pic = picture;
-	_presence_flags |= Presence_SELECTION;
-}
-
-void PushButton::remove_selection_pic()
-{
-	_presence_flags &= ~Presence_SELECTION;
-}
-
-void PushButton::set_top_pic(const Picture& picture)
-{
-	_top_pic = picture;
-	_presence_flags |= Presence_TOP;
-}
-
-void PushButton::remove_top_pic()
-{
-	_presence_flags &= ~Presence_TOP;
-}
-
 void PushButton::show_top_pic(bool flag)
 {
 	_show_top_flag = flag;
@@ -83,7 +26,7 @@ void PushButton::show_top_pic(bool flag)
 
 int PushButton::get_cur_frame_index() const
 {
-	return compute_frame_index(int(_frame_arr.size()), _anim_pos);
+	return compute_frame_index(_pics.get_frame_arr_size(), _anim_pos);
 }
 
 void PushButton::stop_user_action()
@@ -109,19 +52,19 @@ int PushButton::redraw(Redraw& msg)
 	RenderingBufferInterface& rb = *rb_ptr;
 	const Rect r = msg.get_dest_rect() - get_coord();
 
-	if (has(Presence_GRADUATION)) {
-		_graduation_pic.blit(r, rb);
+	if (const Picture* pic = _pics.get_graduation_pic()) {
+		pic->blit(r, rb);
 	}
-	const int frame = get_cur_frame_index();
-	if (frame >= 0 && _frame_arr[frame].set) {
+	if (const Picture* pic = _pics.get_frame_pic(get_cur_frame_index())) {
 		const float alpha = is_enable() ? 1.0f : _disabled_transparency;
-		blit_with_opacity(_frame_arr[frame].picture, r, rb, alpha);
+		blit_with_opacity(*pic, r, rb, alpha);
 	}
-	if (has(Presence_SELECTION)) {
-		_selection_pic.blit(r, rb);
+	if (const Picture* pic = _pics.get_selection_pic()) {
+		pic->blit(r, rb);
 	}
-	if (has(Presence_TOP) && _show_top_flag) {
-		_top_pic.blit(r, rb);
+	const Picture* top_pic = _pics.get_top_pic();
+	if (top_pic != nullptr && _show_top_flag) {
+		top_pic->blit(r, rb);
 	}
 	return redraw_top_layer(msg, 0, 0);
 }
@@ -155,7 +98,7 @@ int PushButton::notify(Notify& msg)
 		refresh_display();
 		return 0;
 	}
-	const int n = _nbr_button_frames;
+	const int n = _pics.get_nbr_frames();
 	if (n <= 1) {
 		_anim_pos = 1;
 		refresh_display();

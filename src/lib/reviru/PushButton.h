@@ -6,7 +6,7 @@
 // selection, top picture (while show_top_pic is on), then the top layer.
 #pragma once
 
-#include "lib/basic/DynArray.h"
+#include "lib/reviru/ButtonPics.h"
 #include "lib/reviru/ControlInterface.h"
 #include "lib/reviru/Picture.h"
 
@@ -28,17 +28,17 @@ public:
 	// Setting up; none of these redraws.
 	// A new count (n >= 0) rebuilds the frames, none set; the same count keeps them. A
 	// negative count is ignored.
-	void set_nbr_button_frames(int n);
-	int get_nbr_button_frames() const { return _nbr_button_frames; }
+	void set_nbr_button_frames(int n) { _pics.set_nbr_frames(n); }
+	int get_nbr_button_frames() const { return _pics.get_nbr_frames(); }
 	// i outside 0 .. n - 1 is ignored.
-	void set_button_pic(int i, const Picture& picture);
-	void remove_button_pic(int i);
-	void set_graduation_pic(const Picture& picture);
-	void remove_graduation_pic();
-	void set_selection_pic(const Picture& picture);
-	void remove_selection_pic();
-	void set_top_pic(const Picture& picture);
-	void remove_top_pic();
+	void set_button_pic(int i, const Picture& picture) { _pics.set_frame_pic(i, picture); }
+	void remove_button_pic(int i) { _pics.remove_frame_pic(i); }
+	void set_graduation_pic(const Picture& picture) { _pics.set_graduation_pic(picture); }
+	void remove_graduation_pic() { _pics.remove_graduation_pic(); }
+	void set_selection_pic(const Picture& picture) { _pics.set_selection_pic(picture); }
+	void remove_selection_pic() { _pics.remove_selection_pic(); }
+	void set_top_pic(const Picture& picture) { _pics.set_top_pic(picture); }
+	void remove_top_pic() { _pics.remove_top_pic(); }
 	// Seconds; below 1e-9 a press plays no animation.
 	void set_transition_time(double seconds) { _transition_time = seconds; }
 	double get_transition_time() const { return _transition_time; }
@@ -64,24 +64,11 @@ protected:
 	void do_activate(bool flag) override;
 
 private:
-	enum Presence : int {
-		Presence_GRADUATION = 1 << 0,
-		Presence_SELECTION = 1 << 1,
-		Presence_TOP = 1 << 2
-	};
-
-	bool has(int bit) const { return (_presence_flags & bit) != 0; }
-
-	Picture _graduation_pic;
-	Picture _selection_pic;
-	Picture _top_pic;
-	basic::DynArray<ButtonFrame> _frame_arr{2};
-	int _nbr_button_frames = 2;
+	ButtonPics<ButtonFrame> _pics;
 	double _transition_time = 0.1;
 	bool _show_top_flag = false;
 	double _anim_start_time = 0.0;
 	double _anim_pos = 0.0;
-	int _presence_flags = 0;
 	int _timer_id = -1;
 	float _disabled_transparency = 0.7f;
 };

@@ -8,7 +8,7 @@ namespace reviru {
 VuMeterLed::~VuMeterLed()
 {
 	try {
-		deactivate_vu();
+		_timer.stop(*this);
 	} catch (...) {
 		// A destructor lets nothing out; the base still clears what the window holds.
 	}
@@ -34,52 +34,6 @@ void VuMeterLed::set_led_pic(const Picture& picture)
 void VuMeterLed::remove_led_pic()
 {
 	_presence_flags &= ~Presence_LED;
-}
-
-void VuMeterLed::set_time_refresh(double seconds)
-{
-	_refresh_period = float(seconds);
-	if (_built_in_timer_flag && is_shown()) {
-		activate_vu();
-	}
-}
-
-void VuMeterLed::select_built_in_timer(bool flag)
-{
-	if (flag == _built_in_timer_flag) {
-		return;
-	}
-	_built_in_timer_flag = flag;
-	if (!flag) {
-		deactivate_vu();
-	} else if (is_shown()) {
-		activate_vu();
-	}
-}
-
-void VuMeterLed::activate_vu()
-{
-	if (_timer_id >= 0) {
-		return;
-	}
-	// A timer of no period or a negative one has no meaning: wait for a period.
-	if (!(_refresh_period > 0)) {
-		return;
-	}
-	int id = -1;
-	SetTimer msg(*this, _refresh_period, id);
-	if (send_message(msg) == 0) {
-		_timer_id = id;
-	}
-}
-
-void VuMeterLed::deactivate_vu()
-{
-	if (_timer_id >= 0) {
-		ClearTimer msg(_timer_id);
-		clear_timer(msg);
-		_timer_id = -1;
-	}
 }
 
 float VuMeterLed::compute_led_alpha(double val)
@@ -112,11 +66,7 @@ int VuMeterLed::notify(Notify& /*msg*/)
 
 int VuMeterLed::show_object(ShowObject& msg)
 {
-	if (msg.is_shown() && _built_in_timer_flag) {
-		activate_vu();
-	} else {
-		deactivate_vu();
-	}
+	_timer.show(*this, msg.is_shown());
 	return 0;
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "lib/reviru/ControlInterface.h"
+#include "lib/reviru/MeterTimer.h"
 #include "lib/reviru/Picture.h"
 
 namespace reviru {
@@ -29,13 +30,13 @@ public:
 	// Seconds. A running timer keeps its period; the new one is for the next start. The
 	// built-in timer never runs while the period is not positive (it is -1 until set); a
 	// meter that is waiting for a period starts polling as soon as it gets one.
-	void set_time_refresh(double seconds);
-	float get_time_refresh() const { return _refresh_period; }
+	void set_time_refresh(double seconds) { _timer.set_time_refresh(*this, seconds); }
+	float get_time_refresh() const { return _timer.get_time_refresh(); }
 	// Off stops the built-in timer; on starts it when the meter is shown.
-	void select_built_in_timer(bool flag);
-	bool is_built_in_timer_selected() const { return _built_in_timer_flag; }
+	void select_built_in_timer(bool flag) { _timer.select_built_in_timer(*this, flag); }
+	bool is_built_in_timer_selected() const { return _timer.is_built_in_timer_selected(); }
 	// -1 when the built-in timer is not running.
-	int get_timer_id() const { return _timer_id; }
+	int get_timer_id() const { return _timer.get_timer_id(); }
 
 	// The LED's opacity for a value: the value clamped to 0 .. 1 (NaN counts as 1).
 	static float compute_led_alpha(double val);
@@ -54,15 +55,11 @@ private:
 	};
 
 	bool has(int bit) const { return (_presence_flags & bit) != 0; }
-	void activate_vu();
-	void deactivate_vu();
 
 	Picture _graduation_pic;
 	Picture _led_pic;
 	int _presence_flags = 0;
-	int _timer_id = -1;
-	float _refresh_period = -1.0f;
-	bool _built_in_timer_flag = true;
+	MeterTimer _timer;
 };
 
 }  // namespace reviru

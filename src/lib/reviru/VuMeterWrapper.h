@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lib/reviru/ControlInterface.h"
+#include "lib/reviru/MeterTimer.h"
 
 namespace reviru {
 
@@ -21,11 +22,11 @@ public:
 	ControlInterface* use_control() const { return _control_ptr; }
 
 	// Seconds; the same rules as VuMeterLed::set_time_refresh.
-	void set_time_refresh(double seconds);
-	float get_time_refresh() const { return _refresh_period; }
-	void select_built_in_timer(bool flag);
-	bool is_built_in_timer_selected() const { return _built_in_timer_flag; }
-	int get_timer_id() const { return _timer_id; }
+	void set_time_refresh(double seconds) { _timer.set_time_refresh(*this, seconds); }
+	float get_time_refresh() const { return _timer.get_time_refresh(); }
+	void select_built_in_timer(bool flag) { _timer.select_built_in_timer(*this, flag); }
+	bool is_built_in_timer_selected() const { return _timer.is_built_in_timer_selected(); }
+	int get_timer_id() const { return _timer.get_timer_id(); }
 
 	int redraw(Redraw& msg) override;
 	int notify(Notify& msg) override;
@@ -35,13 +36,9 @@ protected:
 	void do_activate(bool flag) override;
 
 private:
-	void activate_vu();
-	void deactivate_vu();
 
 	ControlInterface* _control_ptr = nullptr;
-	int _timer_id = -1;
-	float _refresh_period = -1.0f;
-	bool _built_in_timer_flag = true;
+	MeterTimer _timer;
 	double _last_val_sent = 0.0;
 };
 

@@ -8,52 +8,22 @@
 // past the bytes given.
 #pragma once
 
-#include "lib/basic/LockFreeRingFifo.h"
 #include "lib/rizi/MidiDevSelectorInterface.h"
-#include "lib/rizi/MidiInCcMixin.h"
+#include "lib/rizi/MidiInFifo.h"
 
-#include <atomic>
-#include <cstdint>
 #include <string>
 
 namespace rizi {
 
-class MidiInBytes : public MidiInCcMixin {
+class MidiInBytes : public MidiInFifo {
 public:
 	static constexpr long FIFO_SIZE = 4000;  // events held; one more is dropped
-	static constexpr int PRIORITY = 125;
 
-	struct Event {
-		int32_t _status = 0;
-		int32_t _data1 = 0;
-		int32_t _data2 = 0;
-		long _time_stamp = 0;
-	};
-
-	MidiInBytes() : _fifo(FIFO_SIZE + 1) {}  // a ring keeps one slot free
+	MidiInBytes() : MidiInFifo(FIFO_SIZE + 1) {}  // a ring keeps one slot free
 	~MidiInBytes() override = default;
 
-	int connect() override;
-	int disconnect() override;
-	bool is_active() const { return _active_flag.load(std::memory_order_acquire); }
-
-	// Producer side (one thread). A full FIFO drops the event. The active flag is not tested.
-	bool push_back_midi_event(int status, int data1, int data2, long time_stamp);
-	// len bytes of one message; bytes beyond len count as 0.
+	// Producer side: len bytes of one message; bytes beyond len count as 0.
 	bool push_back_midi_bytes(const unsigned char* msg_ptr, long len, long time_stamp);
-
-	// Audio thread.
-	int process_pre() override;
-	int process_post() override { return 0; }
-	void process_midi_event(int status, int data1, int data2);
-	void control_change_2_param(long id, int val) override;
-
-protected:
-	void do_reset_time_stamp(long) override {}
-
-private:
-	std::atomic<bool> _active_flag{false};
-	basic::LockFreeRingFifo<Event> _fifo;
 };
 
 // A device component that offers one MidiInBytes input under a given name, and no output.

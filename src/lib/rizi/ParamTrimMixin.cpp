@@ -29,7 +29,7 @@ void print_db(char* text, long size, double gain, bool minus_inf_flag)
 	if (minus_inf_flag && gain <= 1e-5) {
 		std::snprintf(tmp, sizeof(tmp), "-oo");
 	} else {
-		const double db = std::log(gain) * 8.685889638065035;
+		const double db = std::log(gain) * basic::LN_TO_DB;
 		std::snprintf(tmp, sizeof(tmp), "%.1f", db);
 		tmp[5] = '\0';
 	}
@@ -46,7 +46,7 @@ double scan_db(const char* text, bool& ok, double min_gain, double max_gain, boo
 	if (std::sscanf(text, "%lf", &db) != 1 || !std::isfinite(db)) {
 		return 0;
 	}
-	double gain = std::exp(db * 0.11512925464970229);
+	double gain = std::exp(db * basic::DB_TO_LN);
 	if (!(gain >= min_gain)) {
 		gain = min_gain;
 	} else if (gain > max_gain) {

@@ -41,6 +41,7 @@ void BasicMixingAlign::setup_unaligned()
 // The n-channel operations (Kind N) have no vector kernel and keep what they hold.
 #define QUARNEL_DSP_MIXING_SET_SSE_V(name) \
 	BasicMixingAlign::name = &BasicMixingSse<archi::Vect128MemOpAlign>::name;
+#define QUARNEL_DSP_MIXING_SET_SSE_T QUARNEL_DSP_MIXING_SET_SSE_V
 #define QUARNEL_DSP_MIXING_SET_SSE_N(name)
 #define QUARNEL_DSP_MIXING_SET_SSE(name, Type, Kind) QUARNEL_DSP_MIXING_SET_SSE_##Kind(name)
 

@@ -1,14 +1,23 @@
 // The 106 block mixing operations, their argument lists and their order.
 //
 // QUARNEL_DSP_MIXING_OPS(X) expands X(name, Type, Kind) for every operation, in the order
-// of the routine tables; Type is the pointer type of BasicMixingOps, Kind is V for the 102
-// operations that have a vector kernel and N for the four n-channel operations that have
-// none. The list keeps the tables, their set-up and the tests in step with one another.
+// of the routine tables; Type is the pointer type of BasicMixingOps. Kind is
+//   V for the 95 operations that have a vector kernel and are also routines of dsp::BasicMixing,
+//   T for the 7 others that have a vector kernel (tables only),
+//   N for the four n-channel operations, which have none (tables only).
+// The list keeps the tables, the kernel classes, their set-up and the tests in step with one
+// another; the QUARNEL_DSP_MIXING_DECLARE_* macros below declare a kernel class's routines.
+//
+// Argument names where the type letters leave them open: a ramp goes from beg to end; the
+// spread ramps take beg_l, beg_r, end_l, end_r (the constant form vl, vr); copy_xfade_2_1_v
+// takes the position (0: s1, 1: s2); the linop forms mul then add; copy_1_ni1 and
+// copy_ni1_1 the channel; copy_nip_mip dst_chn, src_chn, nbr_chn; clear_nim nbr_chn, gap.
 #pragma once
 
 #include "lib/quarnel/dsp/StereoLevel.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quarnel {
 namespace dsp {
@@ -89,8 +98,8 @@ public:
 	X(copy_2_2i_v,              DSSV,    V) \
 	X(copy_2_2i_vlr,            DSSVV,   V) \
 	X(copy_2_2i_vlrauto,        DSSVV,   V) \
-	X(copy_4_4i,                DSSSS,   V) \
-	X(copy_2_4i2,               DSS,     V) \
+	X(copy_4_4i,                DSSSS,   T) \
+	X(copy_2_4i2,               DSS,     T) \
 	X(copy_1_ni1,               DSI,     N) \
 	X(copy_2i_1,                DS,      V) \
 	X(copy_2i_1_v,              DSV,     V) \
@@ -100,8 +109,8 @@ public:
 	X(copy_2i_2_v,              DDSV,    V) \
 	X(copy_2i_2_vlr,            DDSVV,   V) \
 	X(copy_2i_2_vlrauto,        DDSVV,   V) \
-	X(copy_4i_4,                DDDDS,   V) \
-	X(copy_4i2_2,               DDS,     V) \
+	X(copy_4i_4,                DDDDS,   T) \
+	X(copy_4i2_2,               DDS,     T) \
 	X(copy_ni1_1,               DSI,     N) \
 	X(copy_nip_mip,             DSIII,   N) \
 	X(mix_1_1,                  DS,      V) \
@@ -142,7 +151,7 @@ public:
 	X(mix_2i_2_v,               DDSV,    V) \
 	X(mix_2i_2_vlr,             DDSVV,   V) \
 	X(mix_2i_2_vlrauto,         DDSVV,   V) \
-	X(mult_1_1,                 DSS,     V) \
+	X(mult_1_1,                 DSS,     T) \
 	X(mult_ip_1_1,              DS,      V) \
 	X(mult_ip_1_2,              DDS,     V) \
 	X(mult_ip_2_2,              DDSS,    V) \
@@ -153,6 +162,26 @@ public:
 	X(fill_lrauto,              DVV,     V) \
 	X(add_cst_1_1,              DV,      V) \
 	X(add_cst_1_2,              DDV,     V) \
-	X(linop_cst_1_1,            DSVV,    V) \
-	X(linop_cst_ip_1,           DVV,     V) \
+	X(linop_cst_1_1,            DSVV,    T) \
+	X(linop_cst_ip_1,           DVV,     T) \
 	X(add_sub_ip_2_2,           DD,      V)
+
+// A routine of an operation, declared as a static member function of a kernel class.
+#define QUARNEL_DSP_MIXING_FN(name, Type) \
+	static std::remove_pointer_t<::quarnel::dsp::BasicMixingOps::Type> name;
+#define QUARNEL_DSP_MIXING_NO_FN(name, Type)
+
+// Every operation (the plain kernels).
+#define QUARNEL_DSP_MIXING_DECLARE_ALL(name, Type, Kind) QUARNEL_DSP_MIXING_FN(name, Type)
+
+// The operations with a vector kernel (V and T).
+#define QUARNEL_DSP_MIXING_DECLARE_VECTOR(name, Type, Kind) QUARNEL_DSP_MIXING_DECLARE_VECTOR_##Kind(name, Type)
+#define QUARNEL_DSP_MIXING_DECLARE_VECTOR_V QUARNEL_DSP_MIXING_FN
+#define QUARNEL_DSP_MIXING_DECLARE_VECTOR_T QUARNEL_DSP_MIXING_FN
+#define QUARNEL_DSP_MIXING_DECLARE_VECTOR_N QUARNEL_DSP_MIXING_NO_FN
+
+// The routines of dsp::BasicMixing (V).
+#define QUARNEL_DSP_MIXING_DECLARE_DIRECT(name, Type, Kind) QUARNEL_DSP_MIXING_DECLARE_DIRECT_##Kind(name, Type)
+#define QUARNEL_DSP_MIXING_DECLARE_DIRECT_V QUARNEL_DSP_MIXING_FN
+#define QUARNEL_DSP_MIXING_DECLARE_DIRECT_T QUARNEL_DSP_MIXING_NO_FN
+#define QUARNEL_DSP_MIXING_DECLARE_DIRECT_N QUARNEL_DSP_MIXING_NO_FN
