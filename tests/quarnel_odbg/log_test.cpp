@@ -3,6 +3,7 @@
 #include "lib/quarnel/odbg/ProfilerClient.h"
 #include "lib/quarnel/sys/ThreadMgr.h"
 #include "lib/quarnel/util/LogMgr.h"
+#include "platform/logging/Logging.h"
 
 #include "TempDir.h"
 #include "support/AllocCounter.h"
@@ -197,6 +198,33 @@ TEST_F(LogTest, LogMacroGivesLocationFunctionAndLine)
 	ASSERT_EQ(7u, g.size());
 	EXPECT_EQ("ERROR", g[1]);
 	EXPECT_EQ("", g[2]);
+}
+
+// The platform stand-ins write through a hook of their own, which this log plugs itself into: their
+// records reach the file as the project's own would, with the same texts as the log's own format.
+TEST_F(LogTest, PlatformStandInRecordsJoinTheLog)
+{
+	const int line = __LINE__ + 1;
+	PLATFORM_LOG_INFO("Window '%s': no scripted input left, pressing Return", "Conflict");
+	PLATFORM_LOG_DEBUG("PopUpMenuSelect: menu %d answered 0x%d", 130, -1);
+	QLOG_DEBUG("PopUpMenuSelect: menu %1% answered 0x%2%", 130, -1);
+	PLATFORM_LOG_WARNING("X11 error %d (request %d): %s", 3, 12, "BadWindow");
+	QLOG_WARNING("X11 error %1% (request %2%): %3%", 3, 12, "BadWindow");
+	const auto l = lines();
+	ASSERT_EQ(6u, l.size());
+	EXPECT_EQ((Fields { "main", "INFO", "Window 'Conflict': no scripted input left, pressing Return",
+	                    std::string(__FILE__) + ", " + __DATE__, __PRETTY_FUNCTION__, std::to_string(line), "" }),
+	          check_stamp(l[1]));
+	for (size_t i : { 2u, 4u })
+	{
+		const Fields platform = check_stamp(l[i]);
+		const Fields own = check_stamp(l[i + 1]);
+		ASSERT_EQ(7u, platform.size());
+		ASSERT_EQ(7u, own.size());
+		EXPECT_EQ(own[1], platform[1]) << i;
+		EXPECT_EQ(own[2], platform[2]) << i;
+	}
+	EXPECT_EQ("PopUpMenuSelect: menu 130 answered 0x-1", check_stamp(l[2])[2]);
 }
 
 TEST_F(LogTest, LongTextsAreCut)

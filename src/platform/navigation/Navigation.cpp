@@ -1,7 +1,7 @@
 #include "platform/navigation/Navigation.h"
 
-#include "lib/quarnel/odbg/Log.h"
 #include "platform/files/Folders.h"
+#include "platform/logging/Logging.h"
 
 #include <algorithm>
 #include <climits>
@@ -182,8 +182,8 @@ OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions
 	req.preference_key = options != nullptr ? options->preferenceKey : 0;
 	req.start_folder = start_folder_of(loc);
 	req.shown = shown_items(req.start_folder, kind, kind == Kind::PUT_FILE ? nullptr : filter, ud);
-	QLOG_INFO("Navigation: %1% dialog '%2%' in '%3%', name '%4%'", kind_name(kind), req.title, req.start_folder,
-	          req.suggested_name);
+	PLATFORM_LOG_INFO("Navigation: %s dialog '%s' in '%s', name '%s'", kind_name(kind), req.title.c_str(),
+	                  req.start_folder.c_str(), req.suggested_name.c_str());
 	standin::nav::Responder r;
 	{
 		std::lock_guard<std::mutex> g(standin::nav::g_lock);
@@ -192,13 +192,13 @@ OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions
 	}
 	const Answer a = r ? r(req) : Answer{Answer::CANCEL, std::string()};
 	if (a.choice == Answer::CANCEL) {
-		QLOG_INFO("Navigation: %1% dialog cancelled%2%", kind_name(kind), r ? "" : " (no responder)");
+		PLATFORM_LOG_INFO("Navigation: %s dialog cancelled%s", kind_name(kind), r ? "" : " (no responder)");
 		return userCanceledErr;
 	}
 	FSSpec spec;
 	std::memset(&spec, 0, sizeof(spec));
 	if (a.choice == Answer::INVALID_REPLY || !spec_for_answer(kind, a.path, spec)) {
-		QLOG_INFO("Navigation: %1% dialog gave no usable answer for '%2%'", kind_name(kind), a.path);
+		PLATFORM_LOG_INFO("Navigation: %s dialog gave no usable answer for '%s'", kind_name(kind), a.path.c_str());
 		return noErr;
 	}
 	AEDesc item;
@@ -209,7 +209,7 @@ OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions
 	reply->validRecord = true;
 	struct stat st;
 	reply->replacing = kind == Kind::PUT_FILE && ::stat(a.path.c_str(), &st) == 0;
-	QLOG_INFO("Navigation: %1% dialog answered '%2%'", kind_name(kind), a.path);
+	PLATFORM_LOG_INFO("Navigation: %s dialog answered '%s'", kind_name(kind), a.path.c_str());
 	return noErr;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/windows/MacWindows.h"
 
-#include "lib/quarnel/odbg/Log.h"
+#include "platform/logging/Logging.h"
 #include "platform/windows/WindowsInternal.h"
 
 #include <algorithm>
@@ -494,7 +494,7 @@ Boolean GetNextEvent(EventMask, EventRecord* event)
 			b->pump(1.0 / 60);
 			g.lock();
 		} else if (s.events.empty()) {
-			QLOG_INFO("Window '%1%': no scripted input left, pressing Return", front->title);
+			PLATFORM_LOG_INFO("Window '%s': no scripted input left, pressing Return", front->title.c_str());
 			s.events.push_back(Scripted{Scripted::KEY, Point{0, 0}, '\r', false, Point{0, 0}});
 		}
 	}

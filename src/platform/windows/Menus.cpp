@@ -1,6 +1,6 @@
 #include "platform/windows/Menus.h"
 
-#include "lib/quarnel/odbg/Log.h"
+#include "platform/logging/Logging.h"
 #include "platform/quickdraw/QuickDraw.h"
 #include "platform/windows/MacWindows.h"
 
@@ -387,9 +387,10 @@ SInt32 PopUpMenuSelect(MenuRef menu, SInt16 top, SInt16 left, SInt16 popUpItem)
 		p.result = b->pop_up_menu(menu, top, left, popUpItem);
 	} else {
 		p.how = "dismissed";
-		QLOG_INFO("PopUpMenuSelect: menu %1% at (%2%, %3%) with no scripted choice: dismissed", menu->id, left, top);
+		PLATFORM_LOG_INFO("PopUpMenuSelect: menu %d at (%d, %d) with no scripted choice: dismissed", int(menu->id),
+		                  int(left), int(top));
 	}
-	QLOG_DEBUG("PopUpMenuSelect: menu %1% answered 0x%2%", menu->id, p.result);
+	PLATFORM_LOG_DEBUG("PopUpMenuSelect: menu %d answered 0x%d", int(menu->id), int(p.result));
 	{
 		std::lock_guard<std::recursive_mutex> g(s.lock);
 		s.popups.push_back(p);
@@ -447,7 +448,7 @@ SInt32 resolve(const PopUp& popup, const std::vector<std::string>& path)
 				break;
 			}
 		if (found == 0) {
-			QLOG_INFO("PopUpMenuSelect: no entry '%1%' in menu %2%", path[i], m->id);
+			PLATFORM_LOG_INFO("PopUpMenuSelect: no entry '%s' in menu %d", path[i].c_str(), int(m->id));
 			return 0;
 		}
 		numbers.push_back(found);

@@ -1,8 +1,8 @@
 #include "platform/x11/X11Display.h"
 
-#include "lib/quarnel/odbg/Log.h"
 #include "platform/carbon_events/EventLoop.h"
 #include "platform/corefoundation/CoreFoundation.h"
+#include "platform/logging/Logging.h"
 #include "platform/windows/Input.h"
 
 #include <X11/XKBlib.h>
@@ -87,7 +87,7 @@ int on_x_error(Display* d, XErrorEvent* e)
 {
 	char text[256];
 	XGetErrorText(d, e->error_code, text, sizeof(text));
-	QLOG_WARNING("X11 error %1% (request %2%): %3%", int(e->error_code), int(e->request_code), text);
+	PLATFORM_LOG_WARNING("X11 error %d (request %d): %s", int(e->error_code), int(e->request_code), text);
 	return 0;
 }
 
@@ -106,7 +106,7 @@ int on_x_io_error(Display* d)
 	}
 	if (!s.broken) {
 		s.broken = true;
-		QLOG_WARNING("X11: the connection to display '%1%' is broken", DisplayString(d));
+		PLATFORM_LOG_WARNING("X11: the connection to display '%s' is broken", DisplayString(d));
 		if (s.loop != nullptr) s.lost_timer = s.loop->add_timer(0.0, 0.0, [] () {
 			st().lost_timer = 0;
 			lose_display();
@@ -376,7 +376,7 @@ void handle(XEvent& ev)
 		// is gone from the screen, as if the person had closed it.
 		WindowRef w = window_of(ev.xdestroywindow.window);
 		if (w == nullptr) return;
-		QLOG_INFO("X11: a window was destroyed by another client; closing it");
+		PLATFORM_LOG_INFO("X11: a window was destroyed by another client; closing it");
 		auto it = s.twins.find(w);
 		if (it->second.image != nullptr) XDestroyImage(it->second.image);
 		s.twins.erase(it);
@@ -622,7 +622,7 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 				const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
 					deadline - std::chrono::steady_clock::now()).count();
 				if (left_ms <= 0) {
-					QLOG_INFO("X11 pop-up menu %1%: no answer in time, dismissed", GetMenuID(menu));
+					PLATFORM_LOG_INFO("X11 pop-up menu %d: no answer in time, dismissed", int(GetMenuID(menu)));
 					break;
 				}
 				wait_ms = int(left_ms);
@@ -862,7 +862,7 @@ bool open_display(const char* name)
 	if (prev != on_x_io_error) s.prev_io_handler = prev;
 	s.d = XOpenDisplay(name);
 	if (s.d == nullptr) {
-		QLOG_INFO("X11: cannot open display '%1%'; windows stay off-screen", name != nullptr ? name : "");
+		PLATFORM_LOG_INFO("X11: cannot open display '%s'; windows stay off-screen", name != nullptr ? name : "");
 		return false;
 	}
 #if defined(PLATFORM_X11_IO_ERROR_EXIT)
@@ -909,8 +909,8 @@ bool open_display(const char* name)
 		if (standin::windows::window_visible(*it)) s.back_end->window_visibility(*it, true);
 	}
 	XSync(s.d, False);
-	QLOG_INFO("X11: display '%1%' open, %2% x %3%", DisplayString(s.d), DisplayWidth(s.d, s.screen),
-	          DisplayHeight(s.d, s.screen));
+	PLATFORM_LOG_INFO("X11: display '%s' open, %d x %d", DisplayString(s.d), DisplayWidth(s.d, s.screen),
+	                  DisplayHeight(s.d, s.screen));
 	return true;
 }
 
@@ -960,7 +960,7 @@ void lose_display()
 {
 	State& s = st();
 	if (s.d == nullptr || !s.broken) return;
-	QLOG_WARNING("X11: display '%1%' lost; its windows are closed", DisplayString(s.d));
+	PLATFORM_LOG_WARNING("X11: display '%s' lost; its windows are closed", DisplayString(s.d));
 	std::vector<WindowRef> shown;
 	for (const auto& t : s.twins)
 		if (standin::windows::window_visible(t.first)) shown.push_back(t.first);

@@ -7,6 +7,7 @@
 #include "lib/quarnel/txt/out/Print.h"
 #include "lib/quarnel/txt/out/PrintNa.h"
 #include "lib/quarnel/util/LogMgr.h"
+#include "platform/logging/Logging.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,15 @@ void put_be32(std::vector<unsigned char>& buf, uint32_t val)
 		buf.push_back(static_cast<unsigned char>(val >> s));
 	}
 }
+
+// The platform stand-ins log through a hook of their own; wherever this log is linked, their
+// records join it as if written here with QLOG, at start-up, before any stand-in runs.
+void write_platform_record(int level, const char* msg, const char* location, const char* function, int line)
+{
+	LogMgr::use_instance().write(level, msg, location, function, line);
+}
+
+[[maybe_unused]] const bool platform_log_plugged = (::platform::logging::set_sink(&write_platform_record), true);
 
 }  // namespace
 

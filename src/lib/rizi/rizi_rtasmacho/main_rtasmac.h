@@ -1,5 +1,6 @@
 // The product's hooks into the host adapter: the creation functions of the audio object, the
-// editor and the background container, and the start-up settings. The bundle's factory
+// editor and the background container, and the start-up settings. The product defines them
+// (Vortigan: src/effect/bundle/VortiganHooks.cpp); the bundle's factory
 // (CProcessGroup::CreateProcessGroup, in main_rtasmac.cpp) hands the three creation functions to
 // the process group, which calls them for the effect-type probe and for each instance start.
 #pragma once
