@@ -154,6 +154,8 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 	std::vector<unsigned char> bank_count = bank;
 	bank_count[3] = 3;   // three programs announced, two given
 	std::vector<unsigned char> bank_empty = {0, 0, 0, 0, 0, 0, 2, 12};
+	std::vector<unsigned char> bank_trailing = bank;
+	bank_trailing.resize(bank.size() + 5, 0);
 	std::vector<unsigned char> state_cut(state.begin(), state.begin() + 3000);
 	std::vector<unsigned char> state_flip = state;
 	state_flip[13] ^= 0x40;   // the "Sett" chunk's size
@@ -164,6 +166,7 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 		{"QVPB cut", "QVPB", bank_short, ERR_CHUNK_SIZE},
 		{"QVPB more programs than bytes", "QVPB", bank_count, ERR_CHUNK_SIZE},
 		{"QVPB without programs", "QVPB", bank_empty, ERR_CHUNK_EMPTY},
+		{"QVPB with bytes after its programs", "QVPB", bank_trailing, ERR_CHUNK_SIZE},
 		{"QVPB of 4 bytes", "QVPB", {0, 0, 0, 1}, ERR_CHUNK_SIZE},
 		{"QVOC cut", "QVOC", state_cut, ERR_CHUNK_REFUSED},
 		{"QVOC with a damaged size", "QVOC", state_flip, ERR_CHUNK_REFUSED},
