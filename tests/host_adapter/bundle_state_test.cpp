@@ -101,7 +101,20 @@ TEST_F(BundleState, ChunkSizesAndTheChunksTheAdapterPassesOn)
 	HostChunk c;
 	for (const char* code : {"QVPS", "QVPB", "QVBK"}) {
 		EXPECT_EQ(kPlugInLib_UnknownChunk, inst.save_chunk(id(code), c)) << code;
+		// A refused read leaves no payload behind, whether its size was given or not.
+		EXPECT_EQ(0, c.get_payload_size()) << code;
 	}
+	HostChunk never_read;
+	EXPECT_EQ(0, never_read.get_payload_size());
+	EXPECT_EQ(nullptr, never_read.use_payload());
+	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.save_chunk(id("Nope"), never_read));
+	EXPECT_EQ(0, never_read.get_payload_size());
+	// A size field past the buffer gives no more than the buffer holds.
+	HostChunk lying(kSFicPlugInChunkHeaderSize + 10);
+	lying.use()->fSize = 1 << 30;
+	EXPECT_EQ(10, lying.get_payload_size());
+	lying.use()->fSize = 3;
+	EXPECT_EQ(0, lying.get_payload_size());
 	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.get_chunk_size(id("QVPB"), size));
 	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.restore_chunk(id("QVBK"), chunk_of("QVBK", {1, 2, 3, 4})));
 	// The library's own chunks by id.
