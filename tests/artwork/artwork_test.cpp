@@ -158,6 +158,52 @@ TEST(ArtworkTable, LayoutConstants)
 	          reviru::Coord2D(665, 114));
 	EXPECT_EQ(GuiConstants::get_misc_tb_size(GuiConstants::MiscTb_PARAM_VAL), reviru::Rect(0, 0, 108, 12));
 	EXPECT_EQ(GuiConstants::get_hidden_param_ctr_pos(4), reviru::Coord2D(616, 52));
+	EXPECT_EQ(GuiConstants::get_param_ctrl_pos(3), reviru::Coord2D(707, 122));
+	EXPECT_EQ(GuiConstants::get_param_ctrl_pos(69), reviru::Coord2D(456, 437));
+	EXPECT_EQ(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_OUTPUT_METER), reviru::Coord2D(700, 109));
+	EXPECT_EQ(GuiConstants::get_misc_tb_pos(GuiConstants::MiscTb_TEMPO), reviru::Coord2D(124, 75));
+	// Knob rows from the layout, field by field: Master Vol's, the band volume's and a meter's.
+	const struct {
+		int type;
+		GuiPotInfo row;
+	} pot_arr[] = {
+		{6, {"in", 97, 22, 21, 8, 12, 10, "out", 79, 89, -42, -34, 0, 0}},
+		{21, {"vol", 40, 148, 136, 8, 59, 96, "mixer", 101, 101, 7, 9, 0, 0}},
+		{25, {"vudyn", 46, 13, 46, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, 0}},
+	};
+	for (const auto& p : pot_arr) {
+		const GuiPotInfo& row = GuiPicTable::_pot_info_arr[p.type];
+		SCOPED_TRACE(p.type);
+		EXPECT_STREQ(p.row.base, row.base);
+		EXPECT_EQ(p.row.nbr_frames, row.nbr_frames);
+		EXPECT_EQ(p.row.box_w, row.box_w);
+		EXPECT_EQ(p.row.box_h, row.box_h);
+		EXPECT_EQ(p.row.nbr_sel_frames, row.nbr_sel_frames);
+		EXPECT_EQ(p.row.tl_off_x, row.tl_off_x);
+		EXPECT_EQ(p.row.tl_off_y, row.tl_off_y);
+		if (p.row.nbr_sel_frames > 0) {
+			EXPECT_STREQ(p.row.sel_base, row.sel_base);
+			EXPECT_EQ(p.row.sel_w, row.sel_w);
+			EXPECT_EQ(p.row.sel_h, row.sel_h);
+			EXPECT_EQ(p.row.sel_off_x, row.sel_off_x);
+			EXPECT_EQ(p.row.sel_off_y, row.sel_off_y);
+		}
+	}
+	// Master Vol's two zones, (21, 51, 44, 63) -> 0 and (64, 51, 77, 63) -> 1.
+	const GuiPotInfo& vol = GuiPicTable::_pot_info_arr[6];
+	ASSERT_EQ(2, vol.nbr_zones);
+	const GuiSideClickZone& z0 = GuiPicTable::_zone_arr[vol.zone_first];
+	const GuiSideClickZone& z1 = GuiPicTable::_zone_arr[vol.zone_first + 1];
+	EXPECT_EQ(21, z0.x1);
+	EXPECT_EQ(51, z0.y1);
+	EXPECT_EQ(44, z0.x2);
+	EXPECT_EQ(63, z0.y2);
+	EXPECT_EQ(0.0, z0.value);
+	EXPECT_EQ(64, z1.x1);
+	EXPECT_EQ(51, z1.y1);
+	EXPECT_EQ(77, z1.x2);
+	EXPECT_EQ(63, z1.y2);
+	EXPECT_EQ(1.0, z1.value);
 }
 
 TEST_F(Artwork, FolderHoldsExactlyTheTableAndTheFont)

@@ -244,7 +244,7 @@ TEST(DistoInfo, CapabilitiesAgreeWithTheTypeTable)
             }
         }
     }
-    // The Part's spot checks.
+    // A few types pinned by number, so a wrong table row fails here too.
     EXPECT_FALSE(info.dist_has_bias(19));
     EXPECT_TRUE(info.dist_has_bias(56));
     EXPECT_TRUE(info.dist_has_bias(93));

@@ -207,13 +207,12 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 		win = find_window(d, "Vortigan");
 	}
 	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
-	// Let the editor draw (slow on a busy machine or under a sanitizer) and the audio play a
-	// little.
-	std::this_thread::sleep_for(std::chrono::milliseconds(800));
 	int wx = 0;
 	int wy = 0;
 	Window child = 0;
 	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	// The window may show before the editor has drawn into it (slow on a busy machine or under
+	// a sanitizer): wait until it has.
 	const auto drawn = [](const test_x11::Image& img) {
 		return std::any_of(img.rgba.begin(), img.rgba.end(), [](auto c) { return uint8_t(c) != 0xFF; });
 	};
@@ -223,22 +222,51 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 		before = test_x11::capture_window(win);
 	}
 	ASSERT_TRUE(drawn(before)) << "the editor never drew its window";
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	before = test_x11::capture_window(win);
+
+	// Master Vol's knob, a box of 22 x 21 at its place, the control tree standing at (-8, -9):
+	// only its own pixels tell whether it turned, as the playing audio keeps redrawing the
+	// output meter just above it.
+	const reviru::Coord2D knob_org = reviru::Coord2D(707, 122) + reviru::Coord2D(-8, -9);
+	const auto knob_pixels = [&](const test_x11::Image& img) {
+		std::vector<unsigned char> px;
+		for (int y = knob_org.y; y < knob_org.y + 21 && y < img.height; ++y) {
+			const unsigned char* row = img.at(knob_org.x, y);
+			px.insert(px.end(), row, row + 22 * 4);
+		}
+		return px;
+	};
+	// The knob as it stays: the same on a few captures in a row (a ring fading in or out
+	// shows as a change).
+	const auto steady_knob = [&](test_x11::Image& img) {
+		std::vector<unsigned char> last = knob_pixels(img);
+		int same = 0;
+		for (int i = 0; i < 200 && same < 3; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			img = test_x11::capture_window(win);
+			std::vector<unsigned char> now = knob_pixels(img);
+			same = (now == last) ? same + 1 : 0;
+			last = std::move(now);
+		}
+		return last;
+	};
+	const std::vector<unsigned char> knob_before = steady_knob(before);
+	ASSERT_FALSE(knob_before.empty());
 	EXPECT_TRUE(test_x11::save_png(before, test_x11::output_path("vortigan-edit-window.png")));
 
 	const reviru::Coord2D knob = GuiConstants::get_param_ctrl_pos(3) + reviru::Coord2D(-8 + 9, -9 + 9);
 	test_x11::Driver mouse;
 	ASSERT_TRUE(mouse.ok());
 	mouse.drag(wx + knob.x, wy + knob.y, wx + knob.x, wy + knob.y + 150, 30);
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
 	test_x11::Image after = test_x11::capture_window(win);
-	for (int i = 0; i < 50 && after.rgba == before.rgba; ++i) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	std::vector<unsigned char> knob_after = knob_pixels(after);
+	for (int i = 0; i < 100 && knob_after == knob_before; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 		after = test_x11::capture_window(win);
+		knob_after = knob_pixels(after);
 	}
+	knob_after = steady_knob(after);
 	EXPECT_TRUE(test_x11::save_png(after, test_x11::output_path("vortigan-edit-window-dragged.png")));
-	EXPECT_NE(before.rgba, after.rgba) << "the knob did not move on screen";
+	EXPECT_NE(knob_before, knob_after) << "the knob did not move on screen";
 
 	// The window's close box, as a window manager sends it.
 	XEvent ev = {};

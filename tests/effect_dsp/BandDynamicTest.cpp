@@ -4,9 +4,11 @@
 #include "lib/rizi/FastMath.h"
 
 #include "FakeBandOwner.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -153,6 +155,119 @@ TEST_F(BandDynamicTest, ShapeGlidesOverATenthOfASecond)
 	}
 	EXPECT_EQ(35, recomputes);
 	EXPECT_FLOAT_EQ(1.0f, _dyn.get_shape());
+}
+
+// One band module with its own owner and scratch, set up as the tests above do.
+struct DynRig {
+	explicit DynRig(int band, double shape, double body) : scratch(new ScratchArea)
+	{
+		EXPECT_EQ(0, dyn.init(owner, *scratch, band));
+		dyn.set_sample_freq(44100.0f);
+		dyn.notify_band_cutoff(200.0f, 2000.0f);
+		set_param_direct(*owner._params[0], shape);
+		set_param_direct(*owner._params[1], body);
+		dyn.tick(128);
+		dyn.clear_buffers();
+		dyn.tick(128);
+	}
+	FakeBandOwner owner;
+	std::unique_ptr<ScratchArea> scratch;
+	BandDynamic dyn;
+};
+
+// The SSE kernels (one band's stereo, and two bands per register in a group) give the bits of
+// the one-channel routine on every channel, compressor and limiter, also where a quiet
+// passage drives the compressor's gain to its cap of 2^10.
+TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
+{
+	const double shape_arr[4] = {0.0, 0.1, 0.0, 0.35};
+	const double body_arr[4] = {0.0, 0.3, 0.6, 0.0};
+	const struct {
+		const char* name;
+		int nbr_bands;
+		bool group;   // false: process_dynamics_stereo / process_limiter_stereo of band 0
+		bool limiter;
+	} case_arr[] = {
+		{"one band, stereo", 1, false, false},
+		{"one band, stereo, limiter", 1, false, true},
+		{"group of one band", 1, true, false},
+		{"group of two bands", 2, true, false},
+		{"group of three bands", 3, true, false},
+		{"group of four bands", 4, true, false},
+		{"group of three bands, limiter", 3, true, true},
+		{"group of four bands, limiter", 4, true, true},
+	};
+	const long n = 8000;
+	// A passage far below 2^-21 (where the gain caps), then loud, then quiet again (the release
+	// from loud never gets that low in the time): each band and channel on its own levels.
+	const auto signal = [n](int band, int chn) {
+		std::vector<float> x(size_t(n), 0.0f);
+		for (long i = 0; i < n; ++i) {
+			const double amp = (i < 2500) ? 1e-9 * (1 + band + 2 * chn) : (i < 5000) ? 0.5 + 0.2 * band : 1e-3 * (1 + chn);
+			x[size_t(i)] = float(amp * std::sin(0.05 * (1 + band) * i + 0.7 * chn + 0.1));
+		}
+		return x;
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		std::vector<std::unique_ptr<DynRig>> lanes;
+		std::vector<std::vector<float>> left;
+		std::vector<std::vector<float>> right;
+		bool cap_reached = false;
+		for (int b = 0; b < c.nbr_bands; ++b) {
+			lanes.emplace_back(new DynRig(b, shape_arr[b], body_arr[b]));
+			left.push_back(signal(b, 0));
+			right.push_back(signal(b, 1));
+		}
+		// The reference: each channel through its own module's one-channel routine, one sample
+		// at a time, watching the compressor's level.
+		std::vector<std::vector<float>> ref_l = left;
+		std::vector<std::vector<float>> ref_r = right;
+		for (int b = 0; b < c.nbr_bands; ++b) {
+			for (std::vector<float>* ref : {&ref_l[size_t(b)], &ref_r[size_t(b)]}) {
+				DynRig one(b, shape_arr[b], body_arr[b]);
+				const BandDynamic& d = one.dyn;
+				for (long i = 0; i < n; ++i) {
+					if (c.limiter) {
+						one.dyn.process_limiter(ref->data() + i, 1);
+					} else {
+						one.dyn.process_dynamics(ref->data() + i, 1);
+						const float env = d.use_tools(0)._env_comp.envelope;
+						if (env > 0.0f) {
+							const float l = std::log2(std::sqrt(env));
+							cap_reached |= (l < d.get_comp_thr()
+							                && (l - d.get_comp_thr()) * d.get_comp_slope_below() + d.get_comp_offset()
+							                   > 10.5f);
+						}
+					}
+				}
+			}
+		}
+		EXPECT_TRUE(c.limiter || cap_reached);
+		// In blocks of at most the scratch arrays' length, as the processor gives them.
+		for (long i = 0; i < n; i += 500) {
+			const long len = std::min(500L, n - i);
+			BandDynamic* dyn_arr[4];
+			float* l_arr[4];
+			float* r_arr[4];
+			for (int b = 0; b < c.nbr_bands; ++b) {
+				dyn_arr[b] = &lanes[size_t(b)]->dyn;
+				l_arr[b] = left[size_t(b)].data() + i;
+				r_arr[b] = right[size_t(b)].data() + i;
+			}
+			if (c.group) {
+				BandDynamic::process_group(dyn_arr, l_arr, r_arr, c.nbr_bands, len, c.limiter);
+			} else if (c.limiter) {
+				dyn_arr[0]->process_limiter_stereo(l_arr[0], r_arr[0], len);
+			} else {
+				dyn_arr[0]->process_dynamics_stereo(l_arr[0], r_arr[0], len);
+			}
+		}
+		for (int b = 0; b < c.nbr_bands; ++b) {
+			EXPECT_TRUE(testsupport::bits_equal(ref_l[size_t(b)], left[size_t(b)])) << "band " << b << " left";
+			EXPECT_TRUE(testsupport::bits_equal(ref_r[size_t(b)], right[size_t(b)])) << "band " << b << " right";
+		}
+	}
 }
 
 TEST_F(BandDynamicTest, SilenceKeepsUnityGainAndTopBandTimesFloor)

@@ -122,7 +122,17 @@ TEST(EditorRoot, ControlsSitAtTheirTablePositions)
 			EXPECT_EQ(win(table), rig.control(i).get_coord()) << i;
 		}
 	}
+	// A few places from the layout written out, so a wrong table entry fails: a global knob,
+	// a split, a band-0 and a band-3 control, and band 2's, which sit a pixel further right.
+	const struct { int index; Coord2D pos; } pin_arr[] = {
+		{3, {707, 122}}, {4, {23, 122}}, {15, {497, 256}}, {32, {161, 295}}, {43, {118, 497}},
+		{69, {456, 437}}, {79, {455, 523}}, {80, {402, 523}}, {28, {566, 476}}, {94, {518, 497}},
+	};
+	for (const auto& pin : pin_arr) {
+		EXPECT_EQ(pin.pos + Coord2D(-8, -9), rig.control(pin.index).get_coord()) << pin.index;
+	}
 	// The tempo spin's place is the tempo panel's.
+	EXPECT_EQ(Coord2D(115, 69), rig.control(0).get_rel_coord());
 	EXPECT_EQ(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_TEMPO_SPIN), rig.control(0).get_rel_coord());
 	for (int i : {9, 10, 11, 12, 19, 23, 27, 31, 48, 65, 82, 99}) {
 		EXPECT_EQ(Coord2D(-108, -109), rig.control(i).get_coord()) << i;
@@ -132,6 +142,10 @@ TEST(EditorRoot, ControlsSitAtTheirTablePositions)
 	EXPECT_EQ(win(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_DISPLAY)), effect.use_display().get_coord());
 	EXPECT_EQ(win(GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_OUTPUT_METER)),
 	          effect.use_output_pot().get_coord());
+	EXPECT_EQ(Coord2D(183 - 8, 55 - 9), effect.use_display().get_coord());
+	EXPECT_EQ(Coord2D(700 - 8, 109 - 9), effect.use_output_pot().get_coord());
+	// Band 3's type picture: 157 + 3 x 133.4, rounded.
+	EXPECT_EQ(Coord2D(557 - 8, 437 - 9), effect.use_band(3)._type_pic.get_coord());
 	for (int b = 0; b < 4; ++b) {
 		GuiEffect::BandMgr& band = effect.use_band(b);
 		EXPECT_EQ(win(GuiConstants::get_misc_ctrl_band_pos(GuiConstants::MiscCtrlBand_TYPE_PIC, b)),

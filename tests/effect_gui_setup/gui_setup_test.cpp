@@ -278,6 +278,51 @@ TEST(GuiSetupPot, SideClickZonesSetTheKnobToTheirValues)
 	}
 }
 
+// A few zones and ring offsets written out from the layout, so a wrong table entry fails: a
+// double-click in the middle of the zone sets the value the layout gives.
+TEST(GuiSetupPot, SideClickZonesFromTheLayoutSetTheirValues)
+{
+	GuiSetup& s = use_loaded_setup();
+	const struct {
+		GuiSetup::PotType type;
+		Coord2D offset;   // the ring's place from the knob's
+		Rect zone;
+		double value;
+	} pin_arr[] = {
+		{GuiSetup::PotType_MASTER_VOL, {-42, -34}, {21, 51, 44, 63}, 0},
+		{GuiSetup::PotType_MASTER_VOL, {-42, -34}, {64, 51, 77, 63}, 1},
+		{GuiSetup::PotType_TONE_FREQ, {-42, -42}, {67, 34, 79, 46}, 0.660964},
+		{GuiSetup::PotType_SPLIT_FREQ, {-34, -35}, {21, 33, 34, 45}, 0.258497},
+		{GuiSetup::PotType_SPLIT_FREQ, {-34, -35}, {61, 33, 73, 45}, 0.796578},
+		{GuiSetup::PotType_BODY, {-36, -38}, {76, 41, 89, 53}, 0.75},
+		{GuiSetup::PotType_GATE_RELEASE, {-38, -37}, {24, 33, 37, 45}, 0.18677},
+		{GuiSetup::PotType_BAND_VOL, {7, 9}, {31, 52, 50, 67}, 0.518714},
+		{GuiSetup::PotType_BAND_MIX, {-38, -38}, {56, 50, 78, 63}, 1},
+	};
+	for (const auto& pin : pin_arr) {
+		SCOPED_TRACE(int(pin.type));
+		SCOPED_TRACE(pin.value);
+		reviru::PotInterp pot;
+		reviru::SideClick ring;
+		SmallWindow sw;
+		ASSERT_TRUE(s.setup_pot(pot, ring, pin.type));
+		const Coord2D org(160, 160);
+		EXPECT_EQ(pin.offset, GuiSetup::get_select_offset(pin.type));
+		sw.place(pot, org);
+		sw.place(ring, org + pin.offset);
+		pot.set_val_auto((pin.value < 0.5) ? 0.9 : 0.1, 1);
+		pot.activate();
+		sw.run_until_idle();
+		ASSERT_EQ(reviru::SideClick::State_SHOWN, ring.get_state());
+		const Coord2D p = org + pin.offset
+		                + Coord2D((pin.zone.x1 + pin.zone.x2) / 2, (pin.zone.y1 + pin.zone.y2) / 2);
+		EXPECT_EQ(1, sw.window.click(p, true, 1, MouseMessage::AltKeys_NONE, true));
+		EXPECT_EQ(pin.value, pot.get_val());
+		sw.window.release(p);
+		sw.run_until_idle();
+	}
+}
+
 // A row without a ring: false, and the side click is left as it was.
 TEST(GuiSetupPot, RowWithoutRingLeavesTheSideClickUntouched)
 {

@@ -221,6 +221,41 @@ TEST_F(ProcTest, DefaultStateAndOutputLaws)
 	}
 }
 
+// A loud signal with the output turned up: whatever Dry/Wet and Master Vol, the wet part of
+// the output (the output less the dry part) keeps its RMS at the output limiter's level (the
+// left channel drives the limiter).
+TEST_F(ProcTest, OutputLimiterHoldsTheWetPartAtItsLevel)
+{
+	const long n = 16384;
+	const std::vector<float> l = make_sine(n, 220.0, 44100.0, 1.0f);
+	const std::vector<float> r = make_sine(n, 330.0, 44100.0, 0.9f);
+	for (double dry_wet : {1.0, 0.7, 0.35}) {
+		for (double master : {1.0, 10.0, 100.0}) {
+			SCOPED_TRACE(dry_wet);
+			SCOPED_TRACE(master);
+			start();
+			set_param(P_DRY_WET, dry_wet);
+			set_param(P_MASTER, master);
+			std::vector<float> ol, orr;
+			process(l, r, ol, orr, 512);   // the gains settle
+			process(l, r, ol, orr, 512);
+			ASSERT_EQ(0.0, _dsp->use_dry_vol_inertia().step);
+			const float dry = float(_dsp->use_dry_vol_inertia().current);
+			const float level = _dsp->use_limiter().level;
+			std::vector<float> wet_l(static_cast<size_t>(n));
+			for (long i = 0; i < n; ++i) {
+				wet_l[size_t(i)] = ol[size_t(i)] - l[size_t(i)] * dry;
+			}
+			double most = 0.0;
+			for (long i = 0; i + 2048 <= n; i += 2048) {
+				most = std::max(most, rms(wet_l, i, i + 2048));
+			}
+			EXPECT_LT(most, 1.1 * level);
+			stop();
+		}
+	}
+}
+
 TEST_F(ProcTest, BypassOutputIsBitIdenticalToInput)
 {
 	start();

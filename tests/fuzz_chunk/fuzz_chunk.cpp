@@ -6,6 +6,7 @@
 #include "platform/rtas/ProcessGroup.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -31,10 +32,12 @@ struct Plugin {
 		CFRelease(url);
 		CFRelease(path);
 		if (!host.start(&start_product)) {
+			std::fprintf(stderr, "fuzz_chunk: the plug-in did not start\n");
 			std::abort();
 		}
 		inst = host.create_instance(host.find_effect_type(make_plugin_fcc("ssRT")), 44100);
 		if (inst == nullptr || inst->save_chunk(make_plugin_fcc("QVOC"), baseline) != 0) {
+			std::fprintf(stderr, "fuzz_chunk: no instance, or its state could not be read\n");
 			std::abort();
 		}
 	}
@@ -44,6 +47,13 @@ Plugin& use_plugin()
 {
 	static Plugin* plugin = new Plugin;   // kept to the end: the fuzzer exits without unwinding
 	return *plugin;
+}
+
+// A finding: says which check failed, then stops as a fuzz target must.
+[[noreturn]] void fail(const char* what)
+{
+	std::fprintf(stderr, "fuzz_chunk: %s\n", what);
+	std::abort();
 }
 
 uint32_t read_be32(const uint8_t* p)
@@ -73,17 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const ComponentResult ret = p.inst->restore_chunk(id, chunk);
 	rizihost::HostChunk after;
 	if (p.inst->save_chunk(make_plugin_fcc("QVOC"), after) != 0) {
-		std::abort();
+		fail("the state could not be read after a restore");
 	}
 	if (ret != 0) {
 		// Refused: nothing changed.
 		if (after.use()->fSize != p.baseline.use()->fSize
 		    || std::memcmp(after.use_payload(), p.baseline.use_payload(), size_t(after.get_payload_size())) != 0) {
-			std::abort();
+			fail("a refused chunk changed the state");
 		}
 	} else if (p.inst->restore_chunk(make_plugin_fcc("QVOC"), p.baseline) != 0) {
 		// Accepted: back to the baseline for the next input.
-		std::abort();
+		fail("the baseline state was refused");
 	}
 	return 0;
 }

@@ -2,13 +2,20 @@
 
 #include "AdapterOracle.h"
 
+#include <gtest/gtest.h>
+
+#include <limits>
+
 namespace adapter_test {
 
 std::vector<float> BundleFixture::state_values(rizihost::HostInstance& inst)
 {
 	rizihost::HostChunk chunk;
-	if (inst.save_chunk(make_plugin_fcc("QVOC"), chunk) != 0) {
-		return std::vector<float>();
+	const ComponentResult ret = inst.save_chunk(make_plugin_fcc("QVOC"), chunk);
+	if (ret != 0) {
+		// A failure, not a crash: the callers index the values of the program's 100 parameters.
+		ADD_FAILURE() << "the host could not read the state chunk (" << ret << ")";
+		return std::vector<float>(100, std::numeric_limits<float>::quiet_NaN());
 	}
 	return sett_values(chunk.use_payload(), chunk.get_payload_size());
 }

@@ -101,7 +101,20 @@ TEST_F(BundleState, ChunkSizesAndTheChunksTheAdapterPassesOn)
 	HostChunk c;
 	for (const char* code : {"QVPS", "QVPB", "QVBK"}) {
 		EXPECT_EQ(kPlugInLib_UnknownChunk, inst.save_chunk(id(code), c)) << code;
+		// A refused read leaves no payload behind, whether its size was given or not.
+		EXPECT_EQ(0, c.get_payload_size()) << code;
 	}
+	HostChunk never_read;
+	EXPECT_EQ(0, never_read.get_payload_size());
+	EXPECT_EQ(nullptr, never_read.use_payload());
+	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.save_chunk(id("Nope"), never_read));
+	EXPECT_EQ(0, never_read.get_payload_size());
+	// A size field past the buffer gives no more than the buffer holds.
+	HostChunk lying(kSFicPlugInChunkHeaderSize + 10);
+	lying.use()->fSize = 1 << 30;
+	EXPECT_EQ(10, lying.get_payload_size());
+	lying.use()->fSize = 3;
+	EXPECT_EQ(0, lying.get_payload_size());
 	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.get_chunk_size(id("QVPB"), size));
 	EXPECT_EQ(kPlugInLib_UnknownChunk, inst.restore_chunk(id("QVBK"), chunk_of("QVBK", {1, 2, 3, 4})));
 	// The library's own chunks by id.
@@ -154,6 +167,8 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 	std::vector<unsigned char> bank_count = bank;
 	bank_count[3] = 3;   // three programs announced, two given
 	std::vector<unsigned char> bank_empty = {0, 0, 0, 0, 0, 0, 2, 12};
+	std::vector<unsigned char> bank_trailing = bank;
+	bank_trailing.resize(bank.size() + 5, 0);
 	std::vector<unsigned char> state_cut(state.begin(), state.begin() + 3000);
 	std::vector<unsigned char> state_flip = state;
 	state_flip[13] ^= 0x40;   // the "Sett" chunk's size
@@ -164,6 +179,7 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 		{"QVPB cut", "QVPB", bank_short, ERR_CHUNK_SIZE},
 		{"QVPB more programs than bytes", "QVPB", bank_count, ERR_CHUNK_SIZE},
 		{"QVPB without programs", "QVPB", bank_empty, ERR_CHUNK_EMPTY},
+		{"QVPB with bytes after its programs", "QVPB", bank_trailing, ERR_CHUNK_SIZE},
 		{"QVPB of 4 bytes", "QVPB", {0, 0, 0, 1}, ERR_CHUNK_SIZE},
 		{"QVOC cut", "QVOC", state_cut, ERR_CHUNK_REFUSED},
 		{"QVOC with a damaged size", "QVOC", state_flip, ERR_CHUNK_REFUSED},

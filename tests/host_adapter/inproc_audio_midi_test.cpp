@@ -273,6 +273,18 @@ TEST_F(AdapterChunks, WithoutSerializerTheObjectChunkIsTheCurrentProgram)
 	EXPECT_EQ(v, _made.dsp->get_param_ref(4).get_val_norm());
 	ASSERT_EQ(size_t(_made.dsp->get_nbr_param()), _made.gui->_param_list.size());
 	EXPECT_EQ(140, _made.gui->_param_list[0].prio);
+	// A preset (QVPS) reaches the editor with the preset priority too, every parameter.
+	std::vector<unsigned char> image(size_t(slot.get_object_size()));
+	slot.write_to_memory(image.data());
+	_made.gui->_param_list.clear();
+	_host->advance_clock(1.0);
+	ASSERT_EQ(0, _inst->restore_chunk(make_plugin_fcc("QVPS"),
+	                                  rizihost::HostInstance::make_chunk(make_plugin_fcc("QVPS"), image.data(),
+	                                                                     int32_t(image.size()), make_plugin_fcc("Kzwt"), 123)));
+	ASSERT_EQ(size_t(_made.dsp->get_nbr_param()), _made.gui->_param_list.size());
+	for (const auto& e : _made.gui->_param_list) {
+		EXPECT_EQ(140, e.prio);
+	}
 	// A payload that is no program image of its own length is refused.
 	rizihost::HostChunk cut = rizihost::HostInstance::make_chunk(make_plugin_fcc("QVOC"), saved.use_payload(),
 	                                                             saved.get_payload_size() - 3, make_plugin_fcc("Kzwt"), 123);

@@ -36,12 +36,27 @@ TEST(EventLoop, RepeatingTimerFiresAtItsInterval)
 	});
 	EXPECT_TRUE(loop.run(5.0));
 	ASSERT_EQ(5u, times.size());
-	EXPECT_LT(times[0], 0.01);          // no first delay
 	EXPECT_GE(times[4], 0.04 - 1e-3);   // four intervals later
 	for (size_t i = 1; i < times.size(); ++i)
 	{
 		EXPECT_GT(times[i], times[i - 1]);
 	}
+}
+
+// No first delay: the first tick of a timer with a long interval comes long before one
+// interval has passed (a loaded machine may still be slow to run it).
+TEST(EventLoop, RepeatingTimerFiresAtOnce)
+{
+	EventLoop loop;
+	double first = -1;
+	const auto t0 = Clock::now();
+	loop.add_timer(0.0, 20.0, [&] () {
+		first = seconds_since(t0);
+		loop.quit();
+	});
+	EXPECT_TRUE(loop.run(30.0));
+	EXPECT_GE(first, 0.0);
+	EXPECT_LT(first, 10.0);
 }
 
 TEST(EventLoop, OneShotTimerAndRemoval)

@@ -309,16 +309,26 @@ TEST(CarbonEvents, EventLoopTimerFiresAtOnceThenEveryIntervalUntilRemoved)
 {
 	TimerLog log;
 	log.stop_after = 4;
-	const EventTime t0 = GetCurrentEventTime();
 	ASSERT_EQ(noErr, InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0.03, NewEventLoopTimerUPP(carbon_tick), &log,
 	                                       &log.timer));
 	EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(10.0));
 	ASSERT_EQ(4u, log.times.size());
-	EXPECT_LT(log.times[0] - t0, 0.03);               // first call right away
 	EXPECT_GE(log.times[3] - log.times[0], 0.09 - 1e-3);   // then every 0.03 s
 	EXPECT_EQ(noErr, RemoveEventLoopTimer(log.timer));
 	// Removed: running the loop again calls nothing.
 	log.stop_after = -1;
 	EXPECT_EQ(eventLoopTimedOutErr, RunCurrentEventLoop(0.05));
 	EXPECT_EQ(4u, log.times.size());
+
+	// The first call comes right away, long before one interval of a slow timer (bounded
+	// generously: a shared machine may be slow to run it).
+	TimerLog slow;
+	slow.stop_after = 1;
+	const EventTime t1 = GetCurrentEventTime();
+	ASSERT_EQ(noErr, InstallEventLoopTimer(GetCurrentEventLoop(), 0, 20.0, NewEventLoopTimerUPP(carbon_tick), &slow,
+	                                       &slow.timer));
+	EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(30.0));
+	ASSERT_EQ(1u, slow.times.size());
+	EXPECT_LT(slow.times[0] - t1, 10.0);
+	EXPECT_EQ(noErr, RemoveEventLoopTimer(slow.timer));
 }

@@ -327,3 +327,44 @@ TEST_F(RenderE2E, TheSnapshotShowsTheDisplayAtThatPointOfTheMusic)
 	}
 	EXPECT_TRUE(pictures[1] == pictures[2]) << "the snapshot follows the audio, not the machine's speed";
 }
+
+// A MIDI event exactly on a block boundary belongs to the block it starts: at sample 512 with
+// blocks of 512, the effect gets it with the second block at that block's first sample, and
+// the first block sounds as without it.
+TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
+{
+	const uint32_t rate = 44100;
+	std::vector<std::vector<float>> chn(2, std::vector<float>(2048));
+	for (size_t i = 0; i < 2048; ++i) {
+		chn[0][i] = 0.5f * float(std::sin(0.03 * double(i)));
+		chn[1][i] = 0.4f * float(std::sin(0.05 * double(i)));
+	}
+	write_float_wav(p("in.wav"), rate, chn);
+	// 22050 ticks per quarter at 120 bpm: one tick per sample. Master Vol (NRPN 3) all the way
+	// down at tick 512.
+	const std::vector<uint8_t> track = {
+		0x84, 0x00, 0xB0, 99, 0,
+		0x00, 0xB0, 98, 3,
+		0x00, 0xB0, 6, 0,
+		0x00, 0xB0, 38, 0,
+		0x00, 0xFF, 0x2F, 0x00};
+	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x56, 0x22,
+		'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	smf.insert(smf.end(), track.begin(), track.end());
+	write_bytes(p("vol.mid"), smf);
+	const Result with = run({p("in.wav"), p("with.wav"), "-q", "-p", "0", "--block", "512", "--midi", p("vol.mid")});
+	ASSERT_EQ(with.code, 0) << with.out;
+	const Result without = run({p("in.wav"), p("without.wav"), "-q", "-p", "0", "--block", "512"});
+	ASSERT_EQ(without.code, 0) << without.out;
+	render::AudioData a;
+	render::AudioData b;
+	ASSERT_EQ(render::read_audio_file(a, p("with.wav")), "");
+	ASSERT_EQ(render::read_audio_file(b, p("without.wav")), "");
+	ASSERT_EQ(a._chn.size(), b._chn.size());
+	for (size_t c = 0; c < a._chn.size(); ++c) {
+		ASSERT_GE(a._chn[c].size(), 2048u);
+		ASSERT_EQ(a._chn[c].size(), b._chn[c].size());
+		EXPECT_TRUE(std::equal(a._chn[c].begin(), a._chn[c].begin() + 512, b._chn[c].begin())) << c;
+		EXPECT_NE(a._chn[c][512 + 256], b._chn[c][512 + 256]) << c;
+	}
+}

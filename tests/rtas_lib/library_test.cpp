@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -193,6 +194,20 @@ TEST(LibraryControls, OnOffAndDiscreteKeepTheirSteps)
 	EXPECT_EQ("Mstr Byp", on_off.GetNameOfLength(8));
 	EXPECT_EQ("Byp", on_off.GetNameOfLength(3));
 	EXPECT_EQ("By", on_off.GetNameOfLength(2));
+
+	// A written value is kept within 0 to n - 1, at both ends and just past them.
+	CPluginControl_Discrete five(make_plugin_fcc("type"), "Type", 5, 2, true);
+	const struct { int32_t written, read; } step_arr[] = {{-1, 0}, {0, 0}, {1, 1}, {4, 4}, {5, 4}, {6, 4}};
+	for (const auto& s : step_arr) {
+		five.SetValue(s.written);
+		EXPECT_EQ(s.read, five.GetDiscrete()) << s.written;
+		EXPECT_EQ(std::to_string(s.read), five.GetValueString(s.written)) << s.written;
+	}
+	for (const auto& s : {std::make_pair(-1, 0), std::make_pair(0, 0), std::make_pair(1, 1), std::make_pair(2, 1),
+	                      std::make_pair(3, 1)}) {
+		on_off.SetValue(s.first);
+		EXPECT_EQ(s.second, on_off.GetDiscrete()) << s.first;
+	}
 }
 
 TEST(LibraryLayout, ChunkHeaderPacketsAndCodesHaveFixedWidths)

@@ -15,6 +15,15 @@ void HostChunk::resize(int32_t size)
 	_mem.assign((size_t(_size) + 7) / 8, 0);
 }
 
+int32_t HostChunk::get_payload_size() const
+{
+	if (_mem.empty()) {
+		return 0;
+	}
+	const int32_t n = use()->fSize - int32_t(kSFicPlugInChunkHeaderSize);
+	return std::max(0, std::min(n, _size - int32_t(kSFicPlugInChunkHeaderSize)));
+}
+
 // HostInstance ----------------------------------------------------------------------------
 
 int HostInstance::get_nbr_controls()
@@ -108,11 +117,16 @@ ComponentResult HostInstance::save_chunk(OSType id, HostChunk& chunk)
 {
 	int32_t size = 0;
 	ComponentResult ret = _process->HostGetChunkSize(id, &size);
-	if (ret != 0) {
-		return ret;
+	if (ret == 0) {
+		chunk.resize(size);
+		ret = _process->HostGetChunk(id, chunk.use(), chunk.get_buf_size());
 	}
-	chunk.resize(size);
-	return _process->HostGetChunk(id, chunk.use(), chunk.get_buf_size());
+	if (ret != 0) {
+		// Nothing of a refused read is left for a caller to take as the chunk.
+		chunk.resize(0);
+		chunk.use()->fSize = kSFicPlugInChunkHeaderSize;
+	}
+	return ret;
 }
 
 ComponentResult HostInstance::restore_chunk(OSType id, const HostChunk& chunk)

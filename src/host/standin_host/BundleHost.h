@@ -64,9 +64,10 @@ public:
 	const SFicPlugInChunk* use() const { return reinterpret_cast<const SFicPlugInChunk*>(_mem.data()); }
 	unsigned char* use_bytes() { return reinterpret_cast<unsigned char*>(_mem.data()); }
 	const unsigned char* use_bytes() const { return reinterpret_cast<const unsigned char*>(_mem.data()); }
-	// The payload, as the header's size field gives it.
-	const unsigned char* use_payload() const { return use()->fData; }
-	int32_t get_payload_size() const { return use()->fSize - kSFicPlugInChunkHeaderSize; }
+	// The payload, as the header's size field gives it, never past the buffer; an empty chunk
+	// (none read yet, or a read refused) has none.
+	const unsigned char* use_payload() const { return _mem.empty() ? nullptr : use()->fData; }
+	int32_t get_payload_size() const;
 
 private:
 	std::vector<uint64_t> _mem;   // 8-byte aligned
