@@ -12,5 +12,10 @@ TEST(AllocCounter, CountsOnlyInsideScope)
 	EXPECT_EQ(scope.count(), 0u);
 	auto p = std::make_unique<int>(3);
 	std::vector<float> v(8);
+	// Used, so that the compiler keeps both allocations (it may drop a new whose block
+	// nobody reads).
+	static void* volatile sink;
+	sink = p.get();
+	sink = v.data();
 	EXPECT_EQ(scope.count(), 2u);
 }
