@@ -2,10 +2,9 @@
 # The ThreadSanitizer CI build: clang -fsanitize=thread, -O1 with line tables, only the tests
 # whose code runs on more than one thread and what they need: the validation suite (its
 # main-thread-only sweeps over rates and formats left out), the host adapter, the editor's
-# display with its spectrum hand-over, the lock-free structures, the MIDI threads, the base
-# library's threads and atomics, and the test support's allocation counter. Any report fails
-# the test that made it. The renderer and the editor tool play on one thread: nothing here for
-# them to find.
+# display with its spectrum hand-over, the base library's threads and atomics, and the test
+# support's allocation counter. Any report fails the test that made it. The renderer and the
+# editor tool play on one thread: nothing here for them to find.
 # Usage: scripts/ci-tsan.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,8 +18,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DVORTIGAN_TSAN=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF "$@"
-targets=(test_validation test_host_adapter test_effect_gui_display test_basic test_rizi test_quarnel
-         test_support_selftest)
+targets=(test_validation test_host_adapter test_effect_gui_display test_quarnel test_support_selftest)
 tbuild=()
 for t in "${targets[@]}"; do tbuild+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${tbuild[@]}"

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+void* volatile g_sink = nullptr;
+
 TEST(AllocCounter, CountsOnlyInsideScope)
 {
 	std::vector<int> before(16);
@@ -14,8 +16,7 @@ TEST(AllocCounter, CountsOnlyInsideScope)
 	std::vector<float> v(8);
 	// Used, so that the compiler keeps both allocations (it may drop a new whose block
 	// nobody reads).
-	static void* volatile sink;
-	sink = p.get();
-	sink = v.data();
+	g_sink = p.get();
+	g_sink = v.data();
 	EXPECT_EQ(scope.count(), 2u);
 }
