@@ -207,13 +207,18 @@ TEST(Interlocked, PointerIsNotTruncated)
 
 TEST(Interlocked, ConcurrentIncrementsLoseNothing)
 {
+	// The counter is only ever read through the operations themselves: a failed exchange
+	// reads it back beside the other thread's swap, which must be an atomic read too
+	// (ThreadSanitizer reports a plain one).
 	volatile int counter = 0;
 	auto work = [&] {
+		int expect = 0;
 		for (int k = 0; k < 100000; ++k) {
-			int old;
-			do {
-				old = counter;
-			} while (quarnel::sys::Interlocked::compare_exchange_int32(counter, old + 1, old) != old);
+			int seen;
+			while ((seen = quarnel::sys::Interlocked::compare_exchange_int32(counter, expect + 1, expect)) != expect) {
+				expect = seen;
+			}
+			++expect;
 		}
 	};
 	std::thread t1(work), t2(work);

@@ -122,15 +122,15 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits)
 {
 	Running running;
 	RunLimits l = limits;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define RENDER_E2E_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define RENDER_E2E_ASAN 1
 #endif
 #endif
 #if defined(RENDER_E2E_ASAN)
-	// The sanitizer reserves far more address space than it uses (clang before 16 says so
+	// The sanitizers reserve far more address space than they use (clang before 16 says so
 	// only through __has_feature).
 	l.address_space = 0;
 #endif

@@ -20,7 +20,7 @@ struct Result {
 };
 
 struct RunLimits {
-	uint64_t address_space = 0;   // RLIMIT_AS in bytes; 0: none (never under AddressSanitizer)
+	uint64_t address_space = 0;   // RLIMIT_AS in bytes; 0: none (never under a sanitizer)
 	uint64_t file_size = 0;       // RLIMIT_FSIZE in bytes; 0: none
 	int timeout_s = 50;           // the child is killed after this
 	std::string cwd;              // the child's working folder; empty: the test's

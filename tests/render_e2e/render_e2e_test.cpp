@@ -112,7 +112,8 @@ TEST_F(RenderE2E, ParametersByNameRoundTripThroughTheStateFile)
 		const std::string name = line.substr(5, 24);
 		const std::string value = line.substr(30);
 		std::string n = name.substr(0, name.find_last_not_of(' ') + 1);
-		if (n == "Reserved") {
+		// The tempo follows the host and is not set (see TheTempoFollowsTheHost).
+		if (n == "Reserved" || n == "Tempo") {
 			continue;
 		}
 		args.push_back("--set");
@@ -137,6 +138,23 @@ TEST_F(RenderE2E, ParametersByNameRoundTripThroughTheStateFile)
 	const std::vector<std::string> asked = same_zero(lines_of(want.out));
 	EXPECT_EQ(same_zero(lines_of(back.out)), got);
 	EXPECT_EQ(got, asked);
+}
+
+// The effect takes its tempo from the host, which gives it none here: a tempo asked for is
+// refused with the reason, never taken silently and then ignored. A value it cannot read is
+// still refused as such.
+TEST_F(RenderE2E, TheTempoFollowsTheHost)
+{
+	for (const char* s : {"Tempo=90", "Tempo=120 BPM", "tempo=200"}) {
+		const Result r = run({"--list-params", "--set", s});
+		EXPECT_EQ(r.code, 1) << s << ": " << r.out;
+		EXPECT_NE(r.out.find("parameter \"Tempo\" cannot be set: the effect follows the host's tempo, and this "
+			"host gives none (the effect plays at 120.00 BPM)"), std::string::npos) << s << ": " << r.out;
+	}
+	const Result bad = run({"--list-params", "--set", "Tempo=fast"});
+	EXPECT_EQ(bad.code, 1) << bad.out;
+	EXPECT_NE(bad.out.find("parameter \"Tempo\" does not take the value \"fast\""), std::string::npos) << bad.out;
+	EXPECT_TRUE(only_expected_files({"in.wav"}));
 }
 
 TEST_F(RenderE2E, SavedStateRepeatsTheRenderBitForBit)

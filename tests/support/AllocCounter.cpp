@@ -3,10 +3,38 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime brings its own operator new and delete, linked whole into every
+// program: a second definition here would clash, and a new that went around its allocator would
+// hide memory from it. Under it the counts come from its allocation hook, which sees every heap
+// block (operator new's among them).
+#if defined(__SANITIZE_THREAD__)
+#define ALLOC_COUNTER_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ALLOC_COUNTER_HOOKS 1
+#endif
+#endif
+
 namespace {
 thread_local bool t_counting = false;
 thread_local std::size_t t_count = 0;
 thread_local std::size_t t_max_size = 0;
+
+#if defined(ALLOC_COUNTER_HOOKS)
+
+void on_malloc(const volatile void* /*ptr*/, std::size_t size)
+{
+	if (t_counting) {
+		++t_count;
+		if (size > t_max_size) {
+			t_max_size = size;
+		}
+	}
+}
+
+void on_free(const volatile void* /*ptr*/) {}
+
+#else
 
 void* counted_alloc(std::size_t size, std::size_t align)
 {
@@ -32,7 +60,23 @@ void* counted_alloc(std::size_t size, std::size_t align)
 	}
 	return p;
 }
+
+#endif
 }  // namespace
+
+#if defined(ALLOC_COUNTER_HOOKS)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+
+namespace {
+__attribute__((constructor)) void install_alloc_hooks()
+{
+	__sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+}
+}  // namespace
+
+#endif
 
 namespace testsupport {
 std::size_t alloc_count() { return t_count; }
@@ -40,6 +84,8 @@ void alloc_counting(bool on) { t_counting = on; }
 std::size_t alloc_max_size() { return t_max_size; }
 void alloc_max_size_reset() { t_max_size = 0; }
 }  // namespace testsupport
+
+#if !defined(ALLOC_COUNTER_HOOKS)
 
 void* operator new(std::size_t size) { return counted_alloc(size, 0); }
 void* operator new[](std::size_t size) { return counted_alloc(size, 0); }
@@ -75,3 +121,5 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif

@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-// Number of operator new / new[] calls made by this thread while counting was on.
+// Number of operator new / new[] calls made by this thread while counting was on (under
+// ThreadSanitizer: of all heap allocations, malloc's too).
 std::size_t alloc_count();
 void alloc_counting(bool on);
 // Largest single allocation (bytes) made by this thread while counting was on.

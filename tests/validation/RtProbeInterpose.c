@@ -4,18 +4,27 @@
  * in the lookup order). Plain C without the library's headers, so that no prototype of theirs
  * (exception specifications, attributes) has to be matched.
  *
- * Under AddressSanitizer the sanitizer's allocator must stay the only malloc: the heap is then
- * counted through its allocation hooks instead. */
+ * Under AddressSanitizer and ThreadSanitizer the sanitizer's allocator must stay the only malloc:
+ * the heap is then counted through its allocation hooks instead. ThreadSanitizer must also see
+ * every lock (else it reports races on data the locks guard): the lock calls go on to its
+ * interceptors. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stddef.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VALIDATION_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VALIDATION_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VALIDATION_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VALIDATION_TSAN 1
 #endif
 #endif
 
@@ -175,11 +184,31 @@ int validation_rt_heap_counted(void)
 /* Locks ----------------------------------------------------------------------------------- */
 
 /* The next definition of a function (the C library's, or a sanitizer's in front of it),
- * looked up once. */
+ * looked up once. ThreadSanitizer's interceptors live in this executable, under the name with
+ * the prefix "__interceptor_" (the plain name, a weak alias, is the one defined here). */
+#if defined(VALIDATION_TSAN)
+static void* next_function(const char* name)
+{
+	char buf[64] = "__interceptor_";
+	size_t n = 14;
+	for (size_t i = 0; name[i] != 0 && n + 1 < sizeof(buf); ++i) {
+		buf[n++] = name[i];
+	}
+	buf[n] = 0;
+	void* f = dlsym(RTLD_DEFAULT, buf);
+	return (f != 0) ? f : dlsym(RTLD_NEXT, name);
+}
+#else
+static void* next_function(const char* name)
+{
+	return dlsym(RTLD_NEXT, name);
+}
+#endif
+
 #define NEXT(name, type) \
 	static type next_##name = 0; \
 	if (next_##name == 0) { \
-		next_##name = (type)dlsym(RTLD_NEXT, #name); \
+		next_##name = (type)next_function(#name); \
 	}
 
 typedef int (*Fn1)(void*);
@@ -234,6 +263,10 @@ LOCK3(sem_clockwait)
  * one, whose condition layout differs. */
 static void* next_versioned(const char* name)
 {
+#if defined(VALIDATION_TSAN)
+	/* The interceptor picks the current version itself. */
+	return next_function(name);
+#endif
 	void* f = dlvsym(RTLD_NEXT, name, "GLIBC_2.3.2");
 	return (f != 0) ? f : dlsym(RTLD_NEXT, name);
 }

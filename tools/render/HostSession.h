@@ -3,6 +3,7 @@
 // for, and the plug-in bundle run as a host runs it, which gets that state as the host's chunks.
 #pragma once
 
+#include "effect/dsp/ParamGlobal.h"
 #include "effect/dsp/VortiganDsp.h"
 #include "host/standin_host/BundleHost.h"
 #include "host/standin_host/TestHost.h"
@@ -239,6 +240,12 @@ public:
 		if (!scan_value_text(p, value, v)) {
 			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
 				+ "\" (see --list-params for the form of its values)");
+		}
+		// A host-driven tempo takes back any value written to it: say so rather than ignore it.
+		if (&p == &_dsp.use_param_tempo() && _dsp.use_param_tempo().can_host_do_tempo()) {
+			throw RenderError("parameter \"" + param_name(p) + "\" cannot be set: the effect follows the "
+				"host's tempo, and this host gives none (the effect plays at "
+				+ param_value_text(p) + ")");
 		}
 		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
 		_host.set_param_pi_and_host(index, norm, PRIO_USER);

@@ -61,7 +61,7 @@ void ParamTempo::do_set_val()
 	if (_time_unit_ptr == nullptr) {
 		return;
 	}
-	if (_host_tempo_flag) {
+	if (can_host_do_tempo()) {
 		const float t = float(_time_unit_ptr->get_tempo());
 		const double d = std::fabs(double(t) - get_val());
 		if (d > double(1e-4f) || std::isnan(d)) {

@@ -5,6 +5,8 @@
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ParamTrimMixin.h"
 
+#include <atomic>
+
 namespace rizi {
 class TimeUnit;
 }
@@ -23,8 +25,8 @@ public:
 	float normalize_val(double val) const override;
 
 	void force_tempo(float bpm);
-	void set_can_host_do_tempo(bool flag) { _host_tempo_flag = flag; }
-	bool can_host_do_tempo() const { return _host_tempo_flag; }
+	void set_can_host_do_tempo(bool flag) { _host_tempo_flag.store(flag, std::memory_order_relaxed); }
+	bool can_host_do_tempo() const { return _host_tempo_flag.load(std::memory_order_relaxed); }
 
 protected:
 	void do_set_val() override;
@@ -33,7 +35,8 @@ protected:
 
 private:
 	rizi::TimeUnit* _time_unit_ptr = nullptr;
-	bool _host_tempo_flag = false;
+	// Set on the main thread, read wherever the parameter is written (main or audio thread).
+	std::atomic<bool> _host_tempo_flag{false};
 };
 
 // On/off switches: 1 at or above 0.5, else 0.

@@ -60,6 +60,7 @@ VortiganDsp::VortiganDsp()
 , _scratch_storage(1)
 , _scratch_ptr(&_scratch_storage[0])
 , _clear_buffers_flag(false)
+, _host_tempo_next(0.0f)
 , _output_clipping_detection_flag(false)
 , _output_clipping_flag(false)
 , _output_clipping_read_flag(false)
@@ -617,6 +618,12 @@ void VortiganDsp::process_block(float** out_ptr_arr, const float** in_ptr_arr, l
 	if (_clear_buffers_flag.load(std::memory_order_acquire)) {
 		sync_clear_buffers();
 	}
+	if (_host_tempo_next.load(std::memory_order_relaxed) != 0.0f) {
+		const float bpm = _host_tempo_next.exchange(0.0f, std::memory_order_acquire);
+		if (bpm != 0.0f) {
+			sync_tempo(bpm);
+		}
+	}
 	long pos = 0;
 	do {
 		long len = std::min(nbr_spl - pos, long(MAX_SUB_BLOCK));
@@ -952,6 +959,14 @@ void VortiganDsp::set_tempo(float bpm)
 	while (bpm > 240.0f) {
 		bpm *= 0.5f;
 	}
+	// The tempo parameter is the audio thread's too (the preset morpher writes it there): the
+	// audio thread forces the tempo itself, before the first tick of its next block. A newer
+	// tempo given before that replaces this one.
+	_host_tempo_next.store(bpm, std::memory_order_release);
+}
+
+void VortiganDsp::sync_tempo(float bpm)
+{
 	_param_tempo_ptr->force_tempo(bpm);
 	update_tempo_lfos();
 	update_tempo_zomi();

@@ -11,7 +11,7 @@ int Interlocked::exchange_int32(int volatile& dest, int excg)
 {
 	int old;
 	do {
-		old = dest;
+		old = __atomic_load_n(&dest, __ATOMIC_SEQ_CST);
 	} while (!OSAtomicCompareAndSwap32Barrier(old, excg, &dest));
 	return old;
 }
@@ -23,7 +23,7 @@ int Interlocked::compare_exchange_int32(int volatile& dest, int excg, int compar
 		if (OSAtomicCompareAndSwap32Barrier(comparand, excg, &dest)) {
 			return comparand;
 		}
-		old = dest;
+		old = __atomic_load_n(&dest, __ATOMIC_SEQ_CST);
 		// A value read back equal to the comparand means dest changed in between: try again.
 	} while (old == comparand);
 	return old;
@@ -55,7 +55,7 @@ void* Interlocked::exchange_ptr(void* volatile& dest, void* excg)
 	// Pointer-sized swap: a 32-bit operation would cut 64-bit pointers.
 	void* old;
 	do {
-		old = dest;
+		old = __atomic_load_n(&dest, __ATOMIC_SEQ_CST);
 	} while (!OSAtomicCompareAndSwapPtrBarrier(old, excg, &dest));
 	return old;
 }
@@ -67,7 +67,7 @@ void* Interlocked::compare_exchange_ptr(void* volatile& dest, void* excg, void* 
 		if (OSAtomicCompareAndSwapPtrBarrier(comparand, excg, &dest)) {
 			return comparand;
 		}
-		old = dest;
+		old = __atomic_load_n(&dest, __ATOMIC_SEQ_CST);
 	} while (old == comparand);
 	return old;
 }
