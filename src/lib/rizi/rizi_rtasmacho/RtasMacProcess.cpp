@@ -98,10 +98,10 @@ double RtasMacProcess::get_time_stamp()
 // Construction and teardown ---------------------------------------------------------------
 
 RtasMacProcess::RtasMacProcess()
-: _dsp_ptr(nullptr)
-, _bkg_ptr(nullptr)
+: _dsp_ptr()
+, _bkg_ptr()
 , _dsp_ok_flag(false)
-, _gui_ptr(nullptr)
+, _gui_ptr()
 , _host_dsp_ptr(nullptr)
 , _host_gui_ptr(nullptr)
 , _process_group_ptr(nullptr)
@@ -113,10 +113,11 @@ RtasMacProcess::RtasMacProcess()
 , _num_outputs(-1)
 , _last_control_id(0)
 , _rel_plugin_dir()
-, _midi_mgr_ptr(nullptr)
+, _midi_mgr_ptr()
 , _midi_receiver_ptr(nullptr)
 , _midi_dev_sel_rtas_comp_ptr(nullptr)
-, _midi_dev_sel_dispatcher_ptr(nullptr)
+, _midi_dev_sel_dispatcher_ptr()
+, _midi_comp_owned()
 , _priority_list()
 , _shared_bank(false)
 , _bkg_running_flag(false)
@@ -128,7 +129,7 @@ RtasMacProcess::RtasMacProcess()
 , _win_timer_ref(nullptr)
 , _fx_idle_timer_ref(nullptr)
 , _win_tr(nullptr)
-, _midi_node_ptr(nullptr)
+, _midi_node_ptr()
 , _nbr_param(0)
 {
 	QLOG_INFO("RtasMacProcess::ctor called");
@@ -147,14 +148,17 @@ RtasMacProcess::~RtasMacProcess()
 			_fx_idle_timer_ref = nullptr;
 		}
 		_dsp_ok_flag.store(false, std::memory_order_release);
-		if (_midi_node_ptr != nullptr) {
-			delete _midi_node_ptr;
-			_midi_node_ptr = nullptr;
-		}
+		_midi_node_ptr.reset();
 		_midi_dev_sel_rtas_comp_ptr.store(nullptr, std::memory_order_release);
 	} catch (...) {
 		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
 	}
+	// The order matters, and the members' own destruction would not keep it, hence the explicit
+	// resets: the three restores run before the first deletion, so that the audio object, the
+	// MIDI manager and the editor still see one another while they release; the audio object
+	// goes first, since the MIDI objects and the editor hold pointers to it (their destructors
+	// do not use it); the editor takes its host object and the toolkit window with it; the
+	// background container, whose jobs the audio object pushed, goes last.
 	try {
 		if (_dsp_ptr != nullptr) {
 			_dsp_ptr->restore();
@@ -165,42 +169,40 @@ RtasMacProcess::~RtasMacProcess()
 		if (_gui_ptr != nullptr) {
 			_gui_ptr->restore();
 		}
-		if (_dsp_ptr != nullptr) {
-			delete _dsp_ptr;
-		}
-		_dsp_ptr = nullptr;
-		if (_midi_mgr_ptr != nullptr) {
-			if (_midi_dev_sel_dispatcher_ptr != nullptr) {
-				delete _midi_dev_sel_dispatcher_ptr;
-				_midi_dev_sel_dispatcher_ptr = nullptr;
-			}
-			RtasMacMidiDevSelComp* comp_ptr = _midi_comp_owned;
-			_midi_comp_owned = nullptr;
-			delete comp_ptr;
-			delete _midi_mgr_ptr;
-			_midi_mgr_ptr = nullptr;
-		}
-		if (_gui_ptr != nullptr) {
-			delete _gui_ptr;
-		}
-		_gui_ptr = nullptr;
+		_dsp_ptr.reset();
+		_midi_dev_sel_dispatcher_ptr.reset();
+		_midi_comp_owned.reset();
+		_midi_mgr_ptr.reset();
+		_gui_ptr.reset();
 		_win_ptr = nullptr;   // the editor deleted it
 		if (_view_ptr != nullptr) {
 			_view_ptr->set_win_ptr(nullptr);
 		}
 		_view_ptr = nullptr;
-		if (_bkg_ptr != nullptr) {
-			delete _bkg_ptr;
-		}
-		_bkg_ptr = nullptr;
+		_bkg_ptr.reset();
 	} catch (const std::exception& e) {
+		abandon_framework_objects();
 		QLOG_ERROR("*** RtasMacProcess::dtor std::exception %1%", e.what());
 	} catch (...) {
+		abandon_framework_objects();
 		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
 	}
 	// Logged out in every case, so that the host's MIDI world forgets the instance.
 	MIDILogOut();
 	QLOG_INFO("RtasMacProcess::dtor end");
+}
+
+void RtasMacProcess::abandon_framework_objects()
+{
+	// A restore that failed leaves its object half released: deleting it, or the others that
+	// point at it, could fault inside the host's teardown. They are left in memory instead.
+	static_cast<void>(_dsp_ptr.release());
+	static_cast<void>(_midi_dev_sel_dispatcher_ptr.release());
+	static_cast<void>(_midi_comp_owned.release());
+	static_cast<void>(_midi_mgr_ptr.release());
+	static_cast<void>(_gui_ptr.release());
+	_win_ptr = nullptr;
+	static_cast<void>(_bkg_ptr.release());
 }
 
 // Instance start --------------------------------------------------------------------------
@@ -217,7 +219,7 @@ void RtasMacProcess::EffectInit()
 		ResourceFileScope res_file;
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting dsp...");
-		_dsp_ptr = _process_group_ptr->exec_dsp_callback();
+		_dsp_ptr.reset(_process_group_ptr->exec_dsp_callback());
 		if (_dsp_ptr == nullptr) {
 			throw -1;
 		}
@@ -232,7 +234,7 @@ void RtasMacProcess::EffectInit()
 		_host_dsp_ptr = host_dsp.get();
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
-		_bkg_ptr = _process_group_ptr->exec_bkg_callback();
+		_bkg_ptr.reset(_process_group_ptr->exec_bkg_callback());
 		// The audio object's init pushes its background jobs into the container: without one
 		// the start cannot go on.
 		if (_bkg_ptr == nullptr) {
@@ -251,7 +253,7 @@ void RtasMacProcess::EffectInit()
 		write_shared_bank(bank);
 
 		QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
-		_gui_ptr = _process_group_ptr->exec_gui_callback();
+		_gui_ptr.reset(_process_group_ptr->exec_gui_callback());
 		// The linking, the editor's init and its default state all need the editor.
 		if (_gui_ptr == nullptr) {
 			throw -1;
@@ -285,16 +287,16 @@ void RtasMacProcess::EffectInit()
 
 		QLOG_INFO("RtasMacProcess::EffectInit midi...");
 		if (_process_group_ptr->is_midi_enabled()) {
-			_midi_mgr_ptr = new MidiMgr;
-			_midi_comp_owned = new RtasMacMidiDevSelComp;
-			_midi_dev_sel_dispatcher_ptr = new MidiDevSelDispatcher;
-			_midi_receiver_ptr = dynamic_cast<MidiReceiverInterface*>(_dsp_ptr);
+			_midi_mgr_ptr.reset(new MidiMgr);
+			_midi_comp_owned.reset(new RtasMacMidiDevSelComp);
+			_midi_dev_sel_dispatcher_ptr.reset(new MidiDevSelDispatcher);
+			_midi_receiver_ptr = dynamic_cast<MidiReceiverInterface*>(_dsp_ptr.get());
 			if (_midi_receiver_ptr != nullptr) {
 				_midi_mgr_ptr->connect_obj(*_midi_receiver_ptr, *_dsp_ptr, *_midi_dev_sel_dispatcher_ptr, *this);
 			}
 			_midi_dev_sel_dispatcher_ptr->register_dev_list(*_midi_comp_owned);
 			_midi_comp_owned->set_midi_mgr(*_midi_mgr_ptr);
-			_midi_dev_sel_rtas_comp_ptr.store(_midi_comp_owned, std::memory_order_release);
+			_midi_dev_sel_rtas_comp_ptr.store(_midi_comp_owned.get(), std::memory_order_release);
 		}
 
 		QLOG_INFO("RtasMacProcess::EffectInit dsp init...");
@@ -380,9 +382,9 @@ void RtasMacProcess::EffectInit()
 				type_ptr->GetProcessTypeName(63, name);
 				p2cstrcpy_in_place(name);
 				QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
-				_midi_node_ptr = new CEffectMIDIDirectDeliveryNode(
+				_midi_node_ptr.reset(new CEffectMIDIDirectDeliveryNode(
 					GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent, reinterpret_cast<uintptr_t>(this), 0,
-					reinterpret_cast<const char*>(name));
+					reinterpret_cast<const char*>(name)));
 				QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
 				_midi_node_ptr->Initialize(1, 0);
 			}
@@ -394,7 +396,7 @@ void RtasMacProcess::EffectInit()
 			&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
 
 		QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
-		GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+		GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr.get());
 		if (setup_ptr != nullptr) {
 			QLOG_INFO("show rtas menu ...");
 			SetupMgr& setup_mgr = setup_ptr->use_setup_mgr();

@@ -203,7 +203,7 @@ ComponentResult RtasMacProcess::ChooseControl(Point point, int32_t* control)
 		return 0;
 	}
 	*control = 0;
-	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr.get());
 	if (setup_ptr == nullptr) {
 		return 0;
 	}
