@@ -166,6 +166,33 @@ protected:
 		bool _old;
 	};
 
+	// The instance start, step by step; a step that fails names itself in the log.
+	struct StartParts;
+	typedef void (RtasMacProcess::*StartStep)(StartParts& parts);
+	void run_start_step(const char* name, StartStep step, StartParts& parts);
+	void start_find_group(StartParts& parts);
+	void start_create_dsp(StartParts& parts);
+	void start_create_bkg(StartParts& parts);
+	void start_load_factory_bank(StartParts& parts);
+	void start_create_gui(StartParts& parts);
+	void start_link(StartParts& parts);
+	void start_create_window(StartParts& parts);
+	void start_size_param_tables(StartParts& parts);
+	void start_create_midi(StartParts& parts);
+	void start_init_dsp(StartParts& parts);
+	void start_init_midi(StartParts& parts);
+	void start_init_gui(StartParts& parts);
+	void start_autoload_settings(StartParts& parts);
+	void start_dsp_default_state(StartParts& parts);
+	void start_midi_default_state(StartParts& parts);
+	void start_gui_default_state(StartParts& parts);
+	void start_set_sample_freq(StartParts& parts);
+	void start_read_channels(StartParts& parts);
+	void start_create_controls(StartParts& parts);
+	void start_apply_program_0(StartParts& parts);
+	void start_create_midi_node(StartParts& parts);
+	void start_install_timer(StartParts& parts);
+	void start_show_rtas_menu(StartParts& parts);
 	// A failed start freed the host objects it had not handed over yet.
 	void forget_host_objects_not_handed_over();
 	// The per-parameter tables: priorities, editor flags, the queue of host-control writes.
