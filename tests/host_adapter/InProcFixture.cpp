@@ -4,6 +4,7 @@
 #include "lib/quarnel/util/LogMgr.h"
 #include "lib/reviru/WindowInterface.h"
 #include "lib/rizi/BkgContainer.h"
+#include "lib/rizi/HostDspInterface.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "platform/rtas/ProcessGroup.h"
@@ -46,9 +47,20 @@ rizi::GuiInterface* make_gui()
 	return gui;
 }
 
+// A container that reports its deletion.
+class RecBkg : public rizi::BkgContainer {
+public:
+	~RecBkg() override { use_made().teardown.push_back("bkg deleted"); }
+};
+
 rizi::BkgInterface* make_bkg()
 {
-	return use_group_setup().bkg_flag ? new rizi::BkgContainer : nullptr;
+	return use_group_setup().bkg_flag ? new RecBkg : nullptr;
+}
+
+const char* yes_no(bool flag)
+{
+	return flag ? "yes" : "no";
 }
 
 CProcessGroupInterface* make_group()
@@ -81,6 +93,8 @@ CProcessGroupInterface* start_inproc_plugin(IPlugInHost* host)
 
 RecGui::~RecGui()
 {
+	const bool midi_flag = (_host_ptr != nullptr && _host_ptr->use_midi_interface() != nullptr);
+	use_made().teardown.push_back(std::string("gui deleted, midi ") + yes_no(midi_flag));
 	if (use_made().gui == this) {
 		use_made().gui = nullptr;
 	}
@@ -94,6 +108,12 @@ void RecGui::init()
 	if (_throw_in_init) {
 		throw std::runtime_error("VortiganGui::init() : Cannot initialize GUI.");
 	}
+}
+
+void RecGui::restore()
+{
+	++_nbr_restore;
+	use_made().teardown.push_back("gui restore");
 }
 
 void RecGui::open(void* host_window)
@@ -162,6 +182,9 @@ ProbeDsp::ProbeDsp(const DspSetup& setup)
 
 ProbeDsp::~ProbeDsp()
 {
+	const bool midi_flag = (get_host() != nullptr && get_host()->use_midi_interface() != nullptr);
+	use_made().teardown.push_back(std::string("dsp deleted, midi ") + yes_no(midi_flag) + ", gui "
+	                              + yes_no(use_made().gui != nullptr));
 	use_made().can_mono_asks = _nbr_can_mono_asks;
 	if (use_made().dsp == this) {
 		use_made().dsp = nullptr;
@@ -174,6 +197,12 @@ int ProbeDsp::init()
 		throw std::runtime_error("ProbeDsp::init() : boom.");
 	}
 	return rizihost::FakeDsp::init();
+}
+
+void ProbeDsp::restore()
+{
+	use_made().teardown.push_back("dsp restore");
+	rizihost::FakeDsp::restore();
 }
 
 double ProbeDsp::get_property(const char* key) const

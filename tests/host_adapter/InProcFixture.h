@@ -55,6 +55,7 @@ public:
 	~ProbeDsp() override;
 
 	int init() override;
+	void restore() override;
 	int get_nbr_in_pin() const override { return _setup.nbr_in_pin; }
 	const rizi::PinProperty& get_input_pin_prop(int) const override { return _pin_in_probe; }
 	const rizi::PinProperty& get_output_pin_prop(int) const override { return _pin_out_probe; }
@@ -100,7 +101,7 @@ public:
 	~RecGui() override;
 	void init() override;
 	void set_default_state() override { ++_nbr_default_state; }
-	void restore() override { ++_nbr_restore; }
+	void restore() override;
 	rizi::HostGuiInterface* get_host() const override { return _host_ptr; }
 	void set_host(rizi::HostGuiInterface& host) override { _host_ptr = &host; }
 	rizi::DspInterface* get_dsp() const override { return _dsp_ptr; }
@@ -179,6 +180,9 @@ struct Made {
 	ProbeDsp* dsp = nullptr;
 	RecGui* gui = nullptr;
 	int can_mono_asks = -1;   // of the last audio object destroyed
+	// The restores and deletions of the audio objects, editors and background containers, in
+	// their order, each deletion with what its owner still held then.
+	std::vector<std::string> teardown;
 };
 
 GroupSetup& use_group_setup();

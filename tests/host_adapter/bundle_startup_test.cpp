@@ -407,7 +407,9 @@ TEST_F(BundleFallback, WithoutItsIdentifierTheBundleIsLookedForInTheComponentsFo
 		"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
 		"ERROR *** RtasMacProcess::load_bank_from_rsc get_resource failed",
 		"INFO RtasMacProcess::load_bank_from_rsc end with ret_val = -1",
-		"ERROR RtasMacProcess::EffectInit unkown exception"}, &missing)) << missing;
+		"ERROR RtasMacProcess::EffectInit unkown exception",
+		"ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: no factory bank with a program"}, &missing))
+		<< missing;
 	EXPECT_EQ(-1, find_message(l2, "RtasMacProcess::EffectInit install fx_idle"));
 	EXPECT_EQ(0, inst->get_nbr_controls());
 	EXPECT_EQ(0, inst->get_nbr_midi_nodes());
@@ -456,7 +458,8 @@ TEST_F(BundleFallback, MissingPicturesFailTheInstanceStart)
 		"INFO RtasMacProcess::EffectInit dsp init...",
 		"INFO RtasMacProcess::EffectInit gui init...",
 		"ERROR GuiSetup::load_rsc(): ",
-		"ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI."}, &missing))
+		"ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.",
+		"ERROR RtasMacProcess::EffectInit step 'gui init' failed"}, &missing))
 		<< missing;
 	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit dsp default state..."));
 	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit gui default state..."));

@@ -258,6 +258,31 @@ TEST_F(Adapter, ABackgroundFlagWithoutContainerRunsNothing)
 	SUCCEED();
 }
 
+// The teardown restores the audio object, the MIDI manager and the editor while they still
+// see one another, then deletes the audio object first (the MIDI manager and the editor hold
+// pointers to it), the MIDI objects, the editor and last the background container.
+TEST_F(Adapter, TheTeardownRestoresEverythingBeforeItDeletesTheAudioObjectFirst)
+{
+	const struct {
+		bool midi_flag;
+		std::vector<std::string> want;
+	} case_arr[] = {
+		{true, {"dsp restore", "gui restore", "dsp deleted, midi yes, gui yes", "gui deleted, midi no", "bkg deleted"}},
+		{false, {"dsp restore", "gui restore", "dsp deleted, midi no, gui yes", "gui deleted, midi no", "bkg deleted"}},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.midi_flag ? "midi on" : "midi off");
+		use_group_setup().midi_flag = c.midi_flag;
+		create();
+		use_made().teardown.clear();
+		_host->release_instance(_inst);
+		_inst = nullptr;
+		_proc = nullptr;
+		EXPECT_EQ(c.want, use_made().teardown);
+		_host.reset();
+	}
+}
+
 TEST_F(Adapter, HiddenParametersGetNoHostControls)
 {
 	use_group_setup().dsp.hide_parameters = 1.0;

@@ -85,13 +85,22 @@ TEST_F(AdapterView, AStartWithoutAPartItNeedsEndsCleanly)
 	const struct {
 		const char* name;
 		bool gui, bkg, gui_throws;
+		int32_t rate;
 		const char* error;
+		const char* step;   // the line after it, naming the step
 		bool dsp_init_flag;
 	} case_arr[] = {
-		{"no editor", false, true, false, "ERROR RtasMacProcess::EffectInit unkown exception", false},
-		{"no background container", true, false, false, "ERROR RtasMacProcess::EffectInit unkown exception", false},
-		{"editor pictures missing", true, true, true,
-		 "ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.", true},
+		{"no editor", false, true, false, 44100, "ERROR RtasMacProcess::EffectInit unkown exception",
+		 "ERROR RtasMacProcess::EffectInit step 'getting gui' failed: the creator gave no editor", false},
+		{"no background container", true, false, false, 44100, "ERROR RtasMacProcess::EffectInit unkown exception",
+		 "ERROR RtasMacProcess::EffectInit step 'getting bkg' failed: the creator gave no background container",
+		 false},
+		{"editor pictures missing", true, true, true, 44100,
+		 "ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.",
+		 "ERROR RtasMacProcess::EffectInit step 'gui init' failed", true},
+		{"a rate of 1 Hz", true, true, false, 1, "ERROR RtasMacProcess::EffectInit unkown exception",
+		 "ERROR RtasMacProcess::EffectInit step 'getting dsp' failed: sample rate 1 Hz out of the audio object's range",
+		 false},
 	};
 	for (const auto& c : case_arr) {
 		SCOPED_TRACE(c.name);
@@ -100,9 +109,12 @@ TEST_F(AdapterView, AStartWithoutAPartItNeedsEndsCleanly)
 		use_group_setup().gui_flag = c.gui;
 		use_group_setup().bkg_flag = c.bkg;
 		use_group_setup().gui_throw_in_init = c.gui_throws;
-		create();
+		create("ssRT", c.rate);
 		const std::vector<std::string> l = log_from("RtasMacProcess::EffectInit begin");
-		EXPECT_NE(-1, find_message(l, c.error));
+		const int at = find_message(l, c.error);
+		ASSERT_NE(-1, at);
+		ASSERT_LT(size_t(at) + 1, l.size());
+		EXPECT_EQ(c.step, l[size_t(at) + 1]);
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit install fx_idle"));
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit end"));
 		EXPECT_FALSE(_proc->is_dsp_ok());
@@ -166,7 +178,9 @@ TEST_F(AdapterView, AnUnusableFactoryBankEndsTheStartBeforeTheEditor)
 		std::string missing;
 		EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
 		                             "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = ",
-		                             "ERROR RtasMacProcess::EffectInit unkown exception"}, &missing)) << missing;
+		                             "ERROR RtasMacProcess::EffectInit unkown exception",
+		                             "ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: "
+		                             "no factory bank with a program"}, &missing)) << missing;
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit getting gui..."));
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit install fx_idle"));
 		EXPECT_EQ(nullptr, _proc->get_gui_ptr());

@@ -30,7 +30,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace rizi {
 
@@ -98,10 +101,10 @@ double RtasMacProcess::get_time_stamp()
 // Construction and teardown ---------------------------------------------------------------
 
 RtasMacProcess::RtasMacProcess()
-: _dsp_ptr(nullptr)
-, _bkg_ptr(nullptr)
+: _dsp_ptr()
+, _bkg_ptr()
 , _dsp_ok_flag(false)
-, _gui_ptr(nullptr)
+, _gui_ptr()
 , _host_dsp_ptr(nullptr)
 , _host_gui_ptr(nullptr)
 , _process_group_ptr(nullptr)
@@ -113,10 +116,11 @@ RtasMacProcess::RtasMacProcess()
 , _num_outputs(-1)
 , _last_control_id(0)
 , _rel_plugin_dir()
-, _midi_mgr_ptr(nullptr)
+, _midi_mgr_ptr()
 , _midi_receiver_ptr(nullptr)
 , _midi_dev_sel_rtas_comp_ptr(nullptr)
-, _midi_dev_sel_dispatcher_ptr(nullptr)
+, _midi_dev_sel_dispatcher_ptr()
+, _midi_comp_owned()
 , _priority_list()
 , _shared_bank(false)
 , _bkg_running_flag(false)
@@ -128,7 +132,7 @@ RtasMacProcess::RtasMacProcess()
 , _win_timer_ref(nullptr)
 , _fx_idle_timer_ref(nullptr)
 , _win_tr(nullptr)
-, _midi_node_ptr(nullptr)
+, _midi_node_ptr()
 , _nbr_param(0)
 {
 	QLOG_INFO("RtasMacProcess::ctor called");
@@ -147,14 +151,17 @@ RtasMacProcess::~RtasMacProcess()
 			_fx_idle_timer_ref = nullptr;
 		}
 		_dsp_ok_flag.store(false, std::memory_order_release);
-		if (_midi_node_ptr != nullptr) {
-			delete _midi_node_ptr;
-			_midi_node_ptr = nullptr;
-		}
+		_midi_node_ptr.reset();
 		_midi_dev_sel_rtas_comp_ptr.store(nullptr, std::memory_order_release);
 	} catch (...) {
 		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
 	}
+	// The order matters, and the members' own destruction would not keep it, hence the explicit
+	// resets: the three restores run before the first deletion, so that the audio object, the
+	// MIDI manager and the editor still see one another while they release; the audio object
+	// goes first, since the MIDI objects and the editor hold pointers to it (their destructors
+	// do not use it); the editor takes its host object and the toolkit window with it; the
+	// background container, whose jobs the audio object pushed, goes last.
 	try {
 		if (_dsp_ptr != nullptr) {
 			_dsp_ptr->restore();
@@ -165,37 +172,22 @@ RtasMacProcess::~RtasMacProcess()
 		if (_gui_ptr != nullptr) {
 			_gui_ptr->restore();
 		}
-		if (_dsp_ptr != nullptr) {
-			delete _dsp_ptr;
-		}
-		_dsp_ptr = nullptr;
-		if (_midi_mgr_ptr != nullptr) {
-			if (_midi_dev_sel_dispatcher_ptr != nullptr) {
-				delete _midi_dev_sel_dispatcher_ptr;
-				_midi_dev_sel_dispatcher_ptr = nullptr;
-			}
-			RtasMacMidiDevSelComp* comp_ptr = _midi_comp_owned;
-			_midi_comp_owned = nullptr;
-			delete comp_ptr;
-			delete _midi_mgr_ptr;
-			_midi_mgr_ptr = nullptr;
-		}
-		if (_gui_ptr != nullptr) {
-			delete _gui_ptr;
-		}
-		_gui_ptr = nullptr;
+		_dsp_ptr.reset();
+		_midi_dev_sel_dispatcher_ptr.reset();
+		_midi_comp_owned.reset();
+		_midi_mgr_ptr.reset();
+		_gui_ptr.reset();
 		_win_ptr = nullptr;   // the editor deleted it
 		if (_view_ptr != nullptr) {
 			_view_ptr->set_win_ptr(nullptr);
 		}
 		_view_ptr = nullptr;
-		if (_bkg_ptr != nullptr) {
-			delete _bkg_ptr;
-		}
-		_bkg_ptr = nullptr;
+		_bkg_ptr.reset();
 	} catch (const std::exception& e) {
+		abandon_framework_objects();
 		QLOG_ERROR("*** RtasMacProcess::dtor std::exception %1%", e.what());
 	} catch (...) {
+		abandon_framework_objects();
 		QLOG_ERROR("*** RtasMacProcess::dtor unknown exception");
 	}
 	// Logged out in every case, so that the host's MIDI world forgets the instance.
@@ -203,216 +195,362 @@ RtasMacProcess::~RtasMacProcess()
 	QLOG_INFO("RtasMacProcess::dtor end");
 }
 
+void RtasMacProcess::abandon_framework_objects()
+{
+	// A restore that failed leaves its object half released: deleting it, or the others that
+	// point at it, could fault inside the host's teardown. They are left in memory instead.
+	static_cast<void>(_dsp_ptr.release());
+	static_cast<void>(_midi_dev_sel_dispatcher_ptr.release());
+	static_cast<void>(_midi_comp_owned.release());
+	static_cast<void>(_midi_mgr_ptr.release());
+	static_cast<void>(_gui_ptr.release());
+	_win_ptr = nullptr;
+	static_cast<void>(_bkg_ptr.release());
+}
+
 // Instance start --------------------------------------------------------------------------
+
+namespace {
+
+// A step of the start that cannot go on. Not a std::exception: such a start is logged as the
+// unknown exception it has always been, then with the step and the reason.
+class StartError {
+public:
+	StartError(const char* step, std::string reason) : _step(step), _reason(std::move(reason)) {}
+	const char* get_step() const { return _step; }
+	const std::string& get_reason() const { return _reason; }
+private:
+	const char* _step;
+	std::string _reason;
+};
+
+}  // namespace
+
+// What lives only during the start, and the step that runs (for the failure's log line).
+struct RtasMacProcess::StartParts {
+	explicit StartParts(const char*& step_ref) : step(step_ref) {}
+	const char*& step;
+	// The bundle's resource file is the current one from after the group step until the
+	// sample rate is set, and goes back on every path, after the objects below.
+	std::optional<ResourceFileScope> res_file;
+	// The factory bank: the hand-over buffer's content and the source of program 0.
+	BankManager bank;
+	// The host objects belong to the start until they are handed over.
+	std::unique_ptr<HostDspRtasMac> host_dsp;
+	std::unique_ptr<HostGuiRtasMac> host_gui;
+};
 
 void RtasMacProcess::EffectInit()
 {
 	QLOG_INFO("RtasMacProcess::EffectInit begin");
+	const char* step = "";
 	try {
-		extra_init_plugin();
-		_process_group_ptr = RtasMacProcessGroup::get_process_group_ptr();
-		if (_process_group_ptr == nullptr) {
-			throw -1;
-		}
-		ResourceFileScope res_file;
-
-		QLOG_INFO("RtasMacProcess::EffectInit getting dsp...");
-		_dsp_ptr = _process_group_ptr->exec_dsp_callback();
-		if (_dsp_ptr == nullptr) {
-			throw -1;
-		}
-		// A rate outside the audio object's range is refused before anything is sized for it:
-		// at 1 Hz the filters give no numbers, at billions of hertz the delay lines would take
-		// the machine's memory.
-		if (GetSampleRate() < _dsp_ptr->get_min_sample_freq() || GetSampleRate() > _dsp_ptr->get_max_sample_freq()) {
-			throw -1;
-		}
-		// The host objects belong to the start until they are handed over.
-		std::unique_ptr<HostDspRtasMac> host_dsp(new HostDspRtasMac);
-		_host_dsp_ptr = host_dsp.get();
-
-		QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
-		_bkg_ptr = _process_group_ptr->exec_bkg_callback();
-		// The audio object's init pushes its background jobs into the container: without one
-		// the start cannot go on.
-		if (_bkg_ptr == nullptr) {
-			throw -1;
-		}
-		_dsp_ptr->set_bkg(*_bkg_ptr);
-		_bkg_ptr->set_dsp(*_dsp_ptr);
-
-		QLOG_INFO("RtasMacProcess::EffectInit load_bank_from_rsc...");
-		BankManager bank;
-		if (load_bank_from_rsc("static_presets", bank) != 0 || bank.get_nbr_prog() < 1) {
-			throw -1;
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit _shared_bank.init...");
-		write_shared_bank(bank);
-
-		QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
-		_gui_ptr = _process_group_ptr->exec_gui_callback();
-		// The linking, the editor's init and its default state all need the editor.
-		if (_gui_ptr == nullptr) {
-			throw -1;
-		}
-		std::unique_ptr<HostGuiRtasMac> host_gui(new HostGuiRtasMac);
-		_host_gui_ptr = host_gui.get();
-
-		QLOG_INFO("RtasMacProcess::EffectInit linking...");
-		host_dsp->set_plugin(*this);
-		host_gui->set_plugin(*this);
-		_dsp_ptr->set_host(*host_dsp.release());
-		_gui_ptr->set_host(*host_gui.release());
-		_dsp_ptr->set_gui(*_gui_ptr);
-		_gui_ptr->set_dsp(*_dsp_ptr);
-
-		QLOG_INFO("RtasMacProcess::EffectInit new window...");
-		{
-			// The editor owns the window once it has it.
-			std::unique_ptr<reviru::WindowMachO> win(new reviru::WindowMachO(reviru::Coord2D(100, 100)));
-			_gui_ptr->set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(win.get()));
-			_win_ptr = win.release();
-		}
-		int w = -1;
-		int h = -1;
-		_gui_ptr->get_max_window_size(w, h);
-		_width = w;
-		_height = h;
-
-		QLOG_INFO("RtasMacProcess::EffectInit _priority_list...");
-		size_param_tables(_dsp_ptr->get_nbr_param());
-
-		QLOG_INFO("RtasMacProcess::EffectInit midi...");
-		if (_process_group_ptr->is_midi_enabled()) {
-			_midi_mgr_ptr = new MidiMgr;
-			_midi_comp_owned = new RtasMacMidiDevSelComp;
-			_midi_dev_sel_dispatcher_ptr = new MidiDevSelDispatcher;
-			_midi_receiver_ptr = dynamic_cast<MidiReceiverInterface*>(_dsp_ptr);
-			if (_midi_receiver_ptr != nullptr) {
-				_midi_mgr_ptr->connect_obj(*_midi_receiver_ptr, *_dsp_ptr, *_midi_dev_sel_dispatcher_ptr, *this);
-			}
-			_midi_dev_sel_dispatcher_ptr->register_dev_list(*_midi_comp_owned);
-			_midi_comp_owned->set_midi_mgr(*_midi_mgr_ptr);
-			_midi_dev_sel_rtas_comp_ptr.store(_midi_comp_owned, std::memory_order_release);
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit dsp init...");
-		_dsp_ptr->init();
-		// An audio object may register its parameters only in init.
-		if (_dsp_ptr->get_nbr_param() != _nbr_param) {
-			size_param_tables(_dsp_ptr->get_nbr_param());
-		}
-		_released_param_flags.assign(size_t(_nbr_param), true);
-
-		QLOG_INFO("RtasMacProcess::EffectInit midi init...");
-		if (_midi_mgr_ptr != nullptr) {
-			_midi_mgr_ptr->init();
-			_midi_dev_sel_dispatcher_ptr->init();
-			_midi_dev_sel_dispatcher_ptr->select_default_dev(true, false);
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit gui init...");
-		_gui_ptr->init();
-
-		QLOG_INFO("RtasMacProcess::EffectInit SettingMgr...");
-		SettingAutoload* autoload_ptr = _dsp_ptr->use_settings().use_autoload();
-		if (autoload_ptr != nullptr) {
-			autoload_ptr->execute_autoloading();
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit dsp default state...");
-		_dsp_ptr->set_default_state();
-
-		QLOG_INFO("RtasMacProcess::EffectInit midi default state...");
-		if (_midi_mgr_ptr != nullptr) {
-			_midi_mgr_ptr->set_default_state();
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit gui default state...");
-		_gui_ptr->set_default_state();
-
-		const float sample_freq = float(GetSampleRate());
-		QLOG_INFO("RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
-		_dsp_ptr->set_sample_freq(sample_freq);
-
-		res_file.restore();
+		StartParts parts(step);
+		run_start_step("process group", &RtasMacProcess::start_find_group, parts);
+		parts.res_file.emplace();
+		run_start_step("getting dsp", &RtasMacProcess::start_create_dsp, parts);
+		run_start_step("getting bkg", &RtasMacProcess::start_create_bkg, parts);
+		run_start_step("load_bank_from_rsc", &RtasMacProcess::start_load_factory_bank, parts);
+		run_start_step("getting gui", &RtasMacProcess::start_create_gui, parts);
+		run_start_step("linking", &RtasMacProcess::start_link, parts);
+		run_start_step("new window", &RtasMacProcess::start_create_window, parts);
+		run_start_step("_priority_list", &RtasMacProcess::start_size_param_tables, parts);
+		run_start_step("midi", &RtasMacProcess::start_create_midi, parts);
+		run_start_step("dsp init", &RtasMacProcess::start_init_dsp, parts);
+		run_start_step("midi init", &RtasMacProcess::start_init_midi, parts);
+		run_start_step("gui init", &RtasMacProcess::start_init_gui, parts);
+		run_start_step("SettingMgr", &RtasMacProcess::start_autoload_settings, parts);
+		run_start_step("dsp default state", &RtasMacProcess::start_dsp_default_state, parts);
+		run_start_step("midi default state", &RtasMacProcess::start_midi_default_state, parts);
+		run_start_step("gui default state", &RtasMacProcess::start_gui_default_state, parts);
+		run_start_step("dsp sample freq", &RtasMacProcess::start_set_sample_freq, parts);
+		parts.res_file->restore();
 		_dsp_ok_flag.store(true, std::memory_order_release);
-
-		QLOG_INFO("RtasMacProcess::EffectInit configuring format for dsp");
-		if (GetProcessType() != nullptr) {
-			EPlugIn_StemFormat in_format = EPlugIn_StemFormat(-1);
-			EPlugIn_StemFormat out_format = EPlugIn_StemFormat(-1);
-			GetProcessType()->GetStemFormats(&in_format, &out_format);
-			if (in_format == ePlugIn_StemFormat_Mono) {
-				_num_inputs = 1;
-			} else if (in_format == ePlugIn_StemFormat_Stereo) {
-				_num_inputs = 2;
-			}
-			if (out_format == ePlugIn_StemFormat_Mono) {
-				_num_outputs = 1;
-			} else if (out_format == ePlugIn_StemFormat_Stereo) {
-				_num_outputs = 2;
-			}
-		}
-		QLOG_INFO("RtasMacProcess::EffectInit _num_inputs = %1%", _num_inputs);
-		QLOG_INFO("RtasMacProcess::EffectInit _num_outputs = %1%", _num_outputs);
-
-		QLOG_INFO("RtasMacProcess::EffectInit create controls");
-		create_controls();
-
-		QLOG_INFO("RtasMacProcess::EffectInit loading bank 0");
-		ProgramSlot slot;
-		bank.load(0, slot);
-
-		QLOG_INFO("RtasMacProcess::EffectInit set_program 0");
-		_dsp_ptr->set_program_name(slot.get_name());
-		_dsp_ptr->set_program(slot);
-
-		QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn");
-		if (MIDILogIn() == 0) {
-			QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn OK");
-			// The node is named after the effect type; without a type there is no node, but
-			// the timer and the setup menu still come.
-			CEffectType* type_ptr = GetProcessType();
-			if (type_ptr != nullptr) {
-				unsigned char name[64 + 1];
-				type_ptr->GetProcessTypeName(63, name);
-				p2cstrcpy_in_place(name);
-				QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
-				_midi_node_ptr = new CEffectMIDIDirectDeliveryNode(
-					GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent, reinterpret_cast<uintptr_t>(this), 0,
-					reinterpret_cast<const char*>(name));
-				QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
-				_midi_node_ptr->Initialize(1, 0);
-			}
-		}
-
-		QLOG_INFO("RtasMacProcess::EffectInit install fx_idle");
-		platform::carbon_events::InstallEventLoopTimer(
-			platform::carbon_events::GetCurrentEventLoop(), 0.0, kFxIdleInterval,
-			&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
-
-		QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
-		GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
-		if (setup_ptr != nullptr) {
-			QLOG_INFO("show rtas menu ...");
-			SetupMgr& setup_mgr = setup_ptr->use_setup_mgr();
-			setup_mgr.show_rtas_menu(true);
-			SetupMLRtasShowAuto show_auto;
-			show_auto.set_setup_mgr(setup_mgr);
-			show_auto.update_gui();
-		} else {
-			QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
-		}
-
+		run_start_step("configuring format for dsp", &RtasMacProcess::start_read_channels, parts);
+		run_start_step("create controls", &RtasMacProcess::start_create_controls, parts);
+		run_start_step("set_program 0", &RtasMacProcess::start_apply_program_0, parts);
+		run_start_step("MIDILogIn", &RtasMacProcess::start_create_midi_node, parts);
+		run_start_step("install fx_idle", &RtasMacProcess::start_install_timer, parts);
+		run_start_step("show rtas menu", &RtasMacProcess::start_show_rtas_menu, parts);
 		QLOG_INFO("RtasMacProcess::EffectInit end");
+	} catch (const StartError& e) {
+		forget_host_objects_not_handed_over();
+		QLOG_ERROR("RtasMacProcess::EffectInit unkown exception");
+		QLOG_ERROR("RtasMacProcess::EffectInit step '%1%' failed: %2%", e.get_step(), e.get_reason().c_str());
 	} catch (const std::exception& e) {
 		forget_host_objects_not_handed_over();
 		QLOG_ERROR("RtasMacProcess::EffectInit exception : %1%", e.what());
+		QLOG_ERROR("RtasMacProcess::EffectInit step '%1%' failed", step);
 	} catch (...) {
 		forget_host_objects_not_handed_over();
 		QLOG_ERROR("RtasMacProcess::EffectInit unkown exception");
+		QLOG_ERROR("RtasMacProcess::EffectInit step '%1%' failed", step);
+	}
+}
+
+void RtasMacProcess::run_start_step(const char* name, StartStep step, StartParts& parts)
+{
+	parts.step = name;
+	(this->*step)(parts);
+}
+
+void RtasMacProcess::start_find_group(StartParts& parts)
+{
+	extra_init_plugin();
+	_process_group_ptr = RtasMacProcessGroup::get_process_group_ptr();
+	if (_process_group_ptr == nullptr) {
+		throw StartError(parts.step, "no process group");
+	}
+}
+
+void RtasMacProcess::start_create_dsp(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit getting dsp...");
+	_dsp_ptr.reset(_process_group_ptr->exec_dsp_callback());
+	if (_dsp_ptr == nullptr) {
+		throw StartError(parts.step, "the creator gave no audio object");
+	}
+	// A rate outside the audio object's range is refused before anything is sized for it:
+	// at 1 Hz the filters give no numbers, at billions of hertz the delay lines would take
+	// the machine's memory.
+	if (GetSampleRate() < _dsp_ptr->get_min_sample_freq() || GetSampleRate() > _dsp_ptr->get_max_sample_freq()) {
+		throw StartError(parts.step, "sample rate " + std::to_string(GetSampleRate()) + " Hz out of the audio object's range");
+	}
+	parts.host_dsp.reset(new HostDspRtasMac);
+	_host_dsp_ptr = parts.host_dsp.get();
+}
+
+void RtasMacProcess::start_create_bkg(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
+	_bkg_ptr.reset(_process_group_ptr->exec_bkg_callback());
+	// The audio object's init pushes its background jobs into the container: without one
+	// the start cannot go on.
+	if (_bkg_ptr == nullptr) {
+		throw StartError(parts.step, "the creator gave no background container");
+	}
+	_dsp_ptr->set_bkg(*_bkg_ptr);
+	_bkg_ptr->set_dsp(*_dsp_ptr);
+}
+
+void RtasMacProcess::start_load_factory_bank(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit load_bank_from_rsc...");
+	if (load_bank_from_rsc("static_presets", parts.bank) != 0 || parts.bank.get_nbr_prog() < 1) {
+		throw StartError(parts.step, "no factory bank with a program");
+	}
+
+	QLOG_INFO("RtasMacProcess::EffectInit _shared_bank.init...");
+	write_shared_bank(parts.bank);
+}
+
+void RtasMacProcess::start_create_gui(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
+	_gui_ptr.reset(_process_group_ptr->exec_gui_callback());
+	// The linking, the editor's init and its default state all need the editor.
+	if (_gui_ptr == nullptr) {
+		throw StartError(parts.step, "the creator gave no editor");
+	}
+	parts.host_gui.reset(new HostGuiRtasMac);
+	_host_gui_ptr = parts.host_gui.get();
+}
+
+void RtasMacProcess::start_link(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit linking...");
+	parts.host_dsp->set_plugin(*this);
+	parts.host_gui->set_plugin(*this);
+	_dsp_ptr->set_host(*parts.host_dsp.release());
+	_gui_ptr->set_host(*parts.host_gui.release());
+	_dsp_ptr->set_gui(*_gui_ptr);
+	_gui_ptr->set_dsp(*_dsp_ptr);
+}
+
+void RtasMacProcess::start_create_window(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit new window...");
+	{
+		// The editor owns the window once it has it.
+		std::unique_ptr<reviru::WindowMachO> win(new reviru::WindowMachO(reviru::Coord2D(100, 100)));
+		_gui_ptr->set_msg_mgr_ptr(static_cast<reviru::WindowInterface*>(win.get()));
+		_win_ptr = win.release();
+	}
+	int w = -1;
+	int h = -1;
+	_gui_ptr->get_max_window_size(w, h);
+	_width = w;
+	_height = h;
+}
+
+void RtasMacProcess::start_size_param_tables(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit _priority_list...");
+	size_param_tables(_dsp_ptr->get_nbr_param());
+}
+
+void RtasMacProcess::start_create_midi(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit midi...");
+	if (_process_group_ptr->is_midi_enabled()) {
+		_midi_mgr_ptr.reset(new MidiMgr);
+		_midi_comp_owned.reset(new RtasMacMidiDevSelComp);
+		_midi_dev_sel_dispatcher_ptr.reset(new MidiDevSelDispatcher);
+		_midi_receiver_ptr = dynamic_cast<MidiReceiverInterface*>(_dsp_ptr.get());
+		if (_midi_receiver_ptr != nullptr) {
+			_midi_mgr_ptr->connect_obj(*_midi_receiver_ptr, *_dsp_ptr, *_midi_dev_sel_dispatcher_ptr, *this);
+		}
+		_midi_dev_sel_dispatcher_ptr->register_dev_list(*_midi_comp_owned);
+		_midi_comp_owned->set_midi_mgr(*_midi_mgr_ptr);
+		_midi_dev_sel_rtas_comp_ptr.store(_midi_comp_owned.get(), std::memory_order_release);
+	}
+}
+
+void RtasMacProcess::start_init_dsp(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit dsp init...");
+	_dsp_ptr->init();
+	// An audio object may register its parameters only in init.
+	if (_dsp_ptr->get_nbr_param() != _nbr_param) {
+		size_param_tables(_dsp_ptr->get_nbr_param());
+	}
+	_released_param_flags.assign(size_t(_nbr_param), true);
+}
+
+void RtasMacProcess::start_init_midi(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit midi init...");
+	if (_midi_mgr_ptr != nullptr) {
+		_midi_mgr_ptr->init();
+		_midi_dev_sel_dispatcher_ptr->init();
+		_midi_dev_sel_dispatcher_ptr->select_default_dev(true, false);
+	}
+}
+
+void RtasMacProcess::start_init_gui(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit gui init...");
+	_gui_ptr->init();
+}
+
+void RtasMacProcess::start_autoload_settings(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit SettingMgr...");
+	SettingAutoload* autoload_ptr = _dsp_ptr->use_settings().use_autoload();
+	if (autoload_ptr != nullptr) {
+		autoload_ptr->execute_autoloading();
+	}
+}
+
+void RtasMacProcess::start_dsp_default_state(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit dsp default state...");
+	_dsp_ptr->set_default_state();
+}
+
+void RtasMacProcess::start_midi_default_state(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit midi default state...");
+	if (_midi_mgr_ptr != nullptr) {
+		_midi_mgr_ptr->set_default_state();
+	}
+}
+
+void RtasMacProcess::start_gui_default_state(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit gui default state...");
+	_gui_ptr->set_default_state();
+}
+
+void RtasMacProcess::start_set_sample_freq(StartParts& /*parts*/)
+{
+	const float sample_freq = float(GetSampleRate());
+	QLOG_INFO("RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
+	_dsp_ptr->set_sample_freq(sample_freq);
+}
+
+void RtasMacProcess::start_read_channels(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit configuring format for dsp");
+	if (GetProcessType() != nullptr) {
+		EPlugIn_StemFormat in_format = EPlugIn_StemFormat(-1);
+		EPlugIn_StemFormat out_format = EPlugIn_StemFormat(-1);
+		GetProcessType()->GetStemFormats(&in_format, &out_format);
+		if (in_format == ePlugIn_StemFormat_Mono) {
+			_num_inputs = 1;
+		} else if (in_format == ePlugIn_StemFormat_Stereo) {
+			_num_inputs = 2;
+		}
+		if (out_format == ePlugIn_StemFormat_Mono) {
+			_num_outputs = 1;
+		} else if (out_format == ePlugIn_StemFormat_Stereo) {
+			_num_outputs = 2;
+		}
+	}
+	QLOG_INFO("RtasMacProcess::EffectInit _num_inputs = %1%", _num_inputs);
+	QLOG_INFO("RtasMacProcess::EffectInit _num_outputs = %1%", _num_outputs);
+}
+
+void RtasMacProcess::start_create_controls(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit create controls");
+	create_controls();
+}
+
+void RtasMacProcess::start_apply_program_0(StartParts& parts)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit loading bank 0");
+	ProgramSlot slot;
+	parts.bank.load(0, slot);
+
+	QLOG_INFO("RtasMacProcess::EffectInit set_program 0");
+	_dsp_ptr->set_program_name(slot.get_name());
+	_dsp_ptr->set_program(slot);
+}
+
+void RtasMacProcess::start_create_midi_node(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn");
+	if (MIDILogIn() == 0) {
+		QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn OK");
+		// The node is named after the effect type; without a type there is no node, but
+		// the timer and the setup menu still come.
+		CEffectType* type_ptr = GetProcessType();
+		if (type_ptr != nullptr) {
+			unsigned char name[64 + 1];
+			type_ptr->GetProcessTypeName(63, name);
+			p2cstrcpy_in_place(name);
+			QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
+			_midi_node_ptr.reset(new CEffectMIDIDirectDeliveryNode(
+				GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent, reinterpret_cast<uintptr_t>(this), 0,
+				reinterpret_cast<const char*>(name)));
+			QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
+			_midi_node_ptr->Initialize(1, 0);
+		}
+	}
+}
+
+void RtasMacProcess::start_install_timer(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit install fx_idle");
+	platform::carbon_events::InstallEventLoopTimer(
+		platform::carbon_events::GetCurrentEventLoop(), 0.0, kFxIdleInterval,
+		&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
+}
+
+void RtasMacProcess::start_show_rtas_menu(StartParts& /*parts*/)
+{
+	QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
+	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr.get());
+	if (setup_ptr != nullptr) {
+		QLOG_INFO("show rtas menu ...");
+		SetupMgr& setup_mgr = setup_ptr->use_setup_mgr();
+		setup_mgr.show_rtas_menu(true);
+		SetupMLRtasShowAuto show_auto;
+		show_auto.set_setup_mgr(setup_mgr);
+		show_auto.update_gui();
+	} else {
+		QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
 	}
 }
 

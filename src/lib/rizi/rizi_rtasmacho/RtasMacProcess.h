@@ -129,10 +129,10 @@ public:
 
 	// Accessors
 	bool is_dsp_ok() const { return _dsp_ok_flag.load(std::memory_order_acquire); }
-	DspInterface* get_dsp_ptr() const { return _dsp_ptr; }
-	GuiInterface* get_gui_ptr() const { return _gui_ptr; }
-	BkgInterface* get_bkg_ptr() const { return _bkg_ptr; }
-	MidiMgr* get_midi_mgr_ptr() const { return _midi_mgr_ptr; }
+	DspInterface* get_dsp_ptr() const { return _dsp_ptr.get(); }
+	GuiInterface* get_gui_ptr() const { return _gui_ptr.get(); }
+	BkgInterface* get_bkg_ptr() const { return _bkg_ptr.get(); }
+	MidiMgr* get_midi_mgr_ptr() const { return _midi_mgr_ptr.get(); }
 	RtasMacMidiDevSelComp* get_midi_dev_sel_rtas_comp_ptr() const
 	{
 		return _midi_dev_sel_rtas_comp_ptr.load(std::memory_order_acquire);
@@ -166,6 +166,33 @@ protected:
 		bool _old;
 	};
 
+	// The instance start, step by step; a step that fails names itself in the log.
+	struct StartParts;
+	typedef void (RtasMacProcess::*StartStep)(StartParts& parts);
+	void run_start_step(const char* name, StartStep step, StartParts& parts);
+	void start_find_group(StartParts& parts);
+	void start_create_dsp(StartParts& parts);
+	void start_create_bkg(StartParts& parts);
+	void start_load_factory_bank(StartParts& parts);
+	void start_create_gui(StartParts& parts);
+	void start_link(StartParts& parts);
+	void start_create_window(StartParts& parts);
+	void start_size_param_tables(StartParts& parts);
+	void start_create_midi(StartParts& parts);
+	void start_init_dsp(StartParts& parts);
+	void start_init_midi(StartParts& parts);
+	void start_init_gui(StartParts& parts);
+	void start_autoload_settings(StartParts& parts);
+	void start_dsp_default_state(StartParts& parts);
+	void start_midi_default_state(StartParts& parts);
+	void start_gui_default_state(StartParts& parts);
+	void start_set_sample_freq(StartParts& parts);
+	void start_read_channels(StartParts& parts);
+	void start_create_controls(StartParts& parts);
+	void start_apply_program_0(StartParts& parts);
+	void start_create_midi_node(StartParts& parts);
+	void start_install_timer(StartParts& parts);
+	void start_show_rtas_menu(StartParts& parts);
 	// A failed start freed the host objects it had not handed over yet.
 	void forget_host_objects_not_handed_over();
 	// The per-parameter tables: priorities, editor flags, the queue of host-control writes.
@@ -181,11 +208,16 @@ protected:
 	// Removes the editor's handler and timer from the host's window, when installed.
 	void disconnect_window();
 	void follow_host_tempo();
+	// Lets go of the framework objects without deleting them, after a teardown step failed.
+	void abandon_framework_objects();
 
-	DspInterface* _dsp_ptr;
-	BkgInterface* _bkg_ptr;
+	// The framework objects the instance owns are created by the start and deleted by the
+	// teardown, which releases them in an order of its own (see the destructor): the
+	// declaration order here is not the order they go in.
+	std::unique_ptr<DspInterface> _dsp_ptr;
+	std::unique_ptr<BkgInterface> _bkg_ptr;
 	std::atomic<bool> _dsp_ok_flag;
-	GuiInterface* _gui_ptr;
+	std::unique_ptr<GuiInterface> _gui_ptr;
 	HostDspInterface* _host_dsp_ptr;
 	HostGuiInterface* _host_gui_ptr;
 	RtasMacProcessGroup* _process_group_ptr;
@@ -197,13 +229,13 @@ protected:
 	int32_t _num_outputs;
 	int32_t _last_control_id;
 	std::string _rel_plugin_dir;
-	MidiMgr* _midi_mgr_ptr;
+	std::unique_ptr<MidiMgr> _midi_mgr_ptr;
 	MidiReceiverInterface* _midi_receiver_ptr;
 	// Read by the host's MIDI thread.
 	std::atomic<RtasMacMidiDevSelComp*> _midi_dev_sel_rtas_comp_ptr;
-	MidiDevSelDispatcher* _midi_dev_sel_dispatcher_ptr;
+	std::unique_ptr<MidiDevSelDispatcher> _midi_dev_sel_dispatcher_ptr;
 	// Owns the component that _midi_dev_sel_rtas_comp_ptr publishes.
-	RtasMacMidiDevSelComp* _midi_comp_owned = nullptr;
+	std::unique_ptr<RtasMacMidiDevSelComp> _midi_comp_owned;
 	ParamPriorityList _priority_list;
 	// The bank hand-over to the audio thread; the main thread is its only writer.
 	basic::LockFreeBuffer<BankManager> _shared_bank;
@@ -216,7 +248,7 @@ protected:
 	EventLoopTimerRef _win_timer_ref;
 	EventLoopTimerRef _fx_idle_timer_ref;
 	WindowRef _win_tr;
-	CEffectMIDIDirectDeliveryNode* _midi_node_ptr;
+	std::unique_ptr<CEffectMIDIDirectDeliveryNode> _midi_node_ptr;
 
 	int _nbr_param;
 	// The last bank written into _shared_bank, for the size query (main thread).

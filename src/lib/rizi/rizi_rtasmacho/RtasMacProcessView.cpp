@@ -68,7 +68,7 @@ CPlugInView* RtasMacProcess::CreateCPlugInView()
 		root.reset();
 		_view_ptr = nullptr;
 	} catch (...) {
-		QLOG_ERROR("RtasMacProcess::CreateCPlugInView unkown exception");
+		QLOG_ERROR("RtasMacProcess::CreateCPlugInView unknown exception");
 		root.reset();
 		_view_ptr = nullptr;
 	}
@@ -157,11 +157,11 @@ OSStatus RtasMacProcess::event_handler_proc(EventHandlerCallRef /*call*/, EventR
 		}
 		return win_ptr->handle_event(event) ? OSStatus(0) : kEventNotHandled;
 	} catch (const std::runtime_error& e) {
-		QLOG_ERROR("runtime_error catched in RtasMacProcess::event_handler_proc : '%1%'", e.what());
+		QLOG_ERROR("runtime_error caught in RtasMacProcess::event_handler_proc : '%1%'", e.what());
 	} catch (const std::bad_alloc&) {
-		QLOG_ERROR("bad_alloc catched in RtasMacProcess::event_handler_proc.");
+		QLOG_ERROR("bad_alloc caught in RtasMacProcess::event_handler_proc.");
 	} catch (...) {
-		QLOG_ERROR("Unknow exception catched in RtasMacProcess::event_handler_proc.");
+		QLOG_ERROR("Unknown exception caught in RtasMacProcess::event_handler_proc.");
 	}
 	return kEventNotHandled;
 }
@@ -203,7 +203,7 @@ ComponentResult RtasMacProcess::ChooseControl(Point point, int32_t* control)
 		return 0;
 	}
 	*control = 0;
-	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr);
+	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr.get());
 	if (setup_ptr == nullptr) {
 		return 0;
 	}
