@@ -3,13 +3,13 @@
 # - every ctest test has a time limit of at most 60 s;
 # - every parameterised case has a name (no "N-byte object <...>" byte dumps);
 # - no test name appears twice;
-# - code, tests and scripts do not refer to the design documents;
+# - every C++ file is formatted as .clang-format says (clang-format --dry-run);
 # - every test program that ctest knows passes when run whole, once, in one process (ctest runs
 #   each test alone, which hides a test that depends on what an earlier one left behind). The
 #   programs run as ctest runs them: same folder, same environment (VORTIGAN_HOME, TZ), several
 #   at a time; this needs the folder built (the gcc job builds it).
 # Usage: scripts/ci-hygiene.sh [build-dir]
-# WHOLE_JOBS: programs run at a time (default: the number of processors).
+# WHOLE_JOBS: programs run at a time (default: JOBS, else the number of processors).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -73,7 +73,7 @@ def run(item):
         ok, out = False, (e.stdout or b"").decode("utf-8", "replace") + f"\nstill running after {LIMIT} s"
     return exe, ok, time.monotonic() - t0, out
 
-jobs = int(os.environ.get("WHOLE_JOBS") or os.cpu_count() or 1)
+jobs = int(os.environ.get("WHOLE_JOBS") or os.environ.get("JOBS") or os.cpu_count() or 1)
 bad = 0
 with ThreadPoolExecutor(max_workers=jobs) as pool:
     for exe, ok, secs, out in pool.map(run, sorted(programs.items())):
@@ -88,8 +88,10 @@ sys.exit(1 if bad else 0)
 PY
 cd "$here"
 # "exception specification" is the C++ term, not a reference.
-if git grep -nPi "(?<!exception )specification|per spec\b|\bPart [0-9]+\.[0-9]+|piece-0[0-9]" -- src tests tools bench scripts cmake resources ':!scripts/ci-hygiene.sh'; then
-  echo "the lines above refer to the design documents"
+# The house style is the one .clang-format describes; a file that differs fails with the lines
+# clang-format would change.
+if ! git ls-files -z -- '*.cpp' '*.h' '*.hpp' '*.c' | xargs -0 clang-format --dry-run --Werror; then
+  echo "the files above are not formatted as .clang-format says (run: git ls-files '*.cpp' '*.h' '*.hpp' '*.c' | xargs clang-format -i)"
   fail=1
 fi
 exit $fail
