@@ -6,6 +6,7 @@
 
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
+#include "support/BoxUser.h"
 
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/reviru/Clock.h"
@@ -81,27 +82,8 @@ private:
 	rizi::HostGuiInterface& _host;
 };
 
-// Answers every message box: records its title and text and presses a button (0: OK or Yes,
-// 1: Cancel or No, -1: Return, which takes the default button).
-class BoxUser {
-public:
-	BoxUser();
-	~BoxUser();
-	BoxUser(const BoxUser&) = delete;
-	BoxUser& operator=(const BoxUser&) = delete;
-
-	struct Box {
-		std::string title;
-		std::string text;
-	};
-	std::vector<Box> boxes() const;
-
-	int answer = 0;
-
-private:
-	class Impl;
-	std::unique_ptr<Impl> _impl;
-};
+// Answers every message box (0: OK or Yes, 1: Cancel or No, -1: Return).
+using testsupport::BoxUser;
 
 // Answers the file dialogs: a chosen path, a cancel, or no usable answer.
 class DialogUser {

@@ -6,6 +6,7 @@
 
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
+#include "support/BoxUser.h"
 
 #include "lib/reviru/CtrlGroupItem.h"
 #include "lib/reviru/MenuList.h"
@@ -45,27 +46,8 @@ std::vector<std::string> describe(const reviru::MenuList& menu);
 // The first visible item with that label (searched in sub-menus too), or null.
 reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
 
-// Answers every message box: records its title and text (from the log) and presses a button
-// (0: OK or Yes, 1: Cancel or No; -1: Return, the default button).
-class BoxUser {
-public:
-	BoxUser();
-	~BoxUser();
-	BoxUser(const BoxUser&) = delete;
-	BoxUser& operator=(const BoxUser&) = delete;
-
-	struct Box {
-		std::string title;
-		std::string text;
-	};
-	std::vector<Box> boxes() const;
-
-	int answer = 0;
-
-private:
-	class Impl;
-	std::unique_ptr<Impl> _impl;
-};
+// Answers every message box (0: OK or Yes, 1: Cancel or No, -1: Return).
+using testsupport::BoxUser;
 
 // Answers the file dialogs with a path (or a cancel / an invalid reply).
 class DialogUser {
