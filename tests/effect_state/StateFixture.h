@@ -15,6 +15,7 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/zomi/ZomiParams.h"
+#include "support/StubHostDsp.h"
 
 #include <cstdio>
 #include <string>
@@ -50,30 +51,15 @@ private:
 	bool _int_flag;
 };
 
-class FakeHost : public rizi::HostDspInterface {
+// Records the banks handed to it.
+class FakeHost : public testsupport::StubHostDsp {
 public:
-	int init() override { return 0; }
-	double get_property(const char*) const override { return 0; }
-	void get_time_info(rizi::TimeInfo&) const override {}
-	bool is_input_connected(int, int) const override { return true; }
-	bool is_output_connected(int, int) const override { return true; }
-	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
-	bool is_param_free(int, int) override { return true; }
-	bool reserve_param(int, int) override { return true; }
-	void release_param(int, int) override {}
-	bool set_param(int, float, int) override { return true; }
-	bool set_param_host_only(int, float, int) override { return true; }
-	bool set_param_pi_only(int, float, int) override { return true; }
-	void set_program(const rizi::ProgramSlot&, int) override {}
-	rizi::ParamReorderInterface* use_param_reorder() override { return nullptr; }
 	void update_bank(const rizi::BankManager& bank) override
 	{
 		_bank_arr.push_back(bank);
 	}
 	std::vector<rizi::BankManager> _bank_arr;
 protected:
-	int do_start_bkg_thread() override { return 0; }
-	void do_stop_bkg_thread() override {}
 	std::string do_get_plugin_dir() override { return std::string(); }
 };
 
