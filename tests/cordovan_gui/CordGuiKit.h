@@ -7,6 +7,7 @@
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
 #include "support/BoxUser.h"
+#include "support/DialogUser.h"
 
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/reviru/Clock.h"
@@ -86,23 +87,7 @@ private:
 using testsupport::BoxUser;
 
 // Answers the file dialogs: a chosen path, a cancel, or no usable answer.
-class DialogUser {
-public:
-	enum Kind { CHOOSE, CANCEL, FAIL };
-
-	DialogUser();
-	~DialogUser();
-	DialogUser(const DialogUser&) = delete;
-	DialogUser& operator=(const DialogUser&) = delete;
-
-	void answer(Kind kind, const std::string& path = std::string());
-	struct Seen {
-		std::string title;
-		std::string start_folder;
-		std::string suggested_name;
-	};
-	std::vector<Seen> seen() const;
-};
+using testsupport::DialogUser;
 
 // A fresh folder under the temporary home.
 std::string make_temp_dir(const std::string& name);

@@ -7,6 +7,7 @@
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
 #include "support/BoxUser.h"
+#include "support/DialogUser.h"
 
 #include "lib/reviru/CtrlGroupItem.h"
 #include "lib/reviru/MenuList.h"
@@ -50,15 +51,7 @@ reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
 using testsupport::BoxUser;
 
 // Answers the file dialogs with a path (or a cancel / an invalid reply).
-class DialogUser {
-public:
-	enum Kind { CHOOSE, CANCEL, INVALID };
-	DialogUser();
-	~DialogUser();
-	void answer(Kind kind, const std::string& path = std::string());
-	// Titles of the dialogs shown.
-	std::vector<std::string> titles() const;
-};
+using testsupport::DialogUser;
 
 // The editor with a setup button in a window. Parameters 1 and 2 have controls.
 class SetupRig {
