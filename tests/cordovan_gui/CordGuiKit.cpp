@@ -1,4 +1,5 @@
 #include "cordovan_gui/CordGuiKit.h"
+#include "support/SilentBlock.h"
 
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/reviru/MenuItem.h"
@@ -108,12 +109,7 @@ EffectEditorRig::~EffectEditorRig()
 
 void EffectEditorRig::block(long nbr_spl)
 {
-	std::vector<float> in(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_l(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_r(size_t(nbr_spl), 0.0f);
-	const float* in_arr[2] = {in.data(), in.data()};
-	float* out_arr[2] = {out_l.data(), out_r.data()};
-	host.process(out_arr, in_arr, nbr_spl);
+	testsupport::process_silence(host, nbr_spl);
 }
 
 void EffectEditorRig::advance(double dt)
