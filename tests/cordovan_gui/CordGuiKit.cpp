@@ -16,52 +16,6 @@
 
 namespace cord_test {
 
-namespace {
-
-void describe_into(const reviru::MenuList& menu, int depth, std::vector<std::string>& out)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		const reviru::MenuNodeInterface& node = menu.use_node(i);
-		std::string line(size_t(depth) * 2, ' ');
-		const auto* item_ptr = dynamic_cast<const reviru::MenuItem*>(&node);
-		const auto* list_ptr = dynamic_cast<const reviru::MenuList*>(&node);
-		if (item_ptr != nullptr) {
-			line += item_ptr->get_label();
-			if (item_ptr->is_checked()) {
-				line += " [x]";
-			}
-		} else if (list_ptr != nullptr) {
-			line += "> " + list_ptr->get_label();
-		} else {
-			line += "----";
-		}
-		out.push_back(line);
-		if (list_ptr != nullptr) {
-			describe_into(*list_ptr, depth + 1, out);
-		}
-	}
-}
-
-}  // namespace
-
-std::vector<std::string> describe(const reviru::MenuList& menu)
-{
-	std::vector<std::string> out;
-	describe_into(menu, 0, out);
-	return out;
-}
-
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		auto* item_ptr = dynamic_cast<reviru::MenuItem*>(&menu.use_node(i));
-		if (item_ptr != nullptr && item_ptr->get_label() == label) {
-			return item_ptr;
-		}
-	}
-	return nullptr;
-}
-
 std::string make_temp_dir(const std::string& name)
 {
 	const char* home_0 = std::getenv("VORTIGAN_HOME");

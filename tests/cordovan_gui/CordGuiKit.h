@@ -7,6 +7,7 @@
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
 #include "support/BoxUser.h"
+#include "support/MenuText.h"
 #include "support/DialogUser.h"
 
 #include "effect/dsp/VortiganDsp.h"
@@ -27,11 +28,9 @@
 
 namespace cord_test {
 
-// One line per node as the menu shows it: two blanks a level, an item's label and " [x]"
-// when marked, "> label" for a sub-menu.
-std::vector<std::string> describe(const reviru::MenuList& menu);
-// The item of that label in the list itself (not in sub-menus), or null.
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
+// The menu's lines and its items by label (see support/MenuText.h).
+using testsupport::describe;
+using testsupport::find_item;
 
 // Forwards to the host's editor face and keeps a copy of every bank handed to the audio object.
 // Takes the host's object over, as the editor that owns this one owned it.

@@ -9,69 +9,6 @@
 
 namespace setup_test {
 
-namespace {
-
-void describe_into(const reviru::MenuList& menu, int depth, std::vector<std::string>& out)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		const reviru::MenuNodeInterface& node = menu.use_node(i);
-		std::string line(size_t(depth) * 2, ' ');
-		const auto* item_ptr = dynamic_cast<const reviru::MenuItem*>(&node);
-		const auto* list_ptr = dynamic_cast<const reviru::MenuList*>(&node);
-		if (item_ptr != nullptr) {
-			line += item_ptr->get_label();
-			if (item_ptr->is_disable()) {
-				line += " {off}";
-			}
-			if (item_ptr->is_checked()) {
-				line += " [x]";
-			}
-		} else if (list_ptr != nullptr) {
-			line += "> " + list_ptr->get_label();
-		} else if (node.get_label().empty()) {
-			line += "----";
-		} else {
-			line += "-- " + node.get_label() + " --";
-		}
-		if (!node.is_visible()) {
-			line += " (hidden)";
-		}
-		out.push_back(line);
-		if (list_ptr != nullptr) {
-			describe_into(*list_ptr, depth + 1, out);
-		}
-	}
-}
-
-}  // namespace
-
-std::vector<std::string> describe(const reviru::MenuList& menu)
-{
-	std::vector<std::string> out;
-	describe_into(menu, 0, out);
-	return out;
-}
-
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		reviru::MenuNodeInterface& node = menu.use_node(i);
-		if (!node.is_visible()) {
-			continue;
-		}
-		if (auto* item_ptr = dynamic_cast<reviru::MenuItem*>(&node)) {
-			if (item_ptr->get_label() == label && !item_ptr->is_disable()) {
-				return item_ptr;
-			}
-		} else if (auto* list_ptr = dynamic_cast<reviru::MenuList*>(&node)) {
-			if (reviru::MenuItem* found_ptr = find_item(*list_ptr, label)) {
-				return found_ptr;
-			}
-		}
-	}
-	return nullptr;
-}
-
 // SetupRig ------------------------------------------------------------------------------------
 
 SetupRig::SetupRig(bool midi_flag, bool web_flag, bool nrpn_flag, double hide, bool updates_flag)

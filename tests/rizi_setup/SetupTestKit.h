@@ -7,6 +7,7 @@
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
 #include "support/BoxUser.h"
+#include "support/MenuText.h"
 #include "support/DialogUser.h"
 
 #include "lib/reviru/CtrlGroupItem.h"
@@ -37,15 +38,9 @@ private:
 	std::string _url;
 };
 
-// One line per node as the menu would show it: depth by two blanks, then
-//   item:  label, " {off}" when disabled, " [x]" when checked
-//   title: "-- label --" (a separator: "----")
-//   sub:   "> label"
-// and " (hidden)" after any node that is not visible.
-std::vector<std::string> describe(const reviru::MenuList& menu);
-
-// The first visible item with that label (searched in sub-menus too), or null.
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
+// The menu's lines and its items by label (see support/MenuText.h).
+using testsupport::describe;
+using testsupport::find_item;
 
 // Answers every message box (0: OK or Yes, 1: Cancel or No, -1: Return).
 using testsupport::BoxUser;
