@@ -1,5 +1,6 @@
 #include "cordovan_gui/CordGuiKit.h"
 #include "support/SilentBlock.h"
+#include "support/BundleResources.h"
 
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/reviru/MenuItem.h"
@@ -40,10 +41,7 @@ std::string read_file(const std::string& path)
 
 EffectEditorRig::EffectEditorRig()
 {
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();
 
 	host.attach(dsp, &gui, &bkg);

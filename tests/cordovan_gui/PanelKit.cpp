@@ -1,5 +1,6 @@
 #include "cordovan_gui/PanelKit.h"
 #include "support/SilentBlock.h"
+#include "support/BundleResources.h"
 
 #include "effect/gui/GuiConstants.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
@@ -103,10 +104,7 @@ void PanelEditor::change_time_unit()
 
 PanelRig::PanelRig(bool open_flag) : window(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))
 {
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();
 
 	gui.set_msg_mgr_ptr(&window);

@@ -4,6 +4,7 @@
 #include "lib/reviru/MenuItem.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <mutex>
 
@@ -15,10 +16,7 @@ SetupRig::SetupRig(bool midi_flag, bool web_flag, bool nrpn_flag, double hide, b
 :	window(reviru::Coord2D(200, 100))
 {
 	// The message boxes draw pictures of the bundle.
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 
 	rig.reset(new gui_test::EditorRig(rizihost::FakeDsp::Config(), midi_flag));
 	rig->dsp.hide_parameters = hide;
