@@ -19,6 +19,7 @@
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "host/standin_host/TestHost.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
@@ -435,10 +436,7 @@ protected:
 	}
 	void SetUp() override
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_TEST_BUNDLE);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-		    sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_TEST_BUNDLE);
 	}
 	void TearDown() override { sys::ResourceManager::use_instance().reset_for_tests(); }
 

@@ -5,6 +5,7 @@
 
 #include "effect/disto/DistoFactory.h"
 #include "effect/disto/DistType.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +26,6 @@ std::vector<float> noise(long n, uint32_t seed, float amp)
 		v[size_t(i)] = y * amp;
 	}
 	return v;
-}
-
-bool same_bits(const float* a, const float* b, long n, long& first)
-{
-	for (long i = 0; i < n; ++i) {
-		if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) {
-			first = i;
-			return false;
-		}
-	}
-	return true;
 }
 
 struct Controls
@@ -112,10 +102,8 @@ void check_group(int type, int nbr, float fs)
 		++step;
 	}
 	for (int c = 0; c < nbr; ++c) {
-		long first = -1;
-		EXPECT_TRUE(same_bits(ref_buf[size_t(c)].data(), dut_buf[size_t(c)].data(), total, first))
-		    << DistType::_type_name_0_arr[type] << ", " << nbr << " channels at " << fs << " Hz, channel " << c
-		    << ", sample " << first;
+		EXPECT_TRUE(testsupport::bits_equal(ref_buf[size_t(c)], dut_buf[size_t(c)]))
+		    << DistType::_type_name_0_arr[type] << ", " << nbr << " channels at " << fs << " Hz, channel " << c;
 	}
 }
 

@@ -8,32 +8,6 @@
 
 namespace cordtest {
 
-void PlainParam::get_name(char* text, long size) const
-{
-	basic::strncpy_0(text, "Plain", size);
-}
-
-void PlainParam::get_unit(char* text, long size) const
-{
-	basic::strncpy_0(text, "", size);
-}
-
-void PlainParam::do_print_val(char* text, long size, double val) const
-{
-	char tmp[32];
-	std::snprintf(tmp, sizeof(tmp), "%.4f", val);
-	basic::strncpy_0(text, tmp, size);
-}
-
-double PlainParam::do_scan_val(const char* text, bool& ok) const
-{
-	double v = 0;
-	if (std::sscanf(text, "%lf", &v) == 1) {
-		ok = true;
-	}
-	return v;
-}
-
 const std::vector<int>& effect_discrete()
 {
 	static const std::vector<int> list = {1, 5, 35, 45, 46, 47, 52, 62, 63, 64, 69, 79, 80, 81, 86, 96, 97, 98};
@@ -53,7 +27,7 @@ void register_params(rizi::PluginInternal& plugin, int nbr_param)
 	for (int i = 0; i < nbr_param; ++i) {
 		const bool disc_flag = nbr_param == 100 && std::find(disc.begin(), disc.end(), i) != disc.end();
 		const bool fixed_flag = nbr_param == 100 && std::find(fixed.begin(), fixed.end(), i) != fixed.end();
-		basic::SharedPtr<rizi::NormalizedParamInterface> p(new PlainParam(disc_flag ? 1 : 0, !fixed_flag));
+		basic::SharedPtr<rizi::NormalizedParamInterface> p(new testsupport::LinearParam(i, disc_flag ? 1 : 0, !fixed_flag));
 		p->init(0.5, 0);
 		plugin.register_param(p);
 	}

@@ -12,6 +12,7 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
+#include "support/LinearParam.h"
 #include "support/StubDsp.h"
 
 #include <string>
@@ -101,27 +102,6 @@ public:
 	void tick(int) override {}
 
 	std::vector<LedEvent> _list;
-};
-
-// A parameter that is its own normalised value.
-class PlainParam : public rizi::NormalizedParamInterface {
-public:
-	explicit PlainParam(int range_type, bool morphable_flag = true)
-	: _range_type(range_type), _morphable_flag(morphable_flag) {}
-	void get_name(char* text, long size) const override;
-	void get_unit(char* text, long size) const override;
-	int get_range_type() const override { return _range_type; }
-	bool is_morphable() const override { return _morphable_flag; }
-	double denormalize_val(float v) const override { return v; }
-	float normalize_val(double v) const override { return float(v); }
-
-protected:
-	void do_print_val(char* text, long size, double val) const override;
-	double do_scan_val(const char* text, bool& ok) const override;
-
-private:
-	int _range_type;
-	bool _morphable_flag;
 };
 
 // The effect's discrete and not-morphable parameters, by index.

@@ -1,13 +1,12 @@
 #include "cordovan_gui/CordGuiKit.h"
-
-#include "sys/LogCapture.h"
+#include "support/SilentBlock.h"
+#include "support/BundleResources.h"
 
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/reviru/MenuItem.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
-#include "platform/windows/MacWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -17,101 +16,6 @@
 #include <sys/stat.h>
 
 namespace cord_test {
-
-namespace {
-
-void describe_into(const reviru::MenuList& menu, int depth, std::vector<std::string>& out)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		const reviru::MenuNodeInterface& node = menu.use_node(i);
-		std::string line(size_t(depth) * 2, ' ');
-		const auto* item_ptr = dynamic_cast<const reviru::MenuItem*>(&node);
-		const auto* list_ptr = dynamic_cast<const reviru::MenuList*>(&node);
-		if (item_ptr != nullptr) {
-			line += item_ptr->get_label();
-			if (item_ptr->is_checked()) {
-				line += " [x]";
-			}
-		} else if (list_ptr != nullptr) {
-			line += "> " + list_ptr->get_label();
-		} else {
-			line += "----";
-		}
-		out.push_back(line);
-		if (list_ptr != nullptr) {
-			describe_into(*list_ptr, depth + 1, out);
-		}
-	}
-}
-
-}  // namespace
-
-std::vector<std::string> describe(const reviru::MenuList& menu)
-{
-	std::vector<std::string> out;
-	describe_into(menu, 0, out);
-	return out;
-}
-
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		auto* item_ptr = dynamic_cast<reviru::MenuItem*>(&menu.use_node(i));
-		if (item_ptr != nullptr && item_ptr->get_label() == label) {
-			return item_ptr;
-		}
-	}
-	return nullptr;
-}
-
-// BoxUser -------------------------------------------------------------------------------------
-
-class BoxUser::Impl {
-public:
-	sys_test::LogCapture log;
-};
-
-BoxUser::BoxUser() : _impl(new Impl)
-{
-	standin::windows::clear_events();
-	standin::windows::set_responder([this](WindowRef) {
-		// Points inside the box's first and second buttons.
-		if (answer == 0) {
-			standin::windows::post_click(Point{215, 378});
-		} else if (answer == 1) {
-			standin::windows::post_click(Point{215, 277});
-		} else {
-			standin::windows::post_key('\r');
-		}
-	});
-}
-
-BoxUser::~BoxUser()
-{
-	standin::windows::set_responder(nullptr);
-	standin::windows::clear_events();
-}
-
-std::vector<BoxUser::Box> BoxUser::boxes() const
-{
-	static const std::string prefix = "SimpleMessageBoxImpl::do_ask '";
-	static const std::string sep = "' | '";
-	std::vector<Box> out;
-	for (const auto& line : _impl->log.get()) {
-		if (line.msg.compare(0, prefix.size(), prefix) != 0) {
-			continue;
-		}
-		const size_t pos = line.msg.find(sep, prefix.size());
-		if (pos == std::string::npos || line.msg.size() < pos + sep.size() + 1) {
-			continue;
-		}
-		Box box;
-		box.title = line.msg.substr(prefix.size(), pos - prefix.size());
-		box.text = line.msg.substr(pos + sep.size(), line.msg.size() - pos - sep.size() - 1);
-		out.push_back(box);
-	}
-	return out;
-}
 
 std::string make_temp_dir(const std::string& name)
 {
@@ -137,10 +41,7 @@ std::string read_file(const std::string& path)
 
 EffectEditorRig::EffectEditorRig()
 {
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();
 
 	host.attach(dsp, &gui, &bkg);
@@ -160,12 +61,7 @@ EffectEditorRig::~EffectEditorRig()
 
 void EffectEditorRig::block(long nbr_spl)
 {
-	std::vector<float> in(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_l(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_r(size_t(nbr_spl), 0.0f);
-	const float* in_arr[2] = {in.data(), in.data()};
-	float* out_arr[2] = {out_l.data(), out_r.data()};
-	host.process(out_arr, in_arr, nbr_spl);
+	testsupport::process_silence(host, nbr_spl);
 }
 
 void EffectEditorRig::advance(double dt)

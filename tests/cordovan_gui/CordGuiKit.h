@@ -6,6 +6,9 @@
 
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
+#include "support/BoxUser.h"
+#include "support/MenuText.h"
+#include "support/DialogUser.h"
 
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/reviru/Clock.h"
@@ -25,11 +28,9 @@
 
 namespace cord_test {
 
-// One line per node as the menu shows it: two blanks a level, an item's label and " [x]"
-// when marked, "> label" for a sub-menu.
-std::vector<std::string> describe(const reviru::MenuList& menu);
-// The item of that label in the list itself (not in sub-menus), or null.
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
+// The menu's lines and its items by label (see support/MenuText.h).
+using testsupport::describe;
+using testsupport::find_item;
 
 // Forwards to the host's editor face and keeps a copy of every bank handed to the audio object.
 // Takes the host's object over, as the editor that owns this one owned it.
@@ -81,46 +82,11 @@ private:
 	rizi::HostGuiInterface& _host;
 };
 
-// Answers every message box: records its title and text and presses a button (0: OK or Yes,
-// 1: Cancel or No, -1: Return, which takes the default button).
-class BoxUser {
-public:
-	BoxUser();
-	~BoxUser();
-	BoxUser(const BoxUser&) = delete;
-	BoxUser& operator=(const BoxUser&) = delete;
-
-	struct Box {
-		std::string title;
-		std::string text;
-	};
-	std::vector<Box> boxes() const;
-
-	int answer = 0;
-
-private:
-	class Impl;
-	std::unique_ptr<Impl> _impl;
-};
+// Answers every message box (0: OK or Yes, 1: Cancel or No, -1: Return).
+using testsupport::BoxUser;
 
 // Answers the file dialogs: a chosen path, a cancel, or no usable answer.
-class DialogUser {
-public:
-	enum Kind { CHOOSE, CANCEL, FAIL };
-
-	DialogUser();
-	~DialogUser();
-	DialogUser(const DialogUser&) = delete;
-	DialogUser& operator=(const DialogUser&) = delete;
-
-	void answer(Kind kind, const std::string& path = std::string());
-	struct Seen {
-		std::string title;
-		std::string start_folder;
-		std::string suggested_name;
-	};
-	std::vector<Seen> seen() const;
-};
+using testsupport::DialogUser;
 
 // A fresh folder under the temporary home.
 std::string make_temp_dir(const std::string& name);

@@ -1,4 +1,6 @@
 #include "cordovan_gui/PanelKit.h"
+#include "support/SilentBlock.h"
+#include "support/BundleResources.h"
 
 #include "effect/gui/GuiConstants.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
@@ -102,10 +104,7 @@ void PanelEditor::change_time_unit()
 
 PanelRig::PanelRig(bool open_flag) : window(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))
 {
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();
 
 	gui.set_msg_mgr_ptr(&window);
@@ -138,12 +137,7 @@ void PanelRig::click(const reviru::Coord2D& win_pos)
 
 void PanelRig::block(long nbr_spl)
 {
-	std::vector<float> in(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_l(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_r(size_t(nbr_spl), 0.0f);
-	const float* in_arr[2] = {in.data(), in.data()};
-	float* out_arr[2] = {out_l.data(), out_r.data()};
-	host.process(out_arr, in_arr, nbr_spl);
+	testsupport::process_silence(host, nbr_spl);
 }
 
 void PanelRig::timer_tick(double dt)

@@ -369,7 +369,7 @@ TEST_F(SlotMgrTest, LoadRefusesABankOfAnotherShapeWithThePathAsData)
 
 TEST_F(SlotMgrTest, LoadCancelledOrFailedDialogDoesNothing)
 {
-	for (auto kind : {DialogUser::CANCEL, DialogUser::FAIL}) {
+	for (auto kind : {DialogUser::CANCEL, DialogUser::INVALID}) {
 		BoxUser user;
 		DialogUser dialog;
 		dialog.answer(kind, "/nowhere/x.pbk");

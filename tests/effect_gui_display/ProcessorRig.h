@@ -5,9 +5,9 @@
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/rizi/BkgContainer.h"
-#include "lib/rizi/HostDspInterface.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/StubHostDsp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,32 +17,6 @@
 #include <vector>
 
 namespace display_test {
-
-// Every write succeeds; no tempo, no MIDI. The processor owns it.
-class FakeHostDsp : public rizi::HostDspInterface
-{
-public:
-	int init() override { return 0; }
-	double get_property(const char* /*key*/) const override { return 0.0; }
-	void get_time_info(rizi::TimeInfo& /*info*/) const override {}
-	bool is_input_connected(int, int) const override { return true; }
-	bool is_output_connected(int, int) const override { return true; }
-	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
-	bool is_param_free(int, int) override { return true; }
-	bool reserve_param(int, int) override { return true; }
-	void release_param(int, int) override {}
-	bool set_param(int, float, int) override { return true; }
-	bool set_param_host_only(int, float, int) override { return true; }
-	bool set_param_pi_only(int, float, int) override { return true; }
-	void set_program(const rizi::ProgramSlot&, int) override {}
-	rizi::ParamReorderInterface* use_param_reorder() override { return nullptr; }
-	void update_bank(const rizi::BankManager&) override {}
-
-protected:
-	int do_start_bkg_thread() override { return 0; }
-	void do_stop_bkg_thread() override {}
-	std::string do_get_plugin_dir() override { return "/tmp"; }
-};
 
 inline void point_resources_at_bundle()
 {
@@ -61,7 +35,8 @@ public:
 		point_resources_at_bundle();
 		dsp.reset(new VortiganDsp);
 		bkg.reset(new rizi::BkgContainer);
-		dsp->set_host(*new FakeHostDsp);
+		// Every write succeeds; no tempo, no MIDI. The processor owns it.
+		dsp->set_host(*new testsupport::StubHostDsp);
 		dsp->set_bkg(*bkg);
 		bkg->set_dsp(*dsp);
 		EXPECT_EQ(0, dsp->init());

@@ -31,6 +31,7 @@
 #include "lib/rizi/gui/NumParamListener.h"
 #include "lib/rizi/gui/NumParamMgrInterface.h"
 #include "reviru_tree/TestWindow.h"
+#include "support/StubHostDsp.h"
 
 #include <memory>
 #include <set>
@@ -45,32 +46,13 @@ namespace setup_test {
 void point_resources_at_bundle();
 extern int g_resource_generation;
 
-class FakeHostDsp : public rizi::HostDspInterface
+class FakeHostDsp : public testsupport::StubHostDsp
 {
 public:
-	int init() override { return 0; }
 	// "can_tempo" answers can_tempo; everything else 0.
 	double get_property(const char* key) const override;
-	void get_time_info(rizi::TimeInfo& /*info*/) const override {}
-	bool is_input_connected(int, int) const override { return true; }
-	bool is_output_connected(int, int) const override { return true; }
-	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
-	bool is_param_free(int, int) override { return true; }
-	bool reserve_param(int, int) override { return true; }
-	void release_param(int, int) override {}
-	bool set_param(int, float, int) override { return true; }
-	bool set_param_host_only(int, float, int) override { return true; }
-	bool set_param_pi_only(int, float, int) override { return true; }
-	void set_program(const rizi::ProgramSlot&, int) override {}
-	rizi::ParamReorderInterface* use_param_reorder() override { return nullptr; }
-	void update_bank(const rizi::BankManager&) override {}
 
 	double can_tempo = 0;
-
-protected:
-	int do_start_bkg_thread() override { return 0; }
-	void do_stop_bkg_thread() override {}
-	std::string do_get_plugin_dir() override { return "/tmp"; }
 };
 
 struct HostWrite {

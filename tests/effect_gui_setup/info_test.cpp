@@ -4,7 +4,7 @@
 // folder and hands it to the program-change loader, and reports a failing dialog.
 #include "effect_gui_setup/EditorKit.h"
 
-#include "effect_gui_setup/BoxUser.h"
+#include "support/BoxUser.h"
 
 #include "effect/gui/MetaPScanListener.h"
 #include "effect/gui/WebSiteJump.h"
@@ -21,7 +21,7 @@
 #include <vector>
 
 using reviru::Coord2D;
-using setup_test::BoxUser;
+using testsupport::BoxUser;
 using setup_test::EditorRig;
 
 namespace {
@@ -179,7 +179,7 @@ TEST(InfoPanel, ProgramChangeAssignationAsksForAFolder)
 {
 	EditorRig rig;
 	answer_dialogs(standin::nav::Answer{standin::nav::Answer::CANCEL, ""});
-	BoxUser user;
+	BoxUser user(BoxUser::RETURN);
 	open_menu(rig, "Program Change assignation");
 	const auto history = standin::nav::history();
 	ASSERT_EQ(1u, history.size());
@@ -200,7 +200,7 @@ TEST(MetaPScan, ChosenCancelledAndFailingDialogs)
 	listener.init(&req, "/tmp");
 	EXPECT_EQ("Choose directory to scan", listener.use_selector().get_title());
 	{
-		BoxUser user;
+		BoxUser user(BoxUser::RETURN);
 		answer_dialogs(standin::nav::Answer{standin::nav::Answer::CANCEL, ""});
 		listener.ask_and_scan();
 		EXPECT_TRUE(req.folder_arr.empty());
@@ -208,7 +208,7 @@ TEST(MetaPScan, ChosenCancelledAndFailingDialogs)
 		EXPECT_EQ(1u, standin::nav::history().size());
 	}
 	{
-		BoxUser user;
+		BoxUser user(BoxUser::RETURN);
 		answer_dialogs(standin::nav::Answer{standin::nav::Answer::INVALID_REPLY, ""});
 		listener.ask_and_scan();
 		EXPECT_TRUE(req.folder_arr.empty());
@@ -218,7 +218,7 @@ TEST(MetaPScan, ChosenCancelledAndFailingDialogs)
 		EXPECT_EQ("error code: -1023", boxes[0].text);
 	}
 	{
-		BoxUser user;
+		BoxUser user(BoxUser::RETURN);
 		answer_dialogs(standin::nav::Answer{standin::nav::Answer::CHOOSE, "/usr"});
 		listener.send_custom_event(1, nullptr);
 		EXPECT_TRUE(standin::nav::history().empty());

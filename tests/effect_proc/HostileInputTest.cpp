@@ -1,6 +1,7 @@
 // Input the processor can receive from a broken source: non-finite and absurdly large samples,
 // and internal state poisoned some other way.
 #include "ProcFixture.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace proc_test;
+using testsupport::same_bits;
 
 namespace {
 
@@ -47,11 +49,6 @@ const Config config_arr[] = {
 	{"four bands mono", true, false, true, false},
 	{"bypass", false, false, false, true},
 };
-
-bool same_bits(const std::vector<float>& a, const std::vector<float>& b)
-{
-	return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 bool all_finite(const std::vector<float>& v)
 {

@@ -7,6 +7,7 @@
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "support/Signals.h"
+#include "support/BundleResources.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,10 +39,7 @@ void make_dirs(const std::string& path)
 
 void point_resources(const std::string& bundle)
 {
-	sys::VarMac::use_instance().set_plugin_path(bundle);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-	    sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(bundle);
 }
 
 }  // namespace

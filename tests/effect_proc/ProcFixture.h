@@ -7,6 +7,7 @@
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/HostDspInterface.h"
+#include "support/StubHostDsp.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,12 @@
 
 namespace proc_test {
 
-class FakeHostDsp : public rizi::HostDspInterface
+class FakeHostDsp : public testsupport::StubHostDsp
 {
 public:
-	int init() override { return 0; }
 	double get_property(const char* key) const override;
-	void get_time_info(rizi::TimeInfo& /*info*/) const override {}
 	bool is_input_connected(int, int) const override { return _in_stereo; }
 	bool is_output_connected(int, int) const override { return _out_stereo; }
-	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
-	bool is_param_free(int, int) override { return true; }
-	bool reserve_param(int, int) override { return true; }
-	void release_param(int, int) override {}
-	bool set_param(int, float, int) override { return true; }
-	bool set_param_host_only(int, float, int) override { return true; }
-	bool set_param_pi_only(int, float, int) override { return true; }
-	void set_program(const rizi::ProgramSlot&, int) override {}
-	rizi::ParamReorderInterface* use_param_reorder() override { return nullptr; }
-	void update_bank(const rizi::BankManager&) override {}
 
 	bool _in_stereo = true;
 	bool _out_stereo = true;
@@ -55,7 +44,6 @@ protected:
 		return 0;
 	}
 	void do_stop_bkg_thread() override { _bkg_started = false; }
-	std::string do_get_plugin_dir() override { return "/tmp"; }
 };
 
 // Lays out the bundle with its default bank (once per process) and points

@@ -15,6 +15,8 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/zomi/ZomiParams.h"
+#include "support/StubDsp.h"
+#include "support/StubHostDsp.h"
 
 #include <cstdio>
 #include <string>
@@ -50,65 +52,32 @@ private:
 	bool _int_flag;
 };
 
-class FakeHost : public rizi::HostDspInterface {
+// Records the banks handed to it.
+class FakeHost : public testsupport::StubHostDsp {
 public:
-	int init() override { return 0; }
-	double get_property(const char*) const override { return 0; }
-	void get_time_info(rizi::TimeInfo&) const override {}
-	bool is_input_connected(int, int) const override { return true; }
-	bool is_output_connected(int, int) const override { return true; }
-	rizi::MidiMgr* use_midi_interface() override { return nullptr; }
-	bool is_param_free(int, int) override { return true; }
-	bool reserve_param(int, int) override { return true; }
-	void release_param(int, int) override {}
-	bool set_param(int, float, int) override { return true; }
-	bool set_param_host_only(int, float, int) override { return true; }
-	bool set_param_pi_only(int, float, int) override { return true; }
-	void set_program(const rizi::ProgramSlot&, int) override {}
-	rizi::ParamReorderInterface* use_param_reorder() override { return nullptr; }
 	void update_bank(const rizi::BankManager& bank) override
 	{
 		_bank_arr.push_back(bank);
 	}
 	std::vector<rizi::BankManager> _bank_arr;
 protected:
-	int do_start_bkg_thread() override { return 0; }
-	void do_stop_bkg_thread() override {}
 	std::string do_get_plugin_dir() override { return std::string(); }
 };
 
-class FakeProc : public rizi::PluginInternal, public rizi::HPDspPart, public StateOwnerInterface {
+class FakeProc : public testsupport::StubDsp, public rizi::PluginInternal, public rizi::HPDspPart,
+                 public StateOwnerInterface {
 public:
 	FakeProc();
 	~FakeProc() override = default;
 
-	// rizi::DspInterface
-	int init() override { return 0; }
-	void set_default_state() override {}
-	void restore() override {}
+	// rizi::DspInterface, where it does more than the stub
 	rizi::HostDspInterface* get_host() const override { return _host_ptr; }
 	void set_host(rizi::HostDspInterface& host) override { _host_ptr = &host; }
-	rizi::GuiInterface* get_gui() const override { return nullptr; }
-	void set_gui(rizi::GuiInterface&) override {}
-	rizi::SettingMgr& use_settings() override { return _settings; }
-	const rizi::SettingMgr& use_settings() const override { return _settings; }
-	int get_nbr_in_pin() const override { return 1; }
-	const rizi::PinProperty& get_input_pin_prop(int) const override { return _pin; }
-	int get_nbr_out_pin() const override { return 1; }
-	const rizi::PinProperty& get_output_pin_prop(int) const override { return _pin; }
-	int get_min_sample_freq() const override { return 8000; }
 	int get_max_sample_freq() const override { return 384000; }
-	void set_sample_freq(float) override {}
 	int get_nbr_param() const override { return get_next_param_id(); }
 	rizi::NormalizedParamInterface& get_param_ref(int index) const override { return use_registered_param(index); }
 	void set_program_name(const std::string& name) override { _name = name; }
 	std::string get_program_name() const override { return _name; }
-	void send_scalar_msg(int, float) override {}
-	void update_bank(basic::LockFreeBuffer<rizi::BankManager>&) override {}
-	double get_property(const char*) const override { return 0; }
-	std::string get_string_property(const char*) const override { return std::string(); }
-	void clear_buffers() override {}
-	void set_tempo(float) override {}
 
 	// StateOwnerInterface
 	void apply_state_program(const rizi::ProgramSlot& prog) override
@@ -140,22 +109,14 @@ public:
 	int _nbr_oversampling_sets = 0;
 
 protected:
-	void do_set_bkg(rizi::BkgInterface&) override {}
-	rizi::BkgInterface* do_get_bkg() const override { return nullptr; }
-	basic::SerializableInterface* do_get_serializer() const override { return nullptr; }
-	rizi::BankConverterInterface* do_get_converter() const override { return nullptr; }
 	void do_set_program(const rizi::ProgramSlot& prog) override
 	{
 		VortiganState::apply_program(*this, prog, true, "VortiganDsp::apply_program_morphable_only ()");
 	}
 	void do_get_program(rizi::ProgramSlot& prog) override;
-	void do_process_replacing(float**, const float**, long, bool) override {}
-	void do_process_mix(float**, const float**, long, bool) override {}
 
 private:
 	rizi::HostDspInterface* _host_ptr = nullptr;
-	rizi::SettingMgr _settings;
-	rizi::PinProperty _pin{2};
 	std::string _name = "Init";
 };
 

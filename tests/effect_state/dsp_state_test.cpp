@@ -5,6 +5,7 @@
 #include "StateFixture.h"
 
 #include "support/AllocCounter.h"
+#include "support/BundleResources.h"
 
 #include "effect/dsp/VortiganDsp.h"
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
@@ -57,10 +58,7 @@ protected:
 	static void SetUpTestSuite() { quarnel::dsp::BasicMixingAlign::setup(); }
 	void SetUp() override
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_TEST_BUNDLE);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_TEST_BUNDLE);
 	}
 	void TearDown() override { sys::ResourceManager::use_instance().reset_for_tests(); }
 };

@@ -9,6 +9,7 @@
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ class FactoryBankTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_TEST_BUNDLE);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_TEST_BUNDLE);
 	}
 	void TearDown() override { sys::ResourceManager::use_instance().reset_for_tests(); }
 

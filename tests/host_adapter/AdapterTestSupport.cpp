@@ -8,57 +8,6 @@
 
 namespace adapter_test {
 
-namespace {
-
-void make_dirs(const std::string& path)
-{
-	for (size_t pos = 1; pos <= path.size(); ++pos) {
-		if (pos == path.size() || path[pos] == '/') {
-			::mkdir(path.substr(0, pos).c_str(), 0755);
-		}
-	}
-}
-
-void remove_tree(const std::string& path)
-{
-	if (path.size() > 8 && path.compare(0, 5, "/tmp/") == 0) {
-		const std::string cmd = "rm -rf '" + path + "'";
-		if (std::system(cmd.c_str()) != 0) {
-			// Left for the system's temporary-file cleaning.
-		}
-	}
-}
-
-}  // namespace
-
-TestHome::TestHome(bool make_library)
-{
-	char tmpl[] = "/tmp/vortigan-adapter-XXXXXX";
-	if (::mkdtemp(tmpl) == nullptr) {
-		throw std::runtime_error("mkdtemp failed");
-	}
-	_path = tmpl;
-	if (const char* old = std::getenv("VORTIGAN_HOME")) {
-		_had_home = true;
-		_old_home = old;
-	}
-	::setenv("VORTIGAN_HOME", _path.c_str(), 1);
-	make_dirs(_path + "/.local/state");
-	if (make_library) {
-		make_dirs(get_components());
-	}
-}
-
-TestHome::~TestHome()
-{
-	if (_had_home) {
-		::setenv("VORTIGAN_HOME", _old_home.c_str(), 1);
-	} else {
-		::unsetenv("VORTIGAN_HOME");
-	}
-	remove_tree(_path);
-}
-
 std::vector<std::string> read_log_messages(const std::string& path)
 {
 	std::vector<std::string> list;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/standin_host/BundleHost.h"
+#include "support/TestHome.h"
 
 #include <string>
 #include <vector>
@@ -11,20 +12,7 @@ namespace adapter_test {
 
 // A fresh folder for VORTIGAN_HOME, with the local Library folder (and the audio components
 // folder) made when asked.
-class TestHome {
-public:
-	explicit TestHome(bool make_library = true);
-	~TestHome();
-	const std::string& get_path() const { return _path; }
-	std::string get_local_library() const { return _path + "/local/Library"; }
-	std::string get_components() const { return get_local_library() + "/Audio/Plug-Ins/Components"; }
-	std::string get_log_path() const { return _path + "/.local/state/Quarnel Vortigan RTAS.log.txt"; }
-
-private:
-	std::string _path;
-	std::string _old_home;
-	bool _had_home = false;
-};
+using testsupport::TestHome;
 
 // The messages of the log file, one per line, in order, each as "LEVEL message" (INFO, ERROR,
 // WARNING ...).

@@ -1,5 +1,7 @@
 #include "tools/render/MidiFile.h"
 
+#include "support/SmfBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,50 +12,8 @@
 
 using render::MidiFile;
 using render::MidiMessage;
-
-namespace {
-
-void be32(std::vector<uint8_t>& v, uint32_t x)
-{
-	v.push_back(uint8_t(x >> 24));
-	v.push_back(uint8_t(x >> 16));
-	v.push_back(uint8_t(x >> 8));
-	v.push_back(uint8_t(x));
-}
-
-void vlq(std::vector<uint8_t>& v, uint32_t x)
-{
-	uint8_t tmp[4];
-	int n = 0;
-	do {
-		tmp[n++] = uint8_t(x & 0x7F);
-		x >>= 7;
-	} while (x != 0);
-	while (n > 1) {
-		v.push_back(uint8_t(tmp[--n] | 0x80));
-	}
-	v.push_back(tmp[0]);
-}
-
-std::vector<uint8_t> smf(uint16_t format, uint16_t division, const std::vector<std::vector<uint8_t>>& tracks)
-{
-	std::vector<uint8_t> v = {'M', 'T', 'h', 'd'};
-	be32(v, 6);
-	v.push_back(uint8_t(format >> 8));
-	v.push_back(uint8_t(format));
-	v.push_back(0);
-	v.push_back(uint8_t(tracks.size()));
-	v.push_back(uint8_t(division >> 8));
-	v.push_back(uint8_t(division));
-	for (const auto& t : tracks) {
-		v.insert(v.end(), {'M', 'T', 'r', 'k'});
-		be32(v, uint32_t(t.size()));
-		v.insert(v.end(), t.begin(), t.end());
-	}
-	return v;
-}
-
-}  // namespace
+using testsupport::smf;
+using testsupport::vlq;
 
 TEST(MidiFile, TempoMapRunningStatusAndMerge)
 {

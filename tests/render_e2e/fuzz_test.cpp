@@ -4,6 +4,7 @@
 // The seed is fixed; for a longer campaign VORTIGAN_RENDER_FUZZ_RUNS sets the runs per kind
 // (default 30) and VORTIGAN_RENDER_FUZZ_SEED another seed (default 41).
 #include "RenderRun.h"
+#include "support/SmfBytes.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,10 @@
 #include <vector>
 
 using namespace render_e2e;
+using testsupport::vlq;
 namespace fs = std::filesystem;
 
 namespace {
-
-void vlq(std::vector<uint8_t>& v, uint32_t x)
-{
-	uint8_t tmp[4];
-	int n = 0;
-	do {
-		tmp[n++] = uint8_t(x & 0x7F);
-		x >>= 7;
-	} while (x != 0);
-	while (n > 1) {
-		v.push_back(uint8_t(tmp[--n] | 0x80));
-	}
-	v.push_back(tmp[0]);
-}
-
-void chunk(std::vector<uint8_t>& v, const char* tag, const std::vector<uint8_t>& body)
-{
-	v.insert(v.end(), tag, tag + 4);
-	for (int s = 24; s >= 0; s -= 8) {
-		v.push_back(uint8_t(body.size() >> s));
-	}
-	v.insert(v.end(), body.begin(), body.end());
-}
 
 // Two tracks: tempo changes, a time signature and text; NRPN writes, notes with running
 // status, a controller, a program change and a system-exclusive message.
@@ -83,11 +62,7 @@ std::vector<uint8_t> seed_midi()
 	t1.insert(t1.end(), {0xE0, 0x00, 0x40});
 	vlq(t1, 0);
 	t1.insert(t1.end(), {0xFF, 0x2F, 0x00});
-	std::vector<uint8_t> v;
-	chunk(v, "MThd", {0, 1, 0, 2, 0x01, 0xE0});
-	chunk(v, "MTrk", t0);
-	chunk(v, "MTrk", t1);
-	return v;
+	return testsupport::smf(1, 480, {t0, t1});
 }
 
 std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)

@@ -2,6 +2,7 @@
 // samples, names that already exist or point elsewhere, endless files, far-future MIDI times,
 // odd value texts, and signals in the middle of a render.
 #include "RenderRun.h"
+#include "support/SmfBytes.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -57,20 +58,9 @@ bool all_finite(const render::AudioData& d)
 	return true;
 }
 
-void be32(std::vector<uint8_t>& v, uint32_t x)
-{
-	for (int s = 24; s >= 0; s -= 8) {
-		v.push_back(uint8_t(x >> s));
-	}
-}
-
 std::vector<uint8_t> smf0(uint16_t division, const std::vector<uint8_t>& track)
 {
-	std::vector<uint8_t> v = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, uint8_t(division >> 8), uint8_t(division),
-		'M', 'T', 'r', 'k'};
-	be32(v, uint32_t(track.size()));
-	v.insert(v.end(), track.begin(), track.end());
-	return v;
+	return testsupport::smf(0, division, {track});
 }
 
 // NRPN 3 ("Master Vol") to its lowest value, at delta 0.

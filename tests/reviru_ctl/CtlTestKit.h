@@ -4,6 +4,7 @@
 #pragma once
 
 #include "reviru_tree/TestWindow.h"
+#include "support/Placed.h"
 
 #include "lib/reviru/ControlInterface.h"
 #include "lib/reviru/CtrlGroupItem.h"
@@ -117,27 +118,7 @@ protected:
 	reviru::CtrlGroupItem root;
 };
 
-// Puts a control into a group at pos with the box (0, 0, size), and takes it out again at the
-// end of the scope (declare it after the control).
-class Placed {
-public:
-	Placed(reviru::CtrlGroupItem& group, reviru::ControlInterface& control, reviru::Coord2D pos,
-	       reviru::Coord2D size)
-	: _group(group), _control(control)
-	{
-		control.set_box(reviru::Rect(0, 0, size.x, size.y));
-		control.set_rel_coord(pos);
-		group.push_back(control);
-		group.refresh_coord(group.get_coord());
-	}
-	~Placed() { _group.erase(_control); }
-	Placed(const Placed&) = delete;
-	Placed& operator=(const Placed&) = delete;
-
-private:
-	reviru::CtrlGroupItem& _group;
-	reviru::ControlInterface& _control;
-};
+using testsupport::Placed;
 
 // Records custom events (id, data) and the values it is told.
 class EventListener : public reviru::DefaultEventListener {

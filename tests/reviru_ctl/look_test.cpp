@@ -19,6 +19,7 @@
 #include "lib/reviru/VuMeterLed.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,7 @@ protected:
 	, backdrop_pixels(size_t(440 * 300), kBackdrop)
 	, backdrop_data(Coord2D(440, 300), backdrop_pixels.data())
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 		backdrop.set_data(backdrop_data);
 		background.set_picture(backdrop);
 		background.refresh_coord(Coord2D(0, 0));

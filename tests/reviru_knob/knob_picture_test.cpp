@@ -15,6 +15,7 @@
 #include "lib/reviru/Spin.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -38,10 +39,7 @@ class KnobPicture : public ::testing::Test {
 protected:
 	KnobPicture() : window(kWindowSize)
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 		background.set_picture(bg.pic);
 		background.refresh_coord(Coord2D(0, 0));
 		window.set_background_root(background);

@@ -32,6 +32,7 @@
 #include <X11/keysym.h>
 
 #include "support/PrivateHome.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +113,7 @@ protected:
 		}
 		ASSERT_TRUE(platform::x11::open_display());
 		mac_test::reset_platform();
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 
 		backdrop_pixels.assign(size_t(WIN_SIZE.x) * size_t(WIN_SIZE.y), BACKDROP);
 		backdrop_data.reset(new reviru::PicData24(WIN_SIZE, backdrop_pixels.data()));

@@ -7,6 +7,7 @@
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "sys/TempRoot.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,7 @@ protected:
 	void SetUp() override
 	{
 		_bundle = _root.mkdir("Vortigan.dpm");
-		sys::VarMac::use_instance().set_plugin_path(_bundle);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(_bundle);
 	}
 	void TearDown() override { sys::ResourceManager::use_instance().reset_for_tests(); }
 

@@ -1,4 +1,5 @@
 #include "rizi_gui/GuiTestKit.h"
+#include "support/SilentBlock.h"
 
 #include "lib/rizi/HPDspPart.h"
 #include "lib/rizi/HostGuiInterface.h"
@@ -202,13 +203,7 @@ int EditorRig::start()
 
 void EditorRig::block(long nbr_spl)
 {
-	std::vector<float> in_l(size_t(nbr_spl), 0.0f);
-	std::vector<float> in_r(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_l(size_t(nbr_spl), 0.0f);
-	std::vector<float> out_r(size_t(nbr_spl), 0.0f);
-	const float* in_arr[2] = {in_l.data(), in_r.data()};
-	float* out_arr[2] = {out_l.data(), out_r.data()};
-	host.process(out_arr, in_arr, nbr_spl);
+	testsupport::process_silence(host, nbr_spl);
 }
 
 void EditorRig::advance(double dt)

@@ -187,7 +187,7 @@ public:
 
 TEST(ListenerBaseFault, RefusedWriteLeavesTheControlOnTheParameterValue)
 {
-	rizihost::FakeParam param(0, 0, true);
+	testsupport::LinearParam param(0, 0, true);
 	param.write_val_norm(0.3f);
 	RefusingHost host;
 	rizi::ListenerBase listener;

@@ -20,6 +20,7 @@
 #include "lib/sys/PersistentKeyList.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ class EffectEditorTest : public ::testing::Test {
 protected:
 	EffectEditorTest() : window(reviru::Coord2D(GuiPicRefSize::W, GuiPicRefSize::H))
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 		quarnel::dsp::BasicMixingAlign::setup();
 		reviru::PersistentMouseSettings::get_instance().set_mouse_behaviour(
 			reviru::PersistentMouseSettings::MouseBehaviour_ENHANCED);

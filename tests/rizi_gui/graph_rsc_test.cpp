@@ -5,6 +5,7 @@
 #include "lib/rizi/gui/GraphRscMixin.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ class GraphRscTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	}
 	void TearDown() override { sys::ResourceManager::use_instance().reset_for_tests(); }
 

@@ -14,34 +14,6 @@
 
 namespace rizihost {
 
-void FakeParam::get_name(char* text, long size) const
-{
-	char tmp[32];
-	std::snprintf(tmp, sizeof(tmp), "Param %d", _index);
-	basic::strncpy_0(text, tmp, size);
-}
-
-void FakeParam::get_unit(char* text, long size) const
-{
-	basic::strncpy_0(text, "", size);
-}
-
-void FakeParam::do_print_val(char* text, long size, double val) const
-{
-	char tmp[32];
-	std::snprintf(tmp, sizeof(tmp), "%.3f", val);
-	basic::strncpy_0(text, tmp, size);
-}
-
-double FakeParam::do_scan_val(const char* text, bool& ok) const
-{
-	double v = 0;
-	if (std::sscanf(text, "%lf", &v) == 1) {
-		ok = true;
-	}
-	return v;
-}
-
 FakeDsp::FakeDsp(const Config& cfg)
 :	rizi::PMorpherDspPart(10000, 30000)
 ,	_cfg(cfg)
@@ -67,7 +39,7 @@ int FakeDsp::init()
 		const bool fixed_flag =
 			std::find(_cfg.not_morphable.begin(), _cfg.not_morphable.end(), i) != _cfg.not_morphable.end();
 		basic::SharedPtr<rizi::NormalizedParamInterface> param(
-			new FakeParam(i, discrete_flag ? 1 : 0, !fixed_flag));
+			new testsupport::LinearParam(i, discrete_flag ? 1 : 0, !fixed_flag));
 		param->set_notified(&_flag_arr[size_t(i)]);
 		param->init(0.5, 0);
 		register_param(param);
@@ -78,7 +50,7 @@ int FakeDsp::init()
 	}
 	if (ret_val == 0) {
 		for (int i = 0; i < _cfg.nbr_hidden; ++i) {
-			basic::SharedPtr<rizi::NormalizedParamInterface> hp(new FakeParam(100 + i, 0, false));
+			basic::SharedPtr<rizi::NormalizedParamInterface> hp(new testsupport::LinearParam(100 + i, 0, false));
 			hp->set_notified(&_hidden_flag_arr[size_t(i)]);
 			hp->init(0.0, 0);
 			use_hp_dsp_mgr().register_param(hp);

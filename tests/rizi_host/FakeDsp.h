@@ -15,6 +15,7 @@
 #include "lib/rizi/PMorpherDspPart.h"
 #include "lib/rizi/PinProperty.h"
 #include "lib/rizi/SettingDspMixin.h"
+#include "support/LinearParam.h"
 
 #include <string>
 #include <vector>
@@ -24,25 +25,6 @@ class BkgContainer;
 }
 
 namespace rizihost {
-
-class FakeParam : public rizi::NormalizedParamInterface {
-public:
-	FakeParam(int index, int range_type, bool morphable_flag)
-	: _index(index), _range_type(range_type), _morphable_flag(morphable_flag) {}
-	void get_name(char* text, long size) const override;
-	void get_unit(char* text, long size) const override;
-	int get_range_type() const override { return _range_type; }
-	bool is_morphable() const override { return _morphable_flag; }
-	double denormalize_val(float v) const override { return v; }
-	float normalize_val(double v) const override { return float(v); }
-protected:
-	void do_print_val(char* text, long size, double val) const override;
-	double do_scan_val(const char* text, bool& ok) const override;
-private:
-	int _index;
-	int _range_type;
-	bool _morphable_flag;
-};
 
 class FakeDsp : public rizi::PMorpherDspPart,
                 public rizi::HPDspPart,

@@ -85,31 +85,10 @@ int RecReceiver::do_send_midi_chn_cmd(int c, int cmd, int d1, int d2)
 	return 0;
 }
 
-void NamedParam::get_name(char* text, long size) const
-{
-	basic::strncpy_0(text, fmt("Param %d", _index).c_str(), size);
-}
-
-void NamedParam::get_unit(char* text, long size) const
-{
-	basic::strncpy_0(text, "", size);
-}
-
-void NamedParam::do_print_val(char* text, long size, double val) const
-{
-	basic::strncpy_0(text, fmt("%g", val).c_str(), size);
-}
-
-double NamedParam::do_scan_val(const char* text, bool& ok) const
-{
-	ok = true;
-	return std::atof(text);
-}
-
 ParamDsp::ParamDsp(int nbr_param)
 {
 	for (int i = 0; i < nbr_param; ++i) {
-		_param_arr.emplace_back(new NamedParam(i));
+		_param_arr.emplace_back(new testsupport::LinearParam(i));
 	}
 	_scalar_list.reserve(1024);
 }

@@ -13,6 +13,7 @@
 #include "lib/rizi/PinProperty.h"
 #include "lib/rizi/PluginCmdInterface.h"
 #include "lib/rizi/SettingMgr.h"
+#include "support/LinearParam.h"
 #include "support/StubDsp.h"
 
 #include <cstdint>
@@ -48,22 +49,6 @@ protected:
 	int do_send_midi_chn_cmd(int c, int cmd, int d1, int d2) override;
 };
 
-class NamedParam : public rizi::NormalizedParamInterface {
-public:
-	explicit NamedParam(int index) : _index(index) {}
-	void get_name(char* text, long size) const override;
-	void get_unit(char* text, long size) const override;
-	double denormalize_val(float v) const override { return v; }
-	float normalize_val(double v) const override { return float(v); }
-
-protected:
-	void do_print_val(char* text, long size, double val) const override;
-	double do_scan_val(const char* text, bool& ok) const override;
-
-private:
-	int _index;
-};
-
 // An audio object with nbr_param parameters named "Param <i>", which logs its scalar messages.
 class ParamDsp : public testsupport::StubDsp {
 public:
@@ -87,7 +72,7 @@ protected:
 	void do_get_program_parameters(rizi::ProgramSlot&) override {}
 
 private:
-	std::vector<std::unique_ptr<NamedParam>> _param_arr;
+	std::vector<std::unique_ptr<testsupport::LinearParam>> _param_arr;
 };
 
 // Logs the parameter writes; the list is reserved so that writes on the audio path do not

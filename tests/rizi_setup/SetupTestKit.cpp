@@ -1,127 +1,14 @@
 #include "rizi_setup/SetupTestKit.h"
 
-#include "sys/LogCapture.h"
-
 #include "lib/reviru/MenuDelimiter.h"
 #include "lib/reviru/MenuItem.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
-#include "platform/windows/MacWindows.h"
+#include "support/BundleResources.h"
 
 #include <mutex>
 
 namespace setup_test {
-
-namespace {
-
-void describe_into(const reviru::MenuList& menu, int depth, std::vector<std::string>& out)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		const reviru::MenuNodeInterface& node = menu.use_node(i);
-		std::string line(size_t(depth) * 2, ' ');
-		const auto* item_ptr = dynamic_cast<const reviru::MenuItem*>(&node);
-		const auto* list_ptr = dynamic_cast<const reviru::MenuList*>(&node);
-		if (item_ptr != nullptr) {
-			line += item_ptr->get_label();
-			if (item_ptr->is_disable()) {
-				line += " {off}";
-			}
-			if (item_ptr->is_checked()) {
-				line += " [x]";
-			}
-		} else if (list_ptr != nullptr) {
-			line += "> " + list_ptr->get_label();
-		} else if (node.get_label().empty()) {
-			line += "----";
-		} else {
-			line += "-- " + node.get_label() + " --";
-		}
-		if (!node.is_visible()) {
-			line += " (hidden)";
-		}
-		out.push_back(line);
-		if (list_ptr != nullptr) {
-			describe_into(*list_ptr, depth + 1, out);
-		}
-	}
-}
-
-}  // namespace
-
-std::vector<std::string> describe(const reviru::MenuList& menu)
-{
-	std::vector<std::string> out;
-	describe_into(menu, 0, out);
-	return out;
-}
-
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label)
-{
-	for (int i = 0; i < menu.get_size(); ++i) {
-		reviru::MenuNodeInterface& node = menu.use_node(i);
-		if (!node.is_visible()) {
-			continue;
-		}
-		if (auto* item_ptr = dynamic_cast<reviru::MenuItem*>(&node)) {
-			if (item_ptr->get_label() == label && !item_ptr->is_disable()) {
-				return item_ptr;
-			}
-		} else if (auto* list_ptr = dynamic_cast<reviru::MenuList*>(&node)) {
-			if (reviru::MenuItem* found_ptr = find_item(*list_ptr, label)) {
-				return found_ptr;
-			}
-		}
-	}
-	return nullptr;
-}
-
-// BoxUser -------------------------------------------------------------------------------------
-
-class BoxUser::Impl {
-public:
-	sys_test::LogCapture log;
-};
-
-BoxUser::BoxUser() : _impl(new Impl)
-{
-	standin::windows::clear_events();
-	standin::windows::set_responder([this](WindowRef) {
-		if (answer == 0) {
-			standin::windows::post_click(Point{215, 378});
-		} else if (answer == 1) {
-			standin::windows::post_click(Point{215, 277});
-		} else {
-			standin::windows::post_key('\r');
-		}
-	});
-}
-
-BoxUser::~BoxUser()
-{
-	standin::windows::set_responder(nullptr);
-	standin::windows::clear_events();
-}
-
-std::vector<BoxUser::Box> BoxUser::boxes() const
-{
-	static const std::string prefix = "SimpleMessageBoxImpl::do_ask '";
-	static const std::string sep = "' | '";
-	std::vector<Box> out;
-	for (const auto& line : _impl->log.get()) {
-		if (line.msg.compare(0, prefix.size(), prefix) != 0) {
-			continue;
-		}
-		const size_t pos = line.msg.find(sep, prefix.size());
-		if (pos == std::string::npos || line.msg.size() < pos + sep.size() + 1) {
-			continue;
-		}
-		Box box;
-		box.title = line.msg.substr(prefix.size(), pos - prefix.size());
-		box.text = line.msg.substr(pos + sep.size(), line.msg.size() - pos - sep.size() - 1);
-		out.push_back(box);
-	}
-	return out;
-}
 
 // SetupRig ------------------------------------------------------------------------------------
 
@@ -129,10 +16,7 @@ SetupRig::SetupRig(bool midi_flag, bool web_flag, bool nrpn_flag, double hide, b
 :	window(reviru::Coord2D(200, 100))
 {
 	// The message boxes draw pictures of the bundle.
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 
 	rig.reset(new gui_test::EditorRig(rizihost::FakeDsp::Config(), midi_flag));
 	rig->dsp.hide_parameters = hide;

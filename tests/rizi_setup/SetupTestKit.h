@@ -6,6 +6,9 @@
 
 #include "rizi_gui/GuiTestKit.h"
 #include "reviru_tree/TestWindow.h"
+#include "support/BoxUser.h"
+#include "support/MenuText.h"
+#include "support/DialogUser.h"
 
 #include "lib/reviru/CtrlGroupItem.h"
 #include "lib/reviru/MenuList.h"
@@ -35,48 +38,15 @@ private:
 	std::string _url;
 };
 
-// One line per node as the menu would show it: depth by two blanks, then
-//   item:  label, " {off}" when disabled, " [x]" when checked
-//   title: "-- label --" (a separator: "----")
-//   sub:   "> label"
-// and " (hidden)" after any node that is not visible.
-std::vector<std::string> describe(const reviru::MenuList& menu);
+// The menu's lines and its items by label (see support/MenuText.h).
+using testsupport::describe;
+using testsupport::find_item;
 
-// The first visible item with that label (searched in sub-menus too), or null.
-reviru::MenuItem* find_item(reviru::MenuList& menu, const std::string& label);
-
-// Answers every message box: records its title and text (from the log) and presses a button
-// (0: OK or Yes, 1: Cancel or No; -1: Return, the default button).
-class BoxUser {
-public:
-	BoxUser();
-	~BoxUser();
-	BoxUser(const BoxUser&) = delete;
-	BoxUser& operator=(const BoxUser&) = delete;
-
-	struct Box {
-		std::string title;
-		std::string text;
-	};
-	std::vector<Box> boxes() const;
-
-	int answer = 0;
-
-private:
-	class Impl;
-	std::unique_ptr<Impl> _impl;
-};
+// Answers every message box (0: OK or Yes, 1: Cancel or No, -1: Return).
+using testsupport::BoxUser;
 
 // Answers the file dialogs with a path (or a cancel / an invalid reply).
-class DialogUser {
-public:
-	enum Kind { CHOOSE, CANCEL, INVALID };
-	DialogUser();
-	~DialogUser();
-	void answer(Kind kind, const std::string& path = std::string());
-	// Titles of the dialogs shown.
-	std::vector<std::string> titles() const;
-};
+using testsupport::DialogUser;
 
 // The editor with a setup button in a window. Parameters 1 and 2 have controls.
 class SetupRig {

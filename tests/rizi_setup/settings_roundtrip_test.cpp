@@ -12,6 +12,7 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,7 @@ TEST(SettingsRoundTrip, SavedFromTheMenuAndLoadedBack)
 {
 	gui_test::TempHome home;
 	reviru::ManualClock clock(1000.0);
-	sys::VarMac::use_instance().set_plugin_path(VORTIGAN_BUNDLE_DIR);
-	sys::ResourceManager::use_instance().reset_for_tests();
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();
 
 	VortiganDsp dsp;

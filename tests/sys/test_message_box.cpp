@@ -7,6 +7,7 @@
 #include "lib/sys/sys_mac/VarMac.h"
 #include "platform/coregraphics/CoreGraphics.h"
 #include "platform/windows/MacWindows.h"
+#include "support/BundleResources.h"
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,7 @@ class MessageBoxTest : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		sys::VarMac::use_instance().set_plugin_path(VORTIGAN_TEST_BUNDLE);
-		sys::ResourceManager::use_instance().reset_for_tests();
-		sys::ResourceManager::use_instance().set_resource_method(
-			sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+		testsupport::point_resources_at(VORTIGAN_TEST_BUNDLE);
 		standin::windows::clear_events();
 	}
 	void TearDown() override

@@ -42,50 +42,6 @@ std::string Repro::str() const
 
 // TestHome ------------------------------------------------------------------------------
 
-namespace {
-
-void make_dirs(const std::string& path)
-{
-	for (size_t pos = 1; pos <= path.size(); ++pos) {
-		if (pos == path.size() || path[pos] == '/') {
-			::mkdir(path.substr(0, pos).c_str(), 0755);
-		}
-	}
-}
-
-}  // namespace
-
-TestHome::TestHome()
-{
-	char tmpl[] = "/tmp/vortigan-validate-XXXXXX";
-	if (::mkdtemp(tmpl) == nullptr) {
-		throw std::runtime_error("mkdtemp failed");
-	}
-	_path = tmpl;
-	if (const char* old = std::getenv("VORTIGAN_HOME")) {
-		_had_home = true;
-		_old_home = old;
-	}
-	::setenv("VORTIGAN_HOME", _path.c_str(), 1);
-	make_dirs(_path + "/.local/state");
-	make_dirs(_path + "/local/Library/Audio/Plug-Ins/Components");
-}
-
-TestHome::~TestHome()
-{
-	if (_had_home) {
-		::setenv("VORTIGAN_HOME", _old_home.c_str(), 1);
-	} else {
-		::unsetenv("VORTIGAN_HOME");
-	}
-	if (_path.size() > 8 && _path.compare(0, 5, "/tmp/") == 0) {
-		const std::string cmd = "rm -rf '" + _path + "'";
-		if (std::system(cmd.c_str()) != 0) {
-			// Left for the system's temporary-file cleaning.
-		}
-	}
-}
-
 // ValidationHost ------------------------------------------------------------------------
 
 void ValidationHost::NodeAdded(IProcess2& process, IMidiNode& node)

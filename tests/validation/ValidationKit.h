@@ -14,6 +14,7 @@
 #include "RtProbe.h"
 
 #include "host/standin_host/BundleHost.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -61,17 +62,7 @@ struct Repro {
 };
 
 // A private home folder (log, key store, Library folders) for the test's life.
-class TestHome {
-public:
-	TestHome();
-	~TestHome();
-	const std::string& get_path() const { return _path; }
-	std::string get_log_path() const { return _path + "/.local/state/Quarnel Vortigan RTAS.log.txt"; }
-private:
-	std::string _path;
-	std::string _old_home;
-	bool _had_home = false;
-};
+using testsupport::TestHome;
 
 // The stand-in host, keeping the MIDI nodes of each process so that it can deliver to them
 // itself (counted as an audio-thread call).

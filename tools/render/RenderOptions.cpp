@@ -5,8 +5,31 @@
 
 namespace render {
 
-const char* usage_text()
+const char* usage_text(Tool tool)
 {
+	if (tool == Tool::EDIT) {
+		return
+			"usage: vortigan-edit [options] [INPUT]\n"
+			"\n"
+			"Opens Vortigan's editor in a window on your display, on one instance of the plug-in\n"
+			"that plays INPUT (WAV, AIFF, FLAC; silence without one) in a loop at its own pace, so\n"
+			"the meters and the analyser move. Close the window (or press Ctrl-C) to end; the state\n"
+			"is saved then.\n"
+			"\n"
+			"  -p, --program N|NAME   start from this program of the bank\n"
+			"  -b, --bank FILE.pbk    take the programs from a preset-bank file\n"
+			"      --load-state FILE  start from a saved instance state\n"
+			"  -s, --set NAME=VALUE   set a parameter by its name and value text (repeatable)\n"
+			"      --hq               High Quality: the distortion runs 4x oversampled\n"
+			"  -m, --midi FILE.mid    play a Standard MIDI File into the effect (once, from the start)\n"
+			"      --save-state FILE  save the instance state when the editor closes; render it\n"
+			"                         with vortigan-render --load-state FILE\n"
+			"      --out FILE         also write the audio processed (as the input's format)\n"
+			"      --seconds N        close by itself after N seconds\n"
+			"      --block N          host block size in samples (default 512)\n"
+			"      --bundle DIR       the plug-in bundle folder\n"
+			"  -h, --help             this text\n";
+	}
 	return
 		"usage: vortigan-render [options] INPUT OUTPUT\n"
 		"       vortigan-render --list-programs [--bank FILE.pbk]\n"
@@ -48,8 +71,11 @@ bool take_value(std::string& dst, int& i, int argc, const char* const* argv, std
 
 }  // namespace
 
-std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
+std::string parse_options(RenderOptions& opt, int argc, const char* const* argv, Tool tool)
 {
+	// An option of the other tool is unknown to this one.
+	const bool render = (tool == Tool::RENDER);
+	const bool edit = (tool == Tool::EDIT);
 	std::vector<std::string> files;
 	std::string err;
 	for (int i = 1; i < argc; ++i) {
@@ -57,11 +83,11 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 		std::string v;
 		if (a == "-h" || a == "--help") {
 			opt._help = true;
-		} else if (a == "-q" || a == "--quiet") {
+		} else if (render && (a == "-q" || a == "--quiet")) {
 			opt._quiet = true;
-		} else if (a == "--list-programs") {
+		} else if (render && a == "--list-programs") {
 			opt._list_programs = true;
-		} else if (a == "--list-params") {
+		} else if (render && a == "--list-params") {
 			opt._list_params = true;
 		} else if (a == "--hq") {
 			opt._hq = true;
@@ -75,14 +101,14 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 			if (!take_value(opt._load_state, i, argc, argv, err)) return err;
 		} else if (a == "--save-state") {
 			if (!take_value(opt._save_state, i, argc, argv, err)) return err;
-		} else if (a == "--format") {
+		} else if (render && a == "--format") {
 			if (!take_value(opt._format, i, argc, argv, err)) return err;
 			if (opt._format != "wav" && opt._format != "aiff" && opt._format != "flac") {
 				return "unknown output format \"" + opt._format + "\" (wav, aiff or flac)";
 			}
 		} else if (a == "--bundle") {
 			if (!take_value(opt._bundle, i, argc, argv, err)) return err;
-		} else if (a == "--snapshot") {
+		} else if (render && a == "--snapshot") {
 			if (!take_value(opt._snapshot, i, argc, argv, err)) return err;
 		} else if (a == "-s" || a == "--set") {
 			if (!take_value(v, i, argc, argv, err)) return err;
@@ -99,7 +125,7 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 				return "--block needs a whole number from 1 to 65536, got \"" + v + "\"";
 			}
 			opt._block = int32_t(n);
-		} else if (a == "--tail") {
+		} else if (render && a == "--tail") {
 			if (!take_value(v, i, argc, argv, err)) return err;
 			char* end = nullptr;
 			const double t = std::strtod(v.c_str(), &end);
@@ -107,11 +133,34 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv)
 				return "--tail needs a number of seconds from 0 to 600, got \"" + v + "\"";
 			}
 			opt._tail = t;
+		} else if (edit && a == "--out") {
+			if (!take_value(opt._out, i, argc, argv, err)) return err;
+		} else if (edit && a == "--seconds") {
+			if (!take_value(v, i, argc, argv, err)) return err;
+			char* end = nullptr;
+			const double x = std::strtod(v.c_str(), &end);
+			if (end == v.c_str() || *end != '\0' || !(x > 0 && x <= 86400)) {
+				return "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
+			}
+			opt._seconds = x;
 		} else if (a.size() > 1 && a[0] == '-') {
 			return "unknown option \"" + a + "\"";
 		} else {
 			files.push_back(a);
 		}
+	}
+	if (edit) {
+		// The editor checks its files even with --help.
+		if (files.size() > 1) {
+			return "give at most one input file";
+		}
+		if (!files.empty()) {
+			opt._input = files[0];
+		}
+		if (!opt._out.empty() && opt._input.empty()) {
+			return "--out writes the input as processed: give an input file";
+		}
+		return std::string();
 	}
 	if (opt._help) {
 		return std::string();

@@ -1,4 +1,4 @@
-// Command line of vortigan-render.
+// Command line of vortigan-render and vortigan-edit: one parser, each tool taking its own options.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,11 @@
 #include <vector>
 
 namespace render {
+
+enum class Tool {
+	RENDER,
+	EDIT
+};
 
 struct RenderOptions {
 	std::string _input;
@@ -26,10 +31,12 @@ struct RenderOptions {
 	bool _hq = false;                // High Quality: the distortion runs 4x oversampled
 	bool _quiet = false;
 	bool _help = false;
+	std::string _out;                // vortigan-edit: also write the audio processed
+	double _seconds = 0;             // vortigan-edit: close by itself after this long; 0: never
 };
 
 // Returns an empty string on success, else a message for the user.
-std::string parse_options(RenderOptions& opt, int argc, const char* const* argv);
-const char* usage_text();
+std::string parse_options(RenderOptions& opt, int argc, const char* const* argv, Tool tool = Tool::RENDER);
+const char* usage_text(Tool tool = Tool::RENDER);
 
 }  // namespace render

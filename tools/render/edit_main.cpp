@@ -7,6 +7,7 @@
 #include "tools/render/AudioFile.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/MidiFile.h"
+#include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 #include "tools/render/SafeFile.h"
 
@@ -33,111 +34,6 @@ volatile std::sig_atomic_t g_stop_flag = 0;
 void on_signal(int)
 {
 	g_stop_flag = 1;
-}
-
-const char* usage_text()
-{
-	return
-		"usage: vortigan-edit [options] [INPUT]\n"
-		"\n"
-		"Opens Vortigan's editor in a window on your display, on one instance of the plug-in\n"
-		"that plays INPUT (WAV, AIFF, FLAC; silence without one) in a loop at its own pace, so\n"
-		"the meters and the analyser move. Close the window (or press Ctrl-C) to end; the state\n"
-		"is saved then.\n"
-		"\n"
-		"  -p, --program N|NAME   start from this program of the bank\n"
-		"  -b, --bank FILE.pbk    take the programs from a preset-bank file\n"
-		"      --load-state FILE  start from a saved instance state\n"
-		"  -s, --set NAME=VALUE   set a parameter by its name and value text (repeatable)\n"
-		"      --hq               High Quality: the distortion runs 4x oversampled\n"
-		"  -m, --midi FILE.mid    play a Standard MIDI File into the effect (once, from the start)\n"
-		"      --save-state FILE  save the instance state when the editor closes; render it\n"
-		"                         with vortigan-render --load-state FILE\n"
-		"      --out FILE         also write the audio processed (as the input's format)\n"
-		"      --seconds N        close by itself after N seconds\n"
-		"      --block N          host block size in samples (default 512)\n"
-		"      --bundle DIR       the plug-in bundle folder\n"
-		"  -h, --help             this text\n";
-}
-
-struct EditOptions {
-	render::RenderOptions base;
-	std::string out;
-	double seconds = 0;
-};
-
-bool take(std::string& dst, int& i, int argc, char** argv, std::string& err)
-{
-	if (i + 1 >= argc) {
-		err = std::string("option ") + argv[i] + " needs a value";
-		return false;
-	}
-	dst = argv[++i];
-	return true;
-}
-
-std::string parse(EditOptions& o, int argc, char** argv)
-{
-	std::string err;
-	std::vector<std::string> files;
-	for (int i = 1; i < argc; ++i) {
-		const std::string a = argv[i];
-		std::string v;
-		if (a == "-h" || a == "--help") {
-			o.base._help = true;
-		} else if (a == "--hq") {
-			o.base._hq = true;
-		} else if (a == "-p" || a == "--program") {
-			if (!take(o.base._program, i, argc, argv, err)) return err;
-		} else if (a == "-b" || a == "--bank") {
-			if (!take(o.base._bank_path, i, argc, argv, err)) return err;
-		} else if (a == "-m" || a == "--midi") {
-			if (!take(o.base._midi_path, i, argc, argv, err)) return err;
-		} else if (a == "--load-state") {
-			if (!take(o.base._load_state, i, argc, argv, err)) return err;
-		} else if (a == "--save-state") {
-			if (!take(o.base._save_state, i, argc, argv, err)) return err;
-		} else if (a == "--out") {
-			if (!take(o.out, i, argc, argv, err)) return err;
-		} else if (a == "--bundle") {
-			if (!take(o.base._bundle, i, argc, argv, err)) return err;
-		} else if (a == "-s" || a == "--set") {
-			if (!take(v, i, argc, argv, err)) return err;
-			if (v.find('=') == std::string::npos) {
-				return "--set needs NAME=VALUE, got \"" + v + "\"";
-			}
-			o.base._set_list.push_back(v);
-		} else if (a == "--block" || a == "--seconds") {
-			if (!take(v, i, argc, argv, err)) return err;
-			char* end = nullptr;
-			const double x = std::strtod(v.c_str(), &end);
-			if (a == "--block") {
-				if (end == v.c_str() || *end != '\0' || !(x >= 1 && x <= 65536) || x != double(long(x))) {
-					return "--block needs a whole number from 1 to 65536, got \"" + v + "\"";
-				}
-				o.base._block = int32_t(x);
-			} else {
-				if (end == v.c_str() || *end != '\0' || !(x > 0 && x <= 86400)) {
-					return "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
-				}
-				o.seconds = x;
-			}
-		} else if (a.size() > 1 && a[0] == '-') {
-			return "unknown option \"" + a + "\"";
-		} else {
-			files.push_back(a);
-		}
-	}
-	if (files.size() > 1) {
-		return "give at most one input file";
-	}
-	if (!files.empty()) {
-		o.base._input = files[0];
-	}
-	if (!o.out.empty() && o.base._input.empty()) {
-		return "--out writes the input as processed: give an input file";
-	}
-	return err;
 }
 
 // The input, read again from its start each time it ends; silence without a file.
@@ -192,10 +88,9 @@ private:
 	render::AudioReader _reader;
 };
 
-int run_edit(const EditOptions& eo)
+int run_edit(const render::RenderOptions& opt)
 {
 	using namespace render;
-	const RenderOptions& opt = eo.base;
 	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
 	if (bundle.empty() || !is_dir(bundle)) {
 		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
@@ -205,7 +100,7 @@ int run_edit(const EditOptions& eo)
 		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
 	quarnel::dsp::BasicMixingAlign::setup();
 
-	for (const std::string* out : {&opt._save_state, &eo.out}) {
+	for (const std::string* out : {&opt._save_state, &opt._out}) {
 		if (out->empty()) {
 			continue;
 		}
@@ -214,12 +109,12 @@ int run_edit(const EditOptions& eo)
 				throw RenderError("\"" + *out + "\" would overwrite \"" + *in + "\", which is read");
 			}
 		}
-		const std::string err = check_output_target(*out, (out == &eo.out) ? "output file" : "state file");
+		const std::string err = check_output_target(*out, (out == &opt._out) ? "output file" : "state file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 	}
-	if (!opt._save_state.empty() && !eo.out.empty() && is_same_target(opt._save_state, eo.out)) {
+	if (!opt._save_state.empty() && !opt._out.empty() && is_same_target(opt._save_state, opt._out)) {
 		throw RenderError("the state file and the output are the same file");
 	}
 
@@ -274,8 +169,8 @@ int run_edit(const EditOptions& eo)
 	}
 
 	AudioWriter writer;
-	if (!eo.out.empty()) {
-		const std::string err = writer.open(eo.out, input.get_format(), rate, nbr_chn);
+	if (!opt._out.empty()) {
+		const std::string err = writer.open(opt._out, input.get_format(), rate, nbr_chn);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -312,7 +207,7 @@ int run_edit(const EditOptions& eo)
 	try {
 		while (g_stop_flag == 0 && hi.is_editor_visible()) {
 			const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-			if (eo.seconds > 0 && elapsed >= eo.seconds) {
+			if (opt._seconds > 0 && elapsed >= opt._seconds) {
 				break;
 			}
 			host.set_clock(clock0 + elapsed);
@@ -337,7 +232,7 @@ int run_edit(const EditOptions& eo)
 				if (hi.render(in_arr, out_arr, block) != 0) {
 					throw RenderError("the effect failed to process audio");
 				}
-				if (!eo.out.empty()) {
+				if (!opt._out.empty()) {
 					const std::string err = writer.write(out_c, block);
 					if (!err.empty()) {
 						throw RenderError(err);
@@ -374,7 +269,7 @@ int run_edit(const EditOptions& eo)
 	}
 	// The audio written so far is completed unless the session failed (a failure leaves no
 	// partial output).
-	if (!eo.out.empty()) {
+	if (!opt._out.empty()) {
 		if (session_err.empty()) {
 			session_err = writer.finish();
 			if (session_err.empty()) {
@@ -403,14 +298,14 @@ int run_edit(const EditOptions& eo)
 
 int main(int argc, char** argv)
 {
-	EditOptions eo;
-	const std::string err = parse(eo, argc, argv);
+	render::RenderOptions opt;
+	const std::string err = render::parse_options(opt, argc, argv, render::Tool::EDIT);
 	if (!err.empty()) {
-		std::fprintf(stderr, "vortigan-edit: %s\n\n%s", err.c_str(), usage_text());
+		std::fprintf(stderr, "vortigan-edit: %s\n\n%s", err.c_str(), render::usage_text(render::Tool::EDIT));
 		return 2;
 	}
-	if (eo.base._help) {
-		std::fputs(usage_text(), stdout);
+	if (opt._help) {
+		std::fputs(render::usage_text(render::Tool::EDIT), stdout);
 		return 0;
 	}
 	// Closing by a signal is closing the window: the state is saved all the same.
@@ -424,7 +319,7 @@ int main(int argc, char** argv)
 	// A write over the file-size limit fails as an error, so the session still ends cleanly.
 	std::signal(SIGXFSZ, SIG_IGN);
 	try {
-		return run_edit(eo);
+		return run_edit(opt);
 	} catch (const render::RenderError& e) {
 		std::fprintf(stderr, "vortigan-edit: %s\n", e.what());
 	} catch (const std::bad_alloc&) {

@@ -1,22 +1,29 @@
-#include "effect_gui_setup/BoxUser.h"
+#include "support/BoxUser.h"
 
 #include "sys/LogCapture.h"
 
 #include "platform/windows/MacWindows.h"
 
-namespace setup_test {
+namespace testsupport {
 
-class BoxUser::Impl
-{
+class BoxUser::Impl {
 public:
 	sys_test::LogCapture log;
 };
 
-BoxUser::BoxUser()
-: _impl(new Impl)
+BoxUser::BoxUser(int answer_arg) : answer(answer_arg), _impl(new Impl)
 {
 	standin::windows::clear_events();
-	standin::windows::set_responder([](WindowRef) { standin::windows::post_key('\r'); });
+	standin::windows::set_responder([this](WindowRef) {
+		// Points inside the box's first and second buttons.
+		if (answer == 0) {
+			standin::windows::post_click(Point{215, 378});
+		} else if (answer == 1) {
+			standin::windows::post_click(Point{215, 277});
+		} else {
+			standin::windows::post_key('\r');
+		}
+	});
 }
 
 BoxUser::~BoxUser()
@@ -38,10 +45,12 @@ std::vector<BoxUser::Box> BoxUser::boxes() const
 		if (pos == std::string::npos || line.msg.size() < pos + sep.size() + 1) {
 			continue;
 		}
-		out.push_back(Box{line.msg.substr(prefix.size(), pos - prefix.size()),
-		                  line.msg.substr(pos + sep.size(), line.msg.size() - pos - sep.size() - 1)});
+		Box box;
+		box.title = line.msg.substr(prefix.size(), pos - prefix.size());
+		box.text = line.msg.substr(pos + sep.size(), line.msg.size() - pos - sep.size() - 1);
+		out.push_back(box);
 	}
 	return out;
 }
 
-}  // namespace setup_test
+}  // namespace testsupport

@@ -1,12 +1,10 @@
-// Kept apart from the kit's window helpers: the navigation and window stand-ins' headers
-// cannot share one translation unit.
-#include "rizi_setup/SetupTestKit.h"
+// Apart from BoxUser: the navigation stand-in's header and the window stand-in's do not go
+// into one translation unit.
+#include "support/DialogUser.h"
 
 #include "platform/navigation/Navigation.h"
 
-namespace setup_test {
-
-// DialogUser ----------------------------------------------------------------------------------
+namespace testsupport {
 
 DialogUser::DialogUser()
 {
@@ -31,6 +29,15 @@ void DialogUser::answer(Kind kind, const std::string& path)
 	});
 }
 
+std::vector<DialogUser::Seen> DialogUser::seen() const
+{
+	std::vector<Seen> out;
+	for (const auto& req : standin::nav::history()) {
+		out.push_back(Seen{req.title, req.start_folder, req.suggested_name});
+	}
+	return out;
+}
+
 std::vector<std::string> DialogUser::titles() const
 {
 	std::vector<std::string> out;
@@ -40,4 +47,4 @@ std::vector<std::string> DialogUser::titles() const
 	return out;
 }
 
-}  // namespace setup_test
+}  // namespace testsupport
