@@ -166,7 +166,45 @@ int VortiganDsp::init()
 	if (ret != 0) {
 		return ret;
 	}
-	ret = _band_splitter.init(*_scratch_ptr);
+	ret = init_modules();
+	if (ret != 0) {
+		return ret;
+	}
+	init_global_params();
+	ret = init_bands();
+	if (ret != 0) {
+		return ret;
+	}
+	init_host_links();
+	ret = init_services();
+	if (ret != 0) {
+		return ret;
+	}
+	init_hidden_params();
+
+	_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
+	ret = load_default_bank();
+	if (ret != 0) {
+		return ret;
+	}
+
+	_midi_receiver.add_receiver(*_morph_mgr_ptr);
+	_midi_receiver.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
+
+	// The key handler starts in the state its hidden parameters say (the octave parameter's
+	// default is "No MIDI control"), not in the active state its set-up leaves.
+	apply_zomi_state();
+
+	if (_host_ptr != nullptr) {
+		_host_ptr->start_bkg_thread();
+	}
+	return 0;
+}
+
+// Band splitter, input stage, limiter, level meters and shelves.
+int VortiganDsp::init_modules()
+{
+	int ret = _band_splitter.init(*_scratch_ptr);
 	if (ret == 0) {
 		ret = _disto_input.init();
 	}
@@ -187,7 +225,11 @@ int VortiganDsp::init()
 		s.freq = 5.0f;
 		s.gain = 0.0f;
 	}
+	return 0;
+}
 
+void VortiganDsp::init_global_params()
+{
 	// Parameters 0 to 8.
 	basic::SharedPtr<rizi::NormalizedParamInterface> sptr_arr[9];
 	_param_tempo_ptr = create_param<ParamTempo>(sptr_arr[0]);
@@ -240,9 +282,12 @@ int VortiganDsp::init()
 		_param_split_frq_ptr_arr[i]->set_notified(&_flag_split_frq);
 		put_at_rest(_split_frq_inertia_arr[i], 1.0f);
 	}
+}
 
+int VortiganDsp::init_bands()
+{
 	// Parameters 16 to 31, then 32 to 99.
-	ret = _feedback_line.init(static_cast<rizi::PluginInternal&>(*this), *_scratch_ptr);
+	int ret = _feedback_line.init(static_cast<rizi::PluginInternal&>(*this), *_scratch_ptr);
 	if (ret != 0) {
 		return ret;
 	}
@@ -252,7 +297,11 @@ int VortiganDsp::init()
 			return ret;
 		}
 	}
+	return 0;
+}
 
+void VortiganDsp::init_host_links()
+{
 	// Tempo source.
 	const double can_tempo = (_host_ptr != nullptr) ? _host_ptr->get_property("can_tempo") : 0.0;
 	_param_tempo_ptr->set_can_host_do_tempo(can_tempo != 0);
@@ -267,8 +316,12 @@ int VortiganDsp::init()
 			midi_ptr->associate_param(int(NBR_PARAM + i), 99, int(NBR_PARAM + i));
 		}
 	}
+}
 
-	ret = init_settings();
+// Framework services: settings, hidden-parameter manager, morpher and program change.
+int VortiganDsp::init_services()
+{
+	int ret = init_settings();
 	if (ret == 0) {
 		ret = use_settings().register_client(*use_metapatch_loader_settings());
 	}
@@ -287,10 +340,11 @@ int VortiganDsp::init()
 			_bkg_ptr->push(*use_metapatch_loader_bkg());
 		}
 	}
-	if (ret != 0) {
-		return ret;
-	}
+	return ret;
+}
 
+void VortiganDsp::init_hidden_params()
+{
 	// Cordovan: hidden parameters 0 to 4, then its key-algorithm manager.
 	init_zomi(*_morph_mgr_ptr, -1, true);
 	_morph_mgr_ptr->init(*this, *use_preset_morpher_cmd(), _bank_mgr, use_led_mgr_dsp());
@@ -306,24 +360,6 @@ int VortiganDsp::init()
 		use_hp_dsp_mgr().register_param(sptr);
 		p->init(1.0, 0);
 	}
-
-	_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
-	ret = load_default_bank();
-	if (ret != 0) {
-		return ret;
-	}
-
-	_midi_receiver.add_receiver(*_morph_mgr_ptr);
-	_midi_receiver.add_receiver(use_metapatch_loader_dsp()->use_midi_filter());
-
-	// The key handler starts in the state its hidden parameters say (the octave parameter's
-	// default is "No MIDI control"), not in the active state its set-up leaves.
-	apply_zomi_state();
-
-	if (_host_ptr != nullptr) {
-		_host_ptr->start_bkg_thread();
-	}
-	return 0;
 }
 
 int VortiganDsp::load_default_bank()
