@@ -237,6 +237,13 @@ private:
 	void deallocate_objects();
 	template <class P>
 	P* create_param(basic::SharedPtr<rizi::NormalizedParamInterface>& sptr);
+	// The steps of init(), in the order it takes them; each int one returns 0 or the first error.
+	int init_modules();
+	void init_global_params();
+	int init_bands();
+	void init_host_links();
+	int init_services();
+	void init_hidden_params();
 	void apply_program(const rizi::ProgramSlot& prog, bool morphable_only_flag, const char* fnc_name);
 	static void put_at_rest(dsp::ParamInertia& inertia, float val);
 	static void settle(dsp::ParamInertia& inertia);
