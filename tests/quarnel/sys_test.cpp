@@ -7,6 +7,9 @@
 #include "lib/quarnel/util/SingletonBase.h"
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -290,3 +293,24 @@ TEST(SvnRev, ParsesStamp)
 }
 
 }  // namespace
+
+// The log names its thread by this id: the kernel's, for this thread, also in a forked child
+// whose parent's thread had asked before the fork.
+TEST(ThreadMgr, CurrentThreadIdIsTheKernelsOneAlsoAfterAFork)
+{
+	const uint32_t here = quarnel::sys::ThreadMgr::get_current_thread_id();
+	EXPECT_EQ(here, uint32_t(::syscall(SYS_gettid)));
+	uint32_t there = here;
+	std::thread t([&there] { there = quarnel::sys::ThreadMgr::get_current_thread_id(); });
+	t.join();
+	EXPECT_NE(here, there);
+	const pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		const uint32_t id = quarnel::sys::ThreadMgr::get_current_thread_id();
+		::_exit(id == uint32_t(::syscall(SYS_gettid)) && id != here ? 0 : 1);
+	}
+	int status = 0;
+	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

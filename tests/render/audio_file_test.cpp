@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -48,5 +49,61 @@ TEST(AudioFile, RoundTripAndRefusals)
 	EXPECT_NE(read_audio_file(r3, junk), "");
 	EXPECT_NE(read_audio_file(r3, (dir / "missing.wav").string()), "");
 	EXPECT_NE(write_audio_file(d, format_from_name("wav", 0), (dir / "no/dir/x.wav").string()), "");
+	fs::remove_all(dir);
+}
+
+// Block by block, whatever the block sizes and however they fall across the reader's and the
+// writer's own chunks, the frames come back exactly and the end of the file shows as a short read.
+TEST(AudioFile, StreamsInAnyBlockSizeKeepEveryFrame)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_stream_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const int64_t len = 40000;
+	struct Case {
+		int nbr_chn;
+		int64_t write_block;
+		int64_t read_block;
+	};
+	const Case case_arr[] = {{2, 512, 512}, {1, 7, 40001}, {2, 40000, 1}, {2, 16384, 16385}, {1, 16383, 333}};
+	for (const Case& k : case_arr) {
+		SCOPED_TRACE(std::to_string(k.nbr_chn) + " " + std::to_string(k.write_block) + " " + std::to_string(k.read_block));
+		std::vector<float> src[2];
+		for (int c = 0; c < k.nbr_chn; ++c) {
+			src[c].resize(size_t(len));
+			for (int64_t i = 0; i < len; ++i) {
+				src[c][size_t(i)] = float(i % 1000) / 1000.0f - 0.5f + float(c) * 0.125f;
+			}
+		}
+		const std::string p = (dir / "s.wav").string();
+		AudioWriter w;
+		ASSERT_EQ(w.open(p, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, k.nbr_chn), "");
+		for (int64_t pos = 0; pos < len; pos += k.write_block) {
+			const float* chn[2] = {src[0].data() + pos, k.nbr_chn == 2 ? src[1].data() + pos : nullptr};
+			ASSERT_EQ(w.write(chn, std::min(k.write_block, len - pos)), "");
+		}
+		ASSERT_EQ(w.commit(), "");
+
+		AudioReader r;
+		ASSERT_EQ(r.open(p), "");
+		ASSERT_EQ(r.get_nbr_chn(), k.nbr_chn);
+		ASSERT_EQ(r.get_nbr_frames(), len);
+		std::vector<float> got[2] = {std::vector<float>(size_t(len + k.read_block)), std::vector<float>(size_t(len + k.read_block))};
+		int64_t pos = 0;
+		std::string err;
+		for (;;) {
+			float* chn[2] = {got[0].data() + pos, got[1].data() + pos};
+			const int64_t n = r.read(chn, k.read_block, err);
+			ASSERT_GE(n, 0) << err;
+			pos += n;
+			if (n < k.read_block) {
+				break;
+			}
+		}
+		EXPECT_EQ(pos, len);
+		for (int c = 0; c < k.nbr_chn; ++c) {
+			got[c].resize(size_t(len));
+			EXPECT_EQ(got[c], src[c]) << c;
+		}
+	}
 	fs::remove_all(dir);
 }

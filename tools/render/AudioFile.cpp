@@ -102,30 +102,52 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 	if (_file == nullptr || n <= 0) {
 		return 0;
 	}
-	const size_t need = size_t(n) * size_t(_nbr_chn);
-	if (_inter.size() < need) {
-		_inter.resize(need);
-	}
-	const sf_count_t got = sf_readf_float(_file, _inter.data(), n);
-	if (got <= 0) {
-		const int e = sf_error(_file);
-		if (e != SF_ERR_NO_ERROR) {
-			err = "error while reading \"" + _path + "\": " + sf_error_number(e);
-			return -1;
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t done = 0;
+	bool short_read = false;
+	while (done < n) {
+		if (_pos >= _held) {
+			if (short_read) {
+				break;  // the file ends here
+			}
+			// Whole chunks rather than host blocks: far fewer reads of the file.
+			const int64_t want = std::max<int64_t>(n - done, CHUNK_FRAMES);
+			const size_t need = size_t(want) * nbr_chn;
+			if (_inter.size() < need) {
+				_inter.resize(need);
+			}
+			_pos = 0;
+			_held = 0;
+			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
+			if (got <= 0) {
+				const int e = sf_error(_file);
+				if (e != SF_ERR_NO_ERROR && done == 0) {
+					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
+					return -1;
+				}
+				break;
+			}
+			_held = int64_t(got);
+			short_read = got < want;
 		}
-		return 0;
-	}
-	for (int c = 0; c < _nbr_chn; ++c) {
-		float* dst = chn[c];
-		for (sf_count_t i = 0; i < got; ++i) {
-			dst[i] = _inter[size_t(i) * size_t(_nbr_chn) + size_t(c)];
+		const int64_t take = std::min(n - done, _held - _pos);
+		const float* src = _inter.data() + size_t(_pos) * nbr_chn;
+		for (size_t c = 0; c < nbr_chn; ++c) {
+			float* dst = chn[c] + done;
+			for (int64_t i = 0; i < take; ++i) {
+				dst[i] = src[size_t(i) * nbr_chn + c];
+			}
 		}
+		_pos += take;
+		done += take;
 	}
-	return int64_t(got);
+	return done;
 }
 
 void AudioReader::close()
 {
+	_held = 0;
+	_pos = 0;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;
@@ -171,20 +193,30 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 	if (_file == nullptr) {
 		return "error while writing \"" + _path + "\"";
 	}
-	const size_t need = size_t(n) * size_t(_nbr_chn);
+	const size_t nbr_chn = size_t(_nbr_chn);
+	const size_t need = size_t(_held + n) * nbr_chn;
 	if (_inter.size() < need) {
-		_inter.resize(need);
+		_inter.resize(std::max(need, size_t(CHUNK_FRAMES) * nbr_chn));
 	}
+	float* dst = _inter.data() + size_t(_held) * nbr_chn;
 	for (int64_t i = 0; i < n; ++i) {
-		for (int c = 0; c < _nbr_chn; ++c) {
-			_inter[size_t(i) * size_t(_nbr_chn) + size_t(c)] = chn[c][i];
+		for (size_t c = 0; c < nbr_chn; ++c) {
+			dst[size_t(i) * nbr_chn + c] = chn[c][i];
 		}
 	}
-	if (sf_writef_float(_file, _inter.data(), n) != n) {
+	_held += n;
+	// Whole chunks rather than host blocks: far fewer writes to the file.
+	return (_held >= CHUNK_FRAMES) ? flush() : std::string();
+}
+
+std::string AudioWriter::flush()
+{
+	if (_held > 0 && sf_writef_float(_file, _inter.data(), _held) != _held) {
 		const std::string msg = sf_strerror(_file);
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;
 	}
+	_held = 0;
 	return std::string();
 }
 
@@ -192,6 +224,10 @@ std::string AudioWriter::finish()
 {
 	if (_file == nullptr) {
 		return "error while writing \"" + _path + "\"";
+	}
+	const std::string flush_err = flush();
+	if (!flush_err.empty()) {
+		return flush_err;
 	}
 	const int err = sf_close(_file);
 	_file = nullptr;
@@ -215,6 +251,7 @@ std::string AudioWriter::commit()
 
 void AudioWriter::discard()
 {
+	_held = 0;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

@@ -46,7 +46,10 @@ private:
 	int32_t _format = 0;
 	int _nbr_chn = 0;
 	int64_t _nbr_frames = 0;
-	std::vector<float> _inter;
+	static constexpr int64_t CHUNK_FRAMES = 16384;
+	std::vector<float> _inter;  // frames read ahead, interleaved
+	int64_t _held = 0;          // frames in _inter
+	int64_t _pos = 0;           // next frame of _inter to hand out
 };
 
 // Writes an audio file block by block into a temporary file beside the target; finish()
@@ -69,11 +72,16 @@ public:
 	void discard();
 
 private:
+	// Writes the frames held in _inter.
+	std::string flush();
+
+	static constexpr int64_t CHUNK_FRAMES = 16384;
 	TempFile _tmp;
 	sf_private_tag* _file = nullptr;
 	std::string _path;
 	int _nbr_chn = 0;
-	std::vector<float> _inter;
+	std::vector<float> _inter;  // frames not yet written, interleaved
+	int64_t _held = 0;
 };
 
 // Returns an empty string on success, else a message for the user.

@@ -82,7 +82,8 @@ private:
     int32_t _state = 0;
     dsp::CrossingDetector _crossing;
     dsp::EnvFollowerRms _env;
-    dsp::DelayLineData<float, std::allocator<float> > _ring;
+    // Cleared whole by reset_recording() after every sizing.
+    dsp::DelayLineData<float, dsp::UnclearedAllocator<float> > _ring;
     int32_t _write_pos = 0;
     int32_t _rec_count = 0;
     int32_t _loop_len = 1;

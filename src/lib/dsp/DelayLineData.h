@@ -2,9 +2,38 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace dsp {
+
+// Allocator for a ring whose owner clears it itself after every sizing: a
+// sizing then neither keeps nor clears any sample, so memory reserved for a
+// higher rate is never touched (nor faulted in) before that rate is used.
+template <class T>
+struct UnclearedAllocator : std::allocator<T>
+{
+	template <class U>
+	struct rebind
+	{
+		typedef UnclearedAllocator<U> other;
+	};
+	UnclearedAllocator() = default;
+	template <class U>
+	UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+	template <class U>
+	void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
+	{
+		::new (static_cast<void*>(p)) U;
+	}
+	template <class U, class... Args>
+	void construct(U* p, Args&&... args)
+	{
+		::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+	}
+};
 
 // Storage of a fractional delay line: a power-of-two ring with spare samples
 // before and after it for interpolating readers. The owner sets the rate, the
@@ -26,8 +55,9 @@ public:
 	int len = 0;  // a power of two
 	int mask = 0;  // len − 1
 
-	// Sizing keeps the values in the kept part of the buffer; it may throw
-	// the allocator's exception (at set-up, never per block).
+	// Sizing keeps the values in the kept part of the buffer and clears the
+	// added part (with UnclearedAllocator, the values are left undefined); it
+	// may throw the allocator's exception (at set-up, never per block).
 	void update_buffer_size()
 	{
 		if (!(max_time > 0.0f) || !(sample_freq > 0.0f)) {
@@ -42,7 +72,12 @@ public:
 		const size_t total = size_t(ring) + size_t(margin_before) + size_t(margin_after);
 		if (buffer.size() != total) {
 			data = nullptr;
-			buffer.resize(total, T(0));
+			if (std::is_same<A, UnclearedAllocator<T> >::value) {
+				buffer.clear();
+				buffer.resize(total);
+			} else {
+				buffer.resize(total, T(0));
+			}
 		}
 		data = buffer.data() + margin_before;
 		len = ring;

@@ -1,12 +1,15 @@
 #include "platform/carbon_events/EventLoop.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -17,9 +20,24 @@ namespace carbon_events {
 
 namespace {
 
+std::atomic<unsigned> fork_generation{1};
+
+// Asked at every turn of the loop: the kernel is asked once per thread, and again after a
+// fork (whose child runs on its process's first thread).
 bool is_main_thread()
 {
-	return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+	static std::once_flag fork_hook;
+	std::call_once(fork_hook, [] {
+		::pthread_atfork(nullptr, nullptr, [] { fork_generation.fetch_add(1, std::memory_order_relaxed); });
+	});
+	thread_local unsigned seen_generation = 0;
+	thread_local bool is_main = false;
+	const unsigned generation = fork_generation.load(std::memory_order_relaxed);
+	if (seen_generation != generation) {
+		is_main = static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+		seen_generation = generation;
+	}
+	return is_main;
 }
 
 }  // namespace

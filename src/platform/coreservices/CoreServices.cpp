@@ -1,9 +1,13 @@
 #include "platform/coreservices/CoreServices.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 namespace coreservices {
@@ -21,6 +25,15 @@ uint64_t join(UnsignedWide w)
 {
 	return (uint64_t(w.hi) << 32) | w.lo;
 }
+
+// Every log line asks for its thread's id: ask the kernel once per thread. A
+// fork gives the child's thread a new id, so a fork makes every cached id stale.
+std::atomic<unsigned> fork_generation{1};
+
+void note_fork_in_child()
+{
+	fork_generation.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 OSErr YieldToAnyThread()
@@ -32,7 +45,16 @@ OSErr YieldToAnyThread()
 MPTaskID MPCurrentTaskID()
 {
 	// The kernel thread id is unique among the live threads of the system.
-	return MPTaskID(::syscall(SYS_gettid));
+	static std::once_flag fork_hook;
+	std::call_once(fork_hook, [] { ::pthread_atfork(nullptr, nullptr, note_fork_in_child); });
+	thread_local unsigned cached_generation = 0;
+	thread_local long cached_id = 0;
+	const unsigned generation = fork_generation.load(std::memory_order_relaxed);
+	if (cached_generation != generation) {
+		cached_id = ::syscall(SYS_gettid);
+		cached_generation = generation;
+	}
+	return MPTaskID(cached_id);
 }
 
 AbsoluteTime UpTime()

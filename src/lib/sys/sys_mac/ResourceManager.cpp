@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,8 +205,17 @@ void ResourceManager::read_file_to_store(LoadedFile& file, int fd, const std::st
 		int fd;
 		~Closer() { ::close(fd); }
 	} closer{fd};
-	const off_t len = ::lseek(fd, 0, SEEK_END);
-	if (len < 0 || ::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error(ftell_text);
+	// A regular file's size in one call rather than two seeks: a bundle holds some fifteen
+	// hundred files. Anything else is sized as it always was.
+	struct stat st;
+	off_t len = -1;
+	if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+		len = st.st_size;
+	} else {
+		len = ::lseek(fd, 0, SEEK_END);
+		if (len < 0 || ::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error(ftell_text);
+	}
+	if (len < 0) throw std::runtime_error(ftell_text);
 	quarnel::archi::UByte* data = (len > 0) ? _store.take(size_t(len)) : nullptr;
 	size_t got = 0;
 	while (got < size_t(len)) {
