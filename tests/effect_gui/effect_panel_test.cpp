@@ -71,6 +71,35 @@ TEST_P(SplitOrder, MovingOneSplitPushesTheNeighboursItPasses)
 INSTANTIATE_TEST_SUITE_P(Cases, SplitOrder, ::testing::ValuesIn(kSplitCases),
                          [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
+// A push the host refuses (the neighbour held by a writer above the editor) leaves the
+// neighbour where it was, and the neighbour still pushes its own neighbours once the user
+// moves it.
+TEST(EffectPanel, SplitWhosePushWasRefusedStillPushesLater)
+{
+	EditorRig rig;
+	const float start[3] = {0.2f, 0.5f, 0.8f};
+	for (int i = 0; i < 3; ++i) {
+		ASSERT_TRUE(rig.host.host_automation(13 + i, start[i]));
+	}
+	rig.advance(1.0);
+	rig.host.idle();
+	ASSERT_TRUE(rig.host.use_prio_list().get(14, rig.host.get_time(), 300));
+
+	GuiEffect& effect = rig.gui->use_effect();
+	effect.use_split(0)._control.set_val_user(0.6, 200);
+	EXPECT_FLOAT_EQ(0.6f, rig.param(13));
+	EXPECT_FLOAT_EQ(0.5f, rig.param(14));
+	EXPECT_FLOAT_EQ(0.5f, float(effect.use_split(1)._control.get_val()));
+	EXPECT_TRUE(effect.use_split(1)._listener.get_direct_set_val_flag());
+
+	// The hold runs out; the user moves split 1 past split 2.
+	rig.advance(1.0);
+	effect.use_split(1)._control.set_val_user(0.9, 200);
+	EXPECT_FLOAT_EQ(0.9f, rig.param(14));
+	EXPECT_FLOAT_EQ(0.9f, rig.param(15));
+	EXPECT_FLOAT_EQ(0.9f, float(effect.use_split(2)._control.get_val()));
+}
+
 // The same through a real drag of the first split knob: past both neighbours, they follow it.
 TEST(EffectPanel, DraggedSplitPushesItsNeighbours)
 {

@@ -69,8 +69,10 @@ public:
 	std::vector<MidiCall> _midi_list;
 	std::function<void()> _in_block;         // called inside each block (on the audio thread)
 	long _time_stamp = 0;
+	basic::SerializableInterface* _serializer = nullptr;   // the state's, not owned; none by default
 
 protected:
+	basic::SerializableInterface* do_get_serializer() const override { return _serializer; }
 	void do_process_replacing(float** out, const float** in, long n, bool flag) override;
 	void do_set_time_stamp(long t) override;
 	int do_send_midi_note_on(int c, int n, float p, float p2, float v, bool f) override;

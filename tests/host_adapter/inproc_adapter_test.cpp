@@ -441,6 +441,38 @@ TEST(AdapterPaths, LengthPrefixedStringsAndTheFolderWalk)
 	EXPECT_EQ(0, path[0]);
 }
 
+// The folder walk at the limit: a path of exactly 255 characters is whole, one of 256 is empty
+// (never cut to 255).
+TEST(AdapterPaths, TheFolderWalkTakesAFull255CharacterPathAndNotOneMore)
+{
+	TestHome home(true);
+	const std::string base = home.get_path();
+	// "Macintosh HD:" + the path without its leading slash + ":".
+	const size_t fixed = 13 + base.size();
+	ASSERT_LT(fixed + 2, size_t(255));
+	for (const size_t len : {size_t(255), size_t(256)}) {
+		const std::string dir = base + "/" + std::string(len - fixed - 1, 'f');
+		ASSERT_EQ(0, std::system(("mkdir -p '" + dir + "'").c_str()));
+		FSRef ref;
+		ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(dir.c_str()), &ref, nullptr));
+		FSCatalogInfo info;
+		ASSERT_EQ(noErr, FSGetCatalogInfo(&ref, kFSCatInfoNodeID | kFSCatInfoVolume, &info, nullptr, nullptr, nullptr));
+		unsigned char path[256];
+		std::memset(path, 0xAB, sizeof(path));
+		rizi::RtasMacProcess::pathname_from_dirid(long(info.nodeID), info.volume, path);
+		if (len == 255) {
+			std::string mac_path = dir.substr(1) + ":";
+			for (char& c : mac_path) {
+				c = (c == '/') ? ':' : c;
+			}
+			EXPECT_EQ("Macintosh HD:" + mac_path, pstr(path));
+			EXPECT_EQ(255, path[0]);
+		} else {
+			EXPECT_EQ(0, path[0]);
+		}
+	}
+}
+
 }  // namespace
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "InProcFixture.h"
 
+#include "lib/basic/SerializableInterface.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/DspInterface.h"
 #include "lib/rizi/HostDspInterface.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -289,6 +291,60 @@ TEST_F(AdapterChunks, WithoutSerializerTheObjectChunkIsTheCurrentProgram)
 	rizihost::HostChunk cut = rizihost::HostInstance::make_chunk(make_plugin_fcc("QVOC"), saved.use_payload(),
 	                                                             saved.get_payload_size() - 3, make_plugin_fcc("Kzwt"), 123);
 	EXPECT_EQ(-1101, _inst->restore_chunk(make_plugin_fcc("QVOC"), cut));
+}
+
+// A state whose size moves after the first two asks (the host's measure and the plug-in
+// library's), as a state changed by another thread just before the adapter reads it. Writing
+// records the call and never goes past the first size, so that a faulty adapter is caught
+// without harm.
+class MovingState : public basic::SerializableInterface {
+public:
+	int read_from_memory(const unsigned char*) override { return 0; }
+	int write_to_memory(unsigned char* image) const override
+	{
+		++nbr_writes;
+		std::memset(image, 0x5a, size_t(std::min(size(), first_size)));
+		return 0;
+	}
+	long get_object_size() const override
+	{
+		++nbr_asks;
+		return size();
+	}
+	long size() const { return (nbr_asks > 2) ? first_size + step : first_size; }
+
+	long first_size = 40;
+	long step = 0;
+	mutable int nbr_asks = 0;
+	mutable int nbr_writes = 0;
+};
+
+// The object chunk never takes more than the buffer the host measured for it: a state grown
+// since is refused whole, one that shrank is read at its new size.
+TEST_F(AdapterChunks, AStateGrownSinceTheMeasureIsNotWrittenPastTheHostsBuffer)
+{
+	create();
+	struct Case {
+		long step;
+		ComponentResult ret;
+		int nbr_writes;
+		int32_t payload;
+	};
+	const Case cases[] = {
+		{0, 0, 1, 40},
+		{16, kPlugInLib_BufferTooSmall, 0, 0},
+		{-8, 0, 1, 32},
+	};
+	for (const Case& c : cases) {
+		MovingState state;
+		state.step = c.step;
+		_made.dsp->_serializer = &state;
+		rizihost::HostChunk chunk;
+		EXPECT_EQ(c.ret, _inst->save_chunk(make_plugin_fcc("QVOC"), chunk)) << c.step;
+		EXPECT_EQ(c.nbr_writes, state.nbr_writes) << c.step;
+		EXPECT_EQ(c.payload, chunk.get_payload_size()) << c.step;
+		_made.dsp->_serializer = nullptr;
+	}
 }
 
 }  // namespace

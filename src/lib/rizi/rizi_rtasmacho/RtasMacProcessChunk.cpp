@@ -95,6 +95,9 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 		ret_val = kPlugInLib_NotInitialized;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::GetChunk chunk is QVOC");
+		// The host's buffer holds the size measured before this call; a state that grew since
+		// (changed by another thread) is refused rather than written past it.
+		const long room = long(chunk->fSize) - kSFicPlugInChunkHeaderSize;
 		ProgramSlot slot;
 		take_snapshot(*_dsp_ptr, slot);
 		slot.set_name(_dsp_ptr->get_program_name());
@@ -103,6 +106,9 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 			QLOG_INFO("RtasMacProcess::GetChunk use serializer");
 			const long n = ser_ptr->get_object_size();
 			QLOG_INFO("RtasMacProcess::GetChunk chunk_size = %1%", n);
+			if (n > room) {
+				return kPlugInLib_BufferTooSmall;
+			}
 			chunk->fSize = int32_t(n + kSFicPlugInChunkHeaderSize);
 			QLOG_INFO("RtasMacProcess::GetChunk ser_ptr->write_to_memory begin");
 			ser_ptr->write_to_memory(chunk->fData);
@@ -111,6 +117,9 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 			QLOG_INFO("RtasMacProcess::GetChunk ser_ptr == 0");
 			const long n = slot.get_object_size();
 			QLOG_INFO("RtasMacProcess::GetChunk chunk_size = %1%", n);
+			if (n > room) {
+				return kPlugInLib_BufferTooSmall;
+			}
 			chunk->fSize = int32_t(n + kSFicPlugInChunkHeaderSize);
 			QLOG_INFO("RtasMacProcess::GetChunk prog_bank.write_to_memory begin");
 			slot.write_to_memory(chunk->fData);
