@@ -19,67 +19,66 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 constexpr long BLOCK = 64;
 
 std::vector<float> make_input()
 {
-    std::vector<float> v(BLOCK);
-    for (long i = 0; i < BLOCK; ++i) {
-        v[i] = 0.8f * std::sin(0.05f * static_cast<float>(i));
-    }
-    return v;
+	std::vector<float> v(BLOCK);
+	for (long i = 0; i < BLOCK; ++i) {
+		v[i] = 0.8f * std::sin(0.05f * static_cast<float>(i));
+	}
+	return v;
 }
 
 void set_counter(benchmark::State& state)
 {
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * BLOCK) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["ns_per_sample"] =
+		benchmark::Counter(static_cast<double>(state.iterations() * BLOCK) * 1e-9,
+	                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <class W>
 void bench_steady(benchmark::State& state)
 {
-    W w;
-    w.do_set_sample_freq(44100.0f);
-    w.do_set_pre_gain(8.0f);
-    w.do_set_bias(0.1f);
-    w.do_set_additional_parameter(0.3f);
-    w.do_update();
-    const auto in = make_input();
-    std::vector<float> buf(BLOCK);
-    // Run the start-up ramp out.
-    w.do_process_block(buf.data(), in.data(), BLOCK);
-    for (auto _ : state) {
-        w.do_process_block(buf.data(), in.data(), BLOCK);
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    set_counter(state);
+	W w;
+	w.do_set_sample_freq(44100.0f);
+	w.do_set_pre_gain(8.0f);
+	w.do_set_bias(0.1f);
+	w.do_set_additional_parameter(0.3f);
+	w.do_update();
+	const auto in = make_input();
+	std::vector<float> buf(BLOCK);
+	// Run the start-up ramp out.
+	w.do_process_block(buf.data(), in.data(), BLOCK);
+	for (auto _ : state) {
+		w.do_process_block(buf.data(), in.data(), BLOCK);
+		benchmark::DoNotOptimize(buf.data());
+		benchmark::ClobberMemory();
+	}
+	set_counter(state);
 }
 
 template <class W>
 void bench_ramping(benchmark::State& state)
 {
-    W w;
-    w.do_set_sample_freq(44100.0f);
-    w.do_set_bias(0.1f);
-    w.do_set_additional_parameter(0.3f);
-    const auto in = make_input();
-    std::vector<float> buf(BLOCK);
-    bool up = false;
-    for (auto _ : state) {
-        up = !up;
-        w.do_set_pre_gain(up ? 10.0f : 6.0f);
-        w.do_update();
-        w.do_process_block(buf.data(), in.data(), BLOCK);
-        benchmark::DoNotOptimize(buf.data());
-        benchmark::ClobberMemory();
-    }
-    set_counter(state);
+	W w;
+	w.do_set_sample_freq(44100.0f);
+	w.do_set_bias(0.1f);
+	w.do_set_additional_parameter(0.3f);
+	const auto in = make_input();
+	std::vector<float> buf(BLOCK);
+	bool up = false;
+	for (auto _ : state) {
+		up = !up;
+		w.do_set_pre_gain(up ? 10.0f : 6.0f);
+		w.do_update();
+		w.do_process_block(buf.data(), in.data(), BLOCK);
+		benchmark::DoNotOptimize(buf.data());
+		benchmark::ClobberMemory();
+	}
+	set_counter(state);
 }
 
 template <int N, class F>
@@ -88,9 +87,9 @@ template <class X, int P, int M>
 using G = DistoGainMap<X, P, M>;
 using L = DistoGainMapLog;
 
-#define DISTO_BENCH(name, W)                                      \
-    BENCHMARK_TEMPLATE(bench_steady, W)->Name(name "/steady");  \
-    BENCHMARK_TEMPLATE(bench_ramping, W)->Name(name "/ramping")
+#define DISTO_BENCH(name, W) \
+	BENCHMARK_TEMPLATE(bench_steady, W)->Name(name "/steady"); \
+	BENCHMARK_TEMPLATE(bench_ramping, W)->Name(name "/ramping")
 
 typedef DistoDspInterpolator<DistoDspNone, DistoGainMapNone> W00;
 typedef DistoDspInterpolator<DistoDspWshp<T<32, DistType::FncTubeLog>>, G<L::MapWshpLog, 4, 0>> W02;
@@ -146,4 +145,4 @@ DISTO_BENCH_ALGO("33 Hip", 32);
 DISTO_BENCH_ALGO("34 Hop", 33);
 DISTO_BENCH_ALGO("37 Valve", 36);
 
-} // namespace
+}  // namespace

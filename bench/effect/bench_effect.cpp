@@ -82,7 +82,7 @@ void BM_Process(benchmark::State& state)
 	}
 	state.SetItemsProcessed(state.iterations() * block);
 	state.counters["rt_factor"] =
-	    benchmark::Counter(double(block) / double(fs), benchmark::Counter::kIsIterationInvariantRate);
+		benchmark::Counter(double(block) / double(fs), benchmark::Counter::kIsIterationInvariantRate);
 	dsp->restore();
 }
 
@@ -174,8 +174,8 @@ void BM_PeerConfig(benchmark::State& state)
 		hq = true;
 		break;
 	default:
-		settings = {"B1 Upper Freq=180",      "B2 Upper Freq=2500", "B1 Disto Type=3x Porridge",
-		            "B1 Disto Gain=6",        "B2 Disto Type=3x Harder", "B2 Disto Gain=12",
+		settings = {"B1 Upper Freq=180", "B2 Upper Freq=2500", "B1 Disto Type=3x Porridge",
+		            "B1 Disto Gain=6", "B2 Disto Type=3x Harder", "B2 Disto Gain=12",
 		            "B3 Disto Type=3x Soft Clip", "B3 Disto Gain=8", "Master Vol=5"};
 		break;
 	}
@@ -220,7 +220,7 @@ void BM_PeerConfig(benchmark::State& state)
 	}
 	state.SetItemsProcessed(state.iterations() * block);
 	state.counters["rt_factor"] =
-	    benchmark::Counter(double(block) / double(fs), benchmark::Counter::kIsIterationInvariantRate);
+		benchmark::Counter(double(block) / double(fs), benchmark::Counter::kIsIterationInvariantRate);
 	static const char* const name_arr[] = {"a: one band, Soft Clip +12 dB", "b: 4 bands, Soft Clip, dynamics, feedback",
 	                                       "c: b, High Quality, 3x Soft Clip", "d: b, High Quality, Odd Soft Clip",
 	                                       "e: Panel Tube Stack"};
@@ -260,16 +260,16 @@ void BM_ProcessSilence(benchmark::State& state)
 		benchmark::DoNotOptimize(out_l.data());
 	}
 	state.counters["rt_factor"] =
-	    benchmark::Counter(double(block) / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
+		benchmark::Counter(double(block) / 44100.0, benchmark::Counter::kIsIterationInvariantRate);
 	dsp->restore();
 }
 BENCHMARK(BM_ProcessSilence)
-    ->ArgNames({"family", "hq"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Args({2, 0})
-    ->Unit(benchmark::kMicrosecond);
+	->ArgNames({"family", "hq"})
+	->Args({0, 0})
+	->Args({1, 0})
+	->Args({1, 1})
+	->Args({2, 0})
+	->Unit(benchmark::kMicrosecond);
 
 // Construction, init, default state and sample rate of one instance, with
 // the heap it holds afterwards.

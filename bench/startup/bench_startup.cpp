@@ -64,7 +64,11 @@ double clock_s(clockid_t id)
 
 class PhaseClock {
 public:
-	explicit PhaseClock(PhaseTimes& t) : _t(t) { reset(); }
+	explicit PhaseClock(PhaseTimes& t)
+	: _t(t)
+	{
+		reset();
+	}
 	void reset()
 	{
 		_cpu = clock_s(CLOCK_PROCESS_CPUTIME_ID);

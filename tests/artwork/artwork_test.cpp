@@ -222,10 +222,7 @@ TEST_F(Artwork, EveryPictureLoadsWithTheSizeAndFormatItsControlExpects)
 		int w, h;
 	};
 	static const Box boxes[] = {
-		{"bkg", 736, 617}, {"all", 24, 14}, {"mem", 18, 14}, {"ff_spec_in", 18, 13}, {"ff_spec_out", 20, 13},
-		{"spot", 15, 15}, {"spotm", 10, 11}, {"spotmall", 86, 41}, {"pldist", 34, 24}, {"backlight", 24, 57},
-		{"screen", 386, 122}, {"screen_mask", 386, 122}, {"reflect", 388, 62}, {"tempo_reflect", 37, 10},
-		{"zomi_reflect", 80, 10}, {"matrix", 379, 113}, {"vl_in", 7, 7}, {"bias", 51, 31}};
+		{"bkg", 736, 617}, {"all", 24, 14}, {"mem", 18, 14}, {"ff_spec_in", 18, 13}, {"ff_spec_out", 20, 13}, {"spot", 15, 15}, {"spotm", 10, 11}, {"spotmall", 86, 41}, {"pldist", 34, 24}, {"backlight", 24, 57}, {"screen", 386, 122}, {"screen_mask", 386, 122}, {"reflect", 388, 62}, {"tempo_reflect", 37, 10}, {"zomi_reflect", 80, 10}, {"matrix", 379, 113}, {"vl_in", 7, 7}, {"bias", 51, 31}};
 	std::set<int> kinds;
 	for (int s = 0; s < GuiPicTable::NBR_SERIES; ++s) {
 		const GuiPicSeries& series = GuiPicTable::_series_arr[s];

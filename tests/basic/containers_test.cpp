@@ -20,13 +20,17 @@ struct Tracked {
 	static int next_id;
 	static int throw_at;
 	int id;
-	Tracked() : id(next_id++)
+	Tracked()
+	: id(next_id++)
 	{
 		if (throw_at >= 0 && id == throw_at) {
 			throw std::runtime_error("ctor");
 		}
 	}
-	~Tracked() { if (log) log->push_back(id); }
+	~Tracked()
+	{
+		if (log) log->push_back(id);
+	}
 };
 std::vector<int>* Tracked::log = nullptr;
 int Tracked::next_id = 0;

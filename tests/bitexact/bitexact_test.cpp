@@ -124,10 +124,10 @@ std::vector<Case> make_cases()
 		bool hq;
 	};
 	const Peer peer_arr[] = {
-	    {"a", one_band_settings(), false},
-	    {"b", band_settings("Soft Clip"), false},
-	    {"c", band_settings("3x Soft Clip"), true},
-	    {"d", band_settings("Odd Soft Clip"), true},
+		{"a", one_band_settings(), false},
+		{"b", band_settings("Soft Clip"), false},
+		{"c", band_settings("3x Soft Clip"), true},
+		{"d", band_settings("Odd Soft Clip"), true},
 	};
 	for (const Peer& p : peer_arr) {
 		for (bool hq : {false, true}) {
@@ -196,20 +196,15 @@ std::vector<Case> make_cases()
 	}
 	{
 		Case& c = add("c_moves", c3, true);
-		c.moves = {{0.20, "B2 Disto Gain=24"}, {0.35, "B3 Disto Type=3x Harder"}, {0.45, "B1 Upper Freq=300"},
-		           {0.55, "B4 Disto Bias=-40"}, {0.65, "B1 Shape=10 Sharp"}, {0.75, "", false},
-		           {0.85, "B2 Disto Type=Odd Harder"}, {0.95, "", true}, {1.05, "B3 Fdbk Amnt=60"}};
+		c.moves = {{0.20, "B2 Disto Gain=24"}, {0.35, "B3 Disto Type=3x Harder"}, {0.45, "B1 Upper Freq=300"}, {0.55, "B4 Disto Bias=-40"}, {0.65, "B1 Shape=10 Sharp"}, {0.75, "", false}, {0.85, "B2 Disto Type=Odd Harder"}, {0.95, "", true}, {1.05, "B3 Fdbk Amnt=60"}};
 	}
 	{
 		Case& c = add("d_moves", odd, true);
-		c.moves = {{0.20, "B1 Disto Bias=35"}, {0.35, "B2 Disto Bias=-50"}, {0.50, "B3 Disto Gain=30"},
-		           {0.70, "B4 Disto Type=Odd Harder"}, {0.90, "Stereo link=On"}};
+		c.moves = {{0.20, "B1 Disto Bias=35"}, {0.35, "B2 Disto Bias=-50"}, {0.50, "B3 Disto Gain=30"}, {0.70, "B4 Disto Type=Odd Harder"}, {0.90, "Stereo link=On"}};
 	}
 	{
 		Case& c = add("b_moves", b, false);
-		c.moves = {{0.20, "B1 Upper Freq=20480"}, {0.40, "B2 Volume=-12"}, {0.50, "B3 Pan=R 50"},
-		           {0.60, "B1 Upper Freq=120"}, {0.80, "B4 Solo=On"}, {0.90, "B4 Solo=Off"},
-		           {1.00, "B2 Mute=On"}};
+		c.moves = {{0.20, "B1 Upper Freq=20480"}, {0.40, "B2 Volume=-12"}, {0.50, "B3 Pan=R 50"}, {0.60, "B1 Upper Freq=120"}, {0.80, "B4 Solo=On"}, {0.90, "B4 Solo=Off"}, {1.00, "B2 Mute=On"}};
 	}
 	return list;
 }
@@ -243,18 +238,20 @@ void make_input(std::vector<float>& l, std::vector<float>& r, float fs)
 	}
 }
 
-class FlushDenormals
-{
+class FlushDenormals {
 public:
-	FlushDenormals() : _old(_mm_getcsr()) { _mm_setcsr(_old | 0x8040u); }
+	FlushDenormals()
+	: _old(_mm_getcsr())
+	{
+		_mm_setcsr(_old | 0x8040u);
+	}
 	~FlushDenormals() { _mm_setcsr(_old); }
 
 private:
 	unsigned int _old;
 };
 
-class Instance
-{
+class Instance {
 public:
 	Instance()
 	{
@@ -411,8 +408,7 @@ bool is_recording()
 	return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-class BitExactTest : public ::testing::TestWithParam<Case>
-{
+class BitExactTest : public ::testing::TestWithParam<Case> {
 protected:
 	static void SetUpTestSuite()
 	{

@@ -28,8 +28,7 @@ std::vector<float> noise(long n, uint32_t seed, float amp)
 	return v;
 }
 
-struct Controls
-{
+struct Controls {
 	float gain;
 	float bias;
 	float alteration;
@@ -43,8 +42,7 @@ void apply(DistoDspInterface& d, const Controls& c)
 	d.do_update();
 }
 
-class DistoGroupTest : public ::testing::TestWithParam<int>
-{
+class DistoGroupTest : public ::testing::TestWithParam<int> {
 };
 
 // nbr channels of one type (the elements of nbr / 2 + 1 pairs, each pair with controls of
@@ -103,7 +101,7 @@ void check_group(int type, int nbr, float fs)
 	}
 	for (int c = 0; c < nbr; ++c) {
 		EXPECT_TRUE(testsupport::bits_equal(ref_buf[size_t(c)], dut_buf[size_t(c)]))
-		    << DistType::_type_name_0_arr[type] << ", " << nbr << " channels at " << fs << " Hz, channel " << c;
+			<< DistType::_type_name_0_arr[type] << ", " << nbr << " channels at " << fs << " Hz, channel " << c;
 	}
 }
 

@@ -98,7 +98,7 @@ TEST(ConfKeyText, ListLayout)
 	sec.push_back(ConfKeyData("k", eight));
 	const std::string text = write(sec);
 	EXPECT_EQ(text,
-		"s =\n{\n   k = {\n      0\n      1\n      2\n      3\n      4\n      5\n      6\n      7\n   }\n}");
+	          "s =\n{\n   k = {\n      0\n      1\n      2\n      3\n      4\n      5\n      6\n      7\n   }\n}");
 
 	EXPECT_EQ(write(ConfKeyData("e", ConfKeyContentMulti())), "e = { }");
 }

@@ -18,7 +18,10 @@ namespace {
 class Client : public SettingClientInterface {
 public:
 	explicit Client(std::string name, int save_ret = 0, int load_ret = 0)
-	:	_name(std::move(name)), _save_ret(save_ret), _load_ret(load_ret) {}
+	: _name(std::move(name))
+	, _save_ret(save_ret)
+	, _load_ret(load_ret)
+	{}
 	int save_settings(ConfKeyMulti& root) override
 	{
 		++saves;
@@ -61,8 +64,7 @@ class SettingMgrTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		dir = fs::temp_directory_path() / ("vortigan_settings_" + std::to_string(::getpid()) + "_"
-			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		dir = fs::temp_directory_path() / ("vortigan_settings_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		fs::create_directories(dir);
 	}
 	void TearDown() override { fs::remove_all(dir); }

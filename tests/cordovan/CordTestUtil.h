@@ -53,8 +53,8 @@ inline int which_preset(const float* val_arr, int nbr_param)
 }
 
 struct MorphEvent {
-	bool start;           // false: stop
-	int preset;           // which_preset of the target, -1 when unknown or a stop
+	bool start;  // false: stop
+	int preset;  // which_preset of the target, -1 when unknown or a stop
 	float time;
 	std::vector<float> val;
 };
@@ -75,7 +75,10 @@ public:
 };
 
 struct LedEvent {
-	enum Kind { MORPH_KEY, MORPH_LIST, STOP, RESET_ASYNC } kind;
+	enum Kind { MORPH_KEY,
+		        MORPH_LIST,
+		        STOP,
+		        RESET_ASYNC } kind;
 	int key;
 	float time;
 	std::vector<rizi::ZomiLedMgrInterface::LedValue> list;

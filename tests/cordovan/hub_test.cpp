@@ -41,7 +41,8 @@ protected:
 };
 
 struct HubRig {
-	HubRig() : mgr(algo)
+	HubRig()
+	: mgr(algo)
 	{
 		mgr.set_activity(true);
 		algo._log.clear();
@@ -70,7 +71,15 @@ TEST(CordHub, FreshMixinIsInactiveOnAnyChannel)
 
 TEST(CordHub, NoteMapping)
 {
-	struct Row { bool loop; int base; int chn_field; int chn; int note; int ret; int key; };
+	struct Row {
+		bool loop;
+		int base;
+		int chn_field;
+		int chn;
+		int note;
+		int ret;
+		int key;
+	};
 	const Row rows[] = {
 		{false, 36, -1, 0, 36, 2, 0},
 		{false, 36, -1, 0, 47, 2, 11},
@@ -128,7 +137,7 @@ TEST(CordHub, FlagFalseAndInactivity)
 	rig.mgr.set_activity(false);
 	ASSERT_EQ(rig.algo._log.size(), 1u);
 	EXPECT_EQ(rig.algo._log[0].what, "reset");
-	rig.mgr.set_activity(false);   // no second reset
+	rig.mgr.set_activity(false);  // no second reset
 	EXPECT_EQ(rig.algo._log.size(), 1u);
 	EXPECT_EQ(rig.note_on(0, 60), 0);
 	EXPECT_EQ(rig.mgr.send_midi_note_off(0, 60, 0), 0);
@@ -157,7 +166,11 @@ TEST(CordHub, ModWheelAndChannelCommands)
 	EXPECT_EQ(rig.mgr.send_midi_cc(3, 1, 0), 2);
 	EXPECT_EQ(rig.mgr.send_midi_cc(-1, 1, 0), 2);
 
-	struct Row { int status; int data1; bool reset; };
+	struct Row {
+		int status;
+		int data1;
+		bool reset;
+	};
 	const Row rows[] = {{11, 120, true}, {11, 123, true}, {11, 121, false}, {9, 60, false}, {8, 123, false}};
 	for (const Row& r : rows) {
 		rig.algo._log.clear();
@@ -175,11 +188,21 @@ TEST(CordHub, ModWheelAndChannelCommands)
 TEST(CordHub, MappingChangesResetTheAlgorithm)
 {
 	HubRig rig;
-	struct Step { const char* what; int val; bool reset; };
+	struct Step {
+		const char* what;
+		int val;
+		bool reset;
+	};
 	const Step steps[] = {
-		{"base", 0, false}, {"base", 24, true}, {"base", 24, false},
-		{"loop", 0, false}, {"loop", 1, true}, {"loop", 1, false},
-		{"chn", -1, false}, {"chn", 5, true}, {"chn", 5, false},
+		{"base", 0, false},
+		{"base", 24, true},
+		{"base", 24, false},
+		{"loop", 0, false},
+		{"loop", 1, true},
+		{"loop", 1, false},
+		{"chn", -1, false},
+		{"chn", 5, true},
+		{"chn", 5, false},
 	};
 	for (const Step& s : steps) {
 		rig.algo._log.clear();
@@ -213,7 +236,12 @@ TEST(CordHub, TickGoesToTheCurrentAlgorithmWhateverTheActivity)
 
 TEST(CordHub, MorphTimeFromVelocityAndSensitivity)
 {
-	struct Row { float t_max; float s; int midi_velo; float t; };
+	struct Row {
+		float t_max;
+		float s;
+		int midi_velo;
+		float t;
+	};
 	const Row rows[] = {
 		{2.0f, 1.0f, 64, 1.0f},
 		{2.0f, 1.0f, 127, 0.015625f},

@@ -19,11 +19,15 @@
 namespace {
 
 class CordDsp : public cordtest::ParamDsp,
-                public rizi::PMorpherDspPart,
-                public rizi::ZomiDspPart,
-                public virtual rizi::MidiReceiverInterface {
+				public rizi::PMorpherDspPart,
+				public rizi::ZomiDspPart,
+				public virtual rizi::MidiReceiverInterface {
 public:
-	CordDsp() : cordtest::ParamDsp(0), rizi::PMorpherDspPart(10000, 30000), _bank(cordtest::make_bank(12)) {}
+	CordDsp()
+	: cordtest::ParamDsp(0)
+	, rizi::PMorpherDspPart(10000, 30000)
+	, _bank(cordtest::make_bank(12))
+	{}
 	// Audio objects own the host object they were handed.
 	~CordDsp() override { delete _host_ptr; }
 
@@ -170,7 +174,7 @@ TEST(CordAudio, StartsSwitchedOffAsTheOctaveParameterSays)
 TEST(CordAudio, NoteStreamMorphsToThePressedKeysPreset)
 {
 	Rig rig;
-	rig.dsp.set_hidden(2, 0.0f);   // all octaves
+	rig.dsp.set_hidden(2, 0.0f);  // all octaves
 	rig.block();
 	ASSERT_TRUE(rig.dsp.use_mgr().get_activity());
 	// 2 beats at 120 bpm: 1 s; velocity 127 at full sensitivity: 1/128 s.
@@ -188,7 +192,7 @@ TEST(CordAudio, NoteStreamMorphsToThePressedKeysPreset)
 	}
 	// The LED of key 3 is lit once the editor has switched the LEDs on.
 	rig.dsp.use_led_mgr().activate(true);
-	rig.block();   // the reset of the first mode switch darkens all
+	rig.block();  // the reset of the first mode switch darkens all
 	EXPECT_EQ(rig.dsp.use_led_mgr().get_key_led_value(0), 0.0f);
 	rig.note_off(63);
 	rig.note(65, 64);
@@ -209,13 +213,13 @@ std::vector<float> mutate_run()
 {
 	Rig rig;
 	rig.dsp.set_hidden(2, 0.0f);
-	rig.dsp.set_hidden(0, 5.0f / 6.0f);   // "Mutate"
+	rig.dsp.set_hidden(0, 5.0f / 6.0f);  // "Mutate"
 	rig.block();
 	EXPECT_EQ(rig.dsp.use_mgr().get_mode(), 5);
-	rig.note(8, 127);   // key 8: the whole program at full amount
+	rig.note(8, 127);  // key 8: the whole program at full amount
 	rig.blocks(20);
 	rig.note_off(8);
-	rig.note(5, 127);   // a second, smaller mutation of the same source
+	rig.note(5, 127);  // a second, smaller mutation of the same source
 	rig.blocks(20);
 	return rig.values();
 }

@@ -17,7 +17,9 @@ using cordtest::MorphEvent;
 // call shows the LED call that followed it; LED calls beyond those follow as "+l..".
 template <class A>
 struct AlgoRig {
-	explicit AlgoRig(int nbr_prog = 12) : dsp(100), bank(cordtest::make_bank(nbr_prog))
+	explicit AlgoRig(int nbr_prog = 12)
+	: dsp(100)
+	, bank(cordtest::make_bank(nbr_prog))
 	{
 		rizi::ZomiToolkit tk;
 		tk.init(dsp, bank, morph, led);
@@ -80,7 +82,11 @@ typedef AlgoRig<rizi::CordovanPresetTrigKbd<12>> TrigRig;
 
 TEST(CordMorphing, TimesFromVelocity)
 {
-	struct Row { float s; int velo; float t; };
+	struct Row {
+		float s;
+		int velo;
+		float t;
+	};
 	const Row rows[] = {{1.0f, 64, 1.0f}, {1.0f, 127, 0.015625f}, {0.0f, 64, 2.0f}, {0.0f, 127, 2.0f}, {0.5f, 64, 1.5f}};
 	for (const Row& r : rows) {
 		MorphRig rig;
@@ -94,8 +100,15 @@ TEST(CordMorphing, TimesFromVelocity)
 
 TEST(CordMorphing, Scenarios)
 {
-	struct Step { char what; int key; int velo; };
-	struct Row { std::vector<Step> steps; const char* trace; };
+	struct Step {
+		char what;
+		int key;
+		int velo;
+	};
+	struct Row {
+		std::vector<Step> steps;
+		const char* trace;
+	};
 	const Row rows[] = {
 		{{{'d', 3, 64}, {'d', 7, 127}, {'u', 7, 0}}, "m3/l3 m7/l7 m3/l3"},
 		{{{'d', 3, 64}, {'u', 3, 0}}, "m3/l3 s/lS"},
@@ -141,7 +154,7 @@ TEST(CordMorphing, KeysBeyondTheBankOrOnEmptyProgramsDoNothing)
 	EXPECT_EQ(empty.trace(), "");
 	empty.down(2);
 	empty.down(5);
-	empty.up(2);   // highest held would be 5, which has nothing to morph to
+	empty.up(2);  // highest held would be 5, which has nothing to morph to
 	EXPECT_EQ(empty.trace(), "m2/l2 s/lS");
 }
 
@@ -166,7 +179,7 @@ TEST(CordMorphingBf, CapturesAndReturns)
 	}
 	rig.dsp.set_values(start.data(), 100);
 	rig.down(2);
-	rig.dsp.set_values(cordtest::make_bank(12)[2].use_param_arr(), 100);   // as if it morphed
+	rig.dsp.set_values(cordtest::make_bank(12)[2].use_param_arr(), 100);  // as if it morphed
 	rig.down(5);
 	rig.up(2);
 	rig.up(5);
@@ -209,7 +222,10 @@ TEST(CordMorphingBf, BackMorphLedListDarkensAll)
 
 TEST(CordMorphingTrig, LatchAndUnlatch)
 {
-	struct Row { std::vector<int> keys; const char* trace; };
+	struct Row {
+		std::vector<int> keys;
+		const char* trace;
+	};
 	const Row rows[] = {
 		{{4, 4, 4}, "m4/l4 s/lS m4/l4"},
 		{{4, 6, 4}, "m4/l4 m6/l6 m4/l4"},

@@ -85,7 +85,7 @@ struct LedRig {
 		led.init();
 		led.set_sample_freq(fs);
 		led.activate(true);
-		led.tick(1);   // takes the start-up reset to key 0
+		led.tick(1);  // takes the start-up reset to key 0
 	}
 	rizi::ZomiLedMgr<12> led;
 };
@@ -95,7 +95,7 @@ TEST(CordLed, FreshManagerLightsKeyZeroAtItsFirstActiveTick)
 	rizi::ZomiLedMgr<12> led;
 	led.init();
 	led.set_sample_freq(44100);
-	led.tick(64);   // inactive: the request waits
+	led.tick(64);  // inactive: the request waits
 	EXPECT_EQ(led.get_key_led_value(0), 0.0f);
 	led.activate(true);
 	led.tick(64);
@@ -124,10 +124,13 @@ TEST(CordLed, MorphFollowsTheSamplesLinearly)
 
 TEST(CordLed, MorphLengthRoundsUpAndIsAtLeastOneSample)
 {
-	struct Row { float fs; float t; int32_t len; };
-	const Row rows[] = {
-		{44100, 0.5f, 22050}, {1000, 22.0502f, 22051}, {44100, 0.0f, 1}, {44100, -1.0f, 1}, {48000, 1.0f, 48000}
+	struct Row {
+		float fs;
+		float t;
+		int32_t len;
 	};
+	const Row rows[] = {
+		{44100, 0.5f, 22050}, {1000, 22.0502f, 22051}, {44100, 0.0f, 1}, {44100, -1.0f, 1}, {48000, 1.0f, 48000}};
 	for (const Row& r : rows) {
 		LedRig rig(r.fs);
 		rig.led.morph_to(2, r.t);
@@ -143,7 +146,7 @@ TEST(CordLed, MorphLengthRoundsUpAndIsAtLeastOneSample)
 TEST(CordLed, StopFreezesAndMorphBackReturns)
 {
 	LedRig rig;
-	rig.led.morph_to(6, 0.01f);   // 441 samples
+	rig.led.morph_to(6, 0.01f);  // 441 samples
 	rig.led.tick(100);
 	const float v6 = rig.led.get_key_led_value(6);
 	const float v0 = rig.led.get_key_led_value(0);
@@ -190,7 +193,7 @@ TEST(CordLed, InactiveManagerIgnoresMorphsAndKeepsResetsPending)
 	rig.led.reset_async(4);
 	rig.led.tick(16);
 	rig.led.activate(true);
-	EXPECT_EQ(rig.led.get_key_led_value(0), 1.0f);   // old values still shown
+	EXPECT_EQ(rig.led.get_key_led_value(0), 1.0f);  // old values still shown
 	EXPECT_EQ(rig.led.get_key_led_value(9), 0.0f);
 	rig.led.tick(16);
 	EXPECT_EQ(rig.led.get_key_led_value(4), 1.0f);
@@ -206,7 +209,7 @@ TEST(CordLed, PatternTakesTheLaterValueOfARepeatedKey)
 	EXPECT_EQ(rig.led.get_key_led_value(2), 0.8f);
 	EXPECT_EQ(rig.led.get_key_led_value(5), 0.5f);
 	EXPECT_EQ(rig.led.get_key_led_value(0), 0.0f);
-	EXPECT_EQ(rig.led.get_key_led_value(40), 0.0f);   // outside: nothing, no crash
+	EXPECT_EQ(rig.led.get_key_led_value(40), 0.0f);  // outside: nothing, no crash
 }
 
 // Resets posted from the editor and from the audio thread at once: every request is either

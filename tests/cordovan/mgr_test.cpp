@@ -19,7 +19,12 @@ namespace {
 using cordtest::LedEvent;
 
 struct MgrRig {
-	MgrRig() : dsp(100), bank(cordtest::make_bank(12)) { mgr.init(dsp, morph, bank, led); }
+	MgrRig()
+	: dsp(100)
+	, bank(cordtest::make_bank(12))
+	{
+		mgr.init(dsp, morph, bank, led);
+	}
 	int nbr_led_resets() const
 	{
 		int n = 0;
@@ -148,7 +153,9 @@ TEST(CordMgr, MutatorRuleAssignment)
 		auto* d = dynamic_cast<const rizi::ParamMutatorDefault*>(p);
 		if (d != nullptr) {
 			return (d->get_mutation_probability() == 0.4f && d->get_min() == 0.25f && d->get_max() == 0.75f
-			        && d->get_step_factor() == 0.5f) ? "vol" : "default";
+			        && d->get_step_factor() == 0.5f)
+			           ? "vol"
+			           : "default";
 		}
 		return "?";
 	};

@@ -49,7 +49,10 @@ protected:
 
 template <class A>
 struct MutRig {
-	MutRig() : dsp(100), bank(cordtest::make_bank(12)), algo(100)
+	MutRig()
+	: dsp(100)
+	, bank(cordtest::make_bank(12))
+	, algo(100)
 	{
 		rizi::ZomiToolkit tk;
 		tk.init(dsp, bank, morph, mutator, led);
@@ -73,10 +76,8 @@ struct MutRig {
 	{
 		std::string s;
 		for (const cordtest::MorphEvent& e : morph._list) {
-			const bool is_mut = e.val == std::vector<float>(algo.use_mutated().use_param_arr(),
-			                                                algo.use_mutated().use_param_arr() + 100);
-			const bool is_src = e.val == std::vector<float>(algo.use_source().use_param_arr(),
-			                                                algo.use_source().use_param_arr() + 100);
+			const bool is_mut = e.val == std::vector<float>(algo.use_mutated().use_param_arr(), algo.use_mutated().use_param_arr() + 100);
+			const bool is_src = e.val == std::vector<float>(algo.use_source().use_param_arr(), algo.use_source().use_param_arr() + 100);
 			s += !e.start ? 's' : (is_mut ? 'M' : (is_src ? 'S' : '?'));
 		}
 		morph._list.clear();
@@ -184,7 +185,7 @@ TEST(CordMutatePart, ZonesAccumulateAndRestartFromTheSource)
 	EXPECT_EQ(rig.mutator._amount, (std::vector<float>(28, 0.5f)));
 	rig.down(7);
 	EXPECT_EQ(rig.trace(), "M");
-	EXPECT_EQ(rig.mut(32), rig.src(32) + 0.0625f);   // zones add up
+	EXPECT_EQ(rig.mut(32), rig.src(32) + 0.0625f);  // zones add up
 	EXPECT_EQ(rig.mut(42), rig.src(42) + 0.0625f);
 	rig.down(11);
 	EXPECT_EQ(rig.trace(), "S");
@@ -211,7 +212,7 @@ TEST(CordMutatePart, RepairSortsTheSplitFrequencies)
 	v[14] = 0.2f;
 	v[15] = 0.5f;
 	rig.dsp.set_values(v.data(), 100);
-	rig.down(10);    // takes the sound as source
+	rig.down(10);  // takes the sound as source
 	rig.down(0);
 	ASSERT_FALSE(rig.morph._list.empty());
 	const cordtest::MorphEvent& e = rig.morph._list.back();

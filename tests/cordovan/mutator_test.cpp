@@ -29,7 +29,7 @@ TEST(CordMutator, GeneratorFirstStates)
 {
 	rizi::ParamMutatorDefault mut;
 	EXPECT_EQ(mut.get_rnd_state(), 1);
-	mut.mutate(0.5f, 0.0f);   // tests and fails: one draw
+	mut.mutate(0.5f, 0.0f);  // tests and fails: one draw
 	EXPECT_EQ(mut.get_rnd_state(), 1103527590);
 	mut.mutate(0.5f, 0.0f);
 	EXPECT_EQ(mut.get_rnd_state(), 377401575);
@@ -39,7 +39,10 @@ TEST(CordMutator, GeneratorFirstStates)
 
 TEST(CordMutator, DiscreteProbabilityCurve)
 {
-	struct Row { float amount; float p; };
+	struct Row {
+		float amount;
+		float p;
+	};
 	const Row rows[] = {{0.0f, -0.454833984375f}, {0.5f, 0.2057f}, {1.0f, 0.5f}};
 	for (const Row& r : rows) {
 		EXPECT_NEAR(rizi::ParamMutatorDefaultInt::compute_probability(r.amount), r.p, 1e-4) << r.amount;
@@ -66,7 +69,7 @@ TEST(CordMutator, RulesFollowTheirDraws)
 	{
 		// Probability 0.7 >= u0: moves by (2 u1 - 1) x amount x step 0.5.
 		rizi::ParamMutatorDefault mut;
-		EXPECT_NEAR(mut.mutate(0.5f, 1.0f), 0.5f - 0.6485174f * 0.5f, 1e-6);   // 0.1757413
+		EXPECT_NEAR(mut.mutate(0.5f, 1.0f), 0.5f - 0.6485174f * 0.5f, 1e-6);  // 0.1757413
 	}
 	{
 		// Probability 0.5 at full amount: u0 fails; u1 passes and u2 moves the value by
@@ -104,7 +107,7 @@ TEST(CordMutator, BandFreqAtTheTopSeldomMovesAndOnlyDown)
 		EXPECT_LE(r, 1.0f);
 		moved += (r != 1.0f) ? 1 : 0;
 	}
-	EXPECT_NEAR(double(moved) / 20000.0, 0.07 * 0.5, 0.01);   // half of the moves go up and clamp to 1
+	EXPECT_NEAR(double(moved) / 20000.0, 0.07 * 0.5, 0.01);  // half of the moves go up and clamp to 1
 }
 
 TEST(CordMutator, BiasPullsTowardsTheCentre)
@@ -177,7 +180,8 @@ TEST(CordMutator, PresetMutatorVisitsTheRangeInOrderWithSharedRules)
 	// One value only, from its own rule.
 	rizi::ProgramSlot one = src;
 	const int32_t state = static_cast<rizi::ParamMutatorBase*>(
-		dynamic_cast<rizi::ParamMutatorDefault*>(shared.get()))->get_rnd_state();
+							  dynamic_cast<rizi::ParamMutatorDefault*>(shared.get()))
+	                          ->get_rnd_state();
 	pm.mutate(one, src, 1.0f, 42, 1);
 	for (int i = 0; i < 100; ++i) {
 		if (i != 42) {
@@ -197,7 +201,10 @@ TEST(CordMutator, PresetMutatorVisitsTheRangeInOrderWithSharedRules)
 
 TEST(CordZones, ZoneTable)
 {
-	struct Row { int zone; std::vector<int> idx; };
+	struct Row {
+		int zone;
+		std::vector<int> idx;
+	};
 	auto range = [](int a, int b) {
 		std::vector<int> v;
 		for (int i = a; i <= b; ++i) {
@@ -229,7 +236,7 @@ TEST(CordZones, ZoneTable)
 	basic::Subset set;
 	set.set_nbr_elt(100);
 	for (const Row& r : rows) {
-		set.activate_elt(99);   // the zone clears what was there
+		set.activate_elt(99);  // the zone clears what was there
 		sel.get_zone(r.zone, set);
 		std::vector<int> got;
 		for (set.start(); set.end(); set.next()) {
@@ -238,7 +245,10 @@ TEST(CordZones, ZoneTable)
 		EXPECT_EQ(got, r.idx) << "zone " << r.zone;
 	}
 	for (int band = 1; band <= 4; ++band) {
-		sel.get_zone((band == 1) ? 1 : (band == 2) ? 3 : (band == 3) ? 6 : 8, set);
+		sel.get_zone((band == 1) ? 1 : (band == 2) ? 3
+		                           : (band == 3)   ? 6
+		                                           : 8,
+		             set);
 		int n = 0;
 		for (set.start(); set.end(); set.next()) {
 			++n;

@@ -15,8 +15,7 @@
 namespace {
 
 const char* const MODE_NAMES[7] = {
-	"Morphing", "Morphing BF", "Morphing seq", "Morphing trig", "Morph seq trig", "Mutate", "Mut Part"
-};
+	"Morphing", "Morphing BF", "Morphing seq", "Morphing trig", "Morph seq trig", "Mutate", "Mut Part"};
 
 // Logs every setting it receives, as text.
 class RecMgr : public rizi::ZomiAlgoMgrMultiInterface {
@@ -73,7 +72,12 @@ TEST(CordParams, Conversions)
 {
 	RecMgr mgr;
 	rizi::ParamMKbdMode mode(mgr);
-	struct Row { const rizi::NormalizedParamInterface* p; float n; double v; const char* txt; };
+	struct Row {
+		const rizi::NormalizedParamInterface* p;
+		float n;
+		double v;
+		const char* txt;
+	};
 	rizi::ParamMKbdMidiCh chn;
 	rizi::ParamMKbdOffsetLoop off_loop;
 	rizi::ParamMKbdOffset off;
@@ -131,13 +135,13 @@ TEST(CordParams, MorphTimeCurve)
 	t.get_unit(unit, sizeof(unit));
 	EXPECT_STREQ(unit, "ms");
 	tu.set_unit(rizi::TimeUnit::UnitType_S);
-	EXPECT_DOUBLE_EQ(scan(t, "150 s"), 256);   // 300 beats at 120 bpm
+	EXPECT_DOUBLE_EQ(scan(t, "150 s"), 256);  // 300 beats at 120 bpm
 	EXPECT_DOUBLE_EQ(scan(t, "1 s"), 2);
 	EXPECT_DOUBLE_EQ(scan(t, "500 ms"), 1);
 	EXPECT_EQ(scan(t, "-3"), 1000);
 	char txt[16];
 	t.print_val(txt, sizeof(txt), 2.0);
-	EXPECT_EQ(std::string(txt).substr(0, 1), "1");   // 2 beats at 120 bpm: one second
+	EXPECT_EQ(std::string(txt).substr(0, 1), "1");  // 2 beats at 120 bpm: one second
 }
 
 TEST(CordParams, Scans)
@@ -148,7 +152,11 @@ TEST(CordParams, Scans)
 	rizi::ParamMKbdOffsetLoop off_loop;
 	rizi::ParamMKbdOffset off;
 	rizi::ParamMKbdSensit sens;
-	struct Row { const rizi::NormalizedParamInterface* p; const char* txt; double v; };
+	struct Row {
+		const rizi::NormalizedParamInterface* p;
+		const char* txt;
+		double v;
+	};
 	const Row rows[] = {
 		// The whole text first: every printed value scans back to itself.
 		{&mode, "Morphing seq", 2},
@@ -193,7 +201,9 @@ TEST(CordParams, Scans)
 }
 
 struct MgrRig {
-	explicit MgrRig(bool loop = true, int offset_default = -1) : dsp(0), pm(mgr)
+	explicit MgrRig(bool loop = true, int offset_default = -1)
+	: dsp(0)
+	, pm(mgr)
 	{
 		pm.init(dsp, hp, offset_default, loop);
 	}
@@ -234,11 +244,11 @@ TEST(CordParamMgr, OctaveMappingAndTempo)
 {
 	MgrRig rig;
 	rig.tick();
-	rig.set(2, 4.0f / 11);   // octave 3 (offset 2)
+	rig.set(2, 4.0f / 11);  // octave 3 (offset 2)
 	EXPECT_EQ(rig.tick(), (Log{"base 24", "loop 0", "act 1", "mode 0", "chn -1", "sens 1", "time 1"}));
-	rig.set(2, 0.0f);        // all octaves
+	rig.set(2, 0.0f);  // all octaves
 	EXPECT_EQ(rig.tick(), (Log{"act 1", "loop 1", "mode 0", "chn -1", "sens 1", "time 1"}));
-	rig.set(2, 1.0f);        // octave 10
+	rig.set(2, 1.0f);  // octave 10
 	EXPECT_EQ(rig.tick()[0], "base 108");
 
 	rig.dsp.get_time_unit().set_tempo(60);
@@ -277,7 +287,7 @@ TEST(CordParamMgr, RestoreDropsItsReferences)
 	ASSERT_NE(p, nullptr);
 	rig.pm.restore();
 	EXPECT_EQ(rig.pm.use_param(4), nullptr);
-	EXPECT_EQ(&rig.hp.use_param_ref(4), p);   // the store keeps its own
+	EXPECT_EQ(&rig.hp.use_param_ref(4), p);  // the store keeps its own
 	rig.pm.notify(*p);
 	EXPECT_EQ(rig.tick(), Log{});
 }

@@ -13,7 +13,10 @@ using cordtest::MorphEvent;
 
 template <class A>
 struct SeqRig {
-	explicit SeqRig(int nbr_prog = 12, float fs = 1000) : dsp(100), bank(cordtest::make_bank(nbr_prog)), algo(12)
+	explicit SeqRig(int nbr_prog = 12, float fs = 1000)
+	: dsp(100)
+	, bank(cordtest::make_bank(nbr_prog))
+	, algo(12)
 	{
 		rizi::ZomiToolkit tk;
 		tk.init(dsp, bank, morph, led);
@@ -50,7 +53,8 @@ struct SeqRig {
 		for (const LedEvent& e : led._list) {
 			s += (s.empty() ? "" : " ");
 			s += (e.kind == LedEvent::MORPH_KEY) ? std::to_string(e.key)
-			   : (e.kind == LedEvent::STOP) ? std::string("s") : std::string("?");
+			     : (e.kind == LedEvent::STOP)    ? std::string("s")
+			                                     : std::string("?");
 		}
 		led._list.clear();
 		return s;
@@ -68,10 +72,10 @@ typedef SeqRig<rizi::CordovanPresetSeqTrigKbd> TrigRig;
 
 TEST(CordSeq, HeldKeyStepsThroughItsSequence)
 {
-	Rig rig;   // 1000 Hz, 2 s per step: 2000 samples
+	Rig rig;  // 1000 Hz, 2 s per step: 2000 samples
 	rig.down(0);
 	EXPECT_EQ(rig.trace(), "0");
-	EXPECT_EQ(rig.leds(), "0");   // the LEDs follow each step
+	EXPECT_EQ(rig.leds(), "0");  // the LEDs follow each step
 	rig.run(19, 100);
 	EXPECT_EQ(rig.trace(), "");
 	rig.run(1, 100);
@@ -106,7 +110,12 @@ TEST(CordSeq, FirstRandomPicks)
 
 TEST(CordSeq, StepPeriodAndSpeedKeys)
 {
-	struct Row { float t_max; std::vector<int> keys; float factor; double period; };
+	struct Row {
+		float t_max;
+		std::vector<int> keys;
+		float factor;
+		double period;
+	};
 	const Row rows[] = {
 		{2.0f, {}, 1.0f, 2.0},
 		{0.0f, {11, 11}, 4.0f, 0.0625},
@@ -125,7 +134,7 @@ TEST(CordSeq, StepPeriodAndSpeedKeys)
 			rig.down(k);
 			rig.up(k);
 		}
-		EXPECT_EQ(rig.trace(), "");   // speed keys start nothing
+		EXPECT_EQ(rig.trace(), "");  // speed keys start nothing
 		rig.down(0);
 		EXPECT_EQ(rig.algo.get_speed_factor(), r.factor);
 		EXPECT_DOUBLE_EQ(rig.algo.get_step_rate(), 1.0 / (r.period * 44100.0)) << r.t_max;
@@ -135,13 +144,13 @@ TEST(CordSeq, StepPeriodAndSpeedKeys)
 TEST(CordSeq, LastKeyPressedChoosesTheSequence)
 {
 	Rig rig;
-	rig.down(3);   // 0 2 4 5 7 9
+	rig.down(3);  // 0 2 4 5 7 9
 	rig.run(20, 100);
-	rig.down(1);   // 0 2 4: no restart; index 1 goes on to 2
+	rig.down(1);  // 0 2 4: no restart; index 1 goes on to 2
 	EXPECT_EQ(rig.trace(), "0 2");
 	rig.run(20, 100);
 	EXPECT_EQ(rig.trace(), "4");
-	rig.up(1);     // still held: key 3; sequence 1 stays current
+	rig.up(1);  // still held: key 3; sequence 1 stays current
 	rig.run(20, 100);
 	EXPECT_EQ(rig.trace(), "0");
 	EXPECT_EQ(rig.algo.get_cur_seq_len(), 3);
@@ -162,13 +171,13 @@ TEST(CordSeq, TrigLatchesAndSwitches)
 
 	rig.down(2);
 	rig.run(20, 100);
-	rig.down(4);   // switches without a restart
+	rig.down(4);  // switches without a restart
 	EXPECT_EQ(rig.trace(), "0 2");
 	EXPECT_EQ(rig.algo.get_latched_key(), 4);
 	EXPECT_EQ(rig.algo.get_run_mode(), 1);
 	EXPECT_EQ(rig.algo.get_step_index(), 1);
 	rig.run(20, 100);
-	EXPECT_EQ(rig.trace(), "2");   // sequence 4, step 2
+	EXPECT_EQ(rig.trace(), "2");  // sequence 4, step 2
 }
 
 TEST(CordSeq, SequenceValidity)
@@ -201,9 +210,7 @@ TEST(CordSeq, SequenceValidity)
 TEST(CordSeq, DefaultSequences)
 {
 	const std::vector<std::vector<int>> expect = {
-		{0, 2}, {0, 2, 4}, {0, 2, 4, 5}, {0, 2, 4, 5, 7, 9}, {0, 1, 2, 3, 4, 5, 6, 7},
-		{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 0, 2, 2, 0, 0, 4, 2, 0, 4}
-	};
+		{0, 2}, {0, 2, 4}, {0, 2, 4, 5}, {0, 2, 4, 5, 7, 9}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {0, 0, 2, 2, 0, 0, 4, 2, 0, 4}};
 	Rig rig;
 	for (int s = 0; s < 7; ++s) {
 		rig.algo.change_sequence(s);
@@ -225,10 +232,10 @@ TEST(CordSeq, ResetStopsTheSequence)
 	EXPECT_EQ(rig.algo.get_run_mode(), 0);
 	rig.run(100, 100);
 	EXPECT_EQ(rig.trace(), "");
-	rig.up(0);     // the late release stops again, harmlessly
+	rig.up(0);  // the late release stops again, harmlessly
 	EXPECT_EQ(rig.trace(), "s");
 	rig.algo.reset();
-	EXPECT_EQ(rig.trace(), "");   // nothing runs: nothing to stop
+	EXPECT_EQ(rig.trace(), "");  // nothing runs: nothing to stop
 
 	TrigRig trig;
 	trig.down(3);
@@ -246,7 +253,7 @@ TEST(CordSeq, ReleaseOfAKeyNotHeldStopsAndStepsBeyondTheBankSkip)
 	EXPECT_EQ(rig.trace(), "s");
 	EXPECT_EQ(rig.leds(), "s");
 
-	Rig small(3);   // presets 0 to 2 only
+	Rig small(3);  // presets 0 to 2 only
 	small.down(3);  // 0 2 4 5 7 9
 	small.run(20 * 3, 100);
 	EXPECT_EQ(small.trace(), "0 2");

@@ -80,7 +80,8 @@ rizi::ProgramSlot EffectEditorRig::cur_program() const
 
 // SlotRig -------------------------------------------------------------------------------------
 
-SlotRig::SlotRig(const char* rsc_name_0) : window(reviru::Coord2D(300, 80))
+SlotRig::SlotRig(const char* rsc_name_0)
+: window(reviru::Coord2D(300, 80))
 {
 	window.set_ctrl_group_root(root);
 	root.refresh_coord(reviru::Coord2D(0, 0));

@@ -36,7 +36,10 @@ using testsupport::find_item;
 // Takes the host's object over, as the editor that owns this one owned it.
 class CountingHost : public rizi::HostGuiInterface {
 public:
-	explicit CountingHost(rizi::HostGuiInterface* host_ptr) : _owned(host_ptr), _host(*host_ptr) {}
+	explicit CountingHost(rizi::HostGuiInterface* host_ptr)
+	: _owned(host_ptr)
+	, _host(*host_ptr)
+	{}
 
 	void init() override { _host.init(); }
 	double get_property(const char* key) const override { return _host.get_property(key); }

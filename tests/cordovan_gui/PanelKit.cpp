@@ -102,7 +102,8 @@ void PanelEditor::change_time_unit()
 
 // PanelRig ------------------------------------------------------------------------------------
 
-PanelRig::PanelRig(bool open_flag) : window(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))
+PanelRig::PanelRig(bool open_flag)
+: window(reviru::Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))
 {
 	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 	quarnel::dsp::BasicMixingAlign::setup();

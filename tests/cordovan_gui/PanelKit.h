@@ -24,8 +24,7 @@
 
 namespace cord_test {
 
-class PanelEditor : public VortiganGuiInterface
-{
+class PanelEditor : public VortiganGuiInterface {
 public:
 	PanelEditor();
 	~PanelEditor() override;
@@ -95,8 +94,7 @@ private:
 
 // The processor and the editor behind the stand-in host, started at 44.1 kHz; the editor is
 // open in a test window of the editor's size unless told otherwise.
-class PanelRig
-{
+class PanelRig {
 public:
 	explicit PanelRig(bool open_flag = true);
 	~PanelRig();

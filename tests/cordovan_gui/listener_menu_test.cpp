@@ -30,8 +30,7 @@ typedef rizi::CordovanListenerCtrlNotch<rizi::CordovanListenerCtrl, rizi::ParamM
 const double NOTCH_ARR[] = {
 	0, 1.0 / 256, 1.0 / 192, 1.0 / 128, 1.0 / 92, 1.0 / 64, 1.0 / 32, 1.0 / 24, 1.0 / 16, 1.0 / 12, 1.0 / 8,
 	1.0 / 6, 1.0 / 4, 1.0 / 3, 3.0 / 8, 1.0 / 2, 2.0 / 3, 3.0 / 4, 1, 4.0 / 3, 3.0 / 2, 2, 3, 4, 6, 8, 12, 16,
-	24, 32, 48, 64, 96, 128, 192, 256
-};
+	24, 32, 48, 64, 96, 128, 192, 256};
 const long NBR_NOTCHES = long(sizeof(NOTCH_ARR) / sizeof(NOTCH_ARR[0]));
 
 // A knob that records what its notch list becomes.
@@ -291,9 +290,9 @@ TEST_F(CordListenerTest, MorphTimeNotchesSitWhereTheParameterNormalises)
 	ASSERT_EQ(36u, pos.size());
 	EXPECT_DOUBLE_EQ(0.0, pos[0]);
 	EXPECT_DOUBLE_EQ(1.0, pos[35]);
-	EXPECT_NEAR(0.50035, pos[18], 1e-5);   // 1 beat
-	EXPECT_NEAR(0.62509, pos[23], 1e-5);   // 4 beats
-	EXPECT_NEAR(0.75002, pos[27], 1e-5);   // 16 beats
+	EXPECT_NEAR(0.50035, pos[18], 1e-5);  // 1 beat
+	EXPECT_NEAR(0.62509, pos[23], 1e-5);  // 4 beats
+	EXPECT_NEAR(0.75002, pos[27], 1e-5);  // 16 beats
 	for (size_t i = 1; i < pos.size(); ++i) {
 		EXPECT_LT(pos[i - 1], pos[i]) << i;
 		// A pot at a notch gives the parameter that notch's beats, to single precision.

@@ -220,7 +220,8 @@ TEST(PanelMenus, CordovanSettingsHoldTheFourMenusInOrderWithTheirDefaults)
 		}
 	}
 	EXPECT_EQ((std::vector<std::string>{"Cordovan Mapping", "Cordovan Sensitivity", "Cordovan Density",
-	                                     "Cordovan Channel"}), subs);
+	                                    "Cordovan Channel"}),
+	          subs);
 	EXPECT_EQ((std::vector<std::string>{"No MIDI control", "Full", "Medium", "Omni"}), marked);
 	EXPECT_EQ(12 + 5 + 3 + 17 + 4, int(lines.size()));
 

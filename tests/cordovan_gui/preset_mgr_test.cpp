@@ -340,14 +340,11 @@ TEST_F(SlotMgrTest, LoadRefusesABankOfAnotherShapeWithThePathAsData)
 		int code;
 	};
 	const std::vector<Case> cases = {
-		{path11, true, -1013}, {path_p, true, -1013},
-		{path_tag, true, -1010}, {path_short, true, -1005},
-		{path11, false, -1011}, {path_p, false, -1012}
-	};
+		{path11, true, -1013}, {path_p, true, -1013}, {path_tag, true, -1010}, {path_short, true, -1005}, {path11, false, -1011}, {path_p, false, -1012}};
 	const rizi::BankManager before = rig.mgr.use_bank();
 	for (const Case& c : cases) {
 		rig.mgr.use_toolkit().use_load_listener()->init(*rig.counting_host,
-			c.converter_flag ? rig.dsp.get_converter() : nullptr);
+		                                                c.converter_flag ? rig.dsp.get_converter() : nullptr);
 		BoxUser user;
 		DialogUser dialog;
 		dialog.answer(DialogUser::CHOOSE, c.path);

@@ -10,152 +10,150 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 
 typedef dsp::InterpFncFinite<128, DistType::FncTubeInv> Inv;
 
 std::vector<float> sine(size_t len, float amp)
 {
-    std::vector<float> v(len);
-    for (size_t i = 0; i < len; ++i) {
-        v[i] = amp * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / 44100.0f);
-    }
-    return v;
+	std::vector<float> v(len);
+	for (size_t i = 0; i < len; ++i) {
+		v[i] = amp * std::sin(2.0f * 3.14159265f * 441.0f * static_cast<float>(i) / 44100.0f);
+	}
+	return v;
 }
 
 float rms(const float* p, size_t n)
 {
-    double s = 0;
-    for (size_t i = 0; i < n; ++i) {
-        s += double(p[i]) * p[i];
-    }
-    return float(std::sqrt(s / double(n)));
+	double s = 0;
+	for (size_t i = 0; i < n; ++i) {
+		s += double(p[i]) * p[i];
+	}
+	return float(std::sqrt(s / double(n)));
 }
 
-struct Module
-{
-    Module()
-    {
-        EXPECT_EQ(m.init(), 0);
-        m.set_sample_freq(44100.0f);
-    }
-    DistoInputModule m;
+struct Module {
+	Module()
+	{
+		EXPECT_EQ(m.init(), 0);
+		m.set_sample_freq(44100.0f);
+	}
+	DistoInputModule m;
 };
 
-} // namespace
+}  // namespace
 
 TEST(DistoInputModule, FirstBlockFadesIn)
 {
-    Module mod;
-    mod.m.tick();
-    auto buf = sine(128, 0.5f);
-    buf[0] = 0.5f;
-    mod.m.process_block_mono(buf.data(), 128);
-    EXPECT_EQ(buf[0], 0.0f);
-    EXPECT_EQ(mod.m.use_tools(0)._prev_gain, 0.0f);
-    EXPECT_GT(mod.m.use_tools(0)._cur_gain, 0.0f);
+	Module mod;
+	mod.m.tick();
+	auto buf = sine(128, 0.5f);
+	buf[0] = 0.5f;
+	mod.m.process_block_mono(buf.data(), 128);
+	EXPECT_EQ(buf[0], 0.0f);
+	EXPECT_EQ(mod.m.use_tools(0)._prev_gain, 0.0f);
+	EXPECT_GT(mod.m.use_tools(0)._cur_gain, 0.0f);
 }
 
 TEST(DistoInputModule, HighDriveSaturatesAtTheInputLevel)
 {
-    Module mod;
-    mod.m.set_pre_gain(1000.0f);
-    mod.m.tick();
-    const auto in = sine(44100, 0.5f);
-    auto l = in;
-    auto r = in;
-    for (size_t pos = 0; pos < in.size(); pos += 128) {
-        const long n = static_cast<long>(std::min<size_t>(128, in.size() - pos));
-        mod.m.process_block_stereo(&l[pos], &r[pos], n);
-    }
-    const size_t tail = 8820;
-    const float rin = rms(&in[in.size() - tail], tail);
-    const float rout = rms(&l[l.size() - tail], tail);
-    EXPECT_NEAR(rout / rin, 1.0f, 0.05f);
-    // Strongly saturated: a near-square wave has a crest factor near 1.
-    float peak = 0;
-    for (size_t i = l.size() - tail; i < l.size(); ++i) {
-        peak = std::max(peak, std::fabs(l[i]));
-    }
-    EXPECT_LT(peak / rout, 1.15f);
-    EXPECT_EQ(l, r);
+	Module mod;
+	mod.m.set_pre_gain(1000.0f);
+	mod.m.tick();
+	const auto in = sine(44100, 0.5f);
+	auto l = in;
+	auto r = in;
+	for (size_t pos = 0; pos < in.size(); pos += 128) {
+		const long n = static_cast<long>(std::min<size_t>(128, in.size() - pos));
+		mod.m.process_block_stereo(&l[pos], &r[pos], n);
+	}
+	const size_t tail = 8820;
+	const float rin = rms(&in[in.size() - tail], tail);
+	const float rout = rms(&l[l.size() - tail], tail);
+	EXPECT_NEAR(rout / rin, 1.0f, 0.05f);
+	// Strongly saturated: a near-square wave has a crest factor near 1.
+	float peak = 0;
+	for (size_t i = l.size() - tail; i < l.size(); ++i) {
+		peak = std::max(peak, std::fabs(l[i]));
+	}
+	EXPECT_LT(peak / rout, 1.15f);
+	EXPECT_EQ(l, r);
 }
 
 TEST(DistoInputModule, SilenceGivesZerosAndTheSignalFadesBackIn)
 {
-    Module mod;
-    mod.m.tick();
-    std::vector<float> buf(128);
-    for (int k = 0; k < 2000; ++k) {
-        std::fill(buf.begin(), buf.end(), 0.0f);
-        mod.m.process_block_mono(buf.data(), 128);
-    }
-    EXPECT_EQ(mod.m.use_tools(0)._cur_gain, 0.0f);
-    for (float v : buf) {
-        EXPECT_EQ(v, 0.0f);
-    }
-    buf = sine(128, 0.5f);
-    buf[0] = 0.4f;
-    mod.m.process_block_mono(buf.data(), 128);
-    EXPECT_EQ(buf[0], 0.0f);
+	Module mod;
+	mod.m.tick();
+	std::vector<float> buf(128);
+	for (int k = 0; k < 2000; ++k) {
+		std::fill(buf.begin(), buf.end(), 0.0f);
+		mod.m.process_block_mono(buf.data(), 128);
+	}
+	EXPECT_EQ(mod.m.use_tools(0)._cur_gain, 0.0f);
+	for (float v : buf) {
+		EXPECT_EQ(v, 0.0f);
+	}
+	buf = sine(128, 0.5f);
+	buf[0] = 0.4f;
+	mod.m.process_block_mono(buf.data(), 128);
+	EXPECT_EQ(buf[0], 0.0f);
 }
 
 TEST(DistoInputModule, DriveReachesTheShapersAtTheNextTickOnly)
 {
-    Module mod;
-    mod.m.tick();
-    DistoDspInterface& left = *mod.m.use_disto_arr()[0];
-    DistoDspInterface& right = *mod.m.use_disto_arr()[1];
-    EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(0.5f));
-    mod.m.set_pre_gain(3.0f);
-    mod.m.set_pre_gain(4.0f);
-    EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(0.5f));
-    mod.m.tick();
-    EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(2.0f));
-    EXPECT_FLOAT_EQ(right.do_process_sample(0.5f), Inv::process_sample(2.0f));
+	Module mod;
+	mod.m.tick();
+	DistoDspInterface& left = *mod.m.use_disto_arr()[0];
+	DistoDspInterface& right = *mod.m.use_disto_arr()[1];
+	EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(0.5f));
+	mod.m.set_pre_gain(3.0f);
+	mod.m.set_pre_gain(4.0f);
+	EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(0.5f));
+	mod.m.tick();
+	EXPECT_FLOAT_EQ(left.do_process_sample(0.5f), Inv::process_sample(2.0f));
+	EXPECT_FLOAT_EQ(right.do_process_sample(0.5f), Inv::process_sample(2.0f));
 }
 
 TEST(DistoInputModule, MonoUsesTheLeftObjectsOnly)
 {
-    Module mod;
-    mod.m.tick();
-    auto buf = sine(256, 0.5f);
-    mod.m.process_block_mono(buf.data(), 256);
-    EXPECT_GT(mod.m.use_tools(0)._cur_gain, 0.0f);
-    EXPECT_EQ(mod.m.use_tools(1)._cur_gain, 0.0f);
-    EXPECT_EQ(mod.m.use_tools(1)._rms_in.mean_sq, 0.0);
+	Module mod;
+	mod.m.tick();
+	auto buf = sine(256, 0.5f);
+	mod.m.process_block_mono(buf.data(), 256);
+	EXPECT_GT(mod.m.use_tools(0)._cur_gain, 0.0f);
+	EXPECT_EQ(mod.m.use_tools(1)._cur_gain, 0.0f);
+	EXPECT_EQ(mod.m.use_tools(1)._rms_in.mean_sq, 0.0);
 }
 
 TEST(DistoInputModule, ClearAndRestore)
 {
-    Module mod;
-    mod.m.tick();
-    auto buf = sine(256, 0.5f);
-    mod.m.process_block_mono(buf.data(), 256);
-    mod.m.clear_buffers();
-    EXPECT_EQ(mod.m.use_tools(0)._cur_gain, 0.0f);
-    EXPECT_EQ(mod.m.use_tools(0)._rms_in.mean_sq, 0.0);
-    mod.m.restore();
-    EXPECT_EQ(mod.m.use_disto_arr()[0].get(), nullptr);
-    EXPECT_EQ(mod.m.use_disto_arr()[1].get(), nullptr);
-    EXPECT_EQ(mod.m.init(), 0);
-    mod.m.update_param();
-    buf = sine(128, 0.5f);
-    buf[0] = 0.3f;
-    mod.m.process_block_mono(buf.data(), 128);
-    EXPECT_EQ(buf[0], 0.0f);
+	Module mod;
+	mod.m.tick();
+	auto buf = sine(256, 0.5f);
+	mod.m.process_block_mono(buf.data(), 256);
+	mod.m.clear_buffers();
+	EXPECT_EQ(mod.m.use_tools(0)._cur_gain, 0.0f);
+	EXPECT_EQ(mod.m.use_tools(0)._rms_in.mean_sq, 0.0);
+	mod.m.restore();
+	EXPECT_EQ(mod.m.use_disto_arr()[0].get(), nullptr);
+	EXPECT_EQ(mod.m.use_disto_arr()[1].get(), nullptr);
+	EXPECT_EQ(mod.m.init(), 0);
+	mod.m.update_param();
+	buf = sine(128, 0.5f);
+	buf[0] = 0.3f;
+	mod.m.process_block_mono(buf.data(), 128);
+	EXPECT_EQ(buf[0], 0.0f);
 }
 
 TEST(DistoInputModule, NoAllocationWhileProcessing)
 {
-    Module mod;
-    auto l = sine(512, 0.5f);
-    auto r = l;
-    testsupport::AllocScope scope;
-    mod.m.set_pre_gain(5.0f);
-    mod.m.tick();
-    mod.m.process_block_stereo(l.data(), r.data(), 512);
-    mod.m.clear_buffers();
-    EXPECT_EQ(scope.count(), 0u);
+	Module mod;
+	auto l = sine(512, 0.5f);
+	auto r = l;
+	testsupport::AllocScope scope;
+	mod.m.set_pre_gain(5.0f);
+	mod.m.tick();
+	mod.m.process_block_stereo(l.data(), r.data(), 512);
+	mod.m.clear_buffers();
+	EXPECT_EQ(scope.count(), 0u);
 }

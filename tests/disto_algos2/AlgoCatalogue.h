@@ -10,19 +10,17 @@
 #include <string>
 #include <vector>
 
-namespace disto_algos2
-{
+namespace disto_algos2 {
 
-struct AlgoEntry
-{
-    std::string name;
-    std::function<std::unique_ptr<DistoDspInterface>()> make;
-    // The block forms drive with g*x + g*b instead of (x + b)*g: equal to the
-    // sample path only up to float rounding.
-    bool block_rounds_differently;
-    // Largest output magnitude for inputs of peak 1.5 and pre-gains up to 100
-    // (a shaping table may overshoot its end values between its points).
-    float bound;
+struct AlgoEntry {
+	std::string name;
+	std::function<std::unique_ptr<DistoDspInterface>()> make;
+	// The block forms drive with g*x + g*b instead of (x + b)*g: equal to the
+	// sample path only up to float rounding.
+	bool block_rounds_differently;
+	// Largest output magnitude for inputs of peak 1.5 and pre-gains up to 100
+	// (a shaping table may overshoot its end values between its points).
+	float bound;
 };
 
 const std::vector<AlgoEntry>& algo_catalogue();
@@ -30,4 +28,4 @@ const std::vector<AlgoEntry>& algo_catalogue();
 // Sets rate, controls and update as the control-smoothing wrapper does.
 void setup_algo(DistoDspInterface& d, float fs, float pre_gain, float bias, float alteration);
 
-} // namespace disto_algos2
+}  // namespace disto_algos2

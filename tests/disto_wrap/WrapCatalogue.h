@@ -10,18 +10,16 @@
 #include <string>
 #include <vector>
 
-namespace disto_wrap
-{
+namespace disto_wrap {
 
-struct WrapEntry
-{
-    std::string name;
-    int algo;  // 0 to 36
-    std::function<std::unique_ptr<DistoDspInterface>()> make;
+struct WrapEntry {
+	std::string name;
+	int algo;  // 0 to 36
+	std::function<std::unique_ptr<DistoDspInterface>()> make;
 };
 
 const std::vector<WrapEntry>& tube_catalogue();
 const std::vector<WrapEntry>& freq_shift_catalogue();
 const std::vector<WrapEntry>& plain_catalogue();
 
-} // namespace disto_wrap
+}  // namespace disto_wrap

@@ -14,9 +14,9 @@
 namespace dsptest {
 
 // Signals and bit equality come from the shared test support.
-using testsupport::PI;
 using testsupport::impulse;
 using testsupport::noise;
+using testsupport::PI;
 using testsupport::same_bits;
 using testsupport::sine;
 

@@ -41,8 +41,7 @@ void design_split(dsp::BandSplitButter5& s, float freq, float fs)
 	s.branch_b.transform_s_to_z();
 }
 
-struct Bank
-{
+struct Bank {
 	dsp::FilterBankButter5 bank;
 	std::vector<float> bands[4];
 
@@ -65,8 +64,7 @@ struct Bank
 TEST(AllPass, fresh_sections_are_delays)
 {
 	const std::vector<float> in = noise(64, 1);
-	struct Case
-	{
+	struct Case {
 		const char* name;
 		int delay;
 		std::function<void(float*, const float*, int32_t)> run;
@@ -126,14 +124,12 @@ TEST(AllPass, second_order_with_damping_two_is_two_first_order_sections)
 
 TEST(AllPass, magnitude_is_one_everywhere)
 {
-	struct Case
-	{
+	struct Case {
 		float freq;
 		float damping;
 		bool fast;
 	};
-	const Case cases[] = {{30.0f, 0.3f, false}, {1000.0f, 1.0f, false}, {15000.0f, 1.618f, false},
-	                      {800.0f, 0.61804f, true}, {20000.0f, 2.5f, false}};
+	const Case cases[] = {{30.0f, 0.3f, false}, {1000.0f, 1.0f, false}, {15000.0f, 1.618f, false}, {800.0f, 0.61804f, true}, {20000.0f, 2.5f, false}};
 	for (const Case& c : cases) {
 		dsp::AllPassS1p s1;
 		s1.freq = c.freq;

@@ -153,8 +153,7 @@ TEST(Gate, clear_while_open_starts_closed_from_the_close_gain)
 // the two fires both tests; the gate must still get through the block.
 TEST(Gate, inverted_thresholds_still_advance)
 {
-	struct Case
-	{
+	struct Case {
 		float thr_open;
 		float thr_close;
 	};
@@ -301,8 +300,7 @@ TEST(CrossingDetector, rising_crossings_of_a_sine)
 
 TEST(CrossingDetector, table_of_steps)
 {
-	struct Case
-	{
+	struct Case {
 		bool rising;
 		bool falling;
 		std::vector<float> in;

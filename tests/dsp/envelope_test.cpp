@@ -43,8 +43,7 @@ TEST(EnvFollower, peak_coefficients_from_times)
 // The closed-form skip lands where the same constant samples would.
 TEST(EnvFollower, skip_constant_block_matches_the_steps)
 {
-	struct Case
-	{
+	struct Case {
 		float start;
 		float x;
 		int32_t n;
@@ -175,8 +174,7 @@ TEST(EnvRCSection, new_section_decays_from_one_to_zero)
 
 TEST(EnvRCSection, start_close_to_the_target_lands_at_once)
 {
-	struct Case
-	{
+	struct Case {
 		float coef;
 		float tol;
 		float v;

@@ -70,8 +70,7 @@ TEST(OnePoleAndBiquad, default_filter2p_is_a_unity_resonator)
 // Gain at the design frequency, for each type of the two-pole designs.
 TEST(OnePoleAndBiquad, filter2p_gain_at_its_frequency)
 {
-	struct Case
-	{
+	struct Case {
 		int type;
 		float p1;
 		float p2;
@@ -80,12 +79,12 @@ TEST(OnePoleAndBiquad, filter2p_gain_at_its_frequency)
 		double gain_high;
 	};
 	const Case cases[] = {
-		{0, 2.0f, 1.0f, 2.0, 1.0, 0.0},       // low-pass, Q 2
+		{0, 2.0f, 1.0f, 2.0, 1.0, 0.0},  // low-pass, Q 2
 		{0, 0.7071f, 1.0f, 0.7071, 1.0, 0.0},  // low-pass Butterworth
-		{1, 2.0f, 1.0f, 2.0, 0.0, 1.0},       // high-pass, Q 2
-		{2, 4.0f, 3.0f, 4.0, 1.0, 1.0},       // resonator, +12 dB
-		{2, 0.25f, 1.0f, 0.25, 1.0, 1.0},     // resonator as a notch-like cut
-		{3, 0.5f, 2.0f, 0.5, 0.0, 0.0},       // band-pass
+		{1, 2.0f, 1.0f, 2.0, 0.0, 1.0},  // high-pass, Q 2
+		{2, 4.0f, 3.0f, 4.0, 1.0, 1.0},  // resonator, +12 dB
+		{2, 0.25f, 1.0f, 0.25, 1.0, 1.0},  // resonator as a notch-like cut
+		{3, 0.5f, 2.0f, 0.5, 0.0, 0.0},  // band-pass
 	};
 	for (const Case& c : cases) {
 		dsp::Filter2p f;
@@ -103,8 +102,7 @@ TEST(OnePoleAndBiquad, filter2p_gain_at_its_frequency)
 // Coefficients of the one-pole designs the tube stages use, to seven digits.
 TEST(OnePoleAndBiquad, one_pole_designs_match_known_coefficients)
 {
-	struct Case
-	{
+	struct Case {
 		float fs;
 		float freq;
 		bool high_pass;
@@ -211,13 +209,17 @@ TEST(OnePoleAndBiquad, dc_killer_set_dc_gives_exact_zero)
 
 TEST(OnePoleAndBiquad, denormal_tests_and_flush)
 {
-	struct Case
-	{
+	struct Case {
 		float v;
 		bool ok;
 	};
 	const Case cases[] = {
-		{1e-40f, false}, {-0.0f, false}, {-1e-40f, false}, {0.0f, true}, {1e-30f, true}, {-1.0f, true},
+		{1e-40f, false},
+		{-0.0f, false},
+		{-1e-40f, false},
+		{0.0f, true},
+		{1e-30f, true},
+		{-1.0f, true},
 		{std::numeric_limits<float>::infinity(), true},
 	};
 	for (const Case& c : cases) {
@@ -257,8 +259,7 @@ TEST(OnePoleAndBiquad, block_split_invariance)
 
 	const std::vector<float> in = noise(2000, 11, 2.0f);
 	typedef std::function<std::vector<float>(const std::vector<int32_t>&)> Runner;
-	struct Case
-	{
+	struct Case {
 		const char* name;
 		Runner run;
 	};
@@ -338,8 +339,7 @@ TEST(OnePoleAndBiquad, biquad_block_equals_sample_steps_and_empty_block_keeps_st
 // so a silent input shows the offset pattern directly.
 TEST(OnePoleAndBiquad, biquad_nd_offset_pattern)
 {
-	struct Case
-	{
+	struct Case {
 		int start_phase;
 		int32_t n;
 		std::vector<float> expected;
@@ -377,7 +377,7 @@ TEST(OnePoleAndBiquad, limit_divides_by_the_envelope_above_one)
 {
 	dsp::Biquad f;
 	dsp::EnvFollowerBase env;
-	env.attack_coef = 1.0f;   // follows a rise at once
+	env.attack_coef = 1.0f;  // follows a rise at once
 	env.release_coef = 0.0f;  // and holds it
 	float buf[4] = {0.5f, 4.0f, 2.0f, 8.0f};
 	f.process_block_limit(buf, 4, env, 1.0f);
@@ -462,8 +462,7 @@ TEST(OnePoleAndBiquad, riaa_curve_and_its_inverse)
 // The upper zero sits at 0.49·fs, never above 50 kHz.
 TEST(OnePoleAndBiquad, riaa_upper_zero_frequency)
 {
-	struct Case
-	{
+	struct Case {
 		float fs;
 		float fp;
 	};

@@ -13,8 +13,7 @@ using dsp::PolyphaseIir2Designer;
 
 TEST(PolyphaseDesigner, designs_the_known_coefficient_sets)
 {
-	struct Case
-	{
+	struct Case {
 		double attenuation;
 		double transition;
 		size_t count;
@@ -92,8 +91,7 @@ TEST(PolyphaseDesigner, refuses_an_attenuation_too_low_to_design)
 // to the zero-stuffed input (times two): flat pass band, attenuated stop band.
 TEST(PolyphaseResampler, half_band_response_meets_the_design)
 {
-	struct Case
-	{
+	struct Case {
 		double attenuation;
 		double transition;
 	};

@@ -13,8 +13,7 @@ using namespace dsptest;
 
 TEST(DelayLineData, ring_sizes)
 {
-	struct Case
-	{
+	struct Case {
 		float fs;
 		float max_time;
 		int extra;
@@ -32,7 +31,7 @@ TEST(DelayLineData, ring_sizes)
 		{192000.0f, 0.0625f, 512, 1, 2, 16384, 16387},
 	};
 	for (const Case& c : cases) {
-		dsp::DelayLineData<float, std::allocator<float> > d;
+		dsp::DelayLineData<float, std::allocator<float>> d;
 		d.sample_freq = c.fs;
 		d.max_time = c.max_time;
 		d.extra_len = c.extra;
@@ -75,15 +74,19 @@ TEST(DelayLineData, resizing_keeps_content_and_bad_settings_change_nothing)
 TEST(ShapingFunctors, asymmetric_curve)
 {
 	const dsp::WsInterFtorAsym1 f;
-	struct Case
-	{
+	struct Case {
 		double x;
 		double y;
 		double tol;
 	};
 	const Case cases[] = {
-		{0.0, 0.0, 1e-15}, {1e-4, 1e-4, 1e-8}, {-1e-4, -1e-4, 1e-8}, {3.0, 1.30132, 1e-5},
-		{10.0, 1.30132, 1e-5}, {-2.0, -0.80193, 1e-5}, {-100.0, -0.80193, 1e-5},
+		{0.0, 0.0, 1e-15},
+		{1e-4, 1e-4, 1e-8},
+		{-1e-4, -1e-4, 1e-8},
+		{3.0, 1.30132, 1e-5},
+		{10.0, 1.30132, 1e-5},
+		{-2.0, -0.80193, 1e-5},
+		{-100.0, -0.80193, 1e-5},
 	};
 	for (const Case& c : cases) {
 		EXPECT_NEAR(c.y, f(c.x), c.tol) << c.x;

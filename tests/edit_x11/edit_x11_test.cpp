@@ -199,8 +199,7 @@ TEST_F(EditX11, AKnobDraggedOnTheWindowChangesTheSavedState)
 	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
 	Display* d = display.get();
 	ASSERT_NE(nullptr, d);
-	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("edited.state"), "--seconds", "40",
-	                                       VORTIGAN_DEMO_WAV}, p("edit.txt"));
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("edited.state"), "--seconds", "40", VORTIGAN_DEMO_WAV}, p("edit.txt"));
 	Window win = 0;
 	for (int i = 0; i < 500 && win == 0; ++i) {
 		std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -322,8 +321,7 @@ TEST_F(EditX11, AMidiFileMovesItsParameterAndTheStateKeepsIt)
 		std::ofstream f(p("vol.mid"), std::ios::binary);
 		f.write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
 	}
-	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "-m", p("vol.mid"), "--seconds", "2", "--save-state",
-	                                       p("midi.state"), VORTIGAN_DEMO_WAV}, p("edit.txt"));
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "-m", p("vol.mid"), "--seconds", "2", "--save-state", p("midi.state"), VORTIGAN_DEMO_WAV}, p("edit.txt"));
 	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
 	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("midi.state")}, p("list.txt"));
 	ASSERT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
@@ -349,8 +347,7 @@ TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
 			GTEST_SKIP() << server.why();
 		}
 		const std::string display_name = server.name();
-		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("lost.state"), "--out", p("lost.wav"),
-		                                       "--seconds", "60", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("lost.state"), "--out", p("lost.wav"), "--seconds", "60", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
 		                   [display_name]() { setenv("DISPLAY", display_name.c_str(), 1); });
 		// Our own connection goes before the server: Xlib would end this program with it.
 		std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(display_name.c_str()), &XCloseDisplay);
@@ -380,7 +377,8 @@ TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
 		const int rc = wait_for(edit, 30);
 		const std::string out = read_text(p("edit.txt"));
 		EXPECT_NE(0, rc) << out;
-		EXPECT_NE(-1, rc) << "still running or killed by a signal\n" << out;
+		EXPECT_NE(-1, rc) << "still running or killed by a signal\n"
+						  << out;
 		EXPECT_NE(out.find("connection to the display was lost"), std::string::npos) << out;
 		EXPECT_TRUE(fs::exists(p("lost.state"))) << out;
 		EXPECT_EQ((std::set<std::string>{"edit.txt", "lost.state", "lost.wav"}), names()) << out;
@@ -417,8 +415,7 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 	if (!test_x11::display_available()) {
 		GTEST_SKIP() << test_x11::why_unavailable();
 	}
-	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("kept.state"), "--out", p("full.wav"),
-	                                       "--seconds", "30", VORTIGAN_DEMO_WAV}, p("edit.txt"), true, []() {
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("kept.state"), "--out", p("full.wav"), "--seconds", "30", VORTIGAN_DEMO_WAV}, p("edit.txt"), true, []() {
 		// About a second of the demo's audio; the state is far smaller.
 		const rlimit lim = {256 * 1024, 256 * 1024};
 		setrlimit(RLIMIT_FSIZE, &lim);

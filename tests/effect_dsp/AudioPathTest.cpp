@@ -15,16 +15,14 @@
 
 namespace {
 
-struct Registry
-{
-	std::vector<basic::SharedPtr<rizi::NormalizedParamInterface> > params;
+struct Registry {
+	std::vector<basic::SharedPtr<rizi::NormalizedParamInterface>> params;
 	void register_param(basic::SharedPtr<rizi::NormalizedParamInterface> p) { params.push_back(p); }
 };
 
 // Every module of this folder, set up with its defaults at one rate, runs a
 // stretch of audio in pieces of 128 through its audio-thread operations.
-struct Chain
-{
+struct Chain {
 	Registry reg;
 	std::unique_ptr<ScratchArea> scratch{new ScratchArea()};
 	BandSplitter splitter;
@@ -33,7 +31,7 @@ struct Chain
 	Gate gate;
 	BandMidSideModule ms;
 	std::unique_ptr<FeedbackLine2> fb{new FeedbackLine2()};
-	std::unique_ptr<FftDataMgr<4096> > fft{new FftDataMgr<4096>()};
+	std::unique_ptr<FftDataMgr<4096>> fft{new FftDataMgr<4096>()};
 
 	explicit Chain(float fs)
 	{

@@ -12,8 +12,7 @@
 
 namespace {
 
-class BandDistoModuleTest : public ::testing::Test
-{
+class BandDistoModuleTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() { quarnel::dsp::BasicMixingAlign::setup(); }
 

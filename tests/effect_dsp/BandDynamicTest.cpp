@@ -15,8 +15,7 @@
 
 namespace {
 
-class BandDynamicTest : public ::testing::Test
-{
+class BandDynamicTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -159,7 +158,8 @@ TEST_F(BandDynamicTest, ShapeGlidesOverATenthOfASecond)
 
 // One band module with its own owner and scratch, set up as the tests above do.
 struct DynRig {
-	explicit DynRig(int band, double shape, double body) : scratch(new ScratchArea)
+	explicit DynRig(int band, double shape, double body)
+	: scratch(new ScratchArea)
 	{
 		EXPECT_EQ(0, dyn.init(owner, *scratch, band));
 		dyn.set_sample_freq(44100.0f);
@@ -185,7 +185,7 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 	const struct {
 		const char* name;
 		int nbr_bands;
-		bool group;   // false: process_dynamics_stereo / process_limiter_stereo of band 0
+		bool group;  // false: process_dynamics_stereo / process_limiter_stereo of band 0
 		bool limiter;
 	} case_arr[] = {
 		{"one band, stereo", 1, false, false},
@@ -203,7 +203,8 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 	const auto signal = [n](int band, int chn) {
 		std::vector<float> x(size_t(n), 0.0f);
 		for (long i = 0; i < n; ++i) {
-			const double amp = (i < 2500) ? 1e-9 * (1 + band + 2 * chn) : (i < 5000) ? 0.5 + 0.2 * band : 1e-3 * (1 + chn);
+			const double amp = (i < 2500) ? 1e-9 * (1 + band + 2 * chn) : (i < 5000) ? 0.5 + 0.2 * band
+			                                                                         : 1e-3 * (1 + chn);
 			x[size_t(i)] = float(amp * std::sin(0.05 * (1 + band) * i + 0.7 * chn + 0.1));
 		}
 		return x;
@@ -237,7 +238,7 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 							const float l = std::log2(std::sqrt(env));
 							cap_reached |= (l < d.get_comp_thr()
 							                && (l - d.get_comp_thr()) * d.get_comp_slope_below() + d.get_comp_offset()
-							                   > 10.5f);
+							                       > 10.5f);
 						}
 					}
 				}

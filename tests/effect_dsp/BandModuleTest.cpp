@@ -16,8 +16,7 @@
 namespace {
 
 // Band parameter k of the program layout (0 Shape ... 16 reserved).
-enum
-{
+enum {
 	P_SHAPE = 0,
 	P_BODY,
 	P_GAIN,
@@ -37,8 +36,7 @@ enum
 	P_RESERVED
 };
 
-class BandModuleTest : public ::testing::Test
-{
+class BandModuleTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite() { quarnel::dsp::BasicMixingAlign::setup(); }
 
@@ -77,10 +75,10 @@ protected:
 
 TEST_F(BandModuleTest, RegistersSeventeenParametersInLayoutOrder)
 {
-	const char* names[17] = {"B3 Shape",          "B3 Body",          "B3 Disto Gain",    "B3 Disto Type",
-	                         "B3 Disto Bias",     "B3 Disto Alteration", "B3 Gate Threshold", "B3 Gate Atk Time",
-	                         "B3 Gate Rls Time",  "B3 Gate Amount",   "B3 Pan",           "B3 Volume",
-	                         "B3 Dry/Wet mix",    "B3 Mid Side mode", "B3 Solo",          "B3 Mute",
+	const char* names[17] = {"B3 Shape", "B3 Body", "B3 Disto Gain", "B3 Disto Type",
+	                         "B3 Disto Bias", "B3 Disto Alteration", "B3 Gate Threshold", "B3 Gate Atk Time",
+	                         "B3 Gate Rls Time", "B3 Gate Amount", "B3 Pan", "B3 Volume",
+	                         "B3 Dry/Wet mix", "B3 Mid Side mode", "B3 Solo", "B3 Mute",
 	                         "Reserved"};
 	const double defaults[17] = {0.5, 0, 1, 0, 0, 0, 0, double(0.001f), double(0.002f), 0, 0, 1, 1, 0, 0, 0, 0};
 	ASSERT_EQ(17u, _owner._params.size());
@@ -119,8 +117,7 @@ TEST_F(BandModuleTest, FreshBandFadesInThenPassesItsInputAtDefaults)
 
 TEST_F(BandModuleTest, PanLawAndVolumeTargets)
 {
-	struct Case
-	{
+	struct Case {
 		double pan;
 		double vol;
 		float l;

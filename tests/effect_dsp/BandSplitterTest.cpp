@@ -9,8 +9,7 @@
 
 namespace {
 
-struct SplitterFixture
-{
+struct SplitterFixture {
 	std::unique_ptr<ScratchArea> scratch{new ScratchArea()};
 	BandSplitter splitter;
 
@@ -43,8 +42,7 @@ struct SplitterFixture
 	}
 };
 
-struct ActiveCase
-{
+struct ActiveCase {
 	float fs;
 	float f0, f1, f2;
 	int active;
@@ -53,21 +51,21 @@ struct ActiveCase
 TEST(BandSplitter, ActiveBandCount)
 {
 	const ActiveCase cases[] = {
-	    {44100, 200, 2000, 20480, 3},
-	    {44100, 20480, 100, 1000, 3},
-	    {44100, 20, 20, 20, 4},
-	    {44100, 20000, 20000, 20000, 4},  // exactly the limit is active
-	    {44100, 20480, 20480, 20480, 1},
-	    {32000, 1000, 15000, 15900, 3},
-	    {32000, 15300, 15400, 15500, 1},
-	    {8000, 100, 1000, 3900, 3},
-	    {8000, 100, 3800, 3801, 3},
-	    {192000, 100, 1000, 20001, 3},
+		{44100, 200, 2000, 20480, 3},
+		{44100, 20480, 100, 1000, 3},
+		{44100, 20, 20, 20, 4},
+		{44100, 20000, 20000, 20000, 4},  // exactly the limit is active
+		{44100, 20480, 20480, 20480, 1},
+		{32000, 1000, 15000, 15900, 3},
+		{32000, 15300, 15400, 15500, 1},
+		{8000, 100, 1000, 3900, 3},
+		{8000, 100, 3800, 3801, 3},
+		{192000, 100, 1000, 20001, 3},
 	};
 	for (const ActiveCase& c : cases) {
 		SplitterFixture fx(c.fs, c.f0, c.f1, c.f2);
 		EXPECT_EQ(c.active, fx.splitter.get_nbr_active_bands())
-		    << c.fs << " " << c.f0 << " " << c.f1 << " " << c.f2;
+			<< c.fs << " " << c.f0 << " " << c.f1 << " " << c.f2;
 	}
 }
 
@@ -86,19 +84,18 @@ TEST(BandSplitter, SortsSplitFrequencies)
 // Four untouched bands sum to an all-pass copy of the input.
 TEST(BandSplitter, RecombinedSumIsFlat)
 {
-	struct Case
-	{
+	struct Case {
 		float fs, f0, f1, f2;
 		double tol_low;  // tolerance below 60 Hz
 	};
 	// Splits at 20 Hz put the poles so close to z = 1 that single-precision
 	// rounding in the all-pass recursions shows up as about 0.2 dB near 20 Hz.
 	const Case cases[] = {
-	    {44100, 200, 2000, 8000, 0.01},
-	    {44100, 20, 20, 20, 0.25},
-	    {48000, 80, 640, 5120, 0.01},
-	    {96000, 150, 1500, 15000, 0.01},
-	    {32000, 100, 1000, 10000, 0.01},
+		{44100, 200, 2000, 8000, 0.01},
+		{44100, 20, 20, 20, 0.25},
+		{48000, 80, 640, 5120, 0.01},
+		{96000, 150, 1500, 15000, 0.01},
+		{32000, 100, 1000, 10000, 0.01},
 	};
 	const int len = 1 << 15;
 	std::vector<float> imp(len, 0.0f);

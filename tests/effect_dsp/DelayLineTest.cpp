@@ -8,7 +8,7 @@
 
 namespace {
 
-typedef DelayLine<float, 4, dsp::InterpFirMakerLagrange4<float>, std::allocator<float> > Line;
+typedef DelayLine<float, 4, dsp::InterpFirMakerLagrange4<float>, std::allocator<float>> Line;
 
 void make_line(Line& line, float fs)
 {
@@ -18,15 +18,14 @@ void make_line(Line& line, float fs)
 
 TEST(Lagrange4, Coefficients)
 {
-	struct Case
-	{
+	struct Case {
 		float d;
 		float c[4];
 	};
 	const Case cases[] = {
-	    {0.0f, {0.0f, 1.0f, 0.0f, 0.0f}},
-	    {0.5f, {-0.0625f, 0.5625f, 0.5625f, -0.0625f}},
-	    {0.25f, {-0.0546875f, 0.8203125f, 0.2734375f, -0.0390625f}},
+		{0.0f, {0.0f, 1.0f, 0.0f, 0.0f}},
+		{0.5f, {-0.0625f, 0.5625f, 0.5625f, -0.0625f}},
+		{0.25f, {-0.0546875f, 0.8203125f, 0.2734375f, -0.0390625f}},
 	};
 	for (const Case& c : cases) {
 		float out[4];
@@ -189,7 +188,7 @@ TEST(DelayLine, FallingRampNeverReadsAhead)
 			line.use_tap(t).set_delay_time(0.05f);
 			line.use_tap(t).update_delay();
 		}
-		run(len, 1000.0f, nullptr);         // stale markers everywhere
+		run(len, 1000.0f, nullptr);  // stale markers everywhere
 		run(long(fs * 0.06f) + 600, 1.0f, nullptr);  // settle the long delay on fresh data
 		for (int t = 0; t < 4; ++t) {
 			line.use_tap(t).set_delay_time(1.0f / 1024.0f);

@@ -6,8 +6,7 @@
 
 #include <vector>
 
-class FakeBandOwner : public BandOwnerInterface
-{
+class FakeBandOwner : public BandOwnerInterface {
 public:
 	FakeBandOwner()
 	{

@@ -10,14 +10,12 @@
 
 namespace {
 
-struct Registry
-{
-	std::vector<basic::SharedPtr<rizi::NormalizedParamInterface> > params;
+struct Registry {
+	std::vector<basic::SharedPtr<rizi::NormalizedParamInterface>> params;
 	void register_param(basic::SharedPtr<rizi::NormalizedParamInterface> p) { params.push_back(p); }
 };
 
-struct Fixture
-{
+struct Fixture {
 	Registry reg;
 	std::unique_ptr<ScratchArea> scratch{new ScratchArea()};
 	std::unique_ptr<FeedbackLine2> fb{new FeedbackLine2()};
@@ -67,8 +65,7 @@ TEST(FeedbackLine2, IdleLinesDoNotLimitPieces)
 
 TEST(FeedbackLine2, ActiveFeedbackLimitsPieces)
 {
-	struct Case
-	{
+	struct Case {
 		float fs;
 		double pitch;
 		long first_max;
@@ -108,8 +105,7 @@ TEST(FeedbackLine2, ActiveFeedbackLimitsPieces)
 
 TEST(FeedbackLine2, NormGainFromAmounts)
 {
-	struct Case
-	{
+	struct Case {
 		double amounts[4];
 		float norm;
 	};
@@ -145,8 +141,7 @@ TEST(FeedbackBandMix, LevelFactor)
 
 TEST(FeedbackBandMix, SpreadAndLinkMatrices)
 {
-	struct Case
-	{
+	struct Case {
 		float s;
 		float m[4];
 	};
@@ -168,8 +163,7 @@ TEST(FeedbackBandMix, SpreadAndLinkMatrices)
 
 TEST(FeedbackBandMix, FilterEdgesAndGain)
 {
-	struct Case
-	{
+	struct Case {
 		float fs;
 		int band;
 		float lo, hi;
@@ -178,10 +172,10 @@ TEST(FeedbackBandMix, FilterEdgesAndGain)
 		float c;
 	};
 	const Case cases[] = {
-	    {44100, 0, 5, 200, 0.5f, 80, 300, 1.0f},
-	    {44100, 3, 8000, 20947.5f, 0.75f, 8000, 8000, 0.70710677f},
-	    {44100, 1, 200, 2000, 1.0f, 200, 3000, 0.5f},
-	    {8000, 3, 2000, 3800, 0.0f, 2000, 3800, 1.0f},
+		{44100, 0, 5, 200, 0.5f, 80, 300, 1.0f},
+		{44100, 3, 8000, 20947.5f, 0.75f, 8000, 8000, 0.70710677f},
+		{44100, 1, 200, 2000, 1.0f, 200, 3000, 0.5f},
+		{8000, 3, 2000, 3800, 0.0f, 2000, 3800, 1.0f},
 	};
 	for (const Case& c : cases) {
 		Fixture fx(c.fs);

@@ -8,8 +8,7 @@
 
 namespace {
 
-struct Fixture
-{
+struct Fixture {
 	std::unique_ptr<ScratchArea> scratch{new ScratchArea()};
 	Gate gate;
 	Fixture() { gate.init(*scratch, 1e-5f); }
@@ -34,8 +33,7 @@ TEST(BandGate, InactiveUpToActivationThreshold)
 
 TEST(BandGate, AmountGivesGainsAndTimes)
 {
-	struct Case
-	{
+	struct Case {
 		float amount;
 		float g_open;
 		float g_close;
@@ -44,11 +42,11 @@ TEST(BandGate, AmountGivesGainsAndTimes)
 	};
 	const float g_half = 7.0f / 63.0f;
 	const Case cases[] = {
-	    {0.0f, 1.0f, 1.0f, 0.01f, 0.2f},
-	    {1.0f, 1.0f, 0.0f, 0.01f, 0.2f},
-	    {0.5f, 1.0f, g_half, 0.01f, 0.2f},
-	    {-0.5f, g_half, 1.0f, 0.2f, 0.01f},
-	    {-1.0f, 0.0f, 1.0f, 0.2f, 0.01f},
+		{0.0f, 1.0f, 1.0f, 0.01f, 0.2f},
+		{1.0f, 1.0f, 0.0f, 0.01f, 0.2f},
+		{0.5f, 1.0f, g_half, 0.01f, 0.2f},
+		{-0.5f, g_half, 1.0f, 0.2f, 0.01f},
+		{-1.0f, 0.0f, 1.0f, 0.2f, 0.01f},
 	};
 	for (const Case& c : cases) {
 		Fixture fx;

@@ -7,8 +7,7 @@
 
 namespace {
 
-struct Fixture
-{
+struct Fixture {
 	std::unique_ptr<ScratchArea> scratch{new ScratchArea()};
 	LevelDetector det;
 	Fixture() { det.init(*scratch); }
@@ -91,8 +90,7 @@ TEST(LevelDetector, ReleaseShorterThanASampleFollowsAtOnce)
 
 TEST(LevelDetector, ApplyVolumeScalesTheMeanSquare)
 {
-	struct Case
-	{
+	struct Case {
 		float release;
 		float expected;
 	};

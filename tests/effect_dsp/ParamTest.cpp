@@ -41,8 +41,7 @@ std::string unit(const rizi::NormalizedParamInterface& p)
 	return buf;
 }
 
-struct Scan
-{
+struct Scan {
 	bool ok;
 	double val;
 };
@@ -54,8 +53,7 @@ Scan scan(const rizi::NormalizedParamInterface& p, const char* text)
 	return Scan{ok, v};
 }
 
-struct ScanCase
-{
+struct ScanCase {
 	const char* text;
 	bool ok;
 	double val;
@@ -73,8 +71,7 @@ void check_scans(const rizi::NormalizedParamInterface& p, std::initializer_list<
 	}
 }
 
-struct PrintCase
-{
+struct PrintCase {
 	double val;
 	const char* text;
 };
@@ -96,8 +93,7 @@ std::unique_ptr<P> numbered(int nbr)
 
 TEST(Params, NamesUnitsRangeTypesMorphability)
 {
-	struct Case
-	{
+	struct Case {
 		std::shared_ptr<rizi::NormalizedParamInterface> p;
 		const char* name;
 		const char* unit;
@@ -114,36 +110,36 @@ TEST(Params, NamesUnitsRangeTypesMorphability)
 	auto* rls = new ParamBandGateRlsTime;
 	rls->init(0.002, 0, 0, "Gate Rls Time");
 	const Case cases[] = {
-	    {gl(new ParamTempo), "Tempo", "BPM", 0, true},
-	    {gl(new ParamBypassFlag), "Bypass", "", 1, false},
-	    {gl(new ParamDryWet), "Dry/Wet mix", "%", 0, false},
-	    {gl(new ParamMasterVol), "Master Vol", "dB", 0, false},
-	    {gl(new ParamInputTrim), "Input trim", "dB", 0, false},
-	    {gl(new ParamDynLinkFlag), "Stereo link", "", 1, true},
-	    {gl(new ParamToneFrq), "Tone Freq", "Hz", 0, true},
-	    {gl(new ParamToneColor), "Tone Shape", "%", 0, true},
-	    {gl(new ParamDistoAmount), "Pre Disto", "dB", 0, true},
-	    {gl(new ParamSpectrumDisplay), "Not Displayed", "", 0, true},
-	    {nb(new ParamBandSplitFrq, 0), "B1 Upper Freq", "Hz", 0, true},
-	    {nb(new ParamBandFbkAmount, 1), "B2 Fdbk Amnt", "%", 0, true},
-	    {nb(new ParamBandFbkPitch, 2), "B3 Fdbk Freq", "Hz", 0, true},
-	    {nb(new ParamBandFbkSpread, 3), "B4 Fdbk Spread", "%", 0, true},
-	    {nb(new ParamBandCharacter, 0), "B1 Shape", "%", 0, true},
-	    {nb(new ParamBandIntensity, 0), "B1 Body", "%", 0, true},
-	    {nb(new ParamBandDistoAmount, 0), "B1 Disto Gain", "dB", 0, true},
-	    {nb(new ParamBandDistoType, 0), "B1 Disto Type", "", 1, true},
-	    {nb(new ParamBandDistoBias, 0), "B1 Disto Bias", "%", 0, true},
-	    {nb(new ParamBandDistoModifier, 0), "B1 Disto Alteration", "%", 0, true},
-	    {nb(new ParamBandGateTreshold, 0), "B1 Gate Threshold", "dB", 0, true},
-	    {gl(atk), "B3 Gate Atk Time", "ms", 0, true},
-	    {gl(rls), "B1 Gate Rls Time", "ms", 0, true},
-	    {nb(new ParamBandGateInvert, 0), "B1 Gate Amount", "%", 0, true},
-	    {nb(new ParamBandPan, 0), "B1 Pan", "%", 0, true},
-	    {nb(new ParamBandVolume, 0), "B1 Volume", "dB", 0, true},
-	    {nb(new ParamBandDryWet, 0), "B1 Dry/Wet mix", "%", 0, true},
-	    {nb(new ParamBandMidSideFlag, 0), "B1 Mid Side mode", "", 1, true},
-	    {nb(new ParamBandSolo, 0), "B1 Solo", "", 1, false},
-	    {nb(new ParamBandMute, 3), "B4 Mute", "", 1, false},
+		{gl(new ParamTempo), "Tempo", "BPM", 0, true},
+		{gl(new ParamBypassFlag), "Bypass", "", 1, false},
+		{gl(new ParamDryWet), "Dry/Wet mix", "%", 0, false},
+		{gl(new ParamMasterVol), "Master Vol", "dB", 0, false},
+		{gl(new ParamInputTrim), "Input trim", "dB", 0, false},
+		{gl(new ParamDynLinkFlag), "Stereo link", "", 1, true},
+		{gl(new ParamToneFrq), "Tone Freq", "Hz", 0, true},
+		{gl(new ParamToneColor), "Tone Shape", "%", 0, true},
+		{gl(new ParamDistoAmount), "Pre Disto", "dB", 0, true},
+		{gl(new ParamSpectrumDisplay), "Not Displayed", "", 0, true},
+		{nb(new ParamBandSplitFrq, 0), "B1 Upper Freq", "Hz", 0, true},
+		{nb(new ParamBandFbkAmount, 1), "B2 Fdbk Amnt", "%", 0, true},
+		{nb(new ParamBandFbkPitch, 2), "B3 Fdbk Freq", "Hz", 0, true},
+		{nb(new ParamBandFbkSpread, 3), "B4 Fdbk Spread", "%", 0, true},
+		{nb(new ParamBandCharacter, 0), "B1 Shape", "%", 0, true},
+		{nb(new ParamBandIntensity, 0), "B1 Body", "%", 0, true},
+		{nb(new ParamBandDistoAmount, 0), "B1 Disto Gain", "dB", 0, true},
+		{nb(new ParamBandDistoType, 0), "B1 Disto Type", "", 1, true},
+		{nb(new ParamBandDistoBias, 0), "B1 Disto Bias", "%", 0, true},
+		{nb(new ParamBandDistoModifier, 0), "B1 Disto Alteration", "%", 0, true},
+		{nb(new ParamBandGateTreshold, 0), "B1 Gate Threshold", "dB", 0, true},
+		{gl(atk), "B3 Gate Atk Time", "ms", 0, true},
+		{gl(rls), "B1 Gate Rls Time", "ms", 0, true},
+		{nb(new ParamBandGateInvert, 0), "B1 Gate Amount", "%", 0, true},
+		{nb(new ParamBandPan, 0), "B1 Pan", "%", 0, true},
+		{nb(new ParamBandVolume, 0), "B1 Volume", "dB", 0, true},
+		{nb(new ParamBandDryWet, 0), "B1 Dry/Wet mix", "%", 0, true},
+		{nb(new ParamBandMidSideFlag, 0), "B1 Mid Side mode", "", 1, true},
+		{nb(new ParamBandSolo, 0), "B1 Solo", "", 1, false},
+		{nb(new ParamBandMute, 3), "B4 Mute", "", 1, false},
 	};
 	for (const Case& c : cases) {
 		EXPECT_EQ(std::string(c.name), name(*c.p));
@@ -160,8 +156,7 @@ TEST(Params, NamesUnitsRangeTypesMorphability)
 // Normalised values of the registration defaults.
 TEST(Params, DefaultNormalisedValues)
 {
-	struct Case
-	{
+	struct Case {
 		std::shared_ptr<rizi::NormalizedParamInterface> p;
 		double typed;
 		float norm;
@@ -169,20 +164,20 @@ TEST(Params, DefaultNormalisedValues)
 	};
 	auto gl = [](rizi::NormalizedParamInterface* p) { return std::shared_ptr<rizi::NormalizedParamInterface>(p); };
 	const Case cases[] = {
-	    {gl(new ParamTempo), 120, 0.33333334f, 1e-6f},
-	    {gl(new ParamMasterVol), 1, 0.6309f, 1e-4f},
-	    {gl(new ParamToneFrq), 5000, 0.6610f, 1e-4f},
-	    {gl(new ParamInputTrim), 1, 0.5f, 0.0f},
-	    {gl(new ParamDistoAmount), 1, 0.25f, 0.0f},
-	    {gl(new ParamDistoAmount), 0.1, 0.000145f, 2e-6f},
-	    {gl(new ParamBandFbkPitch), 256, 0.6667f, 1e-4f},
-	    {gl(new ParamBandVolume), 1, 0.5187f, 1e-4f},
-	    {gl(new ParamBandSplitFrq), 20480, 1.0f, 1e-6f},
-	    {gl(new ParamBandGateInvert), 0, 0.5f, 0.0f},
-	    {gl(new ParamBandGateInvert), 1, 1.0f, 0.0f},
-	    {gl(new ParamBandGateAtkTime), double(0.001f), 1.3e-9f, 1e-9f},
-	    {gl(new ParamBandGateRlsTime), double(0.002f), 1.3e-9f, 1e-9f},
-	    {gl(new ParamBandDistoAmount), 1, 0.25f, 0.0f},
+		{gl(new ParamTempo), 120, 0.33333334f, 1e-6f},
+		{gl(new ParamMasterVol), 1, 0.6309f, 1e-4f},
+		{gl(new ParamToneFrq), 5000, 0.6610f, 1e-4f},
+		{gl(new ParamInputTrim), 1, 0.5f, 0.0f},
+		{gl(new ParamDistoAmount), 1, 0.25f, 0.0f},
+		{gl(new ParamDistoAmount), 0.1, 0.000145f, 2e-6f},
+		{gl(new ParamBandFbkPitch), 256, 0.6667f, 1e-4f},
+		{gl(new ParamBandVolume), 1, 0.5187f, 1e-4f},
+		{gl(new ParamBandSplitFrq), 20480, 1.0f, 1e-6f},
+		{gl(new ParamBandGateInvert), 0, 0.5f, 0.0f},
+		{gl(new ParamBandGateInvert), 1, 1.0f, 0.0f},
+		{gl(new ParamBandGateAtkTime), double(0.001f), 1.3e-9f, 1e-9f},
+		{gl(new ParamBandGateRlsTime), double(0.002f), 1.3e-9f, 1e-9f},
+		{gl(new ParamBandDistoAmount), 1, 0.25f, 0.0f},
 	};
 	for (const Case& c : cases) {
 		EXPECT_NEAR(c.norm, c.p->normalize_val(c.typed), c.tol) << name(*c.p) << " " << c.typed;
@@ -197,8 +192,7 @@ TEST(Params, InputTrim)
 	EXPECT_EQ("-40.0", print_n(p, 0.0f));
 	EXPECT_EQ("40.0", print_n(p, 1.0f));
 	// Typed values stay inside the range: "-oo" is the lowest trim.
-	check_scans(p, {{"-oo", true, 0.01, 1e-12}, {"oo", true, 0.01, 1e-12}, {"-60", true, 0.01, 1e-12},
-	                {"60", true, 100, 1e-9}, {"6", true, 1.99526, 1e-4}, {"abc", false, 0, 0}});
+	check_scans(p, {{"-oo", true, 0.01, 1e-12}, {"oo", true, 0.01, 1e-12}, {"-60", true, 0.01, 1e-12}, {"60", true, 100, 1e-9}, {"6", true, 1.99526, 1e-4}, {"abc", false, 0, 0}});
 	EXPECT_EQ(0.0f, p.normalize_val(0.0));
 	EXPECT_EQ(1.0f, p.normalize_val(1e9));
 	EXPECT_GE(p.denormalize_val(-3.0f), 0.0099);
@@ -221,8 +215,7 @@ TEST(Params, MasterVolAndBandVolume)
 	EXPECT_EQ("-oo", print_n(m, 0.0f));
 	EXPECT_NEAR(100.0, m.denormalize_val(1.0f), 1e-9);
 	EXPECT_EQ("40.0", print_n(m, 1.0f));
-	check_scans(m, {{"-oo", true, 0, 0}, {"oo", true, 0, 0}, {"", false, 0, 0}, {"6", true, 1.99526, 1e-4},
-	                {"100", true, 100, 0}});
+	check_scans(m, {{"-oo", true, 0, 0}, {"oo", true, 0, 0}, {"", false, 0, 0}, {"6", true, 1.99526, 1e-4}, {"100", true, 100, 0}});
 	auto v = numbered<ParamBandVolume>(0);
 	EXPECT_NEAR(10.0, v->denormalize_val(1.0f), 1e-9);
 	EXPECT_EQ("20.0", print_n(*v, 1.0f));
@@ -313,8 +306,7 @@ TEST(Params, DryWet)
 	for (const rizi::NormalizedParamInterface* p : {(const rizi::NormalizedParamInterface*)&g,
 	                                                (const rizi::NormalizedParamInterface*)b.get()}) {
 		check_prints(*p, {{0.7, "30/70"}, {0.0, "100/0"}, {1.0, "0/100"}});
-		check_scans(*p, {{"30/70", true, 0.7, 1e-12}, {"70", true, 0.7, 1e-12}, {"150", true, 1, 0}, {"-3", true, 0, 0},
-		                 {"x", false, 0, 0}});
+		check_scans(*p, {{"30/70", true, 0.7, 1e-12}, {"70", true, 0.7, 1e-12}, {"150", true, 1, 0}, {"-3", true, 0, 0}, {"x", false, 0, 0}});
 	}
 }
 
@@ -374,8 +366,7 @@ TEST(Params, Flags)
 	     {(const rizi::NormalizedParamInterface*)&by, (const rizi::NormalizedParamInterface*)&link,
 	      (const rizi::NormalizedParamInterface*)ms.get(), (const rizi::NormalizedParamInterface*)solo.get(),
 	      (const rizi::NormalizedParamInterface*)mute.get()}) {
-		check_scans(*p, {{"On", true, 1, 0}, {"on", true, 1, 0}, {"1", true, 1, 0}, {"0.7", true, 1, 0},
-		                 {"Off", true, 0, 0}, {"0", true, 0, 0}, {"0.2", true, 0, 0}, {"maybe", false, 0, 0}});
+		check_scans(*p, {{"On", true, 1, 0}, {"on", true, 1, 0}, {"1", true, 1, 0}, {"0.7", true, 1, 0}, {"Off", true, 0, 0}, {"0", true, 0, 0}, {"0.2", true, 0, 0}, {"maybe", false, 0, 0}});
 		check_prints(*p, {{2, "### ERROR ###"}, {-1, "### ERROR ###"}, {0, "Off"}, {1, "On"}});
 		EXPECT_EQ(1.0, p->denormalize_val(0.6f));
 		EXPECT_EQ(0.0, p->denormalize_val(0.4f));

@@ -8,8 +8,7 @@ namespace {
 TEST(BandMidSideModule, Conversions)
 {
 	BandMidSideModule ms;
-	struct Case
-	{
+	struct Case {
 		float l, r, m, s;
 	};
 	const Case cases[] = {{1, 1, 1, 0}, {1, -1, 0, 1}, {0.5f, 0.25f, 0.375f, 0.125f}};
@@ -31,8 +30,7 @@ TEST(BandMidSideModule, Conversions)
 
 TEST(DistTypeMap, TypeToSlot)
 {
-	const int cases[][2] = {{-5, 0}, {0, 0}, {1, 1}, {37, 37}, {38, 51}, {74, 87},
-	                        {75, 101}, {111, 137}, {112, 1}, {1000, 1}};
+	const int cases[][2] = {{-5, 0}, {0, 0}, {1, 1}, {37, 37}, {38, 51}, {74, 87}, {75, 101}, {111, 137}, {112, 1}, {1000, 1}};
 	for (const auto& c : cases) {
 		EXPECT_EQ(c[1], DistTypeMap::convert_type_to_slot(c[0])) << c[0];
 	}
@@ -40,9 +38,7 @@ TEST(DistTypeMap, TypeToSlot)
 
 TEST(DistTypeMap, SlotToType)
 {
-	const int cases[][2] = {{-1, 0}, {0, 0}, {1, 1}, {37, 37}, {38, 37}, {40, 37}, {50, 37},
-	                        {51, 38}, {53, 40}, {88, 74}, {100, 74}, {101, 75}, {137, 111},
-	                        {138, 111}, {150, 111}, {151, 0}, {500, 0}};
+	const int cases[][2] = {{-1, 0}, {0, 0}, {1, 1}, {37, 37}, {38, 37}, {40, 37}, {50, 37}, {51, 38}, {53, 40}, {88, 74}, {100, 74}, {101, 75}, {137, 111}, {138, 111}, {150, 111}, {151, 0}, {500, 0}};
 	for (const auto& c : cases) {
 		EXPECT_EQ(c[1], DistTypeMap::convert_slot_to_type(c[0])) << c[0];
 	}

@@ -17,8 +17,7 @@ double gain_at(const ToneFilter& tf, double f, double fs)
 	std::complex<double> h(1.0, 0.0);
 	for (int k = 0; k < 4; ++k) {
 		const dsp::BiquadS& b = tf.use_section(0, k);
-		h *= (double(b.b0) + double(b.b1) * z1 + double(b.b2) * z2) /
-		     (1.0 + double(b.a1) * z1 + double(b.a2) * z2);
+		h *= (double(b.b0) + double(b.b1) * z1 + double(b.b2) * z2) / (1.0 + double(b.a1) * z1 + double(b.a2) * z2);
 	}
 	return std::abs(h);
 }
@@ -80,16 +79,15 @@ TEST(ToneFilter, ButterworthAtHalfColour)
 
 TEST(ToneFilter, ResonantColours)
 {
-	struct Case
-	{
+	struct Case {
 		float color;
 		double dc;
 		double peak_db;
 		double peak_f;
 	};
 	const Case cases[] = {
-	    {1.0f, 0.5, 15.6, 3870},
-	    {0.75f, std::pow(2.0, -0.5), 7.2, 3713},
+		{1.0f, 0.5, 15.6, 3870},
+		{0.75f, std::pow(2.0, -0.5), 7.2, 3713},
 	};
 	for (const Case& c : cases) {
 		ToneFilter tf = make(c.color, 4000, 44100);

@@ -41,8 +41,7 @@ void setup_resources();
 // again. The store is emptied both ways: pictures read before stay in it for the whole process
 // otherwise, and would answer for the other bundle. Nothing read from the store before may be
 // in use (no editor alive).
-class BundleScope
-{
+class BundleScope {
 public:
 	explicit BundleScope(const std::string& bundle_path);
 	~BundleScope();
@@ -56,8 +55,7 @@ std::string picture_path(const std::string& file_name);
 // Window position of a layout-table position.
 inline reviru::Coord2D win(const reviru::Coord2D& rel) { return rel + reviru::Coord2D(-8, -9); }
 
-class EditorRig
-{
+class EditorRig {
 public:
 	// bank_name: a factory bank of the bundle whose program 0 the host applies at the start,
 	// or empty for the audio object's own start-up state.
@@ -99,8 +97,7 @@ typedef std::function<bool(int x, int y, uint8_t bgr[3])> PixelReader;
 // stand-ins (off-screen, or a real X11 window once a display is open), events handed to the
 // toolkit window by a handler on the Carbon window, redraws at idle and at the loop's turn.
 // The clock is the real one: the event loop's timers tick in real time.
-class MacEditorRig
-{
+class MacEditorRig {
 public:
 	// bank_name as with EditorRig.
 	explicit MacEditorRig(const std::string& bank_name = std::string(), bool composited_flag = true,

@@ -35,9 +35,9 @@
 
 namespace {
 
+using reviru::Coord2D;
 using root_test::EditorRig;
 using root_test::win;
-using reviru::Coord2D;
 
 int count_controls(VortiganGui& gui)
 {
@@ -124,9 +124,20 @@ TEST(EditorRoot, ControlsSitAtTheirTablePositions)
 	}
 	// A few places from the layout written out, so a wrong table entry fails: a global knob,
 	// a split, a band-0 and a band-3 control, and band 2's, which sit a pixel further right.
-	const struct { int index; Coord2D pos; } pin_arr[] = {
-		{3, {707, 122}}, {4, {23, 122}}, {15, {497, 256}}, {32, {161, 295}}, {43, {118, 497}},
-		{69, {456, 437}}, {79, {455, 523}}, {80, {402, 523}}, {28, {566, 476}}, {94, {518, 497}},
+	const struct {
+		int index;
+		Coord2D pos;
+	} pin_arr[] = {
+		{3, {707, 122}},
+		{4, {23, 122}},
+		{15, {497, 256}},
+		{32, {161, 295}},
+		{43, {118, 497}},
+		{69, {456, 437}},
+		{79, {455, 523}},
+		{80, {402, 523}},
+		{28, {566, 476}},
+		{94, {518, 497}},
 	};
 	for (const auto& pin : pin_arr) {
 		EXPECT_EQ(pin.pos + Coord2D(-8, -9), rig.control(pin.index).get_coord()) << pin.index;
@@ -154,7 +165,7 @@ TEST(EditorRoot, ControlsSitAtTheirTablePositions)
 		          band._type_menu_button.get_coord());
 		for (int f = 0; f < 3; ++f) {
 			EXPECT_EQ(win(GuiConstants::get_misc_ctrl_band_pos(
-			              GuiConstants::MiscCtrlBand(GuiConstants::MiscCtrlBand_FAMILY_1 + f), b)),
+						  GuiConstants::MiscCtrlBand(GuiConstants::MiscCtrlBand_FAMILY_1 + f), b)),
 			          band._family_arr[f].get_coord());
 		}
 		// The band volume's ring lies in the bottom group, every other ring in the top group.
@@ -183,14 +194,14 @@ TEST(EditorRoot, HostChangesMoveControls)
 	};
 	const float type_39 = ParamBandDistoType::conv_type_to_n(39);
 	const Case case_arr[] = {
-		{2, 0.3f, 0.3f},               // Dry/Wet mix knob
-		{1, 1.0f, 1.0},                // Bypass switch
-		{14, 0.61f, 0.61f},            // split knob
-		{10, 0.7f, 0.7f},              // reserved knob outside the window
-		{41, 0.25f, 0.25f},            // band 0 Disto Alteration
-		{35 + 17, type_39, type_39},   // band 1 Disto Type spin
+		{2, 0.3f, 0.3f},  // Dry/Wet mix knob
+		{1, 1.0f, 1.0},  // Bypass switch
+		{14, 0.61f, 0.61f},  // split knob
+		{10, 0.7f, 0.7f},  // reserved knob outside the window
+		{41, 0.25f, 0.25f},  // band 0 Disto Alteration
+		{35 + 17, type_39, type_39},  // band 1 Disto Type spin
 		{35 + 34, 0.26f, ParamBandDistoType::conv_type_to_n(37)},  // a spare slot shows type 37
-		{79, 1.0f, 1.0},               // band 2 Solo
+		{79, 1.0f, 1.0},  // band 2 Solo
 	};
 	for (const Case& c : case_arr) {
 		ASSERT_TRUE(rig.host.host_automation(c.index, c.val)) << c.index;
@@ -355,7 +366,7 @@ TEST(EditorRoot, InitWithoutThePicturesOrTheFontThrows)
 	const std::string real = std::string(VORTIGAN_BUNDLE_DIR) + "/Contents/Resources";
 	const struct {
 		const char* name;
-		const char* left_out;   // every picture of the bundle but this one; null: none at all
+		const char* left_out;  // every picture of the bundle but this one; null: none at all
 	} case_arr[] = {
 		{"no pictures", nullptr},
 		{"no font", "font_08.apic"},
@@ -534,20 +545,23 @@ TEST(EditorRoot, ClickOnEmptySpotDeselects)
 }
 
 // The editor deletes the window and the host object it was given.
-class CountedWindow : public reviru_test::TestWindow
-{
+class CountedWindow : public reviru_test::TestWindow {
 public:
-	explicit CountedWindow(int& nbr_deleted) : reviru_test::TestWindow(Coord2D(736, 617)), _nbr(nbr_deleted) {}
+	explicit CountedWindow(int& nbr_deleted)
+	: reviru_test::TestWindow(Coord2D(736, 617))
+	, _nbr(nbr_deleted)
+	{}
 	~CountedWindow() override { ++_nbr; }
 
 private:
 	int& _nbr;
 };
 
-class CountedHost : public rizi::HostGuiInterface
-{
+class CountedHost : public rizi::HostGuiInterface {
 public:
-	explicit CountedHost(int& nbr_deleted) : _nbr(nbr_deleted) {}
+	explicit CountedHost(int& nbr_deleted)
+	: _nbr(nbr_deleted)
+	{}
 	~CountedHost() override { ++_nbr; }
 	void init() override { ++nbr_init; }
 	double get_property(const char*) const override { return 0; }
@@ -606,8 +620,7 @@ TEST(EditorRoot, OwnsWindowAndHost)
 }
 
 // An editor whose default state comes late, when the test lets it.
-class LateGui : public VortiganGui
-{
+class LateGui : public VortiganGui {
 public:
 	void set_default_state() override
 	{
@@ -658,7 +671,7 @@ TEST(EditorRoot, BuiltFromTheValuesOfThatMoment)
 	for (int index = 0; index < gui.get_nbr_param(); ++index) {
 		if (gui.use_mcl()[index].is_connected()) {
 			EXPECT_FLOAT_EQ(dsp.get_param_ref(index).get_val_norm(), float(gui.use_mcl()[index].use_control()->get_val()))
-			    << index;
+				<< index;
 		}
 	}
 
@@ -671,8 +684,7 @@ TEST(EditorRoot, BuiltFromTheValuesOfThatMoment)
 }
 
 // Another audio object than the effect's: init refuses it.
-class OtherDsp : public testsupport::StubDsp
-{
+class OtherDsp : public testsupport::StubDsp {
 public:
 	int get_nbr_param() const override { return 0; }
 	rizi::NormalizedParamInterface& get_param_ref(int) const override { throw std::out_of_range("none"); }

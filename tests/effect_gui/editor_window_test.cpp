@@ -116,8 +116,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorOnMac, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
-	                         return info.param ? std::string("Composited") : std::string("NonComposited");
-                         });
+							 return info.param ? std::string("Composited") : std::string("NonComposited");
+						 });
 
 // Opened off-screen as the host adapter opens it: every control where the layout puts it.
 TEST_P(EditorOnMac, ShowsEveryControlWhereTheLayoutPutsIt)

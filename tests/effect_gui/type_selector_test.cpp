@@ -69,7 +69,7 @@ void host_sets_type(EditorRig& rig, int band, int type)
 Coord2D family_button_pos(int band, int family)
 {
 	return root_test::win(GuiConstants::get_misc_ctrl_band_pos(
-	           GuiConstants::MiscCtrlBand(GuiConstants::MiscCtrlBand_FAMILY_1 + family), band))
+			   GuiConstants::MiscCtrlBand(GuiConstants::MiscCtrlBand_FAMILY_1 + family), band))
 	       + Coord2D(5, 5);
 }
 
@@ -83,10 +83,10 @@ struct FamilyCase {
 };
 
 const FamilyCase kFamilyCases[] = {
-	{"SoftClip3xToOdd", 0, 39, 2, 76},          // the same algorithm in the pressed family
-	{"FamilyInUseSwitchesOff", 1, 39, 1, 0},    // the button of the family in use: "None"
+	{"SoftClip3xToOdd", 0, 39, 2, 76},  // the same algorithm in the pressed family
+	{"FamilyInUseSwitchesOff", 1, 39, 1, 0},  // the button of the family in use: "None"
 	{"OddToStandard", 2, 80, 0, 6},
-	{"StandardToXxx", 3, 37, 1, 74},            // last algorithm of the family
+	{"StandardToXxx", 3, 37, 1, 74},  // last algorithm of the family
 };
 
 class FamilyButtons : public ::testing::TestWithParam<FamilyCase> {};
@@ -178,7 +178,7 @@ TEST(TypeMenu, EntriesAndCheckMarks)
 
 	struct Case {
 		int type;
-		int sub_menu;   // -1: none checked
+		int sub_menu;  // -1: none checked
 		int entry;
 	};
 	const Case case_arr[] = {{0, -1, -1}, {80, 2, 5}, {1, 0, 0}, {74, 1, 36}};

@@ -14,10 +14,11 @@
 namespace display_test {
 
 // Hands out the transforms queued by the test, one per update_spectrum call.
-class FakeAnalyser : public FftDataMgrInterface
-{
+class FakeAnalyser : public FftDataMgrInterface {
 public:
-	explicit FakeAnalyser(float fs = 44100.0f) : sample_freq(fs) {}
+	explicit FakeAnalyser(float fs = 44100.0f)
+	: sample_freq(fs)
+	{}
 
 	float get_sample_freq() const override { return sample_freq; }
 	long get_spectrum_length() const override { return 4096; }
@@ -50,12 +51,14 @@ public:
 };
 
 // The display at the editor's size with every control bound; values through set().
-class BoundDisplay
-{
+class BoundDisplay {
 public:
-	enum { W = 386, H = 122 };
+	enum { W = 386,
+		   H = 122 };
 
-	BoundDisplay() : BoundDisplay(analyser_in_own, analyser_out_own) {}
+	BoundDisplay()
+	: BoundDisplay(analyser_in_own, analyser_out_own)
+	{}
 	BoundDisplay(FftDataMgrInterface& in, FftDataMgrInterface& out)
 	{
 		for (int i = 0; i < 3; ++i) {

@@ -26,8 +26,7 @@ inline void point_resources_at_bundle()
 		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
 }
 
-class ProcessorRig
-{
+class ProcessorRig {
 public:
 	explicit ProcessorRig(float fs)
 	{

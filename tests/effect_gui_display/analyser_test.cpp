@@ -88,8 +88,7 @@ TEST(Analyser, FullRingOnlyAndTheRestOfAPieceIsLost)
 
 // A 1 kHz sine through the processor: the display's peak lies in the column that the
 // frequency axis gives for 1 kHz, at any rate.
-class ToneThroughProcessor : public ::testing::TestWithParam<float>
-{
+class ToneThroughProcessor : public ::testing::TestWithParam<float> {
 };
 
 TEST_P(ToneThroughProcessor, LightsTheColumnOfItsFrequency)
@@ -139,7 +138,7 @@ TEST_P(ToneThroughProcessor, LightsTheColumnOfItsFrequency)
 
 INSTANTIATE_TEST_SUITE_P(Rates, ToneThroughProcessor, ::testing::Values(44100.0f, 96000.0f),
                          [](const ::testing::TestParamInfo<float>& info) {
-	                         return "fs" + std::to_string(int(info.param));
-                         });
+							 return "fs" + std::to_string(int(info.param));
+						 });
 
 }  // namespace

@@ -11,8 +11,7 @@ typedef VortiganCtrl V;
 
 namespace {
 
-class Bands : public ::testing::Test
-{
+class Bands : public ::testing::Test {
 protected:
 	Bands()
 	{

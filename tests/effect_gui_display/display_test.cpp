@@ -96,12 +96,12 @@ TEST(DisplayLevelScale, ApproximatesDecibelsAndMapsMinus96To0)
 	};
 	const Case case_arr[] = {
 		{1.0f, 1.0f, 1.0f},
-		{4.0f, 1.0f, 1.0f},        // above 0 dB: clamped
-		{1e-20f, 0.0f, 0.0f},      // 1e-20 or less: 0
+		{4.0f, 1.0f, 1.0f},  // above 0 dB: clamped
+		{1e-20f, 0.0f, 0.0f},  // 1e-20 or less: 0
 		{1e-21f, 0.0f, 0.0f},
 		{0.0f, 0.0f, 0.0f},
 		{-1.0f, 0.0f, 0.0f},
-		{1e-6f, 0.0f, 0.375f},     // -120 dB as an amplitude, -60 dB as a power
+		{1e-6f, 0.0f, 0.375f},  // -120 dB as an amplitude, -60 dB as a power
 		{0.1f, 0.79167f, 0.89583f},  // -20 dB, -10 dB
 	};
 	for (const Case& c : case_arr) {
@@ -134,10 +134,11 @@ TEST(DisplayFrequencyAxis, TwentyHertzToTheLeftEdgeAndItsThousandfoldToTheRight)
 
 // Frame, composition, intro -----------------------------------------------------------------
 
-class DisplayFrame : public ::testing::Test
-{
+class DisplayFrame : public ::testing::Test {
 protected:
-	DisplayFrame() : clock(100.0) {}
+	DisplayFrame()
+	: clock(100.0)
+	{}
 
 	// The intro runs 4 s from activate(): get past it.
 	void skip_intro()
@@ -255,13 +256,13 @@ TEST_F(DisplayFrame, CompositionColours)
 		{0, 0, 0, 0, true, true, rgba(0, 0, 255, 0)},
 		{100, 55, 0, 0, true, true, rgba(0, 0, 255, 155)},
 		{255, 0, 0, 0, true, true, rgba(0, 0, 255, 255)},
-		{255, 1, 0, 0, true, true, rgba(0, 0, 255, 255)},        // 256: q = 0
-		{255, 145, 0, 0, true, true, rgba(90, 90, 255, 255)},    // 400: (4000 - 2550) >> 4
+		{255, 1, 0, 0, true, true, rgba(0, 0, 255, 255)},  // 256: q = 0
+		{255, 145, 0, 0, true, true, rgba(90, 90, 255, 255)},  // 400: (4000 - 2550) >> 4
 		{255, 255, 153, 0, true, true, rgba(255, 255, 255, 255)},  // 663
 		{255, 255, 154, 0, true, true, rgba(255, 255, 255, 255)},  // 664: white
 		{255, 255, 255, 255, true, true, rgba(255, 255, 255, 255)},
 		{100, 0, 200, 200, false, false, rgba(0, 0, 255, 100)},  // hidden spectra do not count
-		{100, 0, 200, 0, true, false, rgba(28, 28, 255, 255)},   // 300: (3000 - 2550) >> 4
+		{100, 0, 200, 0, true, false, rgba(28, 28, 255, 255)},  // 300: (3000 - 2550) >> 4
 	};
 	for (const Case& c : case_arr) {
 		d.display.enable_fft_in(c.in_shown);
@@ -281,10 +282,10 @@ TEST_F(DisplayFrame, CompositionColours)
 }
 
 // A start-up picture whose red byte is (x + 2 y) mod 256.
-class StartupPic
-{
+class StartupPic {
 public:
-	StartupPic() : pixel_arr(size_t(BoundDisplay::W * BoundDisplay::H))
+	StartupPic()
+	: pixel_arr(size_t(BoundDisplay::W * BoundDisplay::H))
 	{
 		for (int y = 0; y < BoundDisplay::H; ++y) {
 			for (int x = 0; x < BoundDisplay::W; ++x) {
@@ -445,10 +446,11 @@ TEST_F(DisplayFrame, SpectraKeepUpBehindTheIntroAndThePictureView)
 
 // Timer, listeners and the window ------------------------------------------------------------
 
-class DisplayInWindow : public ::testing::Test
-{
+class DisplayInWindow : public ::testing::Test {
 protected:
-	DisplayInWindow() : clock(10.0), window(reviru::Coord2D(500, 200))
+	DisplayInWindow()
+	: clock(10.0)
+	, window(reviru::Coord2D(500, 200))
 	{
 		d.display.set_rel_coord(reviru::Coord2D(20, 30));
 		window.set_ctrl_group_root(root);

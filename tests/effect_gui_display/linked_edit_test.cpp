@@ -22,8 +22,7 @@ namespace {
 
 // A knob's gesture reduced to its essentials: a press captures the mouse, each pixel upwards
 // adds 0.01, the release lets go.
-class DragCtrl : public reviru::ControlInterface
-{
+class DragCtrl : public reviru::ControlInterface {
 public:
 	int redraw(reviru::Redraw& /*msg*/) override { return 0; }
 	int mouse_click(reviru::MouseClick& msg) override
@@ -53,8 +52,7 @@ private:
 };
 
 // A flip-flop's gesture: the press toggles, nothing captures the mouse.
-class ToggleCtrl : public reviru::ControlInterface
-{
+class ToggleCtrl : public reviru::ControlInterface {
 public:
 	int redraw(reviru::Redraw& /*msg*/) override { return 0; }
 	int mouse_click(reviru::MouseClick& msg) override
@@ -67,8 +65,7 @@ public:
 };
 
 // Records the tags of the user changes a control makes.
-class TagSpy : public reviru::DefaultEventListener
-{
+class TagSpy : public reviru::DefaultEventListener {
 public:
 	double change_num_val_user(double v, int tag) override
 	{
@@ -80,12 +77,17 @@ public:
 
 // Four bands of one per-band parameter (group 32 / 17, offset 6), four solo-like toggles
 // (offset 8), the three splits; each bound as the effect panel binds them, placed in a row.
-class LinkedEdit : public ::testing::Test
-{
+class LinkedEdit : public ::testing::Test {
 protected:
-	enum { GAIN = 6, SOLO = 8, ROW_GAIN = 100, ROW_SOLO = 200, ROW_SPLIT = 300 };
+	enum { GAIN = 6,
+		   SOLO = 8,
+		   ROW_GAIN = 100,
+		   ROW_SOLO = 200,
+		   ROW_SPLIT = 300 };
 
-	LinkedEdit() : rig(44100.0f), window(Coord2D(600, 400))
+	LinkedEdit()
+	: rig(44100.0f)
+	, window(Coord2D(600, 400))
 	{
 		meta_list.resize(rig.dsp->get_nbr_param());
 		for (int b = 0; b < 4; ++b) {

@@ -17,8 +17,7 @@ using namespace display_test;
 namespace {
 
 // Counts the user changes a control makes.
-class ChangeCounter : public reviru::DefaultEventListener
-{
+class ChangeCounter : public reviru::DefaultEventListener {
 public:
 	double change_num_val_user(double v, int tag) override
 	{
@@ -39,9 +38,9 @@ TEST(MeterListeners, Scales)
 		double lim;
 	};
 	const Case case_arr[] = {
-		{1e-7f, 0.0, 0.0, 1.0},           // below 1e-6: -120 dB
+		{1e-7f, 0.0, 0.0, 1.0},  // below 1e-6: -120 dB
 		{0.0f, 0.0, 0.0, 1.0},
-		{1.0f, 94.0 / 120, 0.5, 0.0},     // 0 dB
+		{1.0f, 94.0 / 120, 0.5, 0.0},  // 0 dB
 		{4.4668359f, 1.0, 0.5 + 13.0 / 108, 0.0},  // +13 dB: the top of the level meter
 		{0.0044668359f, 0.0, 0.5 - 47.0 / 108, 1.0},  // -47 dB: the bottom of the level meter
 		{0.31622777f, 74.0 / 120, 0.5 - 10.0 / 108, 1.0},  // -10 dB

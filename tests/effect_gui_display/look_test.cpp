@@ -34,10 +34,12 @@ namespace {
 
 const Coord2D kTreeOrigin(-8, -9);
 
-class DisplayLook : public ::testing::Test
-{
+class DisplayLook : public ::testing::Test {
 protected:
-	DisplayLook() : clock(1000.0), window(Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL)) {}
+	DisplayLook()
+	: clock(1000.0)
+	, window(Coord2D(GuiConstants::W_TOTAL, GuiConstants::H_TOTAL))
+	{}
 	~DisplayLook() override
 	{
 		if (window.is_open()) {

@@ -46,8 +46,7 @@ namespace setup_test {
 void point_resources_at_bundle();
 extern int g_resource_generation;
 
-class FakeHostDsp : public testsupport::StubHostDsp
-{
+class FakeHostDsp : public testsupport::StubHostDsp {
 public:
 	// "can_tempo" answers can_tempo; everything else 0.
 	double get_property(const char* key) const override;
@@ -65,10 +64,12 @@ class TestEditor;
 
 // The editor's host: a write reaches the parameter and comes back to the editor, as the host
 // adapter shows every accepted write; parameters in held_set refuse every writer.
-class FakeHostGui : public rizi::HostGuiInterface
-{
+class FakeHostGui : public rizi::HostGuiInterface {
 public:
-	FakeHostGui(rizi::DspInterface& dsp, TestEditor& gui) : _dsp(dsp), _gui(gui) {}
+	FakeHostGui(rizi::DspInterface& dsp, TestEditor& gui)
+	: _dsp(dsp)
+	, _gui(gui)
+	{}
 	void init() override { ++nbr_init; }
 	double get_property(const char*) const override { return 0; }
 	std::string get_string_property(const char*) const override { return std::string(); }
@@ -96,18 +97,18 @@ private:
 typedef rizi::CtrlBundle<reviru::PotInterp, rizi::NumParamMgrInterface, rizi::NumValListenerInterface> KnobBundle;
 
 // Deselects the current parameter (the window-sized button under every control).
-class DeselectListener : public reviru::DefaultEventListener
-{
+class DeselectListener : public reviru::DefaultEventListener {
 public:
-	explicit DeselectListener(rizi::MasterMgr& master) : _master(master) {}
+	explicit DeselectListener(rizi::MasterMgr& master)
+	: _master(master)
+	{}
 	void send_custom_event(long id, void* data_ptr) override;
 
 private:
 	rizi::MasterMgr& _master;
 };
 
-class TestEditor : public VortiganGuiInterface
-{
+class TestEditor : public VortiganGuiInterface {
 public:
 	TestEditor();
 	~TestEditor() override;
@@ -190,8 +191,7 @@ private:
 
 // The processor as the host adapter starts it, with the editor above built and open in a test
 // window of the editor's size. can_tempo is the host's "can_tempo" at the start.
-class EditorRig
-{
+class EditorRig {
 public:
 	explicit EditorRig(double can_tempo = 0, bool open_flag = true);
 	~EditorRig();

@@ -28,8 +28,7 @@ reviru::Coord2D mark_pos(long index, const reviru::Coord2D& org);
 
 // A window over the editor's background picture with one group at (0, 0), open, for single
 // controls.
-class SmallWindow
-{
+class SmallWindow {
 public:
 	explicit SmallWindow(const reviru::Coord2D& size = reviru::Coord2D(400, 400));
 	~SmallWindow();

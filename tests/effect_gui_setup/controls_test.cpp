@@ -26,9 +26,9 @@
 
 using reviru::Coord2D;
 using reviru::Rect;
-using setup_test::SmallWindow;
 using setup_test::mark_pos;
 using setup_test::read_mark;
+using setup_test::SmallWindow;
 using setup_test::use_loaded_setup;
 
 namespace {
@@ -79,8 +79,7 @@ TEST(GuiSetupControls, PushButtons)
 		{"load", [&](reviru::PushButton& b) { s.setup_pb_load(b); }, {0, 0, 16, 13}, 0, 0, true, nullptr},
 		{"save", [&](reviru::PushButton& b) { s.setup_pb_save(b); }, {0, 0, 16, 13}, 0, 0, true, nullptr},
 		{"family", [&](reviru::PushButton& b) { s.setup_pb_disto_family(b); }, {0, 0, 11, 11}, 0, 0, true, nullptr},
-		{"load_success", [&](reviru::PushButton& b) { s.setup_pb_load_success(b); }, {0, 0, 86, 41}, 10, 1.3, false,
-		 nullptr},
+		{"load_success", [&](reviru::PushButton& b) { s.setup_pb_load_success(b); }, {0, 0, 86, 41}, 10, 1.3, false, nullptr},
 		{"pb", [&](reviru::PushButton& b) { s.setup_pb(b); }, {0, 0, 15, 15}, 5, 0.2, true, "spot00"},
 		{"all", [&](reviru::PushButton& b) { s.setup_pb_all(b); }, {0, 0, 24, 14}, 2, 0.2, true, "all00"},
 		{"preset", [&](reviru::PushButton& b) { s.setup_pb_preset(b, 7); }, {0, 0, 10, 11}, 5, 0.2, true, "spotm00"},
@@ -351,8 +350,11 @@ TEST(GuiSetupControls, ReflectionsAndMasks)
 		reviru::ControlInterface& control;
 		Rect box;
 	} case_arr[] = {
-		{main_reflect, {0, 0, 388, 62}}, {tempo_reflect, {0, 0, 37, 10}}, {zomi_reflect, {0, 0, 80, 10}},
-		{mask, {0, 0, 386, 122}},        {matrix, {0, 0, 379, 113}},
+		{main_reflect, {0, 0, 388, 62}},
+		{tempo_reflect, {0, 0, 37, 10}},
+		{zomi_reflect, {0, 0, 80, 10}},
+		{mask, {0, 0, 386, 122}},
+		{matrix, {0, 0, 379, 113}},
 	};
 	for (const auto& c : case_arr) {
 		EXPECT_EQ(c.box, c.control.get_box());
@@ -389,8 +391,13 @@ TEST(GuiSetupControls, BandDisplay)
 		double t;
 		const char* name;
 	} case_arr[] = {
-		{1234.2, "screen14"}, {1234.99, "screen14"}, {1235.0, "screen15"}, {19.5, "screen19"},
-		{20.0, "screen00"},   {0.0, "screen00"},     {-3.0, "screen00"},
+		{1234.2, "screen14"},
+		{1234.99, "screen14"},
+		{1235.0, "screen15"},
+		{19.5, "screen19"},
+		{20.0, "screen00"},
+		{0.0, "screen00"},
+		{-3.0, "screen00"},
 	};
 	for (const auto& c : case_arr) {
 		char name[9];

@@ -109,8 +109,15 @@ TEST(EditPanel, APressAnywhereOnTheStripEditsTheValue)
 		Coord2D rel;
 		bool edits;
 	} case_arr[] = {
-		{{-70, -2}, true}, {{249, 11}, true}, {{-88, -20}, true}, {{0, 0}, true},  {{250, 0}, false},
-		{{0, 12}, false},  {{-89, 0}, false}, {{0, -21}, false},  {{120, 5}, true},
+		{{-70, -2}, true},
+		{{249, 11}, true},
+		{{-88, -20}, true},
+		{{0, 0}, true},
+		{{250, 0}, false},
+		{{0, 12}, false},
+		{{-89, 0}, false},
+		{{0, -21}, false},
+		{{120, 5}, true},
 	};
 	EditorRig rig;
 	KnobBundle& shape2 = rig.gui.add_knob(66, GuiSetup::PotType_SHAPE);

@@ -30,9 +30,9 @@
 using reviru::Coord2D;
 using reviru::MouseMessage;
 using reviru::Rect;
-using setup_test::SmallWindow;
 using setup_test::mark_pos;
 using setup_test::read_mark;
+using setup_test::SmallWindow;
 using setup_test::use_loaded_setup;
 
 namespace {
@@ -182,9 +182,18 @@ TEST(GuiSetupPot, BandVolumeFaderTakesPressesOnItsHandleOnly)
 		int y;  // row of the press, in the ring's column
 		bool taken;
 	} case_arr[] = {
-		{1.0, 40, true},  {1.0, 53, true},  {1.0, 54, false}, {1.0, 80, false},
-		{0.0, 77, true},  {0.0, 87, true},  {0.0, 76, false}, {0.0, 45, false},
-		{0.5, 59, true},  {0.5, 71, true},  {0.5, 57, false}, {0.5, 73, false},
+		{1.0, 40, true},
+		{1.0, 53, true},
+		{1.0, 54, false},
+		{1.0, 80, false},
+		{0.0, 77, true},
+		{0.0, 87, true},
+		{0.0, 76, false},
+		{0.0, 45, false},
+		{0.5, 59, true},
+		{0.5, 71, true},
+		{0.5, 57, false},
+		{0.5, 73, false},
 	};
 	GuiSetup& s = use_loaded_setup();
 	for (const auto& c : case_arr) {
@@ -285,7 +294,7 @@ TEST(GuiSetupPot, SideClickZonesFromTheLayoutSetTheirValues)
 	GuiSetup& s = use_loaded_setup();
 	const struct {
 		GuiSetup::PotType type;
-		Coord2D offset;   // the ring's place from the knob's
+		Coord2D offset;  // the ring's place from the knob's
 		Rect zone;
 		double value;
 	} pin_arr[] = {
@@ -315,7 +324,7 @@ TEST(GuiSetupPot, SideClickZonesFromTheLayoutSetTheirValues)
 		sw.run_until_idle();
 		ASSERT_EQ(reviru::SideClick::State_SHOWN, ring.get_state());
 		const Coord2D p = org + pin.offset
-		                + Coord2D((pin.zone.x1 + pin.zone.x2) / 2, (pin.zone.y1 + pin.zone.y2) / 2);
+		                  + Coord2D((pin.zone.x1 + pin.zone.x2) / 2, (pin.zone.y1 + pin.zone.y2) / 2);
 		EXPECT_EQ(1, sw.window.click(p, true, 1, MouseMessage::AltKeys_NONE, true));
 		EXPECT_EQ(pin.value, pot.get_val());
 		sw.window.release(p);
@@ -376,10 +385,8 @@ TEST(GuiSetupPot, AutomationMarksSitWhereTheRowsPutThem)
 			int gs = -1;
 			int gf = -1;
 			if (entry == 0) {
-				EXPECT_FALSE(read_mark(sw.window.use_screen(), mark_pos(tl_1, c.org + c.centre), gs, gf) &&
-				             gs == tl_series);
-				EXPECT_FALSE(read_mark(sw.window.use_screen(), mark_pos(tl_0, c.org + c.centre), gs, gf) &&
-				             gs == tl_series);
+				EXPECT_FALSE(read_mark(sw.window.use_screen(), mark_pos(tl_1, c.org + c.centre), gs, gf) && gs == tl_series);
+				EXPECT_FALSE(read_mark(sw.window.use_screen(), mark_pos(tl_0, c.org + c.centre), gs, gf) && gs == tl_series);
 				continue;
 			}
 			const long pic = (entry == 1) ? tl_1 : tl_0;

@@ -21,8 +21,7 @@ namespace {
 const int HP_SPECTRUM_IN = 5;
 
 // The input spectrum switch bound to its hidden parameter, as the effect panel binds it.
-class SpectrumSwitch
-{
+class SpectrumSwitch {
 public:
 	explicit SpectrumSwitch(EditorRig& rig)
 	: _rig(rig)

@@ -21,8 +21,8 @@
 #include <vector>
 
 using reviru::Coord2D;
-using testsupport::BoxUser;
 using setup_test::EditorRig;
+using testsupport::BoxUser;
 
 namespace {
 
@@ -63,8 +63,7 @@ reviru::MenuList* open_menu(EditorRig& rig, const std::string& choose = std::str
 	return shown_ptr;
 }
 
-class FakeScanReq : public rizi::MetaPLoaderReqInterface
-{
+class FakeScanReq : public rizi::MetaPLoaderReqInterface {
 public:
 	void dir_scan_req(const std::string& folder) override { folder_arr.push_back(folder); }
 	void load_metapatch_req(int) override {}

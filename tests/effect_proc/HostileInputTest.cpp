@@ -15,8 +15,7 @@ using testsupport::same_bits;
 
 namespace {
 
-enum
-{
+enum {
 	P_BYPASS = 1,
 	P_DRY_WET = 2,
 	P_SPLIT_0 = 13,
@@ -24,8 +23,7 @@ enum
 	P_BAND_0 = 32
 };
 inline int band_param(int band, int k) { return P_BAND_0 + 17 * band + k; }
-enum
-{
+enum {
 	K_SHAPE = 0,
 	K_BODY = 1,
 	K_GAIN = 2,
@@ -36,7 +34,7 @@ enum
 
 struct Config {
 	const char* name;
-	bool heavy;         // four bands, distortion, gate, body, shape, feedback, dry path
+	bool heavy;  // four bands, distortion, gate, body, shape, feedback, dry path
 	bool hq;
 	bool mono;
 	bool bypass;
@@ -60,8 +58,7 @@ bool all_finite(const std::vector<float>& v)
 	return true;
 }
 
-class HostileInputTest : public ProcTest
-{
+class HostileInputTest : public ProcTest {
 protected:
 	void start_config(const Config& c)
 	{

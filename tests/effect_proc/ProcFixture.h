@@ -17,8 +17,7 @@
 
 namespace proc_test {
 
-class FakeHostDsp : public testsupport::StubHostDsp
-{
+class FakeHostDsp : public testsupport::StubHostDsp {
 public:
 	double get_property(const char* key) const override;
 	bool is_input_connected(int, int) const override { return _in_stereo; }
@@ -52,8 +51,7 @@ void setup_bundle();
 // Same folder without the bank, for the missing-resource case.
 void setup_bundle_without_bank();
 
-class ProcTest : public ::testing::Test
-{
+class ProcTest : public ::testing::Test {
 protected:
 	static void SetUpTestSuite();
 

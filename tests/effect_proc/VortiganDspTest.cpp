@@ -28,8 +28,7 @@ std::string param_name(VortiganDsp& dsp, int i)
 }
 
 // Indexes of the program layout used below.
-enum
-{
+enum {
 	P_BYPASS = 1,
 	P_DRY_WET = 2,
 	P_MASTER = 3,
@@ -40,8 +39,7 @@ enum
 	P_BAND_0 = 32
 };
 inline int band_param(int band, int k) { return P_BAND_0 + 17 * band + k; }
-enum
-{
+enum {
 	K_GAIN = 2,
 	K_TYPE = 3,
 	K_GATE_THR = 6,
@@ -56,17 +54,17 @@ TEST_F(ProcTest, ParameterLayoutNamesAndDefaults)
 	start();
 	ASSERT_EQ(100, _dsp->get_nbr_param());
 	ASSERT_EQ(100, _dsp->get_next_param_id());
-	const char* head[16] = {"Tempo",     "Bypass",    "Dry/Wet mix", "Master Vol", "Input trim", "Stereo link",
-	                        "Tone Freq", "Tone Shape", "Pre Disto",  "Reserved",   "Reserved",   "Reserved",
-	                        "Reserved",  "B1 Upper Freq", "B2 Upper Freq", "B3 Upper Freq"};
+	const char* head[16] = {"Tempo", "Bypass", "Dry/Wet mix", "Master Vol", "Input trim", "Stereo link",
+	                        "Tone Freq", "Tone Shape", "Pre Disto", "Reserved", "Reserved", "Reserved",
+	                        "Reserved", "B1 Upper Freq", "B2 Upper Freq", "B3 Upper Freq"};
 	for (int i = 0; i < 16; ++i) {
 		EXPECT_EQ(head[i], param_name(*_dsp, i)) << i;
 	}
 	const char* fb[4] = {" Fdbk Amnt", " Fdbk Freq", " Fdbk Spread", nullptr};
-	const char* band[17] = {" Shape",       " Body",          " Disto Gain",  " Disto Type",     " Disto Bias",
+	const char* band[17] = {" Shape", " Body", " Disto Gain", " Disto Type", " Disto Bias",
 	                        " Disto Alteration", " Gate Threshold", " Gate Atk Time", " Gate Rls Time",
-	                        " Gate Amount", " Pan",           " Volume",      " Dry/Wet mix",    " Mid Side mode",
-	                        " Solo",        " Mute",          nullptr};
+	                        " Gate Amount", " Pan", " Volume", " Dry/Wet mix", " Mid Side mode",
+	                        " Solo", " Mute", nullptr};
 	for (int b = 0; b < 4; ++b) {
 		const std::string prefix = "B" + std::to_string(b + 1);
 		for (int k = 0; k < 4; ++k) {
@@ -77,16 +75,11 @@ TEST_F(ProcTest, ParameterLayoutNamesAndDefaults)
 		}
 	}
 	// Normalised defaults after the default state (Gate Amount: 1).
-	struct Def
-	{
+	struct Def {
 		int index;
 		float norm;
 	};
-	const Def defs[] = {{0, 0.3333f}, {1, 0.0f},  {2, 1.0f},   {3, 0.6309f}, {4, 0.5f},   {5, 0.0f},
-	                    {6, 0.6610f}, {7, 0.0f},  {8, 0.000145f}, {13, 1.0f}, {15, 1.0f}, {16, 0.0f},
-	                    {17, 0.6667f}, {18, 0.5f}, {32, 0.5f},  {33, 0.0f},   {34, 0.25f}, {35, 0.0f},
-	                    {36, 0.5f},   {41, 1.0f}, {42, 0.5f},  {43, 0.5187f}, {44, 1.0f},  {86, 0.0f},
-	                    {92, 1.0f},   {99, 0.0f}};
+	const Def defs[] = {{0, 0.3333f}, {1, 0.0f}, {2, 1.0f}, {3, 0.6309f}, {4, 0.5f}, {5, 0.0f}, {6, 0.6610f}, {7, 0.0f}, {8, 0.000145f}, {13, 1.0f}, {15, 1.0f}, {16, 0.0f}, {17, 0.6667f}, {18, 0.5f}, {32, 0.5f}, {33, 0.0f}, {34, 0.25f}, {35, 0.0f}, {36, 0.5f}, {41, 1.0f}, {42, 0.5f}, {43, 0.5187f}, {44, 1.0f}, {86, 0.0f}, {92, 1.0f}, {99, 0.0f}};
 	for (const Def& d : defs) {
 		EXPECT_NEAR(d.norm, _dsp->get_param_ref(d.index).get_val_norm(), 1e-4f) << d.index;
 	}
@@ -190,8 +183,7 @@ TEST_F(ProcTest, DefaultStateAndOutputLaws)
 	EXPECT_DOUBLE_EQ(5000.0, _dsp->get_param_ref(P_TONE_FRQ).get_val());
 	EXPECT_DOUBLE_EQ(double(0.1f), _dsp->get_param_ref(8).get_val());
 
-	struct Case
-	{
+	struct Case {
 		double dry_wet;
 		double master;
 		double trim;
@@ -201,11 +193,11 @@ TEST_F(ProcTest, DefaultStateAndOutputLaws)
 		float inv_master;
 	};
 	const Case cases[] = {
-	    {0.5, 1.0, 1.0, std::sqrt(0.75f), 0.5f, 0.375001f, 1.0f},
-	    {1.0, 1.0, 1.0, 0.0f, 1.0f, 0.750001f, 1.0f},
-	    {0.0, 2.0, 1.0, 2.0f, 0.0f, 0.000001f, 0.5f},
-	    {1.0, 1.0, 2.0, 0.0f, 0.5f, 0.750001f, 1.0f},
-	    {1.0, 0.0, 1.0, 0.0f, 0.0f, 0.750001f, 0.0f},
+		{0.5, 1.0, 1.0, std::sqrt(0.75f), 0.5f, 0.375001f, 1.0f},
+		{1.0, 1.0, 1.0, 0.0f, 1.0f, 0.750001f, 1.0f},
+		{0.0, 2.0, 1.0, 2.0f, 0.0f, 0.000001f, 0.5f},
+		{1.0, 1.0, 2.0, 0.0f, 0.5f, 0.750001f, 1.0f},
+		{1.0, 0.0, 1.0, 0.0f, 0.0f, 0.750001f, 0.0f},
 	};
 	std::vector<float> in(128, 0.0f), ol, orr;
 	for (const Case& c : cases) {
@@ -237,7 +229,7 @@ TEST_F(ProcTest, OutputLimiterHoldsTheWetPartAtItsLevel)
 			set_param(P_DRY_WET, dry_wet);
 			set_param(P_MASTER, master);
 			std::vector<float> ol, orr;
-			process(l, r, ol, orr, 512);   // the gains settle
+			process(l, r, ol, orr, 512);  // the gains settle
 			process(l, r, ol, orr, 512);
 			ASSERT_EQ(0.0, _dsp->use_dry_vol_inertia().step);
 			const float dry = float(_dsp->use_dry_vol_inertia().current);
@@ -407,7 +399,7 @@ TEST_F(ProcTest, EveryTypeStaysFiniteAtEveryAllowedRate)
 			process(x, x, ol, orr);
 			for (size_t i = 0; i < ol.size(); ++i) {
 				ASSERT_TRUE(std::isfinite(ol[i]) && std::isfinite(orr[i]))
-				    << "slot " << slot << " fs " << fs << " i " << i << " " << ol[i] << " " << orr[i];
+					<< "slot " << slot << " fs " << fs << " i " << i << " " << ol[i] << " " << orr[i];
 			}
 		}
 		stop();
@@ -446,10 +438,13 @@ TEST_F(ProcTest, AudioPathAllocatesNothingWithAutomationAndTypeChanges)
 }
 
 // A receiver that notes where in the block each event is dispatched.
-class EventLog : public rizi::MidiReceiverSyncInterface
-{
+class EventLog : public rizi::MidiReceiverSyncInterface {
 public:
-	explicit EventLog(VortiganDsp& dsp) : _dsp(dsp) { _pos_list.reserve(64); }
+	explicit EventLog(VortiganDsp& dsp)
+	: _dsp(dsp)
+	{
+		_pos_list.reserve(64);
+	}
 	std::vector<long> _pos_list;
 
 protected:
@@ -507,8 +502,7 @@ TEST_F(ProcTest, SubBlocksAreCutAtEventTimes)
 TEST_F(ProcTest, TempoFoldsByOctavesAndIgnoresNonsense)
 {
 	start();
-	struct Case
-	{
+	struct Case {
 		float in;
 		double out;
 	};
@@ -675,8 +669,7 @@ TEST_F(ProcTest, MonoPathAndOversampling)
 
 namespace {
 
-class LoneJob : public rizi::BkgInterface
-{
+class LoneJob : public rizi::BkgInterface {
 protected:
 	void do_process() override {}
 	rizi::DspInterface* do_get_dsp() const override { return nullptr; }

@@ -34,7 +34,10 @@ public:
 class HiddenParam : public rizi::NormalizedParamInterface {
 public:
 	HiddenParam(double min_val, double max_val, bool int_flag)
-	: _min(min_val), _max(max_val), _int_flag(int_flag) {}
+	: _min(min_val)
+	, _max(max_val)
+	, _int_flag(int_flag)
+	{}
 	void get_name(char* text, long size) const override { std::snprintf(text, size_t(size), "Hidden"); }
 	void get_unit(char* text, long size) const override { std::snprintf(text, size_t(size), "%s", ""); }
 	double denormalize_val(float n) const override
@@ -64,8 +67,7 @@ protected:
 	std::string do_get_plugin_dir() override { return std::string(); }
 };
 
-class FakeProc : public testsupport::StubDsp, public rizi::PluginInternal, public rizi::HPDspPart,
-                 public StateOwnerInterface {
+class FakeProc : public testsupport::StubDsp, public rizi::PluginInternal, public rizi::HPDspPart, public StateOwnerInterface {
 public:
 	FakeProc();
 	~FakeProc() override = default;
@@ -121,8 +123,8 @@ private:
 };
 
 inline FakeProc::FakeProc()
-:	_state(*this, *this)
-,	_listener_arr(ProgramLayout::NBR_PARAM)
+: _state(*this, *this)
+, _listener_arr(ProgramLayout::NBR_PARAM)
 {
 	for (int i = 0; i < _layout.get_nbr_param(); ++i) {
 		basic::SharedPtr<rizi::NormalizedParamInterface> p = _layout.share_param(i);
@@ -138,8 +140,7 @@ inline FakeProc::FakeProc()
 	const Sptr hidden_arr[7] = {
 		Sptr(new HiddenParam(0, 6, true)), Sptr(new rizi::ParamMKbdMidiCh),
 		Sptr(new rizi::ParamMKbdOffsetLoop), Sptr(new rizi::ParamMKbdSensit), Sptr(time_ptr),
-		Sptr(new HiddenParam(0, 1, false)), Sptr(new HiddenParam(0, 1, false))
-	};
+		Sptr(new HiddenParam(0, 1, false)), Sptr(new HiddenParam(0, 1, false))};
 	for (const Sptr& p : hidden_arr) {
 		use_hp_dsp_mgr().register_param(p);
 	}

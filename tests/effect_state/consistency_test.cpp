@@ -40,7 +40,11 @@ void check(PresetConsistency& pc, rizi::ProgramSlot& prog)
 
 TEST(PresetConsistency, SplitsAreSortedAndActiveBandsCounted)
 {
-	const struct { float in[3]; float out[3]; int active; } cases[] = {
+	const struct {
+		float in[3];
+		float out[3];
+		int active;
+	} cases[] = {
 		{{0.8f, 0.2f, 0.5f}, {0.2f, 0.5f, 0.8f}, 4},
 		{{1.0f, 0.3f, 1.0f}, {0.3f, 1.0f, 1.0f}, 2},
 		{{1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 1},
@@ -139,7 +143,7 @@ TEST(PresetConsistency, PansLoseTheirWeightedMean)
 	EXPECT_EQ(0.5f, prog[PresetConsistency::index_pan(0)]);  // centred stays centred
 	EXPECT_EQ(0.5f, prog[PresetConsistency::index_pan(1)]);
 
-	prog[PresetConsistency::index_pan(0)] = 1.0f;   // R 100
+	prog[PresetConsistency::index_pan(0)] = 1.0f;  // R 100
 	prog[PresetConsistency::index_pan(1)] = 0.75f;  // R 50
 	check(pc, prog);
 	// Weights 1/sqrt2 each: S = (1 + 0.5)/sqrt2; pans become 1 - S/sqrt2 = 0.25 and -0.25.

@@ -19,8 +19,7 @@ namespace {
 const unsigned char V0_BYTES[48] = {
 	'P', 'I', 'I', 'D', 0, 0, 0, 4, 'P', 'D', 'T', '2',
 	'V', 'E', 'R', 'S', 0, 0, 0, 4, 0, 0, 0, 0,
-	'M', 'I', 'S', 'C', 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-};
+	'M', 'I', 'S', 'C', 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 rizi::ProgramSlot make_prog(int nbr_param, long extra, float fill = 0.25f)
 {
@@ -75,9 +74,11 @@ TEST(BankConverter, WriteChunkV0GivesTheFixedBytes)
 TEST(BankConverter, OlderTypeStepsMapToSelectorSlots)
 {
 	VortiganBankConverter conv;
-	const struct { int step; int slot; } cases[] = {
-		{0, 0}, {1, 1}, {27, 27}, {28, 51}, {54, 77}, {55, 101}, {81, 127}, {-3, 0}
-	};
+	const struct {
+		int step;
+		int slot;
+	} cases[] = {
+		{0, 0}, {1, 1}, {27, 27}, {28, 51}, {54, 77}, {55, 101}, {81, 127}, {-3, 0}};
 	for (const auto& c : cases) {
 		EXPECT_EQ(c.slot, conv.convert_dist_type_beta_v0(c.step)) << c.step;
 		if (c.step >= 0) {

@@ -154,9 +154,9 @@ TEST_F(DspStateTest, TakingABankOnTheAudioThreadAllocatesNothing)
 	Proc p;
 	ASSERT_EQ(0, p.init_ret);
 	rizi::BankManager bank = p.dsp->use_bank();
-	bank[1].set_extra_byte_size(0);        // older layout: converted in place
+	bank[1].set_extra_byte_size(0);  // older layout: converted in place
 	bank[1][35] = 28.0f / 81.0f;
-	bank[9].set_extra_byte_size(64);       // current, with more extra bytes than written here
+	bank[9].set_extra_byte_size(64);  // current, with more extra bytes than written here
 	basic::LockFreeBuffer<rizi::BankManager> buf(false);
 	buf.write(bank);
 	{
@@ -187,7 +187,7 @@ TEST_F(DspStateTest, ProgramHandOverAppliesMorphableParametersOnly)
 	Proc p;
 	ASSERT_EQ(0, p.init_ret);
 	rizi::ProgramSlot prog = p.dsp->use_bank()[1];
-	prog[3] = 0.1f;   // "Master Vol" is not morphable
+	prog[3] = 0.1f;  // "Master Vol" is not morphable
 	prog[46] = 1.0f;  // "B1 Solo" neither
 	const float master = p.dsp->get_param_ref(3).get_val_norm();
 	p.dsp->set_program(prog);

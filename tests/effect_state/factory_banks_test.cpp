@@ -93,10 +93,10 @@ TEST_F(FactoryBankTest, FirstProgramIsTheCleanDefaultState)
 	for (int i = 0; i < 100; ++i) {
 		EXPECT_EQ(layout.get_default(i), bank[0][i]) << layout.get_name(i);
 	}
-	EXPECT_EQ(1.0f, bank[0][13]);                 // one full-range band
-	EXPECT_EQ(0.0f, bank[0][35]);                 // "None"
-	EXPECT_EQ(1.0f, bank[0][41]);                 // gate fully open
-	EXPECT_NEAR(0.6309, bank[0][3], 1e-4);        // 0 dB
+	EXPECT_EQ(1.0f, bank[0][13]);  // one full-range band
+	EXPECT_EQ(0.0f, bank[0][35]);  // "None"
+	EXPECT_EQ(1.0f, bank[0][41]);  // gate fully open
+	EXPECT_NEAR(0.6309, bank[0][3], 1e-4);  // 0 dB
 }
 
 TEST_F(FactoryBankTest, ValuesAreThoseOfTheSourceTexts)
@@ -108,14 +108,14 @@ TEST_F(FactoryBankTest, ValuesAreThoseOfTheSourceTexts)
 	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(39), warm[35]);  // "3x Soft Clip"
 	EXPECT_NEAR(12.0, 20 * std::log10(std::pow(10.0, 4.0 * warm[34] - 1)), 1e-4);
 	const rizi::ProgramSlot& odd = by_name(bank, "Odd Metal (HQ)");
-	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(77), odd[35]);   // "Odd Harder"
+	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(77), odd[35]);  // "Odd Harder"
 	const rizi::ProgramSlot& bass = by_name(bank, "Bass Keeper");
 	EXPECT_NEAR(200.0, 20 * std::pow(1024.0, double(bass[13])), 0.05);
 	EXPECT_EQ(1.0f, bass[14]);
 	const rizi::ProgramSlot& ms = by_name(bank, "Mid/Side Widener");
-	EXPECT_EQ(1.0f, ms[62]);                      // B2 Mid Side mode
+	EXPECT_EQ(1.0f, ms[62]);  // B2 Mid Side mode
 	const rizi::ProgramSlot& fb = by_name(bank, "Feedback Drone");
-	EXPECT_NEAR(0.6, fb[16], 1e-6);               // B1 Fdbk Amnt
+	EXPECT_NEAR(0.6, fb[16], 1e-6);  // B1 Fdbk Amnt
 
 	// The resource is exactly what the source says today.
 	PresetSource source(layout);
@@ -152,7 +152,7 @@ TEST_F(FactoryBankTest, EveryParameterCanBeNamedExceptTheReservedOnes)
 	float n = 0;
 	ASSERT_TRUE(layout.scan(86, "Odd Valve", n));
 	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(111), n);
-	ASSERT_TRUE(layout.scan(86, "40", n));        // type number 40
+	ASSERT_TRUE(layout.scan(86, "40", n));  // type number 40
 	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(40), n);
 }
 
@@ -163,7 +163,10 @@ TEST(PresetSourceTest, MistakesAreReportedWithTheirLine)
 	for (int p = 0; p < 12; ++p) {
 		twelve += "program P" + std::to_string(p) + "\nend\n";
 	}
-	const struct { std::string text; const char* error; } cases[] = {
+	const struct {
+		std::string text;
+		const char* error;
+	} cases[] = {
 		{"bank b\n" + twelve, nullptr},
 		{"bank b\nprogram A\n  B9 Volume = 3\nend\n", "x:3: no parameter named \"B9 Volume\""},
 		{"bank b\nprogram A\n  B1 Volume = loud\nend\n", "x:3: \"loud\" is not a value of \"B1 Volume\""},

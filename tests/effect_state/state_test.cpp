@@ -60,12 +60,12 @@ void make_distinct(FakeProc& proc)
 		bank[p].set_flags(p);
 	}
 	EXPECT_TRUE(proc._state.set_bank(bank));
-	proc.set_hidden(0, 6);     // mode
-	proc.set_hidden(1, -1);    // omni
-	proc.set_hidden(2, -2);    // offset
-	proc.set_hidden(3, 0.5);   // sensitivity
-	proc.set_hidden(4, 2.0);   // morph time in beats
-	proc.set_hidden(5, 0.5);   // input spectrum: shown
+	proc.set_hidden(0, 6);  // mode
+	proc.set_hidden(1, -1);  // omni
+	proc.set_hidden(2, -2);  // offset
+	proc.set_hidden(3, 0.5);  // sensitivity
+	proc.set_hidden(4, 2.0);  // morph time in beats
+	proc.set_hidden(5, 0.5);  // input spectrum: shown
 	proc.set_hidden(6, 0.49);  // output spectrum: hidden
 	proc._oversampling_flag = true;
 }
@@ -138,7 +138,7 @@ protected:
 	bool program_applied()
 	{
 		return dst.get_program_name() == "Screaming Lead"
-		    && dst.get_param_ref(34).get_val_norm() == src.get_param_ref(34).get_val_norm();
+		       && dst.get_param_ref(34).get_val_norm() == src.get_param_ref(34).get_val_norm();
 	}
 	bool bank_applied() { return std::string(dst._state.use_bank()[3].get_name()) == "Prog 3"; }
 
@@ -155,8 +155,8 @@ TEST_F(StateTest, LayoutOfTheBlock)
 	ASSERT_EQ(STATE_SIZE, long(block.size()));
 	EXPECT_EQ(STATE_SIZE, StateChunk::get_max_size());
 	EXPECT_EQ(0, std::memcmp(&block[0], "PIID\0\0\0\x04PDT2", 12));
-	EXPECT_EQ(0, std::memcmp(&block[OFS_SETT], "Sett\0\0\x02\x0c", 8));       // 524
-	EXPECT_EQ(0, std::memcmp(&block[OFS_BANK], "Bank\0\0\x18\x98", 8));       // 6296
+	EXPECT_EQ(0, std::memcmp(&block[OFS_SETT], "Sett\0\0\x02\x0c", 8));  // 524
+	EXPECT_EQ(0, std::memcmp(&block[OFS_BANK], "Bank\0\0\x18\x98", 8));  // 6296
 	EXPECT_EQ(0, std::memcmp(&block[OFS_ZOMI], "Zomi\0\0\0\x20", 8));
 	EXPECT_EQ(0, std::memcmp(&block[OFS_MISC], "Misc\0\0\0\x20", 8));
 
@@ -224,8 +224,7 @@ TEST_F(StateTest, RoundTripGivesTheSameBlockByteForByte)
 TEST_F(StateTest, ChunkOrderAndForeignChunksDoNotMatter)
 {
 	std::vector<Chunk> chunks = split(block);
-	std::vector<Chunk> shuffled = {chunks[4], {"XTRA", Bytes(6, 7)}, chunks[2], chunks[0],
-	                               {"Note", Bytes()}, chunks[3], chunks[1]};
+	std::vector<Chunk> shuffled = {chunks[4], {"XTRA", Bytes(6, 7)}, chunks[2], chunks[0], {"Note", Bytes()}, chunks[3], chunks[1]};
 	ASSERT_EQ(0, read_state(dst, build(shuffled)));
 	EXPECT_EQ(block, write_state(dst));
 }
@@ -237,10 +236,10 @@ TEST_F(StateTest, ReaderCodesAndWhatEachLeaves)
 		const char* what;
 		Bytes data;
 		int code;
-		bool program;   // current program applied
-		bool bank;      // bank adopted (and handed to the host)
-		bool hidden;    // Cordovan values applied
-		bool misc;      // oversampling applied
+		bool program;  // current program applied
+		bool bank;  // bank adopted (and handed to the host)
+		bool hidden;  // Cordovan values applied
+		bool misc;  // oversampling applied
 	};
 	auto with_misc_version = [&](uint32_t v) {
 		std::vector<Chunk> c = chunks;
@@ -328,25 +327,16 @@ TEST_F(StateTest, DamagedChunksAreRefusedBeforeAnythingChanges)
 	const Case cases[] = {
 		{"Sett image longer than its chunk", -1, [](std::vector<Chunk>& c) { find(c, "Sett")->data.resize(500); }},
 		{"Sett with bytes after the image", -1, [](std::vector<Chunk>& c) { find(c, "Sett")->data.resize(530, 0); }},
-		{"Sett value not a number", -1, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Sett")->data.data() + 76 + 40, 0x7FC00000u); }},
-		{"Sett value count negative", -1, [](std::vector<Chunk>& c) {
-			rizi::be::write_s16(find(c, "Sett")->data.data() + 6, -5); }},
-		{"Sett extra count huge", -1, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Sett")->data.data() + 8, 0x7FFFFFF0u); }},
-		{"bank count larger than the data", -2, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Bank")->data.data(), 13); }},
-		{"bank count huge", -2, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Bank")->data.data(), 0x7FFFFFFFu); }},
-		{"bank stride huge", -2, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Bank")->data.data() + 4, 0x40000000u); }},
-		{"bank program longer than its stride", -2, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Bank")->data.data() + 8 + 524 * 5 + 8, 100); }},
-		{"bank value not a number", -2, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Bank")->data.data() + 8 + 524 * 2 + 76, 0x7F800000u); }},
+		{"Sett value not a number", -1, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Sett")->data.data() + 76 + 40, 0x7FC00000u); }},
+		{"Sett value count negative", -1, [](std::vector<Chunk>& c) { rizi::be::write_s16(find(c, "Sett")->data.data() + 6, -5); }},
+		{"Sett extra count huge", -1, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Sett")->data.data() + 8, 0x7FFFFFF0u); }},
+		{"bank count larger than the data", -2, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Bank")->data.data(), 13); }},
+		{"bank count huge", -2, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Bank")->data.data(), 0x7FFFFFFFu); }},
+		{"bank stride huge", -2, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Bank")->data.data() + 4, 0x40000000u); }},
+		{"bank program longer than its stride", -2, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Bank")->data.data() + 8 + 524 * 5 + 8, 100); }},
+		{"bank value not a number", -2, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Bank")->data.data() + 8 + 524 * 2 + 76, 0x7F800000u); }},
 		{"Zomi of 30 bytes", -5, [](std::vector<Chunk>& c) { find(c, "Zomi")->data.resize(30); }},
-		{"Zomi time not a number", -5, [](std::vector<Chunk>& c) {
-			rizi::be::write_u32(find(c, "Zomi")->data.data() + 12, 0x7FC00000u); }},
+		{"Zomi time not a number", -5, [](std::vector<Chunk>& c) { rizi::be::write_u32(find(c, "Zomi")->data.data() + 12, 0x7FC00000u); }},
 		{"Misc of 30 bytes", -6, [](std::vector<Chunk>& c) { find(c, "Misc")->data.resize(30); }},
 		{"Misc of 2 bytes", -6, [](std::vector<Chunk>& c) { find(c, "Misc")->data.resize(2); }},
 	};
@@ -361,10 +351,11 @@ TEST_F(StateTest, DamagedChunksAreRefusedBeforeAnythingChanges)
 	}
 
 	// Size fields that point past the end, wrap, or are odd.
-	const struct { long offset; uint32_t size; } sizes[] = {
-		{OFS_SETT + 4, 0xFFFFFFF8u}, {OFS_SETT + 4, 0x80000000u}, {OFS_BANK + 4, 6297},
-		{OFS_MISC + 4, 34}, {OFS_ZOMI + 4, 31}, {4, 0xFFFFFFFFu}
-	};
+	const struct {
+		long offset;
+		uint32_t size;
+	} sizes[] = {
+		{OFS_SETT + 4, 0xFFFFFFF8u}, {OFS_SETT + 4, 0x80000000u}, {OFS_BANK + 4, 6297}, {OFS_MISC + 4, 34}, {OFS_ZOMI + 4, 31}, {4, 0xFFFFFFFFu}};
 	for (const auto& s : sizes) {
 		Bytes b = block;
 		rizi::be::write_u32(&b[size_t(s.offset)], s.size);
@@ -403,10 +394,11 @@ TEST_F(StateTest, BankFromTheAudioThreadIsWhatTheNextStateCarries)
 TEST_F(StateTest, TruncatedBlocksAreRefusedUnchanged)
 {
 	// Cuts inside a chunk's data: the chunk's size then points past the end.
-	const struct { long from; long to; } regions[] = {
-		{OFS_SETT + 8, OFS_BANK}, {OFS_BANK + 8, OFS_ZOMI}, {OFS_ZOMI + 8, OFS_MISC},
-		{OFS_MISC + 8, STATE_SIZE}
-	};
+	const struct {
+		long from;
+		long to;
+	} regions[] = {
+		{OFS_SETT + 8, OFS_BANK}, {OFS_BANK + 8, OFS_ZOMI}, {OFS_ZOMI + 8, OFS_MISC}, {OFS_MISC + 8, STATE_SIZE}};
 	for (const auto& r : regions) {
 		for (long len = r.from + 1; len < r.to; len += (r.to - r.from > 200) ? 37 : 1) {
 			FakeProc proc;
@@ -441,10 +433,11 @@ TEST_F(StateTest, BitFlippedAndRandomBlocksNeverBreakTheState)
 		for (int f = 0; f < nbr_flips; ++f) {
 			// Most flips in the headers and counts, where they hurt most.
 			size_t pos = (rng() % 2 == 0)
-				? size_t(rng() % b.size())
-				: size_t((std::vector<long>{0, 4, OFS_SETT + 4, OFS_SETT + 12, OFS_BANK + 4, OFS_BANK + 8,
-				                            OFS_BANK + 12, OFS_BANK + 16, OFS_BANK + 20, OFS_ZOMI + 4,
-				                            OFS_MISC + 4, OFS_MISC + 8})[rng() % 12] + rng() % 4);
+			                 ? size_t(rng() % b.size())
+			                 : size_t((std::vector<long>{0, 4, OFS_SETT + 4, OFS_SETT + 12, OFS_BANK + 4, OFS_BANK + 8,
+			                                             OFS_BANK + 12, OFS_BANK + 16, OFS_BANK + 20, OFS_ZOMI + 4,
+			                                             OFS_MISC + 4, OFS_MISC + 8})[rng() % 12]
+			                          + rng() % 4);
 			b[pos] ^= static_cast<unsigned char>(1u << (rng() % 8));
 		}
 		FakeProc proc;
@@ -559,8 +552,8 @@ TEST_F(StateTest, ProgramValuesThatAreNoNumbersOrOutOfRangeAreKeptSafe)
 	dst.get_program(prog);
 	const float keep = dst.get_param_ref(34).get_val_norm();
 	prog[34] = std::nanf("");
-	prog[35] = 7.5f;     // far beyond the selector
-	prog[42] = -0.2f;    // a pan moved beyond the left end
+	prog[35] = 7.5f;  // far beyond the selector
+	prog[42] = -0.2f;  // a pan moved beyond the left end
 	VortiganState::apply_program(dst, prog, false, "VortiganDsp::apply_program_full ()");
 	EXPECT_EQ(keep, dst.get_param_ref(34).get_val_norm());
 	EXPECT_EQ(1.0f, dst.get_param_ref(35).get_val_norm());

@@ -21,7 +21,7 @@ std::string temp_path(const char* what)
 {
 	const char* home = std::getenv("VORTIGAN_HOME");
 	return std::string(home != nullptr ? home : "/tmp") + "/fuzz_settings_" + std::to_string(long(::getpid()))
-		+ "_" + what + ".cfg.txt";
+	       + "_" + what + ".cfg.txt";
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ struct Plugin {
 
 Plugin& use_plugin()
 {
-	static Plugin* plugin = new Plugin;   // kept to the end: the fuzzer exits without unwinding
+	static Plugin* plugin = new Plugin;  // kept to the end: the fuzzer exits without unwinding
 	return *plugin;
 }
 

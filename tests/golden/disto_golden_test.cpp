@@ -106,7 +106,7 @@ TEST(GoldenDisto, EveryTypeGivesItsStoredOutput)
 				const std::vector<float> out = run(t, c, in.spl);
 				std::ostringstream line;
 				line << type_name(t) << " " << golden::fmt_hex64(golden::hash_bits(out.data(), out.size())) << " "
-				     << golden::fmt_float(float(rms(out)));
+					 << golden::fmt_float(float(rms(out)));
 				for (size_t p : PROBE_ARR) {
 					line << " " << golden::fmt_float(out[p]);
 				}
@@ -130,7 +130,7 @@ TEST(GoldenDisto, EveryTypeGivesItsStoredOutput)
 
 	const std::map<std::string, std::string> stored = golden::read_table(TABLE);
 	ASSERT_FALSE(stored.empty()) << "no table at " << golden::table_path(TABLE)
-	                             << " (make it with VORTIGAN_UPDATE_GOLDEN=1)";
+								 << " (make it with VORTIGAN_UPDATE_GOLDEN=1)";
 	EXPECT_EQ(stored.size(), rows.size());
 	int nbr_changed = 0;
 	std::ostringstream report;

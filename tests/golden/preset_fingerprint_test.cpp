@@ -23,13 +23,13 @@ const char* const TABLE = "preset_fingerprints.txt";
 const char* const BANK_ARR[] = {"default_preset_bank", "static_presets"};
 const int NBR_PROG = 12;
 const float FS = 44100.0f;
-const size_t LEN = 44100;          // one second
-const size_t WIN_START = 8192;     // the spectrum skips the start (ramps, smoothers)
+const size_t LEN = 44100;  // one second
+const size_t WIN_START = 8192;  // the spectrum skips the start (ramps, smoothers)
 const size_t WIN_LEN = 32768;
-const int NBR_BANDS = 10;          // octaves centred on 31.25 Hz .. 16 kHz
+const int NBR_BANDS = 10;  // octaves centred on 31.25 Hz .. 16 kHz
 const double LEVEL_TOL_DB = 0.01;
 const double BAND_TOL_DB = 0.02;
-const double FLOOR_DB = -120.0;    // quieter than this counts as this
+const double FLOOR_DB = -120.0;  // quieter than this counts as this
 
 struct Case {
 	int bank;
@@ -178,13 +178,13 @@ class GoldenPreset : public ::testing::TestWithParam<Case> {};
 TEST_P(GoldenPreset, RendersAsStored)
 {
 	if (golden::is_update_mode()) {
-		return;   // GoldenPresets.Table writes the table
+		return;  // GoldenPresets.Table writes the table
 	}
 	const Case c = GetParam();
 	const std::map<std::string, std::string> stored = golden::read_table(TABLE);
 	const auto it = stored.find(key_of(c));
 	ASSERT_NE(it, stored.end()) << key_of(c) << " not in " << golden::table_path(TABLE)
-	                            << " (rewrite it with VORTIGAN_UPDATE_GOLDEN=1)";
+								<< " (rewrite it with VORTIGAN_UPDATE_GOLDEN=1)";
 	std::string name;
 	const std::vector<double> fp = fingerprint(c, name);
 	const std::vector<std::string> want = golden::split_words(it->second);
@@ -198,13 +198,13 @@ TEST_P(GoldenPreset, RendersAsStored)
 			EXPECT_NEAR(fp[k], w, tol) << "\"" << name << "\" " << what_arr[k] << " (dB)";
 		} else {
 			EXPECT_NEAR(fp[k], w, tol) << "\"" << name << "\" octave band at "
-			                           << 31.25 * std::pow(2.0, double(k - 4)) << " Hz (dB)";
+									   << 31.25 * std::pow(2.0, double(k - 4)) << " Hz (dB)";
 		}
 	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, GoldenPreset, ::testing::ValuesIn(all_cases()),
-	[](const ::testing::TestParamInfo<Case>& i) { return key_of(i.param); });
+                         [](const ::testing::TestParamInfo<Case>& i) { return key_of(i.param); });
 
 // Every factory program has its row; with VORTIGAN_UPDATE_GOLDEN=1, writes the table.
 TEST(GoldenPresets, Table)

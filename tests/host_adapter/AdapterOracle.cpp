@@ -23,7 +23,7 @@ Oracle::Oracle()
 Oracle::~Oracle()
 {
 	_host->stop();
-	_dsp.reset();   // before the host, whose host objects it deletes
+	_dsp.reset();  // before the host, whose host objects it deletes
 }
 
 std::string Oracle::get_name(int index) const
@@ -74,7 +74,7 @@ std::vector<float> sett_values(const unsigned char* data, long size)
 	long pos = 0;
 	while (pos + 8 <= size) {
 		const uint32_t len = (uint32_t(data[pos + 4]) << 24) | (uint32_t(data[pos + 5]) << 16)
-		                   | (uint32_t(data[pos + 6]) << 8) | uint32_t(data[pos + 7]);
+		                     | (uint32_t(data[pos + 6]) << 8) | uint32_t(data[pos + 7]);
 		if (std::memcmp(data + pos, "Sett", 4) == 0 && pos + 8 + long(len) <= size) {
 			const unsigned char* img = data + pos + 8;
 			const uint32_t n = (uint32_t(img[6]) << 8) | img[7];

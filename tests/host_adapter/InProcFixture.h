@@ -64,12 +64,12 @@ public:
 
 	mutable int _nbr_can_mono_asks = 0;
 	std::vector<float> _tempo_list;
-	std::vector<long> _block_list;           // lengths of the blocks processed
-	std::vector<unsigned int> _mxcsr_list;   // the floating-point mode during each block
+	std::vector<long> _block_list;  // lengths of the blocks processed
+	std::vector<unsigned int> _mxcsr_list;  // the floating-point mode during each block
 	std::vector<MidiCall> _midi_list;
-	std::function<void()> _in_block;         // called inside each block (on the audio thread)
+	std::function<void()> _in_block;  // called inside each block (on the audio thread)
 	long _time_stamp = 0;
-	basic::SerializableInterface* _serializer = nullptr;   // the state's, not owned; none by default
+	basic::SerializableInterface* _serializer = nullptr;  // the state's, not owned; none by default
 
 protected:
 	basic::SerializableInterface* do_get_serializer() const override { return _serializer; }
@@ -110,8 +110,16 @@ public:
 	void set_dsp(rizi::DspInterface& dsp) override { _dsp_ptr = &dsp; }
 	void set_msg_mgr_ptr(void* ptr) override { _msg_mgr_ptr = ptr; }
 	void* get_msg_mgr_ptr() const override { return _msg_mgr_ptr; }
-	void get_max_window_size(int& w, int& h) const override { w = 736; h = 617; }
-	void get_window_size(int& w, int& h) const override { w = 736; h = 617; }
+	void get_max_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
+	void get_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
 	void open(void* host_window) override;
 	void close() override;
 	void set_param(int index, float val, int prio) override { _param_list.push_back(ParamCall{index, val, prio}); }
@@ -126,7 +134,7 @@ public:
 	std::vector<ParamCall> _param_list;
 	std::vector<float> _tempo_list;
 	std::vector<TopLayerCall> _top_layer_list;
-	std::vector<void*> _open_list;   // the host windows it was opened on
+	std::vector<void*> _open_list;  // the host windows it was opened on
 	int _nbr_init = 0;
 	int _nbr_default_state = 0;
 	int _nbr_restore = 0;
@@ -171,7 +179,7 @@ private:
 struct GroupSetup {
 	DspSetup dsp;
 	bool gui_flag = true;
-	bool gui_setup_flag = false;   // the editor has a setup menu with a control per parameter
+	bool gui_setup_flag = false;  // the editor has a setup menu with a control per parameter
 	bool gui_throw_in_init = false;
 	bool bkg_flag = true;
 	bool midi_flag = true;
@@ -181,7 +189,7 @@ struct GroupSetup {
 struct Made {
 	ProbeDsp* dsp = nullptr;
 	RecGui* gui = nullptr;
-	int can_mono_asks = -1;   // of the last audio object destroyed
+	int can_mono_asks = -1;  // of the last audio object destroyed
 	// The restores and deletions of the audio objects, editors and background containers, in
 	// their order, each deletion with what its owner still held then.
 	std::vector<std::string> teardown;

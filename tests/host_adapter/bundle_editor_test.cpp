@@ -46,8 +46,7 @@ TEST_F(BundleEditor, OpensOffScreenAndDrawsTheWholeEditor)
 	const std::vector<char> png = snapshot(inst, "editor.png");
 	ASSERT_GT(png.size(), 20000u) << "a drawn editor compresses to far more than a blank window";
 	std::string missing;
-	EXPECT_TRUE(has_in_order(log(), {"INFO RtasMacProcess::SetViewPort port non null", "INFO InstallEventHandler",
-	                                 "INFO gui_ptr->open ...", "INFO done", "INFO RtasMacProcess::SetViewPort end"},
+	EXPECT_TRUE(has_in_order(log(), {"INFO RtasMacProcess::SetViewPort port non null", "INFO InstallEventHandler", "INFO gui_ptr->open ...", "INFO done", "INFO RtasMacProcess::SetViewPort end"},
 	                         &missing))
 		<< missing;
 	inst.close_editor();

@@ -33,42 +33,7 @@ TEST_F(BundleStartUp, FindsItselfWritesItsLogAndDeclaresThreeTypes)
 	EXPECT_TRUE(log_file.good()) << _home->get_log_path();
 	const std::vector<std::string> l = log();
 	std::string missing;
-	EXPECT_TRUE(has_in_order(l, {
-		"INFO CProcessGroup::CreateProcessGroup begin",
-		"INFO CProcessGroup::CreateProcessGroup set_resource_method",
-		"WARNING Bundle path found...",
-		"INFO CProcessGroup::CreateProcessGroup ***shared presets activated***",
-		std::string("INFO Plugin path = ") + VORTIGAN_BUNDLE,
-		"INFO Plugin dir = /Library",
-		"INFO CProcessGroup::CreateProcessGroup extra_init_plugin",
-		"INFO CProcessGroup::CreateProcessGroup new RtasMacProcessGroup",
-		"INFO rel_plugin_dir ret_val = Quarnel/Vortigan",
-		"INFO is_midi_enabled true",
-		"INFO RtasMacProcessGroup::RtasMacProcessGroup begin",
-		"INFO RtasMacProcessGroup::ctor end",
-		"INFO RtasMacProcessGroup::RtasMacProcessGroup end",
-		"INFO RtasMacProcessGroup::Initialize begin",
-		"INFO RtasMacProcessGroup::CreateEffectTypes begin",
-		"INFO RtasMacProcessGroup::CreateEffectTypes dummy dsp",
-		"INFO RtasMacProcessGroup::CreateEffectTypes dummy bkg",
-		"INFO RtasMacProcessGroup::CreateEffectTypes linking...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes dsp init...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes can_stereo_to_stereo = 1",
-		"INFO RtasMacProcessGroup::CreateEffectTypes can_mono_to_mono = 1",
-		"INFO RtasMacProcessGroup::CreateEffectTypes can_mono_to_stereo = 1",
-		"INFO RtasMacProcessGroup::CreateEffectTypes mono to mono...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes mono to stereo...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes stereo to stereo...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes adding mono to mono...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes adding mono to stereo...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes adding stereo to stereo...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes dsp restore...",
-		"INFO RtasMacProcessGroup::CreateEffectTypes deleting...",
-		"INFO RtasMacProcess::dtor begin",
-		"INFO RtasMacProcess::dtor end",
-		"INFO HostDspRtasMac::dtor called",
-		"INFO RtasMacProcessGroup::CreateEffectTypes end",
-		"INFO RtasMacProcessGroup::Initialize end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(l, {"INFO CProcessGroup::CreateProcessGroup begin", "INFO CProcessGroup::CreateProcessGroup set_resource_method", "WARNING Bundle path found...", "INFO CProcessGroup::CreateProcessGroup ***shared presets activated***", std::string("INFO Plugin path = ") + VORTIGAN_BUNDLE, "INFO Plugin dir = /Library", "INFO CProcessGroup::CreateProcessGroup extra_init_plugin", "INFO CProcessGroup::CreateProcessGroup new RtasMacProcessGroup", "INFO rel_plugin_dir ret_val = Quarnel/Vortigan", "INFO is_midi_enabled true", "INFO RtasMacProcessGroup::RtasMacProcessGroup begin", "INFO RtasMacProcessGroup::ctor end", "INFO RtasMacProcessGroup::RtasMacProcessGroup end", "INFO RtasMacProcessGroup::Initialize begin", "INFO RtasMacProcessGroup::CreateEffectTypes begin", "INFO RtasMacProcessGroup::CreateEffectTypes dummy dsp", "INFO RtasMacProcessGroup::CreateEffectTypes dummy bkg", "INFO RtasMacProcessGroup::CreateEffectTypes linking...", "INFO RtasMacProcessGroup::CreateEffectTypes dsp init...", "INFO RtasMacProcessGroup::CreateEffectTypes can_stereo_to_stereo = 1", "INFO RtasMacProcessGroup::CreateEffectTypes can_mono_to_mono = 1", "INFO RtasMacProcessGroup::CreateEffectTypes can_mono_to_stereo = 1", "INFO RtasMacProcessGroup::CreateEffectTypes mono to mono...", "INFO RtasMacProcessGroup::CreateEffectTypes mono to stereo...", "INFO RtasMacProcessGroup::CreateEffectTypes stereo to stereo...", "INFO RtasMacProcessGroup::CreateEffectTypes adding mono to mono...", "INFO RtasMacProcessGroup::CreateEffectTypes adding mono to stereo...", "INFO RtasMacProcessGroup::CreateEffectTypes adding stereo to stereo...", "INFO RtasMacProcessGroup::CreateEffectTypes dsp restore...", "INFO RtasMacProcessGroup::CreateEffectTypes deleting...", "INFO RtasMacProcess::dtor begin", "INFO RtasMacProcess::dtor end", "INFO HostDspRtasMac::dtor called", "INFO RtasMacProcessGroup::CreateEffectTypes end", "INFO RtasMacProcessGroup::Initialize end"}, &missing)) << missing;
 	EXPECT_EQ(-1, find_message(l, "ERROR RtasMac"));
 	EXPECT_EQ(-1, find_message(l, "ERROR CProcessGroup"));
 	EXPECT_EQ(-1, find_message(l, "ERROR ***"));
@@ -80,7 +45,10 @@ TEST_F(BundleStartUp, FindsItselfWritesItsLogAndDeclaresThreeTypes)
 	EXPECT_EQ(make_plugin_fcc("Kzwt"), maker);
 	const std::vector<rizihost::HostEffectType> types = _host.list_effect_types();
 	ASSERT_EQ(3u, types.size());
-	const struct { const char* code; int in, out; } want[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
+	const struct {
+		const char* code;
+		int in, out;
+	} want[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
 	for (int t = 0; t < 3; ++t) {
 		SCOPED_TRACE(want[t].code);
 		EXPECT_EQ(make_plugin_fcc(want[t].code), types[size_t(t)]._id);
@@ -100,7 +68,10 @@ TEST_F(BundleStartUp, FindsItselfWritesItsLogAndDeclaresThreeTypes)
 
 TEST_F(BundleStartUp, InstancesStartInOrderWithTheChannelsOfTheirType)
 {
-	const struct { const char* code; int in, out; } type_arr[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
+	const struct {
+		const char* code;
+		int in, out;
+	} type_arr[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
 	for (const auto& t : type_arr) {
 		SCOPED_TRACE(t.code);
 		const PlugInResourceFileRecord before = _host.get_resource_file_record();
@@ -110,61 +81,7 @@ TEST_F(BundleStartUp, InstancesStartInOrderWithTheChannelsOfTheirType)
 		ASSERT_GE(begin, 0);
 		std::vector<std::string> l_inst(l.begin() + begin, l.end());
 		std::string missing;
-		EXPECT_TRUE(has_in_order(l_inst, {
-			"INFO RtasMacProcess::EffectInit begin",
-			"INFO RtasMacProcess::EffectInit getting dsp...", "INFO create_dsp begin", "INFO create_dsp end",
-			"INFO HostDspRtasMac::ctor called",
-			"INFO RtasMacProcess::EffectInit getting bkg...", "INFO create_bkg begin", "INFO PluginBkg defined",
-			"INFO create_bkg end",
-			"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
-			"INFO RtasMacProcess::load_bank_from_rsc begin",
-			"INFO RtasMacProcess::load_bank_from_rsc end with ret_val = 0",
-			"INFO RtasMacProcess::EffectInit _shared_bank.init...",
-			"INFO RtasMacProcess::EffectInit getting gui...", "INFO create_gui begin", "INFO create_gui end",
-			"INFO RtasMacProcess::EffectInit linking...",
-			"INFO RtasMacProcess::EffectInit new window...",
-			"INFO RtasMacProcess::EffectInit _priority_list...",
-			"INFO RtasMacProcess::EffectInit midi...",
-			"INFO RtasMacMidiDevSelComp::ctor called",
-			"INFO RtasMacMidiDevSelComp::set_midi_mgr midi_mgr = ",
-			"INFO RtasMacProcess::EffectInit dsp init...",
-			"INFO HostDspRtasMac::init called _plugin_ptr = ",
-			"INFO RtasMacProcess::start_bkg_thread called",
-			"INFO RtasMacProcess::EffectInit midi init...",
-			"INFO RtasMacMidiDevSelComp::do_scan_dev_in begin",
-			"INFO RtasMacMidiDevSelComp::do_scan_dev_in end",
-			"INFO RtasMacMidiDevSelComp::do_scan_dev_out called",
-			"INFO RtasMacMidiDevSelComp::init begin",
-			"INFO RtasMacMidiDevSelComp::init end ret_val = 0",
-			"INFO RtasMacMidiDevSelComp::do_select_dev_in called",
-			"INFO RtasMacMidiDevSelComp::do_select_dev_in selected",
-			"INFO RtasMacMidiDevSelComp::do_remove_dev_out called",
-			"INFO RtasMacProcess::EffectInit gui init...",
-			"INFO RtasMacProcess::EffectInit SettingMgr...",
-			"INFO RtasMacProcess::EffectInit dsp default state...",
-			"INFO RtasMacProcess::EffectInit midi default state...",
-			"INFO RtasMacProcess::EffectInit gui default state...",
-			"INFO RtasMacProcess::EffectInit dsp sample freq 48000 = ",
-			"INFO RtasMacProcess::EffectInit configuring format for dsp",
-			"INFO RtasMacProcess::EffectInit _num_inputs = " + std::to_string(t.in),
-			"INFO RtasMacProcess::EffectInit _num_outputs = " + std::to_string(t.out),
-			"INFO RtasMacProcess::EffectInit create controls",
-			"INFO RtasMacProcess::create_controls begin",
-			"INFO RtasMacProcess::create_controls adding 100 controls",
-			"INFO RtasMacProcess::create_controls add chunk QVOC",
-			"INFO RtasMacProcess::create_controls end",
-			"INFO RtasMacProcess::EffectInit loading bank 0",
-			"INFO RtasMacProcess::EffectInit set_program 0",
-			"INFO RtasMacProcess::EffectInit MIDILogIn",
-			"INFO RtasMacProcess::EffectInit MIDILogIn OK",
-			"INFO RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode",
-			"INFO RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize",
-			"INFO RtasMacProcess::EffectInit install fx_idle",
-			"INFO RtasMacProcess::EffectInit show rtas menu",
-			"INFO show rtas menu ...",
-			"INFO RtasMacProcess::EffectInit end",
-			"INFO RtasMacProcess::CreateCPlugInView",
-			"INFO width : 736 - height : 617 - _view_ptr : "}, &missing)) << missing;
+		EXPECT_TRUE(has_in_order(l_inst, {"INFO RtasMacProcess::EffectInit begin", "INFO RtasMacProcess::EffectInit getting dsp...", "INFO create_dsp begin", "INFO create_dsp end", "INFO HostDspRtasMac::ctor called", "INFO RtasMacProcess::EffectInit getting bkg...", "INFO create_bkg begin", "INFO PluginBkg defined", "INFO create_bkg end", "INFO RtasMacProcess::EffectInit load_bank_from_rsc...", "INFO RtasMacProcess::load_bank_from_rsc begin", "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = 0", "INFO RtasMacProcess::EffectInit _shared_bank.init...", "INFO RtasMacProcess::EffectInit getting gui...", "INFO create_gui begin", "INFO create_gui end", "INFO RtasMacProcess::EffectInit linking...", "INFO RtasMacProcess::EffectInit new window...", "INFO RtasMacProcess::EffectInit _priority_list...", "INFO RtasMacProcess::EffectInit midi...", "INFO RtasMacMidiDevSelComp::ctor called", "INFO RtasMacMidiDevSelComp::set_midi_mgr midi_mgr = ", "INFO RtasMacProcess::EffectInit dsp init...", "INFO HostDspRtasMac::init called _plugin_ptr = ", "INFO RtasMacProcess::start_bkg_thread called", "INFO RtasMacProcess::EffectInit midi init...", "INFO RtasMacMidiDevSelComp::do_scan_dev_in begin", "INFO RtasMacMidiDevSelComp::do_scan_dev_in end", "INFO RtasMacMidiDevSelComp::do_scan_dev_out called", "INFO RtasMacMidiDevSelComp::init begin", "INFO RtasMacMidiDevSelComp::init end ret_val = 0", "INFO RtasMacMidiDevSelComp::do_select_dev_in called", "INFO RtasMacMidiDevSelComp::do_select_dev_in selected", "INFO RtasMacMidiDevSelComp::do_remove_dev_out called", "INFO RtasMacProcess::EffectInit gui init...", "INFO RtasMacProcess::EffectInit SettingMgr...", "INFO RtasMacProcess::EffectInit dsp default state...", "INFO RtasMacProcess::EffectInit midi default state...", "INFO RtasMacProcess::EffectInit gui default state...", "INFO RtasMacProcess::EffectInit dsp sample freq 48000 = ", "INFO RtasMacProcess::EffectInit configuring format for dsp", "INFO RtasMacProcess::EffectInit _num_inputs = " + std::to_string(t.in), "INFO RtasMacProcess::EffectInit _num_outputs = " + std::to_string(t.out), "INFO RtasMacProcess::EffectInit create controls", "INFO RtasMacProcess::create_controls begin", "INFO RtasMacProcess::create_controls adding 100 controls", "INFO RtasMacProcess::create_controls add chunk QVOC", "INFO RtasMacProcess::create_controls end", "INFO RtasMacProcess::EffectInit loading bank 0", "INFO RtasMacProcess::EffectInit set_program 0", "INFO RtasMacProcess::EffectInit MIDILogIn", "INFO RtasMacProcess::EffectInit MIDILogIn OK", "INFO RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode", "INFO RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize", "INFO RtasMacProcess::EffectInit install fx_idle", "INFO RtasMacProcess::EffectInit show rtas menu", "INFO show rtas menu ...", "INFO RtasMacProcess::EffectInit end", "INFO RtasMacProcess::CreateCPlugInView", "INFO width : 736 - height : 617 - _view_ptr : "}, &missing)) << missing;
 		EXPECT_EQ(-1, find_message(l_inst, "GuiSetupInterface"));
 		EXPECT_EQ(-1, find_message(l_inst, "ERROR RtasMacProcess"));
 		EXPECT_EQ(t.in, inst.get_nbr_inputs());
@@ -196,7 +113,7 @@ TEST_F(BundleStartUp, DeclaresTheBypassAndOneLinearControlPerParameterWithTheirT
 	EXPECT_EQ(1, inst.use_process().HostGetMasterBypassControl());
 	EXPECT_EQ("Not Bypassed", inst.get_control_text(1, 0));
 	EXPECT_EQ("Bypassed", inst.get_control_text(1, 1));
-	EXPECT_EQ("", inst.get_control_text(1, 2));   // no text of its own: an empty one, not garbage
+	EXPECT_EQ("", inst.get_control_text(1, 2));  // no text of its own: an empty one, not garbage
 	EXPECT_EQ("Not", inst.get_control_text(1, 0, 4));
 	for (int i = 0; i < 100; ++i) {
 		SCOPED_TRACE(i);
@@ -225,10 +142,10 @@ TEST_F(BundleStartUp, HostChangesReachTheParameterUnlessARestoredPresetHoldsIt)
 	Oracle oracle;
 	const int p = oracle.find_param("Tone Freq");
 	ASSERT_GE(p, 0);
-	ASSERT_TRUE(oracle.use_dsp().get_param_ref(p).is_morphable());   // a program sets morphable ones
+	ASSERT_TRUE(oracle.use_dsp().get_param_ref(p).is_morphable());  // a program sets morphable ones
 	automate(inst, p, 0.25);
 	EXPECT_FLOAT_EQ(0.25f, state_values(inst)[size_t(p)]);
-	EXPECT_EQ(0u, _host.get_control_log(&inst).size());   // the host's own change is not echoed
+	EXPECT_EQ(0u, _host.get_control_log(&inst).size());  // the host's own change is not echoed
 
 	// A preset restored from the host holds its parameters at 140 for 0.5 s.
 	rizi::ProgramSlot slot;
@@ -308,7 +225,10 @@ TEST(BundleWithoutLogFolder, StartsAndPlaysWithoutItsLog)
 	std::ofstream(file) << "not a folder\n";
 	::mkdir((home.get_path() + "/h").c_str(), 0755);
 	std::ofstream(home.get_path() + "/h/.local") << "not a folder\n";
-	const struct { const char* name; std::string home; } cases[] = {
+	const struct {
+		const char* name;
+		std::string home;
+	} cases[] = {
 		{"VORTIGAN_HOME names a file", file},
 		{".local is a file", home.get_path() + "/h"},
 	};
@@ -349,7 +269,7 @@ TEST(BundleWithoutLogFolder, StartsAndPlaysWithoutItsLog)
 		::close(saved_err);
 		ASSERT_TRUE(loaded) << error;
 		EXPECT_EQ(101, nbr_controls);
-		EXPECT_NE(7.0f, out_l[63]);   // the instance ran
+		EXPECT_NE(7.0f, out_l[63]);  // the instance ran
 		EXPECT_TRUE(std::isfinite(out_l[63]));
 		std::ifstream err_in(err_path);
 		std::vector<std::string> err_lines;
@@ -370,13 +290,13 @@ protected:
 	{
 		const std::string dst = _home->get_path() + "/Other.dpm";
 		const std::string cmd = "mkdir -p '" + dst + "/Contents/MacOS' && cp '" + std::string(VORTIGAN_BUNDLE)
-		                      + "/Contents/MacOS/Vortigan' '" + dst + "/Contents/MacOS/Vortigan'";
+		                        + "/Contents/MacOS/Vortigan' '" + dst + "/Contents/MacOS/Vortigan'";
 		if (std::system(cmd.c_str()) != 0) {
 			return std::string();
 		}
 		std::ofstream plist(dst + "/Contents/Info.plist");
 		plist << "<plist><dict><key>CFBundleIdentifier</key><string>" << identifier
-		      << "</string><key>CFBundleExecutable</key><string>Vortigan</string></dict></plist>\n";
+			  << "</string><key>CFBundleExecutable</key><string>Vortigan</string></dict></plist>\n";
 		return dst;
 	}
 };
@@ -390,25 +310,14 @@ TEST_F(BundleFallback, WithoutItsIdentifierTheBundleIsLookedForInTheComponentsFo
 	ASSERT_TRUE(host.load(other)) << host.get_error();
 	const std::vector<std::string> l = log();
 	std::string missing;
-	EXPECT_TRUE(has_in_order(l, {
-		"ERROR CProcessGroup::CreateProcessGroup CFBundleGetBundleWithIdentifier failed",
-		"INFO Bundle path search failed ! fallback to old method",
-		"INFO CProcessGroup::CreateProcessGroup ***shared presets activated***",
-		"INFO Plugin path = " + _home->get_components() + "/Vortigan_RtasMachO.dpm",
-		"INFO Plugin dir = /Library",
-		"INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(l, {"ERROR CProcessGroup::CreateProcessGroup CFBundleGetBundleWithIdentifier failed", "INFO Bundle path search failed ! fallback to old method", "INFO CProcessGroup::CreateProcessGroup ***shared presets activated***", "INFO Plugin path = " + _home->get_components() + "/Vortigan_RtasMachO.dpm", "INFO Plugin dir = /Library", "INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
 	EXPECT_EQ(3u, host.list_effect_types().size());
 
 	// The factory bank is not where the plug-in looks: the start fails, cleanly.
 	HostInstance* inst = host.create_instance(2, 44100);
 	ASSERT_NE(nullptr, inst);
 	const std::vector<std::string> l2 = log();
-	EXPECT_TRUE(has_in_order(l2, {
-		"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
-		"ERROR *** RtasMacProcess::load_bank_from_rsc get_resource failed",
-		"INFO RtasMacProcess::load_bank_from_rsc end with ret_val = -1",
-		"ERROR RtasMacProcess::EffectInit unkown exception",
-		"ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: no factory bank with a program"}, &missing))
+	EXPECT_TRUE(has_in_order(l2, {"INFO RtasMacProcess::EffectInit load_bank_from_rsc...", "ERROR *** RtasMacProcess::load_bank_from_rsc get_resource failed", "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = -1", "ERROR RtasMacProcess::EffectInit unkown exception", "ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: no factory bank with a program"}, &missing))
 		<< missing;
 	EXPECT_EQ(-1, find_message(l2, "RtasMacProcess::EffectInit install fx_idle"));
 	EXPECT_EQ(0, inst->get_nbr_controls());
@@ -420,7 +329,7 @@ TEST_F(BundleFallback, WithoutItsIdentifierTheBundleIsLookedForInTheComponentsFo
 	float* in[2] = {in_l.data(), in_r.data()};
 	float* out[2] = {out_l.data(), out_r.data()};
 	EXPECT_EQ(0, inst->render(in, out, 40));
-	EXPECT_EQ(7.0f, out_l[0]);   // an audio object that did not start is never run
+	EXPECT_EQ(7.0f, out_l[0]);  // an audio object that did not start is never run
 	host.release_instance(inst);
 	EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::dtor end"));
 }
@@ -454,12 +363,7 @@ TEST_F(BundleFallback, MissingPicturesFailTheInstanceStart)
 	ASSERT_NE(nullptr, inst);
 	std::vector<std::string> l = this_start();
 	std::string missing;
-	EXPECT_TRUE(has_in_order(l, {
-		"INFO RtasMacProcess::EffectInit dsp init...",
-		"INFO RtasMacProcess::EffectInit gui init...",
-		"ERROR GuiSetup::load_rsc(): ",
-		"ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.",
-		"ERROR RtasMacProcess::EffectInit step 'gui init' failed"}, &missing))
+	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit dsp init...", "INFO RtasMacProcess::EffectInit gui init...", "ERROR GuiSetup::load_rsc(): ", "ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.", "ERROR RtasMacProcess::EffectInit step 'gui init' failed"}, &missing))
 		<< missing;
 	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit dsp default state..."));
 	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit gui default state..."));
@@ -474,7 +378,7 @@ TEST_F(BundleFallback, MissingPicturesFailTheInstanceStart)
 	float* in[2] = {in_l.data(), in_r.data()};
 	float* out[2] = {out_l.data(), out_r.data()};
 	EXPECT_EQ(0, inst->render(in, out, 40));
-	EXPECT_EQ(7.0f, out_l[0]);   // an audio object that did not start is never run
+	EXPECT_EQ(7.0f, out_l[0]);  // an audio object that did not start is never run
 	host.release_instance(inst);
 	EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::dtor end"));
 

@@ -61,7 +61,7 @@ std::string bank_program_name(const std::vector<unsigned char>& state, int i)
 	size_t pos = 0;
 	while (pos + 8 <= state.size()) {
 		const uint32_t len = (uint32_t(state[pos + 4]) << 24) | (uint32_t(state[pos + 5]) << 16)
-		                   | (uint32_t(state[pos + 6]) << 8) | uint32_t(state[pos + 7]);
+		                     | (uint32_t(state[pos + 6]) << 8) | uint32_t(state[pos + 7]);
 		if (std::memcmp(&state[pos], "Bank", 4) == 0) {
 			const unsigned char* img = &state[pos + 8];
 			const uint32_t stride = (uint32_t(img[4]) << 24) | (uint32_t(img[5]) << 16) | (uint32_t(img[6]) << 8) | img[7];
@@ -161,18 +161,23 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 	std::vector<unsigned char> prog_long = prog;
 	prog_long.resize(600, 0);
 	std::vector<unsigned char> prog_lying = prog;
-	prog_lying[7] = 110;   // announces 110 values in the room of 100
+	prog_lying[7] = 110;  // announces 110 values in the room of 100
 	std::vector<unsigned char> bank = bank_image(oracle, 2, "B", 0.4f);
 	std::vector<unsigned char> bank_short(bank.begin(), bank.end() - 10);
 	std::vector<unsigned char> bank_count = bank;
-	bank_count[3] = 3;   // three programs announced, two given
+	bank_count[3] = 3;  // three programs announced, two given
 	std::vector<unsigned char> bank_empty = {0, 0, 0, 0, 0, 0, 2, 12};
 	std::vector<unsigned char> bank_trailing = bank;
 	bank_trailing.resize(bank.size() + 5, 0);
 	std::vector<unsigned char> state_cut(state.begin(), state.begin() + 3000);
 	std::vector<unsigned char> state_flip = state;
-	state_flip[13] ^= 0x40;   // the "Sett" chunk's size
-	const struct { const char* name; const char* code; std::vector<unsigned char> payload; int32_t ret; } case_arr[] = {
+	state_flip[13] ^= 0x40;  // the "Sett" chunk's size
+	const struct {
+		const char* name;
+		const char* code;
+		std::vector<unsigned char> payload;
+		int32_t ret;
+	} case_arr[] = {
 		{"QVPS shorter than its image", "QVPS", std::vector<unsigned char>(prog.begin(), prog.begin() + 300), ERR_CHUNK_SIZE},
 		{"QVPS longer than its image", "QVPS", prog_long, ERR_CHUNK_SIZE},
 		{"QVPS announcing more values", "QVPS", prog_lying, ERR_CHUNK_SIZE},
@@ -220,7 +225,7 @@ TEST_F(BundleState, ABankReachesTheAudioObjectAtTheNextBlockAndOnlyTheLatestOfTw
 	EXPECT_EQ(64 + 524 * 12, size);
 	HostChunk now;
 	ASSERT_EQ(0, inst.save_chunk(id("QVOC"), now));
-	EXPECT_EQ(old_name, bank_program_name(payload_of(now), 0));   // not before the next block
+	EXPECT_EQ(old_name, bank_program_name(payload_of(now), 0));  // not before the next block
 	render_silence(inst);
 	ASSERT_EQ(0, inst.save_chunk(id("QVOC"), now));
 	EXPECT_EQ("Second0", bank_program_name(payload_of(now), 0));
@@ -231,13 +236,16 @@ TEST_F(BundleState, ABankReachesTheAudioObjectAtTheNextBlockAndOnlyTheLatestOfTw
 
 TEST_F(BundleState, BypassCopiesTheInputBitExactForEveryType)
 {
-	const struct { const char* code; int in, out; } type_arr[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
+	const struct {
+		const char* code;
+		int in, out;
+	} type_arr[3] = {{"mmRT", 1, 1}, {"msRT", 1, 2}, {"ssRT", 2, 2}};
 	for (const auto& t : type_arr) {
 		SCOPED_TRACE(t.code);
 		HostInstance& inst = create(t.code);
 		std::vector<float> in_l(300), in_r(300), out_l(300, 9.0f), out_r(300, 9.0f);
 		for (int i = 0; i < 300; ++i) {
-			in_l[size_t(i)] = std::sin(0.01f * float(i)) * 0.7f + 1e-39f;   // a denormal must pass too
+			in_l[size_t(i)] = std::sin(0.01f * float(i)) * 0.7f + 1e-39f;  // a denormal must pass too
 			in_r[size_t(i)] = std::cos(0.02f * float(i)) * 0.3f;
 		}
 		float* in[2] = {in_l.data(), in_r.data()};
@@ -285,7 +293,7 @@ TEST_F(BundleState, MidiControllersDriveTheirParameterAndTheNodeGoesWithTheInsta
 		HostInstance::make_packet(5, {0xB0, 38, 0}),
 	};
 	inst.deliver_midi(nrpn, 4);
-	ASSERT_EQ(0, inst.set_bypass(true));   // drained in bypass too
+	ASSERT_EQ(0, inst.set_bypass(true));  // drained in bypass too
 	render_silence(inst);
 	const float v = state_values(inst)[size_t(p)];
 	EXPECT_NEAR(100.0 * 128 / 16383, v, 1e-6);

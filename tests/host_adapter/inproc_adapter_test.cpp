@@ -44,7 +44,7 @@ TEST_F(Adapter, EffectTypesFollowTheThrowAwayAudioObject)
 		int nbr_in_pin, in_chn, out_chn;
 		double can_mono;
 		const char* types;
-		const char* flags;   // stereo to stereo, mono to mono, mono to stereo
+		const char* flags;  // stereo to stereo, mono to mono, mono to stereo
 		int can_mono_asks;
 	} case_arr[] = {
 		{1, 2, 2, 1.0, "mmRT msRT ssRT ", "111", 1},
@@ -64,13 +64,10 @@ TEST_F(Adapter, EffectTypesFollowTheThrowAwayAudioObject)
 		use_group_setup().dsp.can_mono = c.can_mono;
 		start();
 		EXPECT_EQ(c.types, type_codes(*_host));
-		EXPECT_EQ(c.can_mono_asks, use_made().can_mono_asks);   // the throw-away object is gone
+		EXPECT_EQ(c.can_mono_asks, use_made().can_mono_asks);  // the throw-away object is gone
 		const std::vector<std::string> l = log();
 		std::string missing;
-		EXPECT_TRUE(has_in_order(l, {
-			std::string("RtasMacProcessGroup::CreateEffectTypes can_stereo_to_stereo = ") + c.flags[0],
-			std::string("RtasMacProcessGroup::CreateEffectTypes can_mono_to_mono = ") + c.flags[1],
-			std::string("RtasMacProcessGroup::CreateEffectTypes can_mono_to_stereo = ") + c.flags[2]}, &missing))
+		EXPECT_TRUE(has_in_order(l, {std::string("RtasMacProcessGroup::CreateEffectTypes can_stereo_to_stereo = ") + c.flags[0], std::string("RtasMacProcessGroup::CreateEffectTypes can_mono_to_mono = ") + c.flags[1], std::string("RtasMacProcessGroup::CreateEffectTypes can_mono_to_stereo = ") + c.flags[2]}, &missing))
 			<< missing;
 		_host.reset();
 		quarnel::util::LogMgr::use_instance().open_file(_home->get_log_path().c_str());
@@ -85,10 +82,7 @@ TEST_F(Adapter, AFailingAudioObjectDeclaresNoTypeAndGivesTheResourceFileBack)
 	EXPECT_EQ("", type_codes(*_host));
 	std::vector<std::string> l = log();
 	std::string missing;
-	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcessGroup::CreateEffectTypes begin",
-	                             "INFO RtasMacProcessGroup::CreateEffectTypes dummy dsp",
-	                             "ERROR RtasMacProcessGroup::CreateEffectTypes unkown exception",
-	                             "INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcessGroup::CreateEffectTypes begin", "INFO RtasMacProcessGroup::CreateEffectTypes dummy dsp", "ERROR RtasMacProcessGroup::CreateEffectTypes unkown exception", "INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
 	EXPECT_EQ(-1, find_message(l, "RtasMacProcess::ctor called"));
 	EXPECT_EQ(-1, find_message(l, "HostDspRtasMac::ctor called"));
 	PlugInResourceFileRecord after = CProcessGroup::GetResourceFileRecord();
@@ -103,10 +97,7 @@ TEST_F(Adapter, AFailingAudioObjectDeclaresNoTypeAndGivesTheResourceFileBack)
 	l = log();
 	EXPECT_NE(-1, find_message(l, "ERROR RtasMacProcessGroup::CreateEffectTypes exception : ProbeDsp::init() : boom."));
 	// What it built is released before the failure is reported.
-	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcessGroup::CreateEffectTypes dsp init...",
-	                             "INFO RtasMacProcess::dtor begin", "INFO RtasMacProcess::dtor end",
-	                             "INFO HostDspRtasMac::dtor called", "exception : ProbeDsp::init() : boom.",
-	                             "INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcessGroup::CreateEffectTypes dsp init...", "INFO RtasMacProcess::dtor begin", "INFO RtasMacProcess::dtor end", "INFO HostDspRtasMac::dtor called", "exception : ProbeDsp::init() : boom.", "INFO RtasMacProcessGroup::CreateEffectTypes end"}, &missing)) << missing;
 	after = CProcessGroup::GetResourceFileRecord();
 	EXPECT_EQ(before.fDepth, after.fDepth);
 	_host.reset();
@@ -165,7 +156,7 @@ TEST_F(Adapter, TheEditorHoldsItsParameterAgainstTheHostUntilItReleasesIt)
 	EXPECT_FLOAT_EQ(0.1f, _made.dsp->get_param_ref(p).get_val_norm());
 	ASSERT_FALSE(_made.gui->_param_list.empty());
 	EXPECT_EQ(100, _made.gui->_param_list.back().prio);
-	EXPECT_EQ(0, _host->count_control_events(HostControlEvent::TOUCH, 0));   // the host's change touches nothing
+	EXPECT_EQ(0, _host->count_control_events(HostControlEvent::TOUCH, 0));  // the host's change touches nothing
 }
 
 TEST_F(Adapter, TheTimerPassesTempoChangesOnOnce)
@@ -173,8 +164,8 @@ TEST_F(Adapter, TheTimerPassesTempoChangesOnOnce)
 	create();
 	_host->set_tempo(120.0);
 	_proc->fx_idle();
-	EXPECT_EQ(std::vector<float>{120.0f}, _made.gui->_tempo_list);   // the editor gets it at the first tick
-	EXPECT_TRUE(_made.dsp->_tempo_list.empty());                    // the audio object only on a change
+	EXPECT_EQ(std::vector<float>{120.0f}, _made.gui->_tempo_list);  // the editor gets it at the first tick
+	EXPECT_TRUE(_made.dsp->_tempo_list.empty());  // the audio object only on a change
 	_host->set_tempo(90.0);
 	_proc->fx_idle();
 	_proc->fx_idle();
@@ -254,7 +245,7 @@ TEST_F(Adapter, ABackgroundFlagWithoutContainerRunsNothing)
 	create();
 	EXPECT_EQ(nullptr, _proc->get_bkg_ptr());
 	_proc->start_bkg_thread();
-	_proc->fx_idle();   // no container to run: nothing happens
+	_proc->fx_idle();  // no container to run: nothing happens
 	SUCCEED();
 }
 
@@ -302,9 +293,20 @@ TEST_F(Adapter, ValueTextsOfEveryControlIndex)
 {
 	create();
 	char txt[64];
-	const struct { int32_t control; int32_t value; const char* text; } case_arr[] = {
-		{1, 0, "Not Bypassed"}, {1, 1, "Bypassed"}, {1, 2, ""}, {1, -1, ""},
-		{0, 0, ""}, {-3, 0, ""}, {10, 0, ""}, {11, 0, ""}, {1000, 0, ""},
+	const struct {
+		int32_t control;
+		int32_t value;
+		const char* text;
+	} case_arr[] = {
+		{1, 0, "Not Bypassed"},
+		{1, 1, "Bypassed"},
+		{1, 2, ""},
+		{1, -1, ""},
+		{0, 0, ""},
+		{-3, 0, ""},
+		{10, 0, ""},
+		{11, 0, ""},
+		{1000, 0, ""},
 	};
 	for (const auto& c : case_arr) {
 		SCOPED_TRACE(c.control);
@@ -355,9 +357,9 @@ TEST_F(Adapter, HostObjectsAnswerTheirPropertiesAndPassRequestsOn)
 	EXPECT_EQ(nullptr, _made.dsp->get_host()->use_midi_interface());
 	EXPECT_FALSE(_made.dsp->get_host()->is_output_connected(0, 1));
 	EXPECT_EQ(nullptr, _proc->get_midi_dev_sel_rtas_comp_ptr());
-	EXPECT_EQ(1, _inst->get_nbr_midi_nodes());   // the node exists without MIDI objects
+	EXPECT_EQ(1, _inst->get_nbr_midi_nodes());  // the node exists without MIDI objects
 	const DirectMidiPacket p = rizihost::HostInstance::make_packet(0, {0x90, 60, 100});
-	EXPECT_EQ(1, _inst->deliver_midi(&p, 1));     // and drops what it gets
+	EXPECT_EQ(1, _inst->deliver_midi(&p, 1));  // and drops what it gets
 }
 
 TEST_F(Adapter, ThePluginFolderIsUnderTheLocalLibrary)
@@ -414,7 +416,7 @@ TEST(AdapterPaths, LengthPrefixedStringsAndTheFolderWalk)
 	unsigned char path[256];
 	rizi::RtasMacProcess::pathname_from_dirid(2, -100, path);
 	EXPECT_EQ("Macintosh HD:", pstr(path));
-	rizi::RtasMacProcess::pathname_from_dirid(987654321, -100, path);   // no such folder: empty, no endless walk
+	rizi::RtasMacProcess::pathname_from_dirid(987654321, -100, path);  // no such folder: empty, no endless walk
 	EXPECT_EQ("", pstr(path));
 	TestHome home(true);
 	SInt16 vol = 0;
@@ -485,7 +487,7 @@ class AdapterAudioThread : public InProcFixture {};
 TEST_F(AdapterAudioThread, MidiWritesReachTheHostControlAndTheEditorAtTheNextTick)
 {
 	create();
-	const int p = 2;   // NRPN 2 drives parameter 2
+	const int p = 2;  // NRPN 2 drives parameter 2
 	const DirectMidiPacket nrpn[4] = {
 		rizihost::HostInstance::make_packet(0, {0xB0, 99, 0}),
 		rizihost::HostInstance::make_packet(0, {0xB0, 98, p}),
@@ -494,7 +496,7 @@ TEST_F(AdapterAudioThread, MidiWritesReachTheHostControlAndTheEditorAtTheNextTic
 	};
 	std::vector<float> l(64, 0.0f), r(64, 0.0f);
 	float* io[2] = {l.data(), r.data()};
-	ASSERT_EQ(0, _inst->render(io, io, 64));   // the first block takes the factory bank
+	ASSERT_EQ(0, _inst->render(io, io, 64));  // the first block takes the factory bank
 	ASSERT_EQ(1, _inst->deliver_midi(nrpn, 4));
 	_made.gui->_param_list.clear();
 	_host->clear_control_log();
@@ -519,7 +521,7 @@ TEST_F(AdapterAudioThread, MidiWritesReachTheHostControlAndTheEditorAtTheNextTic
 	EXPECT_EQ(1, _host->count_control_events(HostControlEvent::VALUE, p + 2));
 	EXPECT_TRUE(_proc->is_param_touched(p));
 	_proc->fx_idle();
-	EXPECT_EQ(1, _host->count_control_events(HostControlEvent::VALUE, p + 2));   // passed on once
+	EXPECT_EQ(1, _host->count_control_events(HostControlEvent::VALUE, p + 2));  // passed on once
 
 	// The controller holds the parameter at 125 against host automation for 0.5 s.
 	_host->advance_clock(0.3);

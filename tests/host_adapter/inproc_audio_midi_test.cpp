@@ -52,7 +52,7 @@ TEST(AdapterMidiFifo, HoldsOneEventLessThanItsSlots)
 	}
 	EXPECT_EQ(4000, in.use_fifo().get_nbr_slots());
 	EXPECT_EQ(3999, in.use_fifo().get_nbr_elt());
-	in.process_pre();   // no client: taken and dropped
+	in.process_pre();  // no client: taken and dropped
 	EXPECT_EQ(0, in.use_fifo().get_nbr_elt());
 	in.push_back_midi_event(0x90, 1, 1, 0);
 	EXPECT_EQ(1, in.use_fifo().get_nbr_elt());
@@ -64,15 +64,15 @@ TEST_F(AdapterAudio, PacketsReachTheAudioObjectDecodedWithTheirTimeStamps)
 	render();
 	_made.dsp->_midi_list.clear();
 	deliver({
-		packet(3, {0x91, 60, 100}),   // note on
-		packet(4, {0x91, 60, 0}),     // note on at velocity 0: a note off
-		packet(5, {0xC2, 7}),         // a two-byte program change
-		packet(6, {0x90}),            // one byte: the data bytes are 0
-		packet(7, {}),                // empty: dropped
-		packet(8, {0xF8}),            // system: taken, nothing called
-		packet(9, {0x12, 1, 2}),      // no status: dropped
+		packet(3, {0x91, 60, 100}),  // note on
+		packet(4, {0x91, 60, 0}),  // note on at velocity 0: a note off
+		packet(5, {0xC2, 7}),  // a two-byte program change
+		packet(6, {0x90}),  // one byte: the data bytes are 0
+		packet(7, {}),  // empty: dropped
+		packet(8, {0xF8}),  // system: taken, nothing called
+		packet(9, {0x12, 1, 2}),  // no status: dropped
 	});
-	_inst->deliver_midi_kind(kDirectMidi_Reset);   // another kind carries no message
+	_inst->deliver_midi_kind(kDirectMidi_Reset);  // another kind carries no message
 	render(16);
 	const std::vector<ProbeDsp::MidiCall>& m = _made.dsp->_midi_list;
 	auto find = [&](const char* kind, int chn, int a) -> const ProbeDsp::MidiCall* {
@@ -93,10 +93,10 @@ TEST_F(AdapterAudio, PacketsReachTheAudioObjectDecodedWithTheirTimeStamps)
 	const ProbeDsp::MidiCall* prog = find("program", 2, 7);
 	ASSERT_NE(nullptr, prog);
 	EXPECT_EQ(5, prog->time_stamp);
-	const ProbeDsp::MidiCall* short_note = find("note_off", 0, 0);   // 0x90 0 0: a note off at 0
+	const ProbeDsp::MidiCall* short_note = find("note_off", 0, 0);  // 0x90 0 0: a note off at 0
 	ASSERT_NE(nullptr, short_note);
 	for (const ProbeDsp::MidiCall& c : m) {
-		EXPECT_LT(c.time_stamp, 7) << c.kind;   // nothing from the empty, system or status-less ones
+		EXPECT_LT(c.time_stamp, 7) << c.kind;  // nothing from the empty, system or status-less ones
 	}
 }
 
@@ -109,7 +109,7 @@ TEST_F(AdapterAudio, ADeselectedInputDropsNewEventsAndKeepsTheStoredOnes)
 	comp.use_midi_in().disconnect();
 	deliver({packet(0, {0x90, 62, 90})});
 	render();
-	EXPECT_EQ(1, comp.use_midi_in().use_fifo().get_nbr_elt());   // not drained while deselected
+	EXPECT_EQ(1, comp.use_midi_in().use_fifo().get_nbr_elt());  // not drained while deselected
 	comp.use_midi_in().connect();
 	_made.dsp->_midi_list.clear();
 	render();
@@ -144,7 +144,7 @@ TEST_F(AdapterAudio, AMissingInputIsSilenceReadInPiecesOfTheSilentBuffer)
 	ASSERT_EQ(0, _inst->render(nullptr, out, 100));
 	EXPECT_EQ((std::vector<long>{32, 32, 32, 4}), _made.dsp->_block_list);
 	for (float v : l) {
-		EXPECT_EQ(0.0f, v);   // FakeDsp multiplies its input by its gain: silence in, silence out
+		EXPECT_EQ(0.0f, v);  // FakeDsp multiplies its input by its gain: silence in, silence out
 	}
 	// With the input there, one call for the whole block.
 	_made.dsp->_block_list.clear();

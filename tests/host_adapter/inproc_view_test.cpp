@@ -87,20 +87,20 @@ TEST_F(AdapterView, AStartWithoutAPartItNeedsEndsCleanly)
 		bool gui, bkg, gui_throws;
 		int32_t rate;
 		const char* error;
-		const char* step;   // the line after it, naming the step
+		const char* step;  // the line after it, naming the step
 		bool dsp_init_flag;
 	} case_arr[] = {
 		{"no editor", false, true, false, 44100, "ERROR RtasMacProcess::EffectInit unkown exception",
-		 "ERROR RtasMacProcess::EffectInit step 'getting gui' failed: the creator gave no editor", false},
+	     "ERROR RtasMacProcess::EffectInit step 'getting gui' failed: the creator gave no editor", false},
 		{"no background container", true, false, false, 44100, "ERROR RtasMacProcess::EffectInit unkown exception",
-		 "ERROR RtasMacProcess::EffectInit step 'getting bkg' failed: the creator gave no background container",
-		 false},
+	     "ERROR RtasMacProcess::EffectInit step 'getting bkg' failed: the creator gave no background container",
+	     false},
 		{"editor pictures missing", true, true, true, 44100,
-		 "ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.",
-		 "ERROR RtasMacProcess::EffectInit step 'gui init' failed", true},
+	     "ERROR RtasMacProcess::EffectInit exception : VortiganGui::init() : Cannot initialize GUI.",
+	     "ERROR RtasMacProcess::EffectInit step 'gui init' failed", true},
 		{"a rate of 1 Hz", true, true, false, 1, "ERROR RtasMacProcess::EffectInit unkown exception",
-		 "ERROR RtasMacProcess::EffectInit step 'getting dsp' failed: sample rate 1 Hz out of the audio object's range",
-		 false},
+	     "ERROR RtasMacProcess::EffectInit step 'getting dsp' failed: sample rate 1 Hz out of the audio object's range",
+	     false},
 	};
 	for (const auto& c : case_arr) {
 		SCOPED_TRACE(c.name);
@@ -176,11 +176,10 @@ TEST_F(AdapterView, AnUnusableFactoryBankEndsTheStartBeforeTheEditor)
 		create();
 		const std::vector<std::string> l = log_from("RtasMacProcess::EffectInit begin");
 		std::string missing;
-		EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit load_bank_from_rsc...",
-		                             "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = ",
-		                             "ERROR RtasMacProcess::EffectInit unkown exception",
-		                             "ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: "
-		                             "no factory bank with a program"}, &missing)) << missing;
+		EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit load_bank_from_rsc...", "INFO RtasMacProcess::load_bank_from_rsc end with ret_val = ", "ERROR RtasMacProcess::EffectInit unkown exception", "ERROR RtasMacProcess::EffectInit step 'load_bank_from_rsc' failed: "
+		                                                                                                                                                                                                          "no factory bank with a program"},
+		                         &missing))
+			<< missing;
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit getting gui..."));
 		EXPECT_EQ(-1, find_message(l, "RtasMacProcess::EffectInit install fx_idle"));
 		EXPECT_EQ(nullptr, _proc->get_gui_ptr());
@@ -208,14 +207,7 @@ TEST_F(AdapterView, AProcessWithoutEffectTypeStillGetsItsTimer)
 	proc->EffectInit();
 	const std::vector<std::string> l = log_from("RtasMacProcess::EffectInit begin");
 	std::string missing;
-	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit _num_inputs = -1",
-	                             "INFO RtasMacProcess::EffectInit _num_outputs = -1",
-	                             "INFO RtasMacProcess::EffectInit MIDILogIn",
-	                             "INFO RtasMacProcess::EffectInit MIDILogIn OK",
-	                             "INFO RtasMacProcess::EffectInit install fx_idle",
-	                             "INFO RtasMacProcess::EffectInit show rtas menu",
-	                             "WARNING Warning : Gui class does not inherit from GuiSetupInterface ...",
-	                             "INFO RtasMacProcess::EffectInit end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(l, {"INFO RtasMacProcess::EffectInit _num_inputs = -1", "INFO RtasMacProcess::EffectInit _num_outputs = -1", "INFO RtasMacProcess::EffectInit MIDILogIn", "INFO RtasMacProcess::EffectInit MIDILogIn OK", "INFO RtasMacProcess::EffectInit install fx_idle", "INFO RtasMacProcess::EffectInit show rtas menu", "WARNING Warning : Gui class does not inherit from GuiSetupInterface ...", "INFO RtasMacProcess::EffectInit end"}, &missing)) << missing;
 	EXPECT_EQ(-1, find_message(l, "CEffectMIDIDirectDeliveryNode"));
 	EXPECT_TRUE(proc->is_dsp_ok());
 	EXPECT_GE(_host->run_event_loop(0.05), 1);
@@ -255,8 +247,7 @@ TEST_F(AdapterView, TheViewIsOneEditorSizedCustomViewInAContainer)
 	EXPECT_EQ(736, w);
 	EXPECT_EQ(617, h);
 	std::string missing;
-	EXPECT_TRUE(has_in_order(log(), {"INFO RtasMacProcess::EffectInit end", "INFO RtasMacProcess::CreateCPlugInView",
-	                                 "INFO CNoResourceView created : ", "INFO width : 736 - height : 617 - _view_ptr : "},
+	EXPECT_TRUE(has_in_order(log(), {"INFO RtasMacProcess::EffectInit end", "INFO RtasMacProcess::CreateCPlugInView", "INFO CNoResourceView created : ", "INFO width : 736 - height : 617 - _view_ptr : "},
 	                         &missing))
 		<< missing;
 	// The toolkit window exists from the start and the editor has it.
@@ -287,11 +278,7 @@ TEST_F(AdapterView, PortsConnectAndDisconnectTheHostWindow)
 	EXPECT_EQ(static_cast<void*>(a.get()), gui->_open_list[0]);
 	EXPECT_EQ(_proc->get_win_ptr(), _proc->get_view_ptr()->get_win_ptr());
 	std::string missing;
-	EXPECT_TRUE(has_in_order(log_from("RtasMacProcess::SetViewPort begin"), {
-		"INFO RtasMacProcess::SetViewPort begin", "INFO RtasMacProcess::SetViewPort CEffectProcess::SetViewPort",
-		"INFO RtasMacProcess::SetViewPort port non null", "INFO _win_tr : ", "INFO InstallEventHandler",
-		"INFO InstallEventLoopTimer", "INFO gui_ptr->open ...", "INFO _win_ptr->idle", "INFO done",
-		"INFO RtasMacProcess::SetViewPort end"}, &missing)) << missing;
+	EXPECT_TRUE(has_in_order(log_from("RtasMacProcess::SetViewPort begin"), {"INFO RtasMacProcess::SetViewPort begin", "INFO RtasMacProcess::SetViewPort CEffectProcess::SetViewPort", "INFO RtasMacProcess::SetViewPort port non null", "INFO _win_tr : ", "INFO InstallEventHandler", "INFO InstallEventLoopTimer", "INFO gui_ptr->open ...", "INFO _win_ptr->idle", "INFO done", "INFO RtasMacProcess::SetViewPort end"}, &missing)) << missing;
 	// The editor's timer keeps the host's loop turning.
 	EXPECT_GE(_host->run_event_loop(0.05), 1);
 
@@ -386,7 +373,7 @@ TEST_F(AdapterView, DrawRequestsInvalidateTheirAreaOnceThereIsAWindow)
 	CBigOneControl* view = _proc->get_view_ptr();
 	ASSERT_NE(nullptr, view);
 	Rect area = {10, 20, 30, 40};
-	view->DrawContents(&area);   // no window yet: nothing, and no crash
+	view->DrawContents(&area);  // no window yet: nothing, and no crash
 
 	HostWindow win;
 	EXPECT_EQ(0, set_port(win.port()));
@@ -420,13 +407,13 @@ TEST_F(AdapterView, IdleTimeReachesTheViewInsideThePluginsResourceFile)
 // Host control c is parameter c - 2; the colour picks the picture.
 TEST_F(AdapterView, HighlightsMapToTopLayerPictures)
 {
-	create();   // 8 parameters: host controls 2 to 9
+	create();  // 8 parameters: host controls 2 to 9
 	RecGui* gui = _made.gui;
 	const struct {
 		const char* name;
 		int32_t control;
 		int16_t on, colour;
-		int index, pic;   // index -1: no call
+		int index, pic;  // index -1: no call
 	} case_arr[] = {
 		{"bypass control", 1, 1, 0, -1, 0},
 		{"control 0", 0, 1, 0, -1, 0},
@@ -464,15 +451,15 @@ TEST_F(AdapterView, HighlightsMapToTopLayerPictures)
 TEST_F(AdapterView, TheHostFindsTheShownControlUnderAPoint)
 {
 	use_group_setup().gui_setup_flag = true;
-	create();   // 8 parameters
+	create();  // 8 parameters
 	auto* gui = dynamic_cast<SetupGui*>(_made.gui);
 	ASSERT_NE(nullptr, gui);
 	for (int i = 0; i < 8; ++i) {
 		gui->place(i, reviru::Rect(1000, 1000, 1001, 1001), false);
 	}
-	gui->place(5, reviru::Rect(10, 20, 50, 60), true);   // x 10..50, y 20..60
+	gui->place(5, reviru::Rect(10, 20, 50, 60), true);  // x 10..50, y 20..60
 	gui->place(2, reviru::Rect(200, 100, 260, 160), true);
-	gui->place(6, reviru::Rect(230, 130, 300, 200), true);   // over parameter 2's lower right
+	gui->place(6, reviru::Rect(230, 130, 300, 200), true);  // over parameter 2's lower right
 	gui->place(4, reviru::Rect(400, 400, 440, 440), false);  // hidden
 	const struct {
 		const char* name;

@@ -27,18 +27,16 @@ TEST(EventLoop, RepeatingTimerFiresAtItsInterval)
 	EventLoop loop;
 	std::vector<double> times;
 	const auto t0 = Clock::now();
-	loop.add_timer(0.0, 0.01, [&] () {
+	loop.add_timer(0.0, 0.01, [&]() {
 		times.push_back(seconds_since(t0));
-		if (times.size() == 5)
-		{
+		if (times.size() == 5) {
 			loop.quit();
 		}
 	});
 	EXPECT_TRUE(loop.run(5.0));
 	ASSERT_EQ(5u, times.size());
-	EXPECT_GE(times[4], 0.04 - 1e-3);   // four intervals later
-	for (size_t i = 1; i < times.size(); ++i)
-	{
+	EXPECT_GE(times[4], 0.04 - 1e-3);  // four intervals later
+	for (size_t i = 1; i < times.size(); ++i) {
 		EXPECT_GT(times[i], times[i - 1]);
 	}
 }
@@ -50,7 +48,7 @@ TEST(EventLoop, RepeatingTimerFiresAtOnce)
 	EventLoop loop;
 	double first = -1;
 	const auto t0 = Clock::now();
-	loop.add_timer(0.0, 20.0, [&] () {
+	loop.add_timer(0.0, 20.0, [&]() {
 		first = seconds_since(t0);
 		loop.quit();
 	});
@@ -64,11 +62,11 @@ TEST(EventLoop, OneShotTimerAndRemoval)
 	EventLoop loop;
 	int once = 0;
 	int removed = 0;
-	const EventLoop::Id id_once = loop.add_timer(0.005, 0.0, [&] () { ++once; });
-	const EventLoop::Id id_removed = loop.add_timer(0.005, 0.001, [&] () { ++removed; });
+	const EventLoop::Id id_once = loop.add_timer(0.005, 0.0, [&]() { ++once; });
+	const EventLoop::Id id_removed = loop.add_timer(0.005, 0.001, [&]() { ++removed; });
 	EXPECT_TRUE(loop.remove_timer(id_removed));
 	EXPECT_FALSE(loop.remove_timer(id_removed));
-	EXPECT_FALSE(loop.run(0.05));   // ends by time
+	EXPECT_FALSE(loop.run(0.05));  // ends by time
 	EXPECT_EQ(1, once);
 	EXPECT_EQ(0, removed);
 	EXPECT_FALSE(loop.has_timer(id_once));
@@ -80,10 +78,10 @@ TEST(EventLoop, CallbacksMayRemoveTimersAndAddNewOnes)
 	int a = 0;
 	int b = 0;
 	EventLoop::Id id_a = 0;
-	id_a = loop.add_timer(0.0, 0.001, [&] () {
+	id_a = loop.add_timer(0.0, 0.001, [&]() {
 		++a;
-		loop.remove_timer(id_a);   // itself
-		loop.add_timer(0.0, 0.0, [&] () { ++b; loop.quit(); });
+		loop.remove_timer(id_a);  // itself
+		loop.add_timer(0.0, 0.0, [&]() { ++b; loop.quit(); });
 	});
 	EXPECT_TRUE(loop.run(2.0));
 	EXPECT_EQ(1, a);
@@ -93,7 +91,7 @@ TEST(EventLoop, CallbacksMayRemoveTimersAndAddNewOnes)
 TEST(EventLoop, QuitFromAnotherThread)
 {
 	EventLoop loop;
-	std::thread other([&] () {
+	std::thread other([&]() {
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 		loop.quit();
 	});
@@ -110,14 +108,13 @@ TEST(EventLoop, WatchReportsReadableAndWritable)
 	EventLoop loop;
 	unsigned seen = 0;
 	char got = 0;
-	const EventLoop::Id id = loop.add_watch(sv[0], EventLoop::IoEvent_READ, [&] (int fd, unsigned ev) {
+	const EventLoop::Id id = loop.add_watch(sv[0], EventLoop::IoEvent_READ, [&](int fd, unsigned ev) {
 		seen |= ev;
-		if ((ev & EventLoop::IoEvent_READ) != 0 && ::read(fd, &got, 1) == 1)
-		{
+		if ((ev & EventLoop::IoEvent_READ) != 0 && ::read(fd, &got, 1) == 1) {
 			loop.quit();
 		}
 	});
-	EXPECT_EQ(0, loop.run_once(0.0));   // nothing to read yet
+	EXPECT_EQ(0, loop.run_once(0.0));  // nothing to read yet
 	ASSERT_EQ(1, ::write(sv[1], "z", 1));
 	EXPECT_TRUE(loop.run(2.0));
 	EXPECT_EQ('z', got);
@@ -138,8 +135,7 @@ TEST(EventLoop, WatchReportsReadableAndWritable)
 
 namespace {
 
-struct TimerCount
-{
+struct TimerCount {
 	int calls = 0;
 	EventLoopTimerRef last = nullptr;
 };
@@ -149,8 +145,7 @@ void count_proc(EventLoopTimerRef timer, void* user)
 	auto* tc = static_cast<TimerCount*>(user);
 	++tc->calls;
 	tc->last = timer;
-	if (tc->calls == 3)
-	{
+	if (tc->calls == 3) {
 		QuitEventLoop(GetCurrentEventLoop());
 	}
 }
@@ -192,7 +187,7 @@ TEST(CarbonEvents, EachThreadHasItsOwnLoop)
 {
 	EventLoopRef here = GetCurrentEventLoop();
 	EventLoopRef there = nullptr;
-	std::thread t([&] () { there = GetCurrentEventLoop(); });
+	std::thread t([&]() { there = GetCurrentEventLoop(); });
 	t.join();
 	EXPECT_NE(here, there);
 	EXPECT_EQ(GetMainEventLoop(), GetMainEventLoop());
@@ -217,7 +212,7 @@ TEST(EventLoop, ATimeSourcePacesTheTimers)
 	loop.set_time_source(&paced_time);
 	EXPECT_EQ(&paced_time, loop.get_time_source());
 	int ticks = 0;
-	loop.add_timer(0.0, 0.03125, [&] () { ++ticks; });
+	loop.add_timer(0.0, 0.03125, [&]() { ++ticks; });
 	struct Step {
 		double advance;
 		int ticks;
@@ -225,8 +220,7 @@ TEST(EventLoop, ATimeSourcePacesTheTimers)
 	// No time passes between the calls but the source's (steps exact in binary): a wall-clock
 	// loop would not fire 1/32 s apart so fast, and a late timer fires once, not in a burst.
 	const Step steps[] = {{0.0, 1}, {0.0, 1}, {0.015625, 1}, {0.015625, 2}, {0.03125, 3}, {1.0, 4}, {0.0, 4}};
-	for (const Step& s : steps)
-	{
+	for (const Step& s : steps) {
 		g_paced_time += s.advance;
 		loop.run_once(0);
 		EXPECT_EQ(s.ticks, ticks) << "at " << g_paced_time;

@@ -20,7 +20,7 @@ struct EventHolder {
 
 TEST(CarbonEvents, ConstantsHaveTheMacValues)
 {
-	EXPECT_EQ(0x6D6F7573u, kEventClassMouse);   // 'mous'
+	EXPECT_EQ(0x6D6F7573u, kEventClassMouse);  // 'mous'
 	EXPECT_EQ(0x6B657962u, kEventClassKeyboard);
 	EXPECT_EQ(0x74657874u, kEventClassTextInput);
 	EXPECT_EQ(0x77696E64u, kEventClassWindow);
@@ -313,7 +313,7 @@ TEST(CarbonEvents, EventLoopTimerFiresAtOnceThenEveryIntervalUntilRemoved)
 	                                       &log.timer));
 	EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(10.0));
 	ASSERT_EQ(4u, log.times.size());
-	EXPECT_GE(log.times[3] - log.times[0], 0.09 - 1e-3);   // then every 0.03 s
+	EXPECT_GE(log.times[3] - log.times[0], 0.09 - 1e-3);  // then every 0.03 s
 	EXPECT_EQ(noErr, RemoveEventLoopTimer(log.timer));
 	// Removed: running the loop again calls nothing.
 	log.stop_after = -1;

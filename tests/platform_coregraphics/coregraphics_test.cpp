@@ -15,7 +15,9 @@ struct Bitmap {
 	std::vector<unsigned char> px;
 	CGContextRef ctx;
 	Bitmap(int width, int height, CGBitmapInfo info = kCGImageAlphaLast)
-	: w(width), h(height), px(size_t(width) * size_t(height) * 4, 0)
+	: w(width)
+	, h(height)
+	, px(size_t(width) * size_t(height) * 4, 0)
 	{
 		ctx = CGBitmapContextCreate(px.data(), size_t(w), size_t(h), 8, size_t(w) * 4, nullptr, info);
 	}
@@ -42,7 +44,8 @@ struct Tile {
 	std::vector<uint32_t> words;
 	CGDataProviderRef provider;
 	CGImageRef image;
-	Tile() : words(N * N)
+	Tile()
+	: words(N * N)
 	{
 		for (int y = 0; y < N; ++y)
 			for (int x = 0; x < N; ++x) words[size_t(y) * N + size_t(x)] = uint32_t(x) << 16 | uint32_t(y) << 8 | 0x5A;
@@ -75,14 +78,14 @@ TEST(CoreGraphics, FlippedMatrixPutsTheOriginAtTheTop)
 {
 	Bitmap b(10, 8);
 	CGContextSetRGBFillColor(b.ctx, 1, 0, 0, 1);
-	CGContextFillRect(b.ctx, CGRectMake(2, 1, 3, 2));   // y up: rows 5 and 6 from the top
+	CGContextFillRect(b.ctx, CGRectMake(2, 1, 3, 2));  // y up: rows 5 and 6 from the top
 	EXPECT_EQ((std::vector<std::string>{"..........", "..........", "..........", "..........", "..........",
 	                                    "..###.....", "..###.....", ".........."}),
 	          b.picture());
 	std::fill(b.px.begin(), b.px.end(), 0);
 	CGContextSaveGState(b.ctx);
 	CGContextTranslateCTM(b.ctx, 0, 8);
-	CGContextScaleCTM(b.ctx, 1, -1);   // y down from the top, as in a view's context
+	CGContextScaleCTM(b.ctx, 1, -1);  // y down from the top, as in a view's context
 	CGContextFillRect(b.ctx, CGRectMake(2, 1, 3, 2));
 	CGContextRestoreGState(b.ctx);
 	EXPECT_EQ((std::vector<std::string>{"..........", "..###.....", "..###.....", "..........", "..........",
@@ -169,7 +172,7 @@ TEST(CoreGraphics, TileBlitIntoAPortContext)
 TEST(CoreGraphics, ImageRefersToTheProvidersBytes)
 {
 	static int released = 0;
-	std::vector<uint32_t> words(4, 0x00FF0000u);   // red: blue, green, red, x in memory
+	std::vector<uint32_t> words(4, 0x00FF0000u);  // red: blue, green, red, x in memory
 	CGDataProviderRef provider = CGDataProviderCreateWithData(
 		nullptr, words.data(), 16, [](void*, const void*, size_t) { ++released; });
 	// Too few bytes for 2 by 3 pixels: refused.
@@ -181,13 +184,13 @@ TEST(CoreGraphics, ImageRefersToTheProvidersBytes)
 	                                 provider, nullptr, false, kCGRenderingIntentDefault);
 	ASSERT_NE(nullptr, image);
 	CGDataProviderRelease(provider);
-	EXPECT_EQ(0, released);   // the image keeps it
-	words[0] = 0x000000FFu;   // changed after the image was made: blue
+	EXPECT_EQ(0, released);  // the image keeps it
+	words[0] = 0x000000FFu;  // changed after the image was made: blue
 	Bitmap b(2, 2);
 	CGContextDrawImage(b.ctx, CGRectMake(0, 0, 2, 2), image);
-	EXPECT_EQ(255, b.at(0, 0)[2]);   // blue, from the changed word
+	EXPECT_EQ(255, b.at(0, 0)[2]);  // blue, from the changed word
 	EXPECT_EQ(0, b.at(0, 0)[0]);
-	EXPECT_EQ(255, b.at(1, 1)[0]);   // red
+	EXPECT_EQ(255, b.at(1, 1)[0]);  // red
 	CGImageRelease(image);
 	EXPECT_EQ(1, released);
 }
@@ -226,7 +229,7 @@ TEST(CoreGraphics, FilledPathAndDiagonalStroke)
 	CGContextMoveToPoint(d.ctx, 0, 8);
 	CGContextAddLineToPoint(d.ctx, 8, 0);
 	CGContextStrokePath(d.ctx);
-	for (int i = 0; i < 8; ++i) EXPECT_TRUE(d.painted(i, i)) << i;   // on the diagonal
+	for (int i = 0; i < 8; ++i) EXPECT_TRUE(d.painted(i, i)) << i;  // on the diagonal
 	EXPECT_FALSE(d.painted(7, 0));
 	EXPECT_FALSE(d.painted(0, 7));
 }
@@ -292,7 +295,7 @@ TEST(CoreGraphics, FlushReportsTheRectangleDrawnInto)
 		},
 		&seen);
 	CGContextFlush(b.ctx);
-	EXPECT_EQ(0, seen.calls);   // nothing drawn yet
+	EXPECT_EQ(0, seen.calls);  // nothing drawn yet
 	CGContextFillRect(b.ctx, CGRectMake(3, 4, 5, 6));
 	CGContextFillRect(b.ctx, CGRectMake(20, 30, 2, 2));
 	CGContextFlush(b.ctx);
@@ -310,7 +313,7 @@ TEST(CoreGraphics, CursorCallsAreRecorded)
 	standin::cg::reset_cursor_state();
 	EXPECT_EQ(kCGErrorSuccess, CGSetLocalEventsSuppressionInterval(0.0));
 	CGWarpMouseCursorPosition(CGPointMake(400, 300));
-	standin::cg::set_cursor_position(CGPointMake(405, 298));   // the user moved
+	standin::cg::set_cursor_position(CGPointMake(405, 298));  // the user moved
 	CGWarpMouseCursorPosition(CGPointMake(400, 300));
 	standin::cg::hide_cursor();
 	standin::cg::hide_cursor();
@@ -322,7 +325,7 @@ TEST(CoreGraphics, CursorCallsAreRecorded)
 	EXPECT_EQ(300, s.position.y);
 	EXPECT_EQ(1, s.hide_level);
 	standin::cg::show_cursor();
-	standin::cg::show_cursor();   // never below visible
+	standin::cg::show_cursor();  // never below visible
 	EXPECT_EQ(0, standin::cg::get_cursor_state().hide_level);
 	const CGRect screen = CGDisplayBounds(CGMainDisplayID());
 	EXPECT_GT(screen.size.width, 0);

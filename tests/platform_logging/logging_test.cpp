@@ -31,7 +31,11 @@ void keep(int level, const char* msg, const char* location, const char* function
 // Installs the recording sink for the length of a test and puts back the one before.
 class SinkScope {
 public:
-	SinkScope() : _before(platform::logging::set_sink(&keep)) { records().clear(); }
+	SinkScope()
+	: _before(platform::logging::set_sink(&keep))
+	{
+		records().clear();
+	}
 	~SinkScope() { platform::logging::set_sink(_before); }
 
 private:

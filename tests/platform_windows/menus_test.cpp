@@ -23,8 +23,7 @@ MenuRef new_menu(MenuID id)
 	return NewMenu(id, empty);
 }
 
-class MenusTest : public ::testing::Test
-{
+class MenusTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -66,12 +65,20 @@ TEST_F(MenusTest, ItemTextIsReadWithTheMenuManagersMetacharacters)
 		{"Plain", "Plain", true, false, 0, 0, 0},
 		{"(-", "", false, true, 0, 0, 0},
 		{"-leading hyphen", "", false, true, 0, 0, 0},
-		{"\xD1" "leading dash", "\xD1" "leading dash", true, false, 0, 0, 0},
+		{"\xD1"
+	     "leading dash",
+	     "\xD1"
+	     "leading dash",
+	     true, false, 0, 0, 0},
 		{"(Greyed", "Greyed", false, false, 0, 0, 0},
 		{"Check!\x12", "Check", true, false, 18, 0, 0},
 		{"Save/S", "Save", true, false, 0, 'S', 0},
 		{"<U   Caption", "   Caption", true, false, 0, 0, 4},
-		{"[a]|b\xDA" "c", "[a]|b\xDA" "c", true, false, 0, 0, 0},
+		{"[a]|b\xDA"
+	     "c",
+	     "[a]|b\xDA"
+	     "c",
+	     true, false, 0, 0, 0},
 	};
 	for (const Case& c : cases) append(m, c.text);
 	// A semicolon splits an entry in two.
@@ -99,7 +106,7 @@ TEST_F(MenusTest, MenuListAndSizes)
 {
 	EXPECT_EQ(nullptr, GetMenuHandle(301));
 	MenuRef m = make(301);
-	EXPECT_EQ(nullptr, GetMenuHandle(301));   // made, but not in the list
+	EXPECT_EQ(nullptr, GetMenuHandle(301));  // made, but not in the list
 	InsertMenu(m, hierMenu);
 	EXPECT_EQ(m, GetMenuHandle(301));
 	EXPECT_EQ(301, GetMenuID(m));
@@ -127,15 +134,15 @@ TEST_F(MenusTest, PopUpAnswersFromTheScript)
 	append(root, "First");
 	append(root, "More");
 	SetItemCmd(root, 2, hMenuCmd);
-	SetItemMark(root, 2, 3);   // the sub-menu's id
+	SetItemMark(root, 2, 3);  // the sub-menu's id
 	append(root, "Checked");
 	CheckMenuItem(root, 3, true);
 	InsertMenu(root, hierMenu);
 
 	standin::menus::push_choice({"First"});
 	standin::menus::push_choice({"More", "Deep one"});
-	standin::menus::push_choice({"More", "Deep two"});   // disabled: nothing
-	standin::menus::push_choice({"More"});               // a sub-menu's entry is no choice
+	standin::menus::push_choice({"More", "Deep two"});  // disabled: nothing
+	standin::menus::push_choice({"More"});  // a sub-menu's entry is no choice
 	standin::menus::push_choice({"Missing"});
 	standin::menus::push_choice_at({3});
 	standin::menus::push_dismiss();

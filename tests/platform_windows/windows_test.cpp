@@ -90,12 +90,7 @@ struct Recorder {
 };
 
 const EventTypeSpec kWindowEvents[] = {
-	{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}, {kEventClassMouse, kEventMouseMoved},
-	{kEventClassMouse, kEventMouseDragged}, {kEventClassMouse, kEventMouseWheelMoved},
-	{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat},
-	{kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}, {kEventClassWindow, kEventWindowDrawContent},
-	{kEventClassWindow, kEventWindowBoundsChanged}, {kEventClassWindow, kEventWindowActivated},
-	{kEventClassWindow, kEventWindowDeactivated}, {kEventClassWindow, kEventWindowShown}};
+	{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}, {kEventClassMouse, kEventMouseMoved}, {kEventClassMouse, kEventMouseDragged}, {kEventClassMouse, kEventMouseWheelMoved}, {kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}, {kEventClassTextInput, kEventTextInputUnicodeForKeyEvent}, {kEventClassWindow, kEventWindowDrawContent}, {kEventClassWindow, kEventWindowBoundsChanged}, {kEventClassWindow, kEventWindowActivated}, {kEventClassWindow, kEventWindowDeactivated}, {kEventClassWindow, kEventWindowShown}};
 
 const EventTypeSpec kViewEvents[] = {{kEventClassControl, kEventControlDraw},
                                      {kEventClassControl, kEventControlBoundsChanged},
@@ -105,12 +100,12 @@ bool red(WindowRef w, int x, int y)
 {
 	const auto& px = standin::windows::window_pixels(w);
 	const size_t i = (size_t(y) * size_t(standin::windows::window_bounds(w).right - standin::windows::window_bounds(w).left)
-	                  + size_t(x)) * 4;
+	                  + size_t(x))
+	                 * 4;
 	return px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 0;
 }
 
-class WindowsTest : public ::testing::Test
-{
+class WindowsTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -148,7 +143,7 @@ TEST_F(WindowsTest, ShowingAndSelectingSendWindowEvents)
 	EXPECT_EQ(window, FrontWindow());
 	WindowAttributes attributes = 0;
 	ASSERT_EQ(noErr, GetWindowAttributes(window, &attributes));
-	EXPECT_NE(0u, attributes & (1u << 19));   // the compositing bit
+	EXPECT_NE(0u, attributes & (1u << 19));  // the compositing bit
 	// A second window in front deactivates the first; selecting the first brings it back.
 	const Rect b2{10, 10, 110, 210};
 	WindowRef other = nullptr;
@@ -177,13 +172,13 @@ TEST_F(WindowsTest, ShowingAndSelectingSendWindowEvents)
 TEST_F(WindowsTest, ViewDrawsThroughAFlippedContextClippedToWhatIsRedrawn)
 {
 	ShowWindow(window);
-	standin::windows::update_window(window);   // the first full paint
+	standin::windows::update_window(window);  // the first full paint
 	// The plug-in's view at (5, 22) in the window.
 	const Rect vb{22, 5, 22 + 617, 5 + 736};
 	ControlRef view = nullptr;
 	ASSERT_EQ(noErr, CreateUserPaneControl(window, &vb, kControlSupportsEmbedding, &view));
 	Recorder view_rec;
-	view_rec.draw_rect = CGRectMake(0, 0, 2000, 2000);   // everything it may
+	view_rec.draw_rect = CGRectMake(0, 0, 2000, 2000);  // everything it may
 	EventHandlerRef vh = nullptr;
 	ASSERT_EQ(noErr, InstallEventHandler(GetControlEventTarget(view), Recorder::handler, 3, kViewEvents, &view_rec, &vh));
 	const HIRect part = CGRectMake(10, 10, 20, 5);
@@ -212,7 +207,7 @@ TEST_F(WindowsTest, ViewDrawsThroughAFlippedContextClippedToWhatIsRedrawn)
 	EXPECT_TRUE(standin::windows::update_window(window));
 	EXPECT_TRUE(red(window, 5, 22));
 	EXPECT_FALSE(red(window, 5, 23));
-	EXPECT_FALSE(standin::windows::update_window(window));   // nothing owed any more
+	EXPECT_FALSE(standin::windows::update_window(window));  // nothing owed any more
 	// A request outside the view does not reach it.
 	const HIRect outside = CGRectMake(-50, -50, 10, 10);
 	HIViewSetNeedsDisplayInRect(view, &outside, true);
@@ -263,7 +258,7 @@ TEST_F(WindowsTest, PortOfANonCompositedWindow)
 	EXPECT_EQ(-5, pb.left);
 	EXPECT_EQ(-22, pb.top);
 	EXPECT_EQ(395, pb.right);
-	Point p{0, 0};   // local (0, 0) is pixel (5, 22), global (45, 72)
+	Point p{0, 0};  // local (0, 0) is pixel (5, 22), global (45, 72)
 	LocalToGlobal(&p);
 	EXPECT_EQ(45, p.h);
 	EXPECT_EQ(72, p.v);
@@ -366,7 +361,7 @@ TEST_F(WindowsTest, KeysGoToTheFocusWindowAndComeBackAsTextWhenNotTaken)
 	win_rec.answer = eventNotHandledErr;
 	win_rec.events.clear();
 	EXPECT_EQ(eventNotHandledErr, press_key(27, kVK_Escape));
-	ASSERT_EQ(2u, win_rec.events.size());   // raw down, text input (the handler takes no raw up)
+	ASSERT_EQ(2u, win_rec.events.size());  // raw down, text input (the handler takes no raw up)
 	EXPECT_EQ(kEventClassKeyboard, win_rec.events[0].cls);
 	EXPECT_EQ(kEventClassTextInput, win_rec.events[1].cls);
 	EXPECT_EQ(kEventTextInputUnicodeForKeyEvent, win_rec.events[1].kind);
@@ -417,7 +412,7 @@ TEST_F(WindowsTest, DisposedWindowTakesItsHandlersAndOwedRedraws)
 	DisposeWindow(window);
 	window = nullptr;
 	EXPECT_EQ(paramErr, RemoveEventHandler(win_handler));
-	EXPECT_EQ(0, EventLoop::use_current().run_once(0));   // the owed redraw went with it
+	EXPECT_EQ(0, EventLoop::use_current().run_once(0));  // the owed redraw went with it
 }
 
 TEST(Appearance, CursorAndThemeColours)
@@ -431,7 +426,7 @@ TEST(Appearance, CursorAndThemeColours)
 	EXPECT_EQ(0, standin::cg::get_cursor_state().hide_level);
 	RGBColor c{0, 0, 0};
 	ASSERT_EQ(noErr, GetThemeBrushAsColor(kThemeBrushPrimaryHighlightColor, 32, true, &c));
-	EXPECT_GT(c.blue, c.red);   // a light blue
+	EXPECT_GT(c.blue, c.red);  // a light blue
 	EXPECT_EQ(paramErr, GetThemeBrushAsColor(1234, 32, true, &c));
 	GDHandle main = GetMainDevice();
 	EXPECT_GT((**main).gdRect.bottom, 0);

@@ -97,7 +97,7 @@ struct App {
 		CGContextStrokePath(c);
 		CGContextSaveGState(c);
 		CGContextTranslateCTM(c, 120, 60);
-		CGContextScaleCTM(c, 1, -1);   // text the right way up
+		CGContextScaleCTM(c, 1, -1);  // text the right way up
 		CGContextSelectFont(c, "Arial", 24, kCGEncodingMacRoman);
 		CGContextSetRGBFillColor(c, 0, 0, 0, 1);
 		CGContextShowTextAtPoint(c, 0, 0, "Vortigan", 8);
@@ -115,12 +115,9 @@ struct App {
 };
 
 const EventTypeSpec kWindowEvents[] = {
-	{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}, {kEventClassMouse, kEventMouseMoved},
-	{kEventClassMouse, kEventMouseDragged}, {kEventClassMouse, kEventMouseWheelMoved},
-	{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
+	{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp}, {kEventClassMouse, kEventMouseMoved}, {kEventClassMouse, kEventMouseDragged}, {kEventClassMouse, kEventMouseWheelMoved}, {kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat}};
 
-class X11Test : public ::testing::Test
-{
+class X11Test : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -194,7 +191,7 @@ TEST_F(X11Test, XTestMouseBecomesCarbonMouseEvents)
 	platform::x11::dispatch_pending();
 	ASSERT_FALSE(app.events.empty());
 	EXPECT_EQ(kEventMouseMoved, app.events.back().kind);
-	EXPECT_EQ(90, app.events.back().where.x);   // window at (40, 30)
+	EXPECT_EQ(90, app.events.back().where.x);  // window at (40, 30)
 	EXPECT_EQ(90, app.events.back().where.y);
 	app.events.clear();
 	mouse.press(1);
@@ -208,7 +205,7 @@ TEST_F(X11Test, XTestMouseBecomesCarbonMouseEvents)
 	EXPECT_EQ(1u, app.events[0].clicks);
 	EXPECT_EQ(window, app.events[0].window);
 	EXPECT_EQ(kEventMouseUp, app.events[1].kind);
-	EXPECT_EQ(2u, app.events[2].clicks);   // a double click
+	EXPECT_EQ(2u, app.events[2].clicks);  // a double click
 	app.events.clear();
 	// The right button with Shift held.
 	mouse.key_down(XK_Shift_L);
@@ -255,7 +252,7 @@ TEST_F(X11Test, XTestKeysBecomeRawKeyEvents)
 {
 	test_x11::Driver keys;
 	const CGPoint p = global(50, 60);
-	keys.move_to(int(p.x), int(p.y));   // with no window manager the keyboard follows the pointer
+	keys.move_to(int(p.x), int(p.y));  // with no window manager the keyboard follows the pointer
 	keys.type("Ab");
 	keys.tap(XK_Return);
 	keys.tap(XK_Escape);
@@ -267,7 +264,7 @@ TEST_F(X11Test, XTestKeysBecomeRawKeyEvents)
 	ASSERT_EQ(7u, k.size());
 	EXPECT_EQ('A', k[0].ch);
 	EXPECT_EQ(shiftKey, k[0].modifiers & shiftKey);
-	EXPECT_EQ(0u, k[0].code);   // kVK_ANSI_A
+	EXPECT_EQ(0u, k[0].code);  // kVK_ANSI_A
 	EXPECT_EQ('b', k[1].ch);
 	EXPECT_EQ(0x0Bu, k[1].code);
 	EXPECT_EQ(13, k[2].ch);
@@ -296,7 +293,7 @@ TEST_F(X11Test, EndlessDragWarpsTheRealCursorBack)
 	platform::x11::dispatch_pending();
 	int x = 0, y = 0;
 	mouse.pointer(x, y);
-	EXPECT_EQ(int(s.x), x);   // back on the press point
+	EXPECT_EQ(int(s.x), x);  // back on the press point
 	EXPECT_EQ(int(s.y), y);
 	EXPECT_EQ(8, app.sum.x);
 	EXPECT_EQ(-2, app.sum.y);
@@ -435,7 +432,7 @@ TEST_F(X11Test, PortDrawingOfANonCompositedWindowIsShownWhenFlushed)
 	ASSERT_EQ(160, shot.width);
 	EXPECT_EQ(153, shot.at(0, 0)[1]);
 	EXPECT_EQ(153, shot.at(159, 19)[1]);
-	EXPECT_EQ(255, shot.at(0, 20)[0]);   // white below the band
+	EXPECT_EQ(255, shot.at(0, 20)[0]);  // white below the band
 	DisposeWindow(w);
 	EXPECT_EQ(0u, platform::x11::get_x_window(w));
 }

@@ -63,7 +63,7 @@ TEST(Formatter, PlaceholdersAndPercent)
 		{"%64%", none, nullptr},  // needs 64 arguments, none given
 		{"[%0%]", none, "[]"},
 		{"%1% %2%", with(1), nullptr},  // held back until complete
-		{"%1%", with(1, 2), "1"},       // surplus ignored
+		{"%1%", with(1, 2), "1"},  // surplus ignored
 	};
 	for (const Case& c : cases) {
 		check(c);
@@ -116,7 +116,8 @@ TEST(Formatter, Floats)
 		{"%1%", with(1.5e11), "1.5e11"},
 		{"%1%", with(0.00000025), "2.5e-7"},
 		{"%1e%", with(0.25), "2.5e-1"},
-		{"%1eD%", with(0.25), "2.5E-1"}, {"%1E%", with(0.25), "2.5e-1"},
+		{"%1eD%", with(0.25), "2.5E-1"},
+		{"%1E%", with(0.25), "2.5e-1"},
 		{"%1e+%", with(1500.0), "+1.5e+3"},
 		{"%1es3%", with(12345.0), "12.345e3"},
 		{"%1t p2%", with(1.239), "1.23"},
@@ -124,7 +125,8 @@ TEST(Formatter, Floats)
 		{"%1f%", with(1e12), "1000000000000"},
 		{"%1%", with(1000.0), "1000"},
 		{"%1%", with(100.0), "100"},
-		{"%1e%", with(0.9999999), "9.999999e-1"}, {"%1e%", with(0.99999999), "1e0"},
+		{"%1e%", with(0.9999999), "9.999999e-1"},
+		{"%1e%", with(0.99999999), "1e0"},
 		{"%1%", with(0.1), "0.1"},
 		{"%1p0%", with(2.5), "3"},
 		{"%1rm8p2%", with(3.14159), "    3.14"},
@@ -172,10 +174,10 @@ TEST(Formatter, OptionParameters)
 		{"%1m$5%", [](PrintInterface& p) { p.arg("abcdef"); }, ""},
 		{"%1m!%", [](PrintInterface& p) { p.arg("abcdef", -4, 0, 0, 0); }, ""},  // negative is 0
 		{"%1rm!p!%", [](PrintInterface& p) { p.arg(2.5, 6, 3, 0, 0); }, "   2.5"},
-		{"%1m%", with("abc"), ""},           // value missing
+		{"%1m%", with("abc"), ""},  // value missing
 		{"%1m2147483648%", with("abc"), ""},  // value too large
-		{"%1w%", with(1), ""},               // fill character missing
-		{"a%1m%b", with("x"), "ab"},         // only the placeholder prints nothing
+		{"%1w%", with(1), ""},  // fill character missing
+		{"a%1m%b", with("x"), "ab"},  // only the placeholder prints nothing
 	};
 	for (const Case& c : cases) {
 		check(c);
@@ -237,7 +239,9 @@ TEST(PrintNa, LogBufferOf1024)
 	EXPECT_EQ(1023u, std::strlen(buf));
 	EXPECT_TRUE(p.is_truncated());
 	p.print("decode_char(): Byte index %1% of the %2%-byte UTF-8 sequence is invalid (0x%3X%).")
-	    .arg(2).arg(3).arg(0xc3);
+		.arg(2)
+		.arg(3)
+		.arg(0xc3);
 	EXPECT_STREQ("decode_char(): Byte index 2 of the 3-byte UTF-8 sequence is invalid (0xC3).", buf);
 }
 

@@ -12,12 +12,12 @@ using quarnel::archi::x86::CpuIdx86;
 
 namespace {
 
-constexpr uint32_t EDX_MMX   = 1u << 23;
-constexpr uint32_t EDX_SSE   = 1u << 25;
-constexpr uint32_t EDX_SSE2  = 1u << 26;
-constexpr uint32_t ECX_SSE3  = 1u << 0;
+constexpr uint32_t EDX_MMX = 1u << 23;
+constexpr uint32_t EDX_SSE = 1u << 25;
+constexpr uint32_t EDX_SSE2 = 1u << 26;
+constexpr uint32_t ECX_SSE3 = 1u << 0;
 constexpr uint32_t EDX_3DNOW = 1u << 31;
-constexpr uint32_t EDX_TSC   = 1u << 8;
+constexpr uint32_t EDX_TSC = 1u << 8;
 
 uint32_t make_eax(uint32_t ext_family, uint32_t ext_model, uint32_t family, uint32_t model,
                   uint32_t stepping)
@@ -27,8 +27,7 @@ uint32_t make_eax(uint32_t ext_family, uint32_t ext_model, uint32_t family, uint
 
 }  // namespace
 
-struct SignatureCase
-{
+struct SignatureCase {
 	const char* what;
 	uint32_t eax;
 	int32_t family;
@@ -40,16 +39,15 @@ TEST(CpuIdx86, DecodesFamilyModelAndStepping)
 {
 	const SignatureCase cases[] = {
 		// The extended model is ignored below family 15.
-		{ "family 6, extended model 1", make_eax(0, 1, 6, 15, 3), 6, 15, 3 },
-		{ "family 15, extended family 0", make_eax(0, 0, 15, 2, 1), 15, 2, 1 },
-		{ "family 15, extended family 1", make_eax(1, 0, 15, 2, 0), 16, 2, 0 },
-		{ "family 15 + 1 with extended model 1", make_eax(1, 1, 15, 2, 0), 16, 18, 0 },
-		{ "family 15, extended model 1", make_eax(0, 1, 15, 2, 0), 15, 18, 0 },
+		{"family 6, extended model 1", make_eax(0, 1, 6, 15, 3), 6, 15, 3},
+		{"family 15, extended family 0", make_eax(0, 0, 15, 2, 1), 15, 2, 1},
+		{"family 15, extended family 1", make_eax(1, 0, 15, 2, 0), 16, 2, 0},
+		{"family 15 + 1 with extended model 1", make_eax(1, 1, 15, 2, 0), 16, 18, 0},
+		{"family 15, extended model 1", make_eax(0, 1, 15, 2, 0), 15, 18, 0},
 		// Extended family bits count only when the family bits read 15.
-		{ "family 14 with stray extended family", make_eax(3, 1, 14, 7, 9), 14, 7, 9 },
+		{"family 14 with stray extended family", make_eax(3, 1, 14, 7, 9), 14, 7, 9},
 	};
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		CpuIdRegisterTable regs;
 		regs.set(1, c.eax, 0, 0, 0);
 		CpuIdx86 probe(regs);
@@ -61,8 +59,7 @@ TEST(CpuIdx86, DecodesFamilyModelAndStepping)
 	}
 }
 
-struct FeatureCase
-{
+struct FeatureCase {
 	const char* what;
 	uint32_t leaf1_ecx;
 	uint32_t leaf1_edx;
@@ -74,23 +71,22 @@ struct FeatureCase
 TEST(CpuIdx86, ReadsFeatureBits)
 {
 	const FeatureCase cases[] = {
-		{ "nothing", 0, 0, 0, 0, false, false, false, false, false },
-		{ "mmx only", 0, EDX_MMX, 0, 0, true, false, false, false, false },
-		{ "sse family", ECX_SSE3, EDX_MMX | EDX_SSE | EDX_SSE2, 0x80000008u, 0,
-		  true, true, true, true, false },
-		{ "3dnow with extended leaves", 0, EDX_MMX, 0x80000001u, EDX_3DNOW,
-		  true, false, false, false, true },
+		{"nothing", 0, 0, 0, 0, false, false, false, false, false},
+		{"mmx only", 0, EDX_MMX, 0, 0, true, false, false, false, false},
+		{"sse family", ECX_SSE3, EDX_MMX | EDX_SSE | EDX_SSE2, 0x80000008u, 0,
+	     true, true, true, true, false},
+		{"3dnow with extended leaves", 0, EDX_MMX, 0x80000001u, EDX_3DNOW,
+	     true, false, false, false, true},
 		// Leaf 0x80000001 is not asked when the highest extended leaf is 0x80000000.
-		{ "highest extended leaf exactly 0x80000000", 0, 0, 0x80000000u, EDX_3DNOW,
-		  false, false, false, false, false },
-		{ "no extended leaves at all", 0, 0, 0, EDX_3DNOW, false, false, false, false, false },
+		{"highest extended leaf exactly 0x80000000", 0, 0, 0x80000000u, EDX_3DNOW,
+	     false, false, false, false, false},
+		{"no extended leaves at all", 0, 0, 0, EDX_3DNOW, false, false, false, false, false},
 	};
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		CpuIdRegisterTable regs;
 		regs.set(1, make_eax(0, 0, 6, 1, 0), 0, c.leaf1_ecx, c.leaf1_edx)
-		    .set(0x80000000u, c.max_ext, 0, 0, 0)
-		    .set(0x80000001u, 0, 0, 0, c.ext1_edx);
+			.set(0x80000000u, c.max_ext, 0, 0, 0)
+			.set(0x80000001u, 0, 0, 0, c.ext1_edx);
 		CpuIdx86 probe(regs);
 		probe.collect_interesting_info();
 		EXPECT_EQ(c.mmx, probe._mmx_flag) << c.what;
@@ -101,8 +97,7 @@ TEST(CpuIdx86, ReadsFeatureBits)
 	}
 }
 
-struct TscCase
-{
+struct TscCase {
 	const char* what;
 	uint32_t eax;
 	uint32_t max_ext;
@@ -113,17 +108,16 @@ struct TscCase
 TEST(CpuIdx86, InvariantTimeStampCounter)
 {
 	const TscCase cases[] = {
-		{ "family 6 always", make_eax(0, 0, 6, 1, 0), 0, 0, true },
-		{ "family 16 with leaf 7 bit", make_eax(1, 0, 15, 0, 0), 0x80000008u, EDX_TSC, true },
-		{ "family 16 without leaf 7 bit", make_eax(1, 0, 15, 0, 0), 0x80000008u, 0, false },
-		{ "family 16, leaf 7 absent", make_eax(1, 0, 15, 0, 0), 0x80000006u, EDX_TSC, false },
+		{"family 6 always", make_eax(0, 0, 6, 1, 0), 0, 0, true},
+		{"family 16 with leaf 7 bit", make_eax(1, 0, 15, 0, 0), 0x80000008u, EDX_TSC, true},
+		{"family 16 without leaf 7 bit", make_eax(1, 0, 15, 0, 0), 0x80000008u, 0, false},
+		{"family 16, leaf 7 absent", make_eax(1, 0, 15, 0, 0), 0x80000006u, EDX_TSC, false},
 	};
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		CpuIdRegisterTable regs;
 		regs.set(1, c.eax, 0, 0, 0)
-		    .set(0x80000000u, c.max_ext, 0, 0, 0)
-		    .set(0x80000007u, 0, 0, 0, c.ext7_edx);
+			.set(0x80000000u, c.max_ext, 0, 0, 0)
+			.set(0x80000007u, 0, 0, 0, c.ext7_edx);
 		CpuIdx86 probe(regs);
 		probe.collect_interesting_info();
 		EXPECT_EQ(c.tsc, probe._tsc_inv_flag) << c.what;
@@ -133,8 +127,7 @@ TEST(CpuIdx86, InvariantTimeStampCounter)
 TEST(CpuIdx86, WithoutCpuidEverythingStaysZero)
 {
 	CpuIdRegisterTable regs(false);
-	regs.set(1, make_eax(0, 0, 6, 1, 2), 0, ~0u, ~0u).set(0x80000000u, 0x80000008u, 0, 0, 0)
-	    .set(0x80000001u, 0, 0, 0, ~0u);
+	regs.set(1, make_eax(0, 0, 6, 1, 2), 0, ~0u, ~0u).set(0x80000000u, 0x80000008u, 0, 0, 0).set(0x80000001u, 0, 0, 0, ~0u);
 	CpuIdx86 probe(regs);
 	probe.collect_interesting_info();
 	EXPECT_FALSE(probe._cpuid_flag);
@@ -149,8 +142,8 @@ TEST(CpuId, GenericFlagsFollowSpecificOnes)
 {
 	CpuIdRegisterTable regs;
 	regs.set(1, make_eax(0, 0, 6, 1, 0), 0, ECX_SSE3, EDX_MMX | EDX_SSE | EDX_SSE2)
-	    .set(0x80000000u, 0x80000001u, 0, 0, 0)
-	    .set(0x80000001u, 0, 0, 0, EDX_3DNOW);
+		.set(0x80000000u, 0x80000001u, 0, 0, 0)
+		.set(0x80000001u, 0, 0, 0, EDX_3DNOW);
 	CpuId cpu(regs);
 	EXPECT_TRUE(cpu._mmx_flag && cpu._sse_flag && cpu._sse2_flag && cpu._sse3_flag && cpu._3dnow_flag);
 	EXPECT_FALSE(cpu._altivec_flag);
@@ -163,7 +156,7 @@ TEST(CpuId, GenericFlagsFollowSpecificOnes)
 	cpu._3dnow_flag = false;
 	cpu.build_generic_flags();
 	EXPECT_FALSE(cpu._vect_2f_flag);
-	EXPECT_TRUE(cpu._vect_4f_flag);   // AltiVec counts as a four-float vector unit too
+	EXPECT_TRUE(cpu._vect_4f_flag);  // AltiVec counts as a four-float vector unit too
 
 	cpu.reset_features();
 	EXPECT_FALSE(cpu._vect_2f_flag || cpu._vect_4f_flag || cpu._vect_2d_flag || cpu._altivec_flag
@@ -203,7 +196,7 @@ TEST(CpuId, OverridePresentsAnotherProcessorForAWhile)
 	{
 		CpuIdRegisterTable regs;
 		regs.set(1, make_eax(0, 0, 6, 1, 0), 0, 0, EDX_MMX);
-		const CpuIdOverride no_sse(CpuId{ regs });
+		const CpuIdOverride no_sse(CpuId{regs});
 		EXPECT_FALSE(CpuId::use_instance()._sse_flag);
 		EXPECT_FALSE(CpuId::use_instance()._vect_4f_flag);
 		EXPECT_TRUE(CpuId::use_instance()._mmx_flag);
@@ -216,8 +209,7 @@ TEST(CpuIdx86, Avx2NeedsTheInstructionsAndTheSystemsRegisterSaving)
 	constexpr uint32_t ECX_OSXSAVE = 1u << 27;
 	constexpr uint32_t ECX_AVX = 1u << 28;
 	constexpr uint32_t EBX7_AVX2 = 1u << 5;
-	struct Case
-	{
+	struct Case {
 		const char* what;
 		uint32_t max_basic;
 		uint32_t leaf1_ecx;
@@ -226,20 +218,20 @@ TEST(CpuIdx86, Avx2NeedsTheInstructionsAndTheSystemsRegisterSaving)
 		bool avx2;
 	};
 	const Case case_arr[] = {
-	    {"everything", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, true},
-	    {"no leaf 7", 6, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, false},
-	    {"no AVX2 bit", 7, ECX_AVX | ECX_OSXSAVE, 0, 7, false},
-	    {"no AVX", 7, ECX_OSXSAVE, EBX7_AVX2, 7, false},
-	    {"system without XSAVE", 7, ECX_AVX, EBX7_AVX2, 7, false},
-	    {"system saves no upper halves", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 3, false},
-	    {"system saves no SSE state", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 5, false},
+		{"everything", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, true},
+		{"no leaf 7", 6, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 7, false},
+		{"no AVX2 bit", 7, ECX_AVX | ECX_OSXSAVE, 0, 7, false},
+		{"no AVX", 7, ECX_OSXSAVE, EBX7_AVX2, 7, false},
+		{"system without XSAVE", 7, ECX_AVX, EBX7_AVX2, 7, false},
+		{"system saves no upper halves", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 3, false},
+		{"system saves no SSE state", 7, ECX_AVX | ECX_OSXSAVE, EBX7_AVX2, 5, false},
 	};
 	for (const Case& c : case_arr) {
 		CpuIdRegisterTable regs;
 		regs.set(0, c.max_basic, 0, 0, 0)
-		    .set(1, make_eax(0, 0, 6, 1, 0), 0, c.leaf1_ecx, EDX_SSE | EDX_SSE2)
-		    .set(7, 0, c.leaf7_ebx, 0, 0)
-		    .set_xcr0(c.xcr0);
+			.set(1, make_eax(0, 0, 6, 1, 0), 0, c.leaf1_ecx, EDX_SSE | EDX_SSE2)
+			.set(7, 0, c.leaf7_ebx, 0, 0)
+			.set_xcr0(c.xcr0);
 		CpuIdx86 probe(regs);
 		probe.collect_interesting_info();
 		EXPECT_EQ(c.avx2, probe._avx2_flag) << c.what;

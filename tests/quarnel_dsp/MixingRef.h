@@ -15,11 +15,11 @@ namespace mixref {
 typedef quarnel::dsp::BasicMixingOps Ops;
 typedef quarnel::dsp::StereoLevel Level;
 
-enum { NBR_BUF = 4, BUF_LEN = 640 };
+enum { NBR_BUF = 4,
+	   BUF_LEN = 640 };
 
 // Buffers and arguments of one call. Buffers are 16-byte aligned.
-struct Ctx
-{
+struct Ctx {
 	Ctx();
 	Ctx(const Ctx& other);
 	Ctx& operator=(const Ctx& other);
@@ -43,10 +43,10 @@ typedef std::variant<
 	Ops::D, Ops::DV, Ops::DVV, Ops::DII, Ops::DD, Ops::DDV, Ops::DDVV, Ops::DS, Ops::DSV,
 	Ops::DSVV, Ops::DSI, Ops::DSIII, Ops::DSS, Ops::DSSV, Ops::DSSVV, Ops::DSSSS, Ops::DDS,
 	Ops::DDSV, Ops::DDSVV, Ops::DDSVVVV, Ops::DDSS, Ops::DDSSV, Ops::DDSSVV, Ops::DDSSL,
-	Ops::DDSSLL, Ops::DDDDS> AnyOp;
+	Ops::DDSSLL, Ops::DDDDS>
+	AnyOp;
 
-struct Entry
-{
+struct Entry {
 	std::string name;
 	AnyOp op;
 	bool is_null() const;
@@ -56,10 +56,9 @@ struct Entry
 void invoke(const AnyOp& op, Ctx& c);
 
 // How the routine under test forms ramps and sums.
-enum class Arith
-{
-	PLAIN,   // the plain kernels
-	VECT     // the vector kernels: lane ramps in groups of four, then a plain tail
+enum class Arith {
+	PLAIN,  // the plain kernels
+	VECT  // the vector kernels: lane ramps in groups of four, then a plain tail
 };
 
 // Applies the operation of that name to c as the reference model computes it.

@@ -10,11 +10,10 @@ TEST(AudioDataMultiChn, NewObjectIsEmpty)
 	EXPECT_EQ(0, a.get_nbr_chn());
 	EXPECT_EQ(AudioDataMultiChn::Activity(0), a.get_activity());
 	EXPECT_TRUE(a.is_valid());
-	for (int c = 0; c < AudioDataMultiChn::MAX_NBR_CHN; ++c)
-	{
+	for (int c = 0; c < AudioDataMultiChn::MAX_NBR_CHN; ++c) {
 		EXPECT_EQ(nullptr, a.use_chn(c));
 	}
-	a.set_activity(AudioDataMultiChn::Activity_ACTIVE);   // allowed on a const object
+	a.set_activity(AudioDataMultiChn::Activity_ACTIVE);  // allowed on a const object
 	EXPECT_EQ(AudioDataMultiChn::Activity_ACTIVE, a.get_activity());
 }
 
@@ -24,8 +23,7 @@ TEST(AudioDataMultiChn, ValidOnceEveryChannelInUseHasABuffer)
 	AudioDataMultiChn a(4);
 	EXPECT_EQ(4, a.get_nbr_chn());
 	EXPECT_FALSE(a.is_valid());
-	for (int c = 0; c < 4; ++c)
-	{
+	for (int c = 0; c < 4; ++c) {
 		a.set_chn(c, buf[c]);
 	}
 	EXPECT_TRUE(a.is_valid());
@@ -43,7 +41,7 @@ TEST(AudioDataMultiChn, ValidOnceEveryChannelInUseHasABuffer)
 TEST(AudioDataMultiChn, SetAllAddsTheOffset)
 {
 	float buf[2][128];
-	float* list[2] = { buf[0], buf[1] };
+	float* list[2] = {buf[0], buf[1]};
 	AudioDataMultiChn a;
 	a.set_all(2, list, 64);
 	EXPECT_EQ(2, a.get_nbr_chn());
@@ -57,15 +55,13 @@ TEST(AudioDataMultiChn, CopiesTakeThePointersInUse)
 {
 	float x[8][4];
 	AudioDataMultiChn three(3);
-	for (int c = 0; c < 3; ++c)
-	{
+	for (int c = 0; c < 3; ++c) {
 		three.set_chn_ro(c, x[c]);
 	}
 	three.set_activity(AudioDataMultiChn::Activity_SILENT);
 
 	AudioDataMultiChn five(5);
-	for (int c = 0; c < 5; ++c)
-	{
+	for (int c = 0; c < 5; ++c) {
 		five.set_chn(c, x[3 + c]);
 	}
 	five.copy_chn_data(three);
@@ -83,12 +79,11 @@ TEST(AudioDataMultiChn, CopiesTakeThePointersInUse)
 	EXPECT_EQ(nullptr, copy.use_chn(3));
 
 	AudioDataMultiChn assigned(5);
-	for (int c = 0; c < 5; ++c)
-	{
+	for (int c = 0; c < 5; ++c) {
 		assigned.set_chn(c, x[3 + c]);
 	}
 	assigned = three;
 	EXPECT_EQ(3, assigned.get_nbr_chn());
 	EXPECT_EQ(x[0], assigned.use_chn(0));
-	EXPECT_EQ(x[6], assigned.use_chn(3));   // beyond the count: kept
+	EXPECT_EQ(x[6], assigned.use_chn(3));  // beyond the count: kept
 }

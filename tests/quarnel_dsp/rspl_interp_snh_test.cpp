@@ -14,16 +14,19 @@ using namespace quarnel::dsp::rspl;
 
 TEST(FixedPoint, ConversionsAndArithmetic)
 {
-	struct Case { double x; int32_t ip; uint32_t fp; };
-	const Case cases[] = {
-		{ 0.0, 0, 0 },
-		{ 1.5, 1, 0x80000000u },
-		{ -0.25, -1, 0xC0000000u },
-		{ 3.0 + 1.0 / 4294967296.0, 3, 1 },
-		{ -2.0, -2, 0 },
+	struct Case {
+		double x;
+		int32_t ip;
+		uint32_t fp;
 	};
-	for (const Case& c : cases)
-	{
+	const Case cases[] = {
+		{0.0, 0, 0},
+		{1.5, 1, 0x80000000u},
+		{-0.25, -1, 0xC0000000u},
+		{3.0 + 1.0 / 4294967296.0, 3, 1},
+		{-2.0, -2, 0},
+	};
+	for (const Case& c : cases) {
 		const FixedPoint f(c.x);
 		EXPECT_EQ(c.ip, f.get_int_val()) << c.x;
 		EXPECT_EQ(c.fp, f.get_frac_val()) << c.x;
@@ -43,18 +46,16 @@ TEST(FixedPoint, ConversionsAndArithmetic)
 
 namespace {
 
-struct InterpCase
-{
+struct InterpCase {
 	const char* name;
 	InterpolatorInterface* interp;
-	int first;   // the source sample heard at fraction 0
+	int first;  // the source sample heard at fraction 0
 };
 
 std::vector<float> ramp_src(int len)
 {
 	std::vector<float> v(static_cast<size_t>(len));
-	for (int k = 0; k < len; ++k)
-	{
+	for (int k = 0; k < len; ++k) {
 		v[size_t(k)] = float(k);
 	}
 	return v;
@@ -76,14 +77,12 @@ TEST(Interpolators, RateOneCopiesUntilTheWindowWouldPassTheSource)
 {
 	InterpolatorLerp lerp;
 	InterpolatorHermite43 herm;
-	const InterpCase cases[] = { { "lerp", &lerp, 0 }, { "hermite", &herm, 1 } };
-	for (const InterpCase& c : cases)
-	{
+	const InterpCase cases[] = {{"lerp", &lerp, 0}, {"hermite", &herm, 1}};
+	for (const InterpCase& c : cases) {
 		const int src_len = 20;
 		// Values beyond the source are NaN: reading them would show.
 		std::vector<float> src(64, std::numeric_limits<float>::quiet_NaN());
-		for (int k = 0; k < src_len; ++k)
-		{
+		for (int k = 0; k < src_len; ++k) {
 			src[size_t(k)] = std::sin(float(k) * 0.7f) + 0.1f * float(k);
 		}
 		std::vector<float> dst(64, -99.0f);
@@ -93,8 +92,7 @@ TEST(Interpolators, RateOneCopiesUntilTheWindowWouldPassTheSource)
 		const int32_t n = c.interp->process_block(&d, &s, 64, src_len, FixedPoint(0, 0),
 		                                          FixedPoint(1, 0), FixedPoint(0, 0));
 		EXPECT_EQ(src_len - c.interp->get_impulse_len() + 1, n) << c.name;
-		for (int32_t k = 0; k < n; ++k)
-		{
+		for (int32_t k = 0; k < n; ++k) {
 			EXPECT_EQ(src[size_t(k + c.first)], dst[size_t(k)]) << c.name << " " << k;
 		}
 		EXPECT_EQ(-99.0f, dst[size_t(n)]) << c.name;
@@ -111,10 +109,9 @@ TEST(Interpolators, GlidingRateReadsAtTheClosedFormPosition)
 	// On a ramp both interpolators give back the read position itself.
 	InterpolatorLerp lerp;
 	InterpolatorHermite43 herm;
-	const InterpCase cases[] = { { "lerp", &lerp, 0 }, { "hermite", &herm, 1 } };
+	const InterpCase cases[] = {{"lerp", &lerp, 0}, {"hermite", &herm, 1}};
 	const std::vector<float> src = ramp_src(400);
-	for (const InterpCase& c : cases)
-	{
+	for (const InterpCase& c : cases) {
 		std::vector<float> dst(100);
 		float* d = dst.data();
 		const float* s = src.data();
@@ -125,8 +122,7 @@ TEST(Interpolators, GlidingRateReadsAtTheClosedFormPosition)
 		const int32_t n = c.interp->process_block(&d, &s, 100, 400, FixedPoint(pos), FixedPoint(rate),
 		                                          FixedPoint(step));
 		ASSERT_EQ(100, n);
-		for (int k = 0; k < n; ++k)
-		{
+		for (int k = 0; k < n; ++k) {
 			const double expected = pos + k * rate + step * k * (k - 1) / 2 + c.first;
 			EXPECT_NEAR(expected, dst[size_t(k)], 1e-4) << c.name << " " << k;
 		}
@@ -145,14 +141,28 @@ TEST(Interpolators, HermiteCurveBetweenTheMiddleSamples)
 
 TEST(SnhTool, HoldLengthRule)
 {
-	struct Case { int ovrspl_l2; double rate; int hold; };
-	const Case cases[] = {
-		{ 3, 1.0, 1 }, { 3, 0.6, 1 }, { 3, 0.5, 2 }, { 3, 0.3, 2 }, { 3, 0.25, 4 },
-		{ 3, 0.1, 8 }, { 3, 0.01, 8 }, { 2, 0.1, 4 }, { 3, 0.0, 1 }, { 0, 0.1, 1 },
-		{ 3, 2.5, 1 }, { 4, 0.05, 16 }, { 4, 0.0625, 16 }, { 4, 0.07, 8 },
+	struct Case {
+		int ovrspl_l2;
+		double rate;
+		int hold;
 	};
-	for (const Case& c : cases)
-	{
+	const Case cases[] = {
+		{3, 1.0, 1},
+		{3, 0.6, 1},
+		{3, 0.5, 2},
+		{3, 0.3, 2},
+		{3, 0.25, 4},
+		{3, 0.1, 8},
+		{3, 0.01, 8},
+		{2, 0.1, 4},
+		{3, 0.0, 1},
+		{0, 0.1, 1},
+		{3, 2.5, 1},
+		{4, 0.05, 16},
+		{4, 0.0625, 16},
+		{4, 0.07, 8},
+	};
+	for (const Case& c : cases) {
 		SnhTool snh;
 		snh.set_ovrspl(c.ovrspl_l2);
 		EXPECT_EQ(c.hold, snh.compute_hold_len(FixedPoint(c.rate))) << c.ovrspl_l2 << " " << c.rate;
@@ -166,7 +176,7 @@ TEST(SnhTool, WithoutOversamplingTheDataPassUnchanged)
 	snh.set_ovrspl(0);
 	std::vector<float> a = ramp_src(100);
 	std::vector<float> b(100, 3.0f);
-	float* p[2] = { a.data(), b.data() };
+	float* p[2] = {a.data(), b.data()};
 	snh.process_data(p, 100, FixedPoint(0.1), FixedPoint(0, 0));
 	EXPECT_EQ(ramp_src(100), a);
 	EXPECT_EQ(std::vector<float>(100, 3.0f), b);
@@ -182,14 +192,11 @@ std::vector<float> expected_transition(const std::vector<float>& in, int beg, fl
 	float x = x0;
 	float a = 0;
 	float b = 0;
-	for (int i = beg; i < beg + 256; ++i)
-	{
+	for (int i = beg; i < beg + 256; ++i) {
 		const int k = i - beg;
-		if (k % short_len == 0)
-		{
+		if (k % short_len == 0) {
 			a = in[size_t(i)];
-			if ((k / short_len) % ratio == 0)
-			{
+			if ((k / short_len) % ratio == 0) {
 				b = a;
 			}
 		}
@@ -218,8 +225,7 @@ TEST(SnhTool, TransitionsCrossFadeOver256Samples)
 	EXPECT_FALSE(snh.is_in_transition());
 	EXPECT_EQ(4, snh.get_hold_len());
 	std::vector<float> exp = expected_transition(in, 0, 1.0f, -1.0f / 256, 1, 4);
-	for (int i = 256; i < 512; ++i)
-	{
+	for (int i = 256; i < 512; ++i) {
 		exp[size_t(i)] = in[size_t(i - i % 4)];
 	}
 	EXPECT_EQ(exp, data);
@@ -241,7 +247,7 @@ TEST(SnhTool, ChangeInsideAHoldGroupFinishesTheGroupFirst)
 	snh.set_ovrspl(2);
 	std::vector<float> warm(512, 1.0f);
 	float* p = warm.data();
-	snh.process_data(&p, 512, FixedPoint(0.25), FixedPoint(0, 0));   // now holding 4
+	snh.process_data(&p, 512, FixedPoint(0.25), FixedPoint(0, 0));  // now holding 4
 	ASSERT_EQ(4, snh.get_hold_len());
 
 	std::vector<float> data = ramp_src(300);
@@ -263,12 +269,10 @@ TEST(SnhTool, ChangeInsideAHoldGroupFinishesTheGroupFirst)
 	EXPECT_EQ(1, snh.get_hold_len());
 	const std::vector<float> in = ramp_src(300);
 	const std::vector<float> exp = expected_transition(in, 4, 0.0f, 1.0f / 256, 1, 4);
-	for (int i = 4; i < 260; ++i)
-	{
+	for (int i = 4; i < 260; ++i) {
 		EXPECT_EQ(exp[size_t(i)], data[size_t(i)]) << i;
 	}
-	for (int i = 260; i < 300; ++i)
-	{
+	for (int i = 260; i < 300; ++i) {
 		EXPECT_EQ(in[size_t(i)], data[size_t(i)]) << i;
 	}
 }
@@ -276,8 +280,7 @@ TEST(SnhTool, ChangeInsideAHoldGroupFinishesTheGroupFirst)
 TEST(SnhTool, BlockFormsEqualThePerSampleRule)
 {
 	const std::vector<float> in = ramp_src(700);
-	for (int start_phase : { 0, 1, 3 })
-	{
+	for (int start_phase : {0, 1, 3}) {
 		// Steady state: hold 8, from a phase inside a group over a range with a remainder.
 		SnhTool a;
 		a.set_ovrspl(3);
@@ -287,8 +290,7 @@ TEST(SnhTool, BlockFormsEqualThePerSampleRule)
 		ASSERT_EQ(8, a.get_hold_len());
 		std::vector<float> pre(size_t(start_phase), 2.0f);
 		float* pp = pre.data();
-		if (start_phase > 0)
-		{
+		if (start_phase > 0) {
 			a.process_data_steady_state_naive(&pp, 0, start_phase);
 		}
 		SnhTool b = a;
@@ -330,7 +332,7 @@ TEST(SnhTool, BlockDataAndRateConversion)
 	int len = 0;
 	int pos = 0;
 	snh.compute_snh_data(len, pos, 64, FixedPoint(0.1), FixedPoint(0, 0));
-	EXPECT_EQ(1, len);   // the hold length in force is still 1
+	EXPECT_EQ(1, len);  // the hold length in force is still 1
 	EXPECT_EQ(0, pos);
 
 	SnhTool none;

@@ -18,8 +18,7 @@ std::vector<double> make(WndInterface& w, int n)
 
 void expect_symmetric(const std::vector<double>& v, double tol, const char* what)
 {
-	for (size_t k = 0; k < v.size(); ++k)
-	{
+	for (size_t k = 0; k < v.size(); ++k) {
 		EXPECT_NEAR(v[k], v[v.size() - 1 - k], tol) << what << " " << k;
 	}
 }
@@ -36,20 +35,15 @@ TEST(CosineSum, TableAndShapes)
 	EXPECT_NEAR(1.0, w3[1], 1e-15);
 	EXPECT_NEAR(0.0767107893414502, w3[2], 1e-15);
 
-	for (int order = 1; order <= 10; ++order)
-	{
+	for (int order = 1; order <= 10; ++order) {
 		const CosineSum::Info& info = CosineSum::_info_arr[order - 1];
 		EXPECT_EQ(order + 1, info.nbr_terms);
 		double mag = 0;
-		for (int m = 0; m < CosineSum::MAX_NBR_TERMS; ++m)
-		{
-			if (m < info.nbr_terms)
-			{
+		for (int m = 0; m < CosineSum::MAX_NBR_TERMS; ++m) {
+			if (m < info.nbr_terms) {
 				EXPECT_EQ(m % 2 == 0, info.coef[m] > 0) << order << " " << m;
 				mag += std::fabs(info.coef[m]);
-			}
-			else
-			{
+			} else {
 				EXPECT_EQ(0.0, info.coef[m]);
 			}
 		}
@@ -58,12 +52,10 @@ TEST(CosineSum, TableAndShapes)
 
 		CosineSum w(1);
 		w.set_order(order);
-		for (int n : { 2, 9, 64, 65 })
-		{
+		for (int n : {2, 9, 64, 65}) {
 			const std::vector<double> v = make(w, n);
 			expect_symmetric(v, 1e-12, "cosine sum");
-			if (n % 2 == 1)
-			{
+			if (n % 2 == 1) {
 				EXPECT_NEAR(1.0, v[size_t(n / 2)], 1e-12) << order;
 			}
 		}
@@ -74,8 +66,7 @@ TEST(CosineSum, TableAndShapes)
 
 TEST(HannPoisson, PeriodicHannTimesExponential)
 {
-	for (double alpha : { 0.0, 1.5 })
-	{
+	for (double alpha : {0.0, 1.5}) {
 		HannPoisson w(alpha);
 		const std::vector<double> v = make(w, 4);
 		EXPECT_NEAR(0.0, v[0], 1e-15);
@@ -85,8 +76,7 @@ TEST(HannPoisson, PeriodicHannTimesExponential)
 	}
 	HannPoisson hann(0);
 	const std::vector<double> v = make(hann, 16);
-	for (int k = 0; k < 16; ++k)
-	{
+	for (int k = 0; k < 16; ++k) {
 		EXPECT_NEAR(0.5 - 0.5 * std::cos(2 * PI * k / 16), v[size_t(k)], 1e-12) << k;
 	}
 }
@@ -94,8 +84,8 @@ TEST(HannPoisson, PeriodicHannTimesExponential)
 TEST(DolphCheby, ShortLengthsSymmetryAndSideLobes)
 {
 	DolphCheby w(0.01);
-	EXPECT_EQ(std::vector<double>({ 1.0 }), make(w, 1));
-	EXPECT_EQ(std::vector<double>({ 0.0, 1.0 }), make(w, 2));
+	EXPECT_EQ(std::vector<double>({1.0}), make(w, 1));
+	EXPECT_EQ(std::vector<double>({0.0, 1.0}), make(w, 2));
 	const std::vector<double> v = make(w, 31);
 	expect_symmetric(v, 1e-12, "dolph");
 	EXPECT_EQ(1.0, v[15]);
@@ -104,11 +94,10 @@ TEST(DolphCheby, ShortLengthsSymmetryAndSideLobes)
 	EXPECT_EQ(1.0, e[16]);
 
 	// Every side lobe of the spectrum sits at the ripple ratio (-40 dB) of the peak.
-	auto mag = [&v] (double f) {
+	auto mag = [&v](double f) {
 		double re = 0;
 		double im = 0;
-		for (size_t k = 0; k < v.size(); ++k)
-		{
+		for (size_t k = 0; k < v.size(); ++k) {
 			re += v[k] * std::cos(2 * PI * f * double(k));
 			im += v[k] * std::sin(2 * PI * f * double(k));
 		}
@@ -116,8 +105,7 @@ TEST(DolphCheby, ShortLengthsSymmetryAndSideLobes)
 	};
 	const double peak = mag(0);
 	double side = 0;
-	for (double f = 0.1; f <= 0.5; f += 0.0005)
-	{
+	for (double f = 0.1; f <= 0.5; f += 0.0005) {
 		side = std::max(side, mag(f));
 	}
 	EXPECT_NEAR(0.01, side / peak, 0.001);
@@ -132,16 +120,14 @@ TEST(Kaiser, KaiserBesselDerived)
 	EXPECT_NEAR(27.239871823604442, Kaiser::compute_i0(5), 1e-7);
 
 	Kaiser w(4);
-	EXPECT_EQ(std::vector<double>({ 1.0 }), make(w, 1));
+	EXPECT_EQ(std::vector<double>({1.0}), make(w, 1));
 	const std::vector<double> two = make(w, 2);
 	EXPECT_NEAR(std::sqrt(0.5), two[0], 1e-15);
 	EXPECT_NEAR(std::sqrt(0.5), two[1], 1e-15);
-	for (int n : { 8, 64, 100 })
-	{
+	for (int n : {8, 64, 100}) {
 		const std::vector<double> v = make(w, n);
 		expect_symmetric(v, 1e-12, "kaiser");
-		for (int j = 0; j < n / 2; ++j)
-		{
+		for (int j = 0; j < n / 2; ++j) {
 			EXPECT_NEAR(1.0, v[size_t(j)] * v[size_t(j)] + v[size_t(j + n / 2)] * v[size_t(j + n / 2)], 1e-12);
 		}
 	}
@@ -152,10 +138,8 @@ TEST(Kaiser, KaiserBesselDerived)
 
 TEST(Ultraspherical, PolynomialZerosAndWindow)
 {
-	for (double mu : { 0.5, 1.0, 2.5 })
-	{
-		for (double x : { -0.7, 0.2, 1.3 })
-		{
+	for (double mu : {0.5, 1.0, 2.5}) {
+		for (double x : {-0.7, 0.2, 1.3}) {
 			EXPECT_NEAR(2 * mu * (mu + 1) * x * x - mu, Ultraspherical::compute_c(2, mu, x), 1e-12);
 		}
 	}
@@ -178,18 +162,14 @@ TEST(Ultraspherical, PolynomialZerosAndWindow)
 	EXPECT_FALSE(ok);
 	EXPECT_TRUE(std::isnan(bad));
 
-	for (int n : { 1, 2, 15, 16 })
-	{
+	for (int n : {1, 2, 15, 16}) {
 		const double x_mu = (n >= 3) ? Ultraspherical::compute_x_mu_for_prescribed_ripple_ratio(n, 1.0, 0.001) : 1.0;
 		Ultraspherical w(1.0, x_mu);
 		const std::vector<double> v = make(w, n);
 		expect_symmetric(v, 1e-9, "ultraspherical");
-		if (n % 2 == 1)
-		{
+		if (n % 2 == 1) {
 			EXPECT_EQ(1.0, v[size_t((n - 1) / 2)]);
-		}
-		else
-		{
+		} else {
 			EXPECT_EQ(1.0, v[size_t(n / 2 - 1)]);
 			EXPECT_EQ(1.0, v[size_t(n / 2)]);
 		}
@@ -206,10 +186,9 @@ TEST(Windows, LengthsBelowTheLimitsWriteNothingOutside)
 	HannPoisson hp(1);
 	Kaiser k(3);
 	Ultraspherical us(1, 1.1);
-	WndInterface* all[] = { &cs, &dc, &hp, &k, &us };
-	for (WndInterface* w : all)
-	{
-		double guard[3] = { -5, -5, -5 };
+	WndInterface* all[] = {&cs, &dc, &hp, &k, &us};
+	for (WndInterface* w : all) {
+		double guard[3] = {-5, -5, -5};
 		w->make_win(guard + 1, 0);
 		EXPECT_EQ(-5.0, guard[0]);
 		EXPECT_EQ(-5.0, guard[1]);

@@ -32,19 +32,17 @@ inline quarnel::archi::CpuId make_cpu(bool sse, bool three_d_now)
 	return quarnel::archi::CpuId(regs);
 }
 
-struct TableState
-{
+struct TableState {
 	int nbr_null_plain = 0;
 	int nbr_null_align = 0;
-	std::vector<std::string> plain_not_fpu;       // plain entries that are not the Fpu routine
-	std::vector<std::string> align_not_plain;     // aligned entries that differ from the plain table
+	std::vector<std::string> plain_not_fpu;  // plain entries that are not the Fpu routine
+	std::vector<std::string> align_not_plain;  // aligned entries that differ from the plain table
 	std::vector<std::string> align_not_expected;  // aligned entries that are not the expected kernel
 };
 
 // Reads both tables; with_sse tells which kernels the aligned table should hold.
 // The records the debug log receives, caught through its forwarding back end.
-struct LogRecord
-{
+struct LogRecord {
 	int32_t level;
 	std::string msg;
 };
@@ -57,10 +55,9 @@ inline std::vector<LogRecord>& use_log()
 
 inline int catch_record(int command, void* data)
 {
-	if (command == quarnel::odbg::LogMgr::Command_WRITE && data != nullptr)
-	{
+	if (command == quarnel::odbg::LogMgr::Command_WRITE && data != nullptr) {
 		const auto& r = *static_cast<const quarnel::odbg::LogMgr::ForwardedRecord*>(data);
-		use_log().push_back({ r.level, r.msg });
+		use_log().push_back({r.level, r.msg});
 	}
 	return 0;
 }
@@ -73,8 +70,7 @@ inline void catch_log()
 inline std::vector<std::string> info_lines()
 {
 	std::vector<std::string> lines;
-	for (const LogRecord& r : use_log())
-	{
+	for (const LogRecord& r : use_log()) {
 		EXPECT_EQ(4, r.level) << r.msg;
 		lines.push_back(r.msg);
 	}
@@ -90,14 +86,14 @@ inline TableState read_tables(bool with_sse)
 #define SETUP_CHECK_EXPECT_V(name, Type) (with_sse ? Ops::Type(&Sse::name) : Ops::Type(&BasicMixingFpu::name))
 #define SETUP_CHECK_EXPECT_T SETUP_CHECK_EXPECT_V
 #define SETUP_CHECK_EXPECT_N(name, Type) Ops::Type(&BasicMixingFpu::name)
-#define SETUP_CHECK_ONE(name, Type, Kind)                                             \
-	st.nbr_null_plain += (BasicMixing::name == nullptr) ? 1 : 0;                      \
-	st.nbr_null_align += (BasicMixingAlign::name == nullptr) ? 1 : 0;                 \
-	if (BasicMixing::name != Ops::Type(&BasicMixingFpu::name))                        \
-		st.plain_not_fpu.push_back(#name);                                            \
-	if (BasicMixingAlign::name != BasicMixing::name)                                  \
-		st.align_not_plain.push_back(#name);                                          \
-	if (BasicMixingAlign::name != SETUP_CHECK_EXPECT_##Kind(name, Type))              \
+#define SETUP_CHECK_ONE(name, Type, Kind) \
+	st.nbr_null_plain += (BasicMixing::name == nullptr) ? 1 : 0; \
+	st.nbr_null_align += (BasicMixingAlign::name == nullptr) ? 1 : 0; \
+	if (BasicMixing::name != Ops::Type(&BasicMixingFpu::name)) \
+		st.plain_not_fpu.push_back(#name); \
+	if (BasicMixingAlign::name != BasicMixing::name) \
+		st.align_not_plain.push_back(#name); \
+	if (BasicMixingAlign::name != SETUP_CHECK_EXPECT_##Kind(name, Type)) \
 		st.align_not_expected.push_back(#name);
 	QUARNEL_DSP_MIXING_OPS(SETUP_CHECK_ONE)
 #undef SETUP_CHECK_ONE

@@ -20,7 +20,7 @@ TEST(BasicMixingSetUp, WithoutSseBothTablesHoldThePlainKernels)
 		"setup_internal(): Using 3dNow! instruction set.",
 		"setup_internal(): Mixing routines ready to use.",
 		"setup_internal(): Using default instruction set for aligned data.",
-		"setup_internal(): Mixing routines ready to use for aligned data." };
+		"setup_internal(): Mixing routines ready to use for aligned data."};
 	EXPECT_EQ(expected, info_lines());
 
 	const TableState st = read_tables(false);

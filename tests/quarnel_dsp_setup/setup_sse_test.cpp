@@ -22,7 +22,7 @@ TEST(BasicMixingSetUp, WithSseTheAlignedTableHoldsTheVectorKernels)
 		"setup_internal(): Using classic FPU instruction set.",
 		"setup_internal(): Mixing routines ready to use.",
 		"setup_internal(): Using SSE instruction set for aligned data.",
-		"setup_internal(): Mixing routines ready to use for aligned data." };
+		"setup_internal(): Mixing routines ready to use for aligned data."};
 	EXPECT_EQ(expected, info_lines());
 
 	const TableState st = read_tables(true);

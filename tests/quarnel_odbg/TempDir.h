@@ -5,22 +5,19 @@
 #include <filesystem>
 #include <string>
 
-class TempDir
-{
+class TempDir {
 public:
 	TempDir()
 	{
 		std::string templ = (std::filesystem::temp_directory_path() / "vortigan-odbg-XXXXXX").string();
-		if (::mkdtemp(templ.data()) != nullptr)
-		{
+		if (::mkdtemp(templ.data()) != nullptr) {
 			_path = templ;
 		}
 	}
 	~TempDir()
 	{
 		std::error_code ec;
-		if (! _path.empty())
-		{
+		if (!_path.empty()) {
 			std::filesystem::remove_all(_path, ec);
 		}
 	}

@@ -45,8 +45,7 @@ std::vector<std::string> read_lines(const std::string& path)
 	std::ifstream in(path);
 	std::vector<std::string> lines;
 	std::string l;
-	while (std::getline(in, l))
-	{
+	while (std::getline(in, l)) {
 		lines.push_back(l);
 	}
 	return lines;
@@ -56,11 +55,9 @@ Fields split_tabs(const std::string& line)
 {
 	Fields f;
 	size_t start = 0;
-	for (;;)
-	{
+	for (;;) {
 		const size_t tab = line.find('\t', start);
-		if (tab == std::string::npos)
-		{
+		if (tab == std::string::npos) {
 			f.push_back(line.substr(start));
 			return f;
 		}
@@ -82,8 +79,7 @@ Fields check_stamp(const std::string& line)
 {
 	Fields f = split_tabs(line);
 	EXPECT_GE(f.size(), 4u) << line;
-	if (f.size() < 4)
-	{
+	if (f.size() < 4) {
 		return Fields();
 	}
 	EXPECT_TRUE(std::regex_match(f[0], std::regex("[0-9]+"))) << line;
@@ -99,8 +95,7 @@ long ord_of(const std::string& line)
 
 // Every test writes its own log file in a fresh temporary folder and leaves the debug log
 // in its file mode.
-class LogTest : public ::testing::Test
-{
+class LogTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -126,7 +121,7 @@ TEST_F(LogTest, FileStartsWithLogStarted)
 {
 	const auto l = lines();
 	ASSERT_EQ(1u, l.size());
-	EXPECT_EQ((Fields { "Log started", "" }), check_stamp(l[0]));
+	EXPECT_EQ((Fields{"Log started", ""}), check_stamp(l[0]));
 	EXPECT_EQ(_path, FileLog::use_instance().get_filename());
 
 	FileLog::use_instance().write("next", "", -1);
@@ -142,20 +137,19 @@ TEST_F(LogTest, ClosedLogConsumesOrdinalsAndWritesNothing)
 	EXPECT_EQ("", log.get_filename());
 	const auto first = lines();
 	ASSERT_EQ(2u, first.size());
-	EXPECT_EQ((Fields { "Log ended", "" }), check_stamp(first[1]));
+	EXPECT_EQ((Fields{"Log ended", ""}), check_stamp(first[1]));
 
 	log.write("lost record", "", -1);
 	const std::string second = _tmp.file("second.txt");
 	ASSERT_EQ(0, log.open_file(second.c_str()));
 	const auto l = read_lines(second);
 	ASSERT_EQ(1u, l.size());
-	EXPECT_EQ(ord_of(first[1]) + 2, ord_of(l[0]));   // "lost record" took one
+	EXPECT_EQ(ord_of(first[1]) + 2, ord_of(l[0]));  // "lost record" took one
 	EXPECT_EQ(std::string::npos, l[0].find("lost"));
-	EXPECT_EQ(first, lines());   // the closed file is left alone
+	EXPECT_EQ(first, lines());  // the closed file is left alone
 }
 
-struct LevelCase
-{
+struct LevelCase {
 	int32_t level;
 	const char* text;
 };
@@ -163,18 +157,23 @@ struct LevelCase
 TEST_F(LogTest, RecordFieldsParseBack)
 {
 	const LevelCase cases[] = {
-		{ 1, "PANIC" }, { 2, "ERROR" }, { 3, "WARNING" }, { 4, "INFO" }, { 5, "DEBUG" },
-		{ 6, "ASSERT" }, { 0, "OOPS" }, { 7, "OOPS" }, { -3, "OOPS" },
+		{1, "PANIC"},
+		{2, "ERROR"},
+		{3, "WARNING"},
+		{4, "INFO"},
+		{5, "DEBUG"},
+		{6, "ASSERT"},
+		{0, "OOPS"},
+		{7, "OOPS"},
+		{-3, "OOPS"},
 	};
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		DebugLog::use_instance().write(c.level, "M", "S", "F", 284);
 	}
 	const auto l = lines();
 	ASSERT_EQ(1u + sizeof(cases) / sizeof(cases[0]), l.size());
-	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
-	{
-		EXPECT_EQ((Fields { "main", cases[i].text, "M", "S", "F", "284", "" }), check_stamp(l[i + 1]));
+	for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+		EXPECT_EQ((Fields{"main", cases[i].text, "M", "S", "F", "284", ""}), check_stamp(l[i + 1]));
 		EXPECT_EQ(ord_of(l[i]) + 1, ord_of(l[i + 1]));
 	}
 }
@@ -183,7 +182,7 @@ TEST_F(LogTest, LogMacroGivesLocationFunctionAndLine)
 {
 	const int line = __LINE__ + 1;
 	QLOG_WARNING("x %2% and %1%, %3%", "a", 3, 1.5);
-	QLOG_ERROR("100%");   // a malformed format leaves the message empty
+	QLOG_ERROR("100%");  // a malformed format leaves the message empty
 	const auto l = lines();
 	ASSERT_EQ(3u, l.size());
 	const Fields f = check_stamp(l[1]);
@@ -212,11 +211,10 @@ TEST_F(LogTest, PlatformStandInRecordsJoinTheLog)
 	QLOG_WARNING("X11 error %1% (request %2%): %3%", 3, 12, "BadWindow");
 	const auto l = lines();
 	ASSERT_EQ(6u, l.size());
-	EXPECT_EQ((Fields { "main", "INFO", "Window 'Conflict': no scripted input left, pressing Return",
-	                    std::string(__FILE__) + ", " + __DATE__, __PRETTY_FUNCTION__, std::to_string(line), "" }),
+	EXPECT_EQ((Fields{"main", "INFO", "Window 'Conflict': no scripted input left, pressing Return",
+	                  std::string(__FILE__) + ", " + __DATE__, __PRETTY_FUNCTION__, std::to_string(line), ""}),
 	          check_stamp(l[1]));
-	for (size_t i : { 2u, 4u })
-	{
+	for (size_t i : {2u, 4u}) {
 		const Fields platform = check_stamp(l[i]);
 		const Fields own = check_stamp(l[i + 1]);
 		ASSERT_EQ(7u, platform.size());
@@ -235,11 +233,10 @@ TEST_F(LogTest, LongTextsAreCut)
 	FileLog::use_instance().write(huge.c_str(), huge.c_str(), 99);
 	const auto l = lines();
 	ASSERT_EQ(4u, l.size());
-	for (int i = 1; i <= 2; ++i)
-	{
+	for (int i = 1; i <= 2; ++i) {
 		// From "main" to the line number: at most 1023 characters.
 		const std::string text = l[i].substr(l[i].find("main"));
-		EXPECT_EQ(1023u + 1, text.size());   // and the tab the file adds
+		EXPECT_EQ(1023u + 1, text.size());  // and the tab the file adds
 		EXPECT_EQ("main\tINFO\tmmm", text.substr(0, 13));
 	}
 	const Fields f = check_stamp(l[3]);
@@ -251,8 +248,7 @@ TEST_F(LogTest, LongTextsAreCut)
 TEST_F(LogTest, RingOfSixtyFourLines)
 {
 	FileLog& log = FileLog::use_instance();
-	for (int i = 0; i < 63; ++i)
-	{
+	for (int i = 0; i < 63; ++i) {
 		EXPECT_FALSE(log.needs_flush()) << i;
 		log.write_cache(("cached " + std::to_string(i)).c_str(), "", -1);
 	}
@@ -263,24 +259,24 @@ TEST_F(LogTest, RingOfSixtyFourLines)
 	log.write_cache("cached 63", "", -1);
 	auto l = lines();
 	ASSERT_EQ(64u, l.size());
-	EXPECT_EQ((Fields { "cached 62", "" }), check_stamp(l[63]));
+	EXPECT_EQ((Fields{"cached 62", ""}), check_stamp(l[63]));
 	EXPECT_FALSE(log.needs_flush());
 
 	log.flush();
 	l = lines();
 	ASSERT_EQ(65u, l.size());
-	EXPECT_EQ((Fields { "cached 63", "" }), check_stamp(l[64]));
+	EXPECT_EQ((Fields{"cached 63", ""}), check_stamp(l[64]));
 
 	// Cached debug records go the same way.
 	DebugLog::use_instance().write_cache(LogLevel_ERROR, "M", "S", "F", 2);
 	EXPECT_EQ(65u, lines().size());
 	log.flush();
-	EXPECT_EQ((Fields { "main", "ERROR", "M", "S", "F", "2", "" }), check_stamp(lines().back()));
+	EXPECT_EQ((Fields{"main", "ERROR", "M", "S", "F", "2", ""}), check_stamp(lines().back()));
 }
 
 TEST_F(LogTest, FormattingAndCachingAllocateNothing)
 {
-	QLOG_INFO("warm-up %1%", 1);   // the stream's own buffer exists from here on
+	QLOG_INFO("warm-up %1%", 1);  // the stream's own buffer exists from here on
 	const std::string name = "name";
 	size_t count = 0;
 	{
@@ -302,8 +298,7 @@ TEST(LogFile, DumpAbortWritesTheRecordFirst)
 	const std::string path = tmp.file("abort.txt");
 	const pid_t pid = ::fork();
 	ASSERT_GE(pid, 0);
-	if (pid == 0)
-	{
+	if (pid == 0) {
 		quarnel::odbg::LogMgr::create_as_util();
 		FileLog::use_instance().open_file(path.c_str());
 		DebugLog::use_instance().write_dump_abort(quarnel::odbg::LogLevel_PANIC, "fatal", "S", "F", 9);
@@ -313,10 +308,10 @@ TEST(LogFile, DumpAbortWritesTheRecordFirst)
 	ASSERT_TRUE(WIFSIGNALED(status));
 	EXPECT_EQ(SIGABRT, WTERMSIG(status));
 	const auto l = read_lines(path);
-	ASSERT_EQ(2u, l.size());   // no "Log ended": the process did not exit normally
+	ASSERT_EQ(2u, l.size());  // no "Log ended": the process did not exit normally
 	const Fields f = split_tabs(l[1]);
 	ASSERT_EQ(10u, f.size());
-	EXPECT_EQ((Fields { "main", "PANIC", "fatal", "S", "F", "9", "" }), Fields(f.begin() + 3, f.end()));
+	EXPECT_EQ((Fields{"main", "PANIC", "fatal", "S", "F", "9", ""}), Fields(f.begin() + 3, f.end()));
 }
 
 TEST_F(LogTest, ScopeAndLineOfAFileLine)
@@ -327,9 +322,9 @@ TEST_F(LogTest, ScopeAndLineOfAFileLine)
 	log.write("m", nullptr, -1);
 	const auto l = lines();
 	ASSERT_EQ(4u, l.size());
-	EXPECT_EQ((Fields { "m", "scope, 12" }), check_stamp(l[1]));
-	EXPECT_EQ((Fields { "m", "scope" }), check_stamp(l[2]));
-	EXPECT_EQ((Fields { "m", "" }), check_stamp(l[3]));
+	EXPECT_EQ((Fields{"m", "scope, 12"}), check_stamp(l[1]));
+	EXPECT_EQ((Fields{"m", "scope"}), check_stamp(l[2]));
+	EXPECT_EQ((Fields{"m", ""}), check_stamp(l[3]));
 }
 
 TEST_F(LogTest, AuxStreamGetsBareMessages)
@@ -342,7 +337,7 @@ TEST_F(LogTest, AuxStreamGetsBareMessages)
 	FileLog::use_instance().stop_using_aux_stream();
 	FileLog::use_instance().write("file only", "", -1);
 	std::fclose(aux);
-	EXPECT_EQ((std::vector<std::string> { "to both\t" }), read_lines(aux_path));
+	EXPECT_EQ((std::vector<std::string>{"to both\t"}), read_lines(aux_path));
 	EXPECT_EQ(3u, lines().size());
 }
 
@@ -351,19 +346,19 @@ TEST_F(LogTest, UnwritablePathLeavesNoFileOpen)
 	FileLog& log = FileLog::use_instance();
 	const std::string bad = _tmp.file("no/such/folder/log.txt");
 	EXPECT_EQ(-1, log.open_file(bad.c_str()));
-	EXPECT_EQ(-1, log.open_file(_tmp.path().c_str()));   // a folder
+	EXPECT_EQ(-1, log.open_file(_tmp.path().c_str()));  // a folder
 	EXPECT_EQ(-1, log.open_file(nullptr));
 	EXPECT_EQ("", log.get_filename());
 	log.write("lost", "", -1);
 	// The earlier file was closed properly first.
-	EXPECT_EQ((Fields { "Log ended", "" }), check_stamp(lines().back()));
+	EXPECT_EQ((Fields{"Log ended", ""}), check_stamp(lines().back()));
 
 	const std::string good = _tmp.file("good.txt");
 	ASSERT_EQ(0, log.open_file(good.c_str()));
 	log.write("kept", "", -1);
 	const auto l = read_lines(good);
 	ASSERT_EQ(2u, l.size());
-	EXPECT_EQ((Fields { "kept", "" }), check_stamp(l[1]));
+	EXPECT_EQ((Fields{"kept", ""}), check_stamp(l[1]));
 }
 
 // A link at the log's path is never followed: the file it names is neither emptied nor
@@ -386,19 +381,19 @@ TEST_F(LogTest, LinksAtThePathAreNeverFollowed)
 		std::function<int(const std::string&)> make;
 		int want_rc;
 	} cases[] = {
-		{ "symbolic link to a file", [&] (const std::string& at) { return ::symlink(victim.c_str(), at.c_str()); }, -1 },
-		{ "dangling symbolic link", [&] (const std::string& at) { return ::symlink(missing.c_str(), at.c_str()); }, -1 },
-		{ "symbolic link to a pipe", [&] (const std::string& at) { return ::symlink(fifo.c_str(), at.c_str()); }, -1 },
-		{ "pipe", [&] (const std::string& at) {
-			  const int rc = ::mkfifo(at.c_str(), 0600);
-			  at_reader = ::open(at.c_str(), O_RDONLY | O_NONBLOCK);
-			  return rc;
-		  }, -1 },
-		{ "hard link to a file", [&] (const std::string& at) { return ::link(victim.c_str(), at.c_str()); }, 0 },
+		{"symbolic link to a file", [&](const std::string& at) { return ::symlink(victim.c_str(), at.c_str()); }, -1},
+		{"dangling symbolic link", [&](const std::string& at) { return ::symlink(missing.c_str(), at.c_str()); }, -1},
+		{"symbolic link to a pipe", [&](const std::string& at) { return ::symlink(fifo.c_str(), at.c_str()); }, -1},
+		{"pipe", [&](const std::string& at) {
+			 const int rc = ::mkfifo(at.c_str(), 0600);
+			 at_reader = ::open(at.c_str(), O_RDONLY | O_NONBLOCK);
+			 return rc;
+		 },
+	     -1},
+		{"hard link to a file", [&](const std::string& at) { return ::link(victim.c_str(), at.c_str()); }, 0},
 	};
 	int n = 0;
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		SCOPED_TRACE(c.name);
 		{
 			std::ofstream v(victim, std::ios::trunc);
@@ -409,21 +404,19 @@ TEST_F(LogTest, LinksAtThePathAreNeverFollowed)
 		EXPECT_EQ(c.want_rc, log.open_file(at.c_str()));
 		log.write("written", "", -1);
 		log.close_file();
-		EXPECT_EQ((std::vector<std::string> { "keep me" }), read_lines(victim));
+		EXPECT_EQ((std::vector<std::string>{"keep me"}), read_lines(victim));
 		EXPECT_FALSE(std::filesystem::exists(missing));
 		char buf[64];
-		EXPECT_GE(0, ::read(reader, buf, sizeof(buf)));   // nothing reached the pipe
-		if (at_reader >= 0)
-		{
+		EXPECT_GE(0, ::read(reader, buf, sizeof(buf)));  // nothing reached the pipe
+		if (at_reader >= 0) {
 			EXPECT_GE(0, ::read(at_reader, buf, sizeof(buf)));
 			::close(at_reader);
 			at_reader = -1;
 		}
-		if (c.want_rc == 0)
-		{
+		if (c.want_rc == 0) {
 			const auto l = read_lines(at);
 			ASSERT_EQ(3u, l.size());
-			EXPECT_EQ((Fields { "written", "" }), check_stamp(l[1]));
+			EXPECT_EQ((Fields{"written", ""}), check_stamp(l[1]));
 		}
 	}
 	::close(reader);
@@ -443,13 +436,12 @@ TEST(LogFile, ASecondProcessLeavesTheFirstOnesLogAlone)
 	ASSERT_EQ(0, ::pipe(from_first));
 	const pid_t first = ::fork();
 	ASSERT_GE(first, 0);
-	if (first == 0)
-	{
+	if (first == 0) {
 		const int rc = FileLog::use_instance().open_file(path.c_str());
 		FileLog::use_instance().write("first 1", "", -1);
 		char c = 'r';
-		(void)! ::write(from_first[1], &c, 1);
-		(void)! ::read(to_first[0], &c, 1);
+		(void)!::write(from_first[1], &c, 1);
+		(void)!::read(to_first[0], &c, 1);
 		FileLog::use_instance().write("first 2", "", -1);
 		std::exit(rc == 0 ? 0 : 3);
 	}
@@ -457,8 +449,7 @@ TEST(LogFile, ASecondProcessLeavesTheFirstOnesLogAlone)
 	ASSERT_EQ(1, ::read(from_first[0], &c, 1));
 	const pid_t second = ::fork();
 	ASSERT_GE(second, 0);
-	if (second == 0)
-	{
+	if (second == 0) {
 		const int rc = FileLog::use_instance().open_file(path.c_str());
 		const int err = errno;
 		FileLog::use_instance().write("second", "", -1);
@@ -470,17 +461,15 @@ TEST(LogFile, ASecondProcessLeavesTheFirstOnesLogAlone)
 	ASSERT_EQ(1, ::write(to_first[1], &c, 1));
 	ASSERT_EQ(first, ::waitpid(first, &status, 0));
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-	for (int fd : { to_first[0], to_first[1], from_first[0], from_first[1] })
-	{
+	for (int fd : {to_first[0], to_first[1], from_first[0], from_first[1]}) {
 		::close(fd);
 	}
 	std::vector<std::string> msgs;
-	for (const std::string& l : read_lines(path))
-	{
+	for (const std::string& l : read_lines(path)) {
 		const Fields f = split_tabs(l);
 		msgs.push_back(f.size() > 3 ? f[3] : "broken line: " + l);
 	}
-	EXPECT_EQ((std::vector<std::string> { "Log started", "first 1", "first 2", "Log ended" }), msgs);
+	EXPECT_EQ((std::vector<std::string>{"Log started", "first 1", "first 2", "Log ended"}), msgs);
 
 	ASSERT_EQ(0, FileLog::use_instance().open_file(path.c_str()));
 	EXPECT_EQ(1u, read_lines(path).size());
@@ -492,25 +481,19 @@ TEST_F(LogTest, ThreadsLoseNoLine)
 	const int nbr_threads = 4;
 	const int nbr_lines = 400;
 	std::vector<std::thread> threads;
-	for (int t = 0; t < nbr_threads; ++t)
-	{
-		threads.emplace_back([t] () {
-			for (int i = 0; i < nbr_lines; ++i)
-			{
-				if ((i & 1) == 0)
-				{
+	for (int t = 0; t < nbr_threads; ++t) {
+		threads.emplace_back([t]() {
+			for (int i = 0; i < nbr_lines; ++i) {
+				if ((i & 1) == 0) {
 					QLOG_INFO("thread %1% line %2%", t, i);
-				}
-				else
-				{
+				} else {
 					FileLog::use_instance().write_cache(
 						("thread " + std::to_string(t) + " line " + std::to_string(i)).c_str(), "", -1);
 				}
 			}
 		});
 	}
-	for (auto& th : threads)
-	{
+	for (auto& th : threads) {
 		th.join();
 	}
 	FileLog::use_instance().flush();
@@ -518,8 +501,7 @@ TEST_F(LogTest, ThreadsLoseNoLine)
 	ASSERT_EQ(1u + nbr_threads * nbr_lines, l.size());
 	std::set<long> ords;
 	std::set<std::string> seen;
-	for (size_t i = 1; i < l.size(); ++i)
-	{
+	for (size_t i = 1; i < l.size(); ++i) {
 		ords.insert(ord_of(l[i]));
 		const size_t pos = l[i].find("thread ");
 		ASSERT_NE(std::string::npos, pos) << l[i];
@@ -535,8 +517,7 @@ TEST(LogFile, EndsWithLogEndedAtExit)
 	const std::string path = tmp.file("exit.txt");
 	const pid_t pid = ::fork();
 	ASSERT_GE(pid, 0);
-	if (pid == 0)
-	{
+	if (pid == 0) {
 		quarnel::odbg::LogMgr::create_as_util();
 		const int rc = FileLog::use_instance().open_file(path.c_str());
 		QLOG_INFO("about to exit");
@@ -557,29 +538,24 @@ TEST(DebugLog, FirstUseFromManyThreadsMakesOneInstance)
 	// In a fresh process, where nothing has made the instance yet.
 	const pid_t pid = ::fork();
 	ASSERT_GE(pid, 0);
-	if (pid == 0)
-	{
-		std::atomic<bool> go { false };
+	if (pid == 0) {
+		std::atomic<bool> go{false};
 		std::vector<DebugLog*> got(8, nullptr);
 		std::vector<std::thread> threads;
-		for (size_t i = 0; i < got.size(); ++i)
-		{
-			threads.emplace_back([&, i] () {
-				while (! go.load())
-				{
+		for (size_t i = 0; i < got.size(); ++i) {
+			threads.emplace_back([&, i]() {
+				while (!go.load()) {
 					continue;
 				}
 				got[i] = &DebugLog::use_instance();
 			});
 		}
 		go.store(true);
-		for (auto& t : threads)
-		{
+		for (auto& t : threads) {
 			t.join();
 		}
 		bool same = true;
-		for (DebugLog* p : got)
-		{
+		for (DebugLog* p : got) {
 			same = same && (p == got[0]) && p->get_mode() == DebugLog::Mode_UTIL;
 		}
 		std::_Exit(same ? 0 : 1);
@@ -593,10 +569,13 @@ TEST(DebugLog, FirstUseFromManyThreadsMakesOneInstance)
 TEST(DebugLog, EscapeSlash)
 {
 	const std::pair<std::string, std::string> cases[] = {
-		{ "a/b//c", "a//b////c" }, { "", "" }, { "/", "//" }, { "abc", "abc" }, { "//", "////" },
+		{"a/b//c", "a//b////c"},
+		{"", ""},
+		{"/", "//"},
+		{"abc", "abc"},
+		{"//", "////"},
 	};
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		std::string s = c.first;
 		DebugLog::escape_slash(s);
 		EXPECT_EQ(c.second, s) << c.first;
@@ -608,7 +587,7 @@ TEST_F(LogTest, SlashTextBackEnds)
 	DebugLog::create_as_analog_util();
 	EXPECT_EQ(DebugLog::Mode_ANALOG_UTIL, DebugLog::use_instance().get_mode());
 	DebugLog::use_instance().write(LogLevel_INFO, "m/x", "s/y", "F/z", 12);
-	EXPECT_EQ((Fields { "main/;INFO/;m//x/;s//y/;F/z/;12", "" }), check_stamp(lines().back()));
+	EXPECT_EQ((Fields{"main/;INFO/;m//x/;s//y/;F/z/;12", ""}), check_stamp(lines().back()));
 
 	DebugLog::create_as_analog_printf();
 	::testing::internal::CaptureStdout();
@@ -645,8 +624,7 @@ TEST_F(LogTest, ProfilerBackEndCachesExpandedRecords)
 
 namespace {
 
-struct Forwarded
-{
+struct Forwarded {
 	std::string name, msg, src, func;
 	int32_t level = 0, line = 0, cached = -1;
 	int calls = 0;
@@ -682,14 +660,14 @@ TEST_F(LogTest, ForwardingAndReceivingRecords)
 	EXPECT_EQ("C", forwarded.msg);
 	EXPECT_EQ(6, forwarded.line);
 	EXPECT_EQ(1, forwarded.cached);
-	DebugLog::ForwardedRecord rec { "host", 3, "fw", "src", "fn", 8, 0 };
-	EXPECT_EQ(42, DebugLog::execute_command(1, &rec));   // mode 8 passes it on
+	DebugLog::ForwardedRecord rec{"host", 3, "fw", "src", "fn", 8, 0};
+	EXPECT_EQ(42, DebugLog::execute_command(1, &rec));  // mode 8 passes it on
 	EXPECT_EQ("host", forwarded.name);
 
 	// The receiving end in file mode writes the record under its sender's name.
 	DebugLog::create_as_util();
 	EXPECT_EQ(0, DebugLog::execute_command(1, &rec));
-	EXPECT_EQ((Fields { "host", "WARNING", "fw", "src", "fn", "8", "" }), check_stamp(lines().back()));
+	EXPECT_EQ((Fields{"host", "WARNING", "fw", "src", "fn", "8", ""}), check_stamp(lines().back()));
 	rec.cached_flag = 1;
 	rec.msg = "cached";
 	EXPECT_EQ(0, DebugLog::execute_command(1, &rec));

@@ -19,8 +19,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using quarnel::odbg::ProfilerClient;
 using platform::carbon_events::EventLoop;
+using quarnel::odbg::ProfilerClient;
 typedef std::vector<unsigned char> Bytes;
 
 // A function with a symbol of its own, for the symbol table test.
@@ -33,16 +33,14 @@ namespace {
 
 void put32(Bytes& b, uint32_t v)
 {
-	for (int s = 24; s >= 0; s -= 8)
-	{
+	for (int s = 24; s >= 0; s -= 8) {
 		b.push_back(static_cast<unsigned char>(v >> s));
 	}
 }
 
 void put64(Bytes& b, uint64_t v)
 {
-	for (int s = 56; s >= 0; s -= 8)
-	{
+	for (int s = 56; s >= 0; s -= 8) {
 		b.push_back(static_cast<unsigned char>(v >> s));
 	}
 }
@@ -73,15 +71,12 @@ Bytes cache_of(const ProfilerClient& c)
 bool split_records(const Bytes& b, std::vector<Bytes>& out)
 {
 	size_t pos = 0;
-	while (pos < b.size())
-	{
-		if (b.size() - pos < 5)
-		{
+	while (pos < b.size()) {
+		if (b.size() - pos < 5) {
 			return false;
 		}
 		const uint32_t len = get32(b, pos);
-		if (len < 5 || len > b.size() - pos)
-		{
+		if (len < 5 || len > b.size() - pos) {
 			return false;
 		}
 		out.emplace_back(b.begin() + pos, b.begin() + pos + len);
@@ -91,8 +86,7 @@ bool split_records(const Bytes& b, std::vector<Bytes>& out)
 }
 
 // The profiling server's end, on loopback.
-class TestServer
-{
+class TestServer {
 public:
 	TestServer()
 	{
@@ -110,8 +104,7 @@ public:
 	}
 	~TestServer()
 	{
-		if (_conn_fd >= 0)
-		{
+		if (_conn_fd >= 0) {
 			::close(_conn_fd);
 		}
 		::close(_listen_fd);
@@ -123,40 +116,39 @@ public:
 	bool pump_until(const std::function<bool()>& done, double timeout = 5.0)
 	{
 		const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-		while (std::chrono::steady_clock::now() < end)
-		{
+		while (std::chrono::steady_clock::now() < end) {
 			EventLoop::use_current().run_once(0.002);
-			if (_conn_fd < 0)
-			{
-				pollfd p { _listen_fd, POLLIN, 0 };
-				if (::poll(&p, 1, 0) > 0)
-				{
+			if (_conn_fd < 0) {
+				pollfd p{_listen_fd, POLLIN, 0};
+				if (::poll(&p, 1, 0) > 0) {
 					_conn_fd = ::accept4(_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
 				}
 			}
-			if (_conn_fd >= 0)
-			{
+			if (_conn_fd >= 0) {
 				unsigned char buf[65536];
-				for (;;)
-				{
+				for (;;) {
 					const ssize_t n = ::recv(_conn_fd, buf, sizeof(buf), MSG_DONTWAIT);
-					if (n <= 0)
-					{
+					if (n <= 0) {
 						break;
 					}
 					received.insert(received.end(), buf, buf + n);
 				}
 			}
-			if (done())
-			{
+			if (done()) {
 				return true;
 			}
 		}
 		return done();
 	}
-	bool pump_until_size(size_t n) { return pump_until([&] () { return received.size() >= n; }); }
+	bool pump_until_size(size_t n)
+	{
+		return pump_until([&]() { return received.size() >= n; });
+	}
 	// Runs the loop for a while, collecting whatever arrives.
-	void pump_for(double seconds) { pump_until([] () { return false; }, seconds); }
+	void pump_for(double seconds)
+	{
+		pump_until([]() { return false; }, seconds);
+	}
 
 	void send(const Bytes& b) { ASSERT_EQ(static_cast<ssize_t>(b.size()), ::send(_conn_fd, b.data(), b.size(), 0)); }
 
@@ -170,8 +162,7 @@ private:
 
 }  // namespace
 
-struct RecordCase
-{
+struct RecordCase {
 	const char* what;
 	std::function<void(ProfilerClient&)> write;
 	std::function<Bytes()> expected;
@@ -180,21 +171,20 @@ struct RecordCase
 TEST(ProfilerClient, RecordLayouts)
 {
 	const RecordCase cases[] = {
-		{ "function entry: 17 bytes",
-		  [] (ProfilerClient& c) { c.notify_func_enter(reinterpret_cast<void*>(0x12345678), 0x0102030405060708ull); },
-		  [] () { return Bytes { 0, 0, 0, 17, 4, 0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8 }; } },
-		{ "function exit",
-		  [] (ProfilerClient& c) { c.notify_func_exit(reinterpret_cast<void*>(0xABCDEF01), 5); },
-		  [] () { return Bytes { 0, 0, 0, 17, 5, 0xAB, 0xCD, 0xEF, 0x01, 0, 0, 0, 0, 0, 0, 0, 5 }; } },
-		{ "argument items",
-		  [] (ProfilerClient& c) { c.write_cache_protocol(9); c.add_arg(int8_t(-2)); c.add_arg("hi"); c.end_arg(); },
-		  [] () { Bytes b { 0, 0, 0, 15, 9, 1, 0xFE, 15 }; put_text(b, "hi"); b.push_back(0); return b; } },
-		{ "integers are big-endian",
-		  [] (ProfilerClient& c) { c.write_cache_protocol(8); c.write_cache_16(0x0102); c.write_cache_8(3); c.write_end_cache_protocol(); },
-		  [] () { return Bytes { 0, 0, 0, 8, 8, 1, 2, 3 }; } },
+		{"function entry: 17 bytes",
+	     [](ProfilerClient& c) { c.notify_func_enter(reinterpret_cast<void*>(0x12345678), 0x0102030405060708ull); },
+	     []() { return Bytes{0, 0, 0, 17, 4, 0x12, 0x34, 0x56, 0x78, 1, 2, 3, 4, 5, 6, 7, 8}; }},
+		{"function exit",
+	     [](ProfilerClient& c) { c.notify_func_exit(reinterpret_cast<void*>(0xABCDEF01), 5); },
+	     []() { return Bytes{0, 0, 0, 17, 5, 0xAB, 0xCD, 0xEF, 0x01, 0, 0, 0, 0, 0, 0, 0, 5}; }},
+		{"argument items",
+	     [](ProfilerClient& c) { c.write_cache_protocol(9); c.add_arg(int8_t(-2)); c.add_arg("hi"); c.end_arg(); },
+	     []() { Bytes b { 0, 0, 0, 15, 9, 1, 0xFE, 15 }; put_text(b, "hi"); b.push_back(0); return b; }},
+		{"integers are big-endian",
+	     [](ProfilerClient& c) { c.write_cache_protocol(8); c.write_cache_16(0x0102); c.write_cache_8(3); c.write_end_cache_protocol(); },
+	     []() { return Bytes{0, 0, 0, 8, 8, 1, 2, 3}; }},
 	};
-	for (const auto& rc : cases)
-	{
+	for (const auto& rc : cases) {
 		ProfilerClient client;
 		rc.write(client);
 		EXPECT_EQ(rc.expected(), cache_of(client)) << rc.what;
@@ -207,7 +197,7 @@ TEST(ProfilerClient, LogRecordsWithTextsAndWithKeys)
 	client.write_cache_expand(quarnel::odbg::LogLevel_ERROR, "x", "", "", 7, "", "");
 	Bytes b = cache_of(client);
 	ASSERT_EQ(39u, b.size());
-	Bytes head { 0, 0, 0, 39, 2, 2 };
+	Bytes head{0, 0, 0, 39, 2, 2};
 	put_text(head, "x");
 	put_text(head, "");
 	put_text(head, "");
@@ -228,7 +218,7 @@ TEST(ProfilerClient, LogRecordsWithTextsAndWithKeys)
 	EXPECT_NE(k_msg, get32(b, 10));
 	EXPECT_NE(get32(b, 10), get32(b, 14));
 	EXPECT_EQ(12u, get32(b, 18));
-	EXPECT_EQ(k_msg, get32(b, 26));   // the same text again
+	EXPECT_EQ(k_msg, get32(b, 26));  // the same text again
 }
 
 TEST(ProfilerClient, CacheNeverOverruns)
@@ -236,8 +226,7 @@ TEST(ProfilerClient, CacheNeverOverruns)
 	// Without a connection nothing leaves the cache: records that do not fit are dropped
 	// whole and the cache stays a sequence of whole records.
 	ProfilerClient client;
-	for (int i = 0; i < 70000; ++i)
-	{
+	for (int i = 0; i < 70000; ++i) {
 		client.notify_func_enter(nullptr, static_cast<uint64_t>(i));
 	}
 	EXPECT_LE(client.get_cache_pos(), ProfilerClient::CACHE_SIZE);
@@ -268,8 +257,7 @@ TEST(ProfilerClient, FullCacheGoesToTheConnection)
 	ASSERT_TRUE(server.pump_until_size(5));
 	// Three caches' worth between two turns of the loop: nothing may be lost.
 	const int n = 3 * ProfilerClient::CACHE_SIZE / 17;
-	for (int i = 0; i < n; ++i)
-	{
+	for (int i = 0; i < n; ++i) {
 		client.notify_func_enter(reinterpret_cast<void*>(static_cast<uintptr_t>(i)), 0);
 	}
 	EXPECT_LE(client.get_cache_pos(), ProfilerClient::CACHE_SIZE);
@@ -278,8 +266,7 @@ TEST(ProfilerClient, FullCacheGoesToTheConnection)
 	std::vector<Bytes> recs;
 	ASSERT_TRUE(split_records(server.received, recs));
 	ASSERT_EQ(size_t(n) + 1, recs.size());
-	for (int i = 0; i < n; ++i)
-	{
+	for (int i = 0; i < n; ++i) {
 		ASSERT_EQ(static_cast<uint32_t>(i), get32(recs[i + 1], 5)) << i;
 	}
 }
@@ -290,7 +277,7 @@ TEST(ProfilerClient, ConnectSendsHelloThenTheTimerSendsRecords)
 	ProfilerClient client;
 	ASSERT_EQ(0, client.connect(INADDR_LOOPBACK, server.get_port()));
 	ASSERT_TRUE(server.pump_until_size(5));
-	EXPECT_EQ((Bytes { 0, 0, 0, 5, 0 }), server.received);
+	EXPECT_EQ((Bytes{0, 0, 0, 5, 0}), server.received);
 
 	client.write_cache_expand(quarnel::odbg::LogLevel_WARNING, "careful", "a.cpp", "int g()", 3, "main", "");
 	ASSERT_TRUE(server.pump_until_size(5 + 4 + 1 + 1 + 11 + 9 + 11 + 4 + 8 + 4 + 8));
@@ -312,15 +299,15 @@ TEST(ProfilerClient, StringRequestAnsweredOnceWhenComplete)
 	const uint32_t key = get32(server.received, 5 + 6);
 	server.received.clear();
 
-	Bytes part1 { 3 };
+	Bytes part1{3};
 	part1.push_back(static_cast<unsigned char>(key >> 24));
 	server.send(part1);
 	server.pump_for(0.05);
 	EXPECT_TRUE(server.received.empty());
 
-	server.send(Bytes { static_cast<unsigned char>(key >> 16), static_cast<unsigned char>(key >> 8),
-	                    static_cast<unsigned char>(key) });
-	Bytes expected { 0, 0, 0, 0, 3 };
+	server.send(Bytes{static_cast<unsigned char>(key >> 16), static_cast<unsigned char>(key >> 8),
+	                  static_cast<unsigned char>(key)});
+	Bytes expected{0, 0, 0, 0, 3};
 	put32(expected, key);
 	put_text(expected, "hello there");
 	expected[3] = static_cast<unsigned char>(expected.size());
@@ -338,13 +325,13 @@ TEST(ProfilerClient, StringRequestForAKeyNeverSentIsNotAnswered)
 	server.received.clear();
 	// Raw addresses of this process, and keys the client never gave.
 	const uintptr_t addr = reinterpret_cast<uintptr_t>("secret");
-	Bytes req { 3 };
+	Bytes req{3};
 	put32(req, static_cast<uint32_t>(addr));
 	req.push_back(3);
 	put32(req, 0);
 	req.push_back(3);
 	put32(req, 12345);
-	req.push_back(0x42);   // not a request: skipped
+	req.push_back(0x42);  // not a request: skipped
 	server.send(req);
 	server.pump_for(0.1);
 	EXPECT_TRUE(server.received.empty());
@@ -359,11 +346,11 @@ TEST(ProfilerClient, TimeRequestSetsTheTimeBase)
 	ASSERT_EQ(0, client.connect(INADDR_LOOPBACK, server.get_port()));
 	ASSERT_TRUE(server.pump_until_size(5));
 	const uint64_t host_time = 0x0123456789000000ull;
-	Bytes req { 7 };
+	Bytes req{7};
 	put64(req, host_time);
 	server.send(req);
 	const uint64_t t0 = ProfilerClient::get_abs_time();
-	ASSERT_TRUE(server.pump_until([&] () { return client.get_time_offset() != 0; }));
+	ASSERT_TRUE(server.pump_until([&]() { return client.get_time_offset() != 0; }));
 	client.notify_func_enter(nullptr, ProfilerClient::get_abs_time());
 	const uint64_t elapsed = ProfilerClient::get_abs_time() - t0;
 	const Bytes b = cache_of(client);
@@ -373,8 +360,7 @@ TEST(ProfilerClient, TimeRequestSetsTheTimeBase)
 	EXPECT_LE(t, host_time + elapsed);
 }
 
-struct NmLineCase
-{
+struct NmLineCase {
 	const char* line;
 	bool kept;
 	uint32_t address;
@@ -384,40 +370,38 @@ struct NmLineCase
 TEST(ProfilerClient, NmLines)
 {
 	const NmLineCase cases[] = {
-		{ "_Z1fi T 4096 14", true, 4096, "f(int)" },
-		{ "_ZN5quarn3Foo3barEv S 77 1", true, 77, "quarn::Foo::bar()" },
-		{ "_ZN5quarn3Foo3barEv s 0000000078 1", true, 78, "quarn::Foo::bar()" },
-		{ "_main T 4096 12", false, 0, nullptr },         // not a mangled name
-		{ "main T 4096 12", false, 0, nullptr },
-		{ "_Z1fi U", false, 0, nullptr },
-		{ "_Z1fi D 4096 4", false, 0, nullptr },
-		{ "_Z1fi t 4096 4", false, 0, nullptr },
-		{ "_ZNSt6vectorIiSaIiEE9push_backERKi T 5 5", false, 0, nullptr },   // std::
-		{ "_ZTV3Foo T 5 5", false, 0, nullptr },          // vtable
-		{ "_ZGVZ1fvE1x T 5 5", false, 0, nullptr },       // guard variable
-		{ "_Z1fi.eh T 5 5", false, 0, nullptr },
-		{ "_Z1fi T x5 5", false, 0, nullptr },
-		{ "", false, 0, nullptr },
+		{"_Z1fi T 4096 14", true, 4096, "f(int)"},
+		{"_ZN5quarn3Foo3barEv S 77 1", true, 77, "quarn::Foo::bar()"},
+		{"_ZN5quarn3Foo3barEv s 0000000078 1", true, 78, "quarn::Foo::bar()"},
+		{"_main T 4096 12", false, 0, nullptr},  // not a mangled name
+		{"main T 4096 12", false, 0, nullptr},
+		{"_Z1fi U", false, 0, nullptr},
+		{"_Z1fi D 4096 4", false, 0, nullptr},
+		{"_Z1fi t 4096 4", false, 0, nullptr},
+		{"_ZNSt6vectorIiSaIiEE9push_backERKi T 5 5", false, 0, nullptr},  // std::
+		{"_ZTV3Foo T 5 5", false, 0, nullptr},  // vtable
+		{"_ZGVZ1fvE1x T 5 5", false, 0, nullptr},  // guard variable
+		{"_Z1fi.eh T 5 5", false, 0, nullptr},
+		{"_Z1fi T x5 5", false, 0, nullptr},
+		{"", false, 0, nullptr},
 	};
 	// Each kept symbol is sent at once.
 	TestServer server;
 	ProfilerClient client;
 	ASSERT_EQ(0, client.connect(INADDR_LOOPBACK, server.get_port()));
 	ASSERT_TRUE(server.pump_until_size(5));
-	for (const auto& c : cases)
-	{
+	for (const auto& c : cases) {
 		server.received.clear();
 		std::map<uint32_t, std::string> symbols;
 		EXPECT_EQ(c.kept, client.parse_line(symbols, c.line)) << c.line;
-		if (! c.kept)
-		{
+		if (!c.kept) {
 			EXPECT_TRUE(symbols.empty()) << c.line;
 			server.pump_for(0.01);
 			EXPECT_TRUE(server.received.empty()) << c.line;
 			continue;
 		}
 		EXPECT_EQ(c.name, symbols[c.address]) << c.line;
-		Bytes expected { 0, 0, 0, 0, 6 };
+		Bytes expected{0, 0, 0, 0, 6};
 		put32(expected, c.address);
 		put_text(expected, c.name);
 		put32(expected, 0);
@@ -444,7 +428,7 @@ TEST(ProfilerClient, SymbolTableOfThisProgram)
 	client.set_module_path(std::filesystem::read_symlink("/proc/self/exe").string());
 	ASSERT_EQ(0, client.connect(INADDR_LOOPBACK, server.get_port()));
 	ASSERT_TRUE(server.pump_until_size(5));
-	server.send(Bytes { 6 });
+	server.send(Bytes{6});
 
 	Dl_info info;
 	ASSERT_NE(0, ::dladdr(reinterpret_cast<void*>(&vortigan_profiler_marker), &info));
@@ -453,17 +437,14 @@ TEST(ProfilerClient, SymbolTableOfThisProgram)
 	const std::string expected_name = "vortigan_profiler_marker(int)";
 
 	bool found = false;
-	server.pump_until([&] () {
+	server.pump_until([&]() {
 		std::vector<Bytes> recs;
-		if (! split_records(server.received, recs))
-		{
+		if (!split_records(server.received, recs)) {
 			return false;
 		}
-		for (const auto& r : recs)
-		{
+		for (const auto& r : recs) {
 			if (r[4] == 6 && get32(r, 9) == expected_name.size()
-			    && std::string(r.begin() + 13, r.begin() + 13 + expected_name.size()) == expected_name)
-			{
+			    && std::string(r.begin() + 13, r.begin() + 13 + expected_name.size()) == expected_name) {
 				EXPECT_EQ(expected_addr, get32(r, 5));
 				found = true;
 			}
@@ -485,8 +466,7 @@ TEST(ProfilerClient, ModulePathIsNeverACommand)
 		"`touch " + marker + "`",
 		"-h; touch " + marker,
 	};
-	for (const auto& p : paths)
-	{
+	for (const auto& p : paths) {
 		ProfilerClient client;
 		client.set_module_path(p);
 		client.request_symbol_table();
@@ -494,7 +474,7 @@ TEST(ProfilerClient, ModulePathIsNeverACommand)
 		EXPECT_EQ(0, client.get_cache_pos());
 	}
 	// exec hands arguments over as they are.
-	EXPECT_EQ("a b;c $(x)\n", ProfilerClient::exec({ "/bin/echo", "a b;c", "$(x)" }));
+	EXPECT_EQ("a b;c $(x)\n", ProfilerClient::exec({"/bin/echo", "a b;c", "$(x)"}));
 }
 
 TEST(ProfilerClient, ServerClosingEndsTheConnection)
@@ -506,12 +486,11 @@ TEST(ProfilerClient, ServerClosingEndsTheConnection)
 		ASSERT_TRUE(server.pump_until_size(5));
 	}
 	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-	while (client.is_connected() && std::chrono::steady_clock::now() < end)
-	{
+	while (client.is_connected() && std::chrono::steady_clock::now() < end) {
 		EventLoop::use_current().run_once(0.01);
 	}
 	EXPECT_FALSE(client.is_connected());
-	client.notify_func_enter(nullptr, 0);   // still fine to write into the cache
+	client.notify_func_enter(nullptr, 0);  // still fine to write into the cache
 	EXPECT_EQ(17, client.get_cache_pos());
 }
 
@@ -521,7 +500,7 @@ extern "C" void __cyg_profile_func_exit(void* function, void* call_site);
 TEST(ProfilerClient, HooksReportModuleRelativeAddresses)
 {
 	ProfilerClient& prof = ProfilerClient::use_instance(nullptr, 0, 0);
-	ASSERT_NE(0, quarnel::odbg::profile);   // counted when the module was loaded
+	ASSERT_NE(0, quarnel::odbg::profile);  // counted when the module was loaded
 	void* fn = reinterpret_cast<void*>(&vortigan_profiler_marker);
 	Dl_info info;
 	ASSERT_NE(0, ::dladdr(fn, &info));

@@ -20,8 +20,7 @@ using quarnel::sys::RemoteMessagePortImpl;
 namespace {
 
 // The receiving end, as a log viewer opens it.
-class Receiver
-{
+class Receiver {
 public:
 	explicit Receiver(const std::string& name)
 	{
@@ -30,13 +29,10 @@ public:
 		std::memset(&addr, 0, sizeof(addr));
 		addr.sun_family = AF_UNIX;
 		socklen_t len;
-		if (name[0] == '/')
-		{
+		if (name[0] == '/') {
 			std::memcpy(addr.sun_path, name.data(), name.size());
 			len = offsetof(sockaddr_un, sun_path) + name.size() + 1;
-		}
-		else
-		{
+		} else {
 			std::memcpy(addr.sun_path + 1, name.data(), name.size());
 			len = offsetof(sockaddr_un, sun_path) + 1 + name.size();
 		}
@@ -45,8 +41,7 @@ public:
 	~Receiver() { close(); }
 	void close()
 	{
-		if (_fd >= 0)
-		{
+		if (_fd >= 0) {
 			::close(_fd);
 			_fd = -1;
 		}
@@ -57,8 +52,7 @@ public:
 	{
 		char buf[4096];
 		const ssize_t n = ::recv(_fd, buf, sizeof(buf), MSG_DONTWAIT);
-		if (n >= 0)
-		{
+		if (n >= 0) {
 			msg.assign(buf, static_cast<size_t>(n));
 		}
 		return n;
@@ -77,9 +71,8 @@ std::string unique_name(const char* what)
 size_t count_open_fds()
 {
 	size_t n = 0;
-	for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-	{
-		(void) e;
+	for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+		(void)e;
 		++n;
 	}
 	return n;
@@ -94,17 +87,13 @@ TEST(RemoteMessagePort, PortNobodyOpenedThrows)
 		unique_name("nobody"),
 		tmp.file("no-such-port"),
 		"",
-		std::string(200, 'x'),   // longer than any socket name
+		std::string(200, 'x'),  // longer than any socket name
 	};
-	for (const auto& name : names)
-	{
-		try
-		{
+	for (const auto& name : names) {
+		try {
 			RemoteMessagePort port(name);
 			ADD_FAILURE() << "no exception for '" << name << "'";
-		}
-		catch (const std::runtime_error& e)
-		{
+		} catch (const std::runtime_error& e) {
 			EXPECT_STREQ("Could not create message port", e.what());
 		}
 	}
@@ -113,16 +102,15 @@ TEST(RemoteMessagePort, PortNobodyOpenedThrows)
 TEST(RemoteMessagePort, DeliversWholeMessagesByNameAndByPath)
 {
 	TempDir tmp;
-	const std::string names[] = { unique_name("deliver"), tmp.file("port") };
-	for (const auto& name : names)
-	{
+	const std::string names[] = {unique_name("deliver"), tmp.file("port")};
+	for (const auto& name : names) {
 		Receiver rx(name);
 		ASSERT_TRUE(rx.is_bound()) << name;
 		RemoteMessagePort port(name);
 
-		unsigned char hello[] = { 'h', 'e', 'l', 'l', 'o', 0, 1 };
+		unsigned char hello[] = {'h', 'e', 'l', 'l', 'o', 0, 1};
 		EXPECT_EQ(0, port.send(hello, 7, 10.0));
-		EXPECT_EQ(0, port.send(nullptr, 0, 10.0));   // an empty message is still a message
+		EXPECT_EQ(0, port.send(nullptr, 0, 10.0));  // an empty message is still a message
 		EXPECT_EQ(0, port.send(hello, 2, 0.0));
 
 		std::string msg;
@@ -132,7 +120,7 @@ TEST(RemoteMessagePort, DeliversWholeMessagesByNameAndByPath)
 		EXPECT_EQ("", msg);
 		ASSERT_EQ(2, rx.receive(msg));
 		EXPECT_EQ("he", msg);
-		EXPECT_EQ(-1, rx.receive(msg));   // nothing more
+		EXPECT_EQ(-1, rx.receive(msg));  // nothing more
 	}
 }
 
@@ -148,8 +136,7 @@ TEST(RemoteMessagePort, FailuresReturnStatus)
 
 	// A receiver that never reads: the send times out once its queue is full.
 	int32_t status = 0;
-	for (int i = 0; i < 100000 && status == 0; ++i)
-	{
+	for (int i = 0; i < 100000 && status == 0; ++i) {
 		status = port.send(&b, 1, 0.005);
 	}
 	EXPECT_EQ(RemoteMessagePortImpl::Status_SEND_TIMEOUT, status);

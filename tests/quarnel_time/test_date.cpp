@@ -19,8 +19,7 @@ using quarnel::util::Date;
 namespace {
 
 // Sets TZ for one test and restores it.
-class ZoneGuard
-{
+class ZoneGuard {
 public:
 	explicit ZoneGuard(const char* tz)
 	{
@@ -32,8 +31,10 @@ public:
 	}
 	~ZoneGuard()
 	{
-		if (_had) ::setenv("TZ", _old.c_str(), 1);
-		else ::unsetenv("TZ");
+		if (_had)
+			::setenv("TZ", _old.c_str(), 1);
+		else
+			::unsetenv("TZ");
 		::tzset();
 	}
 
@@ -73,7 +74,10 @@ void expect_date(const Date& d, int y, int mo, int da, int h, int mi, double s)
 
 TEST(Date, LeapYearsAndMonthLengths)
 {
-	struct Case { int year; bool leap; };
+	struct Case {
+		int year;
+		bool leap;
+	};
 	const Case cases[] = {{2000, true}, {1900, false}, {2008, true}, {0, true}, {-4, true}, {-100, false}, {2009, false}};
 	for (const auto& c : cases) EXPECT_EQ(c.leap, Date::is_bissextile_year(c.year)) << c.year;
 	EXPECT_EQ(29, Date::get_days_per_month(2008, 1));
@@ -109,7 +113,10 @@ TEST(Date, TextFormAndParser)
 	EXPECT_EQ("Thu Mar 01 00:00:00 0001", printed(Date(1, 2, 0, 0, 0, 0)));
 	expect_date(Date("xxx Feb 29 23:59:59 2008"), 2008, 1, 28, 23, 59, 59.0);  // the weekday is not read
 
-	struct Case { const char* text; const char* error; };
+	struct Case {
+		const char* text;
+		const char* error;
+	};
 	const Case cases[] = {
 		{"Sun Feb 29 00:00:00 2009", "Invalid day."},
 		{"Sun Feb 00 00:00:00 2009", "Invalid day."},
@@ -139,7 +146,7 @@ TEST(Date, AddTimeNormalises)
 		{Date(2008, 11, 30, 23, 0, 0), 0, 0, 0, 1, 0, 0, Date(2009, 0, 0, 0, 0, 0)},
 		{Date(2008, 11, 30, 23, 0, 0), 0, 0, 0, 25, 0, 0, Date(2009, 0, 1, 0, 0, 0)},
 		{Date(2009, 0, 0, 0, 0, 0), 0, 0, 0, 0, 0, -1, Date(2008, 11, 30, 23, 59, 59)},
-		{Date(2009, 0, 30, 0, 0, 0), 0, 1, 0, 0, 0, 0, Date(2009, 2, 2, 0, 0, 0)},   // 31 Jan + 1 month
+		{Date(2009, 0, 30, 0, 0, 0), 0, 1, 0, 0, 0, 0, Date(2009, 2, 2, 0, 0, 0)},  // 31 Jan + 1 month
 		{Date(2008, 0, 30, 0, 0, 0), 0, 1, 0, 0, 0, 0, Date(2008, 2, 1, 0, 0, 0)},
 		{Date(2009, 5, 14, 12, 30, 0), 1, -7, 0, 0, -90, 0, Date(2009, 10, 14, 11, 0, 0)},
 		{Date(2009, 0, 0, 0, 0, 0), 0, 0, -1, 0, 0, 0, Date(2008, 11, 30, 0, 0, 0)},

@@ -34,7 +34,7 @@ TEST(MidiFile, TempoMapRunningStatusAndMerge)
 	vlq(t1, 0);
 	t1.insert(t1.end(), {0xC0, 5});
 	vlq(t1, 0);
-	t1.insert(t1.end(), {0xF0, 0x02, 0x01, 0xF7});   // system-exclusive is skipped
+	t1.insert(t1.end(), {0xF0, 0x02, 0x01, 0xF7});  // system-exclusive is skipped
 	vlq(t1, 0);
 	t1.insert(t1.end(), {0xFF, 0x2F, 0x00});
 
@@ -43,10 +43,10 @@ TEST(MidiFile, TempoMapRunningStatusAndMerge)
 	const std::vector<MidiMessage> m = mf.render_messages(1000.0);
 	ASSERT_EQ(m.size(), 4u);
 	EXPECT_EQ(m[0]._sample, 0);
-	EXPECT_EQ(m[1]._sample, 500);      // 480 ticks at 120 bpm
+	EXPECT_EQ(m[1]._sample, 500);  // 480 ticks at 120 bpm
 	EXPECT_EQ(m[1]._data[0], 0x90);
 	EXPECT_EQ(m[1]._data[2], 0);
-	EXPECT_EQ(m[2]._sample, 1500);     // then 480 ticks at 60 bpm
+	EXPECT_EQ(m[2]._sample, 1500);  // then 480 ticks at 60 bpm
 	EXPECT_EQ(m[2]._data[0], 0xB0);
 	EXPECT_EQ(m[3]._len, 2);
 	EXPECT_EQ(m[3]._data[1], 5);
@@ -106,7 +106,7 @@ TEST(MidiFile, LongTempoMapsTakeOnePass)
 	double sec = 0;
 	uint32_t us = 500000;
 	for (int k = 0; k < n; ++k) {
-		sec += double(1) * us / (1e6 * 96);   // the tick before event k
+		sec += double(1) * us / (1e6 * 96);  // the tick before event k
 		us = 400000 + uint32_t(k % 7) * 25000;
 		if (k % 9973 == 0 || k == n - 1) {
 			EXPECT_EQ(m[size_t(k)]._sample, MidiFile::seconds_to_sample(sec, 48000.0)) << k;

@@ -34,8 +34,8 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"-q", "-h"}, "", "unknown option \"-q\""},
 		{{"--list-programs"}, "", "unknown option \"--list-programs\""},
 		{{"--list-params", "--snapshot", "s.png"},
-			"--snapshot shows the editor after a render: give an input and an output file",
-			"unknown option \"--list-params\""},
+	     "--snapshot shows the editor after a render: give an input and an output file",
+	     "unknown option \"--list-params\""},
 		{{"--format", "mp3"}, "unknown output format \"mp3\" (wav, aiff or flac)", "unknown option \"--format\""},
 		{{"--tail", "1", "-h"}, "", "unknown option \"--tail\""},
 		{{"--out", "o.wav", "a.wav"}, "unknown option \"--out\"", ""},
@@ -43,10 +43,8 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"--seconds", "2", "-h"}, "unknown option \"--seconds\"", ""},
 		{{"--bundle"}, "option --bundle needs a value", "option --bundle needs a value"},
 		{{"-s", "foo"}, "--set needs NAME=VALUE, got \"foo\"", "--set needs NAME=VALUE, got \"foo\""},
-		{{"--block", "0", "-h"}, "--block needs a whole number from 1 to 65536, got \"0\"",
-			"--block needs a whole number from 1 to 65536, got \"0\""},
-		{{"--block", "512.0", "-h"}, "--block needs a whole number from 1 to 65536, got \"512.0\"",
-			"--block needs a whole number from 1 to 65536, got \"512.0\""},
+		{{"--block", "0", "-h"}, "--block needs a whole number from 1 to 65536, got \"0\"", "--block needs a whole number from 1 to 65536, got \"0\""},
+		{{"--block", "512.0", "-h"}, "--block needs a whole number from 1 to 65536, got \"512.0\"", "--block needs a whole number from 1 to 65536, got \"512.0\""},
 		{{"--block", "65536", "-h"}, "", ""},
 		{{"-x"}, "unknown option \"-x\"", "unknown option \"-x\""},
 	};
@@ -65,9 +63,7 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 TEST(RenderOptions, TheEditorsOptionsLandWhereTheRendererReadsThem)
 {
 	RenderOptions o;
-	ASSERT_EQ(parse(o, Tool::EDIT, {"-p", "Warm", "-b", "x.pbk", "--load-state", "in.state", "-s", "Master Vol=0",
-		"--hq", "-m", "m.mid", "--block", "64", "--bundle", "dir", "--save-state", "out.state", "--out", "o.wav",
-		"--seconds", "2.5", "a.wav"}), "");
+	ASSERT_EQ(parse(o, Tool::EDIT, {"-p", "Warm", "-b", "x.pbk", "--load-state", "in.state", "-s", "Master Vol=0", "--hq", "-m", "m.mid", "--block", "64", "--bundle", "dir", "--save-state", "out.state", "--out", "o.wav", "--seconds", "2.5", "a.wav"}), "");
 	EXPECT_EQ(o._program, "Warm");
 	EXPECT_EQ(o._bank_path, "x.pbk");
 	EXPECT_EQ(o._load_state, "in.state");

@@ -26,8 +26,7 @@ class SafeFileTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		dir = fs::temp_directory_path() / ("vortigan_safefile_" + std::to_string(::getpid()) + "_"
-			+ ::testing::UnitTest::GetInstance()->current_test_info()->name());
+		dir = fs::temp_directory_path() / ("vortigan_safefile_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		fs::remove_all(dir);
 		fs::create_directories(dir);
 	}
@@ -96,7 +95,7 @@ TEST_F(SafeFileTest, TargetsThatAreNotRegularFilesAreRefusedAndKept)
 	EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
 	EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
 	EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder", "plain", "to_fd1", "to_fifo", "to_folder",
-		"to_null", "to_to_null"}));
+	                                             "to_null", "to_to_null"}));
 
 	// A link to a regular file, and one that points nowhere, are replaced by the new file; the
 	// file linked to stays as it was.
@@ -135,7 +134,7 @@ TEST_F(SafeFileTest, TheNewFileTakesTheOldOnesMode)
 	const mode_t old_mask = ::umask(022);
 	const struct {
 		const char* name;
-		mode_t mode;   // 0: no file there before
+		mode_t mode;  // 0: no file there before
 	} case_arr[] = {{"private", 0600}, {"group", 0640}, {"open", 0666}, {"readonly", 0444}, {"new", 0}};
 	for (const auto& c : case_arr) {
 		if (c.mode != 0) {
@@ -191,7 +190,7 @@ TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsRefused)
 		::close(fds[0]);
 		std::string report;
 		if (::geteuid() == 0
-			&& (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+		    && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
 			report = "skip";
 		} else {
 			const std::string refused = write_file_safely(p("theirs"), {'x'}, "output file");
@@ -230,7 +229,7 @@ TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsRefused)
 // What the sync calls saw: the object synced and what the target held at that moment.
 struct SyncSeen {
 	bool folder;
-	std::string synced_text;   // the file's bytes when a file was synced
+	std::string synced_text;  // the file's bytes when a file was synced
 	std::string target_text;
 };
 std::vector<SyncSeen> g_sync_seen;

@@ -84,7 +84,8 @@ Result finish(Running& running, int timeout_s)
 	char buf[4096];
 	for (;;) {
 		const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-			deadline - std::chrono::steady_clock::now()).count();
+							  deadline - std::chrono::steady_clock::now())
+		                      .count();
 		if (left <= 0) {
 			// A safety net only: a run that hangs is a failure, not a wait.
 			kill(running.pid, SIGKILL);
@@ -185,7 +186,7 @@ void write_float_wav(const std::string& path, uint32_t rate, const std::vector<s
 	tag("WAVE");
 	tag("fmt ");
 	le32(16);
-	le16(3);   // IEEE float
+	le16(3);  // IEEE float
 	le16(nbr_chn);
 	le32(rate);
 	le32(uint32_t(uint64_t(rate) * nbr_chn * 4));

@@ -13,17 +13,17 @@
 namespace render_e2e {
 
 struct Result {
-	int code = -1;            // exit code, -1 when ended by a signal
-	int signal = 0;           // the signal that ended it, or 0
-	bool timed_out = false;   // killed after the run's time limit
-	std::string out;          // standard output and error together
+	int code = -1;  // exit code, -1 when ended by a signal
+	int signal = 0;  // the signal that ended it, or 0
+	bool timed_out = false;  // killed after the run's time limit
+	std::string out;  // standard output and error together
 };
 
 struct RunLimits {
-	uint64_t address_space = 0;   // RLIMIT_AS in bytes; 0: none (never under a sanitizer)
-	uint64_t file_size = 0;       // RLIMIT_FSIZE in bytes; 0: none
-	int timeout_s = 50;           // the child is killed after this
-	std::string cwd;              // the child's working folder; empty: the test's
+	uint64_t address_space = 0;  // RLIMIT_AS in bytes; 0: none (never under a sanitizer)
+	uint64_t file_size = 0;  // RLIMIT_FSIZE in bytes; 0: none
+	int timeout_s = 50;  // the child is killed after this
+	std::string cwd;  // the child's working folder; empty: the test's
 };
 
 Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());
@@ -52,7 +52,7 @@ protected:
 	std::vector<std::string> list_files() const;
 
 	std::filesystem::path dir;
-	std::string input;   // half a second of the demo file, stereo float
+	std::string input;  // half a second of the demo file, stereo float
 };
 
 }  // namespace render_e2e

@@ -72,7 +72,7 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)
 	for (int k = 0; k < nbr && !b.empty(); ++k) {
 		const size_t pos = rng() % b.size();
 		switch (rng() % 6) {
-		case 0:   // a few random bytes
+		case 0:  // a few random bytes
 			for (int i = 0; i < 1 + int(rng() % 8) && pos + size_t(i) < b.size(); ++i) {
 				b[pos + size_t(i)] = uint8_t(rng());
 			}
@@ -85,7 +85,7 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)
 			}
 			break;
 		}
-		case 2:   // cut short
+		case 2:  // cut short
 			b.resize(pos);
 			break;
 		case 3: {  // a stretch repeated
@@ -99,16 +99,15 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)
 			b.erase(b.begin() + long(pos), b.begin() + long(pos + len));
 			break;
 		}
-		default:   // a float turned into NaN, infinity or a huge value
-			{
-				static const uint32_t f_arr[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x7F7FFFFF, 0x00000001};
-				const uint32_t w = f_arr[rng() % 5];
-				const size_t at = pos & ~size_t(3);
-				for (int i = 0; i < 4 && at + size_t(i) < b.size(); ++i) {
-					b[at + size_t(i)] = uint8_t(w >> (24 - 8 * i));
-				}
+		default:  // a float turned into NaN, infinity or a huge value
+		{
+			static const uint32_t f_arr[] = {0x7FC00000, 0x7F800000, 0xFF800000, 0x7F7FFFFF, 0x00000001};
+			const uint32_t w = f_arr[rng() % 5];
+			const size_t at = pos & ~size_t(3);
+			for (int i = 0; i < 4 && at + size_t(i) < b.size(); ++i) {
+				b[at + size_t(i)] = uint8_t(w >> (24 - 8 * i));
 			}
-			break;
+		} break;
 		}
 	}
 	return b;
@@ -117,10 +116,12 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, std::mt19937& rng)
 bool is_user_text(const std::string& s)
 {
 	return s.find("::") == std::string::npos && s.find("basic_") == std::string::npos
-		&& s.find("std::") == std::string::npos && s.find("()") == std::string::npos;
+	       && s.find("std::") == std::string::npos && s.find("()") == std::string::npos;
 }
 
-enum class Kind { BANK, STATE, MIDI };
+enum class Kind { BANK,
+	              STATE,
+	              MIDI };
 
 int env_int(const char* name, int def)
 {
@@ -130,7 +131,8 @@ int env_int(const char* name, int def)
 
 void PrintTo(Kind k, std::ostream* os)
 {
-	*os << (k == Kind::BANK ? "bank" : k == Kind::STATE ? "state" : "MIDI");
+	*os << (k == Kind::BANK ? "bank" : k == Kind::STATE ? "state"
+	                                                    : "MIDI");
 }
 
 class MutatedFile : public RenderE2E, public ::testing::WithParamInterface<Kind> {};
@@ -179,7 +181,7 @@ TEST_P(MutatedFile, FailsCleanlyOrRenders)
 		limits.timeout_s = 30;
 		const Result r = run({p("tiny.wav"), p("o.wav"), "-q", option, p(file)}, limits);
 		const std::string where = std::string(option) + " seed " + std::to_string(seed) + " run "
-			+ std::to_string(i) + ": ";
+		                          + std::to_string(i) + ": ";
 		ASSERT_FALSE(r.timed_out) << where << r.out;
 		ASSERT_EQ(r.signal, 0) << where << r.out;
 		ASSERT_TRUE(r.code == 0 || r.code == 1) << where << r.out;
@@ -207,11 +209,11 @@ TEST_P(MutatedFile, FailsCleanlyOrRenders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MutatedFile, ::testing::Values(Kind::BANK, Kind::STATE, Kind::MIDI),
-	[](const ::testing::TestParamInfo<Kind>& info) {
-		switch (info.param) {
-		case Kind::BANK: return std::string("Bank");
-		case Kind::STATE: return std::string("State");
-		case Kind::MIDI: return std::string("Midi");
-		}
-		return std::string("Unknown");
-	});
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+							 switch (info.param) {
+							 case Kind::BANK: return std::string("Bank");
+							 case Kind::STATE: return std::string("State");
+							 case Kind::MIDI: return std::string("Midi");
+							 }
+							 return std::string("Unknown");
+						 });

@@ -33,7 +33,7 @@ const uint64_t GIB = uint64_t(1) << 30;
 bool is_user_text(const std::string& s)
 {
 	return s.find("::") == std::string::npos && s.find("basic_") == std::string::npos
-		&& s.find("std::") == std::string::npos && s.find("()") == std::string::npos;
+	       && s.find("std::") == std::string::npos && s.find("()") == std::string::npos;
 }
 
 std::vector<std::vector<float>> tone(size_t frames, double f_l, double f_r, double rate)
@@ -86,8 +86,7 @@ TEST_F(RenderE2E, SampleRatesOutsideTheProcessorsRangeAreRefused)
 	const struct {
 		uint32_t rate;
 		bool ok;
-	} case_arr[] = {{2147483647u, false}, {1000000000u, false}, {384001u, false}, {7999u, false}, {7u, false},
-		{1u, false}, {8000u, true}, {384000u, true}};
+	} case_arr[] = {{2147483647u, false}, {1000000000u, false}, {384001u, false}, {7999u, false}, {7u, false}, {1u, false}, {8000u, true}, {384000u, true}};
 	RunLimits limits;
 	limits.address_space = 2 * GIB;
 	for (const auto& c : case_arr) {
@@ -164,7 +163,7 @@ TEST_F(RenderE2E, TemporaryFilesNeverTouchExistingNames)
 	EXPECT_TRUE(fs::is_symlink(p("s.state.part")));
 	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p("o3.wav"))));
 	EXPECT_TRUE(only_expected_files({"in.wav", "o.wav.part", "o.wav", "victim", "o2.wav.part", "s.state.part",
-		"o2.wav", "s.state", "o3.wav"}));
+	                                 "o2.wav", "s.state", "o3.wav"}));
 
 	// Finished files get the permissions of any new file (umask 022), not the temporary's.
 	struct stat st;
@@ -256,7 +255,8 @@ TEST_F(RenderE2E, AnInputShorterThanItsHeaderIsReported)
 		EXPECT_NE(lines[0].find("warning"), std::string::npos) << r.out;
 		EXPECT_NE(lines[0].find(p(name)), std::string::npos) << r.out;
 		EXPECT_NE(lines[0].find(std::to_string(frames - held) + " of its " + std::to_string(frames) + " frames"),
-			std::string::npos) << r.out;
+		          std::string::npos)
+			<< r.out;
 		render::AudioData o;
 		ASSERT_EQ(render::read_audio_file(o, p(out)), "");
 		EXPECT_EQ(o.get_nbr_frames(), int64_t(held)) << name;
@@ -320,7 +320,7 @@ TEST_F(RenderE2E, EndlessAndHugeInputsAreRefusedAtOnce)
 	{
 		std::ofstream(p("huge")) << "x";
 	}
-	fs::resize_file(p("huge"), 64 * 1024 * 1024);   // sparse: no disk used
+	fs::resize_file(p("huge"), 64 * 1024 * 1024);  // sparse: no disk used
 	const struct {
 		const char* option;
 		std::string path;
@@ -374,8 +374,8 @@ TEST_F(RenderE2E, FarFutureMidiEventsNeverFire)
 TEST_F(RenderE2E, ValueTextsMustReadCompletelyAndFinitely)
 {
 	const char* const refused_arr[] = {"Master Vol=nan", "Master Vol=inf", "Master Vol=-inf", "Master Vol=12abc",
-		"Master Vol=1e400", "Master Vol=", "B1 Disto Gain=6 dBx", "Bypass=moon", "B1 Disto Type=3x Valvee",
-		"B1 Pan=L 30 x", "Dry/Wet mix=30/nan", "Tempo=nan BPM", "B1 Shape=nan"};
+	                                   "Master Vol=1e400", "Master Vol=", "B1 Disto Gain=6 dBx", "Bypass=moon", "B1 Disto Type=3x Valvee",
+	                                   "B1 Pan=L 30 x", "Dry/Wet mix=30/nan", "Tempo=nan BPM", "B1 Shape=nan"};
 	for (const char* s : refused_arr) {
 		const Result r = run({"--list-params", "--set", s});
 		EXPECT_EQ(r.code, 1) << s << ": " << r.out;
@@ -414,7 +414,7 @@ TEST_F(RenderE2E, MessagesNameTheFileAndTheFault)
 	const uint8_t vers[4] = {'V', 'E', 'R', 'S'};
 	const auto it = std::search(st.begin(), st.end(), vers, vers + 4);
 	ASSERT_NE(it, st.end());
-	it[11] = 7;   // the current program's layout version
+	it[11] = 7;  // the current program's layout version
 	write_bytes(p("new.state"), st);
 	// A bank is taken when some of its programs are usable: here all but the first.
 	std::vector<uint8_t> bank = read_bytes(VORTIGAN_FACTORY_BANK);

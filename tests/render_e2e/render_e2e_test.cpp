@@ -149,7 +149,9 @@ TEST_F(RenderE2E, TheTempoFollowsTheHost)
 		const Result r = run({"--list-params", "--set", s});
 		EXPECT_EQ(r.code, 1) << s << ": " << r.out;
 		EXPECT_NE(r.out.find("parameter \"Tempo\" cannot be set: the effect follows the host's tempo, and this "
-			"host gives none (the effect plays at 120.00 BPM)"), std::string::npos) << s << ": " << r.out;
+		                     "host gives none (the effect plays at 120.00 BPM)"),
+		          std::string::npos)
+			<< s << ": " << r.out;
 	}
 	const Result bad = run({"--list-params", "--set", "Tempo=fast"});
 	EXPECT_EQ(bad.code, 1) << bad.out;
@@ -160,7 +162,7 @@ TEST_F(RenderE2E, TheTempoFollowsTheHost)
 TEST_F(RenderE2E, SavedStateRepeatsTheRenderBitForBit)
 {
 	const Result a = run({input, p("a.wav"), "-q", "-p", "4", "--set", "B1 Disto Type=3x Valve",
-		"--set", "Dry/Wet mix=30/70", "--save-state", p("s.state")});
+	                      "--set", "Dry/Wet mix=30/70", "--save-state", p("s.state")});
 	ASSERT_EQ(a.code, 0) << a.out;
 	const Result b = run({input, p("b.wav"), "-q", "--load-state", p("s.state")});
 	ASSERT_EQ(b.code, 0) << b.out;
@@ -181,13 +183,13 @@ TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
 {
 	// Format 0, 480 ticks per quarter at 120 bpm: tick 240 is 0.25 s.
 	const std::vector<uint8_t> track = {
-		0x81, 0x70, 0xB0, 99, 0,      // delta 240: NRPN number MSB
-		0x00, 0xB0, 98, 3,            // NRPN number LSB: parameter 3, "Master Vol"
-		0x00, 0xB0, 6, 0,             // data entry MSB
-		0x00, 0xB0, 38, 0,            // data entry LSB: the lowest value
+		0x81, 0x70, 0xB0, 99, 0,  // delta 240: NRPN number MSB
+		0x00, 0xB0, 98, 3,  // NRPN number LSB: parameter 3, "Master Vol"
+		0x00, 0xB0, 6, 0,  // data entry MSB
+		0x00, 0xB0, 38, 0,  // data entry LSB: the lowest value
 		0x00, 0xFF, 0x2F, 0x00};
 	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-		'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
 	smf.insert(smf.end(), track.begin(), track.end());
 	{
 		std::ofstream f(p("vol.mid"), std::ios::binary);
@@ -272,9 +274,9 @@ std::vector<Rgb> read_png(const std::string& path, uint32_t& w, uint32_t& h)
 // What the band and spectrum display shows in a snapshot, inside its frame and below its
 // IN / OUT buttons: shares of the area and of the columns.
 struct DisplayLook {
-	double red = 0;      // pure red (the intro's field; its glass reflection lightens it a little)
-	double dark = 0;     // the display's dark background
-	double traces = 0;   // columns crossed by a bright red trace
+	double red = 0;  // pure red (the intro's field; its glass reflection lightens it a little)
+	double dark = 0;  // the display's dark background
+	double traces = 0;  // columns crossed by a bright red trace
 };
 
 DisplayLook look_at_display(const std::vector<Rgb>& pix, uint32_t w)
@@ -367,7 +369,7 @@ TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
 		0x00, 0xB0, 38, 0,
 		0x00, 0xFF, 0x2F, 0x00};
 	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x56, 0x22,
-		'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
 	smf.insert(smf.end(), track.begin(), track.end());
 	write_bytes(p("vol.mid"), smf);
 	const Result with = run({p("in.wav"), p("with.wav"), "-q", "-p", "0", "--block", "512", "--midi", p("vol.mid")});

@@ -77,7 +77,9 @@ class FakeGroup : public reviru::MessageHandlerInterface {
 public:
 	explicit FakeGroup(reviru::MessageHandlerInterface* father_ptr = nullptr,
 	                   reviru::Coord2D origin = reviru::Coord2D())
-	: _father_ptr(father_ptr), _origin(origin) {}
+	: _father_ptr(father_ptr)
+	, _origin(origin)
+	{}
 
 	int send_message(reviru::MessageInterface& msg) override
 	{
@@ -112,7 +114,9 @@ private:
 class LogListener : public reviru::DefaultEventListener {
 public:
 	LogListener(std::vector<std::string>& log, std::string name)
-	: _log(log), _name(std::move(name)) {}
+	: _log(log)
+	, _name(std::move(name))
+	{}
 
 	bool can_num_val_be_changed(int tag) override
 	{

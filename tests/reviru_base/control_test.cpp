@@ -33,9 +33,14 @@ class ProbeCtrl : public reviru::ControlInterface {
 public:
 	ProbeCtrl() = default;
 	ProbeCtrl(const Coord2D& rel, reviru::EventListenerInterface* l, double v, const Coord2D& size)
-	: reviru::ControlInterface(rel, l, v, size) {}
+	: reviru::ControlInterface(rel, l, v, size)
+	{}
 
-	void refresh_display() override { ++nbr_refresh; reviru::ControlInterface::refresh_display(); }
+	void refresh_display() override
+	{
+		++nbr_refresh;
+		reviru::ControlInterface::refresh_display();
+	}
 	void stop_user_action() override { ++nbr_stop; }
 	int redraw(reviru::Redraw&) override { return hit("redraw"); }
 	int redraw_begin(reviru::RedrawBegin&) override { return hit("redraw_begin"); }
@@ -47,7 +52,11 @@ public:
 	int text_input_finished(reviru::TextInputFinished&) override { return hit("text_input_finished"); }
 	int disconnecting(reviru::Disconnecting&) override { return hit("disconnecting"); }
 
-	int hit(const char* name) { handled.push_back(name); return answer; }
+	int hit(const char* name)
+	{
+		handled.push_back(name);
+		return answer;
+	}
 
 	std::vector<std::string> handled;
 	int answer = 0;
@@ -73,11 +82,11 @@ TEST(ControlValue, ListenerChainStoresTheChainedValue)
 		bool expected_ok;
 	};
 	const Case case_arr[] = {
-		{ "no listener, user", 0, 1, 0, false, false, 0.25, true },
-		{ "no listener, auto", 0, 1, 0, false, true, 0.25, true },
-		{ "user: A doubles, B adds one", 2, 2, 1, false, false, 1.5, true },
-		{ "auto: A's user hook is skipped", 2, 2, 1, false, true, 1.25, true },
-		{ "second refuses", 2, 2, 1, true, false, 0.75, false },
+		{"no listener, user", 0, 1, 0, false, false, 0.25, true},
+		{"no listener, auto", 0, 1, 0, false, true, 0.25, true},
+		{"user: A doubles, B adds one", 2, 2, 1, false, false, 1.5, true},
+		{"auto: A's user hook is skipped", 2, 2, 1, false, true, 1.25, true},
+		{"second refuses", 2, 2, 1, true, false, 0.75, false},
 	};
 	for (const Case& c : case_arr) {
 		Log log;
@@ -98,7 +107,7 @@ TEST(ControlValue, ListenerChainStoresTheChainedValue)
 		EXPECT_DOUBLE_EQ(ctrl.get_val(), c.expected_val) << c.name;
 		if (c.b_refuses) {
 			// Asked in order, nobody told: A's hooks never ran.
-			EXPECT_EQ(log, (Log{ "A: can 200", "B: can 200" })) << c.name;
+			EXPECT_EQ(log, (Log{"A: can 200", "B: can 200"})) << c.name;
 		}
 	}
 }
@@ -114,15 +123,22 @@ TEST(ControlValue, EveryUserHookRunsBeforeAnyChangeHook)
 	ctrl.push_back_listener(&b);
 	EXPECT_TRUE(ctrl.set_val_user(2.0, 200));
 	EXPECT_DOUBLE_EQ(ctrl.get_val(), 5.0);
-	EXPECT_EQ(log, (Log{ "A: can 200", "B: can 200", "A: user 2 200", "B: user 4 200",
-	                      "A: change 4 200", "B: change 4 200" }));
+	EXPECT_EQ(log, (Log{"A: can 200", "B: can 200", "A: user 2 200", "B: user 4 200",
+	                    "A: change 4 200", "B: change 4 200"}));
 }
 
 TEST(ControlValue, AutoUpdateSwitchesOnlyTheUserRefresh)
 {
-	struct Case { bool auto_update; bool user; int refreshes; };
+	struct Case {
+		bool auto_update;
+		bool user;
+		int refreshes;
+	};
 	const Case case_arr[] = {
-		{ true, true, 1 }, { false, true, 0 }, { true, false, 1 }, { false, false, 1 },
+		{true, true, 1},
+		{false, true, 0},
+		{true, false, 1},
+		{false, false, 1},
 	};
 	for (const Case& c : case_arr) {
 		ProbeCtrl ctrl;
@@ -154,18 +170,19 @@ TEST(ControlValue, ResetToNeutralIsAUserChange)
 	ctrl.set_neutral_val(0.2);
 	EXPECT_TRUE(ctrl.reset_to_neutral(1));
 	EXPECT_DOUBLE_EQ(ctrl.get_val(), 0.2);
-	EXPECT_EQ(log, (Log{ "A: can 1", "A: user 0.2 1", "A: change 0.2 1" }));
+	EXPECT_EQ(log, (Log{"A: can 1", "A: user 0.2 1", "A: change 0.2 1"}));
 }
 
 TEST(ControlValue, ReserveAsksEveryoneThenKeepsTheLastAnswer)
 {
-	struct Case { bool a_reserve, b_reserve, a_can, expected; Log expected_log; };
+	struct Case {
+		bool a_reserve, b_reserve, a_can, expected;
+		Log expected_log;
+	};
 	const Case case_arr[] = {
-		{ true, false, true, false,
-		  { "A: can 7", "B: can 7", "A: reserve 7", "B: reserve 7" } },
-		{ false, true, true, true,
-		  { "A: can 7", "B: can 7", "A: reserve 7", "B: reserve 7" } },
-		{ true, true, false, false, { "A: can 7" } },
+		{true, false, true, false, {"A: can 7", "B: can 7", "A: reserve 7", "B: reserve 7"}},
+		{false, true, true, true, {"A: can 7", "B: can 7", "A: reserve 7", "B: reserve 7"}},
+		{true, true, false, false, {"A: can 7"}},
 	};
 	for (const Case& c : case_arr) {
 		Log log;
@@ -191,7 +208,7 @@ TEST(ControlValue, ReserveAsksEveryoneThenKeepsTheLastAnswer)
 	ctrl.push_back_listener(&b);
 	ctrl.release_val(9);
 	ctrl.send_custom_event(2, nullptr);
-	EXPECT_EQ(log, (Log{ "A: release 9", "B: release 9", "A: custom 2", "B: custom 2" }));
+	EXPECT_EQ(log, (Log{"A: release 9", "B: release 9", "A: custom 2", "B: custom 2"}));
 }
 
 TEST(ControlListeners, EditingTheListKeepsOrderAndAttachesTheControl)
@@ -230,14 +247,36 @@ TEST(ControlListeners, EditingTheListKeepsOrderAndAttachesTheControl)
 // Tries one list edit from inside a listener callback.
 class EditingListener : public reviru::DefaultEventListener {
 public:
-	enum Edit { SET, PUSH, REMOVE };
-	enum Hook { CAN, CHANGE, SPY, ACTIVATE, CUSTOM, RESERVE };
+	enum Edit { SET,
+		        PUSH,
+		        REMOVE };
+	enum Hook { CAN,
+		        CHANGE,
+		        SPY,
+		        ACTIVATE,
+		        CUSTOM,
+		        RESERVE };
 
-	EditingListener(Edit edit, Hook hook) : _edit(edit), _hook(hook) {}
+	EditingListener(Edit edit, Hook hook)
+	: _edit(edit)
+	, _hook(hook)
+	{}
 
-	bool can_num_val_be_changed(int) override { attempt(CAN); return true; }
-	bool reserve_num_val(int) override { attempt(RESERVE); return true; }
-	double change_num_val(double v, int) override { attempt(CHANGE); return v; }
+	bool can_num_val_be_changed(int) override
+	{
+		attempt(CAN);
+		return true;
+	}
+	bool reserve_num_val(int) override
+	{
+		attempt(RESERVE);
+		return true;
+	}
+	double change_num_val(double v, int) override
+	{
+		attempt(CHANGE);
+		return v;
+	}
 	void spy_message_pre(const reviru::MessageInterface&) override { attempt(SPY); }
 	void activate() override { attempt(ACTIVATE); }
 	void send_custom_event(long, void*) override { attempt(CUSTOM); }
@@ -269,17 +308,21 @@ private:
 
 TEST(ControlListeners, EditsFromInsideAWalkThrowAndChangeNothing)
 {
-	struct Case { EditingListener::Edit edit; EditingListener::Hook hook; const char* text; };
+	struct Case {
+		EditingListener::Edit edit;
+		EditingListener::Hook hook;
+		const char* text;
+	};
 	const char* set_text = "reviru::ControlInterface::set_listener() : Recursive call.";
 	const char* push_text = "reviru::ControlInterface::push_back_listener() : Recursive call.";
 	const char* remove_text = "reviru::ControlInterface::remove_listener() : Recursive call.";
 	const Case case_arr[] = {
-		{ EditingListener::SET, EditingListener::CAN, set_text },
-		{ EditingListener::PUSH, EditingListener::CHANGE, push_text },
-		{ EditingListener::REMOVE, EditingListener::SPY, remove_text },
-		{ EditingListener::SET, EditingListener::ACTIVATE, set_text },
-		{ EditingListener::PUSH, EditingListener::CUSTOM, push_text },
-		{ EditingListener::REMOVE, EditingListener::RESERVE, remove_text },
+		{EditingListener::SET, EditingListener::CAN, set_text},
+		{EditingListener::PUSH, EditingListener::CHANGE, push_text},
+		{EditingListener::REMOVE, EditingListener::SPY, remove_text},
+		{EditingListener::SET, EditingListener::ACTIVATE, set_text},
+		{EditingListener::PUSH, EditingListener::CUSTOM, push_text},
+		{EditingListener::REMOVE, EditingListener::RESERVE, remove_text},
 	};
 	for (const Case& c : case_arr) {
 		EditingListener l(c.edit, c.hook);
@@ -316,7 +359,10 @@ TEST(ControlListeners, AThrowingListenerDoesNotLeaveTheGuardUp)
 TEST(ControlDispatch, EachKindReachesItsHandler)
 {
 	FakeWindow window;
-	struct Case { reviru::MessageInterface* msg_ptr; const char* handler; };
+	struct Case {
+		reviru::MessageInterface* msg_ptr;
+		const char* handler;
+	};
 	reviru::Notify notify(1, 0.0);
 	reviru::KeyPressed key{Rect()};
 	reviru::MouseWheelMove wheel(Rect(), Coord2D(), 0.f, 1.f, MouseMessage::AltKeys_NONE);
@@ -324,8 +370,12 @@ TEST(ControlDispatch, EachKindReachesItsHandler)
 	reviru::Disconnecting disc;
 	reviru::RedrawBegin begin{Rect()};
 	const Case case_arr[] = {
-		{ &notify, "notify" }, { &key, "key_pressed" }, { &wheel, "mouse_wheel_move" },
-		{ &finished, "text_input_finished" }, { &disc, "disconnecting" }, { &begin, "redraw_begin" },
+		{&notify, "notify"},
+		{&key, "key_pressed"},
+		{&wheel, "mouse_wheel_move"},
+		{&finished, "text_input_finished"},
+		{&disc, "disconnecting"},
+		{&begin, "redraw_begin"},
 	};
 	for (const Case& c : case_arr) {
 		ProbeCtrl ctrl;
@@ -333,12 +383,14 @@ TEST(ControlDispatch, EachKindReachesItsHandler)
 		ctrl.handled.clear();
 		ctrl.answer = 3;
 		EXPECT_EQ(ctrl.send_message(*c.msg_ptr), 3);
-		EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ c.handler }));
+		EXPECT_EQ(ctrl.handled, (std::vector<std::string>{c.handler}));
 	}
 	// A down message of an unknown kind: -1.
 	class Stray : public reviru::MessageDown {
 	public:
-		Stray() : reviru::MessageDown(Rect()) {}
+		Stray()
+		: reviru::MessageDown(Rect())
+		{}
 	} stray;
 	ProbeCtrl ctrl;
 	EXPECT_EQ(ctrl.send_message(stray), -1);
@@ -355,16 +407,18 @@ TEST(ControlDispatch, SpiesSeeEveryMessageAroundTheHandler)
 	ProbeCtrl ctrl;
 	ctrl.push_back_listener(&a);
 	ctrl.push_back_listener(&b);
-	reviru::Invalidate up;   // no group: -1, spies still run
+	reviru::Invalidate up;  // no group: -1, spies still run
 	EXPECT_EQ(ctrl.send_message(up), -1);
-	EXPECT_EQ(log, (Log{ "A: pre", "B: pre", "A: post", "B: post" }));
+	EXPECT_EQ(log, (Log{"A: pre", "B: pre", "A: post", "B: post"}));
 }
 
 TEST(ControlDispatch, HiddenControlsDrawNothing)
 {
 	class NoBuffer : public reviru::RenderingBufferInterface {
 	public:
-		NoBuffer() : reviru::RenderingBufferInterface(Coord2D(256, 256)) {}
+		NoBuffer()
+		: reviru::RenderingBufferInterface(Coord2D(256, 256))
+		{}
 		reviru::AlphaRGB* get_data_ptr() override { return nullptr; }
 		void blit(const Coord2D&, const Coord2D&) override {}
 	} buffer;
@@ -382,19 +436,23 @@ TEST(ControlDispatch, HiddenControlsDrawNothing)
 	EXPECT_TRUE(ctrl.is_shown());
 	EXPECT_EQ(ctrl.send_message(begin), 5);
 	EXPECT_EQ(ctrl.send_message(tile), 5);
-	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ "redraw_begin", "redraw" }));
+	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{"redraw_begin", "redraw"}));
 }
 
 TEST(ControlDispatch, PressesActivateOnlyEnabledControls)
 {
-	struct Case { bool enabled; MouseMessage::MouseState state; bool activated; };
+	struct Case {
+		bool enabled;
+		MouseMessage::MouseState state;
+		bool activated;
+	};
 	const Case case_arr[] = {
-		{ true, MouseMessage::MouseState_MAIN, true },
-		{ true, MouseMessage::MouseState_SECONDARY, true },
-		{ true, MouseMessage::MouseState(5), true },
-		{ true, MouseMessage::MouseState_NONE, false },
-		{ false, MouseMessage::MouseState_MAIN, false },
-		{ false, MouseMessage::MouseState_NONE, false },
+		{true, MouseMessage::MouseState_MAIN, true},
+		{true, MouseMessage::MouseState_SECONDARY, true},
+		{true, MouseMessage::MouseState(5), true},
+		{true, MouseMessage::MouseState_NONE, false},
+		{false, MouseMessage::MouseState_MAIN, false},
+		{false, MouseMessage::MouseState_NONE, false},
 	};
 	for (const Case& c : case_arr) {
 		Log log;
@@ -408,7 +466,7 @@ TEST(ControlDispatch, PressesActivateOnlyEnabledControls)
 		                         MouseMessage::MouseState_NONE);
 		ctrl.send_message(click);
 		EXPECT_EQ(ctrl.is_activated(), c.activated);
-		EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ "mouse_click" }));
+		EXPECT_EQ(ctrl.handled, (std::vector<std::string>{"mouse_click"}));
 		EXPECT_EQ(log.size(), c.activated ? 1u : 0u);
 	}
 	Log log;
@@ -418,7 +476,7 @@ TEST(ControlDispatch, PressesActivateOnlyEnabledControls)
 	ctrl.activate();
 	ctrl.deactivate();
 	EXPECT_FALSE(ctrl.is_activated());
-	EXPECT_EQ(log, (Log{ "L: activate", "L: deactivate" }));
+	EXPECT_EQ(log, (Log{"L: activate", "L: deactivate"}));
 }
 
 TEST(ControlState, HidingAndDisablingStopTheUserAction)
@@ -426,7 +484,7 @@ TEST(ControlState, HidingAndDisablingStopTheUserAction)
 	ProbeCtrl ctrl;
 	show(ctrl, true);
 	EXPECT_EQ(ctrl.nbr_stop, 0);
-	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{ "show_object" }));
+	EXPECT_EQ(ctrl.handled, (std::vector<std::string>{"show_object"}));
 	show(ctrl, false);
 	EXPECT_EQ(ctrl.nbr_stop, 1);
 	EXPECT_FALSE(ctrl.is_shown());
@@ -447,7 +505,7 @@ TEST(ControlState, HidingAndDisablingStopTheUserAction)
 TEST(ControlHitTest, BoxesAndCheckers)
 {
 	const reviru::BoundingBoxDefaultChecker nothing;
-	for (const Coord2D& p : { Coord2D(0, 0), Coord2D(INT32_MIN, INT32_MIN), Coord2D(-1, -1) }) {
+	for (const Coord2D& p : {Coord2D(0, 0), Coord2D(INT32_MIN, INT32_MIN), Coord2D(-1, -1)}) {
 		EXPECT_FALSE(nothing.check_point(p));
 	}
 
@@ -478,7 +536,7 @@ TEST(ControlHitTest, BoxesAndCheckers)
 
 	reviru::BoundingBoxNullChecker null_checker;
 	ctrl.set_custom_checker(null_checker);
-	for (const Coord2D& p : { Coord2D(100, 50), Coord2D(110, 55), Coord2D(0, 0) }) {
+	for (const Coord2D& p : {Coord2D(100, 50), Coord2D(110, 55), Coord2D(0, 0)}) {
 		EXPECT_FALSE(ctrl.check_point(p));
 	}
 }
@@ -547,7 +605,9 @@ TEST(EmptyCtrl, CarriesAValueButTakesNoInput)
 // A linked-editing manager that logs what it hears.
 class LogMgr : public reviru::MiscMgrInterface {
 public:
-	explicit LogMgr(Log& log) : _log(log) {}
+	explicit LogMgr(Log& log)
+	: _log(log)
+	{}
 	void misc_change_num_val(double value, int tag) override
 	{
 		_log.push_back("misc " + LogListener::fmt(value) + " " + std::to_string(tag));
@@ -575,8 +635,8 @@ TEST(MiscMgr, HearsAcceptedChangesAtItsListenersPlace)
 	ctrl.push_back_listener(&last);
 	EXPECT_TRUE(ctrl.set_val_user(0.5, 200));
 	// The manager sees what reached the linked listener; its change returns the value as is.
-	EXPECT_EQ(log, (Log{ "F: can 200", "Z: can 200", "F: user 0.5 200", "Z: user 1.5 200",
-	                      "F: change 1.5 200", "misc 1.5 200", "Z: change 1.5 200" }));
+	EXPECT_EQ(log, (Log{"F: can 200", "Z: can 200", "F: user 0.5 200", "Z: user 1.5 200",
+	                    "F: change 1.5 200", "misc 1.5 200", "Z: change 1.5 200"}));
 	EXPECT_DOUBLE_EQ(ctrl.get_val(), 1.5);
 
 	log.clear();
@@ -589,7 +649,7 @@ TEST(MiscMgr, HearsAcceptedChangesAtItsListenersPlace)
 	log.clear();
 	reviru::Notify tick(1, 0.0);
 	ctrl.send_message(tick);
-	EXPECT_EQ(log, (Log{ "misc pre", "misc post" }));
+	EXPECT_EQ(log, (Log{"misc pre", "misc post"}));
 
 	// Registration replaces: the manager names the last listener registered.
 	reviru::DefaultEventListener other;
@@ -604,7 +664,7 @@ TEST(DefaultEventListener, WithoutManagerChangesNothing)
 	ProbeCtrl ctrl;
 	ctrl.push_back_listener(&a);
 	ctrl.push_back_listener(&b);
-	for (double v : { -3.0, 0.0, 0.123456789, 1e9 }) {
+	for (double v : {-3.0, 0.0, 0.123456789, 1e9}) {
 		EXPECT_TRUE(ctrl.set_val_user(v, 200));
 		EXPECT_EQ(ctrl.get_val(), v);
 		EXPECT_TRUE(ctrl.set_val_auto(v * 2, 1));

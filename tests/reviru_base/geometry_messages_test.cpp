@@ -19,20 +19,24 @@ using reviru::Rect;
 
 TEST(Rect, PointTestTreatsSecondCornerAsExclusive)
 {
-	struct Case { Rect r; Coord2D p; bool inside; };
+	struct Case {
+		Rect r;
+		Coord2D p;
+		bool inside;
+	};
 	const Case case_arr[] = {
-		{ Rect(0, 0, 10, 10), Coord2D(0, 0), true },
-		{ Rect(0, 0, 10, 10), Coord2D(9, 9), true },
-		{ Rect(0, 0, 10, 10), Coord2D(10, 5), false },
-		{ Rect(0, 0, 10, 10), Coord2D(5, 10), false },
-		{ Rect(0, 0, 10, 10), Coord2D(-1, 5), false },
-		{ Rect(5, 5, 5, 5), Coord2D(5, 5), false },      // a point rectangle holds no point
-		{ Rect(0, 0, 0, 10), Coord2D(0, 5), false },     // zero width
-		{ Rect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), Coord2D(INT32_MIN, INT32_MIN), false },
+		{Rect(0, 0, 10, 10), Coord2D(0, 0), true},
+		{Rect(0, 0, 10, 10), Coord2D(9, 9), true},
+		{Rect(0, 0, 10, 10), Coord2D(10, 5), false},
+		{Rect(0, 0, 10, 10), Coord2D(5, 10), false},
+		{Rect(0, 0, 10, 10), Coord2D(-1, 5), false},
+		{Rect(5, 5, 5, 5), Coord2D(5, 5), false},  // a point rectangle holds no point
+		{Rect(0, 0, 0, 10), Coord2D(0, 5), false},  // zero width
+		{Rect(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), Coord2D(INT32_MIN, INT32_MIN), false},
 	};
 	for (const Case& c : case_arr) {
 		EXPECT_EQ(c.r.contains(c.p), c.inside) << c.r.x1 << "," << c.r.y1 << "," << c.r.x2 << ","
-			<< c.r.y2 << " p " << c.p.x << "," << c.p.y;
+											   << c.r.y2 << " p " << c.p.x << "," << c.p.y;
 	}
 	EXPECT_TRUE(Rect(5, 5, 5, 5).is_point());
 	EXPECT_TRUE(Rect::make_point(Coord2D(3, 4)).is_point());
@@ -41,22 +45,26 @@ TEST(Rect, PointTestTreatsSecondCornerAsExclusive)
 
 TEST(Rect, OverlapNeedsSharedPixelsNotJustAnEdge)
 {
-	struct Case { Rect a; Rect b; bool overlap; };
+	struct Case {
+		Rect a;
+		Rect b;
+		bool overlap;
+	};
 	const Case case_arr[] = {
-		{ Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), false },   // shared vertical edge
-		{ Rect(0, 0, 10, 10), Rect(0, 10, 10, 20), false },   // shared horizontal edge
-		{ Rect(0, 0, 10, 10), Rect(9, 9, 20, 20), true },     // one pixel shared
-		{ Rect(0, 0, 10, 10), Rect(2, 2, 3, 3), true },       // inside
-		{ Rect(0, 0, 10, 10), Rect(-5, -5, 0, 0), false },    // corner touch
-		{ Rect(0, 0, 10, 10), Rect(20, 20, 30, 30), false },
+		{Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), false},  // shared vertical edge
+		{Rect(0, 0, 10, 10), Rect(0, 10, 10, 20), false},  // shared horizontal edge
+		{Rect(0, 0, 10, 10), Rect(9, 9, 20, 20), true},  // one pixel shared
+		{Rect(0, 0, 10, 10), Rect(2, 2, 3, 3), true},  // inside
+		{Rect(0, 0, 10, 10), Rect(-5, -5, 0, 0), false},  // corner touch
+		{Rect(0, 0, 10, 10), Rect(20, 20, 30, 30), false},
 	};
 	for (const Case& c : case_arr) {
 		EXPECT_EQ(c.a.overlaps(c.b), c.overlap);
 		EXPECT_EQ(c.b.overlaps(c.a), c.overlap);
 	}
 	// Every box within +-32000 pixels meets the broadcast destination.
-	for (const Rect& box : { Rect(-32000, -32000, -31999, -31999), Rect(31999, 31999, 32000, 32000),
-	                         Rect(0, 0, 736, 617), Rect(-100, 500, 40000, 501) }) {
+	for (const Rect& box : {Rect(-32000, -32000, -31999, -31999), Rect(31999, 31999, 32000, 32000),
+	                        Rect(0, 0, 736, 617), Rect(-100, 500, 40000, 501)}) {
 		EXPECT_TRUE(box.overlaps(MessageDown::BROADCAST));
 	}
 	EXPECT_FALSE(Rect(32000, 0, 32010, 10).overlaps(MessageDown::BROADCAST));
@@ -104,7 +112,7 @@ TEST(Messages, ConstructorsFillTheirFields)
 	std::string text = "value";
 	const reviru::TextInputRequest request(target, text, Rect(1, 1, 5, 5), "legend");
 	text = "changed";
-	EXPECT_EQ(request.get_text(), "value");   // copied
+	EXPECT_EQ(request.get_text(), "value");  // copied
 	EXPECT_EQ(request.get_legend(), "legend");
 }
 
@@ -124,21 +132,34 @@ TEST(Messages, EachKindHasItsDirectionAndTopic)
 	reviru::ShowObject show(MessageDown::BROADCAST, true);
 	reviru::MenuStop menu_stop;
 
-	struct Case { reviru::MessageInterface* msg_ptr; bool down; int topic; };  // topic: 0 none,
-	const Case case_arr[] = {                                                   // 1 mouse, 2 graphic,
-		{ &click, true, 1 }, { &begin, true, 2 }, { &notify, true, 3 },          // 3 timer, 4 keyboard
-		{ &key, true, 4 }, { &set, false, 3 }, { &inval, false, 2 },
-		{ &capture, false, 1 }, { &stop, false, 4 }, { &show, true, 0 }, { &menu_stop, false, 0 },
+	struct Case {
+		reviru::MessageInterface* msg_ptr;
+		bool down;
+		int topic;
+	};  // topic: 0 none,
+	const Case case_arr[] = {
+		// 1 mouse, 2 graphic,
+		{&click, true, 1},
+		{&begin, true, 2},
+		{&notify, true, 3},  // 3 timer, 4 keyboard
+		{&key, true, 4},
+		{&set, false, 3},
+		{&inval, false, 2},
+		{&capture, false, 1},
+		{&stop, false, 4},
+		{&show, true, 0},
+		{&menu_stop, false, 0},
 	};
 	for (const Case& c : case_arr) {
 		reviru::MessageInterface* m = c.msg_ptr;
 		EXPECT_EQ(dynamic_cast<reviru::MessageDown*>(m) != nullptr, c.down);
 		EXPECT_EQ(dynamic_cast<reviru::MessageUp*>(m) != nullptr, !c.down);
 		const int topic =
-			  (dynamic_cast<reviru::MouseMessage*>(m) != nullptr) ? 1
-			: (dynamic_cast<reviru::GraphicMessage*>(m) != nullptr) ? 2
-			: (dynamic_cast<reviru::TimerMessage*>(m) != nullptr) ? 3
-			: (dynamic_cast<reviru::KeyboardMessage*>(m) != nullptr) ? 4 : 0;
+			(dynamic_cast<reviru::MouseMessage*>(m) != nullptr)      ? 1
+			: (dynamic_cast<reviru::GraphicMessage*>(m) != nullptr)  ? 2
+			: (dynamic_cast<reviru::TimerMessage*>(m) != nullptr)    ? 3
+			: (dynamic_cast<reviru::KeyboardMessage*>(m) != nullptr) ? 4
+																	 : 0;
 		EXPECT_EQ(topic, c.topic) << typeid(*m).name();
 	}
 }

@@ -30,28 +30,32 @@ std::vector<Rect> merged(const std::vector<Rect>& in)
 
 TEST(RectCat, MergesPairsThatCostNoExtraPixels)
 {
-	struct Case { const char* name; std::vector<Rect> in; std::vector<Rect> out; };
+	struct Case {
+		const char* name;
+		std::vector<Rect> in;
+		std::vector<Rect> out;
+	};
 	const Case case_arr[] = {
-		{ "side by side", { Rect(0, 0, 10, 10), Rect(10, 0, 20, 10) }, { Rect(0, 0, 20, 10) } },
-		{ "diagonal overlap: corners outweigh the shared part",
-		  { Rect(0, 0, 10, 10), Rect(5, 5, 15, 15) }, { Rect(0, 0, 10, 10), Rect(5, 5, 15, 15) } },
-		{ "large overlap", { Rect(0, 0, 10, 10), Rect(0, 2, 10, 12) }, { Rect(0, 0, 10, 12) } },
-		{ "inside", { Rect(0, 0, 10, 10), Rect(2, 2, 8, 8) }, { Rect(0, 0, 10, 10) } },
-		{ "one-pixel gap", { Rect(0, 0, 10, 10), Rect(11, 0, 20, 10) },
-		  { Rect(0, 0, 10, 10), Rect(11, 0, 20, 10) } },
-		{ "corner touch", { Rect(0, 0, 10, 10), Rect(10, 10, 20, 20) },
-		  { Rect(0, 0, 10, 10), Rect(10, 10, 20, 20) } },
-		{ "part of an edge", { Rect(0, 0, 10, 10), Rect(10, 5, 20, 15) },
-		  { Rect(0, 0, 10, 10), Rect(10, 5, 20, 15) } },
-		{ "grown head is compared again from the start",
-		  { Rect(0, 0, 10, 10), Rect(20, 0, 30, 10), Rect(10, 0, 20, 10) }, { Rect(0, 0, 30, 10) } },
-		{ "order follows the first of each group",
-		  { Rect(50, 50, 60, 60), Rect(0, 0, 10, 10), Rect(60, 50, 70, 60), Rect(0, 10, 10, 20) },
-		  { Rect(50, 50, 70, 60), Rect(0, 0, 10, 20) } },
-		{ "empty rectangles count 0 and fold into anything that spans them",
-		  { Rect(5, 5, 5, 5), Rect(0, 0, 10, 10) }, { Rect(0, 0, 10, 10) } },
-		{ "duplicates", { Rect(1, 1, 4, 4), Rect(1, 1, 4, 4), Rect(1, 1, 4, 4) }, { Rect(1, 1, 4, 4) } },
-		{ "nothing", {}, {} },
+		{"side by side", {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)}, {Rect(0, 0, 20, 10)}},
+		{"diagonal overlap: corners outweigh the shared part",
+	     {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)},
+	     {Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)}},
+		{"large overlap", {Rect(0, 0, 10, 10), Rect(0, 2, 10, 12)}, {Rect(0, 0, 10, 12)}},
+		{"inside", {Rect(0, 0, 10, 10), Rect(2, 2, 8, 8)}, {Rect(0, 0, 10, 10)}},
+		{"one-pixel gap", {Rect(0, 0, 10, 10), Rect(11, 0, 20, 10)}, {Rect(0, 0, 10, 10), Rect(11, 0, 20, 10)}},
+		{"corner touch", {Rect(0, 0, 10, 10), Rect(10, 10, 20, 20)}, {Rect(0, 0, 10, 10), Rect(10, 10, 20, 20)}},
+		{"part of an edge", {Rect(0, 0, 10, 10), Rect(10, 5, 20, 15)}, {Rect(0, 0, 10, 10), Rect(10, 5, 20, 15)}},
+		{"grown head is compared again from the start",
+	     {Rect(0, 0, 10, 10), Rect(20, 0, 30, 10), Rect(10, 0, 20, 10)},
+	     {Rect(0, 0, 30, 10)}},
+		{"order follows the first of each group",
+	     {Rect(50, 50, 60, 60), Rect(0, 0, 10, 10), Rect(60, 50, 70, 60), Rect(0, 10, 10, 20)},
+	     {Rect(50, 50, 70, 60), Rect(0, 0, 10, 20)}},
+		{"empty rectangles count 0 and fold into anything that spans them",
+	     {Rect(5, 5, 5, 5), Rect(0, 0, 10, 10)},
+	     {Rect(0, 0, 10, 10)}},
+		{"duplicates", {Rect(1, 1, 4, 4), Rect(1, 1, 4, 4), Rect(1, 1, 4, 4)}, {Rect(1, 1, 4, 4)}},
+		{"nothing", {}, {}},
 	};
 	for (const Case& c : case_arr) {
 		EXPECT_EQ(merged(c.in), c.out) << c.name;
@@ -70,8 +74,8 @@ TEST(RectCat, AreasDoNotOverflow)
 	EXPECT_TRUE(RectCat::need_merge(everything, everything));
 	EXPECT_TRUE(RectCat::need_merge(Rect(0, 0, 1, 1), everything));
 	// A small box inside a huge one merges into it; two far-apart small ones do not merge.
-	EXPECT_EQ(merged({ Rect(0, 0, 10, 10), huge }), (std::vector<Rect>{ huge }));
-	EXPECT_EQ(merged({ Rect(-30000, -30000, -29990, -29990), Rect(30000, 30000, 30010, 30010) }).size(), 2u);
+	EXPECT_EQ(merged({Rect(0, 0, 10, 10), huge}), (std::vector<Rect>{huge}));
+	EXPECT_EQ(merged({Rect(-30000, -30000, -29990, -29990), Rect(30000, 30000, 30010, 30010)}).size(), 2u);
 }
 
 TEST(RectCat, OverflowCollapsesToOneFullRectangle)
@@ -82,7 +86,7 @@ TEST(RectCat, OverflowCollapsesToOneFullRectangle)
 		cat->push_back_rect(Rect(i * 20, (i % 2) * 20, i * 20 + 5, (i % 2) * 20 + 5));
 	}
 	EXPECT_EQ(cat->get_nbr_rect(), RectCat::MAX_NBR_RECT);
-	cat->push_back_rect(Rect(1, 1, 2, 2));   // the 2049th
+	cat->push_back_rect(Rect(1, 1, 2, 2));  // the 2049th
 	ASSERT_EQ(cat->get_nbr_rect(), 1);
 	EXPECT_EQ(cat->get_rect(0), Rect(0, 0, 10000, 10000));
 	cat->flush();

@@ -25,7 +25,9 @@ using reviru_test::FakeWindow;
 // Logs the address of every client a message reaches.
 class Client : public reviru::MessageHandlerInterface {
 public:
-	explicit Client(std::vector<const Client*>& log) : _log(log) {}
+	explicit Client(std::vector<const Client*>& log)
+	: _log(log)
+	{}
 	int send_message(reviru::MessageInterface& msg) override
 	{
 		_log.push_back(this);
@@ -48,7 +50,7 @@ TEST(TimerMultiClient, StartStopAndRefusal)
 	FakeWindow window;
 	TimerMultiClient multi;
 	EXPECT_FALSE(multi.is_running());
-	multi.stop();   // idle: sends nothing
+	multi.stop();  // idle: sends nothing
 	EXPECT_TRUE(window.cleared_id_arr.empty());
 
 	window.refuse_timers = true;
@@ -66,7 +68,7 @@ TEST(TimerMultiClient, StartStopAndRefusal)
 	EXPECT_EQ(window.delay_map[id], float(1.0 / 30));
 
 	multi.stop();
-	EXPECT_EQ(window.cleared_id_arr, (std::vector<int>{ id }));
+	EXPECT_EQ(window.cleared_id_arr, (std::vector<int>{id}));
 	EXPECT_TRUE(window.timer_map.empty());
 	EXPECT_FALSE(multi.is_running());
 }
@@ -80,7 +82,7 @@ TEST(TimerMultiClient, SecondStartReplacesTheRunningTimer)
 		const int first = multi.get_timer_id();
 		ASSERT_EQ(multi.start(0.1, window), 0);
 		EXPECT_EQ(multi.get_timer_id(), first + 1);
-		EXPECT_EQ(window.cleared_id_arr, (std::vector<int>{ first }));
+		EXPECT_EQ(window.cleared_id_arr, (std::vector<int>{first}));
 		EXPECT_EQ(window.timer_map.size(), 1u);
 	}
 	// Destruction stops the last one: the window keeps nothing that points at the object.
@@ -159,13 +161,15 @@ TEST(TimerMultiClient, ClientsMayEditTheSetDuringATick)
 	};
 	reviru::Notify tick(1, 0.0);
 	multi.send_message(tick);
-	EXPECT_EQ(log, (std::vector<const Client*>{ sorted[0], sorted[2], sorted[3] }));
+	EXPECT_EQ(log, (std::vector<const Client*>{sorted[0], sorted[2], sorted[3]}));
 }
 
 // A control that animates on a timer of its own, as knobs and buttons do.
 class AnimCtrl : public reviru::EmptyCtrl {
 public:
-	explicit AnimCtrl(int* nbr_ticks_ptr) : _nbr_ticks_ptr(nbr_ticks_ptr) {}
+	explicit AnimCtrl(int* nbr_ticks_ptr)
+	: _nbr_ticks_ptr(nbr_ticks_ptr)
+	{}
 	int start_anim(float delay)
 	{
 		reviru::SetTimer msg(*this, delay, timer_id);
@@ -199,7 +203,7 @@ TEST(ControlTimers, OwnedTimersAreTrackedUntilCleared)
 	FakeGroup group(&window);
 	int nbr_ticks = 0;
 	AnimCtrl ctrl(&nbr_ticks);
-	EXPECT_EQ(ctrl.start_anim(0.03f), -1);   // no group, no window
+	EXPECT_EQ(ctrl.start_anim(0.03f), -1);  // no group, no window
 	EXPECT_EQ(ctrl.get_nbr_owned_timers(), 0);
 
 	group.push_back(ctrl, true);
@@ -231,11 +235,15 @@ TEST(ControlTimers, OwnedTimersAreTrackedUntilCleared)
 // Run under AddressSanitizer, a missed timer shows as a use after free on the next tick.
 TEST(ControlTimers, DestroyedControlsLeaveNoTimerBehind)
 {
-	struct Case { const char* name; bool erase_first; int nbr_timers; };
+	struct Case {
+		const char* name;
+		bool erase_first;
+		int nbr_timers;
+	};
 	const Case case_arr[] = {
-		{ "erased from its group, then destroyed", true, 2 },
-		{ "destroyed while still in its group", false, 2 },
-		{ "no timer", true, 0 },
+		{"erased from its group, then destroyed", true, 2},
+		{"destroyed while still in its group", false, 2},
+		{"no timer", true, 0},
 	};
 	for (const Case& c : case_arr) {
 		FakeWindow window;

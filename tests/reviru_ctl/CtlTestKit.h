@@ -29,7 +29,10 @@ typedef std::vector<std::string> Log;
 class ProbeData : public reviru::PicDataInterface {
 public:
 	ProbeData(Log& log, std::string name, reviru::Coord2D size = reviru::Coord2D(16, 16))
-	: reviru::PicDataInterface(size), _log(log), _name(std::move(name)) {}
+	: reviru::PicDataInterface(size)
+	, _log(log)
+	, _name(std::move(name))
+	{}
 
 	int blit(const reviru::Rect& buf_rect, reviru::RenderingBufferInterface&, const reviru::Rect&) const override
 	{
@@ -90,7 +93,8 @@ public:
 // A window of 200 x 120 pixels, open, whose control root is a group at (0, 0).
 class WindowFixture : public ::testing::Test {
 protected:
-	WindowFixture() : window(reviru::Coord2D(200, 120))
+	WindowFixture()
+	: window(reviru::Coord2D(200, 120))
 	{
 		window.set_ctrl_group_root(root);
 		root.refresh_coord(reviru::Coord2D(0, 0));

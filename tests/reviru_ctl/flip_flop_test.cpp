@@ -58,7 +58,15 @@ TEST_F(FlipFlopTest, PressTogglesThroughTheUserRoad)
 	};
 	// Values outside 0 .. 1 still toggle to a state, never to -1 or 2.
 	const Case case_arr[] = {
-		{0.3, 1}, {0.7, 0}, {0.0, 1}, {1.0, 0}, {0.5, 0}, {0.49, 1}, {2.0, 0}, {-1.0, 1}, {nan, 1},
+		{0.3, 1},
+		{0.7, 0},
+		{0.0, 1},
+		{1.0, 0},
+		{0.5, 0},
+		{0.49, 1},
+		{2.0, 0},
+		{-1.0, 1},
+		{nan, 1},
 	};
 	for (const Case& c : case_arr) {
 		FlipFlop ff;
@@ -108,7 +116,7 @@ TEST_F(FlipFlopTest, TwoFramesSwitchHalfWay)
 		EXPECT_FLOAT_EQ(window.delay_map[id], 0.03f);
 		const char* before = on ? "f0" : "f1";
 		const char* after = on ? "f1" : "f0";
-		EXPECT_EQ(shown(), before);    // the old state until the first tick
+		EXPECT_EQ(shown(), before);  // the old state until the first tick
 		for (const double dt : {0.0, 0.03, 0.09}) {
 			clock.set_time(50.0 + dt);
 			window.tick(id);
@@ -247,7 +255,7 @@ TEST_F(FlipFlopTest, TransparencyTopAlphaAndHighlights)
 	EXPECT_EQ(draw_log(), (Log{"grad", "f0", "sel"}));
 	ff.set_top_alpha(0.5f);
 	ff.highlight(2, true);
-	ff.highlight(1, true);    // no picture for index 1
+	ff.highlight(1, true);  // no picture for index 1
 	EXPECT_EQ(draw_log(), (Log{"grad", "f0", "top@0.5", "hl2", "sel"}));
 	ff.highlight(0, true);
 	ff.set_transparency(0.5f);
@@ -272,7 +280,7 @@ TEST_F(FlipFlopTest, RepaintsOnlyWhatChanges)
 	Placed placed(root, ff, kPos, kSize);
 	const Rect box(kPos, kPos + kSize);
 	window.zone_arr.clear();
-	ff.set_transparency(1.0f);    // the value it has
+	ff.set_transparency(1.0f);  // the value it has
 	EXPECT_TRUE(window.zone_arr.empty());
 	ff.set_top_alpha(0.7f);
 	ff.set_transition_time(0.3);
@@ -297,8 +305,7 @@ TEST_F(FlipFlopTest, FrameIndexStaysInsideTheFrames)
 		double val;
 		const char* frame;
 	};
-	const Case case_arr[] = {{3.0, "f2"}, {-2.0, "f0"}, {inf, "f2"}, {-inf, "f0"},
-	                         {std::numeric_limits<double>::quiet_NaN(), "f0"}, {0.6, "f2"}, {0.4, "f0"}};
+	const Case case_arr[] = {{3.0, "f2"}, {-2.0, "f0"}, {inf, "f2"}, {-inf, "f0"}, {std::numeric_limits<double>::quiet_NaN(), "f0"}, {0.6, "f2"}, {0.4, "f0"}};
 	for (const Case& c : case_arr) {
 		ff.set_val_auto(c.val, 0);
 		EXPECT_EQ(shown(), c.frame) << c.val;
@@ -324,13 +331,13 @@ TEST_F(FlipFlopTest, FrameIndexStaysInsideTheFrames)
 	EXPECT_DOUBLE_EQ(ff.get_anim_pos(), 1.0);
 	EXPECT_EQ(shown(), "f2");
 
-	ff.set_button_pic(3, frame_arr[4]->pic);    // outside: ignored
+	ff.set_button_pic(3, frame_arr[4]->pic);  // outside: ignored
 	ff.set_button_pic(-1, frame_arr[4]->pic);
 	ff.remove_button_pic(9);
-	ff.set_nbr_button_frames(-1);               // ignored
+	ff.set_nbr_button_frames(-1);  // ignored
 	EXPECT_EQ(ff.get_nbr_button_frames(), 3);
 	EXPECT_EQ(shown(), "f2");
-	ff.set_nbr_button_frames(0);                // no frame: nothing to draw, presses still toggle
+	ff.set_nbr_button_frames(0);  // no frame: nothing to draw, presses still toggle
 	EXPECT_EQ(shown(), "");
 	ff.set_val_auto(0.0, 0);
 	window.press(kInside);

@@ -264,7 +264,8 @@ TEST_F(Look, TextBoxes)
 		box[k].set_frame_size(Coord2D(120, 12));
 		box[k].set_justification(just[k]);
 		box[k].set_font_color(colours[k]);
-		box[k].set_text(k == 0 ? "Tempo 120.00" : k == 1 ? "Centred -12.5 dB" : "Right 4.00 kHz");
+		box[k].set_text(k == 0 ? "Tempo 120.00" : k == 1 ? "Centred -12.5 dB"
+		                                                 : "Right 4.00 kHz");
 		place(box[k], Coord2D(20, 20 + 20 * k), Coord2D(120, 12));
 	}
 	// The editor's tempo field: an editable box under its reflection; a box with a picture
@@ -295,8 +296,8 @@ TEST_F(Look, TextBoxes)
 	save("text_boxes");
 
 	EXPECT_TRUE(drawn(Rect(20, 20, 80, 32)));
-	EXPECT_FALSE(drawn(Rect(100, 20, 140, 32)));    // left-justified: the right end stays clear
-	EXPECT_FALSE(drawn(Rect(20, 60, 40, 72)));      // right-justified: the left end stays clear
+	EXPECT_FALSE(drawn(Rect(100, 20, 140, 32)));  // left-justified: the right end stays clear
+	EXPECT_FALSE(drawn(Rect(20, 60, 40, 72)));  // right-justified: the left end stays clear
 	EXPECT_TRUE(drawn(Rect(100, 60, 140, 72)));
 	EXPECT_TRUE(drawn(Rect(180, 20, 220, 32)));
 	// The bare box shows its background picture and nothing over it.

@@ -123,19 +123,19 @@ TEST(MenuList, EditsReturnTheNewSizeAndEraseEveryOccurrence)
 	EXPECT_EQ(list.push_back(a), 1);
 	EXPECT_EQ(list.push_back(sep), 2);
 	EXPECT_EQ(list.push_back(a), 3);
-	EXPECT_EQ(list.insert(b, 1), 4);          // a b sep a
-	EXPECT_EQ(list.insert(sub, 99), 5);       // past the end appends
-	EXPECT_EQ(list.insert(sub, -3), 6);       // before the first
+	EXPECT_EQ(list.insert(b, 1), 4);  // a b sep a
+	EXPECT_EQ(list.insert(sub, 99), 5);  // past the end appends
+	EXPECT_EQ(list.insert(sub, -3), 6);  // before the first
 	EXPECT_EQ(&list.use_node(0), &sub);
 	EXPECT_EQ(&list.use_node(2), &b);
 	EXPECT_EQ(&list.use_node(5), &sub);
 
-	EXPECT_EQ(list.erase(a), 4);              // both occurrences: sub b sep sub
+	EXPECT_EQ(list.erase(a), 4);  // both occurrences: sub b sep sub
 	EXPECT_EQ(&list.use_node(1), &b);
 	EXPECT_EQ(&list.use_node(2), &sep);
-	EXPECT_EQ(list.erase(a), 4);              // absent: nothing
-	EXPECT_EQ(list.erase(0), 3);              // b sep sub
-	EXPECT_EQ(list.erase(3), 3);              // outside: nothing
+	EXPECT_EQ(list.erase(a), 4);  // absent: nothing
+	EXPECT_EQ(list.erase(0), 3);  // b sep sub
+	EXPECT_EQ(list.erase(3), 3);  // outside: nothing
 	EXPECT_EQ(list.erase(-1), 3);
 	EXPECT_EQ(&list.use_node(0), &b);
 	EXPECT_THROW(list.use_node(3), std::out_of_range);

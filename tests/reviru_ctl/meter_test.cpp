@@ -25,7 +25,9 @@ const float kPeriod = 1.0f / 30;
 // A meter in a group of a fake window, hidden or shown as the group is.
 class MeterTest : public ::testing::Test {
 protected:
-	MeterTest() : group(&window) {}
+	MeterTest()
+	: group(&window)
+	{}
 
 	void show(ControlInterface& c, bool flag)
 	{
@@ -47,8 +49,14 @@ TEST(VuMeterLedCurve, OpacityFollowsTheLogCurve)
 	};
 	const double nan = std::numeric_limits<double>::quiet_NaN();
 	const Case case_arr[] = {
-		{0.0, 0.0f},  {1.0, 1.0f},  {0.2, 0.5f},  {1.0 / 15, 0.25f}, {-0.5, 0.0f},
-		{3.0, 1.0f},  {nan, 1.0f},  {-std::numeric_limits<double>::infinity(), 0.0f},
+		{0.0, 0.0f},
+		{1.0, 1.0f},
+		{0.2, 0.5f},
+		{1.0 / 15, 0.25f},
+		{-0.5, 0.0f},
+		{3.0, 1.0f},
+		{nan, 1.0f},
+		{-std::numeric_limits<double>::infinity(), 0.0f},
 	};
 	for (const Case& c : case_arr) {
 		EXPECT_NEAR(VuMeterLed::compute_led_alpha(c.val), c.alpha, 1e-6) << c.val;
@@ -92,7 +100,7 @@ TEST_F(MeterTest, BuiltInTimerRunsOnlyWhileShownAndSelected)
 	meter.set_time_refresh(kPeriod);
 	group.push_back(meter, false);
 	meter.select_built_in_timer(false);
-	meter.select_built_in_timer(true);    // hidden: nothing yet
+	meter.select_built_in_timer(true);  // hidden: nothing yet
 	EXPECT_EQ(meter.get_timer_id(), -1);
 	EXPECT_TRUE(window.timer_map.empty());
 
@@ -101,7 +109,7 @@ TEST_F(MeterTest, BuiltInTimerRunsOnlyWhileShownAndSelected)
 	ASSERT_GE(id, 0);
 	EXPECT_EQ(window.timer_map.at(id), static_cast<MessageHandlerInterface*>(&meter));
 	EXPECT_FLOAT_EQ(window.delay_map.at(id), kPeriod);
-	show(meter, true);                     // already running
+	show(meter, true);  // already running
 	EXPECT_EQ(meter.get_timer_id(), id);
 	EXPECT_EQ(window.timer_map.size(), 1u);
 
@@ -109,7 +117,7 @@ TEST_F(MeterTest, BuiltInTimerRunsOnlyWhileShownAndSelected)
 	EXPECT_EQ(meter.get_timer_id(), -1);
 	EXPECT_TRUE(window.timer_map.empty());
 	EXPECT_EQ(window.cleared_id_arr, std::vector<int>{id});
-	meter.select_built_in_timer(false);    // same value: nothing
+	meter.select_built_in_timer(false);  // same value: nothing
 	EXPECT_EQ(window.cleared_id_arr.size(), 1u);
 	meter.select_built_in_timer(true);
 	ASSERT_GE(meter.get_timer_id(), 0);
@@ -243,8 +251,8 @@ TEST_F(MeterTest, WrapperPassesChangedValuesToItsControl)
 		double level;
 		std::vector<double> sent;
 	} step_arr[] = {
-		{0.5, {0.5}},                  // from the initial 0
-		{0.5000000001, {0.5}},         // within 1e-9: nothing
+		{0.5, {0.5}},  // from the initial 0
+		{0.5000000001, {0.5}},  // within 1e-9: nothing
 		{0.6, {0.5, 0.6}},
 		{0.6, {0.5, 0.6}},
 		{0.0, {0.5, 0.6, 0.0}},

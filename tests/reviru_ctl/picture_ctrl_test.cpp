@@ -21,7 +21,11 @@ const Coord2D kInside(20, 20);
 
 class PicLayerTest : public WindowFixture {
 protected:
-	PicLayerTest() : l0(log, "l0"), l1(log, "l1"), l2(log, "l2") {}
+	PicLayerTest()
+	: l0(log, "l0")
+	, l1(log, "l1")
+	, l2(log, "l2")
+	{}
 
 	ProbePic l0;
 	ProbePic l1;
@@ -67,8 +71,8 @@ TEST_F(PicLayerTest, OpacityRuleOfEachLayer)
 	layer.add_pic(l2.pic, 0.003f);
 	Placed placed(root, layer, kPos, kSize);
 	EXPECT_EQ(draw_log(), (Log{"l0@0.5", "l1"}));
-	layer.set_alpha(2, 0.00390625f);    // 1/256 is drawn, blended
-	layer.set_alpha(1, 0.99609375f);    // 255/256 is copied
+	layer.set_alpha(2, 0.00390625f);  // 1/256 is drawn, blended
+	layer.set_alpha(1, 0.99609375f);  // 255/256 is copied
 	layer.set_alpha(0, 0.0039f);
 	EXPECT_EQ(draw_log(), (Log{"l1", "l2@0.00390625"}));
 	EXPECT_FLOAT_EQ(layer.get_alpha(2), 0.00390625f);

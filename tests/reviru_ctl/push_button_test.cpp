@@ -70,8 +70,18 @@ TEST_F(PushButtonTest, FiveFramesTimeline)
 		const char* frame;
 	};
 	const Step step_arr[] = {
-		{0.0, "f1"},   {0.03, "f2"}, {0.05, "f2"}, {0.07, "f3"}, {0.095, "f4"}, {0.1, "f4"},
-		{0.11, "f3"},  {0.12, "f3"}, {0.15, "f2"}, {0.17, "f1"}, {0.19, "f0"},  {0.199, "f0"},
+		{0.0, "f1"},
+		{0.03, "f2"},
+		{0.05, "f2"},
+		{0.07, "f3"},
+		{0.095, "f4"},
+		{0.1, "f4"},
+		{0.11, "f3"},
+		{0.12, "f3"},
+		{0.15, "f2"},
+		{0.17, "f1"},
+		{0.19, "f0"},
+		{0.199, "f0"},
 	};
 	for (const Step& s : step_arr) {
 		clock.set_time(100.0 + s.dt);
@@ -274,17 +284,17 @@ TEST_F(PushButtonTest, FrameCountRebuildsAndIndexesStayInside)
 	Placed placed(root, button, kPos, kSize);
 	EXPECT_EQ(shown(button), "f0");
 
-	button.set_nbr_button_frames(3);     // same count: frames kept
+	button.set_nbr_button_frames(3);  // same count: frames kept
 	EXPECT_EQ(shown(button), "f0");
-	button.set_button_pic(3, frame_arr[4]->pic);   // outside: ignored
+	button.set_button_pic(3, frame_arr[4]->pic);  // outside: ignored
 	button.set_button_pic(-1, frame_arr[4]->pic);
 	button.remove_button_pic(7);
 	EXPECT_EQ(shown(button), "f0");
-	button.set_nbr_button_frames(-2);    // ignored
+	button.set_nbr_button_frames(-2);  // ignored
 	EXPECT_EQ(button.get_nbr_button_frames(), 3);
-	button.set_nbr_button_frames(4);     // new count: every frame unset
+	button.set_nbr_button_frames(4);  // new count: every frame unset
 	EXPECT_EQ(shown(button), "");
-	button.set_nbr_button_frames(0);     // the editor's menu buttons: nothing drawn, press works
+	button.set_nbr_button_frames(0);  // the editor's menu buttons: nothing drawn, press works
 	EXPECT_EQ(shown(button), "");
 	button.set_listener(&listener);
 	button.set_transition_time(0.2);

@@ -18,7 +18,9 @@ namespace {
 // 128 glyphs of 2 x 8 pixels that record where they are drawn.
 class ProbeFont : public FontInterface {
 public:
-	explicit ProbeFont(Log& log) : FontInterface(Coord2D(256, 9)), _log(log)
+	explicit ProbeFont(Log& log)
+	: FontInterface(Coord2D(256, 9))
+	, _log(log)
 	{
 		build_char_list([](int x) { return (x / 2) % 2; });
 	}
@@ -50,7 +52,9 @@ private:
 
 class TextBoxTest : public WindowFixture {
 protected:
-	TextBoxTest() : font(log) {}
+	TextBoxTest()
+	: font(log)
+	{}
 
 	// The usual box: hot point (4, 2), frame 60 x 12, at (100, 50).
 	void set_up(TextBox& box)
@@ -208,7 +212,7 @@ TEST_F(TextBoxTest, PressesThatAreNotHandled)
 	EXPECT_EQ(window.release(inside), 0);
 	EXPECT_TRUE(editor.begin_text_arr.empty());
 	EXPECT_EQ(window.press(inside), 1);
-	EXPECT_EQ(window.press(inside), 0);    // during the edit
+	EXPECT_EQ(window.press(inside), 0);  // during the edit
 	EXPECT_EQ(editor.begin_text_arr.size(), 1u);
 	EXPECT_TRUE(listener.id_arr.empty());
 }

@@ -104,7 +104,8 @@ public:
 // root is a group at (0, 0). Drags start in the enhanced mouse mode.
 class WindowFixture : public ::testing::Test {
 protected:
-	WindowFixture() : window(reviru::Coord2D(320, 240))
+	WindowFixture()
+	: window(reviru::Coord2D(320, 240))
 	{
 		reviru::PersistentMouseSettings::get_instance().set_mouse_behaviour(
 			reviru::PersistentMouseSettings::MouseBehaviour_ENHANCED);

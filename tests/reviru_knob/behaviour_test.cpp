@@ -21,7 +21,9 @@ namespace {
 // The engine's owner sits in an open window, so its captures and timers are answered.
 class BehaviourTest : public WindowFixture {
 protected:
-	BehaviourTest() : placed(root, owner, Coord2D(40, 50), Coord2D(20, 20)) {}
+	BehaviourTest()
+	: placed(root, owner, Coord2D(40, 50), Coord2D(20, 20))
+	{}
 
 	ControlInterface owner;
 	Placed placed;
@@ -41,8 +43,17 @@ TEST_F(BehaviourTest, NotchesHoldTheTargetWithHysteresis)
 		double raw;
 		double target;
 	} step_arr[] = {
-		{0.6, 0.5}, {0.8, 0.5}, {0.874, 0.5}, {0.876, 1.0}, {0.9, 1.0},
-		{0.7, 1.0}, {0.626, 1.0}, {0.624, 0.5}, {0.3, 0.5}, {0.126, 0.5}, {0.124, 0.0},
+		{0.6, 0.5},
+		{0.8, 0.5},
+		{0.874, 0.5},
+		{0.876, 1.0},
+		{0.9, 1.0},
+		{0.7, 1.0},
+		{0.626, 1.0},
+		{0.624, 0.5},
+		{0.3, 0.5},
+		{0.126, 0.5},
+		{0.124, 0.0},
 	};
 	for (const auto& step : step_arr) {
 		engine.drag_set_target_val(step.raw);
@@ -301,7 +312,10 @@ TEST_F(BehaviourTest, FinalValue)
 		double raw;
 		double final_val;
 	} case_arr[] = {
-		{0.25, 0.25}, {1.3, 1.0}, {-0.2, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 1.0},
+		{0.25, 0.25},
+		{1.3, 1.0},
+		{-0.2, 0.0},
+		{std::numeric_limits<double>::quiet_NaN(), 1.0},
 	};
 	for (const auto& c : case_arr) {
 		engine.drag_set_target_val(c.raw);
@@ -331,9 +345,16 @@ TEST(MouseSettings, StoredValueIsCheckedAndRewritten)
 		int behaviour;
 		const char* after;
 	} case_arr[] = {
-		{"1", 1, "1"},   {"0", 0, "0"},  {"2", 0, "0"},     {"x", 0, "0"},
-		{"", 0, "0"},    {"-1", 0, "0"}, {" 1", 1, " 1"},   {"1x", 1, "1x"},
-		{"99999999999", 0, "0"}, {"4294967297", 0, "0"},
+		{"1", 1, "1"},
+		{"0", 0, "0"},
+		{"2", 0, "0"},
+		{"x", 0, "0"},
+		{"", 0, "0"},
+		{"-1", 0, "0"},
+		{" 1", 1, " 1"},
+		{"1x", 1, "1x"},
+		{"99999999999", 0, "0"},
+		{"4294967297", 0, "0"},
 	};
 	for (const auto& c : case_arr) {
 		ASSERT_EQ(0, sys::PersistentKeyList("Quarnel", true).set_key("MouseCompatibility", c.stored));

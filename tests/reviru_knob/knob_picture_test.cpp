@@ -37,7 +37,8 @@ const int kGainType = 14;
 
 class KnobPicture : public ::testing::Test {
 protected:
-	KnobPicture() : window(kWindowSize)
+	KnobPicture()
+	: window(kWindowSize)
 	{
 		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 		background.set_picture(bg.pic);

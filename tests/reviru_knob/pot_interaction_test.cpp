@@ -64,8 +64,7 @@ TEST_F(PotInteractionTest, ScriptedDragMovesByTheSettingsAmountInBothModes)
 		{0, {kPress + Coord2D(40, 0)}, 0.25 + 40 * 0.03125 / 200, kPress},
 		// Down 60: 0.25 - 0.3 stops at 0.
 		{0, {kPress + Coord2D(0, 60)}, 0.0, kPress},
-		{1, {kPress + Coord2D(0, -1), kPress + Coord2D(0, -21), kPress + Coord2D(0, -31)}, 0.25 + 0.15,
-		 kPress + Coord2D(0, -31)},
+		{1, {kPress + Coord2D(0, -1), kPress + Coord2D(0, -21), kPress + Coord2D(0, -31)}, 0.25 + 0.15, kPress + Coord2D(0, -31)},
 		{1, {kPress + Coord2D(1, 0), kPress + Coord2D(41, 0)}, 0.25 + 40 * 0.03125 / 200, kPress + Coord2D(41, 0)},
 	};
 	for (const auto& c : case_arr) {
@@ -207,8 +206,14 @@ TEST_F(PotInteractionTest, FaderTakesPressesOnlyOnItsHandle)
 		int row;
 		int taken;
 	} case_arr[] = {
-		{0.0, 76, 0}, {0.0, 77, 1}, {0.0, 90, 1}, {0.0, 91, 0},
-		{1.0, 39, 0}, {1.0, 40, 1}, {1.0, 53, 1}, {1.0, 54, 0},
+		{0.0, 76, 0},
+		{0.0, 77, 1},
+		{0.0, 90, 1},
+		{0.0, 91, 0},
+		{1.0, 39, 0},
+		{1.0, 40, 1},
+		{1.0, 53, 1},
+		{1.0, 54, 0},
 	};
 	for (const auto& c : case_arr) {
 		fader.set_val_auto(c.v, 0);

@@ -27,7 +27,11 @@ const Coord2D kDown = kOrg + Coord2D(5, 19);
 // A part's picture, placed by its hot point.
 class PartPic : public MemPic {
 public:
-	PartPic(AlphaRGB colour, int row) : MemPic(Coord2D(10, 8), colour) { pic.set_hot(Coord2D(0, -row)); }
+	PartPic(AlphaRGB colour, int row)
+	: MemPic(Coord2D(10, 8), colour)
+	{
+		pic.set_hot(Coord2D(0, -row));
+	}
 };
 
 class SpinTest : public WindowFixture {
@@ -74,9 +78,17 @@ TEST(SpinSteps, StepValAndNotchNbr)
 		double step;
 		double result;
 	} step_arr[] = {
-		{0.3, 0.25, 0.75}, {0.3, -0.25, 0.25}, {0.5, 0.001, 0.5}, {0.3, 0.001, 0.5},
-		{0.3, 0.09, 0.5},  {0.3, 0.1, 0.75},  {0.9, 1.0, 1.0},   {0.1, -1.0, 0.0},
-		{1.5, 0.0, 1.0},   {-2.0, 0.0, 0.0},   {0.5, std::numeric_limits<double>::quiet_NaN(), 0.0},
+		{0.3, 0.25, 0.75},
+		{0.3, -0.25, 0.25},
+		{0.5, 0.001, 0.5},
+		{0.3, 0.001, 0.5},
+		{0.3, 0.09, 0.5},
+		{0.3, 0.1, 0.75},
+		{0.9, 1.0, 1.0},
+		{0.1, -1.0, 0.0},
+		{1.5, 0.0, 1.0},
+		{-2.0, 0.0, 0.0},
+		{0.5, std::numeric_limits<double>::quiet_NaN(), 0.0},
 		{0.5, 1e300, 0.0},
 	};
 	for (const auto& s : step_arr) {

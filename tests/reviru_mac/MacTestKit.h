@@ -114,7 +114,9 @@ public:
 	};
 
 	Probe(const reviru::Coord2D& pos, const reviru::Coord2D& size, Rgb color = Rgb{200, 40, 40})
-	: reviru::ControlInterface(pos, nullptr, 0.0, size), _color(color) {}
+	: reviru::ControlInterface(pos, nullptr, 0.0, size)
+	, _color(color)
+	{}
 
 	int mouse_click(reviru::MouseClick& msg) override
 	{

@@ -155,7 +155,7 @@ void fill_pattern(RenderingBufferMachO& buf)
 			c.r = uint8_t(i);
 			c.g = uint8_t(j);
 			c.b = 77;
-			c.a = 0;   // ignored by the screen
+			c.a = 0;  // ignored by the screen
 		}
 	}
 }

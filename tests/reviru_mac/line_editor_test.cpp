@@ -63,8 +63,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Window, LineEditorTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
-	                         return info.param ? std::string("Composited") : std::string("NonComposited");
-                         });
+							 return info.param ? std::string("Composited") : std::string("NonComposited");
+						 });
 
 TEST_P(LineEditorTest, BeginSelectsAllAndTypingReplacesIt)
 {
@@ -95,7 +95,7 @@ TEST_P(LineEditorTest, Backspace)
 	ASSERT_EQ(0, begin("abcd"));
 	key(TextLineEditorMachO::Key_UP);
 	EXPECT_EQ(0u, editor().get_sel_end());
-	key(TextLineEditorMachO::Key_BACKSPACE);   // at the start: nothing
+	key(TextLineEditorMachO::Key_BACKSPACE);  // at the start: nothing
 	EXPECT_EQ("abcd", editor().get_edit_text());
 	EXPECT_EQ(0u, editor().get_sel_start());
 
@@ -165,13 +165,13 @@ TEST_P(LineEditorTest, PressOutsideTheFieldValidatesAndIsNotDelivered)
 	EXPECT_EQ(0u, editor().get_sel_start());
 	EXPECT_EQ(4u, editor().get_sel_end());
 	key(TextLineEditorMachO::Key_DOWN);
-	standin::input::mouse_up(host->global(150, 108));   // a release selects all too
+	standin::input::mouse_up(host->global(150, 108));  // a release selects all too
 	EXPECT_EQ(0u, editor().get_sel_start());
 	EXPECT_TRUE(editor().is_editing());
 	EXPECT_TRUE(box->click_arr.empty());
 
 	key('n');
-	standin::input::mouse_down(host->global(420, 320));   // over another control
+	standin::input::mouse_down(host->global(420, 320));  // over another control
 	ASSERT_EQ(1u, box->finished_arr.size());
 	EXPECT_EQ("ok:n", box->finished_arr[0]);
 	EXPECT_TRUE(under->click_arr.empty());
@@ -236,8 +236,8 @@ TEST_P(LineEditorTest, FieldIsDrawnOverTheControls)
 			nbr_dark += (c[0] < 60 && c[1] < 60 && c[2] < 60) ? 1 : 0;
 		}
 	}
-	EXPECT_GT(nbr_highlight, 200);   // the selected text's box
-	EXPECT_GT(nbr_dark, 40);         // glyphs and the frame
+	EXPECT_GT(nbr_highlight, 200);  // the selected text's box
+	EXPECT_GT(nbr_dark, 40);  // glyphs and the frame
 	// Past the text: white; outside the field: the controls.
 	EXPECT_EQ((Rgb{255, 255, 255}), host->pixel(210, 108));
 	EXPECT_EQ(mac_test::background_at(99, 108), host->pixel(99, 108));

@@ -28,7 +28,9 @@ namespace {
 
 class CountingListener : public reviru::MenuListenerInterface {
 public:
-	explicit CountingListener(std::vector<std::string>& log) : _log(log) {}
+	explicit CountingListener(std::vector<std::string>& log)
+	: _log(log)
+	{}
 
 protected:
 	int do_act() override
@@ -108,7 +110,7 @@ TEST_F(MenuMachOTest, ChosenItemRunsItsListener)
 	ASSERT_EQ(1u, standin::menus::popups().size());
 	const standin::menus::PopUp shown = standin::menus::popups()[0];
 	ASSERT_EQ(1u, shown.menus.size());
-	EXPECT_EQ(2, shown.menus[0].id);   // the first free id from 2
+	EXPECT_EQ(2, shown.menus[0].id);  // the first free id from 2
 	ASSERT_EQ(3u, shown.menus[0].items.size());
 	EXPECT_EQ("Gamma", shown.menus[0].items[2].text);
 	// At the mouse, 5 pixels up and left.
@@ -207,7 +209,7 @@ TEST_F(MenuMachOTest, SubMenusMarksAndIds)
 	// Sub A (id 4: 3 is taken), its Sub B (5), then Sub C (6).
 	EXPECT_EQ(hMenuCmd, root.items[1].cmd);
 	EXPECT_EQ(4, root.items[1].submenu);
-	EXPECT_EQ(4, root.items[1].mark);   // the link, not a check mark
+	EXPECT_EQ(4, root.items[1].mark);  // the link, not a check mark
 	EXPECT_EQ(checkMark, root.items[2].mark);
 	EXPECT_FALSE(root.items[2].enabled);
 	EXPECT_EQ(6, root.items[3].submenu);
@@ -303,7 +305,7 @@ TEST_F(MenuMachOTest, SeparatorsAndCaptions)
 	TextSize(9);
 	standin::menus::push_choice_at({6});
 	pop_up(list);
-	EXPECT_EQ(std::vector<std::string>{"B"}, acted);   // a caption with a semicolon is one entry
+	EXPECT_EQ(std::vector<std::string>{"B"}, acted);  // a caption with a semicolon is one entry
 	GrafPtr port = nullptr;
 	GetPort(&port);
 	EXPECT_EQ(applFont, GetPortTextFont(port));

@@ -36,8 +36,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Composited, WindowMachOTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
-	                         return info.param ? std::string("Composited") : std::string("NonComposited");
-                         });
+							 return info.param ? std::string("Composited") : std::string("NonComposited");
+						 });
 
 std::vector<std::pair<UInt32, UInt32>> as_pairs(const EventTypeSpec* list, int count)
 {
@@ -52,11 +52,9 @@ TEST(WindowMachOEvents, HandledEventListsFollowTheWindowKind)
 {
 	mac_test::reset_platform();
 	const std::vector<std::pair<UInt32, UInt32>> mouse = {
-		{kEventClassMouse, 1}, {kEventClassMouse, 2}, {kEventClassMouse, 5}, {kEventClassMouse, 6},
-		{kEventClassMouse, 10}};
+		{kEventClassMouse, 1}, {kEventClassMouse, 2}, {kEventClassMouse, 5}, {kEventClassMouse, 6}, {kEventClassMouse, 10}};
 	const std::vector<std::pair<UInt32, UInt32>> window = {
-		{kEventClassWindow, 2}, {kEventClassWindow, 27}, {kEventClassWindow, 5}, {kEventClassWindow, 6},
-		{kEventClassWindow, 24}};
+		{kEventClassWindow, 2}, {kEventClassWindow, 27}, {kEventClassWindow, 5}, {kEventClassWindow, 6}, {kEventClassWindow, 24}};
 	std::vector<std::pair<UInt32, UInt32>> composited = mouse;
 	composited.push_back({kEventClassTextInput, 2});
 	composited.insert(composited.end(), window.begin(), window.end());
@@ -69,7 +67,7 @@ TEST(WindowMachOEvents, HandledEventListsFollowTheWindowKind)
 	Host host(true);
 	int count = -1;
 	const EventTypeSpec* list = host.win.get_handled_event_arr(count);
-	EXPECT_EQ(13, count);   // not opened yet
+	EXPECT_EQ(13, count);  // not opened yet
 	EXPECT_EQ(plain, as_pairs(list, count));
 	ASSERT_EQ(0, host.open());
 	list = host.win.get_handled_event_arr(count);
@@ -93,7 +91,7 @@ TEST(WindowMachOEvents, WithoutANativeWindowNothingIsHandled)
 	EXPECT_FALSE(host.win.handle_event(e));
 	ReleaseEvent(e);
 	EXPECT_TRUE(p.click_arr.empty());
-	host.win.idle();   // nothing to do, nothing breaks
+	host.win.idle();  // nothing to do, nothing breaks
 }
 
 // Buttons, Command and the modifier keys, as the press reaches the control.
@@ -119,7 +117,7 @@ TEST_P(WindowMachOTest, PressStateAndAltKeys)
 		{kEventMouseButtonPrimary, controlKey, 1, 1},
 		{kEventMouseButtonPrimary, shiftKey | controlKey | optionKey, 1, 7},
 		{kEventMouseButtonPrimary, alphaLock, 1, 0},
-		{kEventMouseButtonPrimary, cmdKey | optionKey, 2, 4},   // two of the three: handled
+		{kEventMouseButtonPrimary, cmdKey | optionKey, 2, 4},  // two of the three: handled
 		{kEventMouseButtonPrimary, cmdKey | controlKey, 2, 1},
 	};
 	const CGPoint g = host.global(40, 30);
@@ -200,7 +198,7 @@ TEST_P(WindowMachOTest, MovesWithoutACaptureReachOnlyTheDirectMoveSet)
 	// With a capture, the capturer gets the moves; the direct set still gets them too.
 	standin::input::mouse_down(host.global(320, 320));
 	standin::input::mouse_move(host.global(330, 325));
-	standin::input::mouse_move(host.global(600, 500));   // far outside the control
+	standin::input::mouse_move(host.global(600, 500));  // far outside the control
 	ASSERT_EQ(2u, other.move_arr.size());
 	EXPECT_EQ(Coord2D(330, 325), other.move_arr[0]);
 	EXPECT_EQ(Coord2D(600, 500), other.move_arr[1]);
@@ -423,7 +421,7 @@ TEST_P(WindowMachOTest, InvalidationsFromAnotherThreadWaitInTheRingUntilIdle)
 	host.win.idle();
 	EXPECT_EQ(0, host.win.get_nbr_pending_invalidations());
 	host.paint();
-	std::vector<RRect> want(zone_arr.begin(), zone_arr.end() - 1);   // the last one found the ring full
+	std::vector<RRect> want(zone_arr.begin(), zone_arr.end() - 1);  // the last one found the ring full
 	EXPECT_EQ(want, host.background.begin_arr);
 
 	// The ring takes in more once drained.
@@ -488,7 +486,7 @@ TEST_P(WindowMachOTest, SetTimerTicksAtOnceThenEveryInterval)
 	reviru::SetTimer set(p, 0.03f, id);
 	ASSERT_EQ(0, p.send_up(set));
 	EXPECT_EQ(&p, host.win.get_component_with_timer_id(id));
-	EXPECT_EQ(1, EventLoop::use_current().run_once(0));   // at once
+	EXPECT_EQ(1, EventLoop::use_current().run_once(0));  // at once
 	ASSERT_EQ(1u, p.notify_arr.size());
 	EXPECT_EQ(id, p.notify_arr[0].first);
 	EXPECT_EQ(12.5, p.notify_arr[0].second);
@@ -575,7 +573,7 @@ TEST_P(WindowMachOTest, ActivationAndDrawContentRepaint)
 	CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &b, &other);
 	ShowWindow(other);
 	host.background.begin_arr.clear();
-	SelectWindow(host.native);   // activated again
+	SelectWindow(host.native);  // activated again
 	host.paint();
 	ASSERT_EQ(1u, host.background.begin_arr.size());
 	EXPECT_EQ(RRect(0, 0, 736, 617), host.background.begin_arr[0]);
@@ -585,7 +583,7 @@ TEST_P(WindowMachOTest, ActivationAndDrawContentRepaint)
 	host.background.begin_arr.clear();
 	host.win.redraw();
 	if (!GetParam()) {
-		EXPECT_EQ(1u, host.background.begin_arr.size());   // painted at once
+		EXPECT_EQ(1u, host.background.begin_arr.size());  // painted at once
 	}
 	host.paint();
 	EXPECT_EQ(1u, host.background.begin_arr.size());

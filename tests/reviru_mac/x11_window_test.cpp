@@ -91,7 +91,9 @@ public:
 
 class MenuLog : public reviru::MenuListenerInterface {
 public:
-	explicit MenuLog(std::vector<std::string>& log) : _log(log) {}
+	explicit MenuLog(std::vector<std::string>& log)
+	: _log(log)
+	{}
 
 protected:
 	int do_act() override
@@ -316,9 +318,9 @@ TEST_F(XWindowTest, ButtonAndFlipFlopClickedOnTheServer)
 	mouse.click(int(f.x), int(f.y));
 	platform::x11::dispatch_pending();
 	EXPECT_EQ(1.0, flip.get_val());
-	clock.advance(0.5);   // both animations are over
+	clock.advance(0.5);  // both animations are over
 	EXPECT_TRUE(run_until([&] { return button.get_cur_frame_index() == 0 && flip.get_cur_frame_index() == 1
-	                                   && button.get_timer_id() < 0 && flip.get_timer_id() < 0; },
+		                               && button.get_timer_id() < 0 && flip.get_timer_id() < 0; },
 	                      2.0));
 	const test_x11::Image after = shot("x11_controls_after.png");
 	EXPECT_EQ(0, count_differing(after, button_pos, pic("all00")));
@@ -364,7 +366,7 @@ TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
 	show();
 
 	const test_x11::Image before = shot("x11_knob_before.png");
-	EXPECT_EQ(0, count_differing(before, knob_pos, pic("gain24")));   // 0.25 of 96 frames
+	EXPECT_EQ(0, count_differing(before, knob_pos, pic("gain24")));  // 0.25 of 96 frames
 	EXPECT_EQ(0, count_differing(before, button_pos, pic("spot00")));
 
 	// Up by 8 pixels at a time, the loop running between the steps as it does for a person.
@@ -384,7 +386,7 @@ TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
 		int px = 0;
 		int py = 0;
 		mouse.pointer(px, py);
-		EXPECT_EQ(int(press.x), px) << step;   // held on the press point
+		EXPECT_EQ(int(press.x), px) << step;  // held on the press point
 		EXPECT_EQ(int(press.y), py) << step;
 	}
 	const test_x11::Image dragging = shot("x11_knob_dragging.png");
@@ -393,9 +395,9 @@ TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
 	mouse.release(1);
 	// The glide after the release ends on the value by itself, then the sharp frame comes.
 	EXPECT_TRUE(run_until([&] { return host->win.get_mouse_capturer() == nullptr && !knob.use_behaviour().is_moving()
-	                                   && knob.get_last_shot_timer_id() < 0; },
+		                               && knob.get_last_shot_timer_id() < 0; },
 	                      5.0, 0.01));
-	EXPECT_DOUBLE_EQ(0.5, knob.get_val());   // 0.25 + 64 / 256
+	EXPECT_DOUBLE_EQ(0.5, knob.get_val());  // 0.25 + 64 / 256
 	EXPECT_EQ(0, standin::cg::get_cursor_state().hide_level);
 	int px = 0;
 	int py = 0;
@@ -407,7 +409,7 @@ TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
 	mouse.click(int(b.x), int(b.y));
 	platform::x11::dispatch_pending();
 	EXPECT_EQ(std::vector<long>{0}, button_events.id_arr);
-	clock.advance(0.1);   // the top of the press
+	clock.advance(0.1);  // the top of the press
 	EXPECT_TRUE(run_until([&] { return button.get_cur_frame_index() == 4; }, 2.0));
 
 	const test_x11::Image after = shot("x11_knob_after.png");

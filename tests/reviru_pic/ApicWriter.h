@@ -46,7 +46,7 @@ inline std::string make_apic(const ApicHeader& h, const std::string& pixels, con
 	if (!pixels.empty()) len = std::max(len, size_t(h.pix_offset) + pixels.size());
 	if (!palette.empty()) len = std::max(len, size_t(h.pal_offset) + palette.size());
 	std::string s(len + extra, '\0');
-	const uint32_t words[9] = {h.platform,        h.header_size,      h.type,       h.depth,     uint32_t(h.width),
+	const uint32_t words[9] = {h.platform, h.header_size, h.type, h.depth, uint32_t(h.width),
 	                           uint32_t(h.height), h.nbr_colors, h.pix_offset, h.pal_offset};
 	for (size_t i = 0; i < 9; ++i) put_word(s, i * 4, words[i]);
 	std::copy(pixels.begin(), pixels.end(), s.begin() + long(h.pix_offset));
@@ -174,7 +174,7 @@ public:
 			return c.r == 0x5A && c.g == 0xA5 && c.b == 0x3C && c.a == 0xC3;
 		};
 		return std::all_of(_store.begin(), _store.begin() + MARGIN, same)
-		    && std::all_of(_store.end() - MARGIN, _store.end(), same);
+		       && std::all_of(_store.end() - MARGIN, _store.end(), same);
 	}
 
 private:

@@ -59,8 +59,10 @@ TEST(ApicRandom, OnlyTheReadersErrorsNeverACrash)
 		// A copy of exactly the resource's length, so that any read past it is caught.
 		std::vector<uint8_t> exact(bytes.begin(), bytes.end());
 		const std::string r = pic_test::exercise_apic(exact.empty() ? nullptr : exact.data(), exact.size());
-		if (r.empty()) ++accepted;
-		else ++outcomes[r];
+		if (r.empty())
+			++accepted;
+		else
+			++outcomes[r];
 	};
 	for (int i = 0; i < 1500; ++i) {
 		const std::string valid = random_valid(rng);

@@ -134,8 +134,10 @@ TEST(Bullet, ScrollingWindowWritesWhatSeparateDotsWould)
 	for (int round = 0; round < 40; ++round) {
 		Bullet b;
 		b.set_max_size(5, 4);
-		if (round % 2 == 0) b.set_pattern_round(2.2f, 4);
-		else b.set_pattern_gaussian(2.5f);
+		if (round % 2 == 0)
+			b.set_pattern_round(2.2f, 4);
+		else
+			b.set_pattern_gaussian(2.5f);
 		const float x1 = pos(rng), y1 = pos(rng), x2 = pos(rng), y2 = pos(rng);
 		std::vector<uint8_t> line(32 * 32, 0);
 		b.draw_start(line.data(), 32, 32, 200);

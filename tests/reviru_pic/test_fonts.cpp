@@ -107,8 +107,8 @@ TEST(Font, CellsFromTheMarkerRow)
 		EXPECT_EQ(2, f.get_glyph_height());
 	}
 	// Multicolour: the palette index marks, the alpha byte does not.
-	const std::vector<AlphaP> pix = {pic_test::ap(0, 0),   pic_test::ap(0, 0),   pic_test::ap(0, 0),
-	                                 pic_test::ap(1, 9),   pic_test::ap(1, 200), pic_test::ap(0, 200)};
+	const std::vector<AlphaP> pix = {pic_test::ap(0, 0), pic_test::ap(0, 0), pic_test::ap(0, 0),
+	                                 pic_test::ap(1, 9), pic_test::ap(1, 200), pic_test::ap(0, 200)};
 	const std::vector<AlphaRGB> pal = {argb(0, 0, 0), argb(1, 1, 1)};
 	MulticolorFont mf(Coord2D(3, 2), pix.data(), pal.data());
 	EXPECT_EQ((std::vector<std::pair<int, int>>{{2, 0}, {1, 2}}), cells_of(mf));

@@ -21,8 +21,13 @@ using pic_test::GuardedBuffer;
 
 namespace {
 
-enum Format { P8, P24, A8, A24 };
-enum Op { BLIT, MULTIPLY, ADD };
+enum Format { P8,
+	          P24,
+	          A8,
+	          A24 };
+enum Op { BLIT,
+	      MULTIPLY,
+	      ADD };
 
 const char* name_of(Format f)
 {
@@ -82,11 +87,11 @@ TEST(PicData, PerPixelArithmetic)
 	struct Row {
 		Format f;
 		Op op;
-		int s;      // source colour byte (all three channels)
-		int a;      // source alpha
-		int d;      // buffer byte before
-		int out;    // buffer byte after
-		int fourth; // buffer's fourth byte after (0x99 before)
+		int s;  // source colour byte (all three channels)
+		int a;  // source alpha
+		int d;  // buffer byte before
+		int out;  // buffer byte after
+		int fourth;  // buffer's fourth byte after (0x99 before)
 	};
 	const Row rows[] = {
 		// Opaque formats store the whole pixel or palette entry, fourth byte included.

@@ -81,11 +81,11 @@ TEST(SubPixel, WeightsAndOpacity)
 		float x;
 		float y;
 		float alpha;
-		int left;    // grey of source pixel 0
-		int right;   // grey of source pixel 1 (alpha 0 when marked transparent)
+		int left;  // grey of source pixel 0
+		int right;  // grey of source pixel 1 (alpha 0 when marked transparent)
 		bool right_transparent;
-		int d;       // buffer before
-		int out;     // buffer pixel (0, 0) after
+		int d;  // buffer before
+		int out;  // buffer pixel (0, 0) after
 	};
 	const Row rows[] = {
 		{"halfway, right neighbour transparent", 0.5f, 0.0f, 1.0f, 255, 255, true, 0, (255 * 128 * 255) >> 16},

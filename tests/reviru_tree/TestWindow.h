@@ -27,7 +27,9 @@ namespace reviru_test {
 // The tile buffer: remembers every blit (origin and size) before copying to the screen.
 class CountingBuffer : public reviru::RenderingBufferMem {
 public:
-	explicit CountingBuffer(const reviru::Coord2D& size) : reviru::RenderingBufferMem(size) {}
+	explicit CountingBuffer(const reviru::Coord2D& size)
+	: reviru::RenderingBufferMem(size)
+	{}
 
 	void blit(const reviru::Coord2D& pos, const reviru::Coord2D& size) override
 	{

@@ -32,7 +32,7 @@ typedef std::vector<std::string> Log;
 inline std::string rect_text(const reviru::Rect& r)
 {
 	return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + "," + std::to_string(r.x2) + ","
-		+ std::to_string(r.y2) + ")";
+	       + std::to_string(r.y2) + ")";
 }
 
 // The kind of a message, as the log writes it.
@@ -83,7 +83,10 @@ class ProbeCtrl : public reviru::ControlInterface {
 public:
 	ProbeCtrl(Log& log, std::string name, const reviru::Coord2D& rel_coord = reviru::Coord2D(),
 	          const reviru::Coord2D& size = reviru::Coord2D(10, 10))
-	: reviru::ControlInterface(rel_coord, nullptr, 0.0, size), _log(log), _name(std::move(name)) {}
+	: reviru::ControlInterface(rel_coord, nullptr, 0.0, size)
+	, _log(log)
+	, _name(std::move(name))
+	{}
 
 	int send_message(reviru::MessageInterface& msg) override
 	{
@@ -140,7 +143,10 @@ private:
 // A layout leaf that logs "name:kind" for every down message and answers 0.
 class ProbeNode : public reviru::CtrlGroupNodeInterface, public reviru::BackgroundNodeInterface {
 public:
-	ProbeNode(Log& log, std::string name) : _log(log), _name(std::move(name)) {}
+	ProbeNode(Log& log, std::string name)
+	: _log(log)
+	, _name(std::move(name))
+	{}
 
 	void refresh_coord(const reviru::Coord2D& coord) override
 	{

@@ -52,11 +52,11 @@ TEST_F(GroupFixture, ClickGoesToTheTopMostControlFirst)
 		Log expected;
 		int result;
 	} table[] = {
-		{ Coord2D(115, 65), 0, { "above:click", "below:click" }, 0 },
-		{ Coord2D(115, 65), 1, { "above:click" }, 1 },
-		{ Coord2D(105, 55), 1, { "below:click" }, 0 },
-		{ Coord2D(125, 75), 0, { "above:click" }, 0 },
-		{ Coord2D(135, 85), 1, {}, 0 },
+		{Coord2D(115, 65), 0, {"above:click", "below:click"}, 0},
+		{Coord2D(115, 65), 1, {"above:click"}, 1},
+		{Coord2D(105, 55), 1, {"below:click"}, 0},
+		{Coord2D(125, 75), 0, {"above:click"}, 0},
+		{Coord2D(135, 85), 1, {}, 0},
 	};
 	for (const auto& row : table) {
 		log.clear();
@@ -86,19 +86,19 @@ TEST_F(GroupFixture, ClickNobodyTookGoesToChildGroupsLastAddedFirst)
 
 	MouseClick click = make_click(Coord2D(110, 60));
 	EXPECT_EQ(group.send_message(click), 0);
-	EXPECT_EQ(log, (Log{ "own:click", "second:click", "first:click" }));
+	EXPECT_EQ(log, (Log{"own:click", "second:click", "first:click"}));
 
 	// The second group's control takes it: the first group never sees it.
 	in_second.click_answer = 3;
 	log.clear();
 	EXPECT_EQ(group.send_message(click), 3);
-	EXPECT_EQ(log, (Log{ "own:click", "second:click" }));
+	EXPECT_EQ(log, (Log{"own:click", "second:click"}));
 
 	// Taken by the group's own control: no child group sees it.
 	own.click_answer = 1;
 	log.clear();
 	EXPECT_EQ(group.send_message(click), 1);
-	EXPECT_EQ(log, (Log{ "own:click" }));
+	EXPECT_EQ(log, (Log{"own:click"}));
 }
 
 TEST_F(GroupFixture, OtherMessagesGoBottomUpChildGroupsFirst)
@@ -116,12 +116,12 @@ TEST_F(GroupFixture, OtherMessagesGoBottomUpChildGroupsFirst)
 
 	RedrawBegin begin(MessageDown::BROADCAST);
 	group.send_message(begin);
-	EXPECT_EQ(log, (Log{ "inner:begin", "own1:begin", "own2:begin" }));
+	EXPECT_EQ(log, (Log{"inner:begin", "own1:begin", "own2:begin"}));
 	log.clear();
 	RenderingBufferMem buffer(Coord2D(8, 8));
 	Redraw redraw(buffer, Rect(0, 0, 300, 300));
 	group.send_message(redraw);
-	EXPECT_EQ(log, (Log{ "inner:redraw", "own1:redraw", "own2:redraw" }));
+	EXPECT_EQ(log, (Log{"inner:redraw", "own1:redraw", "own2:redraw"}));
 
 	// A non-zero answer from a child group keeps the message from the group's controls.
 	class Taker : public CtrlGroupItem {
@@ -132,7 +132,7 @@ TEST_F(GroupFixture, OtherMessagesGoBottomUpChildGroupsFirst)
 	log.clear();
 	Disconnecting disc;
 	EXPECT_EQ(group.send_message(disc), 5);
-	EXPECT_EQ(log, (Log{ "inner:disconnect" }));
+	EXPECT_EQ(log, (Log{"inner:disconnect"}));
 }
 
 TEST_F(GroupFixture, PointDestinationsAskTheHitTestOthersTheBox)
@@ -146,13 +146,13 @@ TEST_F(GroupFixture, PointDestinationsAskTheHitTestOthersTheBox)
 		Rect dest;
 		bool reached;
 	} table[] = {
-		{ Rect::make_point(Coord2D(110, 50)), true },
-		{ Rect::make_point(Coord2D(129, 69)), true },
-		{ Rect::make_point(Coord2D(130, 50)), false },
-		{ Rect(0, 0, 111, 51), true },
-		{ Rect(0, 0, 110, 51), false },   // touches the left edge only
-		{ Rect(129, 69, 500, 500), true },
-		{ Rect(130, 0, 500, 500), false },
+		{Rect::make_point(Coord2D(110, 50)), true},
+		{Rect::make_point(Coord2D(129, 69)), true},
+		{Rect::make_point(Coord2D(130, 50)), false},
+		{Rect(0, 0, 111, 51), true},
+		{Rect(0, 0, 110, 51), false},  // touches the left edge only
+		{Rect(129, 69, 500, 500), true},
+		{Rect(130, 0, 500, 500), false},
 	};
 	for (const auto& row : table) {
 		log.clear();
@@ -169,7 +169,7 @@ TEST_F(GroupFixture, PointDestinationsAskTheHitTestOthersTheBox)
 	group.send_message(click);
 	RedrawEnd end(Rect(115, 55, 116, 56));
 	group.send_message(end);
-	EXPECT_EQ(log, (Log{ "c:end" }));
+	EXPECT_EQ(log, (Log{"c:end"}));
 }
 
 TEST_F(GroupFixture, ControlOutsideBroadcastMissesTreeWideMessages)
@@ -179,12 +179,12 @@ TEST_F(GroupFixture, ControlOutsideBroadcastMissesTreeWideMessages)
 	EXPECT_EQ(group.push_back(far), 1);
 	EXPECT_EQ(group.push_back(near), 2);
 	// push_back's own ShowObject reaches both.
-	EXPECT_EQ(log, (Log{ "far:show", "near:show" }));
+	EXPECT_EQ(log, (Log{"far:show", "near:show"}));
 	EXPECT_TRUE(far.is_shown());
 	log.clear();
 	ShowObject hide(MessageDown::BROADCAST, false);
 	group.send_message(hide);
-	EXPECT_EQ(log, (Log{ "near:hide" }));
+	EXPECT_EQ(log, (Log{"near:hide"}));
 	EXPECT_TRUE(far.is_shown());
 	EXPECT_FALSE(group.is_shown());
 }
@@ -230,7 +230,7 @@ TEST_F(GroupFixture, EraseHidesAndLetsGo)
 	group.push_back(b);
 	log.clear();
 	EXPECT_EQ(group.erase(a), 0);
-	EXPECT_EQ(log, (Log{ "a:hide" }));
+	EXPECT_EQ(log, (Log{"a:hide"}));
 	EXPECT_FALSE(a.is_shown());
 	EXPECT_EQ(a.use_group(), nullptr);
 	EXPECT_EQ(group.erase(a), -1);
@@ -264,7 +264,7 @@ TEST_F(GroupFixture, HandlerErasingAControlStopsTheWalk)
 	log.clear();
 	MouseClick click = make_click(Coord2D(110, 60));
 	EXPECT_EQ(group.send_message(click), 0);
-	EXPECT_EQ(log, (Log{ "c:click", "a:hide" }));
+	EXPECT_EQ(log, (Log{"c:click", "a:hide"}));
 	EXPECT_EQ(group.get_nbr_controls(), 2);
 
 	// The same for a bottom-up walk.
@@ -289,7 +289,7 @@ TEST_F(GroupFixture, HandlerErasingAControlStopsTheWalk)
 	// Order bottom up: b, c, e; e erases c (already served) and the walk stops after e.
 	RedrawEnd end(MessageDown::BROADCAST);
 	group.send_message(end);
-	EXPECT_EQ(log, (Log{ "b:end", "c:end", "e:end", "c:hide" }));
+	EXPECT_EQ(log, (Log{"b:end", "c:end", "e:end", "c:hide"}));
 }
 
 TEST_F(GroupFixture, InvalidateRefreshesShownControlsThenChildGroups)
@@ -303,7 +303,7 @@ TEST_F(GroupFixture, InvalidateRefreshesShownControlsThenChildGroups)
 	group.push_back(a);
 	group.refresh_child_coord();
 	group.invalidate();
-	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{ Rect(100, 50, 110, 60), Rect(120, 50, 125, 55) }));
+	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{Rect(100, 50, 110, 60), Rect(120, 50, 125, 55)}));
 
 	sink.zone_arr.clear();
 	ShowObject hide(MessageDown::BROADCAST, false);
@@ -319,7 +319,7 @@ TEST_F(GroupFixture, UpMessagesFromControlsClimbToTheFather)
 	group.refresh_child_coord();
 	sink.answer = 0;
 	EXPECT_EQ(a.invalidate_all(), 0);
-	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{ Rect(101, 52, 104, 56) }));
+	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{Rect(101, 52, 104, 56)}));
 	group.set_father(nullptr);
 	EXPECT_EQ(a.invalidate_all(), -1);
 }

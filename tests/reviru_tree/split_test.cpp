@@ -14,7 +14,10 @@ namespace {
 
 class SplitFixture : public ::testing::Test {
 protected:
-	SplitFixture() : a(log, "a"), b(log, "b") {}
+	SplitFixture()
+	: a(log, "a")
+	, b(log, "b")
+	{}
 
 	void build(SPTreeSplit::Type type)
 	{
@@ -75,7 +78,7 @@ TEST_F(SplitFixture, FindsTheStripeOfAPoint)
 	const struct {
 		int x;
 		int index;
-	} table[] = { { 5, 0 }, { 10, 0 }, { 109, 0 }, { 110, 1 }, { 159, 1 }, { 10000, 1 }, { -10000, 0 } };
+	} table[] = {{5, 0}, {10, 0}, {109, 0}, {110, 1}, {159, 1}, {10000, 1}, {-10000, 0}};
 	for (const auto& row : table) {
 		EXPECT_EQ(split.get_subdiv_index_by_coord(Coord2D(row.x, 99999)), row.index) << row.x;
 	}
@@ -92,15 +95,15 @@ TEST_F(SplitFixture, DownMessagesReachTheStripesTheirDestinationSpans)
 		Rect dest;
 		const char* reached;
 	} table[] = {
-		{ Rect(120, 0, 150, 40), "b" },
-		{ Rect(20, 0, 60, 40), "a" },
-		{ MessageDown::BROADCAST, "ab" },
+		{Rect(120, 0, 150, 40), "b"},
+		{Rect(20, 0, 60, 40), "a"},
+		{MessageDown::BROADCAST, "ab"},
 		// The corner (x2, y2) is looked up like any point: x2 on the boundary reaches b too.
-		{ Rect(20, 0, 110, 40), "ab" },
-		{ Rect(20, 0, 109, 40), "a" },
-		{ Rect::make_point(Coord2D(130, 30)), "b" },
+		{Rect(20, 0, 110, 40), "ab"},
+		{Rect(20, 0, 109, 40), "a"},
+		{Rect::make_point(Coord2D(130, 30)), "b"},
 		// A reversed destination reaches nobody.
-		{ Rect(130, 0, 20, 40), "" },
+		{Rect(130, 0, 20, 40), ""},
 	};
 	for (const auto& row : table) {
 		log.clear();
@@ -128,7 +131,8 @@ TEST_F(SplitFixture, AnswersZeroAndPassesUpMessagesToTheFather)
 	split.invalidate_all();
 	EXPECT_EQ(sink.zone_arr.back(), split.get_area());
 	// Not an up message and not a down message: nothing to route.
-	class Odd : public MessageInterface {} odd;
+	class Odd : public MessageInterface {
+	} odd;
 	EXPECT_EQ(split.send_message(odd), 0);
 	EXPECT_TRUE(log.empty());
 }
@@ -187,7 +191,7 @@ TEST_F(SplitFixture, AChildThatEditsTheSplitStopsTheWalk)
 	Disconnecting msg;
 	split.send_message(msg);
 	// a edited the list: b does not see the message (c got only its own ShowObject).
-	EXPECT_EQ(log, (Log{ "a:disconnect", "c:hide" }));
+	EXPECT_EQ(log, (Log{"a:disconnect", "c:hide"}));
 
 	// change() does not count as an edit of the walk.
 	ProbeNode d(log, "d");
@@ -198,7 +202,7 @@ TEST_F(SplitFixture, AChildThatEditsTheSplitStopsTheWalk)
 	log.clear();
 	Disconnecting msg2;
 	split.send_message(msg2);
-	EXPECT_EQ(log, (Log{ "a:disconnect", "b:hide", "d:hide", "d:disconnect", "c:disconnect" }));
+	EXPECT_EQ(log, (Log{"a:disconnect", "b:hide", "d:hide", "d:disconnect", "c:disconnect"}));
 }
 
 TEST(CtrlGroupSplit, RoutesLikeASplit)
@@ -215,5 +219,5 @@ TEST(CtrlGroupSplit, RoutesLikeASplit)
 	log.clear();
 	RedrawBegin msg(Rect(150, 0, 160, 10));
 	as_root.send_message(msg);
-	EXPECT_EQ(log, (Log{ "b:begin" }));
+	EXPECT_EQ(log, (Log{"b:begin"}));
 }

@@ -32,7 +32,9 @@ bool same(const AlphaRGB& x, const AlphaRGB& y)
 // A solid opaque picture of w x h pixels, with its top-left pixel marked white.
 class SolidPic {
 public:
-	SolidPic(int w, int h, const AlphaRGB& c) : pixels(size_t(w * h), c), data(Coord2D(w, h), pixels.data())
+	SolidPic(int w, int h, const AlphaRGB& c)
+	: pixels(size_t(w * h), c)
+	, data(Coord2D(w, h), pixels.data())
 	{
 		pixels[0] = rgb(255, 255, 255);
 		picture.set_data(data);
@@ -82,7 +84,11 @@ protected:
 	class Ctrl : public ProbeCtrl {
 	public:
 		using ProbeCtrl::ProbeCtrl;
-		void set_father_sink(UpSink& s) { _fake_group.set_father(&s); set_group(_fake_group); }
+		void set_father_sink(UpSink& s)
+		{
+			_fake_group.set_father(&s);
+			set_group(_fake_group);
+		}
 		reviru::CtrlGroupNodeInterface _fake_group;
 	};
 
@@ -111,7 +117,7 @@ TEST_F(TopLayerFixture, DrawsTheCurrentEntryAtTheControlOrigin)
 	ShowObject show(MessageDown::BROADCAST, true);
 	ctrl.send_message(show);
 	ctrl.set_cur_top_layer_pic(1);
-	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{ Rect(30, 40, 40, 50) }));
+	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{Rect(30, 40, 40, 50)}));
 
 	EXPECT_EQ(draw_top_layer(), Rect(30, 40, 34, 44));
 	EXPECT_TRUE(same(buffer.get_pixel(30, 40), rgb(255, 255, 255)));
@@ -156,7 +162,7 @@ TEST_F(TopLayerFixture, DrawsNothingWhenDisabledEmptyOrOutOfRange)
 
 	// An index that selects no entry draws nothing.
 	ctrl.set_top_layer_pic(0, red.picture);
-	const int index_table[] = { -1, 1, 7 };
+	const int index_table[] = {-1, 1, 7};
 	for (int index : index_table) {
 		ctrl.set_cur_top_layer_pic(index);
 		EXPECT_EQ(draw_top_layer(), NOTHING) << index;
@@ -243,7 +249,7 @@ TEST(BackgroundItem, DrawsItsPictureIntoEachTile)
 	clipped.set_src_clipper(Rect(10, 10, 20, 30));
 	background.set_picture(clipped);
 	background.invalidate();
-	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{ Rect(5, 6, 105, 86), Rect(15, 16, 25, 36) }));
+	EXPECT_EQ(sink.zone_arr, (std::vector<Rect>{Rect(5, 6, 105, 86), Rect(15, 16, 25, 36)}));
 	// With a hot point the picture, and so the zone, moves by minus the hot point.
 	clipped.set_hot(Coord2D(3, 4));
 	background.set_picture(clipped);

@@ -35,7 +35,10 @@ AlphaRGB rgb(int r, int g, int b)
 // Pixels owned by the test, shown through PicData24.
 class PicStore {
 public:
-	PicStore(int w, int h) : pixels(size_t(w) * size_t(h)), data(Coord2D(w, h), pixels.data()) {}
+	PicStore(int w, int h)
+	: pixels(size_t(w) * size_t(h))
+	, data(Coord2D(w, h), pixels.data())
+	{}
 
 	void set(int x, int y, const AlphaRGB& c) { pixels[size_t(y) * size_t(data.get_size().x) + size_t(x)] = c; }
 	Picture make_picture(Coord2D hot = Coord2D()) const
@@ -71,7 +74,9 @@ void fill_rect(RenderingBufferInterface& rb, const Rect& tile_in_ctrl, const Rec
 class GaugeCtrl : public ControlInterface, public virtual HighlightInterface, public virtual HighlightMixin {
 public:
 	GaugeCtrl(const Coord2D& rel, const Coord2D& size, const AlphaRGB& color, double val)
-	: ControlInterface(rel, nullptr, val, size), _color(color) {}
+	: ControlInterface(rel, nullptr, val, size)
+	, _color(color)
+	{}
 
 	int redraw(Redraw& msg) override
 	{
@@ -154,7 +159,7 @@ protected:
 	, ring_pixels(40, 40)
 	, root(1)
 	, left_bar(Coord2D(60, 60), Coord2D(60, 180), rgb(230, 120, 30), 0.25)
-	, mid_bar(Coord2D(230, 20), Coord2D(60, 180), rgb(40, 180, 90), 0.5)    // across x = 256
+	, mid_bar(Coord2D(230, 20), Coord2D(60, 180), rgb(40, 180, 90), 0.5)  // across x = 256
 	, wide_bar(Coord2D(20, 490), Coord2D(200, 60), rgb(60, 120, 230), 0.75)  // across y = 512
 	, right_bar(Coord2D(120, 80), Coord2D(50, 140), rgb(200, 50, 160), 0.6)
 	, blinker(Coord2D(200, 300), Coord2D(40, 40), rgb(250, 220, 40), 0.0)
@@ -312,7 +317,7 @@ TEST_F(DrawFixture, ChangesRepaintOnlyWhatTheyTouch)
 	const int right_redraws = right_bar.nbr_redraw;
 	left_bar.set_val_auto(0.9, 1);
 	EXPECT_EQ(window.paint(), 1);
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(52, 51, 112, 231) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(52, 51, 112, 231)}));
 	EXPECT_EQ(left_bar.nbr_redraw, left_redraws + 1);
 	EXPECT_EQ(right_bar.nbr_redraw, right_redraws);
 
@@ -321,14 +326,14 @@ TEST_F(DrawFixture, ChangesRepaintOnlyWhatTheyTouch)
 	wide_bar.set_val_auto(0.3, 1);
 	left_bar.highlight(0, false);
 	EXPECT_EQ(window.paint(), 2);
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(12, 481, 212, 541), Rect(52, 51, 112, 231) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(12, 481, 212, 541), Rect(52, 51, 112, 231)}));
 
 	// A gauge across the tile column boundary x = 256 is still one tile: tiles start at the
 	// corner of the zone being redrawn.
 	blits.clear();
 	mid_bar.set_val_auto(0.1, 1);
 	EXPECT_EQ(window.paint(), 1);
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(222, 11, 282, 191) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(222, 11, 282, 191)}));
 
 	// A drag on the right gauge: the press captures, the moves change the value through the
 	// capture (also far outside the gauge), the release lets go. The split root answers 0
@@ -341,22 +346,22 @@ TEST_F(DrawFixture, ChangesRepaintOnlyWhatTheyTouch)
 	EXPECT_EQ(window.get_mouse_capturer(), nullptr);
 	EXPECT_NEAR(right_bar.get_val(), 0.8, 1e-9);
 	window.paint();
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(480, 71, 530, 211) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(480, 71, 530, 211)}));
 
 	// Switching the top layer off redraws the gauge only.
 	blits.clear();
 	right_bar.set_cur_top_layer_pic(0);
 	window.paint();
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(480, 71, 530, 211) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(480, 71, 530, 211)}));
 
 	// A zone larger than a tile is cut into tiles, column by column, from its own corner.
 	blits.clear();
 	Invalidate big(Rect(100, 100, 700, 400));
 	window.send_message(big);
 	window.paint();
-	EXPECT_EQ(blits, (std::vector<Rect>{ Rect(100, 100, 356, 356), Rect(100, 356, 356, 400),
-	                                     Rect(356, 100, 612, 356), Rect(356, 356, 612, 400),
-	                                     Rect(612, 100, 700, 356), Rect(612, 356, 700, 400) }));
+	EXPECT_EQ(blits, (std::vector<Rect>{Rect(100, 100, 356, 356), Rect(100, 356, 356, 400),
+	                                    Rect(356, 100, 612, 356), Rect(356, 356, 612, 400),
+	                                    Rect(612, 100, 700, 356), Rect(612, 356, 700, 400)}));
 
 	// What the partial repaints built is what a full repaint draws.
 	shoot("after_changes.png");
@@ -379,7 +384,7 @@ TEST_F(DrawFixture, TimerDrivenBlinkRepaintsItsTileOnEachTick)
 		EXPECT_EQ(window.paint(), 1);
 		// The blinker sits at (360 + 200, 291).
 		EXPECT_EQ(std::vector<Rect>(window.use_tile().blit_arr.begin() + long(from), window.use_tile().blit_arr.end()),
-		          (std::vector<Rect>{ Rect(560, 291, 600, 331) }));
+		          (std::vector<Rect>{Rect(560, 291, 600, 331)}));
 		EXPECT_EQ(window.use_screen().get_pixel(560 + 20, 291 + 5).r, (tick % 2 == 0) ? 240 : 60);
 	}
 	shoot("blink.png");

@@ -18,7 +18,10 @@ namespace {
 // A window with a logging leaf as each root.
 class WindowFixture : public ::testing::Test {
 protected:
-	WindowFixture() : window(Coord2D(600, 300)), background(log, "bg"), controls(log, "ctl")
+	WindowFixture()
+	: window(Coord2D(600, 300))
+	, background(log, "bg")
+	, controls(log, "ctl")
 	{
 		window.set_background_root(background);
 		window.set_ctrl_group_root(controls);
@@ -33,7 +36,8 @@ protected:
 // A window whose control root is a real group, for capture and timers.
 class WindowGroupFixture : public ::testing::Test {
 protected:
-	WindowGroupFixture() : window(Coord2D(400, 200))
+	WindowGroupFixture()
+	: window(Coord2D(400, 200))
 	{
 		window.set_ctrl_group_root(root);
 		root.refresh_coord(Coord2D(0, 0));
@@ -55,10 +59,14 @@ TEST_F(WindowFixture, RedrawGoesTileByTileColumnByColumn)
 	controls.dest_arr.clear();
 	window.split_redraw(Rect(10, 20, 600, 300));
 	const std::vector<Rect> tiles = {
-		Rect(10, 20, 266, 276), Rect(10, 276, 266, 300), Rect(266, 20, 522, 276),
-		Rect(266, 276, 522, 300), Rect(522, 20, 600, 276), Rect(522, 276, 600, 300),
+		Rect(10, 20, 266, 276),
+		Rect(10, 276, 266, 300),
+		Rect(266, 20, 522, 276),
+		Rect(266, 276, 522, 300),
+		Rect(522, 20, 600, 276),
+		Rect(522, 276, 600, 300),
 	};
-	Log expected = { "bg:begin", "ctl:begin" };
+	Log expected = {"bg:begin", "ctl:begin"};
 	for (size_t i = 0; i < tiles.size(); ++i) {
 		expected.push_back("bg:redraw");
 		expected.push_back("ctl:redraw");
@@ -85,11 +93,11 @@ TEST_F(WindowFixture, RedrawGoesTileByTileColumnByColumn)
 
 TEST_F(WindowFixture, EmptyAreaOnlyBeginsAndEnds)
 {
-	const Rect table[] = { Rect(50, 50, 50, 200), Rect(50, 50, 200, 50), Rect(60, 60, 50, 50) };
+	const Rect table[] = {Rect(50, 50, 50, 200), Rect(50, 50, 200, 50), Rect(60, 60, 50, 50)};
 	for (const Rect& area : table) {
 		log.clear();
 		window.split_redraw(area);
-		EXPECT_EQ(log, (Log{ "bg:begin", "ctl:begin", "bg:end", "ctl:end" })) << rect_text(area);
+		EXPECT_EQ(log, (Log{"bg:begin", "ctl:begin", "bg:end", "ctl:end"})) << rect_text(area);
 	}
 	EXPECT_TRUE(window.use_tile().blit_arr.empty());
 }
@@ -99,12 +107,12 @@ TEST_F(WindowFixture, RedrawWithoutUsableBufferDrawsNoTile)
 	// A window whose platform has no buffer (yet), or one of no size, must not loop for ever.
 	window.set_rd_buf(nullptr);
 	window.split_redraw(Rect(0, 0, 100, 100));
-	EXPECT_EQ(log, (Log{ "bg:begin", "ctl:begin", "bg:end", "ctl:end" }));
+	EXPECT_EQ(log, (Log{"bg:begin", "ctl:begin", "bg:end", "ctl:end"}));
 	RenderingBufferMem empty(Coord2D(0, 256));
 	window.set_rd_buf(&empty);
 	log.clear();
 	window.split_redraw(Rect(0, 0, 100, 100));
-	EXPECT_EQ(log, (Log{ "bg:begin", "ctl:begin", "bg:end", "ctl:end" }));
+	EXPECT_EQ(log, (Log{"bg:begin", "ctl:begin", "bg:end", "ctl:end"}));
 	window.set_rd_buf(&window.use_tile());
 }
 
@@ -117,7 +125,7 @@ TEST_F(WindowFixture, OpenShowsBothTreesUnlessThePlatformFails)
 
 	window.open_answer = 0;
 	EXPECT_EQ(window.open(&window), 0);
-	EXPECT_EQ(log, (Log{ "bg:show", "ctl:show" }));
+	EXPECT_EQ(log, (Log{"bg:show", "ctl:show"}));
 	EXPECT_TRUE(background.is_shown());
 	EXPECT_TRUE(controls.is_shown());
 	EXPECT_EQ(background.get_father(), &window);
@@ -130,13 +138,13 @@ TEST_F(WindowFixture, CloseDisconnectsThenHidesThenDetaches)
 	log.clear();
 	window.close_answer = 12;
 	EXPECT_EQ(window.close(), 12);
-	EXPECT_EQ(log, (Log{ "ctl:disconnect", "bg:disconnect", "ctl:hide", "bg:hide" }));
+	EXPECT_EQ(log, (Log{"ctl:disconnect", "bg:disconnect", "ctl:hide", "bg:hide"}));
 	EXPECT_EQ(window.nbr_close, 1);
 	EXPECT_FALSE(window.is_open());
 	// Opens again.
 	log.clear();
 	EXPECT_EQ(window.open(&window), 0);
-	EXPECT_EQ(log, (Log{ "bg:show", "ctl:show" }));
+	EXPECT_EQ(log, (Log{"bg:show", "ctl:show"}));
 }
 
 TEST(Window, WithoutRootsSendsNothingButBlits)
@@ -183,7 +191,7 @@ TEST_F(WindowGroupFixture, CaptureByAnotherHandlerTellsTheFormerOneAfterTheChang
 		}
 		TestWindow* window_ptr = nullptr;
 		MessageHandlerInterface* seen_capturer = nullptr;
-		Rect seen_dest{ 1, 1, 1, 1 };
+		Rect seen_dest{1, 1, 1, 1};
 	} spy(log, "spy");
 	spy.window_ptr = &window;
 	(void)capturer_seen;
@@ -200,7 +208,7 @@ TEST_F(WindowGroupFixture, CaptureByAnotherHandlerTellsTheFormerOneAfterTheChang
 	// Another handler takes it: the former one sees no capture at all while it is told.
 	const Coord2D pos(33, 44);
 	window.capture_mouse(a, MouseCapture::TrackingType_RELATIVE, &pos);
-	EXPECT_EQ(log, (Log{ "spy:lost" }));
+	EXPECT_EQ(log, (Log{"spy:lost"}));
 	EXPECT_EQ(spy.seen_capturer, nullptr);
 	EXPECT_EQ(spy.seen_dest, Rect(0, 0, 0, 0));
 	EXPECT_EQ(window.get_mouse_capturer(), &a);
@@ -212,7 +220,7 @@ TEST_F(WindowGroupFixture, CaptureByAnotherHandlerTellsTheFormerOneAfterTheChang
 
 	log.clear();
 	window.release_mouse();
-	EXPECT_EQ(log, (Log{ "b:lost" }));
+	EXPECT_EQ(log, (Log{"b:lost"}));
 	EXPECT_EQ(window.get_mouse_capturer(), nullptr);
 	log.clear();
 	window.release_mouse();
@@ -252,8 +260,8 @@ TEST_F(WindowGroupFixture, CapturerGetsEveryMouseMessage)
 	window.move(Coord2D(105, 15));
 	// Pressing over another control still goes to the capturer.
 	window.press(Coord2D(105, 15));
-	EXPECT_EQ(log, (Log{ "drag:move", "drag:click" }));
-	EXPECT_EQ(drag.pos_arr, (std::vector<Coord2D>{ Coord2D(105, 15) }));
+	EXPECT_EQ(log, (Log{"drag:move", "drag:click"}));
+	EXPECT_EQ(drag.pos_arr, (std::vector<Coord2D>{Coord2D(105, 15)}));
 	window.release(Coord2D(105, 15));
 	EXPECT_EQ(window.get_mouse_capturer(), nullptr);
 	EXPECT_EQ(window.press(Coord2D(105, 15)), 0);
@@ -265,7 +273,7 @@ TEST_F(WindowGroupFixture, CapturerGetsEveryMouseMessage)
 	window.press(Coord2D(20, 20));
 	EXPECT_EQ(window.get_org_mouse_pos(), Coord2D(20, 20));
 	window.move(Coord2D(25, 20));
-	EXPECT_EQ(drag.pos_arr, (std::vector<Coord2D>{ Coord2D(5, 0) }));
+	EXPECT_EQ(drag.pos_arr, (std::vector<Coord2D>{Coord2D(5, 0)}));
 	window.release(Coord2D(40, 60));
 	EXPECT_EQ(window.get_mouse_pos(), Coord2D(20, 20));
 }
@@ -284,7 +292,8 @@ TEST_F(WindowGroupFixture, UpMessagesAnswers)
 
 	MenuStop stop;
 	EXPECT_EQ(ctrl.send_message(stop), -1);
-	class OtherUp : public MessageUp {} other_up;
+	class OtherUp : public MessageUp {
+	} other_up;
 	EXPECT_EQ(ctrl.send_message(other_up), -1);
 	Disconnecting down;
 	EXPECT_EQ(window.send_message(down), -1);
@@ -303,7 +312,7 @@ TEST_F(WindowGroupFixture, DirectMovesArriveRelativeToTheControl)
 	EXPECT_EQ(a.send_message(capture), 0);
 	EXPECT_EQ(a.send_message(capture), 0);  // listed once
 	window.move(Coord2D(105, 47));
-	EXPECT_EQ(a.pos_arr, (std::vector<Coord2D>{ Coord2D(5, 7) }));
+	EXPECT_EQ(a.pos_arr, (std::vector<Coord2D>{Coord2D(5, 7)}));
 	EXPECT_TRUE(b.pos_arr.empty());
 
 	// A control that leaves the set while another is served is skipped.
@@ -364,7 +373,7 @@ TEST_F(WindowGroupFixture, ControlTimersTickUntilCleared)
 	window.tick_all();
 	clock.advance(0.03);
 	window.tick_all();
-	EXPECT_EQ(ctrl.notify_id_arr, (std::vector<int>{ id, id }));
+	EXPECT_EQ(ctrl.notify_id_arr, (std::vector<int>{id, id}));
 
 	// Closed windows keep timers but deliver no tick.
 	window.close();
@@ -402,7 +411,7 @@ TEST_F(WindowGroupFixture, ControlsLeavingTheTreeLeaveNoTimerOrCaptureBehind)
 
 	log.clear();
 	root.erase(*ctrl);
-	EXPECT_EQ(log, (Log{ "c:hide", "c:lost" }));
+	EXPECT_EQ(log, (Log{"c:hide", "c:lost"}));
 	EXPECT_EQ(window.get_component_with_timer_id(id), nullptr);
 	EXPECT_EQ(window.get_mouse_capturer(), nullptr);
 	EXPECT_FALSE(window.is_direct_mouse_captured(*ctrl));
@@ -444,7 +453,7 @@ TEST_F(WindowGroupFixture, LineEditorHandsTheTextBackToTheRequester)
 	EXPECT_EQ(editor.get_target(), &box);
 	EXPECT_EQ(editor.begin_zone_arr.back(), Rect(1, 2, 30, 12));
 	EXPECT_EQ(editor.finish("14", true), 0);
-	EXPECT_EQ(box.finished_arr, (std::vector<std::string>{ "ok:14" }));
+	EXPECT_EQ(box.finished_arr, (std::vector<std::string>{"ok:14"}));
 	EXPECT_FALSE(editor.is_running());
 
 	// A stop from the box cancels with the request's text.
@@ -461,7 +470,7 @@ TEST_F(WindowGroupFixture, LineEditorHandsTheTextBackToTheRequester)
 	EXPECT_EQ(editor.get_target(), &box2);
 	editor.begin_answer = 4;
 	editor.finish("", false);
-	EXPECT_EQ(box2.finished_arr, (std::vector<std::string>{ "cancel:abc" }));
+	EXPECT_EQ(box2.finished_arr, (std::vector<std::string>{"cancel:abc"}));
 	EXPECT_EQ(box.send_message(request), 4);
 
 	// Without a control root nothing is handed back.

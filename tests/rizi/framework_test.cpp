@@ -25,7 +25,10 @@ using rizihost::TestHost;
 
 class Job : public rizi::BkgInterface {
 public:
-	Job(std::vector<std::string>& log, const char* name) : _log(log), _name(name) {}
+	Job(std::vector<std::string>& log, const char* name)
+	: _log(log)
+	, _name(name)
+	{}
 protected:
 	void do_process() override { _log.push_back(_name); }
 	rizi::DspInterface* do_get_dsp() const override { return nullptr; }
@@ -60,7 +63,8 @@ TEST(BkgContainer, RunsJobsInPushOrder)
 }
 
 struct Instance {
-	explicit Instance(FakeDsp::Config cfg = FakeDsp::Config()) : dsp(cfg)
+	explicit Instance(FakeDsp::Config cfg = FakeDsp::Config())
+	: dsp(cfg)
 	{
 		host.attach(dsp, &gui, &bkg);
 		code = host.start(44100);
@@ -282,7 +286,11 @@ TEST(PluginInternal, RegistryAndProgramParameters)
 TEST(PluginInternal, RestoreReleasesTheRegistry)
 {
 	struct Probe : rizi::MidiModParam {
-		explicit Probe(bool& alive) : _alive(alive) { _alive = true; }
+		explicit Probe(bool& alive)
+		: _alive(alive)
+		{
+			_alive = true;
+		}
 		~Probe() override { _alive = false; }
 		void get_name(char* t, long s) const override { basic::strncpy_0(t, "Probe", s); }
 		void get_unit(char* t, long s) const override { basic::strncpy_0(t, "", s); }
@@ -304,7 +312,9 @@ TEST(PluginInternal, RestoreReleasesTheRegistry)
 
 class GuiHpMgr : public rizi::HPGuiMgrInterface {
 public:
-	explicit GuiHpMgr(rizi::HPMainMgr& main) : _main(main) {}
+	explicit GuiHpMgr(rizi::HPMainMgr& main)
+	: _main(main)
+	{}
 	void set_param(int index, float v) override { _shown.push_back({index, v}); }
 	int get_nbr_param() override { return _main.get_nbr_param(); }
 	rizi::NormalizedParamInterface& use_param_ref(int i) override { return _main.use_param_ref(i); }
@@ -359,7 +369,7 @@ TEST(ParamUpdateMarks, MarksCollapseAndTakeClears)
 	marks.mark_gui(2, 180);
 	marks.mark_gui(2, 125);
 	marks.mark_host(2, 125);
-	marks.mark_gui(9, 100);   // outside: ignored
+	marks.mark_gui(9, 100);  // outside: ignored
 	marks.mark_host(-1, 100);
 	EXPECT_EQ(marks.take_gui(2), 125);
 	EXPECT_EQ(marks.take_gui(2), 0);

@@ -42,7 +42,10 @@ Bytes valid_file_image()
 	Bytes b(8 + size_t(bank.get_object_size()), 0);
 	std::memcpy(b.data(), "QVPB", 4);
 	const uint32_t d = uint32_t(bank.get_object_size());
-	b[4] = uint8_t(d >> 24); b[5] = uint8_t(d >> 16); b[6] = uint8_t(d >> 8); b[7] = uint8_t(d);
+	b[4] = uint8_t(d >> 24);
+	b[5] = uint8_t(d >> 16);
+	b[6] = uint8_t(d >> 8);
+	b[7] = uint8_t(d);
 	EXPECT_EQ(bank.write_to_memory(b.data() + 8), 0);
 	return b;
 }

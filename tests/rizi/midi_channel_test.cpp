@@ -37,7 +37,11 @@ protected:
 		add("velo " + std::to_string(c) + " " + std::to_string(n) + " " + f(v));
 		return 0;
 	}
-	int do_send_midi_pitch_bend(int c, float b) override { add("bend " + std::to_string(c) + " " + f(b)); return 0; }
+	int do_send_midi_pitch_bend(int c, float b) override
+	{
+		add("bend " + std::to_string(c) + " " + f(b));
+		return 0;
+	}
 	int do_send_midi_program_change(int c, long p) override
 	{
 		add("prog " + std::to_string(c) + " " + std::to_string(p));
@@ -54,8 +58,16 @@ protected:
 // Feeds one channel the way a byte input does: the specific call, then the raw command.
 struct Chn {
 	Chn() { st.init(log, 3); }
-	void note_on(int n, int v) { st.midi_note_on(n, v, 0.0f); st.transmit_channel_command(9, n, v); }
-	void note_off(int n) { st.midi_note_off(n, 0); st.transmit_channel_command(8, n, 0); }
+	void note_on(int n, int v)
+	{
+		st.midi_note_on(n, v, 0.0f);
+		st.transmit_channel_command(9, n, v);
+	}
+	void note_off(int n)
+	{
+		st.midi_note_off(n, 0);
+		st.transmit_channel_command(8, n, 0);
+	}
 	void cc(int c, int v) { st.transmit_channel_command(11, c, v); }
 	Log log;
 	rizi::MidiChannelState st;
@@ -185,8 +197,8 @@ TEST(MidiChannelState, ImageSizesAndClamps)
 	c.st.set_pitch_bend(0, 100);
 	unsigned char img[28];
 	ASSERT_EQ(c.st.write_to_memory(img), 0);
-	EXPECT_EQ(img[3], 1);   // version
-	EXPECT_EQ(img[7], 3);   // channel
+	EXPECT_EQ(img[3], 1);  // version
+	EXPECT_EQ(img[7], 3);  // channel
 	EXPECT_EQ(img[13], 9);  // bank
 	EXPECT_EQ((img[22] << 8) | img[23], 3 * 128 + 50);
 

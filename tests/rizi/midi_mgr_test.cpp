@@ -178,11 +178,14 @@ TEST_F(MidiTest, MappingHelpers)
 	EXPECT_EQ(M::label_ctrl_id(101L * 65536), "RPN 0");
 	EXPECT_EQ(M::label_ctrl_id(99L * 65536 + 12), "NRPN 12");
 	EXPECT_EQ(M::label_ctrl_id(74L * 65536), "CC 74");
-	struct Case { const char* text; int ret; int ctrl; int nbr; };
+	struct Case {
+		const char* text;
+		int ret;
+		int ctrl;
+		int nbr;
+	};
 	const Case cases[] = {
-		{"cc_74", 0, 74, 0}, {"Nrpn_40", 0, 99, 40}, {"RPN_0", 0, 101, 0}, {"cc_", -2, -1, -1},
-		{"xx_3", -1, -1, -1}, {"nrpn_-2", -2, -1, -1}, {"cc_12abc", 0, 12, 0}, {"cc_300", -2, -1, -1},
-		{"nrpn_20000", -2, -1, -1}};
+		{"cc_74", 0, 74, 0}, {"Nrpn_40", 0, 99, 40}, {"RPN_0", 0, 101, 0}, {"cc_", -2, -1, -1}, {"xx_3", -1, -1, -1}, {"nrpn_-2", -2, -1, -1}, {"cc_12abc", 0, 12, 0}, {"cc_300", -2, -1, -1}, {"nrpn_20000", -2, -1, -1}};
 	for (const Case& c : cases) {
 		int ctrl = 0, nbr = 0;
 		EXPECT_EQ(M::decode_param_conf_key_content(c.text, ctrl, nbr), c.ret) << c.text;
@@ -256,8 +259,8 @@ TEST_F(MidiTest, LoadAcceptsOnlyExistingParameters)
 	MidiRig rig(8, "LoadCheck", 2);
 	basic::ConfKeyMulti map_key("control_map");
 	map_key.push_back(basic::ConfKeyData("id_3", "Nrpn_40"));
-	map_key.push_back(basic::ConfKeyData("id_12", "cc_20"));      // no such parameter
-	map_key.push_back(basic::ConfKeyData("id_101", "cc_21"));     // hidden parameter 1
+	map_key.push_back(basic::ConfKeyData("id_12", "cc_20"));  // no such parameter
+	map_key.push_back(basic::ConfKeyData("id_101", "cc_21"));  // hidden parameter 1
 	map_key.push_back(basic::ConfKeyData("id_2000000000", "cc_22"));
 	map_key.push_back(basic::ConfKeyData("id_4", "cc_"));
 	map_key.push_back(basic::ConfKeyData("id_-1", "cc_23"));
@@ -366,8 +369,16 @@ class Comp : public rizi::MidiDevSelCompInterface {
 public:
 	class Dev : public rizi::MidiInChn {
 	public:
-		int connect() override { ++_connects; return _connect_result; }
-		int disconnect() override { ++_disconnects; return 0; }
+		int connect() override
+		{
+			++_connects;
+			return _connect_result;
+		}
+		int disconnect() override
+		{
+			++_disconnects;
+			return 0;
+		}
 		int process_pre() override { return 0; }
 		int process_post() override { return 0; }
 		int _connects = 0;
@@ -376,7 +387,10 @@ public:
 	protected:
 		void do_reset_time_stamp(long) override {}
 	};
-	explicit Comp(std::vector<std::string> names) : _names(std::move(names)), _dev(_names.size()) {}
+	explicit Comp(std::vector<std::string> names)
+	: _names(std::move(names))
+	, _dev(_names.size())
+	{}
 	int init() override { return 0; }
 	std::vector<std::string> _log;
 	std::vector<std::string> _names;
@@ -402,7 +416,11 @@ protected:
 		return 0;
 	}
 	int do_select_dev_out(int, rizi::MidiOutInterface*&) override { return 0; }
-	int do_remove_dev_in() override { _log.push_back("remove"); return 0; }
+	int do_remove_dev_in() override
+	{
+		_log.push_back("remove");
+		return 0;
+	}
 	int do_remove_dev_out() override { return 0; }
 };
 

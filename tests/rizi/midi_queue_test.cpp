@@ -13,7 +13,11 @@ namespace {
 class Recorder : public rizi::MidiReceiverSyncInterface {
 public:
 	explicit Recorder(const rizi::MidiReceiverAsync2Sync<64>* queue_ptr = nullptr, int result = 0)
-	: _queue_ptr(queue_ptr), _result(result) { _log.reserve(1024); }
+	: _queue_ptr(queue_ptr)
+	, _result(result)
+	{
+		_log.reserve(1024);
+	}
 
 	struct Entry {
 		std::string what;
@@ -107,7 +111,10 @@ TEST(MidiQueue, NoReceiverConsumesQuietly)
 
 TEST(MidiQueue, ConsumedEventStopsAtFirstReceiver)
 {
-	struct Case { int first_result; size_t second_sees; };
+	struct Case {
+		int first_result;
+		size_t second_sees;
+	};
 	for (const Case c : {Case{2, 0}, Case{1, 1}, Case{0, 1}}) {
 		rizi::MidiReceiverAsync2Sync<64> q;
 		Recorder first(nullptr, c.first_result);
@@ -173,7 +180,7 @@ TEST(MidiQueue, EventsQueuedDuringHandOutAreNeitherLostNorRepeated)
 		q.send_midi_cc(0, int(t), 0);
 	}
 	q.add_proc_pos(15);
-	q.process_due_events();            // hands out 10
+	q.process_due_events();  // hands out 10
 	ASSERT_EQ(rec._log.size(), 1u);
 	// A late event stamped before the one already handed out, and one between the rest.
 	q.set_time_stamp(5);
@@ -201,7 +208,7 @@ TEST(MidiQueue, EveryEventTypeKeepsItsArguments)
 	q.send_midi_cc(7, 74, 99);
 	q.send_midi_chn_cmd(8, 11, 64, 127);
 	q.send_midi_reset();
-	EXPECT_EQ(q.send_midi_rpn(0, 1, 2), 0);   // never queued
+	EXPECT_EQ(q.send_midi_rpn(0, 1, 2), 0);  // never queued
 	EXPECT_EQ(q.send_midi_nrpn(0, 1, 2), 0);
 	EXPECT_EQ(q.use_queue().get_count(), 8);
 	q.end_block();

@@ -39,38 +39,7 @@ TEST_P(ModCurve, Maps)
 	EXPECT_NEAR(p.map_mod(c.x), c.expected, 1e-6) << "curve " << c.curve << " x " << c.x;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModCurve, ::testing::Values(
-	CurveCase{0, 0.25f, 0.25f},
-	CurveCase{13, 0.25f, -0.5f},
-	CurveCase{16, 0.25f, -0.25f},
-	CurveCase{12, 0.5f, 4.0f / 12},
-	CurveCase{25, 1.0f, 8.0f / 6 - 1},
-	CurveCase{11, 1.0f, 0.9375f},
-	CurveCase{24, 1.0f, 0.875f},
-	CurveCase{6, 0.5f, 0.5f},
-	CurveCase{6, 0.3f, 0.0f},
-	CurveCase{6, 0.7f, 1.0f},
-	CurveCase{1, 0.5f, 0.75f},
-	CurveCase{2, 0.5f, 0.9375f},
-	CurveCase{3, 0.5f, 0.25f},
-	CurveCase{4, 0.5f, 0.0625f},
-	CurveCase{5, 0.25f, 0.15625f},
-	CurveCase{7, 0.125f, 0.5f},
-	CurveCase{8, 0.875f, 0.5f},
-	CurveCase{9, 0.6f, 0.5f},
-	CurveCase{10, 0.5f, 0.5f},
-	CurveCase{14, 0.0f, -1.0f},
-	CurveCase{15, 1.0f, 1.0f},
-	CurveCase{17, 0.0f, -1.0f},
-	CurveCase{18, 0.75f, 0.5f},
-	CurveCase{19, 0.5f, 0.0f},
-	CurveCase{20, 1.0f, 1.0f},
-	CurveCase{21, 0.0f, -1.0f},
-	CurveCase{22, 0.6f, 0.0f},
-	CurveCase{23, 0.5f, 0.0f},
-	CurveCase{26, 0.7f, 0.0f},
-	CurveCase{-1, 0.7f, 0.0f}
-), [](const ::testing::TestParamInfo<CurveCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, ModCurve, ::testing::Values(CurveCase{0, 0.25f, 0.25f}, CurveCase{13, 0.25f, -0.5f}, CurveCase{16, 0.25f, -0.25f}, CurveCase{12, 0.5f, 4.0f / 12}, CurveCase{25, 1.0f, 8.0f / 6 - 1}, CurveCase{11, 1.0f, 0.9375f}, CurveCase{24, 1.0f, 0.875f}, CurveCase{6, 0.5f, 0.5f}, CurveCase{6, 0.3f, 0.0f}, CurveCase{6, 0.7f, 1.0f}, CurveCase{1, 0.5f, 0.75f}, CurveCase{2, 0.5f, 0.9375f}, CurveCase{3, 0.5f, 0.25f}, CurveCase{4, 0.5f, 0.0625f}, CurveCase{5, 0.25f, 0.15625f}, CurveCase{7, 0.125f, 0.5f}, CurveCase{8, 0.875f, 0.5f}, CurveCase{9, 0.6f, 0.5f}, CurveCase{10, 0.5f, 0.5f}, CurveCase{14, 0.0f, -1.0f}, CurveCase{15, 1.0f, 1.0f}, CurveCase{17, 0.0f, -1.0f}, CurveCase{18, 0.75f, 0.5f}, CurveCase{19, 0.5f, 0.0f}, CurveCase{20, 1.0f, 1.0f}, CurveCase{21, 0.0f, -1.0f}, CurveCase{22, 0.6f, 0.0f}, CurveCase{23, 0.5f, 0.0f}, CurveCase{26, 0.7f, 0.0f}, CurveCase{-1, 0.7f, 0.0f}), [](const ::testing::TestParamInfo<CurveCase>& i) {
 	return "curve" + testsupport::case_name(double(i.param.curve)) + "_x" + testsupport::case_name(i.param.x);
 });
 
@@ -139,7 +108,7 @@ TEST(MidiModParam, MonoPolyAndSensitivity)
 	chn.notify_value_changed();
 	EXPECT_EQ(p.get_mod(60), 0.25f);  // voice 60 kept its own value
 	p.set_sensibility(1.0f);
-	EXPECT_EQ(p.get_mod(61), 0.2f);   // sensitivity applies at reading time
+	EXPECT_EQ(p.get_mod(61), 0.2f);  // sensitivity applies at reading time
 	// A voice beyond 127 never writes outside the table.
 	src.set_val(0.9f, 500);
 	chn.notify_value_changed();

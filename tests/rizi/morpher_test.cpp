@@ -72,7 +72,10 @@ FakeDsp::Config cfg_n(int n, const char* name)
 
 TEST(PMorpher, WritesPerTickAtTheThreeQualities)
 {
-	struct Case { float freq; int nbr; };
+	struct Case {
+		float freq;
+		int nbr;
+	};
 	for (const Case c : {Case{10000, 30}, Case{20000, 59}, Case{30000, 88}}) {
 		Rig rig(cfg_n(8, "MorphQ"));
 		rig.morpher().set_param_change_freq(c.freq);
@@ -102,7 +105,7 @@ TEST(PMorpher, MovesFromAToBInTheGivenTimeAndTheHostSeesTheFinalValues)
 		ASSERT_TRUE(rig.host.host_automation(i, 0.2f));
 	}
 	rig.host.advance_time(1.0);  // the automation's hold has expired
-	rig.host.idle();              // the refresh job loads its shadow
+	rig.host.idle();  // the refresh job loads its shadow
 	rig.host.clear_host_writes();
 	const rizi::ProgramSlot b = rig.program(0.8f);
 
@@ -246,7 +249,9 @@ TEST(PMorpher, AudioSideAllocatesNothing)
 
 // The host refresh job on its own, driven message by message.
 struct BkgRig : Rig {
-	BkgRig() : Rig(cfg_n(4, "MorphBkg")) {
+	BkgRig()
+	: Rig(cfg_n(4, "MorphBkg"))
+	{
 		job = rig_job();
 		host.idle();  // first pass after init: loads the shadow only
 		host.clear_host_writes();
@@ -329,10 +334,12 @@ TEST(PMorpherBkg, TheRingHolds127Messages)
 
 TEST(PMorpherDspPart, QualityKeyIsClampedAndDefaulted)
 {
-	struct Case { const char* stored; float expected; };
+	struct Case {
+		const char* stored;
+		float expected;
+	};
 	const Case cases[] = {
-		{"50000", 30000}, {"5000", 10000}, {"abc", 10000}, {"15000.5", 15000.5f}, {nullptr, 20000},
-		{"nan", 10000}};
+		{"50000", 30000}, {"5000", 10000}, {"abc", 10000}, {"15000.5", 15000.5f}, {nullptr, 20000}, {"nan", 10000}};
 	int k = 0;
 	for (const Case& c : cases) {
 		const std::string name = "QualityCase" + std::to_string(::getpid()) + "_" + std::to_string(k++);

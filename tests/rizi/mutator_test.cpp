@@ -34,7 +34,13 @@ TEST(ParamMutator, FirstValuesOfAFreshDefaultMutator)
 
 TEST(ParamMutator, SequenceMatchesTheReferenceGenerator)
 {
-	struct Case { float amount; float weight; float prob; float lo; float hi; };
+	struct Case {
+		float amount;
+		float weight;
+		float prob;
+		float lo;
+		float hi;
+	};
 	const Case cases[] = {
 		{1.0f, 2.0f, 0.7f, 0.0f, 1.0f},
 		{0.3f, 2.0f, 0.7f, 0.0f, 1.0f},

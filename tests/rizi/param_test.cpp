@@ -56,14 +56,7 @@ TEST_P(TrimDenormalize, Gain)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimDenormalize, ::testing::Values(
-	ConvCase{false, 0.5f, 1.0, 0},
-	ConvCase{false, 0.0f, 0.0099977, 1e-7},
-	ConvCase{false, 1.0f, 100.315, 1e-3},
-	ConvCase{true, 0.25f, 1.0, 0},
-	ConvCase{true, 0.0f, 0.10033, 1e-5},
-	ConvCase{true, 1.0f, 1000.84, 1e-2}
-), [](const ::testing::TestParamInfo<ConvCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, TrimDenormalize, ::testing::Values(ConvCase{false, 0.5f, 1.0, 0}, ConvCase{false, 0.0f, 0.0099977, 1e-7}, ConvCase{false, 1.0f, 100.315, 1e-3}, ConvCase{true, 0.25f, 1.0, 0}, ConvCase{true, 0.0f, 0.10033, 1e-5}, ConvCase{true, 1.0f, 1000.84, 1e-2}), [](const ::testing::TestParamInfo<ConvCase>& i) {
 	return std::string(i.param.asym ? "asym" : "sym") + "_norm_" + testsupport::case_name(i.param.norm);
 });
 
@@ -85,15 +78,11 @@ TEST_P(TrimNormalize, Norm)
 	EXPECT_NEAR(n, c.norm, c.tol);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimNormalize, ::testing::Values(
-	NormCase{false, 1.0, 0.5f, 3e-9},
-	NormCase{false, 100.0, 1.00005f, 2e-5},
-	NormCase{false, 0.01, -0.00067f, 2e-5},   // no clamping
-	NormCase{true, 1.0, 0.25f, 1e-6},
-	NormCase{true, 1000.0, 1.0f, 1e-3}
-), [](const ::testing::TestParamInfo<NormCase>& i) {
-	return std::string(i.param.asym ? "asym" : "sym") + "_gain_" + testsupport::case_name(i.param.gain);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, TrimNormalize, ::testing::Values(NormCase{false, 1.0, 0.5f, 3e-9}, NormCase{false, 100.0, 1.00005f, 2e-5}, NormCase{false, 0.01, -0.00067f, 2e-5},  // no clamping
+                                                                 NormCase{true, 1.0, 0.25f, 1e-6}, NormCase{true, 1000.0, 1.0f, 1e-3}),
+                         [](const ::testing::TestParamInfo<NormCase>& i) {
+							 return std::string(i.param.asym ? "asym" : "sym") + "_gain_" + testsupport::case_name(i.param.gain);
+						 });
 
 struct PrintCase {
 	bool asym;
@@ -117,17 +106,7 @@ TEST_P(TrimPrint, Text)
 	EXPECT_STREQ(text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimPrint, ::testing::Values(
-	PrintCase{false, 1e-5, "-oo"},
-	PrintCase{false, 0.0, "-oo"},
-	PrintCase{false, 1.0, "0.0"},
-	PrintCase{false, 0.05, "-26.0"},
-	PrintCase{false, 100.0, "40.0"},
-	PrintCase{false, std::pow(10.0, -12.34 / 20), "-12.3"},
-	PrintCase{true, 1.0, "0.0"},
-	PrintCase{true, 1000.0, "60.0"},
-	PrintCase{true, 0.1, "-20.0"}
-), [](const ::testing::TestParamInfo<PrintCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, TrimPrint, ::testing::Values(PrintCase{false, 1e-5, "-oo"}, PrintCase{false, 0.0, "-oo"}, PrintCase{false, 1.0, "0.0"}, PrintCase{false, 0.05, "-26.0"}, PrintCase{false, 100.0, "40.0"}, PrintCase{false, std::pow(10.0, -12.34 / 20), "-12.3"}, PrintCase{true, 1.0, "0.0"}, PrintCase{true, 1000.0, "60.0"}, PrintCase{true, 0.1, "-20.0"}), [](const ::testing::TestParamInfo<PrintCase>& i) {
 	return std::string(i.param.asym ? "asym" : "sym") + "_gain_" + testsupport::case_name(i.param.gain);
 });
 
@@ -153,19 +132,7 @@ TEST_P(TrimScan, Text)
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TrimScan, ::testing::Values(
-	ScanCase{false, "-oo", true, 0.0},
-	ScanCase{false, "OO", true, 0.0},
-	ScanCase{false, "+50", true, 100.0},
-	ScanCase{false, "-60", true, 0.01},
-	ScanCase{false, "0", true, 1.0},
-	ScanCase{false, "20", true, 10.0},
-	ScanCase{false, "abc", false, 0},
-	ScanCase{true, "-30", true, 0.1},
-	ScanCase{true, "70", true, 1000.0},
-	ScanCase{true, "40", true, 100.0},
-	ScanCase{true, "-oo", false, 0}
-), [](const ::testing::TestParamInfo<ScanCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, TrimScan, ::testing::Values(ScanCase{false, "-oo", true, 0.0}, ScanCase{false, "OO", true, 0.0}, ScanCase{false, "+50", true, 100.0}, ScanCase{false, "-60", true, 0.01}, ScanCase{false, "0", true, 1.0}, ScanCase{false, "20", true, 10.0}, ScanCase{false, "abc", false, 0}, ScanCase{true, "-30", true, 0.1}, ScanCase{true, "70", true, 1000.0}, ScanCase{true, "40", true, 100.0}, ScanCase{true, "-oo", false, 0}), [](const ::testing::TestParamInfo<ScanCase>& i) {
 	return std::string(i.param.asym ? "asym" : "sym") + "_" + testsupport::case_name(i.param.text);
 });
 
@@ -229,14 +196,7 @@ TEST_P(NumberedName, Text)
 	EXPECT_EQ(text[c.size], 'X');  // nothing written past size bytes
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumberedName, ::testing::Values(
-	NameCase{3, 32, "B4 Pan"},
-	NameCase{3, 2, "B"},
-	NameCase{3, 3, "B4"},
-	NameCase{3, 5, "B4 P"},
-	NameCase{11, 32, "B12 Pan"},
-	NameCase{11, 3, "B1"}
-), [](const ::testing::TestParamInfo<NameCase>& i) {
+INSTANTIATE_TEST_SUITE_P(Cases, NumberedName, ::testing::Values(NameCase{3, 32, "B4 Pan"}, NameCase{3, 2, "B"}, NameCase{3, 3, "B4"}, NameCase{3, 5, "B4 P"}, NameCase{11, 32, "B12 Pan"}, NameCase{11, 3, "B1"}), [](const ::testing::TestParamInfo<NameCase>& i) {
 	return "n" + std::to_string(i.param.nbr) + "_size" + std::to_string(i.param.size);
 });
 
@@ -309,7 +269,11 @@ TEST(ParamReserved, Behaviour)
 	r.print_val(text, 4, 0.5);
 	EXPECT_STREQ(text, "0.5");
 
-	const struct { const char* text; bool ok; double val; } scans[] = {
+	const struct {
+		const char* text;
+		bool ok;
+		double val;
+	} scans[] = {
 		{"0.25", true, 0.25}, {"7", true, 1.0}, {"-3", true, 0.0}, {"x", false, 0.0}};
 	for (const auto& s : scans) {
 		bool ok = false;

@@ -17,7 +17,7 @@ TEST(PluginInfo, OneDescriptionWithThePluginsValues)
 	EXPECT_EQ(info.company_fcc_id_rtas(), 0x4B7A7774u);
 	EXPECT_EQ(info.company_name(), "Quarnel");
 	EXPECT_EQ(info.rtas_company_name(), "Quarnel\nKzwt\n");
-	EXPECT_EQ(info.plugin_fcc_id(), 0x57717834u);   // 'W' 'q' 'x' '4'
+	EXPECT_EQ(info.plugin_fcc_id(), 0x57717834u);  // 'W' 'q' 'x' '4'
 	EXPECT_EQ(info.plugin_path(), "Quarnel/Vortigan");
 	EXPECT_EQ(info.plugin_name(), "Vortigan");
 	EXPECT_EQ(info.plugin_type(), 0);

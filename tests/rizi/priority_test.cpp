@@ -5,11 +5,14 @@
 namespace {
 
 struct Step {
-	enum Op { GET, IS_FREE, RELEASE, RELEASE_ALL };
+	enum Op { GET,
+		      IS_FREE,
+		      RELEASE,
+		      RELEASE_ALL };
 	Op op;
 	double time;
 	int prio;
-	bool expect;      // result of get / is_free
+	bool expect;  // result of get / is_free
 	int owner_after;  // holder priority after the step
 };
 
@@ -46,42 +49,41 @@ TEST_P(PriorityScenario, Holds)
 	EXPECT_EQ(list.use_entry(3).get_owner_priority(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PriorityScenario, ::testing::Values(
-	Scenario{"FreshEntryTakesAnything", {
-		{Step::GET, 0.0, 0, true, 0},
-		{Step::GET, 1e6, 1, true, 1},
-	}},
-	Scenario{"HolderBlocksLowerWithinTtl", {
-		{Step::GET, 10.0, 200, true, 200},
-		{Step::GET, 10.3, 100, false, 200},
-		{Step::GET, 10.5, 100, false, 200},  // not strictly greater
-		{Step::GET, 10.6, 100, true, 100},
-	}},
-	Scenario{"EqualOrHigherAlwaysWinsAndRefreshes", {
-		{Step::GET, 1.0, 140, true, 140},
-		{Step::GET, 1.4, 140, true, 140},
-		{Step::GET, 1.8, 100, false, 140},   // 1.4 + 0.5 > 1.8: the refresh holds it
-		{Step::GET, 1.85, 200, true, 200},
-	}},
-	Scenario{"ReleaseOnlyByHoldersPriority", {
-		{Step::GET, 5.0, 200, true, 200},
-		{Step::RELEASE, 0, 100, false, 200},
-		{Step::RELEASE, 0, 200, false, 0},
-		{Step::GET, 5.1, 100, true, 100},
-	}},
-	Scenario{"IsFreeChangesNothing", {
-		{Step::GET, 3.0, 180, true, 180},
-		{Step::IS_FREE, 3.1, 1, false, 180},
-		{Step::IS_FREE, 3.1, 180, true, 180},
-		{Step::IS_FREE, 3.6, 1, true, 180},
-		{Step::GET, 3.2, 125, false, 180},
-	}},
-	Scenario{"ReleaseAllFreesUnconditionally", {
-		{Step::GET, 3.0, 200, true, 200},
-		{Step::RELEASE_ALL, 0, 0, false, 0},
-		{Step::GET, 3.0, 1, true, 1},
-	}}
-), [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PriorityScenario, ::testing::Values(Scenario{"FreshEntryTakesAnything", {
+																											{Step::GET, 0.0, 0, true, 0},
+																											{Step::GET, 1e6, 1, true, 1},
+																										}},
+                                                                    Scenario{"HolderBlocksLowerWithinTtl", {
+																											   {Step::GET, 10.0, 200, true, 200},
+																											   {Step::GET, 10.3, 100, false, 200},
+																											   {Step::GET, 10.5, 100, false, 200},  // not strictly greater
+																											   {Step::GET, 10.6, 100, true, 100},
+																										   }},
+                                                                    Scenario{"EqualOrHigherAlwaysWinsAndRefreshes", {
+																														{Step::GET, 1.0, 140, true, 140},
+																														{Step::GET, 1.4, 140, true, 140},
+																														{Step::GET, 1.8, 100, false, 140},  // 1.4 + 0.5 > 1.8: the refresh holds it
+																														{Step::GET, 1.85, 200, true, 200},
+																													}},
+                                                                    Scenario{"ReleaseOnlyByHoldersPriority", {
+																												 {Step::GET, 5.0, 200, true, 200},
+																												 {Step::RELEASE, 0, 100, false, 200},
+																												 {Step::RELEASE, 0, 200, false, 0},
+																												 {Step::GET, 5.1, 100, true, 100},
+																											 }},
+                                                                    Scenario{"IsFreeChangesNothing", {
+																										 {Step::GET, 3.0, 180, true, 180},
+																										 {Step::IS_FREE, 3.1, 1, false, 180},
+																										 {Step::IS_FREE, 3.1, 180, true, 180},
+																										 {Step::IS_FREE, 3.6, 1, true, 180},
+																										 {Step::GET, 3.2, 125, false, 180},
+																									 }},
+                                                                    Scenario{"ReleaseAllFreesUnconditionally", {
+																												   {Step::GET, 3.0, 200, true, 200},
+																												   {Step::RELEASE_ALL, 0, 0, false, 0},
+																												   {Step::GET, 3.0, 1, true, 1},
+																											   }}),
+                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 TEST(ParamPriorityList, GrowingKeepsTheHolders)
 {

@@ -32,7 +32,11 @@ public:
 		}
 		_path = tmpl;
 	}
-	~TempDir() { std::error_code ec; fs::remove_all(_path, ec); }
+	~TempDir()
+	{
+		std::error_code ec;
+		fs::remove_all(_path, ec);
+	}
 	std::string str() const { return _path.string(); }
 	fs::path operator/(const char* name) const { return _path / name; }
 private:
@@ -130,7 +134,7 @@ TEST(ProgChange, NamesAndOrder)
 	EXPECT_FALSE(P::is_name_before("abc", "ABC"));
 	EXPECT_FALSE(P::is_name_before("ABC", "abc"));
 	EXPECT_TRUE(P::is_name_before("\xc3\xa9t\xc3\xa9", "\xc3\x89z"));  // "été" < "Éz" once upper-cased
-	EXPECT_TRUE(P::is_name_before("Z", "\xc3\xa9"));                   // U+005A < U+00C9
+	EXPECT_TRUE(P::is_name_before("Z", "\xc3\xa9"));  // U+005A < U+00C9
 }
 
 TEST(ProgChange, SettingsRoundTripAndBadNames)

@@ -65,7 +65,11 @@ TEST(ProgramSlot, EmptySlotImage)
 
 TEST(ProgramSlot, SizesAndOffsets)
 {
-	struct Case { int n; long e; long size; };
+	struct Case {
+		int n;
+		long e;
+		long size;
+	};
 	const Case cases[] = {{0, 0, 76}, {100, 12, 488}, {100, 48, 524}, {1, 0, 80}, {164, 1072, 1804}};
 	for (const Case& c : cases) {
 		const rizi::ProgramSlot p = make_prog(c.n, c.e, "P", 9, 0.25f);
@@ -133,18 +137,25 @@ TEST(ProgramSlot, OtherNameFieldSizeIsHonoured)
 {
 	// An image with a 32-byte name field: values at offset 44.
 	Bytes b(12 + 32 + 8 + 2, 0);
-	b[3] = 1;          // flags
-	b[5] = 32;         // S
-	b[7] = 2;          // n
-	b[11] = 2;         // e
+	b[3] = 1;  // flags
+	b[5] = 32;  // S
+	b[7] = 2;  // n
+	b[11] = 2;  // e
 	std::memcpy(&b[12], "Short", 6);
 	const float v0 = 0.125f, v1 = 0.75f;
 	uint32_t bits;
 	std::memcpy(&bits, &v0, 4);
-	b[44] = uint8_t(bits >> 24); b[45] = uint8_t(bits >> 16); b[46] = uint8_t(bits >> 8); b[47] = uint8_t(bits);
+	b[44] = uint8_t(bits >> 24);
+	b[45] = uint8_t(bits >> 16);
+	b[46] = uint8_t(bits >> 8);
+	b[47] = uint8_t(bits);
 	std::memcpy(&bits, &v1, 4);
-	b[48] = uint8_t(bits >> 24); b[49] = uint8_t(bits >> 16); b[50] = uint8_t(bits >> 8); b[51] = uint8_t(bits);
-	b[52] = 0xAB; b[53] = 0xCD;
+	b[48] = uint8_t(bits >> 24);
+	b[49] = uint8_t(bits >> 16);
+	b[50] = uint8_t(bits >> 8);
+	b[51] = uint8_t(bits);
+	b[52] = 0xAB;
+	b[53] = 0xCD;
 	rizi::ProgramSlot p;
 	ASSERT_EQ(p.read_from_memory(b.data(), long(b.size())), 0);
 	EXPECT_STREQ(p.get_name(), "Short");
@@ -181,25 +192,21 @@ TEST_P(ProgramSlotRejects, DamagedImageLeavesSlot)
 {
 	const BadProgCase& c = GetParam();
 	Bytes b(4096, 0);
-	b[4] = uint8_t(uint16_t(c.s) >> 8); b[5] = uint8_t(c.s);
-	b[6] = uint8_t(uint16_t(c.n) >> 8); b[7] = uint8_t(c.n);
-	b[8] = uint8_t(uint32_t(c.e) >> 24); b[9] = uint8_t(uint32_t(c.e) >> 16);
-	b[10] = uint8_t(uint32_t(c.e) >> 8); b[11] = uint8_t(c.e);
+	b[4] = uint8_t(uint16_t(c.s) >> 8);
+	b[5] = uint8_t(c.s);
+	b[6] = uint8_t(uint16_t(c.n) >> 8);
+	b[7] = uint8_t(c.n);
+	b[8] = uint8_t(uint32_t(c.e) >> 24);
+	b[9] = uint8_t(uint32_t(c.e) >> 16);
+	b[10] = uint8_t(uint32_t(c.e) >> 8);
+	b[11] = uint8_t(c.e);
 	rizi::ProgramSlot p = make_prog(4, 1, "Keep", 3, 0.5f);
 	const rizi::ProgramSlot before(p);
 	EXPECT_EQ(p.read_from_memory(b.data(), c.given), rizi::QvpbErr_BANK_READ) << c.what;
 	EXPECT_EQ(write_image(p), write_image(before)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramSlotRejects, ::testing::Values(
-	BadProgCase{"shorter than the header", 64, 0, 0, 11},
-	BadProgCase{"negative name field", -1, 0, 0, 4096},
-	BadProgCase{"negative count", 64, -3, 0, 4096},
-	BadProgCase{"negative extra size", 64, 0, -1, 4096},
-	BadProgCase{"values past the end", 64, 100, 0, 475},
-	BadProgCase{"extra past the end", 64, 0, 100, 175},
-	BadProgCase{"huge extra size", 64, 0, 0x7FFFFFFF, 4096}
-), [](const ::testing::TestParamInfo<BadProgCase>& i) { return testsupport::case_name(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramSlotRejects, ::testing::Values(BadProgCase{"shorter than the header", 64, 0, 0, 11}, BadProgCase{"negative name field", -1, 0, 0, 4096}, BadProgCase{"negative count", 64, -3, 0, 4096}, BadProgCase{"negative extra size", 64, 0, -1, 4096}, BadProgCase{"values past the end", 64, 100, 0, 475}, BadProgCase{"extra past the end", 64, 0, 100, 175}, BadProgCase{"huge extra size", 64, 0, 0x7FFFFFFF, 4096}), [](const ::testing::TestParamInfo<BadProgCase>& i) { return testsupport::case_name(i.param.what); });
 
 // A program whose value is no number is damaged, alone and inside a bank: a bank that took it
 // would be saved with the next state, which would then be refused when the project opens.
@@ -238,13 +245,7 @@ TEST_P(NonFiniteValueRejects, InAProgramAndInABank)
 	EXPECT_STREQ(dst[1].get_name(), "Mine");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NonFiniteValueRejects, ::testing::Values(
-	NonFiniteCase{"quiet NaN", 0x7FC00000u},
-	NonFiniteCase{"NaN with every mantissa bit", 0x7FFFFFFFu},
-	NonFiniteCase{"negative NaN", 0xFFC00001u},
-	NonFiniteCase{"plus infinity", 0x7F800000u},
-	NonFiniteCase{"minus infinity", 0xFF800000u}
-), [](const ::testing::TestParamInfo<NonFiniteCase>& i) { return testsupport::case_name(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, NonFiniteValueRejects, ::testing::Values(NonFiniteCase{"quiet NaN", 0x7FC00000u}, NonFiniteCase{"NaN with every mantissa bit", 0x7FFFFFFFu}, NonFiniteCase{"negative NaN", 0xFFC00001u}, NonFiniteCase{"plus infinity", 0x7F800000u}, NonFiniteCase{"minus infinity", 0xFF800000u}), [](const ::testing::TestParamInfo<NonFiniteCase>& i) { return testsupport::case_name(i.param.what); });
 
 TEST(BankManager, DefaultBankImage)
 {
@@ -360,10 +361,14 @@ TEST_P(BankRejects, DamagedImageLeavesBank)
 		src[i] = make_prog(10, 4, "src", 0, 0.3f);
 	}
 	Bytes b = write_image(src);
-	b[0] = uint8_t(uint32_t(c.c) >> 24); b[1] = uint8_t(uint32_t(c.c) >> 16);
-	b[2] = uint8_t(uint32_t(c.c) >> 8); b[3] = uint8_t(c.c);
-	b[4] = uint8_t(uint32_t(c.s) >> 24); b[5] = uint8_t(uint32_t(c.s) >> 16);
-	b[6] = uint8_t(uint32_t(c.s) >> 8); b[7] = uint8_t(c.s);
+	b[0] = uint8_t(uint32_t(c.c) >> 24);
+	b[1] = uint8_t(uint32_t(c.c) >> 16);
+	b[2] = uint8_t(uint32_t(c.c) >> 8);
+	b[3] = uint8_t(c.c);
+	b[4] = uint8_t(uint32_t(c.s) >> 24);
+	b[5] = uint8_t(uint32_t(c.s) >> 16);
+	b[6] = uint8_t(uint32_t(c.s) >> 8);
+	b[7] = uint8_t(c.s);
 	b.resize(b.size() - size_t(c.trim));
 
 	rizi::BankManager bank(2);
@@ -374,16 +379,6 @@ TEST_P(BankRejects, DamagedImageLeavesBank)
 }
 
 // A valid program here takes 76 + 40 + 4 = 120 bytes.
-INSTANTIATE_TEST_SUITE_P(Cases, BankRejects, ::testing::Values(
-	BadBankCase{"no program", 0, 120, 0},
-	BadBankCase{"negative count", -1, 120, 0},
-	BadBankCase{"count beyond the bytes", 4, 120, 0},
-	BadBankCase{"huge count", 0x7FFFFFFF, 120, 0},
-	BadBankCase{"negative stride", 3, -120, 0},
-	BadBankCase{"stride below a program header", 3, 8, 0},
-	BadBankCase{"stride beyond the bytes", 3, 0x7FFFFFFF, 0},
-	BadBankCase{"stride shorter than the program image", 3, 100, 0},
-	BadBankCase{"truncated last program", 3, 120, 1}
-), [](const ::testing::TestParamInfo<BadBankCase>& i) { return testsupport::case_name(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, BankRejects, ::testing::Values(BadBankCase{"no program", 0, 120, 0}, BadBankCase{"negative count", -1, 120, 0}, BadBankCase{"count beyond the bytes", 4, 120, 0}, BadBankCase{"huge count", 0x7FFFFFFF, 120, 0}, BadBankCase{"negative stride", 3, -120, 0}, BadBankCase{"stride below a program header", 3, 8, 0}, BadBankCase{"stride beyond the bytes", 3, 0x7FFFFFFF, 0}, BadBankCase{"stride shorter than the program image", 3, 100, 0}, BadBankCase{"truncated last program", 3, 120, 1}), [](const ::testing::TestParamInfo<BadBankCase>& i) { return testsupport::case_name(i.param.what); });
 
 }  // namespace

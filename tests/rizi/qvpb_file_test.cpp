@@ -82,14 +82,19 @@ Bytes file_image(const rizi::BankManager& bank)
 	Bytes b(8 + size_t(bank.get_object_size()), 0);
 	std::memcpy(b.data(), "QVPB", 4);
 	const uint32_t d = uint32_t(bank.get_object_size());
-	b[4] = uint8_t(d >> 24); b[5] = uint8_t(d >> 16); b[6] = uint8_t(d >> 8); b[7] = uint8_t(d);
+	b[4] = uint8_t(d >> 24);
+	b[5] = uint8_t(d >> 16);
+	b[6] = uint8_t(d >> 8);
+	b[7] = uint8_t(d);
 	EXPECT_EQ(bank.write_to_memory(b.data() + 8), 0);
 	return b;
 }
 
 class Converter : public rizi::BankConverterInterface {
 public:
-	explicit Converter(bool answer) : _answer(answer) {}
+	explicit Converter(bool answer)
+	: _answer(answer)
+	{}
 	bool convert_bank(rizi::BankManager& bank) override
 	{
 		++_calls;
@@ -115,7 +120,10 @@ TEST(QvpbFile, SaveOfADefaultBankIs92Bytes)
 	const Bytes b = read_file(path);
 	ASSERT_EQ(b.size(), 92u);
 	EXPECT_EQ(std::memcmp(b.data(), "QVPB", 4), 0);
-	EXPECT_EQ(b[4], 0); EXPECT_EQ(b[5], 0); EXPECT_EQ(b[6], 0); EXPECT_EQ(b[7], 84);
+	EXPECT_EQ(b[4], 0);
+	EXPECT_EQ(b[5], 0);
+	EXPECT_EQ(b[6], 0);
+	EXPECT_EQ(b[7], 84);
 	EXPECT_EQ(b, file_image(rizi::BankManager()));
 	// Only the file itself is left in the folder.
 	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -184,7 +192,7 @@ TEST(QvpbFile, NothingLargerThanTheConvertersLargestBankIsRead)
 	TempDir dir;
 	const std::string path = dir.file("large.pbk");
 	Bytes img = file_image(make_bank(2, 100, 0));
-	img.resize(8 + 1024 * 1024 + 1, 0);   // the stand-in converter reads at most 1 MiB
+	img.resize(8 + 1024 * 1024 + 1, 0);  // the stand-in converter reads at most 1 MiB
 	write_file(path, img);
 	Converter accept(true);
 	rizi::BankManager bank;
@@ -200,13 +208,15 @@ TEST(QvpbFile, CheckHeader)
 	const unsigned char* data = nullptr;
 	long size = 0;
 	ASSERT_EQ(rizi::QvpbFileOp::check_header(reinterpret_cast<const rizi::QvpbFileHeader*>(img.data()),
-	                                         data, size), 0);
+	                                         data, size),
+	          0);
 	EXPECT_EQ(data, img.data() + 8);
 	EXPECT_EQ(size, 84);
 	Bytes bad = img;
 	bad[0] = 'X';
 	EXPECT_EQ(rizi::QvpbFileOp::check_header(reinterpret_cast<const rizi::QvpbFileHeader*>(bad.data()),
-	                                         data, size), rizi::QvpbErr_TAG);
+	                                         data, size),
+	          rizi::QvpbErr_TAG);
 	EXPECT_STREQ(rizi::QvpbFileHeader::FILE_EXT, "pbk");
 }
 
@@ -319,7 +329,10 @@ TEST(QvpbFile, ShortWritesAreReported)
 	struct rlimit saved;
 	ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
 	void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-	struct Case { rlim_t limit; int code; };
+	struct Case {
+		rlim_t limit;
+		int code;
+	};
 	for (const Case c : {Case{4, rizi::QvpbErr_HEADER_WRITE}, Case{40, rizi::QvpbErr_DATA_WRITE}}) {
 		struct rlimit lim = saved;
 		lim.rlim_cur = c.limit;

@@ -62,7 +62,8 @@ std::string read_text(const std::string& path)
 }
 
 struct Plugin {
-	explicit Plugin(const char* name) : dsp(make_cfg(name))
+	explicit Plugin(const char* name)
+	: dsp(make_cfg(name))
 	{
 		host.attach(dsp, nullptr, nullptr);
 		code = host.start(44100);
@@ -82,7 +83,10 @@ struct Plugin {
 
 TEST(SettingMgr, SectionNameAndVersion)
 {
-	struct Case { const char* plugin; const char* section; };
+	struct Case {
+		const char* plugin;
+		const char* section;
+	};
 	const Case cases[] = {
 		{"Vortigan", "Vortigan_config_section"},
 		{"My Plug-in 2", "My_Plug_in_2_config_section"},
@@ -151,7 +155,10 @@ TEST(SettingMgr, AutoloadRecordLifecycle)
 
 TEST(SettingAutoload, FlagValues)
 {
-	struct Case { const char* flag; bool enabled; };
+	struct Case {
+		const char* flag;
+		bool enabled;
+	};
 	const Case cases[] = {{"0", false}, {"", false}, {nullptr, false}, {"1", true}, {"yes", true}, {"01", false}};
 	int k = 0;
 	for (const Case& c : cases) {

@@ -28,26 +28,17 @@ TEST_P(BeatFraction, Prints)
 	EXPECT_LE(int(std::strlen(text)), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BeatFraction, ::testing::Values(
-	FracCase{1.5, 8, "1 1/2"},
-	FracCase{0.25, 8, "1/4"},
-	FracCase{1.0 / 3, 8, "1/3"},
-	FracCase{2.0, 8, "2"},
-	FracCase{0.999, 8, "1"},
-	FracCase{0.0, 8, "0"},
-	FracCase{0.62, 8, "5/8"},
-	FracCase{0.01, 8, "1/96"},
-	FracCase{12.5, 3, "12"},
-	FracCase{12.5, 2, ""},        // the integer does not fit either
-	FracCase{3.75, 6, "3 3/4"},
-	FracCase{0.5, 2, ""}          // no room for a fraction and no integer part
-), [](const ::testing::TestParamInfo<FracCase>& i) {
-	return "beats_" + testsupport::case_name(i.param.beats) + "_size" + std::to_string(i.param.size);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, BeatFraction, ::testing::Values(FracCase{1.5, 8, "1 1/2"}, FracCase{0.25, 8, "1/4"}, FracCase{1.0 / 3, 8, "1/3"}, FracCase{2.0, 8, "2"}, FracCase{0.999, 8, "1"}, FracCase{0.0, 8, "0"}, FracCase{0.62, 8, "5/8"}, FracCase{0.01, 8, "1/96"}, FracCase{12.5, 3, "12"}, FracCase{12.5, 2, ""},  // the integer does not fit either
+                                                                FracCase{3.75, 6, "3 3/4"}, FracCase{0.5, 2, ""}  // no room for a fraction and no integer part
+                                                                ),
+                         [](const ::testing::TestParamInfo<FracCase>& i) {
+							 return "beats_" + testsupport::case_name(i.param.beats) + "_size" + std::to_string(i.param.size);
+						 });
 
 const char* unit_name(TimeUnit::UnitType u)
 {
-	return (u == TimeUnit::UnitType_S) ? "s" : (u == TimeUnit::UnitType_MS) ? "ms" : "beats";
+	return (u == TimeUnit::UnitType_S) ? "s" : (u == TimeUnit::UnitType_MS) ? "ms"
+	                                                                        : "beats";
 }
 
 struct PrintCase {
@@ -69,17 +60,12 @@ TEST_P(PrintTime, Prints)
 	EXPECT_STREQ(text, c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PrintTime, ::testing::Values(
-	PrintCase{TimeUnit::UnitType_S, 1.0, 6, "1.0000"},
-	PrintCase{TimeUnit::UnitType_S, 0.25, 6, "0.2500"},
-	PrintCase{TimeUnit::UnitType_MS, 0.25, 6, "250.00"},
-	PrintCase{TimeUnit::UnitType_MS, 0.25, 3, "250"},
-	PrintCase{TimeUnit::UnitType_BEATS, 0.75, 8, "1 1/2"},  // 120 bpm: 0.75 s = 1.5 beats
-	PrintCase{TimeUnit::UnitType_BEATS, 0.125, 8, "1/4"}
-), [](const ::testing::TestParamInfo<PrintCase>& i) {
-	return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.seconds) + "_size"
-		+ std::to_string(i.param.size);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, PrintTime, ::testing::Values(PrintCase{TimeUnit::UnitType_S, 1.0, 6, "1.0000"}, PrintCase{TimeUnit::UnitType_S, 0.25, 6, "0.2500"}, PrintCase{TimeUnit::UnitType_MS, 0.25, 6, "250.00"}, PrintCase{TimeUnit::UnitType_MS, 0.25, 3, "250"}, PrintCase{TimeUnit::UnitType_BEATS, 0.75, 8, "1 1/2"},  // 120 bpm: 0.75 s = 1.5 beats
+                                                             PrintCase{TimeUnit::UnitType_BEATS, 0.125, 8, "1/4"}),
+                         [](const ::testing::TestParamInfo<PrintCase>& i) {
+							 return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.seconds) + "_size"
+	                                + std::to_string(i.param.size);
+						 });
 
 TEST(TimeUnit, NewUnitIsMillisecondsAt120)
 {
@@ -136,34 +122,11 @@ constexpr auto S = TimeUnit::UnitType_S;
 constexpr auto B = TimeUnit::UnitType_BEATS;
 constexpr auto M = TimeUnit::UnitType_MS;
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScanTime, ::testing::Values(
-	ScanCase{B, "1 1/2", true, 0.75},
-	ScanCase{B, "3/4", true, 0.375},
-	ScanCase{B, "3 4", true, 0.375},
-	ScanCase{B, "3 / 4", true, 0.375},
-	ScanCase{B, "2", true, 1.0},
-	ScanCase{S, "500 ms", true, 0.5},
-	ScanCase{B, "500 ms", true, 0.5},
-	ScanCase{M, "500 MS", true, 0.5},
-	ScanCase{S, "2 s", true, 2.0},
-	ScanCase{B, "2 s", true, 2.0},
-	ScanCase{M, "2 s", true, 2.0},
-	ScanCase{B, "2 beats", true, 2.0},  // holds an "s": read as seconds
-	ScanCase{M, "250", true, 0.25},
-	ScanCase{S, "1.5", true, 1.5},
-	ScanCase{S, "-1", false, 0},
-	ScanCase{M, "-1", false, 0},
-	ScanCase{B, "-1", false, 0},
-	ScanCase{B, "1/0", false, 0},
-	ScanCase{B, "1 1/0", false, 0},
-	ScanCase{B, "1 -1/2", false, 0},
-	ScanCase{B, "", false, 0},
-	ScanCase{B, "abc", false, 0},
-	ScanCase{M, "", false, 0},
-	ScanCase{S, "x s", false, 0}
-), [](const ::testing::TestParamInfo<ScanCase>& i) {
-	return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.text);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ScanTime, ::testing::Values(ScanCase{B, "1 1/2", true, 0.75}, ScanCase{B, "3/4", true, 0.375}, ScanCase{B, "3 4", true, 0.375}, ScanCase{B, "3 / 4", true, 0.375}, ScanCase{B, "2", true, 1.0}, ScanCase{S, "500 ms", true, 0.5}, ScanCase{B, "500 ms", true, 0.5}, ScanCase{M, "500 MS", true, 0.5}, ScanCase{S, "2 s", true, 2.0}, ScanCase{B, "2 s", true, 2.0}, ScanCase{M, "2 s", true, 2.0}, ScanCase{B, "2 beats", true, 2.0},  // holds an "s": read as seconds
+                                                            ScanCase{M, "250", true, 0.25}, ScanCase{S, "1.5", true, 1.5}, ScanCase{S, "-1", false, 0}, ScanCase{M, "-1", false, 0}, ScanCase{B, "-1", false, 0}, ScanCase{B, "1/0", false, 0}, ScanCase{B, "1 1/0", false, 0}, ScanCase{B, "1 -1/2", false, 0}, ScanCase{B, "", false, 0}, ScanCase{B, "abc", false, 0}, ScanCase{M, "", false, 0}, ScanCase{S, "x s", false, 0}),
+                         [](const ::testing::TestParamInfo<ScanCase>& i) {
+							 return std::string(unit_name(i.param.unit)) + "_" + testsupport::case_name(i.param.text);
+						 });
 
 TEST(TimeUnit, ScanHelpersLeaveOkOnSuccess)
 {

@@ -183,7 +183,7 @@ double TestDsp::get_property(const char* key) const
 // EditorRig -----------------------------------------------------------------------------------
 
 EditorRig::EditorRig(const rizihost::FakeDsp::Config& cfg, bool midi_flag)
-:	dsp(cfg)
+: dsp(cfg)
 {
 	host.attach(dsp, &gui, &bkg);
 	if (midi_flag) {

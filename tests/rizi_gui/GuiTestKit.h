@@ -47,8 +47,16 @@ private:
 // Records what reaches it; answers like the toolkit's default listener.
 class SpyListener : public reviru::DefaultEventListener {
 public:
-	void activate() override { log.push_back("activate"); if (on_activate) on_activate(); }
-	void deactivate() override { log.push_back("deactivate"); if (on_deactivate) on_deactivate(); }
+	void activate() override
+	{
+		log.push_back("activate");
+		if (on_activate) on_activate();
+	}
+	void deactivate() override
+	{
+		log.push_back("deactivate");
+		if (on_deactivate) on_deactivate();
+	}
 	double change_num_val(double value, int tag) override
 	{
 		val_arr.push_back(value);
@@ -97,8 +105,16 @@ public:
 	void set_dsp(rizi::DspInterface& dsp) override { _dsp_ptr = &dsp; }
 	void set_msg_mgr_ptr(void* ptr) override { _msg_mgr_ptr = ptr; }
 	void* get_msg_mgr_ptr() const override { return _msg_mgr_ptr; }
-	void get_max_window_size(int& w, int& h) const override { w = 736; h = 617; }
-	void get_window_size(int& w, int& h) const override { w = 736; h = 617; }
+	void get_max_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
+	void get_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
 	void open(void*) override {}
 	void close() override {}
 	// Shows the value on the parameter's control; a call from the audio thread is counted as

@@ -40,7 +40,8 @@ reviru::Coord2D knob_pos(int i) { return reviru::Coord2D(40 + 60 * i, 40); }
 
 class EffectEditorTest : public ::testing::Test {
 protected:
-	EffectEditorTest() : window(reviru::Coord2D(GuiPicRefSize::W, GuiPicRefSize::H))
+	EffectEditorTest()
+	: window(reviru::Coord2D(GuiPicRefSize::W, GuiPicRefSize::H))
 	{
 		testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);
 		quarnel::dsp::BasicMixingAlign::setup();
@@ -144,7 +145,10 @@ protected:
 	float param(int index) { return dsp.get_param_ref(index).get_val_norm(); }
 	double knob(int index) { return gui.use_control(index)->get_val(); }
 
-	struct GuiPicRefSize { enum { W = 736, H = 617 }; };
+	struct GuiPicRefSize {
+		enum { W = 736,
+			   H = 617 };
+	};
 	static const std::vector<int> PARAMS;
 
 	gui_test::TempHome home;

@@ -54,9 +54,9 @@ TEST_F(HiddenParamTest, TagsOfDisplayAndRefresh)
 	hctrl().push_back_listener(&spy);
 
 	rig.dsp.use_hp_dsp_cmd().set_param(1, 0.6f);  // the audio object's road: tag 0
-	hp(1).write_val_norm(0.7f);                     // behind the editor's back
-	main.update_display();                           // tag 1
-	meta.update_param();                             // tag 1
+	hp(1).write_val_norm(0.7f);  // behind the editor's back
+	main.update_display();  // tag 1
+	meta.update_param();  // tag 1
 	ASSERT_EQ(3u, spy.tag_arr.size());
 	EXPECT_EQ(0, spy.tag_arr[0]);
 	EXPECT_DOUBLE_EQ(double(0.6f), spy.val_arr[0]);

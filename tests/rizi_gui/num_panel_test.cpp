@@ -36,10 +36,18 @@ public:
 	void set_selection_pic(const reviru::Picture&) override {}
 	void remove_selection_pic() override {}
 	void set_notch_list(std::vector<double>& notches) override { notch_ptr = &notches; }
-	void remove_notch_list() override { notch_ptr = nullptr; ++nbr_remove; }
+	void remove_notch_list() override
+	{
+		notch_ptr = nullptr;
+		++nbr_remove;
+	}
 	void set_notch_hardness(double) override {}
 	void set_transparency(float) override {}
-	void stop_user_action() override { ++nbr_stop; reviru::PotInterface::stop_user_action(); }
+	void stop_user_action() override
+	{
+		++nbr_stop;
+		reviru::PotInterface::stop_user_action();
+	}
 
 	std::vector<double>* notch_ptr = nullptr;
 	int nbr_remove = 0;
@@ -289,7 +297,10 @@ constexpr double LfoTest::TABLE[3];
 TEST_F(LfoTest, ControlsAreBoundAndConnected)
 {
 	EXPECT_TRUE(mgr.has_lfo());
-	struct Case { int index; reviru::ControlInterface* control; };
+	struct Case {
+		int index;
+		reviru::ControlInterface* control;
+	};
 	for (const Case c : {Case{3, type_ctrl}, Case{4, amp_ctrl}, Case{5, per_ctrl}}) {
 		const rizi::MetaControl& meta = rig->gui.mcl[c.index];
 		EXPECT_EQ(c.control, meta.use_control()) << c.index;

@@ -34,7 +34,9 @@ rizihost::FakeDsp::Config make_cfg()
 
 class InterpTest : public ::testing::Test {
 protected:
-	InterpTest() : rig(make_cfg()), window(reviru::Coord2D(100, 100))
+	InterpTest()
+	: rig(make_cfg())
+	, window(reviru::Coord2D(100, 100))
 	{
 		EXPECT_EQ(0, rig.start());
 		window.set_ctrl_group_root(root);
@@ -225,7 +227,9 @@ TEST_F(InterpTest, OtherMessagesAndDestructionWhileRunning)
 
 class StoreTest : public ::testing::Test {
 protected:
-	StoreTest() : rig(make_cfg()), panel_bank(3)
+	StoreTest()
+	: rig(make_cfg())
+	, panel_bank(3)
 	{
 		EXPECT_EQ(0, rig.start());
 		mgr.set_bank_man(panel_bank);

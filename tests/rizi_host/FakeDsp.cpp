@@ -15,12 +15,12 @@
 namespace rizihost {
 
 FakeDsp::FakeDsp(const Config& cfg)
-:	rizi::PMorpherDspPart(10000, 30000)
-,	_cfg(cfg)
-,	_flag_arr(size_t(cfg.nbr_param))
-,	_hidden_flag_arr(size_t(cfg.nbr_hidden))
-,	_nbr_applied_arr(size_t(cfg.nbr_param), 0)
-,	_applied_val_arr(size_t(cfg.nbr_param), 0.0)
+: rizi::PMorpherDspPart(10000, 30000)
+, _cfg(cfg)
+, _flag_arr(size_t(cfg.nbr_param))
+, _hidden_flag_arr(size_t(cfg.nbr_hidden))
+, _nbr_applied_arr(size_t(cfg.nbr_param), 0)
+, _applied_val_arr(size_t(cfg.nbr_param), 0.0)
 {
 	_sub_block_list.reserve(4096);
 }

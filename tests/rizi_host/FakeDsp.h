@@ -27,17 +27,17 @@ class BkgContainer;
 namespace rizihost {
 
 class FakeDsp : public rizi::PMorpherDspPart,
-                public rizi::HPDspPart,
-                public rizi::SettingDspMixin,
-                public rizi::MetaPProgChangeDspPart,
-                public virtual rizi::MidiReceiverInterface {
+				public rizi::HPDspPart,
+				public rizi::SettingDspMixin,
+				public rizi::MetaPProgChangeDspPart,
+				public virtual rizi::MidiReceiverInterface {
 public:
 	struct Config {
 		int nbr_param = 8;
-		std::vector<int> discrete;        // indexes with range type 1
-		std::vector<int> not_morphable;   // indexes the morpher must leave alone
+		std::vector<int> discrete;  // indexes with range type 1
+		std::vector<int> not_morphable;  // indexes the morpher must leave alone
 		int nbr_hidden = 2;
-		int init_result = 0;              // a non-zero value makes init fail at its end
+		int init_result = 0;  // a non-zero value makes init fail at its end
 		std::string plugin_name = "Vortigan";
 	};
 

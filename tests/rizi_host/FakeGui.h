@@ -26,8 +26,16 @@ public:
 	void set_dsp(rizi::DspInterface& dsp) override { _dsp_ptr = &dsp; }
 	void set_msg_mgr_ptr(void* ptr) override { _msg_mgr_ptr = ptr; }
 	void* get_msg_mgr_ptr() const override { return _msg_mgr_ptr; }
-	void get_max_window_size(int& w, int& h) const override { w = 736; h = 617; }
-	void get_window_size(int& w, int& h) const override { w = 736; h = 617; }
+	void get_max_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
+	void get_window_size(int& w, int& h) const override
+	{
+		w = 736;
+		h = 617;
+	}
 	void open(void*) override { _open_flag = true; }
 	void close() override { _open_flag = false; }
 	void set_param(int index, float val, int priority) override;

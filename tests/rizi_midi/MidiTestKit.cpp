@@ -96,9 +96,9 @@ ParamDsp::ParamDsp(int nbr_param)
 ParamDsp::~ParamDsp() = default;
 
 Rig::Rig(int nbr_param)
-:	_dsp(nbr_param)
-,	_comp("RTAS MIDI In interface")
-,	_input(_comp.use_input())
+: _dsp(nbr_param)
+, _comp("RTAS MIDI In interface")
+, _input(_comp.use_input())
 {
 	_mgr.connect_obj(_client, _dsp, _disp, _cmd);
 	_disp.register_dev_list(_comp);

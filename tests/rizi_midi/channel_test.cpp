@@ -47,7 +47,7 @@ std::vector<std::string> keep(const std::vector<std::string>& log, const std::st
 struct StreamCase {
 	const char* _name;
 	std::vector<uint8_t> _bytes;
-	const char* _words;                 // the calls compared
+	const char* _words;  // the calls compared
 	std::vector<std::string> _expected;
 };
 
@@ -59,26 +59,30 @@ TEST(MidiChannel, ByteStreamsGiveTheseCalls)
 	const std::vector<StreamCase> case_list = {
 		{"note-on with velocity 0 is a note-off", {0x90, 60, 0}, "on off", {"off 0 60 0"}},
 		{"sustain delays the note-off until the pedal goes up, before the raw controller",
-		 {0xB0, 64, 64, 0x90, 60, 64, 0x80, 60, 64, 0xB0, 64, 63}, "on off cmd",
-		 {"cmd 0 11 64 64", "on 0 60 60 0 1 1", "cmd 0 9 60 64", "cmd 0 8 60 64", "off 0 60 1",
-		  "cmd 0 11 64 63"}},
+	     {0xB0, 64, 64, 0x90, 60, 64, 0x80, 60, 64, 0xB0, 64, 63},
+	     "on off cmd",
+	     {"cmd 0 11 64 64", "on 0 60 60 0 1 1", "cmd 0 9 60 64", "cmd 0 8 60 64", "off 0 60 1",
+	      "cmd 0 11 64 63"}},
 		{"sostenuto holds only the notes down when pressed",
-		 {0x90, 60, 64, 0xB0, 66, 64, 0x90, 62, 64, 0x80, 62, 64, 0x80, 60, 64, 0xB0, 66, 0}, "on off",
-		 {"on 0 60 60 0 1 1", "on 0 62 62 0 1 1", "off 0 62 1", "off 0 60 1"}},
+	     {0x90, 60, 64, 0xB0, 66, 64, 0x90, 62, 64, 0x80, 62, 64, 0x80, 60, 64, 0xB0, 66, 0},
+	     "on off",
+	     {"on 0 60 60 0 1 1", "on 0 62 62 0 1 1", "off 0 62 1", "off 0 60 1"}},
 		{"pitch-bend range 12 via RPN 0, then full bend up",
-		 {0xB0, 101, 0, 0xB0, 100, 0, 0xB0, 6, 12, 0xB0, 38, 0, 0xE0, 127, 127}, "rpn bend",
-		 {"rpn 0 0 1536", "rpn 0 0 1536", "bend 0 " + f9(bend_12)}},
+	     {0xB0, 101, 0, 0xB0, 100, 0, 0xB0, 6, 12, 0xB0, 38, 0, 0xE0, 127, 127},
+	     "rpn bend",
+	     {"rpn 0 0 1536", "rpn 0 0 1536", "bend 0 " + f9(bend_12)}},
 		{"default range: 2 semitones", {0xE1, 0, 0}, "bend", {"bend 1 -2"}},
-		{"coarse tuning 65 raises notes a semitone", {0xB0, 101, 0, 0xB0, 100, 2, 0xB0, 6, 65, 0x90, 60, 64},
-		 "on rpn", {"rpn 0 2 65", "on 0 60 61 0 1 1"}},
+		{"coarse tuning 65 raises notes a semitone", {0xB0, 101, 0, 0xB0, 100, 2, 0xB0, 6, 65, 0x90, 60, 64}, "on rpn", {"rpn 0 2 65", "on 0 60 61 0 1 1"}},
 		{"data entry on the null RPN resets: RPN 0, range 2",
-		 {0xB0, 101, 12, 0xB0, 100, 0, 0xB0, 6, 3, 0xB0, 101, 127, 0xB0, 100, 127, 0xB0, 6, 5, 0xE0, 127, 127},
-		 "rpn bend", {"rpn 0 1536 0", "rpn 0 0 256", "bend 0 " + f9(8191 * 2.0 / 8192)}},
+	     {0xB0, 101, 12, 0xB0, 100, 0, 0xB0, 6, 3, 0xB0, 101, 127, 0xB0, 100, 127, 0xB0, 6, 5, 0xE0, 127, 127},
+	     "rpn bend",
+	     {"rpn 0 1536 0", "rpn 0 0 256", "bend 0 " + f9(8191 * 2.0 / 8192)}},
 		{"aftertouch is value / 64; channel pressure only passes as raw command",
-		 {0xA2, 60, 32, 0xD2, 77}, "velo cmd", {"velo 2 60 0.5", "cmd 2 10 60 32", "cmd 2 13 77 0"}},
+	     {0xA2, 60, 32, 0xD2, 77},
+	     "velo cmd",
+	     {"velo 2 60 0.5", "cmd 2 10 60 32", "cmd 2 13 77 0"}},
 		{"program change carries bank x 128 + program", {0xC5, 7}, "prog cmd", {"prog 5 7", "cmd 5 12 7 0"}},
-		{"selection controllers pass on as plain controllers", {0xB0, 99, 1, 0xB0, 98, 2}, "cc nrpn",
-		 {"cc 0 99 1", "cc 0 98 2"}},
+		{"selection controllers pass on as plain controllers", {0xB0, 99, 1, 0xB0, 98, 2}, "cc nrpn", {"cc 0 99 1", "cc 0 98 2"}},
 		{"data increment passes on as a plain controller", {0xB0, 96, 0}, "cc", {"cc 0 96 0"}},
 		{"system messages are dropped", {0xF8, 0xFE, 0xF0, 1, 2}, "on off cc cmd prog", {}},
 	};
@@ -94,7 +98,7 @@ TEST(MidiChannel, ShortMessagesReadNoFurtherThanTheirBytes)
 	struct Case {
 		const char* _name;
 		std::vector<uint8_t> _msg;  // one message, possibly short
-		int _len;                   // bytes handed over
+		int _len;  // bytes handed over
 		std::vector<std::string> _expected;
 	};
 	const std::vector<Case> case_list = {
@@ -135,10 +139,10 @@ TEST(MidiChannelImage, SizesAndLayout)
 	EXPECT_EQ(rizi::be::read_s16(p + 12), 0);
 	EXPECT_EQ(p[14], 1);
 	EXPECT_EQ(p[15], 0);
-	EXPECT_EQ(rizi::be::read_s16(p + 16), 2);           // RPN 2 selected last
+	EXPECT_EQ(rizi::be::read_s16(p + 16), 2);  // RPN 2 selected last
 	EXPECT_EQ(rizi::be::read_s16(p + 18), 2 * 128 + 1);  // NRPN
-	EXPECT_EQ(rizi::be::read_s16(p + 20), 65 * 128);     // tuning
-	EXPECT_EQ(rizi::be::read_s16(p + 22), 12 * 128);     // range
+	EXPECT_EQ(rizi::be::read_s16(p + 20), 65 * 128);  // tuning
+	EXPECT_EQ(rizi::be::read_s16(p + 22), 12 * 128);  // range
 	EXPECT_FLOAT_EQ(rizi::be::read_f32(p + 24), float(8191 * 12.0 / 8192));
 	for (int c = 0; c < 16; ++c) {
 		EXPECT_EQ(rizi::be::read_s32(img.data() + 4 + 28 * c + 4), c);

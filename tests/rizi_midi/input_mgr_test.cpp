@@ -17,7 +17,7 @@ TEST(MidiInBytesStamps, EachMessageReachesTheClientAfterItsTimeStamp)
 	rig._input.push_back_midi_bytes(ctrl, 3, 9);
 	rig._comp.process_pre();
 	EXPECT_EQ(rig._client.take(), (std::vector<std::string>{"ts 5", "on 1 60 60 0 1 1", "cmd 1 9 60 64", "ts 9",
-	                                                         "cc 1 7 1", "cmd 1 11 7 1"}));
+	                                                        "cc 1 7 1", "cmd 1 11 7 1"}));
 }
 
 TEST(MidiMgrSave, OnlyExistingParametersGetTheirNameAsComment)

@@ -13,7 +13,7 @@ namespace setup_test {
 // SetupRig ------------------------------------------------------------------------------------
 
 SetupRig::SetupRig(bool midi_flag, bool web_flag, bool nrpn_flag, double hide, bool updates_flag)
-:	window(reviru::Coord2D(200, 100))
+: window(reviru::Coord2D(200, 100))
 {
 	// The message boxes draw pictures of the bundle.
 	testsupport::point_resources_at(VORTIGAN_BUNDLE_DIR);

@@ -67,7 +67,7 @@ TEST_F(EntriesTest, AboutText)
 	int year = 0, month = 0, day = 0;
 	basic::decode_compile_date(year, month, day, __DATE__);
 	const std::string head = "Vortigan\nVersion  1.23." + std::to_string(quarnel::svnrev::SvnRev::use_instance().get_rev_nbr())
-	                       + "\n\n(c) " + std::to_string(year) + " ";
+	                         + "\n\n(c) " + std::to_string(year) + " ";
 	s.open_menu("About...");
 	ASSERT_EQ(1u, boxes.boxes().size());
 	EXPECT_EQ("About...", boxes.boxes()[0].title);

@@ -33,7 +33,7 @@ public:
 	void EffectInit() override
 	{
 		g_order += "EffectInit sr=" + std::to_string(GetSampleRate())
-		         + " in=" + std::to_string(GetNumInputs()) + " out=" + std::to_string(GetNumOutputs()) + ";";
+		           + " in=" + std::to_string(GetNumInputs()) + " out=" + std::to_string(GetNumOutputs()) + ";";
 		AddControl(new CPluginControl_OnOff(1, "Bypass", false, true, nullptr, nullptr));
 		AddControl(new CPluginControl_Linear(2, "Level", 0.0, 1.0, 0.0001, 0.25, true));
 	}
@@ -139,8 +139,8 @@ TEST_F(LibraryTest, OnlyTheFirstTouchAndTheLastReleaseReachTheHost)
 	proc.ReleaseControl(2);
 	EXPECT_EQ(1, proc.GetTouchCount(2));
 	proc.ReleaseControl(2);
-	proc.ReleaseControl(2);   // no touch left: ignored
-	proc.ReleaseControl(1);   // never touched: ignored
+	proc.ReleaseControl(2);  // no touch left: ignored
+	proc.ReleaseControl(1);  // never touched: ignored
 	const std::vector<rizihost::HostControlEvent> log = _host.get_control_log();
 	ASSERT_EQ(3u, log.size());
 	EXPECT_EQ(rizihost::HostControlEvent::TOUCH, log[0]._kind);
@@ -155,7 +155,10 @@ TEST_F(LibraryTest, OnlyTheFirstTouchAndTheLastReleaseReachTheHost)
 
 TEST(LibraryControls, LinearConversionsRoundTrip)
 {
-	const struct { double min, max, step; int32_t steps; } range_arr[] = {
+	const struct {
+		double min, max, step;
+		int32_t steps;
+	} range_arr[] = {
 		{0.0, 1.0, 0.0001, 10001},
 		{-24.0, 24.0, 0.5, 97},
 		{20.0, 20000.0, 1.0, 19981},
@@ -197,7 +200,9 @@ TEST(LibraryControls, OnOffAndDiscreteKeepTheirSteps)
 
 	// A written value is kept within 0 to n - 1, at both ends and just past them.
 	CPluginControl_Discrete five(make_plugin_fcc("type"), "Type", 5, 2, true);
-	const struct { int32_t written, read; } step_arr[] = {{-1, 0}, {0, 0}, {1, 1}, {4, 4}, {5, 4}, {6, 4}};
+	const struct {
+		int32_t written, read;
+	} step_arr[] = {{-1, 0}, {0, 0}, {1, 1}, {4, 4}, {5, 4}, {6, 4}};
 	for (const auto& s : step_arr) {
 		five.SetValue(s.written);
 		EXPECT_EQ(s.read, five.GetDiscrete()) << s.written;

@@ -100,7 +100,7 @@ TEST_F(ProbeBundleTest, ControlsAreNumberedFromOneWithTheirTextsAndTouchLog)
 	EXPECT_NEAR(0.25, inst.get_control(2), 1e-9);
 	EXPECT_EQ("gain 0.25", inst.get_control_text(2));
 	EXPECT_EQ("gain 0.75", inst.get_control_text(2, inst.to_control_value(2, 0.75)));
-	EXPECT_EQ("gai", inst.get_control_text(2, 0, 4));   // at most max_len - 1 characters
+	EXPECT_EQ("gai", inst.get_control_text(2, 0, 4));  // at most max_len - 1 characters
 	// The plug-in mirrors control 2 into 3, touching and releasing twice: one touch, one release.
 	EXPECT_EQ(1, _host.count_control_events(HostControlEvent::TOUCH, 3));
 	EXPECT_EQ(1, _host.count_control_events(HostControlEvent::RELEASE, 3));
@@ -195,7 +195,7 @@ TEST_F(ProbeBundleTest, TimersRunWhenTheHostPumpsAndReadTheHostTempo)
 	HostInstance& inst = create("prSS");
 	EXPECT_EQ("ticks=0 tempo=none", chunk_text(inst, "Prtk"));
 	_host.set_tempo(90.0);
-	EXPECT_GE(_host.run_event_loop(0.0), 1);   // a timer due at once
+	EXPECT_GE(_host.run_event_loop(0.0), 1);  // a timer due at once
 	EXPECT_EQ("ticks=1 tempo=90", chunk_text(inst, "Prtk"));
 	_host.remove_tempo();
 	while (_host.run_event_loop(0.1) == 0) {

@@ -87,7 +87,10 @@ void alloc_max_size_reset() { t_max_size = 0; }
 
 #if !defined(ALLOC_COUNTER_HOOKS)
 
-void* operator new(std::size_t size) { return counted_alloc(size, 0); }
+void* operator new(std::size_t size)
+{
+	return counted_alloc(size, 0);
+}
 void* operator new[](std::size_t size) { return counted_alloc(size, 0); }
 void* operator new(std::size_t size, std::align_val_t a) { return counted_alloc(size, std::size_t(a)); }
 void* operator new[](std::size_t size, std::align_val_t a) { return counted_alloc(size, std::size_t(a)); }
@@ -95,19 +98,35 @@ void* operator new[](std::size_t size, std::align_val_t a) { return counted_allo
 // program must pair with the delete below.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-	try { return counted_alloc(size, 0); } catch (...) { return nullptr; }
+	try {
+		return counted_alloc(size, 0);
+	} catch (...) {
+		return nullptr;
+	}
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-	try { return counted_alloc(size, 0); } catch (...) { return nullptr; }
+	try {
+		return counted_alloc(size, 0);
+	} catch (...) {
+		return nullptr;
+	}
 }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-	try { return counted_alloc(size, std::size_t(a)); } catch (...) { return nullptr; }
+	try {
+		return counted_alloc(size, std::size_t(a));
+	} catch (...) {
+		return nullptr;
+	}
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
 {
-	try { return counted_alloc(size, std::size_t(a)); } catch (...) { return nullptr; }
+	try {
+		return counted_alloc(size, std::size_t(a));
+	} catch (...) {
+		return nullptr;
+	}
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

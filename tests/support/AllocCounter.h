@@ -16,7 +16,11 @@ void alloc_max_size_reset();
 
 class AllocScope {
 public:
-	AllocScope() : _start(alloc_count()) { alloc_counting(true); }
+	AllocScope()
+	: _start(alloc_count())
+	{
+		alloc_counting(true);
+	}
 	~AllocScope() { alloc_counting(false); }
 	std::size_t count() const { return alloc_count() - _start; }
 	AllocScope(const AllocScope&) = delete;

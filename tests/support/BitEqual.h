@@ -45,7 +45,7 @@ inline ::testing::AssertionResult bits_equal(const std::vector<float>& a, const 
 		return ::testing::AssertionSuccess();
 	}
 	return ::testing::AssertionFailure() << count << " of " << a.size() << " samples differ, first at " << first
-		<< " (" << a[first] << " vs " << b[first] << "), largest difference " << max_diff;
+	                                     << " (" << a[first] << " vs " << b[first] << "), largest difference " << max_diff;
 }
 
 }  // namespace testsupport

@@ -11,7 +11,9 @@ public:
 	sys_test::LogCapture log;
 };
 
-BoxUser::BoxUser(int answer_arg) : answer(answer_arg), _impl(new Impl)
+BoxUser::BoxUser(int answer_arg)
+: answer(answer_arg)
+, _impl(new Impl)
 {
 	standin::windows::clear_events();
 	standin::windows::set_responder([this](WindowRef) {

@@ -21,9 +21,9 @@ void DialogUser::answer(Kind kind, const std::string& path)
 {
 	standin::nav::set_responder([kind, path](const standin::nav::Request&) {
 		standin::nav::Answer a;
-		a.choice = (kind == CHOOSE) ? standin::nav::Answer::CHOOSE
-		         : (kind == CANCEL) ? standin::nav::Answer::CANCEL
-		                            : standin::nav::Answer::INVALID_REPLY;
+		a.choice = (kind == CHOOSE)   ? standin::nav::Answer::CHOOSE
+		           : (kind == CANCEL) ? standin::nav::Answer::CANCEL
+		                              : standin::nav::Answer::INVALID_REPLY;
 		a.path = path;
 		return a;
 	});

@@ -9,7 +9,9 @@ namespace testsupport {
 
 class DialogUser {
 public:
-	enum Kind { CHOOSE, CANCEL, INVALID };
+	enum Kind { CHOOSE,
+		        CANCEL,
+		        INVALID };
 
 	DialogUser();
 	~DialogUser();

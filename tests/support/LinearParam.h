@@ -13,7 +13,10 @@ namespace testsupport {
 class LinearParam : public rizi::NormalizedParamInterface {
 public:
 	explicit LinearParam(int index, int range_type = 0, bool morphable_flag = true)
-	: _index(index), _range_type(range_type), _morphable_flag(morphable_flag) {}
+	: _index(index)
+	, _range_type(range_type)
+	, _morphable_flag(morphable_flag)
+	{}
 	void get_name(char* text, long size) const override
 	{
 		char tmp[32];

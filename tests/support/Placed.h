@@ -12,7 +12,8 @@ class Placed {
 public:
 	Placed(reviru::CtrlGroupItem& group, reviru::ControlInterface& control, reviru::Coord2D pos,
 	       reviru::Coord2D size)
-	: _group(group), _control(control)
+	: _group(group)
+	, _control(control)
 	{
 		control.set_box(reviru::Rect(0, 0, size.x, size.y));
 		control.set_rel_coord(pos);

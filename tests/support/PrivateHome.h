@@ -16,7 +16,9 @@ namespace test_support {
 
 class PrivateHome : public ::testing::Environment {
 public:
-	explicit PrivateHome(std::string prefix) : _prefix(std::move(prefix)) {}
+	explicit PrivateHome(std::string prefix)
+	: _prefix(std::move(prefix))
+	{}
 	void SetUp() override
 	{
 		std::string tmpl = "/tmp/" + _prefix + "-XXXXXX";

@@ -133,8 +133,10 @@ void XServerEnvironment::TearDown()
 		::kill(s.pid, SIGTERM);
 		::waitpid(s.pid, nullptr, 0);
 		s.pid = -1;
-		if (s.had_display) ::setenv("DISPLAY", s.saved_display.c_str(), 1);
-		else ::unsetenv("DISPLAY");
+		if (s.had_display)
+			::setenv("DISPLAY", s.saved_display.c_str(), 1);
+		else
+			::unsetenv("DISPLAY");
 	}
 	s.available = false;
 }
@@ -166,7 +168,9 @@ void PrivateServer::kill()
 bool display_available() { return server().available; }
 std::string why_unavailable() { return server().why; }
 
-Driver::Driver() : _display(XOpenDisplay(nullptr)) {}
+Driver::Driver()
+: _display(XOpenDisplay(nullptr))
+{}
 
 Driver::~Driver()
 {

@@ -30,8 +30,7 @@ struct _XDisplay;
 
 namespace test_x11 {
 
-class XServerEnvironment : public ::testing::Environment
-{
+class XServerEnvironment : public ::testing::Environment {
 public:
 	void SetUp() override;
 	void TearDown() override;
@@ -43,8 +42,7 @@ std::string why_unavailable();
 
 // An X server (Xvfb) of one test's own, apart from the environment's, for a test that takes it
 // away under a client. Stopped at the latest by the destructor.
-class PrivateServer
-{
+class PrivateServer {
 public:
 	PrivateServer();
 	~PrivateServer();
@@ -67,8 +65,7 @@ private:
 
 // Input through XTest on a connection of its own. Every call returns after the server handled it,
 // so the events it caused are already on their way to the application.
-class Driver
-{
+class Driver {
 public:
 	Driver();
 	~Driver();

@@ -10,8 +10,7 @@
 
 namespace sys_test {
 
-class LogCapture
-{
+class LogCapture {
 public:
 	struct Line {
 		int32_t level;

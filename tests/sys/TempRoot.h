@@ -13,8 +13,7 @@
 
 namespace sys_test {
 
-class TempRoot
-{
+class TempRoot {
 public:
 	TempRoot()
 	{
@@ -29,8 +28,10 @@ public:
 
 	~TempRoot()
 	{
-		if (_had_old) ::setenv("VORTIGAN_HOME", _old.c_str(), 1);
-		else ::unsetenv("VORTIGAN_HOME");
+		if (_had_old)
+			::setenv("VORTIGAN_HOME", _old.c_str(), 1);
+		else
+			::unsetenv("VORTIGAN_HOME");
 		::nftw(_path.c_str(), &remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 	}
 

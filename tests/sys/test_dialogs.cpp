@@ -17,8 +17,7 @@ using sys::FileSelector;
 using sys_test::LogCapture;
 using sys_test::TempRoot;
 
-class DialogTest : public ::testing::Test
-{
+class DialogTest : public ::testing::Test {
 protected:
 	void SetUp() override { standin::nav::clear_history(); }
 	void TearDown() override { standin::nav::set_responder(nullptr); }
@@ -102,7 +101,11 @@ TEST_F(DialogTest, SaveDialogNamesANewFile)
 TEST_F(DialogTest, CancelAndUnusableAnswersKeepThePath)
 {
 	const std::string dir = root.mkdir("d");
-	struct Case { Answer answer; int open; int save; };
+	struct Case {
+		Answer answer;
+		int open;
+		int save;
+	};
 	const Case cases[] = {
 		{Answer{Answer::CANCEL, ""}, 1, 1},
 		{Answer{Answer::INVALID_REPLY, ""}, -1, -1},
@@ -146,7 +149,10 @@ TEST_F(DialogTest, FolderDialog)
 	EXPECT_EQ(make_fcc("OcFl"), req.preference_key);
 	EXPECT_EQ(0xE4u, req.option_flags);
 
-	struct Case { Answer answer; int result; };
+	struct Case {
+		Answer answer;
+		int result;
+	};
 	const Case cases[] = {
 		{Answer{Answer::CANCEL, ""}, 1},
 		{Answer{Answer::INVALID_REPLY, ""}, -1023},

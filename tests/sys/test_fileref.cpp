@@ -67,8 +67,8 @@ TEST(FileRef, InvalidReferencesThrow)
 	EXPECT_EQ(nullptr, none.get_info());
 	EXPECT_EQ(INVALID, error_of([&] { none.get_name(); }));
 	EXPECT_EQ(INVALID, error_of([&] { none.to_fopen(); }));
-	EXPECT_EQ(INVALID, error_of([&] { (void) (none == none); }));
-	EXPECT_EQ(INVALID, error_of([&] { (void) (none < none); }));
+	EXPECT_EQ(INVALID, error_of([&] { (void)(none == none); }));
+	EXPECT_EQ(INVALID, error_of([&] { (void)(none < none); }));
 	const FileRef copy(none);  // a copy of an invalid reference stays invalid
 	EXPECT_FALSE(copy.is_valid());
 	std::vector<quarnel::archi::UByte> bytes;

@@ -35,8 +35,7 @@ std::string entry(const std::string& k, const std::string& v)
 
 }  // namespace
 
-class KeyStoreTest : public ::testing::Test
-{
+class KeyStoreTest : public ::testing::Test {
 protected:
 	void TearDown() override { standin::files::clear_failures(); }
 	std::string prefs() const { return root.home() + "/.config"; }
@@ -74,11 +73,23 @@ TEST_F(KeyStoreTest, NamesAreStoredLowerCased)
 
 TEST_F(KeyStoreTest, KeyPathsAreChecked)
 {
-	struct Case { const char* path; bool valid; };
+	struct Case {
+		const char* path;
+		bool valid;
+	};
 	const Case cases[] = {
-		{"", true}, {"Quarnel", true}, {"Quarnel/Vortigan 2", true}, {"a/", true},
-		{"a:b", false}, {"..", false}, {"a/../b", false}, {"./a", false}, {"/a", false}, {"a//b", false},
-		{"caf\xC3\xA9", false}, {"a\\b", false},
+		{"", true},
+		{"Quarnel", true},
+		{"Quarnel/Vortigan 2", true},
+		{"a/", true},
+		{"a:b", false},
+		{"..", false},
+		{"a/../b", false},
+		{"./a", false},
+		{"/a", false},
+		{"a//b", false},
+		{"caf\xC3\xA9", false},
+		{"a\\b", false},
 	};
 	for (const auto& c : cases) {
 		EXPECT_EQ(c.valid, RegistryKeyManager::check_rel_path(c.path)) << c.path;
@@ -103,9 +114,17 @@ TEST_F(KeyStoreTest, KeyPathsAreChecked)
 
 TEST_F(KeyStoreTest, SplitPath)
 {
-	struct Case { const char* path; std::vector<std::string> comps; };
+	struct Case {
+		const char* path;
+		std::vector<std::string> comps;
+	};
 	const Case cases[] = {
-		{"", {}}, {"a", {"a"}}, {"a/b", {"a", "b"}}, {"a/b/", {"a", "b"}}, {"/a", {"", "a"}}, {"a//b", {"a", "", "b"}},
+		{"", {}},
+		{"a", {"a"}},
+		{"a/b", {"a", "b"}},
+		{"a/b/", {"a", "b"}},
+		{"/a", {"", "a"}},
+		{"a//b", {"a", "", "b"}},
 	};
 	for (const auto& c : cases) {
 		std::vector<std::string> comps;
@@ -162,10 +181,16 @@ TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
 	ASSERT_EQ(0, keys.set_key("a", "1"));
 	const std::string before = TempRoot::read(key_file("W"));
 	using standin::files::Op;
-	struct Case { Op op; OSErr status; };
+	struct Case {
+		Op op;
+		OSErr status;
+	};
 	const Case cases[] = {
-		{Op::WriteFork, dskFulErr}, {Op::OpenFork, afpAccessDenied}, {Op::CloseFork, ioErr},
-		{Op::Exchange, ioErr}, {Op::CreateFile, dskFulErr},
+		{Op::WriteFork, dskFulErr},
+		{Op::OpenFork, afpAccessDenied},
+		{Op::CloseFork, ioErr},
+		{Op::Exchange, ioErr},
+		{Op::CreateFile, dskFulErr},
 	};
 	for (const auto& c : cases) {
 		// The read opens the key file first; the failure must hit the write.
@@ -218,9 +243,15 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 	EXPECT_EQ(expected, names_in("M"));
 
 	using standin::files::Op;
-	struct Case { Op op; OSErr status; int skip; };
+	struct Case {
+		Op op;
+		OSErr status;
+		int skip;
+	};
 	const Case cases[] = {
-		{Op::CreateFile, dskFulErr, 0}, {Op::OpenFork, afpAccessDenied, 1}, {Op::WriteFork, dskFulErr, 0},
+		{Op::CreateFile, dskFulErr, 0},
+		{Op::OpenFork, afpAccessDenied, 1},
+		{Op::WriteFork, dskFulErr, 0},
 		{Op::Exchange, ioErr, 0},
 	};
 	for (const auto& c : cases) {

@@ -19,8 +19,7 @@ FSRef ref_of(const std::string& path)
 
 }  // namespace
 
-class MacFileTest : public ::testing::Test
-{
+class MacFileTest : public ::testing::Test {
 protected:
 	void TearDown() override { standin::files::clear_failures(); }
 	TempRoot root;

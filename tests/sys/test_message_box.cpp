@@ -51,14 +51,13 @@ std::vector<int> dark_rows(const Picture& p)
 	return rows;
 }
 
-const Point OK_POINT = {215, 378};      // inside button 1
+const Point OK_POINT = {215, 378};  // inside button 1
 const Point CANCEL_POINT = {215, 277};  // inside button 2
 const Point OUTSIDE = {100, 300};
 
 }  // namespace
 
-class MessageBoxTest : public ::testing::Test
-{
+class MessageBoxTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -102,7 +101,9 @@ TEST_F(MessageBoxTest, RendersTheLayoutIntoPixels)
 	ASSERT_EQ(450, p.w);
 	ASSERT_EQ(240, p.h);
 	// Each button's frame fills its rectangle exactly: (201, 356, 232, 400) and (201, 242, 232, 312).
-	struct Box { int top, left, bottom, right; };
+	struct Box {
+		int top, left, bottom, right;
+	};
 	for (const Box b : {Box{201, 356, 232, 400}, Box{201, 242, 232, 312}}) {
 		const unsigned char* corner = p.at(b.left, b.top);
 		const unsigned char* far = p.at(b.right - 1, b.bottom - 1);
@@ -119,8 +120,10 @@ TEST_F(MessageBoxTest, RendersTheLayoutIntoPixels)
 	int last_first = -1;
 	int last_second = -1;
 	for (const int r : rows) {
-		if (r < 38) last_first = r;
-		else last_second = r;
+		if (r < 38)
+			last_first = r;
+		else
+			last_second = r;
 	}
 	EXPECT_EQ(35, last_first);
 	EXPECT_EQ(49, last_second);

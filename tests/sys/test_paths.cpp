@@ -19,7 +19,10 @@ using sys_test::TempRoot;
 
 TEST(FileOp, PortablePathConversion)
 {
-	struct Case { const char* sys; const char* port; };
+	struct Case {
+		const char* sys;
+		const char* port;
+	};
 	const Case round_trip[] = {
 		{"/a^b/c", "^/a^^b^/c"},
 		{"", ""},
@@ -34,8 +37,8 @@ TEST(FileOp, PortablePathConversion)
 	// Portable texts that are not the image of a system path.
 	const Case port_only[] = {
 		{"a/b", "a/b"},  // an unescaped '/' is copied
-		{"", "^x"},      // an escape before another character writes nothing
-		{"ab", "ab^"},   // a final escape writes nothing
+		{"", "^x"},  // an escape before another character writes nothing
+		{"ab", "ab^"},  // a final escape writes nothing
 	};
 	for (const auto& c : port_only) EXPECT_EQ(c.sys, FileOp::conv_path_port_to_sys(c.port)) << c.port;
 	EXPECT_TRUE(FileOp::is_delimiter_port("^/x"));
@@ -45,7 +48,11 @@ TEST(FileOp, PortablePathConversion)
 
 TEST(FileOp, FileNameAndFolderPart)
 {
-	struct Case { const char* path; const char* name; const char* folder; };
+	struct Case {
+		const char* path;
+		const char* name;
+		const char* folder;
+	};
 	const Case cases[] = {
 		{"/Users/me/bank.pbk", "bank.pbk", "/Users/me/"},
 		{"bank.pbk", "bank.pbk", ""},
@@ -62,7 +69,12 @@ TEST(FileOp, FileNameAndFolderPart)
 
 TEST(FileOp, PathComparison)
 {
-	struct Case { const char* a; const char* b; bool sys; bool port; };
+	struct Case {
+		const char* a;
+		const char* b;
+		bool sys;
+		bool port;
+	};
 	const Case cases[] = {
 		{"/A/b", "/a/B", true, true},
 		{"", "", true, true},
@@ -85,7 +97,10 @@ TEST(FileOp, ExistenceTest)
 
 TEST(SysMacFnc, MacPathForms)
 {
-	struct Case { const char* mac; const char* unix_path; };
+	struct Case {
+		const char* mac;
+		const char* unix_path;
+	};
 	const Case cases[] = {
 		{"Disk:Users:me", "/Users/me"},
 		{"Disk", ""},
@@ -142,7 +157,8 @@ TEST(SysMacFnc, PathsAndReferencesInMacRoman)
 	EXPECT_EQ(kTextUndefinedElementErr, sys_mac_fnc::pathname_to_fsref(ref, ""));
 
 	// A name that Mac Roman cannot hold must not come back cut short.
-	const std::string other = root.mkdir("a\xC5\x82" "b");  // U+0142
+	const std::string other = root.mkdir("a\xC5\x82"
+	                                     "b");  // U+0142
 	FSRef oref;
 	ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(other.c_str()), &oref, nullptr));
 	EXPECT_EQ("", sys_mac_fnc::pathname_from_fsref(oref));
@@ -231,7 +247,11 @@ TEST(Folders, OneVariableRelocatesEveryUserFolder)
 {
 	TempRoot root;
 	const std::string h = root.home();
-	struct Case { SInt16 domain; OSType type; std::string path; };
+	struct Case {
+		SInt16 domain;
+		OSType type;
+		std::string path;
+	};
 	const Case cases[] = {
 		{kUserDomain, kPreferencesFolderType, h + "/.config"},
 		{kUserDomain, kLogsFolderType, h + "/.local/state"},

@@ -34,8 +34,7 @@ std::string bytes_of(const void* p, int32_t n)
 
 }  // namespace
 
-class ResourceTest : public ::testing::Test
-{
+class ResourceTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
@@ -188,7 +187,7 @@ TEST_F(ResourceTest, ResourceChainContainers)
 	const std::string c = record("one", "1") + record("two", "22");
 	ASSERT_TRUE(standin::resources::write_resource_file(
 		file, {{make_fcc("RSRC"), 128, "png", std::vector<unsigned char>(c.begin(), c.end())},
-		       {make_fcc("RSRC"), 129, "empty", {}}}));
+	           {make_fcc("RSRC"), 129, "empty", {}}}));
 	FSRef ref;
 	ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr));
 	const ResFileRefNum rf = FSOpenResFile(&ref, fsRdPerm);

@@ -13,9 +13,9 @@ TEST(CharData, CaseMappingsAndCategories)
 	EXPECT_EQ(CharData::to_title(0x1C6), 0x1C5);
 	EXPECT_EQ(CharData::to_lower(0x130), 0x69);
 	EXPECT_EQ(CharData::to_upper(0xE9), 0xC9);
-	EXPECT_EQ(CharData::get_categ(0x2C6D), 0x00);   // Lu, added in 5.1
-	EXPECT_EQ(CharData::get_categ(0x2C70), 0x64);   // added later: unassigned here
-	EXPECT_EQ(CharData::get_categ(0x4E00), 0x04);   // inside a range of UnicodeData
+	EXPECT_EQ(CharData::get_categ(0x2C6D), 0x00);  // Lu, added in 5.1
+	EXPECT_EQ(CharData::get_categ(0x2C70), 0x64);  // added later: unassigned here
+	EXPECT_EQ(CharData::get_categ(0x4E00), 0x04);  // inside a range of UnicodeData
 	EXPECT_EQ(CharData::get_categ(0xAC01), 0x04);
 	EXPECT_EQ(CharData::get_categ(0x110000), 0x64);
 	EXPECT_EQ(CharData::get_categ(-5), 0x64);
@@ -79,7 +79,7 @@ TEST(CharData, LineBreaks)
 	for (const Case& k : cases) {
 		std::vector<LineBreakAction> brk(k.cls.size(), LineBreakAction(-1));
 		const unsigned long n = CharData::find_line_breaks(brk.data(), k.cls.data(), k.cls.size(),
-			&CharData::find_complex_line_breaks_default);
+		                                                   &CharData::find_complex_line_breaks_default);
 		EXPECT_EQ(n, k.ret);
 		brk.resize(n);
 		EXPECT_EQ(brk, k.brk);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-using quarnel::txt::utf8::Codec8;
 using quarnel::txt::unicode::Char;
+using quarnel::txt::utf8::Codec8;
 
 TEST(Codec8, Decode)
 {
@@ -20,10 +20,10 @@ TEST(Codec8, Decode)
 		{"\xC3\xA9", 0, 0xE9, 2},
 		{"\xC0\x80", -3496, 0, 1},
 		{"\xE2\x82\x41", -3493, 0, 3},
-		{"\xED\xA0\x80", 0, 0xD800, 3},      // decoded as such; refused by validation
+		{"\xED\xA0\x80", 0, 0xD800, 3},  // decoded as such; refused by validation
 		{"\xF4\x8F\xBF\xBF", 0, 0x10FFFF, 4},
 		{"\xF5\x80\x80\x80", -3496, 0, 1},
-		{"\xE2\x82", -3493, 0, 3},           // cut short by the terminating NUL
+		{"\xE2\x82", -3493, 0, 3},  // cut short by the terminating NUL
 	};
 	for (const Case& k : cases) {
 		Char c = -7;
@@ -65,11 +65,11 @@ TEST(Codec8, StrictValidation)
 		{"", 0},
 		{"plain ascii", 0},
 		{"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", 0},
-		{"\xE0\x80\xAF", -3494},             // overlong '/'
+		{"\xE0\x80\xAF", -3494},  // overlong '/'
 		{"\xF0\x80\x80\xAF", -3494},
-		{"\xED\xA0\x80", -3495},             // surrogate
-		{"\xF4\x90\x80\x80", -3497},         // above U+10FFFF
-		{"ok\xC3", -3493},                   // truncated at the end
+		{"\xED\xA0\x80", -3495},  // surrogate
+		{"\xF4\x90\x80\x80", -3497},  // above U+10FFFF
+		{"ok\xC3", -3493},  // truncated at the end
 		{"\x80", -3496},
 	};
 	for (const Case& k : cases) {

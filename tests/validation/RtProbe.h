@@ -14,10 +14,10 @@
 namespace validation {
 
 struct RtCounts {
-	std::size_t _alloc = 0;   // malloc, calloc, realloc, aligned forms (and operator new through them)
+	std::size_t _alloc = 0;  // malloc, calloc, realloc, aligned forms (and operator new through them)
 	std::size_t _free = 0;
-	std::size_t _new = 0;     // operator new (AllocCounter)
-	std::size_t _lock = 0;    // lock and wait calls
+	std::size_t _new = 0;  // operator new (AllocCounter)
+	std::size_t _lock = 0;  // lock and wait calls
 	std::string _first_lock;  // the first lock function called
 
 	bool is_clean() const { return _alloc == 0 && _free == 0 && _new == 0 && _lock == 0; }

@@ -73,7 +73,7 @@ static void count_lock(const char* name)
 #if defined(VALIDATION_ASAN)
 
 void __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                void (*free_hook)(const volatile void*));
+                                               void (*free_hook)(const volatile void*));
 
 static void on_malloc(const volatile void* ptr, size_t size)
 {

@@ -56,7 +56,7 @@ void ValidationHost::NodeRemoved(IProcess2& process, IMidiNode& node)
 	BundleHost::NodeRemoved(process, node);
 	std::lock_guard<std::mutex> lock(_mutex);
 	auto range = _nodes.equal_range(&process);
-	for (auto it = range.first; it != range.second; ) {
+	for (auto it = range.first; it != range.second;) {
 		it = (it->second == &node) ? _nodes.erase(it) : std::next(it);
 	}
 }

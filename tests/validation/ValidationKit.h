@@ -36,7 +36,9 @@ extern const char* const TYPE_ARR[3];
 // splitmix64: the same numbers on every compiler and library.
 class Rng {
 public:
-	explicit Rng(uint64_t seed) : _state(seed) {}
+	explicit Rng(uint64_t seed)
+	: _state(seed)
+	{}
 	uint64_t next_u64();
 	uint32_t next_u32() { return uint32_t(next_u64() >> 32); }
 	// [0, n)
@@ -55,9 +57,9 @@ struct Repro {
 	int32_t _rate = 0;
 	int32_t _block = 0;
 	uint64_t _seed = 0;
-	int _control = 0;             // 0: none
+	int _control = 0;  // 0: none
 	std::string _control_name;
-	std::string _what;            // the signal or the step
+	std::string _what;  // the signal or the step
 	std::string str() const;
 };
 
@@ -113,7 +115,15 @@ private:
 
 // Input signals.
 enum class Signal {
-	SILENCE, NOISE, FULL_SCALE, SINE, DC, DENORMAL, NAN_BURST, INF_BURST, HUGE
+	SILENCE,
+	NOISE,
+	FULL_SCALE,
+	SINE,
+	DC,
+	DENORMAL,
+	NAN_BURST,
+	INF_BURST,
+	HUGE
 };
 const char* signal_name(Signal s);
 // Fills n frames of channel c at frame position pos of the stream.

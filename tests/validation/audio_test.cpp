@@ -62,7 +62,13 @@ protected:
 };
 
 const Signal SIGNAL_ARR[] = {
-	Signal::SILENCE, Signal::NOISE, Signal::FULL_SCALE, Signal::SINE, Signal::DC, Signal::DENORMAL, Signal::HUGE,
+	Signal::SILENCE,
+	Signal::NOISE,
+	Signal::FULL_SCALE,
+	Signal::SINE,
+	Signal::DC,
+	Signal::DENORMAL,
+	Signal::HUGE,
 };
 
 void AudioFormats::every_signal_at_every_block_size(const Format& f)

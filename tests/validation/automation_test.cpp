@@ -61,7 +61,7 @@ void Automation::ends_values_and_texts(const AutoCase ac)
 						<< "the text overran a host buffer of " << len << " bytes " << repro.str();
 				}
 				ASSERT_NE(nullptr, std::memchr(buf, 0, size_t(len))) << "the text is not terminated within " << len
-				                                                   << " bytes " << repro.str();
+																	 << " bytes " << repro.str();
 			}
 			ASSERT_FALSE(inst->get_control_text(c, value).empty()) << "no text " << repro.str();
 			for (int ch = 0; ch < io.get_nbr_in(); ++ch) {

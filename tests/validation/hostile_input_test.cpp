@@ -51,7 +51,7 @@ void HostileInput::bursts(const char* type, int32_t rate, int program)
 	const int64_t period = burst_len + rate * 2 / 5;
 	const int64_t total = lead + 3 * period;
 	int64_t pos = 0;
-	int cur = -1;   // the burst the check measures
+	int cur = -1;  // the burst the check measures
 	double rms_hit = 0;
 	double rms_twin = 0;
 	auto check_recovered = [&]() {
@@ -61,9 +61,9 @@ void HostileInput::bursts(const char* type, int32_t rate, int program)
 		// Within 20 dB of the twin: a recovered instance plays on, one stuck after the burst
 		// is silent or stays far off.
 		EXPECT_GT(rms_hit, rms_twin * 0.1) << "the instance went quiet after " << signal_name(burst_arr[cur])
-		                                   << " [type " << type << ", rate " << rate << ", seed " << seed << "]";
+										   << " [type " << type << ", rate " << rate << ", seed " << seed << "]";
 		EXPECT_LT(rms_hit, rms_twin * 10.0) << "the instance stayed loud after " << signal_name(burst_arr[cur])
-		                                    << " [type " << type << ", rate " << rate << ", seed " << seed << "]";
+											<< " [type " << type << ", rate " << rate << ", seed " << seed << "]";
 	};
 	while (pos < total) {
 		const int64_t in_period = pos - lead;
@@ -102,8 +102,9 @@ void HostileInput::bursts(const char* type, int32_t rate, int program)
 		repro._block = n;
 		repro._seed = seed;
 		repro._what = (k >= 0 ? std::string(signal_name(burst_arr[k])) + " from frame " + std::to_string(period_begin)
-		                          + " to " + std::to_string(burst_end) : std::string("before the bursts"))
-		            + ", factory program " + std::to_string(program) + ", block at frame " + std::to_string(pos);
+		                            + " to " + std::to_string(burst_end)
+		                      : std::string("before the bursts"))
+		              + ", factory program " + std::to_string(program) + ", block at frame " + std::to_string(pos);
 		RtCounts counts;
 		ASSERT_EQ("", io_hit.render(*hit, n, counts)) << repro.str();
 		ASSERT_EQ("", io_twin.render(*twin, n, counts)) << repro.str();

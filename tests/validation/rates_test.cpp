@@ -22,7 +22,7 @@ TEST_F(Rates, OutsideTheRangeAreRefusedOrAnswerEveryHostCallHarmlessly)
 			SCOPED_TRACE(std::string("[type ") + type + ", rate " + std::to_string(rate) + "]");
 			rizihost::HostInstance* inst = _host.create_instance(type_index(_host, type), rate);
 			if (inst == nullptr) {
-				continue;   // refused
+				continue;  // refused
 			}
 			// Controls, their texts and the bypass, whatever there is of them.
 			const int nbr = inst->get_nbr_controls();

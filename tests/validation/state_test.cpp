@@ -111,7 +111,8 @@ Bytes damage(const Bytes& data, Rng& rng, std::string& how)
 		// A big-endian length or count made huge, negative or zero.
 		if (d.size() >= 4) {
 			const size_t at = size_t(rng.below(int(d.size()) - 3));
-			const uint32_t v = rng.chance(0.3) ? 0u : rng.chance(0.5) ? 0x7FFFFFFFu : 0xFFFFFFF0u + uint32_t(rng.below(16));
+			const uint32_t v = rng.chance(0.3) ? 0u : rng.chance(0.5) ? 0x7FFFFFFFu
+			                                                          : 0xFFFFFFF0u + uint32_t(rng.below(16));
 			d[at] = uint8_t(v >> 24);
 			d[at + 1] = uint8_t(v >> 16);
 			d[at + 2] = uint8_t(v >> 8);
@@ -157,8 +158,10 @@ TEST_P(State, DamagedStatesProgramsAndBanksAreRefusedWholeOrPlay)
 	ASSERT_FALSE(good_bank.empty());
 	int accepted = 0;
 	for (int i = 0; i < 240; ++i) {
-		const char* code = (i % 3 == 0) ? "QVOC" : (i % 3 == 1) ? "QVPS" : "QVPB";
-		const Bytes& base = (i % 3 == 0) ? good_state : (i % 3 == 1) ? good_prog : good_bank;
+		const char* code = (i % 3 == 0) ? "QVOC" : (i % 3 == 1) ? "QVPS"
+		                                                        : "QVPB";
+		const Bytes& base = (i % 3 == 0) ? good_state : (i % 3 == 1) ? good_prog
+		                                                             : good_bank;
 		std::string how;
 		const Bytes bad = damage(base, rng, how);
 		repro._what = std::string(code) + " damage " + std::to_string(i) + ": " + how;

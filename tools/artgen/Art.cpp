@@ -43,10 +43,18 @@ bool draw_knob_series(const char* name, int frame, int n, Picture& out)
 		bool bipolar;
 	};
 	static const K knobs[] = {
-		{"amt", KnobKind::SMALL, false},  {"band", KnobKind::MEDIUM, false}, {"body", KnobKind::LARGE, false},
-		{"dial", KnobKind::MEDIUM, false}, {"fdbk", KnobKind::SMALL, false},  {"freq", KnobKind::SMALL, false},
-		{"gain", KnobKind::HERO, false},   {"in", KnobKind::SMALL, false},    {"mix", KnobKind::SMALL, false},
-		{"mode", KnobKind::SMALL, false},  {"pan", KnobKind::SMALL, true},    {"shape", KnobKind::LARGE, false},
+		{"amt", KnobKind::SMALL, false},
+		{"band", KnobKind::MEDIUM, false},
+		{"body", KnobKind::LARGE, false},
+		{"dial", KnobKind::MEDIUM, false},
+		{"fdbk", KnobKind::SMALL, false},
+		{"freq", KnobKind::SMALL, false},
+		{"gain", KnobKind::HERO, false},
+		{"in", KnobKind::SMALL, false},
+		{"mix", KnobKind::SMALL, false},
+		{"mode", KnobKind::SMALL, false},
+		{"pan", KnobKind::SMALL, true},
+		{"shape", KnobKind::LARGE, false},
 	};
 	for (const K& k : knobs) {
 		if (!is(k.name, name)) continue;

@@ -213,7 +213,7 @@ void draw_display_frame(Canvas& c)
 		c.fill_rect(std::round(x), d.y + 19, 1, 103, decade ? rgb(0x2a1714) : rgb(0x1a1110));
 	}
 	for (int i = 1; i < 5; ++i) c.fill_rect(d.x, d.y + 18 + std::round(104.0 * i / 5), 386, 1, rgb(0x1a1110));
-	(void) cr;
+	(void)cr;
 	// Tone section beside the display.
 }
 
@@ -361,7 +361,7 @@ void draw_bands(Canvas& c)
 		put_small(c, "FDBK", fa.x - 4, fa.y + 13, 2);
 		// Output section: pan, solo, mute, mid/side, fader, band mix.
 		const Pt pan = param(base + 10), mix = param(base + 12), ms = param(base + 13), so = param(base + 14),
-		         mu = param(base + 15);
+				 mu = param(base + 15);
 		well(c, pan, 20, 21);
 		well(c, mix, 17, 17);
 		put_small(c, "S", so.x - 2, so.y + 10, 2);

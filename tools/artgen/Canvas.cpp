@@ -51,7 +51,9 @@ bool load_faces(const std::string& dir)
 	return true;
 }
 
-Canvas::Canvas(int w, int h) : _w(w), _h(h)
+Canvas::Canvas(int w, int h)
+: _w(w)
+, _h(h)
 {
 	_surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 	_cr = cairo_create(_surface);
@@ -119,8 +121,8 @@ void Canvas::stroke_round_rect(double x, double y, double w, double h, double r,
 
 void Canvas::inset(double x, double y, double w, double h, double r, const Rgb& face)
 {
-	fill_round_rect(x, y + 1, w, h, r, rgb(0x3a3e46), 0.55);        // light lip below
-	fill_round_rect(x, y, w, h, r, rgb(0x050607), 0.9);             // shadow above
+	fill_round_rect(x, y + 1, w, h, r, rgb(0x3a3e46), 0.55);  // light lip below
+	fill_round_rect(x, y, w, h, r, rgb(0x050607), 0.9);  // shadow above
 	fill_round_rect(x, y + 1, w, h - 1, r, face);
 }
 

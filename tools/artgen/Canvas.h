@@ -18,13 +18,14 @@ Rgb rgb(unsigned hex);
 Rgb mix(const Rgb& a, const Rgb& b, double t);
 Rgb scale(const Rgb& a, double k);
 
-enum class Face { REGULAR, BOLD, CONDENSED_BOLD };
+enum class Face { REGULAR,
+	              BOLD,
+	              CONDENSED_BOLD };
 
 // Loads the faces once; false when a file is missing.
 bool load_faces(const std::string& dejavu_dir);
 
-class Canvas
-{
+class Canvas {
 public:
 	Canvas(int w, int h);
 	~Canvas();

@@ -22,8 +22,10 @@ double cairo_angle(double a) { return a - M_PI / 2; }
 void arc(cairo_t* cr, double cx, double cy, double r, double a0, double a1)
 {
 	cairo_new_path(cr);
-	if (a1 >= a0) cairo_arc(cr, cx, cy, r, cairo_angle(a0), cairo_angle(a1));
-	else cairo_arc_negative(cr, cx, cy, r, cairo_angle(a0), cairo_angle(a1));
+	if (a1 >= a0)
+		cairo_arc(cr, cx, cy, r, cairo_angle(a0), cairo_angle(a1));
+	else
+		cairo_arc_negative(cr, cx, cy, r, cairo_angle(a0), cairo_angle(a1));
 }
 
 }  // namespace
@@ -214,7 +216,7 @@ void draw_level_meter(Canvas& c, int frame, int n)
 	const double lit = double(frame) / (n - 1) * segs;
 	for (int s = 0; s < segs; ++s) {
 		const double x = 2 + s * 2.5 * 1.0 + s * 0.0;
-		(void) x;
+		(void)x;
 		const double sx = 2 + s * 2.5;
 		const double t = double(s) / (segs - 1);
 		const Rgb on = t < 0.66 ? mix(rgb(0xffb02e), rgb(0xff7a2a), t / 0.66) : mix(rgb(0xff5a2a), rgb(0xff2020), (t - 0.66) / 0.34);
@@ -315,8 +317,7 @@ void draw_load_flash(Canvas& c, bool lit)
 	using namespace style;
 	if (!lit) return;
 	// Lights every key of the slot keyboard, the same places as the slot buttons.
-	static const int keys[12][2] = {{2, 28}, {8, 17}, {14, 28}, {20, 17}, {26, 28}, {38, 28},
-	                                {44, 17}, {50, 28}, {56, 17}, {62, 28}, {68, 17}, {74, 28}};
+	static const int keys[12][2] = {{2, 28}, {8, 17}, {14, 28}, {20, 17}, {26, 28}, {38, 28}, {44, 17}, {50, 28}, {56, 17}, {62, 28}, {68, 17}, {74, 28}};
 	for (const auto& k : keys) {
 		c.glow(k[0] + 5, k[1] + 5.5, 9, accent_hot(), 0.55);
 		c.fill_round_rect(k[0] + 0.5, k[1], 9, 10, 1.8, rgb(0xff8a5a), 0.75);
@@ -392,8 +393,10 @@ void draw_type(Canvas& c, int family, int number)
 	}
 	c.fill_rect(0, 11, 34, 1, rgb(0x221a19));
 	char buf[8];
-	if (number == 0) std::snprintf(buf, sizeof buf, "--");
-	else std::snprintf(buf, sizeof buf, "%02d", number);
+	if (number == 0)
+		std::snprintf(buf, sizeof buf, "--");
+	else
+		std::snprintf(buf, sizeof buf, "%02d", number);
 	c.font(Face::BOLD, 10);
 	c.text(buf, 14, 22, text_red(), 1);
 	cairo_t* cr = c.cr();
@@ -463,8 +466,10 @@ void draw_select_ring(Canvas& c, const GuiPotInfo& row, int frame, int n)
 		c.fill_round_rect(x + 0.5, y + 0.5, w - 1, h - 1, 3, rgb(0x0e0f12), 0.88 * a);
 		c.stroke_round_rect(x + 0.5, y + 0.5, w - 1, h - 1, 3, 1, accent(), 0.9 * a);
 		const char* txt = nullptr;
-		if (zone.value == 0.0) txt = w >= 20 ? "MIN" : "0";
-		else if (zone.value == 1.0) txt = w >= 20 ? "MAX" : "1";
+		if (zone.value == 0.0)
+			txt = w >= 20 ? "MIN" : "0";
+		else if (zone.value == 1.0)
+			txt = w >= 20 ? "MAX" : "1";
 		if (txt != nullptr) {
 			c.font(Face::CONDENSED_BOLD, 7);
 			c.text(txt, x + w / 2, y + h / 2 + 2.6, title(), 1, a);

@@ -8,13 +8,16 @@ struct GuiPotInfo;
 
 namespace artgen {
 
-enum class KnobKind { SMALL, MEDIUM, LARGE, HERO };
+enum class KnobKind { SMALL,
+	                  MEDIUM,
+	                  LARGE,
+	                  HERO };
 
 struct KnobLook {
 	KnobKind kind;
-	bool bipolar;      // the lit arc starts at the top, not at the left end
-	double cx, cy;     // centre in picture coordinates
-	double radius;     // outer radius of the value arc
+	bool bipolar;  // the lit arc starts at the top, not at the left end
+	double cx, cy;  // centre in picture coordinates
+	double radius;  // outer radius of the value arc
 };
 
 void draw_knob(Canvas& c, const KnobLook& look, double value);

@@ -28,7 +28,7 @@ Image draw_font()
 	cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
 	cairo_t* pcr = cairo_create(probe);
 	Canvas dummy(1, 1);  // shares the face set-up
-	(void) dummy;
+	(void)dummy;
 	struct Cell {
 		int width;
 		double pen;  // where the glyph origin lies inside the cell

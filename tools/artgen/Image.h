@@ -9,7 +9,11 @@
 namespace artgen {
 
 // How a picture is stored; the values are the file's type and depth.
-enum class PixelFormat { OPAQUE_24, ALPHA_24, OPAQUE_8, ALPHA_8, MASK };
+enum class PixelFormat { OPAQUE_24,
+	                     ALPHA_24,
+	                     OPAQUE_8,
+	                     ALPHA_8,
+	                     MASK };
 
 struct Image {
 	int w = 0;
@@ -17,7 +21,11 @@ struct Image {
 	std::vector<uint8_t> px;  // w x h x 4 bytes; for MASK only the alpha byte counts
 
 	Image() = default;
-	Image(int width, int height) : w(width), h(height), px(size_t(width) * size_t(height) * 4, 0) {}
+	Image(int width, int height)
+	: w(width)
+	, h(height)
+	, px(size_t(width) * size_t(height) * 4, 0)
+	{}
 	uint8_t* at(int x, int y) { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
 	const uint8_t* at(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
 };

@@ -15,7 +15,7 @@ struct Colour {
 
 struct Paletted {
 	std::vector<Colour> palette;  // at most 256 entries
-	std::vector<uint8_t> index;   // one per pixel
+	std::vector<uint8_t> index;  // one per pixel
 };
 
 // The three pixels from (mark_x, mark_y) keep their exact colours (the identity mark).

@@ -23,11 +23,11 @@ struct Lcg {
 double shape(int kind, double x, double k)
 {
 	switch (kind % 5) {
-		case 0: return std::tanh(k * x) / std::tanh(k);
-		case 1: return std::sin(x * M_PI * 0.5 * (1 + k * 0.4));
-		case 2: return x < 0 ? -std::pow(-x, 1.0 / k) : std::pow(x, 1.0 / k);
-		case 3: return std::round(x * (2 + k * 2)) / (2 + k * 2);
-		default: return std::asin(std::sin(x * k * M_PI / 2)) * 2 / M_PI;  // fold-back
+	case 0: return std::tanh(k * x) / std::tanh(k);
+	case 1: return std::sin(x * M_PI * 0.5 * (1 + k * 0.4));
+	case 2: return x < 0 ? -std::pow(-x, 1.0 / k) : std::pow(x, 1.0 / k);
+	case 3: return std::round(x * (2 + k * 2)) / (2 + k * 2);
+	default: return std::asin(std::sin(x * k * M_PI / 2)) * 2 / M_PI;  // fold-back
 	}
 }
 
@@ -52,8 +52,10 @@ void draw_screen(Canvas& c, int index)
 		for (int i = 0; i <= 386; ++i) {
 			const double ph = 2 * M_PI * (i / 386.0) * (1.5 + (kind % 4) * 0.5);
 			const double y = 61 - 38 * shape(kind, std::sin(ph), k);
-			if (i == 0) cairo_move_to(cr, i, y);
-			else cairo_line_to(cr, i, y);
+			if (i == 0)
+				cairo_move_to(cr, i, y);
+			else
+				cairo_line_to(cr, i, y);
 		}
 		c.set(rgb(0xff0000), pass == 0 ? 0.25 : 0.9);
 		cairo_set_line_width(cr, pass == 0 ? 6 : 1.6);

@@ -36,7 +36,7 @@ bool read_apic(const std::string& path, Image& img)
 	std::fclose(f);
 	if (b.size() < 36) return false;
 	const uint32_t type = word(b, 8), depth = word(b, 12), w = word(b, 16), h = word(b, 20), pix = word(b, 28),
-	               pal = word(b, 32);
+				   pal = word(b, 32);
 	const uint32_t bpp = depth == 24 ? 4 : (depth == 8 ? (type == 1 ? 2 : 1) : 1);
 	if (w > 4096 || h > 4096 || pix + uint64_t(w) * h * bpp > b.size()) return false;
 	img = Image(int(w), int(h));
@@ -152,8 +152,7 @@ bool series_sheet(const std::string& dir, const std::string& out, const Font& fo
 	cairo_set_source_rgb(cr, 0.22, 0.23, 0.25);
 	cairo_paint(cr);
 	cairo_surface_flush(surf);
-	print(surf, font, std::string(series.name) + "  (" + std::to_string(series.nbr_frames) + " frames, " + std::to_string(fw)
-	                      + " x " + std::to_string(fh) + (zoom > 1 ? ", shown x3)" : ")"),
+	print(surf, font, std::string(series.name) + "  (" + std::to_string(series.nbr_frames) + " frames, " + std::to_string(fw) + " x " + std::to_string(fh) + (zoom > 1 ? ", shown x3)" : ")"),
 	      6, 6, 0xffffff);
 	for (int f = 0; f < series.nbr_frames; ++f) {
 		const Image& src = frames[size_t(f)];
@@ -177,7 +176,9 @@ bool font_sheet(const std::string& out, const Font& font)
 	cairo_set_source_rgb(cr, 0.09, 0.08, 0.08);
 	cairo_paint(cr);
 	static const char* lines[] = {
-		"font_08: " , "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz",
+		"font_08: ",
+		"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+		"abcdefghijklmnopqrstuvwxyz",
 		"0123456789 +-.,:;%/()[]<>=!?#&*'\"_@ ~^`{}|\\$",
 		"Band 2 Disto Gain   12.35 dB   Upper Freq 1  1234.5 Hz",
 		"Pre Disto  -3.50   Fdbk Spread  62 %   Tempo :  120.00",
@@ -320,8 +321,7 @@ bool mock_sheet(const std::string& dir, const std::string& out, const Font& font
 		const char* name;
 		int x, y, w, h;
 	};
-	static const Crop crops[] = {{"left", 0, 36, 200, 170}, {"right", 566, 36, 170, 170}, {"band", 105, 200, 260, 417},
-	                             {"display", 170, 40, 400, 140}};
+	static const Crop crops[] = {{"left", 0, 36, 200, 170}, {"right", 566, 36, 170, 170}, {"band", 105, 200, 260, 417}, {"display", 170, 40, 400, 140}};
 	for (const Crop& c : crops) {
 		const int zoom = 3;
 		cairo_surface_t* zs = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.w * zoom, c.h * zoom);

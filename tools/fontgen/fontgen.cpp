@@ -38,13 +38,13 @@ int main(int argc, char** argv)
 	std::printf("// code, advance, left, top, width, rows, offset into kGlyphBits\n");
 	std::printf("static const GlyphInfo kGlyphs[224] = {\n");
 	for (int c = 32; c < 256; ++c) {
-		const unsigned long u = c < 128 ? (unsigned long) c : kMacRomanHigh[c - 128];
+		const unsigned long u = c < 128 ? (unsigned long)c : kMacRomanHigh[c - 128];
 		FT_Load_Char(face, u, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL);
 		const FT_GlyphSlot g = face->glyph;
 		const size_t off = bits.size();
 		for (unsigned r = 0; r < g->bitmap.rows; ++r)
 			for (unsigned x = 0; x < g->bitmap.width; ++x) bits.push_back(g->bitmap.buffer[r * g->bitmap.pitch + x]);
-		std::printf("\t{%d, %ld, %d, %d, %u, %u, %zu},\n", c, (long) (g->advance.x >> 6), g->bitmap_left, g->bitmap_top,
+		std::printf("\t{%d, %ld, %d, %d, %u, %u, %zu},\n", c, (long)(g->advance.x >> 6), g->bitmap_left, g->bitmap_top,
 		            g->bitmap.width, g->bitmap.rows, off);
 	}
 	std::printf("};\n\nstatic const unsigned char kGlyphBits[%zu] = {", bits.size());

@@ -15,7 +15,10 @@ struct Canvas {
 	std::vector<unsigned char> px;
 	CGContextRef ctx;
 
-	Canvas(int width, int height) : w(width), h(height), px(size_t(width) * size_t(height) * 4, 0)
+	Canvas(int width, int height)
+	: w(width)
+	, h(height)
+	, px(size_t(width) * size_t(height) * 4, 0)
 	{
 		ctx = CGBitmapContextCreate(px.data(), size_t(w), size_t(h), 8, size_t(w) * 4, nullptr, kCGImageAlphaLast);
 	}
@@ -65,7 +68,11 @@ bool make_background(const std::string& dir)
 bool make_button(const std::string& dir, const char* label, int w)
 {
 	const int h = 31;
-	struct State { const char* name; double r, g, b; double tr, tg, tb; };
+	struct State {
+		const char* name;
+		double r, g, b;
+		double tr, tg, tb;
+	};
 	const State states[] = {
 		{"off", 0.98, 0.98, 0.98, 0, 0, 0},
 		{"over", 0.84, 0.91, 1.00, 0, 0, 0},
@@ -93,7 +100,7 @@ int main(int argc, char** argv)
 	}
 	const std::string dir = argv[1];
 	const bool ok = make_background(dir) && make_button(dir, "OK", 44) && make_button(dir, "Cancel", 70)
-	             && make_button(dir, "Yes", 44) && make_button(dir, "No", 70);
+	                && make_button(dir, "Yes", 44) && make_button(dir, "No", 70);
 	if (!ok) std::fprintf(stderr, "mbox_pictures: cannot write into %s\n", dir.c_str());
 	return ok ? 0 : 1;
 }

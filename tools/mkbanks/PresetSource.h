@@ -26,7 +26,9 @@ class PresetSource {
 public:
 	enum { NBR_PROG = 12 };
 
-	explicit PresetSource(const ProgramLayout& layout) : _layout(layout) {}
+	explicit PresetSource(const ProgramLayout& layout)
+	: _layout(layout)
+	{}
 
 	// false with a message "file:line: reason" on the first error.
 	bool parse(const std::string& text, const std::string& file_name, std::string& err);

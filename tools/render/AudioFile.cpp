@@ -17,13 +17,17 @@ namespace {
 int64_t bytes_per_frame(int32_t format, int nbr_chn)
 {
 	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW:
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
 		return nbr_chn;
 	case SF_FORMAT_PCM_16:
 		return 2 * nbr_chn;
 	case SF_FORMAT_PCM_24:
 		return 3 * nbr_chn;
-	case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT:
+	case SF_FORMAT_PCM_32:
+	case SF_FORMAT_FLOAT:
 		return 4 * nbr_chn;
 	case SF_FORMAT_DOUBLE:
 		return 8 * nbr_chn;
@@ -52,7 +56,7 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		}
 		const size_t first = l.find_first_not_of(' ');
 		if (first != std::string::npos
-			&& std::sscanf(l.c_str() + first, "data : %lld (should be %lld)", &announced, &held) == 2) {
+		    && std::sscanf(l.c_str() + first, "data : %lld (should be %lld)", &announced, &held) == 2) {
 			const int64_t size = bytes_per_frame(format, nbr_chn);
 			return (size > 0 && announced > 0) ? announced / size : 0;
 		}
@@ -81,7 +85,7 @@ std::string AudioReader::open(const std::string& path)
 	if (info.channels < 1 || info.channels > 2) {
 		close();
 		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
-			+ " channels; only mono and stereo are supported";
+		       + " channels; only mono and stereo are supported";
 	}
 	if (info.samplerate <= 0) {
 		close();

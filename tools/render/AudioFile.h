@@ -14,8 +14,8 @@ namespace render {
 
 struct AudioData {
 	int32_t _sample_rate = 0;
-	int32_t _format = 0;                       // libsndfile format word of the source
-	std::vector<std::vector<float>> _chn;      // one vector per channel
+	int32_t _format = 0;  // libsndfile format word of the source
+	std::vector<std::vector<float>> _chn;  // one vector per channel
 	int64_t get_nbr_frames() const { return _chn.empty() ? 0 : int64_t(_chn[0].size()); }
 };
 
@@ -48,8 +48,8 @@ private:
 	int64_t _nbr_frames = 0;
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	std::vector<float> _inter;  // frames read ahead, interleaved
-	int64_t _held = 0;          // frames in _inter
-	int64_t _pos = 0;           // next frame of _inter to hand out
+	int64_t _held = 0;  // frames in _inter
+	int64_t _pos = 0;  // next frame of _inter to hand out
 };
 
 // Writes an audio file block by block into a temporary file beside the target; finish()

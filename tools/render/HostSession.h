@@ -42,7 +42,9 @@ const size_t MAX_STATE_FILE_SIZE = 1024 * 1024;
 
 class RenderError : public std::runtime_error {
 public:
-	explicit RenderError(const std::string& msg) : std::runtime_error(msg) {}
+	explicit RenderError(const std::string& msg)
+	: std::runtime_error(msg)
+	{}
 };
 
 inline std::string in_quotes(const std::string& s)
@@ -208,7 +210,7 @@ public:
 		const int ret = _host.start(sample_freq);
 		if (ret != 0) {
 			throw RenderError("the effect failed to start (code " + std::to_string(ret)
-				+ "); is the plug-in bundle complete?");
+			                  + "); is the plug-in bundle complete?");
 		}
 	}
 
@@ -239,13 +241,13 @@ public:
 		double v = 0;
 		if (!scan_value_text(p, value, v)) {
 			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
-				+ "\" (see --list-params for the form of its values)");
+			                  + "\" (see --list-params for the form of its values)");
 		}
 		// A host-driven tempo takes back any value written to it: say so rather than ignore it.
 		if (&p == &_dsp.use_param_tempo() && _dsp.use_param_tempo().can_host_do_tempo()) {
 			throw RenderError("parameter \"" + param_name(p) + "\" cannot be set: the effect follows the "
-				"host's tempo, and this host gives none (the effect plays at "
-				+ param_value_text(p) + ")");
+			                                                   "host's tempo, and this host gives none (the effect plays at "
+			                  + param_value_text(p) + ")");
 		}
 		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
 		_host.set_param_pi_and_host(index, norm, PRIO_USER);
@@ -282,7 +284,7 @@ public:
 			ret = ser->read_from_memory(bytes.data(), long(bytes.size()));
 		} catch (const std::exception&) {
 			throw RenderError("state file " + in_quotes(path)
-				+ ": its program is of a version this Vortigan cannot read");
+			                  + ": its program is of a version this Vortigan cannot read");
 		}
 		if (ret != 0) {
 			throw RenderError("state file " + in_quotes(path) + " " + state_code_text(ret));
@@ -331,7 +333,7 @@ public:
 		const int type = _host.find_effect_type(make_plugin_fcc((nbr_chn == 1) ? "mmRT" : "ssRT"));
 		if (type < 0) {
 			throw RenderError("the plug-in offers no " + std::string((nbr_chn == 1) ? "mono" : "stereo")
-				+ " effect type");
+			                  + " effect type");
 		}
 		_inst = _host.create_instance(type, sample_rate);
 		// A start that failed declares no host controls.
@@ -415,7 +417,7 @@ inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 	}
 	if (bank.get_nbr_prog() <= 0) {
 		throw RenderError(opt._bank_path.empty() ? std::string("the factory bank holds no program")
-			: "preset-bank file " + in_quotes(opt._bank_path) + " holds no program");
+		                                         : "preset-bank file " + in_quotes(opt._bank_path) + " holds no program");
 	}
 	return bank;
 }
@@ -423,13 +425,13 @@ inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 inline std::string bank_name(const RenderOptions& opt)
 {
 	return opt._bank_path.empty() ? std::string("the factory bank")
-		: "preset-bank file " + in_quotes(opt._bank_path);
+	                              : "preset-bank file " + in_quotes(opt._bank_path);
 }
 
 inline std::string program_refused_text(const rizi::BankManager& bank, int index, const RenderOptions& opt)
 {
 	return "program " + std::to_string(index) + " " + in_quotes(bank[index].get_name()) + " of "
-		+ bank_name(opt) + " is of a version this Vortigan cannot read";
+	       + bank_name(opt) + " is of a version this Vortigan cannot read";
 }
 
 inline int find_program(const rizi::BankManager& bank, const std::string& key)
@@ -443,8 +445,8 @@ inline int find_program(const rizi::BankManager& bank, const std::string& key)
 	if (end != key.c_str() && *end == '\0') {
 		if (errno != 0 || n < 0 || n >= bank.get_nbr_prog()) {
 			throw RenderError("program " + key + " does not exist; the bank has "
-				+ std::to_string(bank.get_nbr_prog()) + " programs (0 to "
-				+ std::to_string(bank.get_nbr_prog() - 1) + ")");
+			                  + std::to_string(bank.get_nbr_prog()) + " programs (0 to "
+			                  + std::to_string(bank.get_nbr_prog() - 1) + ")");
 		}
 		return int(n);
 	}
@@ -460,7 +462,11 @@ inline int find_program(const rizi::BankManager& bank, const std::string& key)
 // Denormal numbers are flushed while the effect runs, as audio hosts do.
 class FlushDenormals {
 public:
-	FlushDenormals() : _old(_mm_getcsr()) { _mm_setcsr(_old | 0x8040u); }
+	FlushDenormals()
+	: _old(_mm_getcsr())
+	{
+		_mm_setcsr(_old | 0x8040u);
+	}
 	~FlushDenormals() { _mm_setcsr(_old); }
 private:
 	unsigned int _old;

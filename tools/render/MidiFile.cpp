@@ -119,7 +119,7 @@ std::string MidiFile::parse(const std::vector<uint8_t>& bytes)
 		return "no track";
 	}
 	std::stable_sort(_tempi.begin(), _tempi.end(),
-		[](const Tempo& a, const Tempo& b) { return a._tick < b._tick; });
+	                 [](const Tempo& a, const Tempo& b) { return a._tick < b._tick; });
 	std::stable_sort(_events.begin(), _events.end(), [](const Event& a, const Event& b) {
 		if (a._tick != b._tick) {
 			return a._tick < b._tick;
@@ -214,9 +214,9 @@ std::vector<MidiMessage> MidiFile::render_messages(double sample_rate) const
 	// seconds up to each tempo change add up in the same order for every event, so each time
 	// is what a walk from the start would give.
 	size_t tempo_pos = 0;
-	double sec_at_tempo = 0;       // time of the last tempo change passed
+	double sec_at_tempo = 0;  // time of the last tempo change passed
 	int64_t tick_at_tempo = 0;
-	uint32_t us = 500000;          // 120 beats per minute until a tempo says otherwise
+	uint32_t us = 500000;  // 120 beats per minute until a tempo says otherwise
 	for (const Event& e : _events) {
 		double sec = 0;
 		if (_smpte_ticks_per_second > 0) {

@@ -8,9 +8,9 @@
 namespace render {
 
 struct MidiMessage {
-	int64_t _sample;        // position in samples from the start of the render
-	uint8_t _data[3];       // status and up to two data bytes; bytes not sent are 0
-	int32_t _len;           // 1 to 3
+	int64_t _sample;  // position in samples from the start of the render
+	uint8_t _data[3];  // status and up to two data bytes; bytes not sent are 0
+	int32_t _len;  // 1 to 3
 };
 
 class MidiFile {
@@ -51,7 +51,7 @@ private:
 	int32_t _format = 0;
 	size_t _tracks_read = 0;
 	int32_t _ticks_per_quarter = 480;
-	double _smpte_ticks_per_second = 0;   // > 0 for SMPTE time division
+	double _smpte_ticks_per_second = 0;  // > 0 for SMPTE time division
 	std::vector<Event> _events;
 	std::vector<Tempo> _tempi;
 	int64_t _order = 0;

@@ -15,24 +15,24 @@ enum class Tool {
 struct RenderOptions {
 	std::string _input;
 	std::string _output;
-	std::string _program;            // number or name; empty: program 0 of the bank
-	std::string _bank_path;          // a preset-bank file in place of the factory bank
+	std::string _program;  // number or name; empty: program 0 of the bank
+	std::string _bank_path;  // a preset-bank file in place of the factory bank
 	std::string _midi_path;
 	std::string _load_state;
 	std::string _save_state;
-	std::string _format;             // "wav", "aiff", "flac"; empty: as the input
-	std::string _bundle;             // the plug-in bundle folder; empty: the built one
-	std::string _snapshot;           // a PNG of the editor after the render; empty: none
+	std::string _format;  // "wav", "aiff", "flac"; empty: as the input
+	std::string _bundle;  // the plug-in bundle folder; empty: the built one
+	std::string _snapshot;  // a PNG of the editor after the render; empty: none
 	std::vector<std::string> _set_list;
 	int32_t _block = 512;
 	double _tail = 0;
 	bool _list_programs = false;
 	bool _list_params = false;
-	bool _hq = false;                // High Quality: the distortion runs 4x oversampled
+	bool _hq = false;  // High Quality: the distortion runs 4x oversampled
 	bool _quiet = false;
 	bool _help = false;
-	std::string _out;                // vortigan-edit: also write the audio processed
-	double _seconds = 0;             // vortigan-edit: close by itself after this long; 0: never
+	std::string _out;  // vortigan-edit: also write the audio processed
+	double _seconds = 0;  // vortigan-edit: close by itself after this long; 0: never
 };
 
 // Returns an empty string on success, else a message for the user.

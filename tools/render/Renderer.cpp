@@ -48,7 +48,9 @@ namespace {
 
 class Progress {
 public:
-	explicit Progress(bool on) : _on(on && isatty(STDERR_FILENO)) {}
+	explicit Progress(bool on)
+	: _on(on && isatty(STDERR_FILENO))
+	{}
 	void show(int64_t done, int64_t total)
 	{
 		if (!_on || total <= 0) {
@@ -62,7 +64,7 @@ public:
 		const int width = 40;
 		const int fill = pct * width / 100;
 		std::fprintf(stderr, "\r[%.*s%*s] %3d%%", fill, "########################################",
-			width - fill, "", pct);
+		             width - fill, "", pct);
 		std::fflush(stderr);
 	}
 	void done()
@@ -192,8 +194,7 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 		const char* what;
 	};
 	const Named read_arr[] = {
-		{opt._input, "input"}, {opt._bank_path, "preset-bank file"}, {opt._midi_path, "MIDI file"},
-		{opt._load_state, "state file to load"}};
+		{opt._input, "input"}, {opt._bank_path, "preset-bank file"}, {opt._midi_path, "MIDI file"}, {opt._load_state, "state file to load"}};
 	auto check = [&](const std::string& out, const char* out_what, bool skip_load_state) {
 		for (const Named& r : read_arr) {
 			if (r.path.empty() || out.empty() || (skip_load_state && &r.path == &opt._load_state)) {
@@ -202,10 +203,10 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 			if (is_same_target(out, r.path)) {
 				if (&r.path == &opt._input) {
 					throw RenderError(std::string("the ") + out_what + " would overwrite the input "
-						+ in_quotes(opt._input));
+					                  + in_quotes(opt._input));
 				}
 				throw RenderError(std::string("the ") + out_what + " " + in_quotes(out) + " is also the "
-					+ r.what);
+				                  + r.what);
 			}
 		}
 	};
@@ -258,8 +259,8 @@ int run_render_checked(const RenderOptions& opt)
 		const int max_rate = inst->use_dsp().get_max_sample_freq();
 		if (rate < min_rate || rate > max_rate) {
 			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
-				+ std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
-				+ std::to_string(max_rate) + " Hz");
+			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
+			                  + std::to_string(max_rate) + " Hz");
 		}
 		out_format = opt._format.empty() ? reader.get_format() : format_from_name(opt._format, reader.get_format());
 		SF_INFO check{};
@@ -418,13 +419,13 @@ int run_render_checked(const RenderOptions& opt)
 	const int64_t in_announced = reader.get_nbr_frames();
 	if (in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
-			"%lld of its %lld frames are missing; the output ends where the file does\n",
-			in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
+		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
+		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
 		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
-			audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
+		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
 	}
 	return 0;
 }

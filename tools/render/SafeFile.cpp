@@ -118,7 +118,7 @@ std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& pa
 		err = std::string(what) + " " + in_quotes(path) + " is not a regular file";
 	} else if (uint64_t(st.st_size) > max_size) {
 		err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
-			+ std::to_string(max_size / 1024) + " KiB)";
+		      + std::to_string(max_size / 1024) + " KiB)";
 	} else {
 		// The file may grow while it is read: never take more than the bound.
 		bytes.resize(max_size + 1);
@@ -130,7 +130,7 @@ std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& pa
 			}
 			if (n < 0) {
 				err = std::string("error while reading ") + what + " " + in_quotes(path) + ": "
-					+ std::strerror(errno);
+				      + std::strerror(errno);
 				break;
 			}
 			if (n == 0) {
@@ -140,7 +140,7 @@ std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& pa
 		}
 		if (err.empty() && done > max_size) {
 			err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
-				+ std::to_string(max_size / 1024) + " KiB)";
+			      + std::to_string(max_size / 1024) + " KiB)";
 		}
 		bytes.resize(err.empty() ? done : 0);
 		bytes.shrink_to_fit();
@@ -168,13 +168,13 @@ std::string check_output_target(const std::string& target, const char* what)
 	// whichever way it went; a file of that name is still reached as "./-".
 	if (target == "-") {
 		return std::string("the ") + what + " cannot be standard output (\"-\"): give a file name"
-			+ " (\"./-\" for a file named -)";
+		       + " (\"./-\" for a file named -)";
 	}
 	const std::string folder = folder_of(target);
 	struct stat st;
 	if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
 		return std::string("the folder ") + in_quotes(folder) + " of the " + what + " " + in_quotes(target)
-			+ " does not exist";
+		       + " does not exist";
 	}
 	if (::lstat(target.c_str(), &st) != 0) {
 		return std::string();
@@ -196,7 +196,7 @@ std::string check_output_target(const std::string& target, const char* what)
 			const fs::path resolved = fs::canonical(target, ec);
 			const std::string dest = ec ? std::string("something that") : in_quotes(resolved.string()) + ", which";
 			return std::string("the ") + what + " " + in_quotes(target) + " is a link to " + dest
-				+ " is not a regular file";
+			       + " is not a regular file";
 		}
 	} else if (!S_ISREG(st.st_mode)) {
 		return std::string("the ") + what + " " + in_quotes(target) + " exists and is not a regular file";
@@ -255,7 +255,7 @@ std::string TempFile::create(const std::string& target, const char* what)
 	}
 	if (_fd < 0) {
 		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": "
-			+ std::strerror(saved_errno);
+		       + std::strerror(saved_errno);
 	}
 	// The finished file keeps the owner and permissions of the file it replaces (a private file
 	// stays private), else it gets those of any new file, not the temporary's 0600.
@@ -301,7 +301,7 @@ std::string TempFile::commit()
 		_fd = -1;
 		if (ret != 0 || cret != 0) {
 			err = "error while writing the " + _what + " " + in_quotes(_target) + ": "
-				+ std::strerror(ret != 0 ? sync_errno : errno);
+			      + std::strerror(ret != 0 ? sync_errno : errno);
 		}
 	}
 	if (err.empty()) {
@@ -327,7 +327,7 @@ std::string TempFile::commit()
 	}
 	if (ret != 0) {
 		return "cannot move the finished " + _what + " to " + in_quotes(_target) + ": "
-			+ std::strerror(saved_errno);
+		       + std::strerror(saved_errno);
 	}
 	// The new name itself is durable once the folder is. The file is in place by now; a folder
 	// that cannot be synced (some file systems refuse) changes nothing for the user.

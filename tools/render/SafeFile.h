@@ -54,7 +54,7 @@ private:
 	std::string _target;
 	std::string _what;
 	int _fd = -1;
-	int _slot = -1;   // index in the table the signal handlers clean up
+	int _slot = -1;  // index in the table the signal handlers clean up
 };
 
 // From here on SIGINT, SIGTERM and SIGHUP remove the unfinished temporary files and then end the

@@ -129,8 +129,8 @@ int run_edit(const render::RenderOptions& opt)
 	const int32_t rate = input.get_sample_rate();
 	if (rate < inst->use_dsp().get_min_sample_freq() || rate > inst->use_dsp().get_max_sample_freq()) {
 		throw RenderError("audio file \"" + opt._input + "\" has a sample rate of " + std::to_string(rate)
-			+ " Hz; Vortigan works at " + std::to_string(inst->use_dsp().get_min_sample_freq()) + " to "
-			+ std::to_string(inst->use_dsp().get_max_sample_freq()) + " Hz");
+		                  + " Hz; Vortigan works at " + std::to_string(inst->use_dsp().get_min_sample_freq()) + " to "
+		                  + std::to_string(inst->use_dsp().get_max_sample_freq()) + " Hz");
 	}
 	MidiFile midi_file;
 	if (!opt._midi_path.empty()) {
@@ -159,7 +159,7 @@ int run_edit(const render::RenderOptions& opt)
 	run.load(bundle);
 	if (!run.use_host().open_display()) {
 		throw RenderError("no display to open the editor on: set DISPLAY to a running X server "
-			"(vortigan-render --snapshot FILE.png draws the editor without one)");
+		                  "(vortigan-render --snapshot FILE.png draws the editor without one)");
 	}
 	run.start(rate, nbr_chn);
 	run.restore_bank_and_state(bank, state);
@@ -176,8 +176,8 @@ int run_edit(const render::RenderOptions& opt)
 		}
 	}
 	std::printf("Editing \"%s\"%s%s. Close the window to end%s.\n", prog_name.c_str(),
-		input.has_file() ? " playing " : "", input.has_file() ? opt._input.c_str() : "",
-		opt._save_state.empty() ? "" : " and save the state");
+	            input.has_file() ? " playing " : "", input.has_file() ? opt._input.c_str() : "",
+	            opt._save_state.empty() ? "" : " and save the state");
 	std::fflush(stdout);
 
 	const int32_t block = opt._block;
@@ -288,7 +288,7 @@ int run_edit(const render::RenderOptions& opt)
 	}
 	if (display_lost) {
 		std::fprintf(stderr, "vortigan-edit: the connection to the display was lost (the X server went away "
-			"or the connection was killed); the session ended as if the window had been closed\n");
+		                     "or the connection was killed); the session ended as if the window had been closed\n");
 		ret_val = 1;
 	}
 	return ret_val;

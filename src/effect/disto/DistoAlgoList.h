@@ -35,54 +35,51 @@
 #include "effect/disto/DistoGainMap.h"
 #include "effect/disto/InterpFncFinite.h"
 
-enum
-{
-    DistoAlgo_NBR_ELT = 37
+enum {
+	DistoAlgo_NBR_ELT = 37
 };
 
 template <int A>
-struct DistoAlgoDef
-{
-    static constexpr bool AVAILABLE = false;
+struct DistoAlgoDef {
+	static constexpr bool AVAILABLE = false;
 };
 
-#define DISTO_ALGO_DEF_BEGIN(a)                  \
-    template <>                                  \
-    struct DistoAlgoDef<a>                       \
-    {                                            \
-        static constexpr bool AVAILABLE = true;
+#define DISTO_ALGO_DEF_BEGIN(a) \
+	template <> \
+	struct DistoAlgoDef<a> { \
+		static constexpr bool AVAILABLE = true;
 #define DISTO_ALGO_DEF_END \
-    }                      \
-    ;
+	} \
+	;
 
 // type 2 "Soft Clip"
 DISTO_ALGO_DEF_BEGIN(1)
-typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTubeLog> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTubeLog>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpLog, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 3 "Harder"
 DISTO_ALGO_DEF_BEGIN(2)
-typedef DistoDspWshp<dsp::InterpFncFinite<128, DistType::FncTubeInv> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<128, DistType::FncTubeInv>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpInv, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 4 "Stronger"
 DISTO_ALGO_DEF_BEGIN(3)
-typedef DistoDspWshp<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<64, DistType::FncTubeAtan>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAtan, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 5 "Crest"
 DISTO_ALGO_DEF_BEGIN(4)
-typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeTarn> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeTarn>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpTarn, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 6 "Hollowed"
 DISTO_ALGO_DEF_BEGIN(5)
-typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym1> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym1>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAsym1, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 7 "Lopsided"
 DISTO_ALGO_DEF_BEGIN(6)
-typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAsym3, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 8 "Attractor"
@@ -92,42 +89,42 @@ typedef DistoGainMap<DistoGainMapLog::MapAttract, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 10 "Sastrugi"
 DISTO_ALGO_DEF_BEGIN(9)
-typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTarn1> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FncTarn1>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapTarn1, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 11 "Puncher"
 DISTO_ALGO_DEF_BEGIN(10)
-typedef DistoDspWshp<dsp::InterpFncFinite<4, DistType::FncPunch> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<4, DistType::FncPunch>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapSin, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 13 "Antipole"
 DISTO_ALGO_DEF_BEGIN(12)
-typedef DistoDspHardClip<dsp::InterpFncFinite<15, DistType::FncTubeAsym2> > Algo;
+typedef DistoDspHardClip<dsp::InterpFncFinite<15, DistType::FncTubeAsym2>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapHardClip1, 4, 5> GainMap;
 DISTO_ALGO_DEF_END
 // type 14 "Rotten Luck"
 DISTO_ALGO_DEF_BEGIN(13)
-typedef DistoDspHardClip<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
+typedef DistoDspHardClip<dsp::InterpFncFinite<32, DistType::FuncLowDist>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapHardClip2, 5, 5> GainMap;
 DISTO_ALGO_DEF_END
 // type 15 "Vacuum"
 DISTO_ALGO_DEF_BEGIN(14)
-typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncLowDist> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncLowDist>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapLowDist, 3, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 16 "Cubic"
 DISTO_ALGO_DEF_BEGIN(15)
-typedef DistoDspCube<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoDspCube<dsp::InterpFncFinite<64, DistType::FncTubeAtan>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapCube, 7, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 17 "Rectifier"
 DISTO_ALGO_DEF_BEGIN(16)
-typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncAbs> > Algo;
+typedef DistoDspWshp<dsp::InterpFncFinite<32, DistType::FuncAbs>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapAbs, 8, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 18 "Squared"
 DISTO_ALGO_DEF_BEGIN(17)
-typedef DistoDspSquare<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoDspSquare<dsp::InterpFncFinite<64, DistType::FncTubeAtan>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapSq, 5, 0> GainMap;
 DISTO_ALGO_DEF_END
 // type 25 "Jellyfish"
@@ -183,12 +180,12 @@ typedef DistoGainMap<DistoGainMapLog::MapSrSoft, 4, 10> GainMap;
 DISTO_ALGO_DEF_END
 // 19 "Slew 2"
 DISTO_ALGO_DEF_BEGIN(19)
-typedef DistoDspSlewRate<dsp::InterpFncFinite<64, DistType::FncTubeAtan> > Algo;
+typedef DistoDspSlewRate<dsp::InterpFncFinite<64, DistType::FncTubeAtan>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapSrHard, 4, 10> GainMap;
 DISTO_ALGO_DEF_END
 // 21 "Angry Mouse"
 DISTO_ALGO_DEF_BEGIN(21)
-typedef DistoDspWshpLp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3> > Algo;
+typedef DistoDspWshpLp<dsp::InterpFncFinite<12, DistType::FncTubeAsym3>> Algo;
 typedef DistoGainMap<DistoGainMapLog::MapWshpAsym3, 4, 0> GainMap;
 DISTO_ALGO_DEF_END
 // 22 "Decimator"

@@ -7,44 +7,42 @@
 // input's level. Each channel passes a bare x/(|x| + 1) waveshaper; the RMS
 // levels before and after it (50 ms analysis) give a gain that restores the
 // level, ramped over each block from the previous block's value.
-class DistoInputModule
-{
+class DistoInputModule {
 public:
-    class MonoDspTools
-    {
-    public:
-        MonoDspTools();
+	class MonoDspTools {
+	public:
+		MonoDspTools();
 
-        float _prev_gain = 0.0f;
-        float _cur_gain = 0.0f;
-        dsp::RmsDetector _rms_in;
-        dsp::RmsDetector _rms_out;
-    };
+		float _prev_gain = 0.0f;
+		float _cur_gain = 0.0f;
+		dsp::RmsDetector _rms_in;
+		dsp::RmsDetector _rms_out;
+	};
 
-    DistoInputModule() = default;
-    virtual ~DistoInputModule();
+	DistoInputModule() = default;
+	virtual ~DistoInputModule();
 
-    // Builds the waveshaper pair (main thread, before processing). Returns 0.
-    int init();
-    void restore();
+	// Builds the waveshaper pair (main thread, before processing). Returns 0.
+	int init();
+	void restore();
 
-    void set_sample_freq(float fs);
-    void clear_buffers();
-    void set_pre_gain(float gain);
-    void tick();
-    void update_param();
+	void set_sample_freq(float fs);
+	void clear_buffers();
+	void set_pre_gain(float gain);
+	void tick();
+	void update_param();
 
-    void process_block_mono(float* buf, long n);
-    void process_block_stereo(float* buf_l, float* buf_r, long n);
-    void distort_block(float* buf, DistoDspInterface& shaper, MonoDspTools& tools, long n);
+	void process_block_mono(float* buf, long n);
+	void process_block_stereo(float* buf_l, float* buf_r, long n);
+	void distort_block(float* buf, DistoDspInterface& shaper, MonoDspTools& tools, long n);
 
-    const MonoDspTools& use_tools(int chn) const { return _tools_arr[chn]; }
-    const DistoDspPair& use_disto_arr() const { return _disto_arr; }
+	const MonoDspTools& use_tools(int chn) const { return _tools_arr[chn]; }
+	const DistoDspPair& use_disto_arr() const { return _disto_arr; }
 
 private:
-    float _pre_gain = 1.0f;
-    bool _pre_gain_change_flag = true;
-    float _sample_freq = 44100.0f;
-    DistoDspPair _disto_arr;
-    MonoDspTools _tools_arr[2];
+	float _pre_gain = 1.0f;
+	bool _pre_gain_change_flag = true;
+	float _sample_freq = 44100.0f;
+	DistoDspPair _disto_arr;
+	MonoDspTools _tools_arr[2];
 };

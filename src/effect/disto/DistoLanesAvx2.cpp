@@ -13,28 +13,28 @@
 
 #include <immintrin.h>
 
-namespace
-{
+namespace {
 
 #define AVX2_INLINE inline __attribute__((always_inline))
 
-struct F8
-{
-    __m256 v;
+struct F8 {
+	__m256 v;
 
-    static constexpr int LANES = 8;
+	static constexpr int LANES = 8;
 
-    F8() = default;
-    AVX2_INLINE F8(__m256 x) : v(x) {}
+	F8() = default;
+	AVX2_INLINE F8(__m256 x)
+	: v(x)
+	{}
 
-    static AVX2_INLINE F8 set1(float x) { return _mm256_set1_ps(x); }
-    static AVX2_INLINE F8 load(const float* p) { return _mm256_loadu_ps(p); }
-    AVX2_INLINE void store(float* p) const { _mm256_storeu_ps(p, v); }
+	static AVX2_INLINE F8 set1(float x) { return _mm256_set1_ps(x); }
+	static AVX2_INLINE F8 load(const float* p) { return _mm256_loadu_ps(p); }
+	AVX2_INLINE void store(float* p) const { _mm256_storeu_ps(p, v); }
 
-    // T::process_lanes on eight lanes (L does not matter here): the scalar lookup's
-    // arithmetic per lane.
-    template <class T, int L>
-    static AVX2_INLINE F8 lookup(F8 x);
+	// T::process_lanes on eight lanes (L does not matter here): the scalar lookup's
+	// arithmetic per lane.
+	template <class T, int L>
+	static AVX2_INLINE F8 lookup(F8 x);
 };
 
 AVX2_INLINE F8 operator+(F8 a, F8 b) { return _mm256_add_ps(a.v, b.v); }
@@ -44,100 +44,100 @@ AVX2_INLINE F8 operator*(F8 a, F8 b) { return _mm256_mul_ps(a.v, b.v); }
 template <class T, int L>
 AVX2_INLINE F8 F8::lookup(F8 x)
 {
-    constexpr int LO = T::LO_BOUND;
-    constexpr int NBR_SEG = T::NBR_SEG;
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 s = _mm256_add_ps(x.v, _mm256_set1_ps(static_cast<float>(1 - LO)));
-    // s < 1 (false on NaN) and !(s < NBR_SEG + 1) (true on NaN), as the scalar tests.
-    const __m256 below = _mm256_cmp_ps(s, one, _CMP_LT_OQ);
-    const __m256 above = _mm256_cmp_ps(s, _mm256_set1_ps(static_cast<float>(NBR_SEG + 1)), _CMP_NLT_UQ);
-    // max answers its second operand on NaN: a NaN lane reads row 0.
-    const __m256 sc = _mm256_min_ps(_mm256_max_ps(s, one), _mm256_set1_ps(static_cast<float>(NBR_SEG)));
-    // Rows by index, four coefficients each, transposed into one vector per coefficient
-    // (gathers are slow on some processors).
-    alignas(32) int32_t idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-                       _mm256_slli_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(sc), _mm256_set1_epi32(1)), 2));
-    const float* c = T::_coef;
-    const __m256 a0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[0])), _mm_loadu_ps(c + idx[4]), 1);
-    const __m256 a1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[1])), _mm_loadu_ps(c + idx[5]), 1);
-    const __m256 a2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[2])), _mm_loadu_ps(c + idx[6]), 1);
-    const __m256 a3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[3])), _mm_loadu_ps(c + idx[7]), 1);
-    const __m256 t0 = _mm256_unpacklo_ps(a0, a1);
-    const __m256 t1 = _mm256_unpackhi_ps(a0, a1);
-    const __m256 t2 = _mm256_unpacklo_ps(a2, a3);
-    const __m256 t3 = _mm256_unpackhi_ps(a2, a3);
-    const F8 c0 = _mm256_shuffle_ps(t0, t2, 0x44);
-    const F8 c1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-    const F8 c2 = _mm256_shuffle_ps(t1, t3, 0x44);
-    const F8 c3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-    const F8 y = ((c3 * x + c2) * x + c1) * x + c0;
-    const __m256 z = _mm256_blendv_ps(y.v, _mm256_set1_ps(T::_val_plus_inf), above);
-    return _mm256_blendv_ps(z, _mm256_set1_ps(T::_val_minus_inf), below);
+	constexpr int LO = T::LO_BOUND;
+	constexpr int NBR_SEG = T::NBR_SEG;
+	const __m256 one = _mm256_set1_ps(1.0f);
+	const __m256 s = _mm256_add_ps(x.v, _mm256_set1_ps(static_cast<float>(1 - LO)));
+	// s < 1 (false on NaN) and !(s < NBR_SEG + 1) (true on NaN), as the scalar tests.
+	const __m256 below = _mm256_cmp_ps(s, one, _CMP_LT_OQ);
+	const __m256 above = _mm256_cmp_ps(s, _mm256_set1_ps(static_cast<float>(NBR_SEG + 1)), _CMP_NLT_UQ);
+	// max answers its second operand on NaN: a NaN lane reads row 0.
+	const __m256 sc = _mm256_min_ps(_mm256_max_ps(s, one), _mm256_set1_ps(static_cast<float>(NBR_SEG)));
+	// Rows by index, four coefficients each, transposed into one vector per coefficient
+	// (gathers are slow on some processors).
+	alignas(32) int32_t idx[8];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+	                   _mm256_slli_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(sc), _mm256_set1_epi32(1)), 2));
+	const float* c = T::_coef;
+	const __m256 a0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[0])), _mm_loadu_ps(c + idx[4]), 1);
+	const __m256 a1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[1])), _mm_loadu_ps(c + idx[5]), 1);
+	const __m256 a2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[2])), _mm_loadu_ps(c + idx[6]), 1);
+	const __m256 a3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[3])), _mm_loadu_ps(c + idx[7]), 1);
+	const __m256 t0 = _mm256_unpacklo_ps(a0, a1);
+	const __m256 t1 = _mm256_unpackhi_ps(a0, a1);
+	const __m256 t2 = _mm256_unpacklo_ps(a2, a3);
+	const __m256 t3 = _mm256_unpackhi_ps(a2, a3);
+	const F8 c0 = _mm256_shuffle_ps(t0, t2, 0x44);
+	const F8 c1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+	const F8 c2 = _mm256_shuffle_ps(t1, t3, 0x44);
+	const F8 c3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+	const F8 y = ((c3 * x + c2) * x + c1) * x + c0;
+	const __m256 z = _mm256_blendv_ps(y.v, _mm256_set1_ps(T::_val_plus_inf), above);
+	return _mm256_blendv_ps(z, _mm256_set1_ps(T::_val_minus_inf), below);
 }
 
 bool has_avx2()
 {
-    static const bool flag = quarnel::archi::CpuId::use_instance()._avx2_flag;
-    return flag;
+	static const bool flag = quarnel::archi::CpuId::use_instance()._avx2_flag;
+	return flag;
 }
 
-} // namespace
+}  // namespace
 
 template <class Algo>
 bool tube_stage_group_avx2(TubeStage<Algo>* const* stage_arr, int nbr_stages, float* const* buf_arr, int nbr,
                            long n)
 {
-    if constexpr (TubeLaneShaper<Algo>::VECTOR) {
-        if (!has_avx2() || nbr_stages != 3 || nbr < 1 || nbr > 8) {
-            return false;
-        }
-        TubeStageLanes<Algo, 3, F8, 4>::process_block(stage_arr, buf_arr, nbr, n);
-        return true;
-    } else {
-        (void)stage_arr;
-        (void)nbr_stages;
-        (void)buf_arr;
-        (void)nbr;
-        (void)n;
-        return false;
-    }
+	if constexpr (TubeLaneShaper<Algo>::VECTOR) {
+		if (!has_avx2() || nbr_stages != 3 || nbr < 1 || nbr > 8) {
+			return false;
+		}
+		TubeStageLanes<Algo, 3, F8, 4>::process_block(stage_arr, buf_arr, nbr, n);
+		return true;
+	} else {
+		(void)stage_arr;
+		(void)nbr_stages;
+		(void)buf_arr;
+		(void)nbr;
+		(void)n;
+		return false;
+	}
 }
 
 template <class Algo>
 bool freq_shift_group_avx2(FreqShifter* const* s1_arr, FreqShifter* const* s2_arr, Algo* const* algo_arr,
                            float* const* buf_arr, int nbr, long n)
 {
-    if constexpr (FreqShiftLaneAlgo<Algo, F8, 4>::VECTOR) {
-        if (!has_avx2() || nbr < 1 || nbr > 8) {
-            return false;
-        }
-        FreqShiftGroupRunner<Algo, FreqShifterLanes<F8>, F8, 4>::process_block(s1_arr, s2_arr, algo_arr, buf_arr,
-                                                                               nbr, n);
-        return true;
-    } else {
-        (void)s1_arr;
-        (void)s2_arr;
-        (void)algo_arr;
-        (void)buf_arr;
-        (void)nbr;
-        (void)n;
-        return false;
-    }
+	if constexpr (FreqShiftLaneAlgo<Algo, F8, 4>::VECTOR) {
+		if (!has_avx2() || nbr < 1 || nbr > 8) {
+			return false;
+		}
+		FreqShiftGroupRunner<Algo, FreqShifterLanes<F8>, F8, 4>::process_block(s1_arr, s2_arr, algo_arr, buf_arr,
+		                                                                       nbr, n);
+		return true;
+	} else {
+		(void)s1_arr;
+		(void)s2_arr;
+		(void)algo_arr;
+		(void)buf_arr;
+		(void)nbr;
+		(void)n;
+		return false;
+	}
 }
 
 // One instance per algorithm of the type list (those without a lane form answer false).
-#define TUBE_STAGE_GROUP_AVX2_INSTANCE(a)                                                                   \
-    template bool tube_stage_group_avx2<DistoAlgoDef<a>::Algo>(TubeStage<DistoAlgoDef<a>::Algo>* const*, \
-                                                               int, float* const*, int, long);           \
-    template bool freq_shift_group_avx2<DistoAlgoDef<a>::Algo>(FreqShifter* const*, FreqShifter* const*,  \
-                                                               DistoAlgoDef<a>::Algo* const*,            \
-                                                               float* const*, int, long);
+#define TUBE_STAGE_GROUP_AVX2_INSTANCE(a) \
+	template bool tube_stage_group_avx2<DistoAlgoDef<a>::Algo>(TubeStage<DistoAlgoDef<a>::Algo>* const*, \
+	                                                           int, float* const*, int, long); \
+	template bool freq_shift_group_avx2<DistoAlgoDef<a>::Algo>(FreqShifter* const*, FreqShifter* const*, \
+	                                                           DistoAlgoDef<a>::Algo* const*, \
+	                                                           float* const*, int, long);
 #define TUBE_STAGE_GROUP_AVX2_INSTANCE4(a) \
-    TUBE_STAGE_GROUP_AVX2_INSTANCE(a)      \
-    TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 1)  \
-    TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 2)  \
-    TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 3)
+	TUBE_STAGE_GROUP_AVX2_INSTANCE(a) \
+	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 1) \
+	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 2) \
+	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 3)
 TUBE_STAGE_GROUP_AVX2_INSTANCE4(0)
 TUBE_STAGE_GROUP_AVX2_INSTANCE4(4)
 TUBE_STAGE_GROUP_AVX2_INSTANCE4(8)

@@ -6,22 +6,22 @@
 template <class S>
 inline void disto_shape_block(float* dst, const float* src, long n, S shape)
 {
-    if (n < 1) {
-        return;
-    }
-    dst[0] = shape(src[0]);
-    long i = 1;
-    for (const long single_end = 1 + (n - 1) % 4; i < single_end; ++i) {
-        dst[i] = shape(src[i]);
-    }
-    for (; i < n; i += 4) {
-        const float y0 = shape(src[i]);
-        const float y1 = shape(src[i + 1]);
-        const float y2 = shape(src[i + 2]);
-        const float y3 = shape(src[i + 3]);
-        dst[i] = y0;
-        dst[i + 1] = y1;
-        dst[i + 2] = y2;
-        dst[i + 3] = y3;
-    }
+	if (n < 1) {
+		return;
+	}
+	dst[0] = shape(src[0]);
+	long i = 1;
+	for (const long single_end = 1 + (n - 1) % 4; i < single_end; ++i) {
+		dst[i] = shape(src[i]);
+	}
+	for (; i < n; i += 4) {
+		const float y0 = shape(src[i]);
+		const float y1 = shape(src[i + 1]);
+		const float y2 = shape(src[i + 2]);
+		const float y3 = shape(src[i + 3]);
+		dst[i] = y0;
+		dst[i + 1] = y1;
+		dst[i + 2] = y2;
+		dst[i + 3] = y3;
+	}
 }

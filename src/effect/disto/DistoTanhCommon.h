@@ -8,14 +8,14 @@
 template <class T>
 inline void disto_tanh_common_block(T& algo, float* dst, const float* src, long n, float pre_gain, float bias)
 {
-    if (n < 1) {
-        return;
-    }
-    const float offset = pre_gain * bias;
-    for (long i = 0; i < n; ++i) {
-        dst[i] = pre_gain * src[i] + offset;
-    }
-    for (long i = 0; i < n; ++i) {
-        dst[i] = algo.do_process_sample_tube(dst[i]);
-    }
+	if (n < 1) {
+		return;
+	}
+	const float offset = pre_gain * bias;
+	for (long i = 0; i < n; ++i) {
+		dst[i] = pre_gain * src[i] + offset;
+	}
+	for (long i = 0; i < n; ++i) {
+		dst[i] = algo.do_process_sample_tube(dst[i]);
+	}
 }

@@ -9,34 +9,31 @@
 
 #include <type_traits>
 
-namespace
-{
+namespace {
 
-enum
-{
-    ALGO_VALVE = 36
+enum {
+	ALGO_VALVE = 36
 };
 
 template <int A>
 constexpr DistoTypeTable::SetupFnc tube_setup()
 {
-    if constexpr (DistoAlgoDef<A>::AVAILABLE) {
-        typedef DistoAlgoDef<A> Def;
-        typedef typename std::conditional<A == ALGO_VALVE, DistoGainMap<DistoGainMapLog::MapAmpSimValve, 4, 40>,
-                                          typename Def::GainMap>::type GainMap;
-        return &DistoFactoryHelper<DistoDspInterpolator<DistoDspAmpTubeSim<typename Def::Algo>, GainMap> >::setup_disto;
-    } else {
-        return nullptr;
-    }
+	if constexpr (DistoAlgoDef<A>::AVAILABLE) {
+		typedef DistoAlgoDef<A> Def;
+		typedef typename std::conditional<A == ALGO_VALVE, DistoGainMap<DistoGainMapLog::MapAmpSimValve, 4, 40>,
+		                                  typename Def::GainMap>::type GainMap;
+		return &DistoFactoryHelper<DistoDspInterpolator<DistoDspAmpTubeSim<typename Def::Algo>, GainMap>>::setup_disto;
+	} else {
+		return nullptr;
+	}
 }
 
-} // namespace
+}  // namespace
 
 #define DISTO_TUBE4(a) tube_setup<a>(), tube_setup<a + 1>(), tube_setup<a + 2>(), tube_setup<a + 3>()
 
 const DistoTypeTable::SetupFnc DistoTypeTable::_tube_arr[DistoTypeTable::NBR_ALGOS] = {
-    DISTO_TUBE4(0),  DISTO_TUBE4(4),  DISTO_TUBE4(8),  DISTO_TUBE4(12), DISTO_TUBE4(16),
-    DISTO_TUBE4(20), DISTO_TUBE4(24), DISTO_TUBE4(28), DISTO_TUBE4(32), tube_setup<36>()
-};
+	DISTO_TUBE4(0), DISTO_TUBE4(4), DISTO_TUBE4(8), DISTO_TUBE4(12), DISTO_TUBE4(16),
+	DISTO_TUBE4(20), DISTO_TUBE4(24), DISTO_TUBE4(28), DISTO_TUBE4(32), tube_setup<36>()};
 
 #undef DISTO_TUBE4

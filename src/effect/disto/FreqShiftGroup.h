@@ -22,11 +22,9 @@
 // Channel c in lane c: the high-pass, the network's chain A (on the input) and chain B (on
 // the input one sample back) each in vectors of their own, and the phasor.
 template <class V>
-class FreqShifterLanes
-{
+class FreqShifterLanes {
 public:
-	enum
-	{
+	enum {
 		W = V::LANES,
 		NBR_CELLS = 8,
 		HALF = NBR_CELLS / 2
@@ -156,12 +154,10 @@ private:
 
 // Two channels in one F4: high-pass, phasor and mix in lanes 0 (channel 0) and 1
 // (channel 1); the network's chain A in lanes 0-1 and chain B in lanes 2-3 of one vector.
-class FreqShifterLanesPair
-{
+class FreqShifterLanesPair {
 public:
 	typedef dsp::simd::F4 F4;
-	enum
-	{
+	enum {
 		W = 4,
 		NBR_CELLS = 8,
 		HALF = NBR_CELLS / 2
@@ -293,11 +289,13 @@ private:
 // type is one (VECTOR), else each channel's own do_process_sample (the lanes past nbr copy
 // lane 0's answer, the algorithm running once per channel).
 template <class Algo, class V, int L>
-struct FreqShiftLaneAlgo
-{
+struct FreqShiftLaneAlgo {
 	static constexpr bool VECTOR = false;
 
-	FreqShiftLaneAlgo(Algo* const* algo_arr, int nbr) : _algo_arr(algo_arr), _nbr(nbr) {}
+	FreqShiftLaneAlgo(Algo* const* algo_arr, int nbr)
+	: _algo_arr(algo_arr)
+	, _nbr(nbr)
+	{}
 
 	DSP_FORCE_INLINE V process(V u)
 	{
@@ -317,8 +315,7 @@ struct FreqShiftLaneAlgo
 };
 
 template <class F, class V, int L>
-struct FreqShiftLaneAlgo<DistoDspWshp<F>, V, L>
-{
+struct FreqShiftLaneAlgo<DistoDspWshp<F>, V, L> {
 	static constexpr bool VECTOR = true;
 
 	FreqShiftLaneAlgo(DistoDspWshp<F>* const* algo_arr, int nbr)
@@ -344,11 +341,9 @@ struct FreqShiftLaneAlgo<DistoDspWshp<F>, V, L>
 // The pipelined loop over one set of channels. Lanes: FreqShifterLanes<V> or
 // FreqShifterLanesPair (with V = F4).
 template <class Algo, class Lanes, class V, int L>
-class FreqShiftGroupRunner
-{
+class FreqShiftGroupRunner {
 public:
-	enum
-	{
+	enum {
 		W = V::LANES,
 		CHUNK = 128
 	};

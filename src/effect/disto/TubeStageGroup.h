@@ -23,14 +23,12 @@
 // Lane form of an algorithm's bare tube path, where one exists. shape<L>(x): the lookup
 // on the first L lanes of each register (2 or 4); the other lanes are don't-care.
 template <class Algo>
-struct TubeLaneShaper
-{
+struct TubeLaneShaper {
 	static constexpr bool VECTOR = false;
 };
 
 template <class F>
-struct TubeLaneShaper<DistoDspWshp<F>>
-{
+struct TubeLaneShaper<DistoDspWshp<F>> {
 	typedef F Table;
 	static constexpr bool VECTOR = true;
 	template <class V>
@@ -41,8 +39,7 @@ struct TubeLaneShaper<DistoDspWshp<F>>
 };
 
 template <class F>
-struct TubeLaneShaper<DistoDspCube<F>>
-{
+struct TubeLaneShaper<DistoDspCube<F>> {
 	typedef F Table;
 	static constexpr bool VECTOR = true;
 	template <class V>
@@ -53,8 +50,7 @@ struct TubeLaneShaper<DistoDspCube<F>>
 };
 
 template <class F>
-struct TubeLaneShaper<DistoDspSquare<F>>
-{
+struct TubeLaneShaper<DistoDspSquare<F>> {
 	typedef F Table;
 	static constexpr bool VECTOR = true;
 	template <class V>
@@ -67,11 +63,9 @@ struct TubeLaneShaper<DistoDspSquare<F>>
 // The lane loop for one vector type V (F4, F4x2, or an AVX2 type). L: lanes of the last
 // register that are used (2 or 4), for the table lookup.
 template <class Algo, int NS, class V, int L>
-class TubeStageLanes
-{
+class TubeStageLanes {
 public:
-	enum
-	{
+	enum {
 		W = V::LANES,
 		CHUNK = 128
 	};
@@ -152,8 +146,7 @@ private:
 	}
 
 	// One stage of every channel: filters and constants, channel c in lane c.
-	struct Stage
-	{
+	struct Stage {
 		V in_b0, in_b1, in_a1, in_mx, in_my;
 		V fb_b0, fb_b1, fb_a1, fb_mx, fb_my;
 		V out_b0, out_b1, out_a1, out_mx, out_my;
@@ -246,11 +239,9 @@ bool tube_stage_group_avx2(TubeStage<Algo>* const* stage_arr, int nbr_stages, fl
                            long n);
 
 template <class Algo, int NS>
-class TubeStageGroup
-{
+class TubeStageGroup {
 public:
-	enum
-	{
+	enum {
 		MAX_CHN = 8
 	};
 
@@ -283,8 +274,7 @@ public:
 private:
 	// One channel's stage with its filter memories and constants held locally; the
 	// algorithm stays in its object.
-	struct Local
-	{
+	struct Local {
 		dsp::OnePole in;
 		dsp::OnePole fbf;
 		dsp::OnePole out;

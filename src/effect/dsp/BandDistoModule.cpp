@@ -260,8 +260,7 @@ void BandDistoModule::process_group_stereo(BandDistoModule* const* mod_arr, floa
 			const std::type_info& type = typeid(*m._cur_disto_arr[0]);
 			for (int j = i; j < nbr; ++j) {
 				const BandDistoModule& o = *mod_arr[j];
-				if (j == i || (!done_arr[j] && len_arr[j] == n && o.is_groupable()
-				               && typeid(*o._cur_disto_arr[0]) == type)) {
+				if (j == i || (!done_arr[j] && len_arr[j] == n && o.is_groupable() && typeid(*o._cur_disto_arr[0]) == type)) {
 					proc_arr[2 * nbr_member] = o._cur_disto_arr[0];
 					proc_arr[2 * nbr_member + 1] = o._cur_disto_arr[1];
 					buf_arr[2 * nbr_member] = buf_l_arr[j];

@@ -11,11 +11,9 @@
 #include "lib/basic/DynArray.h"
 #include "lib/dsp/ParamInertia.h"
 
-class BandDistoModule
-{
+class BandDistoModule {
 public:
-	enum
-	{
+	enum {
 		NBR_TYPES = 112,
 		FADE_LEN = 256,
 		MAX_GROUP = 4

@@ -17,11 +17,9 @@
 class ParamBandCharacter;
 class ParamBandIntensity;
 
-class BandDynamic : public rizi::NotifiedInterface
-{
+class BandDynamic : public rizi::NotifiedInterface {
 public:
-	class DspTools
-	{
+	class DspTools {
 	public:
 		DspTools();
 		dsp::EnvFollowerRms _env_comp;

@@ -10,11 +10,9 @@
 #include "effect/dsp/FeedbackLine2.h"
 #include "effect/dsp/ScratchArea.h"
 
-class BandGroup
-{
+class BandGroup {
 public:
-	enum
-	{
+	enum {
 		NBR_BANDS = 4
 	};
 

@@ -2,8 +2,7 @@
 // 0.5 keeps a centred signal at its level in the mid channel.
 #pragma once
 
-class BandMidSideModule
-{
+class BandMidSideModule {
 public:
 	BandMidSideModule() = default;
 	virtual ~BandMidSideModule() = default;

@@ -19,12 +19,10 @@
 
 #include <atomic>
 
-class BandModule
-{
+class BandModule {
 public:
 	// One channel's 4x resamplers and the signal at twice the rate.
-	class ResamplerChn
-	{
+	class ResamplerChn {
 	public:
 		void clear_buffers();
 
@@ -34,8 +32,7 @@ public:
 		float _buf_2x[1024];
 	};
 
-	enum
-	{
+	enum {
 		MAX_WORK_LEN = 512,
 		RAMP_LEN = 256,
 		RAMP_L = 0,

@@ -6,8 +6,7 @@
 #include "lib/basic/SharedPtr.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 
-class BandOwnerInterface
-{
+class BandOwnerInterface {
 public:
 	virtual ~BandOwnerInterface() = default;
 

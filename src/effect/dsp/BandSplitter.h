@@ -9,15 +9,13 @@
 #include "lib/basic/Array.h"
 #include "lib/dsp/FilterBankAllPassPair.h"
 
-class BandSplitter
-{
+class BandSplitter {
 public:
 	typedef dsp::FilterBankAllPassPair<dsp::BandSplitAllPassPair<
-	    dsp::FilterCascadeIdOdd<dsp::AllPassS1p, dsp::AllPassS2p, 1>, dsp::AllPassS2p> >
-	    FilterBank;
+		dsp::FilterCascadeIdOdd<dsp::AllPassS1p, dsp::AllPassS2p, 1>, dsp::AllPassS2p>>
+		FilterBank;
 
-	enum
-	{
+	enum {
 		NBR_SPLITS = 3,
 		NBR_BANDS = 4
 	};

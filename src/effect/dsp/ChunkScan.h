@@ -7,10 +7,10 @@
 namespace chunk_scan {
 
 enum Result {
-	Result_OK         = 0,
-	Result_SIZE       = -1,  // a size field points past the end of the block, or is odd
-	Result_TWICE      = -3,  // an identity or recorded chunk occurs twice
-	Result_NO_PLUGIN  = -4   // the block is too short, or no identity chunk names this plug-in
+	Result_OK = 0,
+	Result_SIZE = -1,  // a size field points past the end of the block, or is odd
+	Result_TWICE = -3,  // an identity or recorded chunk occurs twice
+	Result_NO_PLUGIN = -4  // the block is too short, or no identity chunk names this plug-in
 };
 
 // One recorded chunk: null data until found.

@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr int FBK_BASE = 16;    // feedback parameters of band b start at 16 + 4 b
+constexpr int FBK_BASE = 16;  // feedback parameters of band b start at 16 + 4 b
 constexpr int FBK_STRIDE = 4;
-constexpr int BAND_BASE = 32;   // band parameters of band b start at 32 + 17 b
+constexpr int BAND_BASE = 32;  // band parameters of band b start at 32 + 17 b
 constexpr int BAND_STRIDE = 17;
 constexpr int NBR_BANDS = 4;
 

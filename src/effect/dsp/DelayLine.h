@@ -12,8 +12,7 @@
 #include <memory>
 
 // The writer's part of a delay line, seen by its taps.
-struct DelayLineWriteState
-{
+struct DelayLineWriteState {
 	float _sample_freq = 44100.0f;
 	long _max_block_len = 0;
 	long _block_len = 0;
@@ -21,9 +20,8 @@ struct DelayLineWriteState
 	bool _wrapped_flag = false;
 };
 
-template <class T, class IFM, class A = std::allocator<T> >
-class DelayLineTap
-{
+template <class T, class IFM, class A = std::allocator<T>>
+class DelayLineTap {
 public:
 	typedef dsp::DelayLineData<T, A> LineData;
 
@@ -185,19 +183,19 @@ private:
 template <class T, class IFM, class A>
 const float DelayLineTap<T, IFM, A>::_ramp_len_inv = 0.00390625f;
 
-template <class T, long NT, class IFM, class A = std::allocator<T> >
-class DelayLine : public DelayLineWriteState
-{
+template <class T, long NT, class IFM, class A = std::allocator<T>>
+class DelayLine : public DelayLineWriteState {
 public:
 	typedef DelayLineTap<T, IFM, A> Tap;
 	typedef dsp::DelayLineData<T, A> LineData;
 
-	enum
-	{
+	enum {
 		MARGIN_TOTAL = IFM::MARGIN_BEFORE + IFM::MARGIN_AFTER
 	};
 
-	explicit DelayLine(const A& alloc = A()) : _data(alloc) {}
+	explicit DelayLine(const A& alloc = A())
+	: _data(alloc)
+	{}
 	virtual ~DelayLine() = default;
 	DelayLine(const DelayLine&) = delete;
 	DelayLine& operator=(const DelayLine&) = delete;

@@ -4,8 +4,7 @@
 // type of their family.
 #pragma once
 
-class DistTypeMap
-{
+class DistTypeMap {
 public:
 	static int convert_type_to_slot(int type);
 	static int convert_slot_to_type(int slot);

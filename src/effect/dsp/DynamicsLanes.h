@@ -50,8 +50,7 @@ DSP_FORCE_INLINE F4 fexp2_lanes(F4 x)
 // Four EnvFollowerRms envelopes stepping together: EnvFollowerRms::step per lane, the hold
 // counters in integer lanes. Lanes may share an envelope when they only repeat another
 // lane's work; store() writes the lanes of the mask.
-struct EnvLanes
-{
+struct EnvLanes {
 	F4 env;
 	F4 atk;
 	F4 rls;

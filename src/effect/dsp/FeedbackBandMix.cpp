@@ -258,8 +258,7 @@ using dsp::simd::F4;
 // mat_mix_stereo_spl on two bands, left and right of each in lanes (0, 1) and (2, 3), with
 // the matrices' terms in the same lanes: in_l * ll + in_r * rl on the left, in_r * rr +
 // in_l * lr on the right (the scalar sum's terms swapped, which leaves its bits).
-struct MatLanes
-{
+struct MatLanes {
 	F4 direct;
 	F4 cross;
 
@@ -276,8 +275,7 @@ struct MatLanes
 };
 
 // RmsDetector::process_sample_no_sqrt on four detectors, in two double vectors.
-struct RmsLanes
-{
+struct RmsLanes {
 	D2 b[2];
 	D2 a[2];
 	D2 prev[2];
@@ -321,8 +319,7 @@ struct RmsLanes
 };
 
 // OnePole::process_sample on four filters.
-struct OnePoleLanes
-{
+struct OnePoleLanes {
 	F4 b0;
 	F4 b1;
 	F4 a1;

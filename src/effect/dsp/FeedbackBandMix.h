@@ -18,8 +18,7 @@
 
 class FeedbackLine2;
 
-class FeedbackBandMix
-{
+class FeedbackBandMix {
 public:
 	FeedbackBandMix();
 	virtual ~FeedbackBandMix() = default;
@@ -76,8 +75,7 @@ public:
 private:
 	friend class FeedbackLine2;
 
-	struct Channel
-	{
+	struct Channel {
 		dsp::RmsDetector _rms_in;
 		dsp::RmsDetector _rms_fb;
 		dsp::OnePole _hp;

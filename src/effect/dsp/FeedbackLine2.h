@@ -14,11 +14,9 @@
 #include "lib/basic/Array.h"
 #include "lib/rizi/PluginInternal.h"
 
-class FeedbackLine2
-{
+class FeedbackLine2 {
 public:
-	enum
-	{
+	enum {
 		NBR_BANDS = 4,
 		MAX_BLOCK_LEN = 512
 	};

@@ -7,5 +7,5 @@
 
 #include <memory>
 
-typedef DelayLine<float, 4, dsp::InterpFirMakerLagrange4<float>, std::allocator<float> > FeedbackDelayLine;
+typedef DelayLine<float, 4, dsp::InterpFirMakerLagrange4<float>, std::allocator<float>> FeedbackDelayLine;
 typedef basic::Array<FeedbackDelayLine, 2l> FeedbackDelayLineArr;

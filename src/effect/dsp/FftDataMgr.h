@@ -15,8 +15,7 @@
 #include <vector>
 
 template <long LEN>
-class FftDataMgr : public FftDataMgrInterface
-{
+class FftDataMgr : public FftDataMgrInterface {
 public:
 	FftDataMgr();
 	~FftDataMgr() override = default;

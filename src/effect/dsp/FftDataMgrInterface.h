@@ -1,8 +1,7 @@
 // The editor's view of a spectrum collector.
 #pragma once
 
-class FftDataMgrInterface
-{
+class FftDataMgrInterface {
 public:
 	virtual ~FftDataMgrInterface() = default;
 

@@ -8,8 +8,7 @@
 #include "lib/basic/Array.h"
 #include "lib/dsp/Gate.h"
 
-class Gate
-{
+class Gate {
 public:
 	Gate();
 	virtual ~Gate() = default;

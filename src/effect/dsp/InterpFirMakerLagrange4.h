@@ -7,11 +7,9 @@
 namespace dsp {
 
 template <class T>
-class InterpFirMakerLagrange4
-{
+class InterpFirMakerLagrange4 {
 public:
-	enum
-	{
+	enum {
 		MARGIN_BEFORE = 1,
 		MARGIN_AFTER = 2,
 		FIR_LEN = 4

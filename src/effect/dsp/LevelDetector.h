@@ -7,8 +7,7 @@
 
 #include <atomic>
 
-class LevelDetector
-{
+class LevelDetector {
 public:
 	LevelDetector();
 	virtual ~LevelDetector() = default;

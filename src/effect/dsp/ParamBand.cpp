@@ -15,7 +15,7 @@ namespace {
 
 const double LN2 = 0.6931471805599453;
 const double VOLUME_C = 4.605170185988092;  // ln 100
-const double GATE_C = 4.1588830833596715;   // ln 64
+const double GATE_C = 4.1588830833596715;  // ln 64
 
 void print_percent(char* text, long size, double v, long keep)
 {
@@ -313,7 +313,8 @@ double ParamBandDistoType::do_scan_val(const char* text, bool& ok) const
 			return 0;
 		}
 		ok = true;
-		type = (nbr < 0) ? 0 : (nbr > DistType::NBR_TYPES - 1) ? DistType::NBR_TYPES - 1 : nbr;
+		type = (nbr < 0) ? 0 : (nbr > DistType::NBR_TYPES - 1) ? DistType::NBR_TYPES - 1
+		                                                       : nbr;
 	}
 	return DistTypeMap::convert_type_to_slot(type);
 }

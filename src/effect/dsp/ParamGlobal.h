@@ -13,8 +13,7 @@ class TimeUnit;
 
 // Tempo in BPM. With a host tempo the parameter follows the host; without
 // one it sets the framework's time unit.
-class ParamTempo : public rizi::NormalizedParamInterface
-{
+class ParamTempo : public rizi::NormalizedParamInterface {
 public:
 	using rizi::NormalizedParamInterface::init;
 	void init(double val, int tag) override;
@@ -40,8 +39,7 @@ private:
 };
 
 // On/off switches: 1 at or above 0.5, else 0.
-class ParamFlagBase : public rizi::NormalizedParamInterface
-{
+class ParamFlagBase : public rizi::NormalizedParamInterface {
 public:
 	void get_unit(char* text, long size) const override;
 	int get_range_type() const override { return 1; }
@@ -53,21 +51,18 @@ protected:
 	double do_scan_val(const char* text, bool& ok) const override;
 };
 
-class ParamBypassFlag : public ParamFlagBase
-{
+class ParamBypassFlag : public ParamFlagBase {
 public:
 	void get_name(char* text, long size) const override;
 	bool is_morphable() const override { return false; }
 };
 
-class ParamDynLinkFlag : public ParamFlagBase
-{
+class ParamDynLinkFlag : public ParamFlagBase {
 public:
 	void get_name(char* text, long size) const override;
 };
 
-class ParamDryWet : public rizi::NormalizedParamInterface
-{
+class ParamDryWet : public rizi::NormalizedParamInterface {
 public:
 	void get_name(char* text, long size) const override;
 	void get_unit(char* text, long size) const override;
@@ -81,8 +76,7 @@ protected:
 };
 
 // Linear gain 0 to 100 (+40 dB) on an exponential curve.
-class ParamMasterVol : public rizi::NormalizedParamInterface
-{
+class ParamMasterVol : public rizi::NormalizedParamInterface {
 public:
 	void get_name(char* text, long size) const override;
 	void get_unit(char* text, long size) const override;
@@ -95,8 +89,7 @@ protected:
 	double do_scan_val(const char* text, bool& ok) const override;
 };
 
-class ParamToneFrq : public rizi::NormalizedParamInterface
-{
+class ParamToneFrq : public rizi::NormalizedParamInterface {
 public:
 	void get_name(char* text, long size) const override;
 	void get_unit(char* text, long size) const override;
@@ -108,8 +101,7 @@ protected:
 	double do_scan_val(const char* text, bool& ok) const override;
 };
 
-class ParamToneColor : public rizi::NormalizedParamInterface
-{
+class ParamToneColor : public rizi::NormalizedParamInterface {
 public:
 	void get_name(char* text, long size) const override;
 	void get_unit(char* text, long size) const override;
@@ -122,8 +114,7 @@ protected:
 };
 
 // Hidden switch of a spectrum display: shown at 0.5 or more.
-class ParamSpectrumDisplay : public rizi::NormalizedParamInterface
-{
+class ParamSpectrumDisplay : public rizi::NormalizedParamInterface {
 public:
 	void get_name(char* text, long size) const override;
 	void get_unit(char* text, long size) const override;
@@ -137,8 +128,7 @@ protected:
 
 // Input trim, -40 to +40 dB as linear gain. Every value it takes, typed or
 // normalised, stays inside that range, since its reciprocal is used later.
-class ParamInputTrim : public rizi::ParamTrimMixin<100>
-{
+class ParamInputTrim : public rizi::ParamTrimMixin<100> {
 public:
 	void get_name(char* text, long size) const override;
 	bool is_morphable() const override { return false; }
@@ -150,8 +140,7 @@ protected:
 };
 
 // Gain of the input shaping stage, -20 to +60 dB as linear gain.
-class ParamDistoAmount : public rizi::ParamTrimAsymMixin<-20, 60>
-{
+class ParamDistoAmount : public rizi::ParamTrimAsymMixin<-20, 60> {
 public:
 	void get_name(char* text, long size) const override;
 	float normalize_val(double val) const override;

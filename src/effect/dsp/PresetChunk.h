@@ -16,9 +16,9 @@ class IffChunk;
 
 class PresetChunk {
 public:
-	static const char _id_plugin[5];   // "PDT2", the plug-in id of every identity chunk
+	static const char _id_plugin[5];  // "PDT2", the plug-in id of every identity chunk
 	static const char _id_version[5];  // "VERS"
-	static const char _id_misc[5];     // "MISC"
+	static const char _id_misc[5];  // "MISC"
 
 	enum { MISC_SIZE = 16 };
 	static constexpr uint32_t VERSION_CUR = 0;

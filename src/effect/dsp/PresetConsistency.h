@@ -8,7 +8,9 @@
 
 class PresetConsistency : public rizi::PresetConsistencyInterface {
 public:
-	enum { NBR_BANDS = 4, NBR_SPLITS = 3, NBR_PARAM = 100 };
+	enum { NBR_BANDS = 4,
+		   NBR_SPLITS = 3,
+		   NBR_PARAM = 100 };
 
 	// Parameter indexes of the program layout.
 	static int index_split(int split) { return 13 + split; }
@@ -19,9 +21,9 @@ public:
 
 	struct BandSettings {
 		float _volume = 0;  // linear gain 0 to 10
-		float _pan = 0;     // -1 (left) to 1 (right)
-		float _shape = 0;   // normalised
-		float _body = 0;    // normalised
+		float _pan = 0;  // -1 (left) to 1 (right)
+		float _shape = 0;  // normalised
+		float _body = 0;  // normalised
 	};
 	struct Settings {
 		BandSettings _band_arr[NBR_BANDS];

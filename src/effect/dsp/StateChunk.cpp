@@ -25,15 +25,14 @@ long StateChunk::get_max_size()
 {
 	const long hdr = basic::IffChunk::HEADER_SIZE;
 	return (hdr + 4) + (hdr + get_prog_size()) + (hdr + get_bank_size()) + (hdr + ZOMI_SIZE)
-	     + (hdr + MISC_SIZE);
+	       + (hdr + MISC_SIZE);
 }
 
 int StateChunkPreformated::parse_chunk(const basic::IffChunk* chunk_ptr, long len)
 {
 	static const char* const ids[4] = {
 		StateChunk::_id_cur_settings, StateChunk::_id_cur_bank, StateChunk::_id_zomi_state,
-		StateChunk::_id_misc_state
-	};
+		StateChunk::_id_misc_state};
 	chunk_scan::Ref ref_arr[4];
 	const int ret_val =
 		chunk_scan::scan(reinterpret_cast<const unsigned char*>(chunk_ptr), len, ids, ref_arr, 4);

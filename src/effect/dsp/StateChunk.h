@@ -16,9 +16,9 @@ class IffChunk;
 class StateChunk {
 public:
 	static const char _id_cur_settings[5];  // "Sett"
-	static const char _id_cur_bank[5];      // "Bank"
-	static const char _id_zomi_state[5];    // "Zomi"
-	static const char _id_misc_state[5];    // "Misc"
+	static const char _id_cur_bank[5];  // "Bank"
+	static const char _id_zomi_state[5];  // "Zomi"
+	static const char _id_misc_state[5];  // "Misc"
 
 	enum {
 		NBR_PARAM = 100,

@@ -6,11 +6,9 @@
 
 #include "lib/dsp/Biquad.h"
 
-class ToneFilter
-{
+class ToneFilter {
 public:
-	enum
-	{
+	enum {
 		NBR_SECTIONS = 4
 	};
 

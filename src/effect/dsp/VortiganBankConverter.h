@@ -36,7 +36,9 @@ public:
 	// bytes and the largest name field the image's 16-bit size can announce.
 	long get_max_bank_image_size() const override;
 
-	enum Layout { Layout_REFUSED, Layout_CURRENT, Layout_OLDER };
+	enum Layout { Layout_REFUSED,
+		          Layout_CURRENT,
+		          Layout_OLDER };
 	// What convert_prog would do with the program, without changing it.
 	Layout classify_prog(const rizi::ProgramSlot& prog) const;
 	// Value index of an older-layout program as the current layout has it.

@@ -57,24 +57,22 @@ class ZomiMidiMgr;
 namespace rizi {
 class BkgContainer;
 class ParamReserved;
-}
+}  // namespace rizi
 
 class VortiganDsp : public virtual rizi::DspInterface,
-                    public virtual rizi::PluginInternal,
-                    public virtual rizi::HPDspPart,
-                    public rizi::PMorpherDspPart,
-                    public rizi::MetaPProgChangeDspPart,
-                    public rizi::ZomiDspPart,
-                    public rizi::SettingDspMixin,
-                    public rizi::MidiReceiverInterface,
-                    public rizi::NotifierInterface,
-                    public BandOwnerInterface,
-                    public basic::SerializableInterface,
-                    public StateOwnerInterface
-{
+					public virtual rizi::PluginInternal,
+					public virtual rizi::HPDspPart,
+					public rizi::PMorpherDspPart,
+					public rizi::MetaPProgChangeDspPart,
+					public rizi::ZomiDspPart,
+					public rizi::SettingDspMixin,
+					public rizi::MidiReceiverInterface,
+					public rizi::NotifierInterface,
+					public BandOwnerInterface,
+					public basic::SerializableInterface,
+					public StateOwnerInterface {
 public:
-	enum
-	{
+	enum {
 		NBR_PARAM = 100,
 		NBR_BANDS = 4,
 		MAX_SUB_BLOCK = 128,

@@ -96,9 +96,9 @@ void VortiganDsp::guard_input(const float* in_arr[2], long nbr_spl)
 		for (long i = 0; i < nbr_spl; ++i) {
 			const float x = src[i];
 			dst[i] = (x >= -INPUT_LIMIT && x <= INPUT_LIMIT) ? x
-			       : (x > INPUT_LIMIT && x <= FLT_MAX) ? INPUT_LIMIT
-			       : (x < -INPUT_LIMIT && x >= -FLT_MAX) ? -INPUT_LIMIT
-			       : 0.0f;
+			         : (x > INPUT_LIMIT && x <= FLT_MAX)     ? INPUT_LIMIT
+			         : (x < -INPUT_LIMIT && x >= -FLT_MAX)   ? -INPUT_LIMIT
+			                                                 : 0.0f;
 		}
 		in_arr[c] = dst;
 	}

@@ -93,8 +93,8 @@ int16_t to_s16(double val)
 }  // namespace
 
 VortiganState::VortiganState(rizi::HPDspPart& dsp, StateOwnerInterface& owner)
-:	_dsp(dsp)
-,	_owner(owner)
+: _dsp(dsp)
+, _owner(owner)
 {
 	// A bank of the state's shape from the start: the size never depends on what init loads.
 	_bank.set_nbr_prog(StateChunk::NBR_PROG);
@@ -115,7 +115,7 @@ VortiganState::VortiganState(rizi::HPDspPart& dsp, StateOwnerInterface& owner)
 bool VortiganState::is_state_shape(const rizi::ProgramSlot& prog)
 {
 	return prog.get_nbr_param() == StateChunk::NBR_PARAM
-	    && prog.get_extra_byte_size() == PresetChunk::get_max_size();
+	       && prog.get_extra_byte_size() == PresetChunk::get_max_size();
 }
 
 bool VortiganState::is_state_shape(const rizi::BankManager& bank)
@@ -165,7 +165,7 @@ long VortiganState::get_object_size() const
 {
 	poll_bank_from_audio();
 	return (HDR + 4) + (HDR + StateChunk::get_prog_size()) + (HDR + _bank.get_object_size())
-	     + (HDR + StateChunk::ZOMI_SIZE) + (HDR + StateChunk::MISC_SIZE);
+	       + (HDR + StateChunk::ZOMI_SIZE) + (HDR + StateChunk::MISC_SIZE);
 }
 
 void VortiganState::fill_cur_program(rizi::ProgramSlot& prog) const
@@ -251,7 +251,8 @@ void VortiganState::set_hidden_norm(int index, float val_norm)
 	if (index >= _dsp.use_hp_dsp_mgr().get_nbr_param() || !std::isfinite(val_norm)) {
 		return;
 	}
-	val_norm = (val_norm < 0) ? 0.0f : (val_norm > 1) ? 1.0f : val_norm;
+	val_norm = (val_norm < 0) ? 0.0f : (val_norm > 1) ? 1.0f
+	                                                  : val_norm;
 	_dsp.use_hp_dsp_cmd().set_param(index, val_norm);
 }
 
@@ -398,7 +399,8 @@ void VortiganState::apply_program(rizi::DspInterface& dsp, const rizi::ProgramSl
 		if (!std::isfinite(val)) {
 			continue;
 		}
-		val = (val < 0) ? 0.0f : (val > 1) ? 1.0f : val;
+		val = (val < 0) ? 0.0f : (val > 1) ? 1.0f
+		                                   : val;
 		// A parameter that holds no number never equals, so it is always rewritten.
 		if (val == param.get_val_norm()) {
 			continue;

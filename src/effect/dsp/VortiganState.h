@@ -35,7 +35,7 @@ namespace rizi {
 class HPDspPart;
 class DspInterface;
 class ProgramSlot;
-}
+}  // namespace rizi
 
 // What the state needs of the processor beyond the framework's contracts.
 class StateOwnerInterface {

@@ -18,8 +18,7 @@
 
 const char* const ZomiMidiMgr::MODE_NAME_0[Mode_NBR_ELT] = {
 	"Morphing", "Morphing BF", "Morphing seq", "Morphing trig", "Morph seq trig", "Mutate",
-	"Mut Part"
-};
+	"Mut Part"};
 
 namespace {
 

@@ -26,10 +26,10 @@ class BankManager;
 class DspInterface;
 class PMorpherCmdInterface;
 class ZomiLedMgrDspInterface;
-}
+}  // namespace rizi
 
 class ZomiMidiMgr : public virtual rizi::ZomiAlgoMgrMultiInterface,
-                    public virtual rizi::ZomiAlgoMgrMixin {
+					public virtual rizi::ZomiAlgoMgrMixin {
 public:
 	enum Mode {
 		Mode_MORPH = 0,

@@ -2,8 +2,7 @@
 // repaint, which refresh_display asks for.
 #pragma once
 
-class AlphaCtrlInterface
-{
+class AlphaCtrlInterface {
 public:
 	AlphaCtrlInterface() = default;
 	virtual ~AlphaCtrlInterface() = default;
@@ -14,10 +13,11 @@ public:
 
 // The fading face of a control of type T (a knob). The control is not owned.
 template <class T>
-class AlphaCtrlWrapper : public AlphaCtrlInterface
-{
+class AlphaCtrlWrapper : public AlphaCtrlInterface {
 public:
-	explicit AlphaCtrlWrapper(T& control) : _control_ptr(&control) {}
+	explicit AlphaCtrlWrapper(T& control)
+	: _control_ptr(&control)
+	{}
 
 	void set_transparency(float transparency) override { _control_ptr->set_transparency(transparency); }
 	void refresh_display() override { _control_ptr->refresh_display(); }

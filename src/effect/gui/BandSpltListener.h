@@ -8,10 +8,10 @@
 
 #include "lib/rizi/gui/NumParamListener.h"
 
-class BandSpltListener : public rizi::NumValListenerInterface
-{
+class BandSpltListener : public rizi::NumValListenerInterface {
 public:
-	enum { NBR_SPLITS = 3, TAG_USER = 200 };
+	enum { NBR_SPLITS = 3,
+		   TAG_USER = 200 };
 
 	BandSpltListener() = default;
 	~BandSpltListener() override = default;

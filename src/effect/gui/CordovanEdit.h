@@ -16,13 +16,12 @@
 namespace reviru {
 class CtrlGroupItem;
 class TextBox;
-}
+}  // namespace reviru
 
 class CordovanEditElement;
 class CordovanEditListener;
 
-class CordovanEditMgr
-{
+class CordovanEditMgr {
 public:
 	CordovanEditMgr() = default;
 	virtual ~CordovanEditMgr() = default;
@@ -39,8 +38,7 @@ private:
 	reviru::CtrlGroupItem* _edit_cgi_ptr = nullptr;
 };
 
-class CordovanEditElement
-{
+class CordovanEditElement {
 public:
 	CordovanEditElement() = default;
 	virtual ~CordovanEditElement() = default;
@@ -66,8 +64,7 @@ private:
 	CordovanEditListener* _listener_ptr = nullptr;
 };
 
-class CordovanEditListener : public reviru::DefaultEventListener
-{
+class CordovanEditListener : public reviru::DefaultEventListener {
 public:
 	void set_element(CordovanEditElement& element) { _element_ptr = &element; }
 	void clear_element() { _element_ptr = nullptr; }

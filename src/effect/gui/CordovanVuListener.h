@@ -12,8 +12,7 @@ namespace rizi {
 class ZomiLedMgrInterface;
 }
 
-class CordovanVuListener : public reviru::DefaultEventListener
-{
+class CordovanVuListener : public reviru::DefaultEventListener {
 public:
 	void init(rizi::ZomiLedMgrInterface& led_mgr, int key);
 	// Event 0: refresh_led_state; others are ignored.

@@ -4,8 +4,7 @@
 #pragma once
 
 template <class L, class C, class S, class M>
-class CtrlSelBundle
-{
+class CtrlSelBundle {
 public:
 	typedef C Control;
 	typedef S Selection;

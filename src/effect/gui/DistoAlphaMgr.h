@@ -14,8 +14,7 @@ namespace reviru {
 class PotInterface;
 }
 
-class DistoAlphaMgr
-{
+class DistoAlphaMgr {
 public:
 	// In the editor: 0 the Disto Gain knob, 1 Disto Bias, 2 Disto Alteration.
 	enum CtrlOffset {
@@ -49,6 +48,6 @@ public:
 	int get_nbr_ctrl() const { return int(_ctrl_arr.size()); }
 
 private:
-	basic::DynArray<basic::SharedPtr<AlphaCtrlInterface> > _ctrl_arr;
+	basic::DynArray<basic::SharedPtr<AlphaCtrlInterface>> _ctrl_arr;
 	int _mask = 0;
 };

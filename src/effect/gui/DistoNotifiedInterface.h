@@ -2,8 +2,7 @@
 // (0 to 111), after every value that passes through the selector, whoever moved it.
 #pragma once
 
-class DistoNotifiedInterface
-{
+class DistoNotifiedInterface {
 public:
 	DistoNotifiedInterface() = default;
 	virtual ~DistoNotifiedInterface() = default;

@@ -88,7 +88,7 @@ void DistoTypeListener::notify_familly(int family)
 	}
 	const int cur_type = ParamBandDistoType::conv_n_to_type(param_ptr->get_val_norm());
 	const int new_type = (compute_family_nbr(cur_type) == family)
-		? 0
-		: NBR_TYPES_PER_FAMILY * family + _family_offset + 1;
+	                         ? 0
+	                         : NBR_TYPES_PER_FAMILY * family + _family_offset + 1;
 	spin_ptr->set_val_user(type_to_val(new_type), TAG_USER);
 }

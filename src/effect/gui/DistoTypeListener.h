@@ -17,22 +17,25 @@
 namespace reviru {
 class PicLayer;
 class PushButton;
-}
+}  // namespace reviru
 
 class DistoNotifiedInterface;
 
-class DistoTypeListener : public rizi::NumValListenerInterface
-{
+class DistoTypeListener : public rizi::NumValListenerInterface {
 public:
-	enum { NBR_FAMILIES = 3, NBR_TYPES_PER_FAMILY = 37, MAX_TYPE = 111 };
+	enum { NBR_FAMILIES = 3,
+		   NBR_TYPES_PER_FAMILY = 37,
+		   MAX_TYPE = 111 };
 	// Priority of a family button's change.
 	enum { TAG_USER = 200 };
 
 	// The listener of family button f: any press selects family f.
-	class ListenerFamily : public reviru::DefaultEventListener
-	{
+	class ListenerFamily : public reviru::DefaultEventListener {
 	public:
-		ListenerFamily(DistoTypeListener& owner, int family) : _owner_ptr(&owner), _family(family) {}
+		ListenerFamily(DistoTypeListener& owner, int family)
+		: _owner_ptr(&owner)
+		, _family(family)
+		{}
 		void send_custom_event(long id, void* data_ptr) override;
 		int get_family() const { return _family; }
 

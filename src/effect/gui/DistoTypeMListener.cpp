@@ -11,8 +11,7 @@
 #include <algorithm>
 
 char const* const DistoTypeMListener::_dist_sub_type_0_arr[DistSubType_NBR_ELT] = {
-	"Standard", "Xxx", "Odd"
-};
+	"Standard", "Xxx", "Odd"};
 
 // DistTypeMenuElement ------------------------------------------------------------------------
 
@@ -52,9 +51,9 @@ reviru::MenuList& DistoTypeMListener::use_sub_menu(DistSubType sub_type)
 {
 	switch (sub_type) {
 	case DistSubType_STANDARD: return _standard_menu;
-	case DistSubType_XXX:      return _xxx_menu;
-	case DistSubType_ODD:      return _odd_menu;
-	default:                   return _root_menu;
+	case DistSubType_XXX: return _xxx_menu;
+	case DistSubType_ODD: return _odd_menu;
+	default: return _root_menu;
 	}
 }
 

@@ -15,8 +15,7 @@
 
 class DistoTypeListener;
 
-class DistoTypeMListener : public reviru::DefaultEventListener
-{
+class DistoTypeMListener : public reviru::DefaultEventListener {
 public:
 	enum DistSubType {
 		DistSubType_ROOT = -1,
@@ -27,14 +26,14 @@ public:
 		DistSubType_NBR_ELT
 	};
 
-	enum { NBR_TYPES = 112, TAG_USER = 200 };
+	enum { NBR_TYPES = 112,
+		   TAG_USER = 200 };
 
 	// The family captions, by DistSubType.
 	static char const* const _dist_sub_type_0_arr[DistSubType_NBR_ELT];
 
 	// One entry of the menu: a type and the normalised value that selects it.
-	class DistTypeMenuElement : public reviru::MenuListenerInterface
-	{
+	class DistTypeMenuElement : public reviru::MenuListenerInterface {
 	public:
 		DistTypeMenuElement() = default;
 		// Not copied: the menu item points back at its element.

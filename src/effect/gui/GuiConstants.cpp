@@ -117,29 +117,35 @@ const reviru::Coord2D GuiConstants::_param_ctrl_pos_arr[NBR_PARAM_CTRL] = {
 // Cordovan mode, MIDI channel, octave offset, sensitivity, morph time, and two unused entries
 // (the spectrum switches take their places from the misc table).
 const reviru::Coord2D GuiConstants::_hidden_param_ctrl_pos_arr[NBR_HIDDEN_PARAM_CTRL] = {
-	{667, 52}, {-100, -100}, {-100, -100}, {-100, -100}, {616, 52}, {0, 0}, {0, 0},
+	{667, 52},
+	{-100, -100},
+	{-100, -100},
+	{-100, -100},
+	{616, 52},
+	{0, 0},
+	{0, 0},
 };
 
 const reviru::Coord2D GuiConstants::_misc_ctrl_pos_arr[MiscCtrl_NBR_ELT] = {
-	{137, 51},   // setup button
-	{115, 69},   // manual tempo spin
-	{120, 50},   // unused
-	{183, 55},   // band and spectrum display
-	{183, 55},   // display mask
-	{183, 57},   // display reflection
-	{126, 74},   // tempo reflection
-	{594, 72},   // preset panel reflection
-	{524, 59},   // input spectrum switch
-	{544, 59},   // output spectrum switch
-	{21, 111},   // input level LEDs 1, 2, 3
+	{137, 51},  // setup button
+	{115, 69},  // manual tempo spin
+	{120, 50},  // unused
+	{183, 55},  // band and spectrum display
+	{183, 55},  // display mask
+	{183, 57},  // display reflection
+	{126, 74},  // tempo reflection
+	{594, 72},  // preset panel reflection
+	{524, 59},  // input spectrum switch
+	{544, 59},  // output spectrum switch
+	{21, 111},  // input level LEDs 1, 2, 3
 	{30, 111},
 	{39, 111},
 	{700, 109},  // output level meter
-	{641, 86},   // preset Load
-	{591, 86},   // preset load-success flash
-	{657, 86},   // preset Save
-	{594, 86},   // preset memory switch
-	{612, 86},   // preset "All"
+	{641, 86},  // preset Load
+	{591, 86},  // preset load-success flash
+	{657, 86},  // preset Save
+	{594, 86},  // preset memory switch
+	{612, 86},  // preset "All"
 	{593, 114},  // preset slots 0-11: naturals on y = 114, sharps on y = 103
 	{599, 103},
 	{605, 114},
@@ -152,15 +158,29 @@ const reviru::Coord2D GuiConstants::_misc_ctrl_pos_arr[MiscCtrl_NBR_ELT] = {
 	{653, 114},
 	{659, 103},
 	{665, 114},
-	{0, 0},      // unused
+	{0, 0},  // unused
 };
 
 const reviru::Coord2D GuiConstants::_misc_tb_pos_arr[MiscTb_NBR_ELT] = {
-	{197, 62}, {267, 62}, {378, 62}, {263, 188}, {592, 74}, {607, 74}, {637, 74}, {124, 75},
+	{197, 62},
+	{267, 62},
+	{378, 62},
+	{263, 188},
+	{592, 74},
+	{607, 74},
+	{637, 74},
+	{124, 75},
 };
 
 const reviru::Coord2D GuiConstants::_misc_tb_size_arr[MiscTb_NBR_ELT] = {
-	{110, 12}, {108, 12}, {25, 12}, {200, 12}, {85, 12}, {30, 12}, {40, 12}, {40, 12},
+	{110, 12},
+	{108, 12},
+	{25, 12},
+	{200, 12},
+	{85, 12},
+	{30, 12},
+	{40, 12},
+	{40, 12},
 };
 
 const reviru::Coord2D GuiConstants::_misc_ctrl_band_pos_arr[MiscCtrlBand_NBR_ELT] = {

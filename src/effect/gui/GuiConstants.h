@@ -6,8 +6,7 @@
 #include "lib/reviru/Coord2D.h"
 #include "lib/reviru/Rect.h"
 
-class GuiConstants
-{
+class GuiConstants {
 public:
 	enum MiscCtrl {
 		MiscCtrl_SETUP = 0,
@@ -61,7 +60,8 @@ public:
 		MiscCtrlBand_NBR_ELT
 	};
 
-	enum { NBR_PARAM_CTRL = 100, NBR_HIDDEN_PARAM_CTRL = 7 };
+	enum { NBR_PARAM_CTRL = 100,
+		   NBR_HIDDEN_PARAM_CTRL = 7 };
 
 	static const int W_TOTAL;
 	static const int H_TOTAL;

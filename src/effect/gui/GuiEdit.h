@@ -15,16 +15,14 @@ class TextBox;
 
 // The whole strip reaches the value box: from 88 pixels left of it (over the name box) to
 // 250 pixels right of its origin (over the unit box), 20 pixels above to 12 below its origin.
-class GuiEdit_MainEditCustomChecker : public reviru::BoundingBoxCustomChecker
-{
+class GuiEdit_MainEditCustomChecker : public reviru::BoundingBoxCustomChecker {
 public:
 	static const reviru::Rect ZONE;
 
 	bool check_point(const reviru::Coord2D& p) override;
 };
 
-class GuiEdit : public GuiPart
-{
+class GuiEdit : public GuiPart {
 public:
 	static GuiEdit_MainEditCustomChecker _main_edit_checker;
 

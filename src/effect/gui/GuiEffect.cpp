@@ -19,8 +19,7 @@ namespace {
 const float INPUT_LED_BOUND_ARR[GuiEffect::NBR_INPUT_LEDS][2] = {
 	{1e-5f, 0.125f},
 	{0.125f, 0.25f},
-	{0.25f, 1.0f}
-};
+	{0.25f, 1.0f}};
 
 // The Input trim knob needs twice the travel of the others.
 const int INPUT_TRIM_DRAG_HEIGHT = 512;
@@ -310,15 +309,15 @@ void GuiEffect::restore()
 reviru::ControlInterface* GuiEffect::find_param_control(int index)
 {
 	switch (index) {
-	case PARAM_BYPASS:      return &_bypass._control;
-	case PARAM_MIX:         return &_mix._control;
-	case PARAM_MASTER_VOL:  return &_master_vol._control;
-	case PARAM_INPUT_TRIM:  return &_input_trim._control;
+	case PARAM_BYPASS: return &_bypass._control;
+	case PARAM_MIX: return &_mix._control;
+	case PARAM_MASTER_VOL: return &_master_vol._control;
+	case PARAM_INPUT_TRIM: return &_input_trim._control;
 	case PARAM_STEREO_LINK: return &_stereo_link._control;
-	case PARAM_TONE_FREQ:   return &_tone_freq._control;
-	case PARAM_TONE_SHAPE:  return &_tone_shape._control;
-	case PARAM_PRE_DISTO:   return &_pre_disto._control;
-	default:                break;
+	case PARAM_TONE_FREQ: return &_tone_freq._control;
+	case PARAM_TONE_SHAPE: return &_tone_shape._control;
+	case PARAM_PRE_DISTO: return &_pre_disto._control;
+	default: break;
 	}
 	if (index >= PARAM_RESERVED_0 && index < PARAM_RESERVED_0 + NBR_RESERVED) {
 		return &_reserved_arr[index - PARAM_RESERVED_0]._control;
@@ -509,20 +508,20 @@ void GuiEffect::BandMgr::update_display()
 GuiEffect::PotBundle* GuiEffect::BandMgr::use_pot_bundle(int kind)
 {
 	switch (kind) {
-	case BandKind_SHAPE:          return &_shape;
-	case BandKind_BODY:           return &_body;
-	case BandKind_GAIN:           return &_gain;
-	case BandKind_BIAS:           return &_bias;
-	case BandKind_ALTERATION:     return &_alteration;
+	case BandKind_SHAPE: return &_shape;
+	case BandKind_BODY: return &_body;
+	case BandKind_GAIN: return &_gain;
+	case BandKind_BIAS: return &_bias;
+	case BandKind_ALTERATION: return &_alteration;
 	case BandKind_GATE_THRESHOLD: return &_gate_threshold;
-	case BandKind_GATE_ATTACK:    return &_gate_attack;
-	case BandKind_GATE_RELEASE:   return &_gate_release;
-	case BandKind_GATE_AMOUNT:    return &_gate_amount;
-	case BandKind_PAN:            return &_pan;
-	case BandKind_VOLUME:         return &_volume;
-	case BandKind_MIX:            return &_mix;
-	case BandKind_RESERVED:       return &_reserved;
-	default:                      return nullptr;
+	case BandKind_GATE_ATTACK: return &_gate_attack;
+	case BandKind_GATE_RELEASE: return &_gate_release;
+	case BandKind_GATE_AMOUNT: return &_gate_amount;
+	case BandKind_PAN: return &_pan;
+	case BandKind_VOLUME: return &_volume;
+	case BandKind_MIX: return &_mix;
+	case BandKind_RESERVED: return &_reserved;
+	default: return nullptr;
 	}
 }
 
@@ -530,9 +529,9 @@ GuiEffect::FfBundle* GuiEffect::BandMgr::use_ff_bundle(int kind)
 {
 	switch (kind) {
 	case BandKind_MID_SIDE: return &_mid_side;
-	case BandKind_SOLO:     return &_solo;
-	case BandKind_MUTE:     return &_mute;
-	default:                return nullptr;
+	case BandKind_SOLO: return &_solo;
+	case BandKind_MUTE: return &_mute;
+	default: return nullptr;
 	}
 }
 

@@ -42,8 +42,7 @@
 class VortiganDsp;
 class VortiganGuiInterface;
 
-class GuiEffect : public GuiPart
-{
+class GuiEffect : public GuiPart {
 public:
 	typedef rizi::CtrlBundle<reviru::FlipFlop, rizi::NumParamMgrInterface, rizi::NumValListenerInterface> FfBundle;
 	typedef CtrlSelBundle<rizi::NumValListenerInterface, reviru::PotInterp, reviru::SideClick,
@@ -109,19 +108,18 @@ public:
 	};
 
 	// Hidden parameters of the spectrum switches.
-	enum { HP_SPECTRUM_IN = 5, HP_SPECTRUM_OUT = 6 };
+	enum { HP_SPECTRUM_IN = 5,
+		   HP_SPECTRUM_OUT = 6 };
 
 	// A spectrum switch and its listener.
-	class HpSpectrumBundle
-	{
+	class HpSpectrumBundle {
 	public:
 		reviru::FlipFlop _ff;
 		ListenerFftDisplay _listener;
 	};
 
 	// One band's controls, its distortion type selector, its capability fading and its meters.
-	class BandMgr : public DistoNotifiedInterface
-	{
+	class BandMgr : public DistoNotifiedInterface {
 	public:
 		BandMgr() = default;
 		~BandMgr() override;

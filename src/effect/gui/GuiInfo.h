@@ -12,8 +12,7 @@
 #include "lib/reviru/PushButton.h"
 #include "lib/rizi/gui/SetupMgr.h"
 
-class GuiInfo : public GuiPart
-{
+class GuiInfo : public GuiPart {
 public:
 	GuiInfo();
 	~GuiInfo() override;

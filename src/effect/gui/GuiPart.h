@@ -5,8 +5,7 @@
 
 class VortiganGuiInterface;
 
-class GuiPart
-{
+class GuiPart {
 public:
 	GuiPart() = default;
 	virtual ~GuiPart() = default;

@@ -10,16 +10,16 @@
 
 #include <cstdint>
 
-class GuiPicIdentity
-{
+class GuiPicIdentity {
 public:
-	enum { MARK_LEN = 3, BYTES_PER_PIXEL = 4 };
+	enum { MARK_LEN = 3,
+		   BYTES_PER_PIXEL = 4 };
 
 	struct Place {
-		int x;          // leftmost of the three pixels, in picture coordinates
+		int x;  // leftmost of the three pixels, in picture coordinates
 		int y;
-		bool opaque;    // the three pixels are fully opaque in every frame, so a plain blit or a
-		                // knob frame shown alone carries them into the window unchanged
+		bool opaque;  // the three pixels are fully opaque in every frame, so a plain blit or a
+			// knob frame shown alone carries them into the window unchanged
 	};
 
 	// Where the mark of every picture of the series lies; the same for all its frames.

@@ -14,7 +14,7 @@ struct GuiPicRef {
 // single picture (one frame).
 struct GuiPicSeries {
 	char const* name;
-	int first;      // picture index of frame 0
+	int first;  // picture index of frame 0
 	int nbr_frames;
 };
 
@@ -30,26 +30,29 @@ struct GuiSideClickZone {
 
 // One knob row: its film strip, box, automation-mark offset and optional select ring.
 struct GuiPotInfo {
-	char const* base;         // frames are base followed by 00, 01, ...
-	int nbr_frames;           // negative: frames used in reverse order
+	char const* base;  // frames are base followed by 00, 01, ...
+	int nbr_frames;  // negative: frames used in reverse order
 	int box_w;
 	int box_h;
-	int nbr_sel_frames;       // 0: no select ring
-	int tl_off_x;             // top-layer offset, applied negated
+	int nbr_sel_frames;  // 0: no select ring
+	int tl_off_x;  // top-layer offset, applied negated
 	int tl_off_y;
-	char const* sel_base;     // ring frames are sel_base followed by _sel00, _sel01, ...
+	char const* sel_base;  // ring frames are sel_base followed by _sel00, _sel01, ...
 	int sel_w;
 	int sel_h;
-	int sel_off_x;            // ring position relative to the knob
+	int sel_off_x;  // ring position relative to the knob
 	int sel_off_y;
-	int zone_first;           // first entry in GuiPicTable::_zone_arr
+	int zone_first;  // first entry in GuiPicTable::_zone_arr
 	int nbr_zones;
 };
 
-class GuiPicTable
-{
+class GuiPicTable {
 public:
-	enum { NBR_PIC = 1450, NBR_FONT = 1, NBR_SERIES = 61, NBR_POT_TYPE = 26, NBR_ZONE = 71 };
+	enum { NBR_PIC = 1450,
+		   NBR_FONT = 1,
+		   NBR_SERIES = 61,
+		   NBR_POT_TYPE = 26,
+		   NBR_ZONE = 71 };
 
 	static const GuiPicRef _pic_ref_arr[NBR_PIC];
 	static char const* const _font_name_arr[NBR_FONT];

@@ -19,8 +19,7 @@ const double GuiPresets::_morph_time_notch_list[NBR_NOTCHES] = {
 	0, 1.0 / 256, 1.0 / 192, 1.0 / 128, 1.0 / 92, 1.0 / 64, 1.0 / 32, 1.0 / 24, 1.0 / 16, 1.0 / 12,
 	1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 3.0 / 8, 1.0 / 2, 2.0 / 3, 3.0 / 4, 1, 4.0 / 3,
 	3.0 / 2, 2, 3, 4, 6, 8, 12, 16, 24, 32,
-	48, 64, 96, 128, 192, 256
-};
+	48, 64, 96, 128, 192, 256};
 
 namespace {
 
@@ -46,8 +45,8 @@ void GuiPresets::ZomiPresetLoadBankSuccessListener::notify_load_bank_success()
 }
 
 GuiPresets::GuiPresets()
-:	_preset_mgr(NBR_PRESETS)
-,	_time_listener(_morph_time_notch_list, NBR_NOTCHES)
+: _preset_mgr(NBR_PRESETS)
+, _time_listener(_morph_time_notch_list, NBR_NOTCHES)
 {
 }
 

@@ -35,8 +35,7 @@ class TimeUnit;
 
 class VortiganGuiInterface;
 
-class GuiPresets : public GuiPart
-{
+class GuiPresets : public GuiPart {
 public:
 	enum {
 		NBR_PRESETS = 12,
@@ -45,8 +44,7 @@ public:
 	};
 
 	// Flashes the load-success indicator by pressing it, as a user would.
-	class ZomiPresetLoadBankSuccessListener : public rizi::LoadBankSuccessListener
-	{
+	class ZomiPresetLoadBankSuccessListener : public rizi::LoadBankSuccessListener {
 	public:
 		void set_control(reviru::ControlInterface& control) { _control_ptr = &control; }
 		// Nothing without a control (before build).

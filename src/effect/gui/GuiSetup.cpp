@@ -236,8 +236,7 @@ void GuiSetup::setup_pb_load_success(reviru::PushButton& pb)
 	// Two flashes over a blank frame.
 	static char const* const name_arr[] = {
 		"spotmall00", "spotmall00", "spotmall01", "spotmall01", "spotmall00",
-		"spotmall00", "spotmall01", "spotmall01", "spotmall00", "spotmall00"
-	};
+		"spotmall00", "spotmall01", "spotmall01", "spotmall00", "spotmall00"};
 	setup_push_button(pb, name_arr, 10, 86, 41, 1.3);
 	pb.set_custom_checker(_null_checker);
 }

@@ -22,15 +22,16 @@ class PushButton;
 class SideClick;
 class Spin;
 class VuMeterLed;
-}
+}  // namespace reviru
 
 class VortiganCtrl;
 
 // A hit zone of one rectangle in the control's own coordinates, x2 and y2 exclusive.
-class GuiSetupRectChecker : public reviru::BoundingBoxCustomChecker
-{
+class GuiSetupRectChecker : public reviru::BoundingBoxCustomChecker {
 public:
-	explicit GuiSetupRectChecker(const reviru::Rect& zone) : _zone(zone) {}
+	explicit GuiSetupRectChecker(const reviru::Rect& zone)
+	: _zone(zone)
+	{}
 	bool check_point(const reviru::Coord2D& p) override;
 	const reviru::Rect& get_zone() const { return _zone; }
 
@@ -39,28 +40,30 @@ private:
 };
 
 // Only the fader ring of the band volume picture reacts.
-class GuiSetup_BandVolCustomChecker : public GuiSetupRectChecker
-{
+class GuiSetup_BandVolCustomChecker : public GuiSetupRectChecker {
 public:
-	GuiSetup_BandVolCustomChecker() : GuiSetupRectChecker(reviru::Rect(35, 37, 78, 88)) {}
+	GuiSetup_BandVolCustomChecker()
+	: GuiSetupRectChecker(reviru::Rect(35, 37, 78, 88))
+	{}
 };
 
 // The band display ignores clicks in its top rows.
-class GuiSetup_VortiganCtrlCustomChecker : public GuiSetupRectChecker
-{
+class GuiSetup_VortiganCtrlCustomChecker : public GuiSetupRectChecker {
 public:
-	GuiSetup_VortiganCtrlCustomChecker() : GuiSetupRectChecker(reviru::Rect(0, 18, 386, 122)) {}
+	GuiSetup_VortiganCtrlCustomChecker()
+	: GuiSetupRectChecker(reviru::Rect(0, 18, 386, 122))
+	{}
 };
 
 // The slider strip of the wide bias picture.
-class GuiSetup_BiasCustomChecker : public GuiSetupRectChecker
-{
+class GuiSetup_BiasCustomChecker : public GuiSetupRectChecker {
 public:
-	GuiSetup_BiasCustomChecker() : GuiSetupRectChecker(reviru::Rect(4, 0, 34, 17)) {}
+	GuiSetup_BiasCustomChecker()
+	: GuiSetupRectChecker(reviru::Rect(4, 0, 34, 17))
+	{}
 };
 
-class GuiSetup : public rizi::GraphRscMixin
-{
+class GuiSetup : public rizi::GraphRscMixin {
 public:
 	// Rows of _pot_info_arr, named after the controls that use them.
 	enum PotType {
@@ -94,7 +97,8 @@ public:
 		PotType_NBR_ELT
 	};
 
-	enum { NBR_PIC = GuiPicTable::NBR_PIC, NBR_FONT = GuiPicTable::NBR_FONT };
+	enum { NBR_PIC = GuiPicTable::NBR_PIC,
+		   NBR_FONT = GuiPicTable::NBR_FONT };
 
 	// Views of the shared table: picture references in load order (row = picture index), the
 	// font names (row = font index) and the knob rows.

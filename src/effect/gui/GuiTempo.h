@@ -10,8 +10,7 @@
 #include "lib/reviru/Spin.h"
 #include "lib/reviru/TextBox.h"
 
-class GuiTempo : public GuiPart
-{
+class GuiTempo : public GuiPart {
 public:
 	GuiTempo() = default;
 	~GuiTempo() override;

@@ -21,8 +21,7 @@ namespace rizi {
 class HPMainMgr;
 }
 
-class HPGuiMgr : public rizi::HPGuiMgrInterface, public GuiPart, public reviru::MessageHandlerInterface
-{
+class HPGuiMgr : public rizi::HPGuiMgrInterface, public GuiPart, public reviru::MessageHandlerInterface {
 public:
 	enum { NBR_PARAM = 7 };
 

@@ -8,8 +8,7 @@ namespace rizi {
 class MasterMgr;
 }
 
-class ListenerDeselect : public reviru::DefaultEventListener
-{
+class ListenerDeselect : public reviru::DefaultEventListener {
 public:
 	ListenerDeselect() = default;
 	ListenerDeselect(const ListenerDeselect&) = delete;

@@ -7,8 +7,7 @@
 
 class VortiganCtrl;
 
-class ListenerFftDisplay : public rizi::HPListenerBase
-{
+class ListenerFftDisplay : public rizi::HPListenerBase {
 public:
 	enum FftType {
 		FftType_INVALID = -1,

@@ -6,8 +6,7 @@
 
 class VortiganDsp;
 
-class ListenerOversample : public reviru::MenuListenerInterface
-{
+class ListenerOversample : public reviru::MenuListenerInterface {
 public:
 	ListenerOversample() = default;
 

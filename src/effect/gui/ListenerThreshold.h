@@ -6,8 +6,7 @@
 
 class LevelDetector;
 
-class ListenerThreshold : public reviru::DefaultEventListener
-{
+class ListenerThreshold : public reviru::DefaultEventListener {
 public:
 	ListenerThreshold() = default;
 	ListenerThreshold(const ListenerThreshold&) = delete;

@@ -21,8 +21,7 @@ double level_to_db(float level);
 
 }  // namespace vu_meter
 
-class ListenerVuMeter : public reviru::DefaultEventListener
-{
+class ListenerVuMeter : public reviru::DefaultEventListener {
 public:
 	ListenerVuMeter() = default;
 	ListenerVuMeter(const ListenerVuMeter&) = delete;
@@ -44,8 +43,7 @@ private:
 	float _step = 1.0f / 120;
 };
 
-class ListenerVuDyn : public reviru::DefaultEventListener
-{
+class ListenerVuDyn : public reviru::DefaultEventListener {
 public:
 	ListenerVuDyn() = default;
 	ListenerVuDyn(const ListenerVuDyn&) = delete;
@@ -66,8 +64,7 @@ private:
 	float _step = 1.0f / 120;
 };
 
-class ListenerVuLim : public reviru::DefaultEventListener
-{
+class ListenerVuLim : public reviru::DefaultEventListener {
 public:
 	ListenerVuLim() = default;
 	ListenerVuLim(const ListenerVuLim&) = delete;

@@ -13,8 +13,7 @@ namespace rizi {
 class MetaPLoaderReqInterface;
 }
 
-class MetaPScanListener : public reviru::DefaultEventListener, public reviru::MenuListenerInterface
-{
+class MetaPScanListener : public reviru::DefaultEventListener, public reviru::MenuListenerInterface {
 public:
 	MetaPScanListener() = default;
 	MetaPScanListener(const MetaPScanListener&) = delete;

@@ -28,10 +28,11 @@ class ListenerBase;
 }
 
 // The gesture bookkeeping shared by the band and the split managers.
-class RcMgrGesture
-{
+class RcMgrGesture {
 public:
-	RcMgrGesture() : _thread_id(std::this_thread::get_id()) {}
+	RcMgrGesture()
+	: _thread_id(std::this_thread::get_id())
+	{}
 
 	// The thread that drives the editor: the one that made or initialised the manager.
 	void bind_thread() { _thread_id = std::this_thread::get_id(); }
@@ -53,10 +54,10 @@ private:
 	std::thread::id _thread_id;
 };
 
-class RcMgr : public reviru::MiscMgrInterface
-{
+class RcMgr : public reviru::MiscMgrInterface {
 public:
-	enum { NBR_LINKED = 3, NBR_BANDS = 4 };
+	enum { NBR_LINKED = 3,
+		   NBR_BANDS = 4 };
 
 	RcMgr() = default;
 	RcMgr(const RcMgr&) = delete;

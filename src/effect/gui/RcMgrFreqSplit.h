@@ -7,10 +7,11 @@
 
 #include "effect/gui/RcMgr.h"
 
-class RcMgrFreqSplit : public reviru::MiscMgrInterface
-{
+class RcMgrFreqSplit : public reviru::MiscMgrInterface {
 public:
-	enum { FIRST_SPLIT_PARAM = 13, NBR_SPLITS = 3, NBR_LINKED = 2 };
+	enum { FIRST_SPLIT_PARAM = 13,
+		   NBR_SPLITS = 3,
+		   NBR_LINKED = 2 };
 
 	RcMgrFreqSplit() = default;
 	RcMgrFreqSplit(const RcMgrFreqSplit&) = delete;

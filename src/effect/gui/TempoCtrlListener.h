@@ -10,8 +10,7 @@ namespace reviru {
 class TextBox;
 }
 
-class TempoCtrlListener : public rizi::ListenerBase, public GuiPart
-{
+class TempoCtrlListener : public rizi::ListenerBase, public GuiPart {
 public:
 	TempoCtrlListener() = default;
 

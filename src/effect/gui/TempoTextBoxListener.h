@@ -11,8 +11,7 @@ namespace reviru {
 class ControlInterface;
 }
 
-class TempoTextBoxListener : public reviru::DefaultEventListener, public GuiPart
-{
+class TempoTextBoxListener : public reviru::DefaultEventListener, public GuiPart {
 public:
 	TempoTextBoxListener() = default;
 

@@ -29,10 +29,12 @@ namespace reviru {
 class AlphaPicData24;
 }
 
-class VortiganCtrl : public reviru::ControlInterface
-{
+class VortiganCtrl : public reviru::ControlInterface {
 public:
-	enum { NBR_BANDS = 4, NBR_SPLITS = 3, FFT_LEN = 4096, SPECTRUM_LEN = FFT_LEN / 2 + 1 };
+	enum { NBR_BANDS = 4,
+		   NBR_SPLITS = 3,
+		   FFT_LEN = 4096,
+		   SPECTRUM_LEN = FFT_LEN / 2 + 1 };
 
 	// The twelve kinds of band control, in the order of the listener table.
 	enum BandKind {
@@ -70,8 +72,7 @@ public:
 	};
 
 	// Marks the display's stale parts when a bound control changes; the value passes on as is.
-	class GenericListener : public reviru::DefaultEventListener
-	{
+	class GenericListener : public reviru::DefaultEventListener {
 	public:
 		void set_parent(VortiganCtrl& parent) { _parent_ptr = &parent; }
 		void set_freq_control_flag(bool flag) { _split_flag = flag; }
@@ -193,10 +194,11 @@ protected:
 	void do_highlight(int index, bool on) override;
 
 private:
-	enum { MAX_GATE_LEN = 160, SHAPE_LEN = 16, NBR_LISTENERS = NBR_SPLITS + BandKind_NBR_ELT * NBR_BANDS };
+	enum { MAX_GATE_LEN = 160,
+		   SHAPE_LEN = 16,
+		   NBR_LISTENERS = NBR_SPLITS + BandKind_NBR_ELT * NBR_BANDS };
 
-	class BandState
-	{
+	class BandState {
 	public:
 		std::atomic<bool> redraw_flag{true};
 		std::atomic<bool> gate_flag{true};

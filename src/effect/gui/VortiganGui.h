@@ -53,8 +53,7 @@ class TimeUnit;
 
 class VortiganDsp;
 
-class VortiganGui : public VortiganGuiInterface
-{
+class VortiganGui : public VortiganGuiInterface {
 public:
 	// The editor's shared timer period, seconds.
 	static constexpr double TIMER_PERIOD = 1.0 / 30;
@@ -144,10 +143,11 @@ public:
 
 private:
 	// A client of the shared timer: every tick shows what other threads reported.
-	class PendingParamClient : public reviru::MessageHandlerInterface
-	{
+	class PendingParamClient : public reviru::MessageHandlerInterface {
 	public:
-		explicit PendingParamClient(VortiganGui& gui) : _gui(gui) {}
+		explicit PendingParamClient(VortiganGui& gui)
+		: _gui(gui)
+		{}
 		int send_message(reviru::MessageInterface& msg) override;
 
 	private:

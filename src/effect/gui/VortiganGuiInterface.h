@@ -12,20 +12,19 @@ namespace reviru {
 class CtrlGroupItem;
 class MenuList;
 class TimerMultiClient;
-}
+}  // namespace reviru
 
 namespace rizi {
 class HPGuiCmd;
 class MetaControlList;
 class NumParamMgrInterface;
 class NumValListenerInterface;
-}
+}  // namespace rizi
 
 class GuiSetup;
 class HPGuiMgr;
 
-class VortiganGuiInterface : public rizi::GuiInterface, public rizi::GuiSetupInterface
-{
+class VortiganGuiInterface : public rizi::GuiInterface, public rizi::GuiSetupInterface {
 public:
 	~VortiganGuiInterface() override = default;
 

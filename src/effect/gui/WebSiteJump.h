@@ -7,8 +7,7 @@
 
 #include <string>
 
-class WebSiteJump : public rizi::WebSiteJumpInterface
-{
+class WebSiteJump : public rizi::WebSiteJumpInterface {
 public:
 	static const char SITE_0[];
 	static const long PRODUCT_ID = 142;

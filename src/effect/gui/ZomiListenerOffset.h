@@ -9,8 +9,7 @@
 class ZomiListenerOffsetMenu : public rizi::CordovanMenuItemListener {};
 
 class ZomiListenerOffset
-:	public rizi::CordovanHPMenu<ZomiListenerOffsetMenu, rizi::ZomiKbdOffset::NBR_ENTRIES>
-{
+: public rizi::CordovanHPMenu<ZomiListenerOffsetMenu, rizi::ZomiKbdOffset::NBR_ENTRIES> {
 protected:
 	const char* get_list_label() const override { return "Cordovan Mapping"; }
 	// "All octaves" (-2), "No MIDI control" (-1), "Octave 1" (0) .. "Octave 10" (9).

@@ -280,7 +280,8 @@ bool BundleHost::load(const std::string& bundle_path)
 	}
 	CFStringRef path_str = CFStringCreateWithCString(nullptr, bundle_path.c_str(), kCFStringEncodingUTF8);
 	CFURLRef url = (path_str != nullptr)
-	             ? CFURLCreateWithFileSystemPath(nullptr, path_str, kCFURLPOSIXPathStyle, true) : nullptr;
+	                   ? CFURLCreateWithFileSystemPath(nullptr, path_str, kCFURLPOSIXPathStyle, true)
+	                   : nullptr;
 	if (path_str != nullptr) {
 		CFRelease(path_str);
 	}
@@ -547,7 +548,7 @@ void BundleHost::NodeRemoved(IProcess2& process, IMidiNode& node)
 {
 	std::lock_guard<std::mutex> lock(_node_mutex);
 	auto range = _node_map.equal_range(&process);
-	for (auto it = range.first; it != range.second; ) {
+	for (auto it = range.first; it != range.second;) {
 		it = (it->second == &node) ? _node_map.erase(it) : std::next(it);
 	}
 }

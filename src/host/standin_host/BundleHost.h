@@ -47,10 +47,12 @@ struct HostEffectType {
 
 // What the plug-in did to a control, in order.
 struct HostControlEvent {
-	enum Kind { TOUCH, RELEASE, VALUE };
+	enum Kind { TOUCH,
+		        RELEASE,
+		        VALUE };
 	Kind _kind;
 	int _control;
-	int32_t _value;   // VALUE only
+	int32_t _value;  // VALUE only
 };
 
 // A state chunk as the host keeps it: header and payload.
@@ -70,7 +72,7 @@ public:
 	int32_t get_payload_size() const;
 
 private:
-	std::vector<uint64_t> _mem;   // 8-byte aligned
+	std::vector<uint64_t> _mem;  // 8-byte aligned
 	int32_t _size = 0;
 };
 
@@ -134,7 +136,10 @@ public:
 private:
 	friend class BundleHost;
 	HostInstance(BundleHost& host, IProcess2* process, int type_index)
-	: _host(host), _process(process), _type_index(type_index) {}
+	: _host(host)
+	, _process(process)
+	, _type_index(type_index)
+	{}
 
 	BundleHost& _host;
 	IProcess2* _process;
@@ -222,7 +227,7 @@ private:
 	int count_nodes(IProcess2& process) const;
 
 	std::string _error;
-	void* _bundle_ref = nullptr;   // the loaded bundle (a CFBundleRef)
+	void* _bundle_ref = nullptr;  // the loaded bundle (a CFBundleRef)
 	CProcessGroupInterface* _group = nullptr;
 	std::vector<std::unique_ptr<HostInstance>> _instance_arr;
 	std::atomic<double> _clock{1000.0};
@@ -233,7 +238,7 @@ private:
 	std::atomic<bool> _midi_flag{true};
 	mutable std::mutex _log_mutex;
 	std::vector<LogEntry> _log;
-	mutable std::mutex _node_mutex;   // delivery holds it: a removed node is never called again
+	mutable std::mutex _node_mutex;  // delivery holds it: a removed node is never called again
 	std::multimap<IProcess2*, IMidiNode*> _node_map;
 };
 

@@ -25,7 +25,11 @@ thread_local bool t_audio_flag = false;
 
 class AudioScope {
 public:
-	AudioScope() : _old(t_audio_flag) { t_audio_flag = true; }
+	AudioScope()
+	: _old(t_audio_flag)
+	{
+		t_audio_flag = true;
+	}
 	~AudioScope() { t_audio_flag = _old; }
 private:
 	bool _old;
@@ -67,7 +71,11 @@ void HostDsp::set_program(const rizi::ProgramSlot& prog, int priority)
 	_host.set_program_pi_and_host(prog, priority, false, true);
 }
 void HostDsp::update_bank(const rizi::BankManager& bank) { _host.publish_bank(bank); }
-int HostDsp::do_start_bkg_thread() { _host.start_bkg(); return 0; }
+int HostDsp::do_start_bkg_thread()
+{
+	_host.start_bkg();
+	return 0;
+}
 void HostDsp::do_stop_bkg_thread() { _host.stop_bkg(); }
 std::string HostDsp::do_get_plugin_dir() { return _host.get_plugin_dir(); }
 
@@ -257,19 +265,19 @@ void TestHost::dispatch_midi(const HostMidiEvent& evt)
 	case HostMidiEvent::NOTE_ON:
 		rcv_ptr->send_midi_note_on(evt.chn, evt.data1, float(evt.data1), 0.0f, evt.fval, false);
 		break;
-	case HostMidiEvent::NOTE_OFF:    rcv_ptr->send_midi_note_off(evt.chn, evt.data1, evt.fval); break;
-	case HostMidiEvent::CC:          rcv_ptr->send_midi_cc(evt.chn, evt.data1, int(evt.data2)); break;
+	case HostMidiEvent::NOTE_OFF: rcv_ptr->send_midi_note_off(evt.chn, evt.data1, evt.fval); break;
+	case HostMidiEvent::CC: rcv_ptr->send_midi_cc(evt.chn, evt.data1, int(evt.data2)); break;
 	case HostMidiEvent::PROG_CHANGE: rcv_ptr->send_midi_program_change(evt.chn, evt.data2); break;
-	case HostMidiEvent::PITCH_BEND:  rcv_ptr->send_midi_pitch_bend(evt.chn, evt.fval); break;
-	case HostMidiEvent::RPN:         rcv_ptr->send_midi_rpn(evt.chn, evt.data1, evt.data2); break;
-	case HostMidiEvent::NRPN:        rcv_ptr->send_midi_nrpn(evt.chn, evt.data1, evt.data2); break;
+	case HostMidiEvent::PITCH_BEND: rcv_ptr->send_midi_pitch_bend(evt.chn, evt.fval); break;
+	case HostMidiEvent::RPN: rcv_ptr->send_midi_rpn(evt.chn, evt.data1, evt.data2); break;
+	case HostMidiEvent::NRPN: rcv_ptr->send_midi_nrpn(evt.chn, evt.data1, evt.data2); break;
 	}
 }
 
 void TestHost::idle()
 {
 	// Touched host controls whose parameter became free are released.
-	for (auto it = _touched_set.begin(); it != _touched_set.end(); ) {
+	for (auto it = _touched_set.begin(); it != _touched_set.end();) {
 		if (is_param_free(*it, 1)) {
 			_host_write_list.push_back(HostWrite{HostWrite::RELEASE, *it, 0.0f, 1});
 			it = _touched_set.erase(it);

@@ -40,13 +40,15 @@ class MidiInBytesComp;
 class DspInterface;
 class GuiInterface;
 class MidiMgr;
-}
+}  // namespace rizi
 
 namespace rizihost {
 
 // One write that reached a host control.
 struct HostWrite {
-	enum Kind { VALUE, TOUCH, RELEASE };
+	enum Kind { VALUE,
+		        TOUCH,
+		        RELEASE };
 	Kind kind;
 	int index;
 	float val;
@@ -55,7 +57,13 @@ struct HostWrite {
 
 // A MIDI event as the host hands it over, with its sample offset in the next block.
 struct HostMidiEvent {
-	enum Type { NOTE_ON, NOTE_OFF, CC, PROG_CHANGE, PITCH_BEND, RPN, NRPN };
+	enum Type { NOTE_ON,
+		        NOTE_OFF,
+		        CC,
+		        PROG_CHANGE,
+		        PITCH_BEND,
+		        RPN,
+		        NRPN };
 	Type type = CC;
 	long offset = 0;
 	int chn = 0;
@@ -68,7 +76,9 @@ class TestHost;
 
 class HostDsp : public rizi::HostDspInterface {
 public:
-	explicit HostDsp(TestHost& host) : _host(host) {}
+	explicit HostDsp(TestHost& host)
+	: _host(host)
+	{}
 	int init() override { return 0; }
 	double get_property(const char* key) const override;
 	void get_time_info(rizi::TimeInfo& info) const override;
@@ -97,7 +107,9 @@ private:
 
 class HostGui : public rizi::HostGuiInterface {
 public:
-	explicit HostGui(TestHost& host) : _host(host) {}
+	explicit HostGui(TestHost& host)
+	: _host(host)
+	{}
 	void init() override {}
 	double get_property(const char*) const override { return 0; }
 	std::string get_string_property(const char* key) const override;
@@ -155,7 +167,11 @@ public:
 	void idle();
 	void set_tempo(float bpm) { _host_tempo = bpm; }
 	// Channels of the host's input and output connections (1 or 2; 2 by default).
-	void set_nbr_chn(int nbr_in, int nbr_out) { _nbr_chn_in = nbr_in; _nbr_chn_out = nbr_out; }
+	void set_nbr_chn(int nbr_in, int nbr_out)
+	{
+		_nbr_chn_in = nbr_in;
+		_nbr_chn_out = nbr_out;
+	}
 	int get_nbr_chn_in() const { return _nbr_chn_in; }
 	int get_nbr_chn_out() const { return _nbr_chn_out; }
 

@@ -22,11 +22,15 @@ public:
 	typedef const T& const_reference;
 	typedef std::size_t size_type;
 	typedef std::ptrdiff_t difference_type;
-	template <class U> struct rebind { typedef AllocAlign<U, ALIGN> other; };
+	template <class U>
+	struct rebind {
+		typedef AllocAlign<U, ALIGN> other;
+	};
 
 	AllocAlign() noexcept = default;
 	template <class U>
-	AllocAlign(const AllocAlign<U, ALIGN>&) noexcept {}
+	AllocAlign(const AllocAlign<U, ALIGN>&) noexcept
+	{}
 
 	T* allocate(size_type n, const void* = nullptr)
 	{
@@ -57,9 +61,15 @@ public:
 	}
 
 	template <class U>
-	bool operator==(const AllocAlign<U, ALIGN>&) const noexcept { return true; }
+	bool operator==(const AllocAlign<U, ALIGN>&) const noexcept
+	{
+		return true;
+	}
 	template <class U>
-	bool operator!=(const AllocAlign<U, ALIGN>&) const noexcept { return false; }
+	bool operator!=(const AllocAlign<U, ALIGN>&) const noexcept
+	{
+		return false;
+	}
 };
 
 }  // namespace basic

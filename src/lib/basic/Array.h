@@ -14,8 +14,16 @@ public:
 	typedef T Element;
 	enum { LENGTH = N };
 
-	T& operator[](long pos) { assert(pos >= 0 && pos < N); return _data[pos]; }
-	const T& operator[](long pos) const { assert(pos >= 0 && pos < N); return _data[pos]; }
+	T& operator[](long pos)
+	{
+		assert(pos >= 0 && pos < N);
+		return _data[pos];
+	}
+	const T& operator[](long pos) const
+	{
+		assert(pos >= 0 && pos < N);
+		return _data[pos];
+	}
 	static long size() { return N; }
 	T* data() { return _data; }
 	const T* data() const { return _data; }

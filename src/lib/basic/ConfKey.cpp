@@ -112,8 +112,8 @@ ConfKeyContentInterface* ConfKeyContentString::do_clone() const
 // ---- ConfKeyContentMulti ---------------------------------------------------
 
 ConfKeyContentMulti::ConfKeyContentMulti(const ConfKeyContentMulti& other)
-:	ConfKeyContentInterface(other)
-,	_list(clone_list(other._list))
+: ConfKeyContentInterface(other)
+, _list(clone_list(other._list))
 {
 }
 
@@ -195,7 +195,7 @@ ConfKeyContentInterface* ConfKeyContentMulti::do_clone() const
 const char ConfKeyInterface::_keypath_delimiter_list_0[] = "/\\";
 
 ConfKeyInterface::ConfKeyInterface(const std::string& name)
-:	_name(name)
+: _name(name)
 {
 	check_name_throw();
 }
@@ -267,31 +267,31 @@ std::ostream& operator<<(std::ostream& os, const ConfKeyInterface& key)
 // ---- ConfKeyData -----------------------------------------------------------
 
 ConfKeyData::ConfKeyData()
-:	_content(new ConfKeyContentString)
+: _content(new ConfKeyContentString)
 {
 }
 
 ConfKeyData::ConfKeyData(const std::string& name)
-:	ConfKeyInterface(name)
-,	_content(new ConfKeyContentString)
+: ConfKeyInterface(name)
+, _content(new ConfKeyContentString)
 {
 }
 
 ConfKeyData::ConfKeyData(const std::string& name, const std::string& text)
-:	ConfKeyInterface(name)
-,	_content(new ConfKeyContentString(text))
+: ConfKeyInterface(name)
+, _content(new ConfKeyContentString(text))
 {
 }
 
 ConfKeyData::ConfKeyData(const std::string& name, const ConfKeyContentInterface& value)
-:	ConfKeyInterface(name)
-,	_content(value.clone())
+: ConfKeyInterface(name)
+, _content(value.clone())
 {
 }
 
 ConfKeyData::ConfKeyData(const ConfKeyData& other)
-:	ConfKeyInterface(other)
-,	_content(other._content->clone())
+: ConfKeyInterface(other)
+, _content(other._content->clone())
 {
 }
 
@@ -341,13 +341,13 @@ int ConfKeyData::do_cki_write_to_string(std::string& text, Context& ctx) const
 // ---- ConfKeyMulti ----------------------------------------------------------
 
 ConfKeyMulti::ConfKeyMulti(const std::string& name)
-:	ConfKeyInterface(name)
+: ConfKeyInterface(name)
 {
 }
 
 ConfKeyMulti::ConfKeyMulti(const ConfKeyMulti& other)
-:	ConfKeyInterface(other)
-,	_list(clone_list(other._list))
+: ConfKeyInterface(other)
+, _list(clone_list(other._list))
 {
 }
 

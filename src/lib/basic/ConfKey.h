@@ -50,7 +50,9 @@ protected:
 class ConfKeyContentString : public ConfKeyContentInterface {
 public:
 	ConfKeyContentString() = default;
-	explicit ConfKeyContentString(const std::string& text) : _text(text) {}
+	explicit ConfKeyContentString(const std::string& text)
+	: _text(text)
+	{}
 	ConfKeyContentString(const ConfKeyContentString& other) = default;
 	ConfKeyContentString& operator=(const ConfKeyContentString& other) = default;
 

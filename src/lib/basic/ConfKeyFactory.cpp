@@ -11,7 +11,11 @@ namespace {
 // Keeps the reader's nesting depth for the duration of one section or list.
 class DepthGuard {
 public:
-	explicit DepthGuard(int32_t& depth) : _depth(depth) { ++_depth; }
+	explicit DepthGuard(int32_t& depth)
+	: _depth(depth)
+	{
+		++_depth;
+	}
 	~DepthGuard() { --_depth; }
 	DepthGuard(const DepthGuard&) = delete;
 	DepthGuard& operator=(const DepthGuard&) = delete;

@@ -32,8 +32,16 @@ public:
 	}
 	long size() const { return _len; }
 	long get_size() const { return _len; }
-	T& operator[](long pos) { assert(pos >= 0 && pos < _len); return _data[pos]; }
-	const T& operator[](long pos) const { assert(pos >= 0 && pos < _len); return _data[pos]; }
+	T& operator[](long pos)
+	{
+		assert(pos >= 0 && pos < _len);
+		return _data[pos];
+	}
+	const T& operator[](long pos) const
+	{
+		assert(pos >= 0 && pos < _len);
+		return _data[pos];
+	}
 	T* data() { return _data; }
 	const T* data() const { return _data; }
 

@@ -26,7 +26,7 @@ void IffChunk::set_size(long size)
 uint32_t IffChunk::get_size() const
 {
 	return (uint32_t(_size[0]) << 24) | (uint32_t(_size[1]) << 16) | (uint32_t(_size[2]) << 8)
-	     | uint32_t(_size[3]);
+	       | uint32_t(_size[3]);
 }
 
 long IffChunk::compute_aligned_size(int align) const

@@ -85,12 +85,13 @@ public:
 	}
 
 private:
-	enum { INDEX_MASK = 3, NEW_FLAG = 4 };
+	enum { INDEX_MASK = 3,
+		   NEW_FLAG = 4 };
 
-	T _slot[3]{};                  // value-initialised: the offered default is defined
-	int _write_index = 1;          // writer only
-	int _read_index = 2;           // reader only
-	std::atomic<int> _middle;      // slot index between them, NEW_FLAG when not read yet
+	T _slot[3]{};  // value-initialised: the offered default is defined
+	int _write_index = 1;  // writer only
+	int _read_index = 2;  // reader only
+	std::atomic<int> _middle;  // slot index between them, NEW_FLAG when not read yet
 };
 
 }  // namespace basic

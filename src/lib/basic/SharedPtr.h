@@ -15,13 +15,19 @@ namespace basic {
 
 template <class T>
 class SharedPtr {
-	template <class U> friend class SharedPtr;
+	template <class U>
+	friend class SharedPtr;
 public:
 	typedef T ObjType;
 
-	SharedPtr() : _obj_ptr(nullptr), _count_ptr(new int(1)) {}
+	SharedPtr()
+	: _obj_ptr(nullptr)
+	, _count_ptr(new int(1))
+	{}
 	// Takes ownership of a new object (may be null).
-	explicit SharedPtr(T* ptr) : _obj_ptr(ptr), _count_ptr(nullptr)
+	explicit SharedPtr(T* ptr)
+	: _obj_ptr(ptr)
+	, _count_ptr(nullptr)
 	{
 		try {
 			_count_ptr = new int(1);
@@ -30,13 +36,17 @@ public:
 			throw;
 		}
 	}
-	SharedPtr(const SharedPtr& other) : _obj_ptr(other._obj_ptr), _count_ptr(other._count_ptr)
+	SharedPtr(const SharedPtr& other)
+	: _obj_ptr(other._obj_ptr)
+	, _count_ptr(other._count_ptr)
 	{
 		++*_count_ptr;
 	}
 	// From a shared pointer to a derived class.
 	template <class U>
-	SharedPtr(const SharedPtr<U>& other) : _obj_ptr(other._obj_ptr), _count_ptr(other._count_ptr)
+	SharedPtr(const SharedPtr<U>& other)
+	: _obj_ptr(other._obj_ptr)
+	, _count_ptr(other._count_ptr)
 	{
 		++*_count_ptr;
 	}

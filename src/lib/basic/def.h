@@ -10,6 +10,6 @@ constexpr double LOG2_10 = 3.3219280948873626;
 
 // Decibels and the natural log of a gain: gain = exp(db * DB_TO_LN), db = ln(gain) * LN_TO_DB.
 constexpr double DB_TO_LN = 0.11512925464970229;  // ln(10) / 20
-constexpr double LN_TO_DB = 8.685889638065035;    // 20 / ln(10)
+constexpr double LN_TO_DB = 8.685889638065035;  // 20 / ln(10)
 
 }  // namespace basic

@@ -165,8 +165,7 @@ char* print_float(char* dst, double v, long len)
 void decode_compile_date(int& year, int& month, int& day, const char* date)
 {
 	static const char* const month_names[12] = {
-		"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"
-	};
+		"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 	month = -1;
 	for (int m = 0; m < 12 && month < 0; ++m) {
 		if (search_str_ci(month_names[m], date) == 0) {

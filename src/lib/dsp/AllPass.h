@@ -7,8 +7,7 @@
 namespace dsp {
 
 // First-order all-pass H(z) = (c + z⁻¹)/(1 + c·z⁻¹); a one-sample delay with c = 0.
-class AllPassZ1p
-{
+class AllPassZ1p {
 public:
 	float c = 0.0f;
 	float mem_x = 0.0f;
@@ -66,8 +65,7 @@ private:
 
 // Second-order all-pass H(z) = (a2 + a1·z⁻¹ + z⁻²)/(1 + a1·z⁻¹ + a2·z⁻²);
 // a two-sample delay with the default coefficients.
-class AllPassZ2p
-{
+class AllPassZ2p {
 public:
 	float a1 = 0.0f;
 	float a2 = 0.0f;
@@ -159,8 +157,7 @@ private:
 };
 
 // First-order all-pass designed from (1 − s)/(1 + s): the phase passes −90° at freq.
-class AllPassS1p : public AllPassZ1p
-{
+class AllPassS1p : public AllPassZ1p {
 public:
 	float sample_freq = 44100.0f;
 	float freq = 1000.0f;
@@ -171,8 +168,7 @@ public:
 
 // Second-order all-pass designed from (1 − d·s + s²)/(1 + d·s + s²): the phase
 // passes −180° at freq; d is the reciprocal of the pole quality factor.
-class AllPassS2p : public AllPassZ2p
-{
+class AllPassS2p : public AllPassZ2p {
 public:
 	float sample_freq = 44100.0f;
 	float freq = 1000.0f;

@@ -11,8 +11,7 @@
 
 namespace dsp {
 
-class AllPass1pLanes
-{
+class AllPass1pLanes {
 public:
 	typedef simd::F4 F4;
 
@@ -74,8 +73,7 @@ public:
 	F4 my;
 };
 
-class AllPass2pLanes
-{
+class AllPass2pLanes {
 public:
 	typedef simd::F4 F4;
 

@@ -443,8 +443,7 @@ void BasicMixing::mult_ip_1_2(float* d1, float* d2, const float* s, int32_t n)
 
 void BasicMixing::mult_ip_2_2(float* d1, float* d2, const float* s1, const float* s2, int32_t n)
 {
-	for (int32_t k = 0; k < n; ++k)
-	{
+	for (int32_t k = 0; k < n; ++k) {
 		d1[k] = d1[k] * s1[k];
 		d2[k] = d2[k] * s2[k];
 	}

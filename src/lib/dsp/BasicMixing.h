@@ -12,8 +12,7 @@
 
 namespace dsp {
 
-class BasicMixing
-{
+class BasicMixing {
 public:
 	BasicMixing() = delete;
 

@@ -14,8 +14,7 @@ namespace dsp {
 // recent value, slot [1 − phase] the one before. Callers may run
 // process_sample inside their own loops; the block routines give the same
 // outputs as process_sample on each sample in order.
-class Biquad
-{
+class Biquad {
 public:
 	float b0 = 1.0f;
 	float b1 = 0.0f;
@@ -101,24 +100,20 @@ public:
 
 private:
 	// What happens to the recursion's output before it is stored and written.
-	struct Plain
-	{
+	struct Plain {
 		inline float shape(float y) { return y; }
 		inline void write(float& d, float y) { d = y; }
 	};
-	struct Mix
-	{
+	struct Mix {
 		inline float shape(float y) { return y; }
 		inline void write(float& d, float y) { d += y; }
 	};
-	struct Clip
-	{
+	struct Clip {
 		float k;
 		inline float shape(float y) { return y * (1.0f + y * y * k); }
 		inline void write(float& d, float y) { d = y; }
 	};
-	struct Limit
-	{
+	struct Limit {
 		float e;
 		float atk;
 		float rls;
@@ -170,8 +165,7 @@ private:
 // (B0 + B1·s + B2·s²)/(A0 + A1·s + A2·s²) normalised to 1 rad/s, mapped by the
 // prewarped bilinear transform so that 1 rad/s lands on freq. Construction
 // does not design: the filter passes its input until transform_s_to_z.
-class BiquadS : public Biquad
-{
+class BiquadS : public Biquad {
 public:
 	float B0 = 1.0f;
 	float B1 = 2.0f;

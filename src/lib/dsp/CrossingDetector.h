@@ -5,8 +5,7 @@ namespace dsp {
 // Tells, sample by sample, when a signal crosses a level in a chosen direction.
 // A sample exactly on the level counts as a crossing both when the level is
 // reached and when it is left.
-class CrossingDetector
-{
+class CrossingDetector {
 public:
 	CrossingDetector() = default;
 	virtual ~CrossingDetector() = default;

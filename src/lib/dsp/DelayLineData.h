@@ -13,16 +13,15 @@ namespace dsp {
 // sizing then neither keeps nor clears any sample, so memory reserved for a
 // higher rate is never touched (nor faulted in) before that rate is used.
 template <class T>
-struct UnclearedAllocator : std::allocator<T>
-{
+struct UnclearedAllocator : std::allocator<T> {
 	template <class U>
-	struct rebind
-	{
+	struct rebind {
 		typedef UnclearedAllocator<U> other;
 	};
 	UnclearedAllocator() = default;
 	template <class U>
-	UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+	UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
+	{}
 	template <class U>
 	void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
 	{
@@ -39,11 +38,12 @@ struct UnclearedAllocator : std::allocator<T>
 // before and after it for interpolating readers. The owner sets the rate, the
 // maximum delay, the margins and the extra length directly, then sizes it;
 // reading and writing are the owner's.
-template <class T, class A = std::allocator<T> >
-class DelayLineData
-{
+template <class T, class A = std::allocator<T>>
+class DelayLineData {
 public:
-	explicit DelayLineData(const A& alloc = A()) : buffer(alloc) {}
+	explicit DelayLineData(const A& alloc = A())
+	: buffer(alloc)
+	{}
 
 	std::vector<T, A> buffer;
 	T* data = nullptr;  // start of the ring, after the margin before
@@ -72,7 +72,7 @@ public:
 		const size_t total = size_t(ring) + size_t(margin_before) + size_t(margin_after);
 		if (buffer.size() != total) {
 			data = nullptr;
-			if (std::is_same<A, UnclearedAllocator<T> >::value) {
+			if (std::is_same<A, UnclearedAllocator<T>>::value) {
 				buffer.clear();
 				buffer.resize(total);
 			} else {

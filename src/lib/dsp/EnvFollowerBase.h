@@ -9,11 +9,10 @@ namespace dsp {
 
 // Peak follower on |x| with separate attack and release coefficients. The
 // owner (or a derived class) writes the coefficients directly.
-class EnvFollowerBase
-{
+class EnvFollowerBase {
 public:
 	float envelope = 0.0f;
-	float attack_coef = 0.125f;   // share of the distance covered per sample while |x| is above
+	float attack_coef = 0.125f;  // share of the distance covered per sample while |x| is above
 	float release_coef = 0.125f;  // the same while |x| is at or below the envelope
 
 	// One follower step on sample x; returns the new envelope.
@@ -61,8 +60,7 @@ public:
 };
 
 // The peak follower with its coefficients set from attack and release times.
-class EnvFollowerPeakAR : public EnvFollowerBase
-{
+class EnvFollowerPeakAR : public EnvFollowerBase {
 public:
 	EnvFollowerPeakAR() { update_param(); }
 	virtual ~EnvFollowerPeakAR() = default;

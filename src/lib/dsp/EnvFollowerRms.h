@@ -10,8 +10,7 @@ namespace dsp {
 // Mean-square follower on x² with attack, hold and release: after a rise the
 // envelope stays put for the hold length before the release starts, and
 // each new rise restarts the hold.
-class EnvFollowerRms
-{
+class EnvFollowerRms {
 public:
 	EnvFollowerRms();
 

@@ -9,8 +9,7 @@ namespace dsp {
 // coefficient every sample. The base lies a tolerance beyond the target, so
 // the output reaches the target exactly when the offset has fallen to the
 // tolerance.
-class EnvRCSection
-{
+class EnvRCSection {
 public:
 	static constexpr int32_t NEVER = 2147483647;
 

@@ -13,8 +13,7 @@ namespace dsp {
 // scaling. Twiddles come from a cosine table up to level 12 and from one
 // rotating oscillator per longer pass. One object serves one thread at a time.
 template <class T>
-class FFTReal
-{
+class FFTReal {
 public:
 	explicit FFTReal(long length);
 	virtual ~FFTReal() = default;
@@ -36,15 +35,16 @@ public:
 	basic::DynArray<OscSinCosEulerBase> trigo_osc;
 
 private:
-	enum
-	{
+	enum {
 		TRIGO_BD_LIMIT = 12
 	};
 	static long get_trigo_level_index(long level) { return (1L << (level - 1)) - 4; }
 };
 
 template <class T>
-FFTReal<T>::FFTReal(long length_) : length(length_), nbr_bits(0)
+FFTReal<T>::FFTReal(long length_)
+: length(length_)
+, nbr_bits(0)
 {
 	while ((1L << nbr_bits) < length) {
 		++nbr_bits;

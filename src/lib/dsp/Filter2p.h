@@ -5,11 +5,9 @@
 namespace dsp {
 
 // Two-pole low-pass, high-pass, resonator or band-pass on the prototype filter.
-class Filter2p : public BiquadS
-{
+class Filter2p : public BiquadS {
 public:
-	enum Type
-	{
+	enum Type {
 		Type_LOWPASS = 0,
 		Type_HIGHPASS,
 		Type_RESONATOR,
@@ -30,8 +28,7 @@ public:
 };
 
 // The RIAA playback curve (type 0) or its inverse (any other type).
-class RiaaEq
-{
+class RiaaEq {
 public:
 	typedef int Type;
 

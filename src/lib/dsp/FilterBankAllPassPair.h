@@ -10,8 +10,7 @@ namespace dsp {
 // Odd-order all-pass cascade: NS second-order sections then one first-order
 // section, processed in that order. Users call the sections' block routines.
 template <class S1P, class S2P, int NS>
-class FilterCascadeIdOdd
-{
+class FilterCascadeIdOdd {
 public:
 	S2P s2p[NS];
 	S1P s1p;
@@ -36,8 +35,7 @@ public:
 // low = ½·(A + B)·x, high = ½·(A − B)·x, so low + high = A·x.
 // C is configured like A and delays the other band groups at combination.
 template <class A, class B>
-class BandSplitAllPassPair
-{
+class BandSplitAllPassPair {
 public:
 	typedef void (*AddSubIpFnc)(float*, float*, int32_t);
 	typedef void (*CopyScaleFnc)(float*, const float*, int32_t, float);
@@ -72,11 +70,9 @@ public:
 // one signal with a flat magnitude response. The user owns the band buffers,
 // sets the number of bands and designs the splits' sections directly.
 template <class SPLIT>
-class FilterBankAllPassPair
-{
+class FilterBankAllPassPair {
 public:
-	enum
-	{
+	enum {
 		MAX_NBR_SPLITS = 3,
 		MAX_NBR_BANDS = 4
 	};

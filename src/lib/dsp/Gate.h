@@ -11,11 +11,9 @@ namespace dsp {
 // and a close threshold (hysteresis); the gain moves exponentially toward the
 // open gain while open and toward the close gain while closed. Decisions are
 // taken per sample, the gain is rendered per stretch between two decisions.
-class Gate
-{
+class Gate {
 public:
-	enum Trigger
-	{
+	enum Trigger {
 		Trigger_NONE = 0,
 		Trigger_OPEN,
 		Trigger_CLOSE
@@ -25,7 +23,7 @@ public:
 	virtual ~Gate() = default;
 
 	RmsDetector detector;
-	EnvRCSection attack_section;   // gain ramp while open
+	EnvRCSection attack_section;  // gain ramp while open
 	EnvRCSection release_section;  // gain ramp while closed
 	bool open = false;
 	float sample_freq = 44100.0f;

@@ -9,13 +9,11 @@ namespace dsp {
 // the period being 16. The table is filled once, without a lock, on the
 // first init_coef (made before audio runs).
 template <int NC, class FNC>
-class InterpFncPeriodic
-{
+class InterpFncPeriodic {
 	static_assert(NC == 4, "cubic segments only");
 
 public:
-	enum
-	{
+	enum {
 		NBR_SEG = 16
 	};
 

@@ -8,11 +8,9 @@
 namespace dsp {
 
 // Low-frequency oscillator with ten waveforms, advanced and read once per block.
-class Lfo
-{
+class Lfo {
 public:
-	enum Shape
-	{
+	enum Shape {
 		Shape_SINE = 0,
 		Shape_TRIANGLE,
 		Shape_SQUARE,
@@ -29,8 +27,7 @@ public:
 	static const char* const WF_TYPE_NAME_0[Shape_NBR_ELT];
 
 	// sin(2πx) over one period.
-	class SinFnc
-	{
+	class SinFnc {
 	public:
 		double operator()(double x) const { return std::sin(2 * 3.141592653589793 * x); }
 	};
@@ -41,7 +38,7 @@ public:
 	int32_t shape = Shape_SINE;
 	float sample_freq = 44100.0f;
 	double period = 0.5;  // seconds per cycle, or the noise corner's reciprocal
-	double phase = 0.0;   // 0 <= phase < 16
+	double phase = 0.0;  // 0 <= phase < 16
 	double phase_step;
 	float held_rand = 0.0f;
 	int32_t noise_cnt = 0;
@@ -61,8 +58,7 @@ private:
 };
 
 // Gaussian random source: polar method over a minimal-standard generator.
-class RandGaussian
-{
+class RandGaussian {
 public:
 	RandGaussian() = default;
 	virtual ~RandGaussian() = default;

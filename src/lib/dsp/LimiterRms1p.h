@@ -9,14 +9,13 @@ namespace dsp {
 
 // Limiter without look-ahead or gain memory: each sample is scaled by
 // level / RMS whenever the running mean square is above the threshold.
-class LimiterRms1p
-{
+class LimiterRms1p {
 public:
 	LimiterRms1p() = default;
 	virtual ~LimiterRms1p() = default;
 
 	RmsDetector detector;
-	float level = 1.0f;      // the RMS the output is pulled down to
+	float level = 1.0f;  // the RMS the output is pulled down to
 	float threshold = 1.0f;  // limit on the mean square; owners keep it at level²
 
 	void set_sample_freq(float fs) { detector.set_sample_freq(fs); }

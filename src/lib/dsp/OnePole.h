@@ -10,8 +10,7 @@ namespace dsp {
 // Callers that run the filter inside their own sample loops use
 // process_sample / process_sample_nd: the block routines run exactly the
 // same inline steps, so sample and block paths give identical bits.
-class OnePole
-{
+class OnePole {
 public:
 	float b0 = 1.0f;
 	float b1 = 0.0f;
@@ -96,8 +95,7 @@ private:
 // normalised to 1 rad/s, mapped by the prewarped bilinear transform so that
 // 1 rad/s lands on freq. Construction does not design: the filter passes its
 // input until transform_s_to_z.
-class OnePoleS : public OnePole
-{
+class OnePoleS : public OnePole {
 public:
 	float B0 = 1.0f;
 	float B1 = 1.0f;

@@ -6,14 +6,13 @@ namespace dsp {
 
 // Quadrature oscillator: a unit phasor rotated by a fixed angle per sample.
 // Owners advance it with step() and renormalise it once per block.
-class OscSinCosEulerBase
-{
+class OscSinCosEulerBase {
 public:
 	OscSinCosEulerBase() = default;
 	virtual ~OscSinCosEulerBase() = default;
 
-	float cos_v = 1.0f;   // phasor, cosine part
-	float sin_v = 0.0f;   // phasor, sine part
+	float cos_v = 1.0f;  // phasor, cosine part
+	float sin_v = 0.0f;  // phasor, sine part
 	float step_cos = 1.0f;  // cos ω, the rotation per sample
 	float step_sin = 0.0f;  // sin ω
 
@@ -37,8 +36,7 @@ public:
 	}
 };
 
-class OscSinCosEuler : public OscSinCosEulerBase
-{
+class OscSinCosEuler : public OscSinCosEulerBase {
 public:
 	OscSinCosEuler() { update_step(); }
 

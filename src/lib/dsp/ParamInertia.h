@@ -4,8 +4,7 @@ namespace dsp {
 
 // Linear ramp that moves a control value to a new target over a fixed time.
 // A ramp is in progress exactly when step is non-zero.
-class ParamInertia
-{
+class ParamInertia {
 public:
 	float inertia_time = 0.1f;  // seconds of a full ramp; 0 jumps
 	float sample_freq = 44100.0f;

@@ -7,8 +7,7 @@ namespace dsp {
 // Designs the coefficients of half-band IIR filters made of two parallel
 // chains of first-order all-pass sections (even coefficients form path 0,
 // odd ones path 1). Runs in double precision at set-up time.
-class PolyphaseIir2Designer
-{
+class PolyphaseIir2Designer {
 public:
 	// attenuation: stop-band attenuation in dB (above about 1 dB);
 	// transition: width of the transition band as a fraction of the higher

@@ -9,8 +9,7 @@
 namespace dsp {
 
 // Lowers the sample rate by two through a half-band polyphase IIR filter.
-class Downsampler2xInterface
-{
+class Downsampler2xInterface {
 public:
 	virtual ~Downsampler2xInterface() = default;
 	virtual void set_coefs(const float* coefs) = 0;
@@ -24,8 +23,7 @@ public:
 };
 
 template <int N>
-class Downsampler2x : public Downsampler2xInterface
-{
+class Downsampler2x : public Downsampler2xInterface {
 public:
 	float coef[N] = {};
 	float x[N] = {};
@@ -88,11 +86,9 @@ public:
 
 // Raises the sample rate by two: each input gives two outputs, one per path.
 template <int N>
-class Upsampler2x
-{
+class Upsampler2x {
 public:
-	enum
-	{
+	enum {
 		NBR_PATH0 = (N + 1) / 2,
 		NBR_PATH1 = N / 2
 	};
@@ -130,8 +126,7 @@ public:
 // Raises the rate by four in two stages: N1 coefficients from twice to four
 // times the rate, N2 from the base rate to twice it.
 template <int N1, int N2>
-class Upsampler4x
-{
+class Upsampler4x {
 public:
 	Upsampler2x<N1> stage_2x_4x;
 	Upsampler2x<N2> stage_1x_2x;
@@ -153,11 +148,9 @@ public:
 // the band. Cells 0 to N/2 − 1 form chain A on the input, the others chain B
 // on the input delayed by one sample; each cell is (c − z⁻²)/(1 − c·z⁻²).
 template <int N>
-class Phase90Iir
-{
+class Phase90Iir {
 public:
-	struct Cell
-	{
+	struct Cell {
 		float c = 1.0f;
 		float mx[2] = {0.0f, 0.0f};
 		float my[2] = {0.0f, 0.0f};

@@ -10,8 +10,7 @@ namespace dsp {
 // x² through the first-order low-pass 1/(1 + s/ωc), ωc = 2π / analysis time,
 // taken through the prewarped bilinear transform. The memories are doubles
 // for precision over long analysis times.
-class RmsDetector
-{
+class RmsDetector {
 public:
 	RmsDetector() { update_coefs(); }
 

@@ -9,11 +9,9 @@ namespace dsp {
 
 // Polyphase table: 2^PHASE_BITS phases of NBR_TAPS taps each, row-major.
 template <int NBR_TAPS, int PHASE_BITS, class T>
-class WavetablePolyphaseData
-{
+class WavetablePolyphaseData {
 public:
-	enum
-	{
+	enum {
 		NBR_PHASES = 1 << PHASE_BITS,
 		PHASE_LEN = NBR_TAPS,
 		DATA_LEN = NBR_PHASES * NBR_TAPS
@@ -36,7 +34,7 @@ void TableGenBlepMinPhase_build(TABLE& table, long scale)
 	auto sinc = [pi](double t) { return (t == 0.0) ? 1.0 : std::sin(pi * t) / (pi * t); };
 	const int nbr_phases = TABLE::NBR_PHASES;
 	const int nbr_taps = TABLE::PHASE_LEN;
-	const int sub = 256;                               // integration points per entry
+	const int sub = 256;  // integration points per entry
 	const int32_t half = nbr_taps / 2 * nbr_phases * sub;  // −8 in units of 2^−16
 	const float unit = 1.0f / 65536;
 	double sum = 0.0;
@@ -53,11 +51,9 @@ void TableGenBlepMinPhase_build(TABLE& table, long scale)
 
 // Plays one band-limited step correction over the taps of a table row.
 template <class TABLE>
-class BlepBlitAdd
-{
+class BlepBlitAdd {
 public:
-	enum
-	{
+	enum {
 		LEN = TABLE::PHASE_LEN
 	};
 
@@ -65,7 +61,7 @@ public:
 	virtual ~BlepBlitAdd() = default;
 
 	const TABLE* table = nullptr;  // set by the owner before use
-	int32_t position = LEN;        // next tap to play; LEN or more means idle
+	int32_t position = LEN;  // next tap to play; LEN or more means idle
 	int32_t phase = 0;
 	float scale = 1.0f;
 	float offset = 0.0f;
@@ -91,8 +87,7 @@ public:
 
 namespace Interpolator {
 // Linear interpolation between the two samples around an event.
-struct Linear
-{
+struct Linear {
 };
 }  // namespace Interpolator
 
@@ -101,11 +96,9 @@ struct Linear
 // the staircase does not alias. The owner sets the sample rate, the hold
 // frequency and the hold period and points every adder at the shared table.
 template <class INTERP, class TABLE>
-class SampleAndHold
-{
+class SampleAndHold {
 public:
-	enum
-	{
+	enum {
 		NBR_ADDERS = 16
 	};
 	typedef BlepBlitAdd<TABLE> Adder;
@@ -118,7 +111,7 @@ public:
 	float hold_period = 0.0f;  // samples between events: sample_freq / hold_freq
 	float held_val = 0.0f;
 	int32_t samples_left = 0;  // output samples before the next event
-	float event_frac = 0.0f;   // fractional position of the next event
+	float event_frac = 0.0f;  // fractional position of the next event
 	Adder adders[NBR_ADDERS];
 	float scratch[2] = {0.0f, 0.0f};
 	float history[2] = {0.0f, 0.0f};  // last input of the previous block, double-buffered

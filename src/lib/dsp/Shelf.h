@@ -6,8 +6,7 @@ namespace dsp {
 
 // First-order shelves on the prototype filter; a new Shelf is a first-order
 // low-pass at 1000 Hz for 44100 Hz.
-class Shelf : public OnePoleS
-{
+class Shelf : public OnePoleS {
 public:
 	Shelf();
 
@@ -20,8 +19,7 @@ public:
 };
 
 // 5 Hz high-pass that removes the DC of a signal.
-class DcKiller1
-{
+class DcKiller1 {
 public:
 	DcKiller1();
 	virtual ~DcKiller1() = default;

@@ -17,14 +17,15 @@
 namespace dsp {
 namespace simd {
 
-struct F4
-{
+struct F4 {
 	__m128 v;
 
 	static constexpr int LANES = 4;
 
 	F4() = default;
-	F4(__m128 x) : v(x) {}
+	F4(__m128 x)
+	: v(x)
+	{}
 
 	static inline F4 zero() { return _mm_setzero_ps(); }
 	static inline F4 set1(float x) { return _mm_set1_ps(x); }
@@ -74,15 +75,17 @@ inline F4 min_nan_b(F4 a, F4 b) { return _mm_min_ps(a.v, b.v); }
 
 // Eight float lanes as two SSE registers: every operator is two instructions, one per
 // half, with the per-lane results of F4.
-struct F4x2
-{
+struct F4x2 {
 	F4 lo;
 	F4 hi;
 
 	static constexpr int LANES = 8;
 
 	F4x2() = default;
-	F4x2(F4 a, F4 b) : lo(a), hi(b) {}
+	F4x2(F4 a, F4 b)
+	: lo(a)
+	, hi(b)
+	{}
 
 	static inline F4x2 set1(float x) { return F4x2(F4::set1(x), F4::set1(x)); }
 	static inline F4x2 load(const float* p) { return F4x2(F4::load(p), F4::load(p + 4)); }
@@ -113,12 +116,13 @@ inline F4x2 select(F4x2 m, F4x2 a, F4x2 b) { return F4x2(select(m.lo, a.lo, b.lo
 inline F4x2 max_nan_b(F4x2 a, F4x2 b) { return F4x2(max_nan_b(a.lo, b.lo), max_nan_b(a.hi, b.hi)); }
 inline F4x2 min_nan_b(F4x2 a, F4x2 b) { return F4x2(min_nan_b(a.lo, b.lo), min_nan_b(a.hi, b.hi)); }
 
-struct D2
-{
+struct D2 {
 	__m128d v;
 
 	D2() = default;
-	D2(__m128d x) : v(x) {}
+	D2(__m128d x)
+	: v(x)
+	{}
 
 	static inline D2 set1(double x) { return _mm_set1_pd(x); }
 	static inline D2 set(double l0, double l1) { return _mm_setr_pd(l0, l1); }

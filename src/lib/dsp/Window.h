@@ -5,8 +5,7 @@
 namespace dsp {
 
 // Window-function family: an implementation fills an array of doubles.
-class WinInterface
-{
+class WinInterface {
 public:
 	virtual ~WinInterface() = default;
 
@@ -18,8 +17,7 @@ protected:
 
 // Four-term cosine-sum window with continuous first derivative, over [−1, 1]:
 // 1 at 0, 0 at ±1.
-class WinCoefGenBHMinLobe
-{
+class WinCoefGenBHMinLobe {
 public:
 	virtual ~WinCoefGenBHMinLobe() = default;
 
@@ -33,8 +31,7 @@ public:
 // Samples a coefficient generator at evenly spaced points strictly inside
 // (−1, 1), so that no sample of the window is 0.
 template <class GEN>
-class WinGeneric : public WinInterface
-{
+class WinGeneric : public WinInterface {
 public:
 	GEN generator;
 

@@ -5,8 +5,7 @@
 namespace dsp {
 
 // Curves handed to the table builder of the shaping functions.
-class WsInterFtorTanh
-{
+class WsInterFtorTanh {
 public:
 	double operator()(double x) const { return std::tanh(x); }
 };
@@ -14,8 +13,7 @@ public:
 // Asymmetric soft saturation built on f(u) = u³·(2 − u²): slope 1 at 0,
 // saturating at about +1.30132 above and −0.80193 below, with zero slope at
 // both limits.
-class WsInterFtorAsym1
-{
+class WsInterFtorAsym1 {
 public:
 	static constexpr double slope_max = 1.8;
 	static constexpr double sqrt3_over_sqrt5 = 0.7745966692414834;

@@ -67,31 +67,31 @@ int AlphaPicData8::add(const Rect& buf_rect, RenderingBufferInterface& rb, const
 }
 
 int AlphaPicData8::blit_rotate(float x, float y, const Coord2D&, float angle, RenderingBufferInterface& rb,
-                                const Rect& clip) const
+                               const Rect& clip) const
 {
 	return blit_rotate_alpha_common(x, y, angle, rb, clip, 1.0f);
 }
 
 int AlphaPicData8::blit_rotate_alpha(float x, float y, const Coord2D&, float angle, RenderingBufferInterface& rb,
-                                      const Rect& clip, float alpha) const
+                                     const Rect& clip, float alpha) const
 {
 	return blit_rotate_alpha_common(x, y, angle, rb, clip, alpha);
 }
 
 int AlphaPicData8::do_blit_subpix(float x, float y, const Coord2D& size, RenderingBufferInterface& rb,
-                                   const Rect& clip) const
+                                  const Rect& clip) const
 {
 	return blit_subpix_alpha_common(x, y, size, rb, clip, 1.0f);
 }
 
 int AlphaPicData8::do_blit_subpix_alpha(float x, float y, const Coord2D& size, RenderingBufferInterface& rb,
-                                         const Rect& clip, float alpha) const
+                                        const Rect& clip, float alpha) const
 {
 	return blit_subpix_alpha_common(x, y, size, rb, clip, alpha);
 }
 
 int AlphaPicData8::blit_subpix_alpha_common(float x, float y, const Coord2D& size, RenderingBufferInterface& rb,
-                                             const Rect& clip, float alpha) const
+                                            const Rect& clip, float alpha) const
 {
 	ClipperSubpix cs;
 	cs.clip = pic_ops::inside_picture(clip, get_size());
@@ -108,7 +108,7 @@ int AlphaPicData8::blit_subpix_alpha_common(float x, float y, const Coord2D& siz
 }
 
 int AlphaPicData8::blit_rotate_alpha_common(float x, float y, float angle, RenderingBufferInterface& rb,
-                                             const Rect& clip, float alpha) const
+                                            const Rect& clip, float alpha) const
 {
 	ClipperRotation cr;
 	cr.clip = pic_ops::inside_picture(clip, get_size());

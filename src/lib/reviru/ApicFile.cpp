@@ -15,7 +15,7 @@ const uint32_t HEADER_SIZE = 36;
 uint32_t read_word(const uint8_t* data, uint32_t pos)
 {
 	return uint32_t(data[pos]) | (uint32_t(data[pos + 1]) << 8) | (uint32_t(data[pos + 2]) << 16)
-	     | (uint32_t(data[pos + 3]) << 24);
+	       | (uint32_t(data[pos + 3]) << 24);
 }
 
 [[noreturn]] void fail(const char* message, const char* name)

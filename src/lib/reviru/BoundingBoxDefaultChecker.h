@@ -13,9 +13,14 @@ class BoundingBoxDefaultChecker {
 public:
 	// A box that contains no point.
 	BoundingBoxDefaultChecker()
-	: _box(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN) {}
-	explicit BoundingBoxDefaultChecker(const Coord2D& size) : _box(0, 0, size.x, size.y) {}
-	explicit BoundingBoxDefaultChecker(const Rect& box) : _box(box) {}
+	: _box(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN)
+	{}
+	explicit BoundingBoxDefaultChecker(const Coord2D& size)
+	: _box(0, 0, size.x, size.y)
+	{}
+	explicit BoundingBoxDefaultChecker(const Rect& box)
+	: _box(box)
+	{}
 	BoundingBoxDefaultChecker(const BoundingBoxDefaultChecker&) = default;
 	BoundingBoxDefaultChecker& operator=(const BoundingBoxDefaultChecker&) = default;
 	virtual ~BoundingBoxDefaultChecker() = default;

@@ -376,7 +376,7 @@ void ControlInterface::release_window_links()
 bool ControlInterface::is_timer_owned(int id) const
 {
 	return std::find(_owned_timer_arr.begin(), _owned_timer_arr.end(), id)
-		!= _owned_timer_arr.end();
+	       != _owned_timer_arr.end();
 }
 
 // Straight to the group: the listeners may be gone when this runs from the destructor.

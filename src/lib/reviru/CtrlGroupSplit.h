@@ -9,7 +9,9 @@ namespace reviru {
 class CtrlGroupSplit : public virtual CtrlGroupNodeInterface, public SPTreeSplit {
 public:
 	CtrlGroupSplit() = default;
-	explicit CtrlGroupSplit(Type type) : SPTreeSplit(type) {}
+	explicit CtrlGroupSplit(Type type)
+	: SPTreeSplit(type)
+	{}
 	~CtrlGroupSplit() override = default;
 };
 

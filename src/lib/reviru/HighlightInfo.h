@@ -7,7 +7,7 @@ class HighlightInfo {
 public:
 	static constexpr int NBR_HIGHLIGHTS = 4;
 
-	bool flag_arr[NBR_HIGHLIGHTS] = { false, false, false, false };
+	bool flag_arr[NBR_HIGHLIGHTS] = {false, false, false, false};
 };
 
 }  // namespace reviru

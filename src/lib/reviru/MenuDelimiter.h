@@ -8,7 +8,9 @@ namespace reviru {
 class MenuDelimiter : public MenuNodeInterface {
 public:
 	MenuDelimiter() = default;
-	explicit MenuDelimiter(const char* label) : MenuNodeInterface(label) {}
+	explicit MenuDelimiter(const char* label)
+	: MenuNodeInterface(label)
+	{}
 };
 
 }  // namespace reviru

@@ -13,7 +13,9 @@ class MenuItem;
 class MenuList : public MenuNodeInterface {
 public:
 	MenuList() = default;
-	explicit MenuList(const char* label) : MenuNodeInterface(label) {}
+	explicit MenuList(const char* label)
+	: MenuNodeInterface(label)
+	{}
 	// Shares the children.
 	MenuList(const MenuList&) = default;
 	MenuList& operator=(const MenuList&) = default;

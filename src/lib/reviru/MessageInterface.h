@@ -24,7 +24,9 @@ public:
 	// Destination of the down messages that must reach every node and control.
 	static constexpr Rect BROADCAST = Rect(-32000, -32000, 32000, 32000);
 
-	explicit MessageDown(const Rect& dest) : _dest(dest) {}
+	explicit MessageDown(const Rect& dest)
+	: _dest(dest)
+	{}
 	MessageDown(const MessageDown&) = default;
 	MessageDown& operator=(const MessageDown&) = default;
 

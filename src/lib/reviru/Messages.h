@@ -23,7 +23,12 @@ public:
 	// dbl_click: MouseState_MAIN when the press belongs to a multiple click, else MouseState_NONE.
 	MouseClick(const Rect& dest, const Coord2D& pos, MouseState state, AltKeys alt_keys,
 	           MouseState dbl_click)
-	: MessageDown(dest), _pos(pos), _state(state), _alt_keys(alt_keys), _dbl_click(dbl_click) {}
+	: MessageDown(dest)
+	, _pos(pos)
+	, _state(state)
+	, _alt_keys(alt_keys)
+	, _dbl_click(dbl_click)
+	{}
 	MouseClick(const MouseClick&) = default;
 	MouseClick& operator=(const MouseClick&) = default;
 
@@ -42,7 +47,10 @@ private:
 // Sent only to the handler holding the mouse capture.
 class MouseMove : public MessageDown, public MouseMessage {
 public:
-	MouseMove(const Rect& dest, const Coord2D& pos) : MessageDown(dest), _pos(pos) {}
+	MouseMove(const Rect& dest, const Coord2D& pos)
+	: MessageDown(dest)
+	, _pos(pos)
+	{}
 
 	const Coord2D& get_pos() const { return _pos; }
 
@@ -55,7 +63,12 @@ class MouseWheelMove : public MessageDown, public MouseMessage {
 public:
 	MouseWheelMove(const Rect& dest, const Coord2D& pos, float delta_x, float delta_y,
 	               AltKeys alt_keys)
-	: MessageDown(dest), _pos(pos), _delta_x(delta_x), _delta_y(delta_y), _alt_keys(alt_keys) {}
+	: MessageDown(dest)
+	, _pos(pos)
+	, _delta_x(delta_x)
+	, _delta_y(delta_y)
+	, _alt_keys(alt_keys)
+	{}
 	MouseWheelMove(const MouseWheelMove&) = default;
 	MouseWheelMove& operator=(const MouseWheelMove&) = default;
 
@@ -74,13 +87,18 @@ private:
 // To the former capturer when its capture ends.
 class MouseCaptureLost : public MessageDown, public MouseMessage {
 public:
-	explicit MouseCaptureLost(const Rect& dest) : MessageDown(dest) {}
+	explicit MouseCaptureLost(const Rect& dest)
+	: MessageDown(dest)
+	{}
 };
 
 // To each control registered with MouseDirectCapture, on every mouse move.
 class MouseDirectMove : public MessageDown, public MouseMessage {
 public:
-	MouseDirectMove(const Rect& dest, const Coord2D& pos) : MessageDown(dest), _pos(pos) {}
+	MouseDirectMove(const Rect& dest, const Coord2D& pos)
+	: MessageDown(dest)
+	, _pos(pos)
+	{}
 
 	const Coord2D& get_pos() const { return _pos; }
 
@@ -92,14 +110,16 @@ private:
 class MouseCapture : public MessageUp, public MouseMessage {
 public:
 	enum TrackingType : int {
-		TrackingType_PLAIN = 0,        // cursor visible
-		TrackingType_HIDDEN = 1,       // cursor hidden during the capture
-		TrackingType_RELATIVE = 2      // hidden, motion relative to the capture point,
-		                               // cursor put back at release
+		TrackingType_PLAIN = 0,  // cursor visible
+		TrackingType_HIDDEN = 1,  // cursor hidden during the capture
+		TrackingType_RELATIVE = 2  // hidden, motion relative to the capture point,
+		// cursor put back at release
 	};
 
 	MouseCapture(MessageHandlerInterface& target, TrackingType type)
-	: _target(&target), _tracking_type(type) {}
+	: _target(&target)
+	, _tracking_type(type)
+	{}
 
 	MessageHandlerInterface* get_target() const { return _target; }
 	TrackingType get_tracking_type() const { return _tracking_type; }
@@ -113,9 +133,15 @@ private:
 class MouseRelease : public MessageUp, public MouseMessage {
 public:
 	explicit MouseRelease(MessageHandlerInterface& target)
-	: _target(&target), _new_pos(0, 0), _has_new_pos(false) {}
+	: _target(&target)
+	, _new_pos(0, 0)
+	, _has_new_pos(false)
+	{}
 	MouseRelease(MessageHandlerInterface& target, const Coord2D& new_pos)
-	: _target(&target), _new_pos(new_pos), _has_new_pos(true) {}
+	: _target(&target)
+	, _new_pos(new_pos)
+	, _has_new_pos(true)
+	{}
 
 	MessageHandlerInterface* get_target() const { return _target; }
 	const Coord2D& get_new_pos() const { return _new_pos; }
@@ -129,7 +155,9 @@ private:
 
 class MouseDirectCapture : public MessageUp, public MouseMessage {
 public:
-	explicit MouseDirectCapture(ControlInterface& target) : _target(&target) {}
+	explicit MouseDirectCapture(ControlInterface& target)
+	: _target(&target)
+	{}
 
 	ControlInterface* get_target() const { return _target; }
 
@@ -139,7 +167,9 @@ private:
 
 class MouseDirectRelease : public MessageUp, public MouseMessage {
 public:
-	explicit MouseDirectRelease(ControlInterface& target) : _target(&target) {}
+	explicit MouseDirectRelease(ControlInterface& target)
+	: _target(&target)
+	{}
 
 	ControlInterface* get_target() const { return _target; }
 
@@ -153,7 +183,9 @@ private:
 class Redraw : public GraphicMessage, public MessageDown {
 public:
 	Redraw(RenderingBufferInterface& buffer, const Rect& dest)
-	: MessageDown(dest), _rend_buf_ptr(&buffer) {}
+	: MessageDown(dest)
+	, _rend_buf_ptr(&buffer)
+	{}
 
 	RenderingBufferInterface* get_rend_buf_ref() const { return _rend_buf_ptr; }
 
@@ -164,22 +196,31 @@ private:
 // dest: the whole area about to be redrawn.
 class RedrawBegin : public GraphicMessage, public MessageDown {
 public:
-	explicit RedrawBegin(const Rect& dest) : MessageDown(dest) {}
+	explicit RedrawBegin(const Rect& dest)
+	: MessageDown(dest)
+	{}
 };
 
 class RedrawEnd : public GraphicMessage, public MessageDown {
 public:
-	explicit RedrawEnd(const Rect& dest) : MessageDown(dest) {}
+	explicit RedrawEnd(const Rect& dest)
+	: MessageDown(dest)
+	{}
 };
 
 // Marks a zone, in window coordinates, for redrawing.
 class Invalidate : public MessageUp, public GraphicMessage {
 public:
 	Invalidate() = default;
-	Invalidate(int32_t x1, int32_t y1, int32_t x2, int32_t y2) : _zone(x1, y1, x2, y2) {}
-	explicit Invalidate(const Rect& zone) : _zone(zone) {}
+	Invalidate(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+	: _zone(x1, y1, x2, y2)
+	{}
+	explicit Invalidate(const Rect& zone)
+	: _zone(zone)
+	{}
 	Invalidate(const Coord2D& top_left, const Coord2D& bottom_right)
-	: _zone(top_left, bottom_right) {}
+	: _zone(top_left, bottom_right)
+	{}
 
 	const Rect& get_zone() const { return _zone; }
 	void set_zone(const Rect& zone) { _zone = zone; }
@@ -211,7 +252,9 @@ public:
 
 	// Takes the next id and writes it to id, whether or not the window accepts the request.
 	SetTimer(MessageHandlerInterface& target, float delay, int& id)
-	: _target(&target), _delay(delay), _id(TimerIdGenerator::get_instance().get_id())
+	: _target(&target)
+	, _delay(delay)
+	, _id(TimerIdGenerator::get_instance().get_id())
 	{
 		id = _id;
 	}
@@ -228,7 +271,9 @@ private:
 
 class ClearTimer : public MessageUp, public TimerMessage {
 public:
-	explicit ClearTimer(int id) : _id(id) {}
+	explicit ClearTimer(int id)
+	: _id(id)
+	{}
 
 	int get_id() const { return _id; }
 
@@ -240,8 +285,15 @@ private:
 class Notify : public MessageDown, public TimerMessage {
 public:
 	Notify(const Rect& dest, int id, double time_stamp)
-	: MessageDown(dest), _id(id), _time_stamp(time_stamp) {}
-	Notify(int id, double time_stamp) : MessageDown(Rect()), _id(id), _time_stamp(time_stamp) {}
+	: MessageDown(dest)
+	, _id(id)
+	, _time_stamp(time_stamp)
+	{}
+	Notify(int id, double time_stamp)
+	: MessageDown(Rect())
+	, _id(id)
+	, _time_stamp(time_stamp)
+	{}
 
 	int get_id() const { return _id; }
 	double get_time_stamp() const { return _time_stamp; }
@@ -255,7 +307,9 @@ private:
 
 class KeyPressed : public KeyboardMessage, public MessageDown {
 public:
-	explicit KeyPressed(const Rect& dest) : MessageDown(dest) {}
+	explicit KeyPressed(const Rect& dest)
+	: MessageDown(dest)
+	{}
 };
 
 // Opens the one-line editor over zone; the strings are copied.
@@ -263,7 +317,11 @@ class TextInputRequest : public MessageUp, public KeyboardMessage {
 public:
 	TextInputRequest(MessageHandlerInterface& target, const std::string& text, const Rect& zone,
 	                 const std::string& legend)
-	: _target(&target), _text(text), _legend(legend), _zone(zone) {}
+	: _target(&target)
+	, _text(text)
+	, _legend(legend)
+	, _zone(zone)
+	{}
 
 	MessageHandlerInterface* get_target() const { return _target; }
 	const std::string& get_text() const { return _text; }
@@ -279,7 +337,9 @@ private:
 
 class TextInputStop : public MessageUp, public KeyboardMessage {
 public:
-	explicit TextInputStop(bool validated) : _validated(validated) {}
+	explicit TextInputStop(bool validated)
+	: _validated(validated)
+	{}
 
 	bool is_validated() const { return _validated; }
 
@@ -291,7 +351,10 @@ private:
 class TextInputFinished : public MessageDown, public KeyboardMessage {
 public:
 	TextInputFinished(const std::string& text, bool validated)
-	: MessageDown(Rect()), _text(text), _validated(validated) {}
+	: MessageDown(Rect())
+	, _text(text)
+	, _validated(validated)
+	{}
 
 	const std::string& get_text() const { return _text; }
 	bool is_validated() const { return _validated; }
@@ -305,7 +368,10 @@ private:
 
 class ShowObject : public MessageDown {
 public:
-	ShowObject(const Rect& dest, bool shown) : MessageDown(dest), _shown(shown) {}
+	ShowObject(const Rect& dest, bool shown)
+	: MessageDown(dest)
+	, _shown(shown)
+	{}
 
 	bool is_shown() const { return _shown; }
 
@@ -316,13 +382,18 @@ private:
 // Broadcast by the window when it closes.
 class Disconnecting : public MessageDown {
 public:
-	Disconnecting() : MessageDown(BROADCAST) {}
+	Disconnecting()
+	: MessageDown(BROADCAST)
+	{}
 };
 
 // Pops up a menu; pos is an offset from the mouse position at which it opens.
 class MenuRequest : public MessageUp {
 public:
-	MenuRequest(MenuList& menu, Coord2D pos) : _menu_ptr(&menu), _pos(pos) {}
+	MenuRequest(MenuList& menu, Coord2D pos)
+	: _menu_ptr(&menu)
+	, _pos(pos)
+	{}
 
 	MenuList& use_menu_data() const { return *_menu_ptr; }
 	const Coord2D& get_pos() const { return _pos; }

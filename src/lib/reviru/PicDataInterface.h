@@ -18,7 +18,9 @@ class RenderingBufferInterface;
 class PicDataInterface {
 public:
 	PicDataInterface() = default;
-	explicit PicDataInterface(const Coord2D& size) : _size(size) {}
+	explicit PicDataInterface(const Coord2D& size)
+	: _size(size)
+	{}
 	virtual ~PicDataInterface() = default;
 
 	virtual int blit(const Rect& buf_rect, RenderingBufferInterface& rb, const Rect& clip) const = 0;
@@ -87,9 +89,9 @@ protected:
 		float ys = 0;
 		float fx = 0;  // fractional parts of xs, ys
 		float fy = 0;
-		int ix = 0;    // whole parts of xs, ys
+		int ix = 0;  // whole parts of xs, ys
 		int iy = 0;
-		int dx = 0;    // first buffer pixel drawn
+		int dx = 0;  // first buffer pixel drawn
 		int dy = 0;
 		long src_pos = 0;  // first source pixel, (ix, iy); may lie left of or above the picture
 		long dst_pos = 0;  // first buffer pixel, (dx, dy)
@@ -117,7 +119,7 @@ protected:
 		int x_end = 0;
 		int y_beg = 0;
 		int y_end = 0;
-		long dst_pos = 0;   // first buffer pixel
+		long dst_pos = 0;  // first buffer pixel
 		long dst_skip = 0;  // from the end of a drawn row to the start of the next
 	};
 

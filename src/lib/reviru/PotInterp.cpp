@@ -135,7 +135,7 @@ bool PotInterp::is_frame_usable(long k) const
 	const ButtonFrame& frame = _frame_arr[k];
 	const PicDataInterface* data_ptr = frame.picture.get_data();
 	return frame.set && data_ptr != nullptr && data_ptr->get_size() == _frame_size
-		&& find_kind(data_ptr) == _frame_kind;
+	       && find_kind(data_ptr) == _frame_kind;
 }
 
 // Other pictures ---------------------------------------------------------------------------

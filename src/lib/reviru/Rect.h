@@ -13,9 +13,17 @@ class Rect {
 public:
 	constexpr Rect() = default;
 	constexpr Rect(int32_t x1_, int32_t y1_, int32_t x2_, int32_t y2_)
-	: x1(x1_), y1(y1_), x2(x2_), y2(y2_) {}
+	: x1(x1_)
+	, y1(y1_)
+	, x2(x2_)
+	, y2(y2_)
+	{}
 	constexpr Rect(const Coord2D& top_left, const Coord2D& bottom_right)
-	: x1(top_left.x), y1(top_left.y), x2(bottom_right.x), y2(bottom_right.y) {}
+	: x1(top_left.x)
+	, y1(top_left.y)
+	, x2(bottom_right.x)
+	, y2(bottom_right.y)
+	{}
 
 	// The single-position rectangle of a point.
 	static constexpr Rect make_point(const Coord2D& pos) { return Rect(pos, pos); }
@@ -43,14 +51,18 @@ public:
 	// Wraps around like Coord2D: the empty default box of a control moves without overflow.
 	constexpr Rect& operator+=(const Coord2D& d)
 	{
-		x1 = Coord2D::wrap_add(x1, d.x); y1 = Coord2D::wrap_add(y1, d.y);
-		x2 = Coord2D::wrap_add(x2, d.x); y2 = Coord2D::wrap_add(y2, d.y);
+		x1 = Coord2D::wrap_add(x1, d.x);
+		y1 = Coord2D::wrap_add(y1, d.y);
+		x2 = Coord2D::wrap_add(x2, d.x);
+		y2 = Coord2D::wrap_add(y2, d.y);
 		return *this;
 	}
 	constexpr Rect& operator-=(const Coord2D& d)
 	{
-		x1 = Coord2D::wrap_sub(x1, d.x); y1 = Coord2D::wrap_sub(y1, d.y);
-		x2 = Coord2D::wrap_sub(x2, d.x); y2 = Coord2D::wrap_sub(y2, d.y);
+		x1 = Coord2D::wrap_sub(x1, d.x);
+		y1 = Coord2D::wrap_sub(y1, d.y);
+		x2 = Coord2D::wrap_sub(x2, d.x);
+		y2 = Coord2D::wrap_sub(y2, d.y);
 		return *this;
 	}
 

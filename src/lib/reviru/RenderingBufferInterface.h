@@ -10,7 +10,9 @@ namespace reviru {
 
 class RenderingBufferInterface {
 public:
-	explicit RenderingBufferInterface(const Coord2D& size) : _size(size) {}
+	explicit RenderingBufferInterface(const Coord2D& size)
+	: _size(size)
+	{}
 	virtual ~RenderingBufferInterface() = default;
 
 	// Address of pixel (0, 0).

@@ -22,7 +22,9 @@ public:
 
 	// Type -1: along x.
 	SPTreeSplit() = default;
-	explicit SPTreeSplit(Type type) : _type(type) {}
+	explicit SPTreeSplit(Type type)
+	: _type(type)
+	{}
 	~SPTreeSplit() override = default;
 
 	Type get_type() const { return _type; }

@@ -79,8 +79,8 @@ public:
 	void fade_in();
 	void fade_out();
 	// The 30 ms fade timer; set_timer() does nothing while the window runs one for us.
-	using ControlInterface::set_timer;
 	using ControlInterface::clear_timer;
+	using ControlInterface::set_timer;
 	void set_timer();
 	void clear_timer();
 

@@ -38,7 +38,8 @@ void VuMeterLed::remove_led_pic()
 
 float VuMeterLed::compute_led_alpha(double val)
 {
-	const double v = (val >= 0) ? std::min(val, 1.0) : (val < 0) ? 0.0 : 1.0;
+	const double v = (val >= 0) ? std::min(val, 1.0) : (val < 0) ? 0.0
+	                                                             : 1.0;
 	return float(std::log(1 + 15 * v) / 2.772588722239781);
 }
 

@@ -36,7 +36,6 @@ protected:
 	void do_activate(bool flag) override;
 
 private:
-
 	ControlInterface* _control_ptr = nullptr;
 	MeterTimer _timer;
 	double _last_val_sent = 0.0;

@@ -8,7 +8,7 @@
 namespace rizi {
 
 BankManager::BankManager(int nbr_prog)
-:	_prog_arr(nbr_prog > 0 ? size_t(nbr_prog) : 0)
+: _prog_arr(nbr_prog > 0 ? size_t(nbr_prog) : 0)
 {
 }
 

@@ -15,7 +15,9 @@ namespace rizi {
 
 class BankManager : public basic::SerializableInterface {
 public:
-	BankManager() : BankManager(1) {}
+	BankManager()
+	: BankManager(1)
+	{}
 	explicit BankManager(int nbr_prog);
 	BankManager(const BankManager& other) = default;
 	BankManager& operator=(const BankManager& other) = default;

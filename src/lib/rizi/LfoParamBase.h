@@ -14,7 +14,7 @@ public:
 class FullLfoParamBase {
 public:
 	virtual ~FullLfoParamBase() = default;
-	virtual void set_tempo(double bpm) { (void) bpm; }
+	virtual void set_tempo(double bpm) { (void)bpm; }
 	// Brings the LFO up to date with the current tempo.
 	virtual void update_from_tempo() = 0;
 };

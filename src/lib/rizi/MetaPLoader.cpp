@@ -83,7 +83,7 @@ bool FileNamePredicateCi::operator()(long a, long b) const
 // MetaPDirScanner -------------------------------------------------------------------------
 
 MetaPDirScanner::MetaPDirScanner()
-:	_separator(1, sys::FileOp::FILE_DELIMITER)
+: _separator(1, sys::FileOp::FILE_DELIMITER)
 {
 }
 

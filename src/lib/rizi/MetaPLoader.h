@@ -24,7 +24,7 @@ namespace quarnel {
 namespace util {
 class FileDescriptor;
 }
-}
+}  // namespace quarnel
 
 namespace rizi {
 
@@ -66,7 +66,9 @@ private:
 // upper-cased code points.
 class FileNamePredicateCi {
 public:
-	explicit FileNamePredicateCi(const std::vector<quarnel::util::FileDescriptor>& list) : _list_ptr(&list) {}
+	explicit FileNamePredicateCi(const std::vector<quarnel::util::FileDescriptor>& list)
+	: _list_ptr(&list)
+	{}
 	virtual ~FileNamePredicateCi() = default;
 	bool operator()(long a, long b) const;
 	static bool is_name_before(const std::string& a, const std::string& b);
@@ -100,9 +102,9 @@ private:
 };
 
 class MetaPLoader : public basic::SettingClientInterface,
-                    public BkgInterface,
-                    public MetaPLoaderDspInterface,
-                    public MetaPLoaderReqInterface {
+					public BkgInterface,
+					public MetaPLoaderDspInterface,
+					public MetaPLoaderReqInterface {
 public:
 	static const char MAP_KEY_0[];  // "prog_change_to_metapatch_file"
 	static constexpr int PRIORITY = 125;

@@ -21,9 +21,9 @@ public:
 		bool _flag = false;
 	};
 
-	static const char _PORT_IN_KEY_NAME_0[];   // "port_in"
+	static const char _PORT_IN_KEY_NAME_0[];  // "port_in"
 	static const char _PORT_OUT_KEY_NAME_0[];  // "port_out"
-	static const char _NO_PORT_KEY_VAL_0[];    // "none"
+	static const char _NO_PORT_KEY_VAL_0[];  // "none"
 
 	~MidiDevSelectorInterface() override = default;
 

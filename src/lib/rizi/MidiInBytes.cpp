@@ -13,7 +13,7 @@ bool MidiInBytes::push_back_midi_bytes(const unsigned char* msg_ptr, long len, l
 // MidiInBytesComp -------------------------------------------------------------------------
 
 MidiInBytesComp::MidiInBytesComp(const std::string& name)
-:	_name(name)
+: _name(name)
 {
 }
 

@@ -19,7 +19,9 @@ class MidiInBytes : public MidiInFifo {
 public:
 	static constexpr long FIFO_SIZE = 4000;  // events held; one more is dropped
 
-	MidiInBytes() : MidiInFifo(FIFO_SIZE + 1) {}  // a ring keeps one slot free
+	MidiInBytes()
+	: MidiInFifo(FIFO_SIZE + 1)
+	{}  // a ring keeps one slot free
 	~MidiInBytes() override = default;
 
 	// Producer side: len bytes of one message; bytes beyond len count as 0.

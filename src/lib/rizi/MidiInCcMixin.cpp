@@ -12,17 +12,17 @@ void MidiInCcMixin::process_control_change(int chn, int ctrl, int val)
 	MidiChannelState& state = use_channel(chn);
 	MidiMgr* mgr_ptr = use_midi_mgr();
 	const bool std_flag = (mgr_ptr == nullptr)
-		|| mgr_ptr->use_persistent_midi_settings().get_nrpn_compatibility()
-		   != PersistentMidiSettings::NrpnCompatibility_OLD;
+	                      || mgr_ptr->use_persistent_midi_settings().get_nrpn_compatibility()
+	                             != PersistentMidiSettings::NrpnCompatibility_OLD;
 	MidiReceiverInterface* client_ptr = use_midi_client();
 
 	bool select_flag = true;
 	switch (ctrl) {
-	case 99:  std_flag ? state.set_nrpn_id_msb(val) : state.set_nrpn_id_lsb(val); break;
-	case 98:  std_flag ? state.set_nrpn_id_lsb(val) : state.set_nrpn_id_msb(val); break;
+	case 99: std_flag ? state.set_nrpn_id_msb(val) : state.set_nrpn_id_lsb(val); break;
+	case 98: std_flag ? state.set_nrpn_id_lsb(val) : state.set_nrpn_id_msb(val); break;
 	case 101: std_flag ? state.set_rpn_id_msb(val) : state.set_rpn_id_lsb(val); break;
 	case 100: std_flag ? state.set_rpn_id_lsb(val) : state.set_rpn_id_msb(val); break;
-	default:  select_flag = false; break;
+	default: select_flag = false; break;
 	}
 	if (select_flag) {
 		if (client_ptr != nullptr) {

@@ -54,7 +54,7 @@ void MidiInFifo::process_midi_event(int status, int data1, int data2)
 	const int d2 = data2 & 127;
 	MidiChannelState& state = use_channel(chn);
 	switch (type) {
-	case 8:  state.midi_note_off(d1, d2); break;
+	case 8: state.midi_note_off(d1, d2); break;
 	case 9:
 		// Decided on the 7-bit velocity: a velocity byte of 0x80 is a note-off, not a note-on at 0.
 		if (d2 != 0) {

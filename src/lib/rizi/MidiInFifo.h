@@ -27,7 +27,9 @@ public:
 	};
 
 	// A ring keeps one slot free: it holds nbr_slots - 1 events.
-	explicit MidiInFifo(long nbr_slots) : _fifo(nbr_slots) {}
+	explicit MidiInFifo(long nbr_slots)
+	: _fifo(nbr_slots)
+	{}
 	~MidiInFifo() override = default;
 
 	int connect() override;

@@ -123,7 +123,7 @@ std::string MidiMgr::label_ctrl_id(long id)
 
 void MidiMgr::associate_no_publish(int param, long id)
 {
-	for (auto it = _map.begin(); it != _map.end(); ) {
+	for (auto it = _map.begin(); it != _map.end();) {
 		if (it->second == param) {
 			it = _map.erase(it);
 		} else {
@@ -144,7 +144,7 @@ int MidiMgr::associate_param(int param, long id)
 int MidiMgr::dissociate_param(int param)
 {
 	sync_learnt();
-	for (auto it = _map.begin(); it != _map.end(); ) {
+	for (auto it = _map.begin(); it != _map.end();) {
 		if (it->second == param) {
 			it = _map.erase(it);
 		} else {

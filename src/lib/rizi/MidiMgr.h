@@ -36,7 +36,7 @@ class PluginCmdInterface;
 
 class MidiMgr : public MidiReceiverInterface, public basic::SettingClientInterface {
 public:
-	static const char MIDI_KEY_0[];         // "midi"
+	static const char MIDI_KEY_0[];  // "midi"
 	static const char CONTROL_MAP_KEY_0[];  // "control_map"
 	static constexpr double VAL_TO_NORM = 6.103888176768602e-5;  // 1 / 16383
 	static constexpr int MAX_PENDING_LEARN = 32;
@@ -150,7 +150,7 @@ private:
 	};
 	struct Snapshot {
 		std::vector<Binding> _list;  // ascending id
-		uint32_t _learn_seq = 0;     // learn results included
+		uint32_t _learn_seq = 0;  // learn results included
 	};
 	struct LearnMsg {
 		int _param = -1;

@@ -85,22 +85,28 @@ float MidiModParam::map_mod(float x_flt) const
 	const double k = 32.0 / 3;
 	double r = 0;
 	switch (unsigned(_curve)) {
-	case 0:  r = x; break;
-	case 1:  r = 1 - (x - 1) * (x - 1); break;
-	case 2:  { const double d = (x - 1) * (x - 1); r = 1 - d * d; } break;
-	case 3:  r = x * x; break;
-	case 4:  r = x * x * x * x; break;
-	case 5:  r = x * x * (3 - 2 * x); break;
-	case 6:  r = smooth_clamped(4 * x - 1.5); break;
-	case 7:  r = smooth_clamped(4 * x); break;
-	case 8:  r = smooth_clamped(4 * x - 3); break;
-	case 9:  r = std::floor(4 * x) * 0.25; break;
+	case 0: r = x; break;
+	case 1: r = 1 - (x - 1) * (x - 1); break;
+	case 2: {
+		const double d = (x - 1) * (x - 1);
+		r = 1 - d * d;
+	} break;
+	case 3: r = x * x; break;
+	case 4: r = x * x * x * x; break;
+	case 5: r = x * x * (3 - 2 * x); break;
+	case 6: r = smooth_clamped(4 * x - 1.5); break;
+	case 7: r = smooth_clamped(4 * x); break;
+	case 8: r = smooth_clamped(4 * x - 3); break;
+	case 9: r = std::floor(4 * x) * 0.25; break;
 	case 10: r = std::floor(16 * x) * 0.0625; break;
 	case 11: r = std::floor(k * x) * 0.09375; break;
 	case 12: r = std::fmod(std::floor(128 * x), 12.0) / 12; break;
 	case 13: r = y; break;
 	case 14: r = s * (1 - (a - 1) * (a - 1)); break;
-	case 15: { const double d = (a - 1) * (a - 1); r = s * (1 - d * d); } break;
+	case 15: {
+		const double d = (a - 1) * (a - 1);
+		r = s * (1 - d * d);
+	} break;
 	case 16: r = s * a * a; break;
 	case 17: r = s * a * a * a * a; break;
 	case 18: r = s * a * a * (3 - 2 * a); break;

@@ -82,14 +82,14 @@ public:
 	{
 		const MidiSyncEvent& evt = _queue.pop_next();
 		switch (evt._type) {
-		case MidiSyncEvent::Type_NOTE_ON:     process_note_on(evt); break;
-		case MidiSyncEvent::Type_NOTE_OFF:    process_note_off(evt); break;
-		case MidiSyncEvent::Type_VELO:        process_velo(evt); break;
-		case MidiSyncEvent::Type_PITCH_BEND:  process_pitch_bend(evt); break;
+		case MidiSyncEvent::Type_NOTE_ON: process_note_on(evt); break;
+		case MidiSyncEvent::Type_NOTE_OFF: process_note_off(evt); break;
+		case MidiSyncEvent::Type_VELO: process_velo(evt); break;
+		case MidiSyncEvent::Type_PITCH_BEND: process_pitch_bend(evt); break;
 		case MidiSyncEvent::Type_PROG_CHANGE: process_program_change(evt); break;
-		case MidiSyncEvent::Type_CC:          process_cc(evt); break;
-		case MidiSyncEvent::Type_CHN_CMD:     process_chn_cmd(evt); break;
-		case MidiSyncEvent::Type_RESET:       process_reset(); break;
+		case MidiSyncEvent::Type_CC: process_cc(evt); break;
+		case MidiSyncEvent::Type_CHN_CMD: process_chn_cmd(evt); break;
+		case MidiSyncEvent::Type_RESET: process_reset(); break;
 		default: break;
 		}
 	}
@@ -98,7 +98,8 @@ public:
 	{
 		for (auto* r : _receiver_list) {
 			if (r->send_midi_note_on(e._arg[0]._i, e._arg[1]._i, e._arg[2]._f, e._arg[3]._f, e._arg[4]._f,
-			                         e._flag) == MidiReceiverSyncInterface::RESULT_CONSUMED) {
+			                         e._flag)
+			    == MidiReceiverSyncInterface::RESULT_CONSUMED) {
 				break;
 			}
 		}

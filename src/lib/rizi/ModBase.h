@@ -8,8 +8,13 @@ namespace rizi {
 
 class ModBase {
 public:
-	ModBase() : _id(generate_id()) {}
-	explicit ModBase(const std::string& name) : _name(name), _id(generate_id()) {}
+	ModBase()
+	: _id(generate_id())
+	{}
+	explicit ModBase(const std::string& name)
+	: _name(name)
+	, _id(generate_id())
+	{}
 	virtual ~ModBase() = default;
 
 	static int generate_id() { return ++_next_id; }

@@ -11,7 +11,9 @@ class ModDestContainerInterface;
 class ModDest : public ModBase {
 public:
 	ModDest() = default;
-	explicit ModDest(const std::string& name) : ModBase(name) {}
+	explicit ModDest(const std::string& name)
+	: ModBase(name)
+	{}
 	~ModDest() override = default;
 
 	void set_container(ModDestContainerInterface* container_ptr) { _container_ptr = container_ptr; }

@@ -13,7 +13,9 @@ namespace rizi {
 class NotificationFlag : public NotifiedInterface {
 public:
 	NotificationFlag() = default;
-	explicit NotificationFlag(bool state) : _state(state) {}
+	explicit NotificationFlag(bool state)
+	: _state(state)
+	{}
 	~NotificationFlag() override = default;
 
 	void notify(NotifierInterface& notifier) override;

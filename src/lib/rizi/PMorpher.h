@@ -23,8 +23,8 @@ class DspInterface;
 class PMorpherBkg;
 
 class PMorpher : public virtual PMorpherCmdInterface,
-                 public virtual PMorpherDspInterface,
-                 public virtual PMorpherCfInterface {
+				 public virtual PMorpherDspInterface,
+				 public virtual PMorpherCfInterface {
 public:
 	static constexpr int PRIORITY = 180;
 

@@ -21,7 +21,9 @@ class PMorpherBkgPort {
 public:
 	static constexpr long NBR_SLOTS = 128;  // at most 127 messages wait
 
-	PMorpherBkgPort() : _fifo(NBR_SLOTS) {}
+	PMorpherBkgPort()
+	: _fifo(NBR_SLOTS)
+	{}
 	virtual ~PMorpherBkgPort() = default;
 
 	basic::LockFreeRingFifo<PMorpherBkgMsg> _fifo;

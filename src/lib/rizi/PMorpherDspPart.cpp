@@ -14,8 +14,8 @@ namespace rizi {
 const char PMorpherDspPart::QUALITY_KEY_0[] = "cordovan_quality";
 
 PMorpherDspPart::PMorpherDspPart(float min_freq, float max_freq)
-:	_min_freq(min_freq)
-,	_max_freq(max_freq)
+: _min_freq(min_freq)
+, _max_freq(max_freq)
 {
 	std::unique_ptr<PMorpher> morpher(new PMorpher);
 	std::unique_ptr<PMorpherBkg> bkg(new PMorpherBkg);

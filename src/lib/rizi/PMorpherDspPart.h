@@ -17,9 +17,9 @@ class PMorpher;
 class PMorpherBkg;
 
 class PMorpherDspPart : public virtual DspInterface,
-                        public virtual PluginInternal,
-                        public PMorpherCfInterface,
-                        public PMorpherSettingInterface {
+						public virtual PluginInternal,
+						public PMorpherCfInterface,
+						public PMorpherSettingInterface {
 public:
 	static const char QUALITY_KEY_0[];  // "cordovan_quality"
 

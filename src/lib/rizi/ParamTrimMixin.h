@@ -83,9 +83,9 @@ protected:
 };
 
 template <int MINDB, int MAXDB>
-const double ParamTrimAsymMixin<MINDB, MAXDB>::MIN_VALUE = std::exp(MINDB * std::log(10.0) / 20);
+const double ParamTrimAsymMixin<MINDB, MAXDB>::MIN_VALUE = std::exp(MINDB* std::log(10.0) / 20);
 template <int MINDB, int MAXDB>
-const double ParamTrimAsymMixin<MINDB, MAXDB>::MAX_VALUE = std::exp(MAXDB * std::log(10.0) / 20);
+const double ParamTrimAsymMixin<MINDB, MAXDB>::MAX_VALUE = std::exp(MAXDB* std::log(10.0) / 20);
 
 void trim_get_unit(char* text, long size);
 

@@ -44,8 +44,8 @@ int write_key(const std::string& path, const char* key, const char* val)
 }  // namespace
 
 PersistentMidiSettings::PersistentMidiSettings()
-:	_nrpn_compat(_default_init_compatibility)
-,	_autobind_mode(AutobindMode_STAY)
+: _nrpn_compat(_default_init_compatibility)
+, _autobind_mode(AutobindMode_STAY)
 {
 }
 

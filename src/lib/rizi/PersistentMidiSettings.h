@@ -11,19 +11,19 @@ namespace rizi {
 class PersistentMidiSettings {
 public:
 	enum NrpnCompatibility : int {
-		NrpnCompatibility_OLD = 0,       // 99/101 set the low 7 bits, 98/100 the high 7 bits
+		NrpnCompatibility_OLD = 0,  // 99/101 set the low 7 bits, 98/100 the high 7 bits
 		NrpnCompatibility_STANDARD = 1
 	};
 	enum AutobindMode : int {
-		AutobindMode_ONCE = 0,           // learn switches off after one binding
-		AutobindMode_STAY = 1            // every control moved while learning rebinds
+		AutobindMode_ONCE = 0,  // learn switches off after one binding
+		AutobindMode_STAY = 1  // every control moved while learning rebinds
 	};
 
-	static const char NRPN_COMPATIBILITY_KEY_0[];     // "NRPN Compatibility"
-	static const char AUTOBIND_MODE_KEY_0[];          // "Autobind Mode"
+	static const char NRPN_COMPATIBILITY_KEY_0[];  // "NRPN Compatibility"
+	static const char AUTOBIND_MODE_KEY_0[];  // "Autobind Mode"
 	static const char* const NRPN_COMPATIBILITY_KEY_VAL_0[2];
 	static const char* const AUTOBIND_MODE_KEY_VAL_0[2];
-	static char PERSISTENT_KEY_PATH_0[256];            // "Quarnel" at start
+	static char PERSISTENT_KEY_PATH_0[256];  // "Quarnel" at start
 
 	PersistentMidiSettings();
 	virtual ~PersistentMidiSettings();

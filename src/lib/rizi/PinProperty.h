@@ -8,8 +8,13 @@ namespace rizi {
 
 class PinProperty {
 public:
-	PinProperty() : PinProperty(1) {}
-	explicit PinProperty(int nbr_chn) : _name(), _chn_name_arr(nbr_chn > 0 ? nbr_chn : 0) {}
+	PinProperty()
+	: PinProperty(1)
+	{}
+	explicit PinProperty(int nbr_chn)
+	: _name()
+	, _chn_name_arr(nbr_chn > 0 ? nbr_chn : 0)
+	{}
 
 	const std::string& get_name() const { return _name; }
 	void set_name(const std::string& name) { _name = name; }

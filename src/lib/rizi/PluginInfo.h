@@ -17,7 +17,7 @@ public:
 	static constexpr uint32_t make_fcc(const char code[5])
 	{
 		return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16)
-		     | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+		       | (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 	}
 
 	uint32_t company_fcc_id() const { return _company_fcc_id; }

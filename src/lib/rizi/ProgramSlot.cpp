@@ -30,9 +30,9 @@ ProgramSlot::ProgramSlot()
 }
 
 ProgramSlot::ProgramSlot(const ProgramSlot& other)
-:	_param_arr(other._param_arr)
-,	_extra_arr(other._extra_arr)
-,	_flags(other._flags)
+: _param_arr(other._param_arr)
+, _extra_arr(other._extra_arr)
+, _flags(other._flags)
 {
 	std::memcpy(_name, other._name, sizeof(_name));
 }

@@ -21,8 +21,8 @@ namespace rizi {
 
 class ProgramSlot : public basic::SerializableInterface {
 public:
-	static constexpr int NAME_SIZE = 64;          // bytes of the name field, terminator included
-	static constexpr long HEADER_SIZE = 12;       // image bytes before the name field
+	static constexpr int NAME_SIZE = 64;  // bytes of the name field, terminator included
+	static constexpr long HEADER_SIZE = 12;  // image bytes before the name field
 
 	ProgramSlot();
 	ProgramSlot(const ProgramSlot& other);

@@ -10,7 +10,7 @@ namespace rizi {
 
 struct QvpbFileHeader {
 	static const char FILE_EXT[4];  // "pbk"
-	static const char TAG[5];       // "QVPB"
+	static const char TAG[5];  // "QVPB"
 	static constexpr long SIZE = 8;
 
 	char _tag[4];

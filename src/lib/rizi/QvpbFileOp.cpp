@@ -62,7 +62,9 @@ long write_fully(int fd, const unsigned char* buf, long len)
 
 class FdCloser {
 public:
-	explicit FdCloser(int fd) : _fd(fd) {}
+	explicit FdCloser(int fd)
+	: _fd(fd)
+	{}
 	~FdCloser() { close(); }
 	int close()
 	{
@@ -219,7 +221,7 @@ int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
 	}
 	static std::atomic<unsigned> tmp_counter{0};
 	const std::string tmp_path = std::string(path) + ".tmp" + std::to_string(::getpid()) + "-"
-	                           + std::to_string(tmp_counter.fetch_add(1));
+	                             + std::to_string(tmp_counter.fetch_add(1));
 	const int fd = ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 	if (fd < 0) {
 		return QvpbErr_OPEN;

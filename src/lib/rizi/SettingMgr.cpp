@@ -27,7 +27,7 @@ int SettingMgr::init(DspInterface& dsp)
 {
 	_dsp_ptr = &dsp;
 	_section_name = basic::ConfKeyInterface::mangle_name(dsp.get_string_property("plugin_name"))
-	              + SECTION_SUFFIX_0;
+	                + SECTION_SUFFIX_0;
 	char txt[64];
 	std::snprintf(txt, sizeof(txt), "%.2lf", dsp.get_property("plugin_version"));
 	_version = txt;

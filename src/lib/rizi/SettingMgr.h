@@ -14,9 +14,9 @@ class SettingAutoload;
 
 class SettingMgr : public basic::SettingMgrInterface {
 public:
-	static const char FILE_EXT_0[];          // "cfg.txt"
-	static const char VERSION_KEY_0[];       // "version"
-	static const char SECTION_SUFFIX_0[];    // "_config_section"
+	static const char FILE_EXT_0[];  // "cfg.txt"
+	static const char VERSION_KEY_0[];  // "version"
+	static const char SECTION_SUFFIX_0[];  // "_config_section"
 	static constexpr int ERR_SECTION = -3071;
 
 	SettingMgr() = default;
@@ -47,11 +47,13 @@ private:
 // "<maker>/<plug-in>/Autoload/".
 class SettingAutoload {
 public:
-	static const char PREF_DIR_NAME_0[];             // "Autoload"
-	static const char LASTEST_CONFIG_FILE_KEY_0[];   // "LatestConfigFile"
-	static const char LASTEST_CONFIG_FLAG_KEY_0[];   // "LatestConfigAutoload"
+	static const char PREF_DIR_NAME_0[];  // "Autoload"
+	static const char LASTEST_CONFIG_FILE_KEY_0[];  // "LatestConfigFile"
+	static const char LASTEST_CONFIG_FLAG_KEY_0[];  // "LatestConfigAutoload"
 
-	explicit SettingAutoload(SettingMgr& mgr) : _mgr(mgr) {}
+	explicit SettingAutoload(SettingMgr& mgr)
+	: _mgr(mgr)
+	{}
 	virtual ~SettingAutoload() = default;
 
 	void set_pref_path(const std::string& path) { _pref_path = path; }

@@ -4,8 +4,8 @@
 namespace rizi {
 
 struct TimeInfo {
-	double _tempo = 0;         // beats per minute, 0 when unknown
-	double _sample_pos = 0;    // samples since the transport's start
+	double _tempo = 0;  // beats per minute, 0 when unknown
+	double _sample_pos = 0;  // samples since the transport's start
 	bool _playing_flag = false;
 };
 

@@ -30,7 +30,7 @@ bool contains_ci(const char* text, const char* pattern)
 		size_t k = 0;
 		while (k < plen && p[k] != '\0'
 		       && std::toupper(static_cast<unsigned char>(p[k]))
-		          == std::toupper(static_cast<unsigned char>(pattern[k]))) {
+		              == std::toupper(static_cast<unsigned char>(pattern[k]))) {
 			++k;
 		}
 		if (k == plen) {
@@ -63,8 +63,8 @@ double TimeUnit::convert_time(double t) const
 {
 	switch (get_unit()) {
 	case UnitType_BEATS: return convert_time_to_beats(t);
-	case UnitType_MS:    return t * 1000;
-	default:             return t;
+	case UnitType_MS: return t * 1000;
+	default: return t;
 	}
 }
 
@@ -157,8 +157,8 @@ double TimeUnit::scan_time(const char* text, bool& ok) const
 	}
 	switch (get_unit()) {
 	case UnitType_BEATS: return scan_time_beats(text, ok);
-	case UnitType_MS:    return scan_time_ms(text, ok);
-	default:             return scan_time_s(text, ok);
+	case UnitType_MS: return scan_time_ms(text, ok);
+	default: return scan_time_s(text, ok);
 	}
 }
 

@@ -19,7 +19,10 @@ public:
 	static const char* const UNIT_TXT_0[UnitType_NBR_ELT];
 
 	TimeUnit() = default;
-	TimeUnit(const TimeUnit& other) : _unit(other.get_unit()), _tempo(other.get_tempo()) {}
+	TimeUnit(const TimeUnit& other)
+	: _unit(other.get_unit())
+	, _tempo(other.get_tempo())
+	{}
 	TimeUnit& operator=(const TimeUnit& other)
 	{
 		set_unit(other.get_unit());

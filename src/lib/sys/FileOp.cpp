@@ -41,9 +41,14 @@ std::string FileOp::conv_path_sys_to_port(const std::string& path)
 	std::string out;
 	out.reserve(path.size() * 2);
 	for (const char c : path) {
-		if (c == '/') { out += FILE_PORT_ESC; out += FILE_PORT_DELIM; }
-		else if (c == FILE_PORT_ESC) { out += FILE_PORT_ESC; out += FILE_PORT_ESC; }
-		else out += c;
+		if (c == '/') {
+			out += FILE_PORT_ESC;
+			out += FILE_PORT_DELIM;
+		} else if (c == FILE_PORT_ESC) {
+			out += FILE_PORT_ESC;
+			out += FILE_PORT_ESC;
+		} else
+			out += c;
 	}
 	return out;
 }
@@ -56,8 +61,10 @@ std::string FileOp::conv_path_port_to_sys(const std::string& path)
 	for (const char c : path) {
 		if (esc) {
 			esc = false;
-			if (c == FILE_PORT_DELIM) out += '/';
-			else if (c == FILE_PORT_ESC) out += FILE_PORT_ESC;
+			if (c == FILE_PORT_DELIM)
+				out += '/';
+			else if (c == FILE_PORT_ESC)
+				out += FILE_PORT_ESC;
 		} else if (c == FILE_PORT_ESC) {
 			esc = true;
 		} else {

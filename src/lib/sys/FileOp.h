@@ -5,8 +5,7 @@
 
 namespace sys {
 
-class FileOp
-{
+class FileOp {
 public:
 	static const char FILE_DELIMITER = '/';
 	static const char FILE_DELIMITER_ALT = '/';

@@ -10,12 +10,11 @@ namespace sys {
 
 class FileSelectorImpl;
 
-class FileSelector
-{
+class FileSelector {
 public:
 	struct Filter {
 		std::string _description;  // shown to the user, as "All files"
-		std::string _pattern;      // a pattern list for basic::test_filename, as "*.*"
+		std::string _pattern;  // a pattern list for basic::test_filename, as "*.*"
 	};
 
 	FileSelector();
@@ -49,8 +48,7 @@ private:
 
 class DirectorySelectorImpl;
 
-class DirectorySelector
-{
+class DirectorySelector {
 public:
 	DirectorySelector();
 	virtual ~DirectorySelector();

@@ -8,8 +8,7 @@ namespace sys {
 
 class PersistentKeyListImpl;
 
-class PersistentKeyList
-{
+class PersistentKeyList {
 public:
 	// The flag is accepted for compatibility and has no effect.
 	explicit PersistentKeyList(const std::string& key_path, bool flag = false);

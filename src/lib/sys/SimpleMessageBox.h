@@ -5,8 +5,7 @@
 
 namespace sys {
 
-class SimpleMessageBox
-{
+class SimpleMessageBox {
 public:
 	enum Type {
 		Type_OK = 0,

@@ -4,8 +4,7 @@
 namespace platform {
 namespace carbon_events {
 
-struct OpaqueEventLoopTimerRef
-{
+struct OpaqueEventLoopTimerRef {
 	EventLoop* loop;
 	EventLoop::Id id;
 	EventLoopTimerUPP proc;
@@ -18,7 +17,7 @@ namespace {
 // is removed), so the entry only refers to it.
 void arm(EventLoopTimerRef timer, EventTimerInterval fire_delay, EventTimerInterval interval)
 {
-	timer->id = timer->loop->add_timer(fire_delay, interval, [timer] () {
+	timer->id = timer->loop->add_timer(fire_delay, interval, [timer]() {
 		timer->proc(timer, timer->user_data);
 	});
 }
@@ -48,14 +47,12 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fire_delay,
                                EventTimerInterval interval, EventLoopTimerUPP proc,
                                void* user_data, EventLoopTimerRef* out_timer)
 {
-	if (loop == nullptr || proc == nullptr)
-	{
+	if (loop == nullptr || proc == nullptr) {
 		return paramErr;
 	}
-	auto* timer = new OpaqueEventLoopTimerRef { loop, 0, proc, user_data };
+	auto* timer = new OpaqueEventLoopTimerRef{loop, 0, proc, user_data};
 	arm(timer, fire_delay, interval);
-	if (out_timer != nullptr)
-	{
+	if (out_timer != nullptr) {
 		*out_timer = timer;
 	}
 	return noErr;
@@ -63,8 +60,7 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fire_delay,
 
 OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer)
 {
-	if (timer == nullptr)
-	{
+	if (timer == nullptr) {
 		return paramErr;
 	}
 	timer->loop->remove_timer(timer->id);
@@ -74,13 +70,11 @@ OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer)
 
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval next_fire)
 {
-	if (timer == nullptr)
-	{
+	if (timer == nullptr) {
 		return paramErr;
 	}
-	if (! timer->loop->set_timer_next_fire(timer->id, next_fire))
-	{
-		arm(timer, next_fire, 0.0);   // a one-shot timer that has fired already
+	if (!timer->loop->set_timer_next_fire(timer->id, next_fire)) {
+		arm(timer, next_fire, 0.0);  // a one-shot timer that has fired already
 	}
 	return noErr;
 }
@@ -93,8 +87,7 @@ OSStatus RunCurrentEventLoop(EventTimeout timeout)
 
 OSStatus QuitEventLoop(EventLoopRef loop)
 {
-	if (loop == nullptr)
-	{
+	if (loop == nullptr) {
 		return paramErr;
 	}
 	loop->quit();

@@ -95,11 +95,11 @@ typedef OpaqueEventHandlerRef* EventHandlerRef;
 struct OpaqueEventHandlerCallRef;
 typedef OpaqueEventHandlerCallRef* EventHandlerCallRef;
 
-typedef double EventTime;          // seconds since start-up
+typedef double EventTime;  // seconds since start-up
 typedef UInt32 EventAttributes;
 typedef OSType EventParamName;
 typedef OSType EventParamType;
-typedef UInt32 ItemCount;   // as in the File Manager stand-in
+typedef UInt32 ItemCount;  // as in the File Manager stand-in
 typedef UInt16 EventMouseButton;
 typedef UInt16 EventMouseWheelAxis;
 typedef CGPoint HIPoint;
@@ -128,7 +128,8 @@ enum : OSStatus {
 	errDataSizeMismatch = -1968
 };
 
-enum : EventAttributes { kEventAttributeNone = 0, kEventAttributeUserEvent = 1 };
+enum : EventAttributes { kEventAttributeNone = 0,
+	                     kEventAttributeUserEvent = 1 };
 
 // Event classes.
 enum : UInt32 {

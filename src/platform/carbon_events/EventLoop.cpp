@@ -45,16 +45,14 @@ bool is_main_thread()
 EventLoop::EventLoop()
 {
 	_wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-	if (_wake_fd < 0)
-	{
+	if (_wake_fd < 0) {
 		throw std::runtime_error("platform::carbon_events::EventLoop::EventLoop(): Cannot create wake-up descriptor.");
 	}
 }
 
 EventLoop::~EventLoop()
 {
-	if (_wake_fd >= 0)
-	{
+	if (_wake_fd >= 0) {
 		::close(_wake_fd);
 	}
 }
@@ -67,8 +65,7 @@ EventLoop& EventLoop::use_main()
 
 EventLoop& EventLoop::use_current()
 {
-	if (is_main_thread())
-	{
+	if (is_main_thread()) {
 		return use_main();
 	}
 	thread_local EventLoop loop;
@@ -77,8 +74,7 @@ EventLoop& EventLoop::use_current()
 
 EventLoop::Clock::duration EventLoop::to_duration(double seconds)
 {
-	if (! (seconds > 0.0))
-	{
+	if (!(seconds > 0.0)) {
 		return Clock::duration::zero();
 	}
 	// Beyond a year is as good as never.
@@ -95,8 +91,7 @@ void EventLoop::set_time_source(TimeSource source)
 EventLoop::Clock::time_point EventLoop::now() const
 {
 	const TimeSource source = _time_source.load(std::memory_order_acquire);
-	if (source == nullptr)
-	{
+	if (source == nullptr) {
 		return Clock::now();
 	}
 	return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(source())));
@@ -111,18 +106,15 @@ void EventLoop::wake()
 {
 	const uint64_t one = 1;
 	ssize_t r;
-	do
-	{
+	do {
 		r = ::write(_wake_fd, &one, sizeof(one));
-	}
-	while (r < 0 && errno == EINTR);
+	} while (r < 0 && errno == EINTR);
 }
 
 void EventLoop::drain_wake()
 {
 	uint64_t count = 0;
-	while (::read(_wake_fd, &count, sizeof(count)) > 0)
-	{
+	while (::read(_wake_fd, &count, sizeof(count)) > 0) {
 		continue;
 	}
 }
@@ -154,8 +146,7 @@ bool EventLoop::set_timer_next_fire(Id id, double delay)
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
 		const auto it = _timers.find(id);
-		if (it == _timers.end())
-		{
+		if (it == _timers.end()) {
 			return false;
 		}
 		it->second->due = now() + to_duration(delay);
@@ -191,8 +182,7 @@ bool EventLoop::set_watch_events(Id id, unsigned events)
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
 		const auto it = _watches.find(id);
-		if (it == _watches.end())
-		{
+		if (it == _watches.end()) {
 			return false;
 		}
 		it->second->events = events;
@@ -214,24 +204,20 @@ int EventLoop::run_once(double timeout)
 	Clock::time_point wait_end = now() + to_duration(timeout);
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
-		for (const auto& t : _timers)
-		{
+		for (const auto& t : _timers) {
 			wait_end = std::min(wait_end, t.second->due);
 		}
-		fds.push_back(pollfd { _wake_fd, POLLIN, 0 });
+		fds.push_back(pollfd{_wake_fd, POLLIN, 0});
 		fd_ids.push_back(0);
-		for (const auto& w : _watches)
-		{
+		for (const auto& w : _watches) {
 			short ev = 0;
-			if ((w.second->events & IoEvent_READ) != 0)
-			{
+			if ((w.second->events & IoEvent_READ) != 0) {
 				ev |= POLLIN;
 			}
-			if ((w.second->events & IoEvent_WRITE) != 0)
-			{
+			if ((w.second->events & IoEvent_WRITE) != 0) {
 				ev |= POLLOUT;
 			}
-			fds.push_back(pollfd { w.second->fd, ev, 0 });
+			fds.push_back(pollfd{w.second->fd, ev, 0});
 			fd_ids.push_back(w.first);
 		}
 	}
@@ -244,47 +230,37 @@ int EventLoop::run_once(double timeout)
 	const int nready = ::ppoll(fds.data(), fds.size(), &ts, nullptr);
 
 	int nbr_calls = 0;
-	if (nready > 0)
-	{
-		if ((fds[0].revents & POLLIN) != 0)
-		{
+	if (nready > 0) {
+		if ((fds[0].revents & POLLIN) != 0) {
 			drain_wake();
 		}
-		for (size_t i = 1; i < fds.size(); ++i)
-		{
+		for (size_t i = 1; i < fds.size(); ++i) {
 			const short re = fds[i].revents;
-			if (re == 0)
-			{
+			if (re == 0) {
 				continue;
 			}
 			std::shared_ptr<Watch> watch;
 			{
 				std::lock_guard<std::mutex> lock(_mutex);
 				const auto it = _watches.find(fd_ids[i]);
-				if (it != _watches.end())
-				{
+				if (it != _watches.end()) {
 					watch = it->second;
 				}
 			}
-			if (! watch)
-			{
-				continue;   // removed by an earlier callback of this round
+			if (!watch) {
+				continue;  // removed by an earlier callback of this round
 			}
 			unsigned events = 0;
-			if ((re & POLLIN) != 0)
-			{
+			if ((re & POLLIN) != 0) {
 				events |= IoEvent_READ;
 			}
-			if ((re & POLLOUT) != 0)
-			{
+			if ((re & POLLOUT) != 0) {
 				events |= IoEvent_WRITE;
 			}
-			if ((re & (POLLERR | POLLNVAL)) != 0)
-			{
+			if ((re & (POLLERR | POLLNVAL)) != 0) {
 				events |= IoEvent_ERROR;
 			}
-			if ((re & (POLLHUP | POLLRDHUP)) != 0)
-			{
+			if ((re & (POLLHUP | POLLRDHUP)) != 0) {
 				events |= IoEvent_HANGUP;
 			}
 			watch->proc(fds[i].fd, events);
@@ -298,36 +274,28 @@ int EventLoop::run_once(double timeout)
 	std::vector<std::pair<Clock::time_point, Id>> due;
 	{
 		std::lock_guard<std::mutex> lock(_mutex);
-		for (const auto& t : _timers)
-		{
-			if (t.second->due <= now)
-			{
+		for (const auto& t : _timers) {
+			if (t.second->due <= now) {
 				due.emplace_back(t.second->due, t.first);
 			}
 		}
 	}
 	std::sort(due.begin(), due.end());
-	for (const auto& d : due)
-	{
+	for (const auto& d : due) {
 		std::shared_ptr<Timer> timer;
 		{
 			std::lock_guard<std::mutex> lock(_mutex);
 			const auto it = _timers.find(d.second);
-			if (it == _timers.end() || it->second->due > now)
-			{
+			if (it == _timers.end() || it->second->due > now) {
 				continue;
 			}
 			timer = it->second;
-			if (timer->interval > Clock::duration::zero())
-			{
+			if (timer->interval > Clock::duration::zero()) {
 				timer->due += timer->interval;
-				if (timer->due <= now)
-				{
+				if (timer->due <= now) {
 					timer->due = now + timer->interval;
 				}
-			}
-			else
-			{
+			} else {
 				_timers.erase(it);
 			}
 		}
@@ -342,18 +310,14 @@ bool EventLoop::run(double max_seconds)
 {
 	const bool limited = (max_seconds >= 0.0);
 	const Clock::time_point end = Clock::now() + to_duration(max_seconds);
-	for (;;)
-	{
-		if (_quit_flag.exchange(false, std::memory_order_acq_rel))
-		{
+	for (;;) {
+		if (_quit_flag.exchange(false, std::memory_order_acq_rel)) {
 			return true;
 		}
 		double remaining = 3600.0;
-		if (limited)
-		{
+		if (limited) {
 			const Clock::time_point now = Clock::now();
-			if (now >= end)
-			{
+			if (now >= end) {
 				return false;
 			}
 			remaining = std::chrono::duration<double>(end - now).count();

@@ -17,20 +17,18 @@
 namespace platform {
 namespace carbon_events {
 
-class EventLoop
-{
+class EventLoop {
 public:
-	typedef uint64_t Id;      // 0 is never a valid id
+	typedef uint64_t Id;  // 0 is never a valid id
 	typedef std::function<void()> TimerProc;
 	typedef std::function<void(int fd, unsigned events)> IoProc;
 	typedef std::chrono::steady_clock Clock;
 
-	enum IoEvent : unsigned
-	{
-		IoEvent_READ   = 1,   // bytes (or a connection) can be read
-		IoEvent_WRITE  = 2,   // bytes can be written
-		IoEvent_ERROR  = 4,   // the descriptor reports an error
-		IoEvent_HANGUP = 8    // the peer closed
+	enum IoEvent : unsigned {
+		IoEvent_READ = 1,  // bytes (or a connection) can be read
+		IoEvent_WRITE = 2,  // bytes can be written
+		IoEvent_ERROR = 4,  // the descriptor reports an error
+		IoEvent_HANGUP = 8  // the peer closed
 	};
 
 	EventLoop();
@@ -71,14 +69,12 @@ public:
 	void quit();
 
 private:
-	struct Timer
-	{
+	struct Timer {
 		Clock::time_point due;
 		Clock::duration interval;
 		TimerProc proc;
 	};
-	struct Watch
-	{
+	struct Watch {
 		int fd;
 		unsigned events;
 		IoProc proc;
@@ -95,8 +91,8 @@ private:
 	std::map<Id, std::shared_ptr<Watch>> _watches;
 	Id _last_id = 0;
 	int _wake_fd = -1;
-	std::atomic<bool> _quit_flag { false };
-	std::atomic<TimeSource> _time_source { nullptr };
+	std::atomic<bool> _quit_flag{false};
+	std::atomic<TimeSource> _time_source{nullptr};
 };
 
 }  // namespace carbon_events

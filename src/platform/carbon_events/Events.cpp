@@ -42,7 +42,7 @@ struct OpaqueEventHandlerRef {
 
 struct OpaqueEventTargetRef {
 	EventTargetRef parent = nullptr;
-	std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;   // in installation order
+	std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;  // in installation order
 };
 
 // One dispatch: the handlers that wanted the event, in calling order, and the position reached.
@@ -64,7 +64,7 @@ struct Registry {
 
 Registry& registry()
 {
-	static Registry* r = new Registry;   // never destroyed: handlers may be removed at exit
+	static Registry* r = new Registry;  // never destroyed: handlers may be removed at exit
 	return *r;
 }
 
@@ -168,7 +168,7 @@ OSStatus run_chain(EventHandlerCallRef call, EventRef event)
 {
 	while (call->next < call->chain.size()) {
 		const std::shared_ptr<OpaqueEventHandlerRef> h = call->chain[call->next++];
-		if (h->removed) continue;   // removed by an earlier handler of this dispatch
+		if (h->removed) continue;  // removed by an earlier handler of this dispatch
 		const OSStatus st = h->proc(call, event, h->user_data);
 		if (st != eventNotHandledErr) return st;
 	}
@@ -309,8 +309,8 @@ OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, ItemCount numTypes
 		auto& t = handler->types;
 		t.erase(std::remove_if(t.begin(), t.end(),
 		                       [&](const EventTypeSpec& s) {
-			                       return s.eventClass == list[i].eventClass && s.eventKind == list[i].eventKind;
-		                       }),
+								   return s.eventClass == list[i].eventClass && s.eventKind == list[i].eventKind;
+							   }),
 		        t.end());
 	}
 	return noErr;

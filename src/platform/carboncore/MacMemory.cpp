@@ -19,12 +19,22 @@ Block* block_of(Handle h) { return reinterpret_cast<Block*>(h); }
 
 Handle NewHandle(long size)
 {
-	if (size < 0) { g_mem_err = paramErr; return nullptr; }
+	if (size < 0) {
+		g_mem_err = paramErr;
+		return nullptr;
+	}
 	Block* b = static_cast<Block*>(std::malloc(sizeof(Block)));
-	if (b == nullptr) { g_mem_err = memFullErr; return nullptr; }
+	if (b == nullptr) {
+		g_mem_err = memFullErr;
+		return nullptr;
+	}
 	b->size = size;
 	b->data = static_cast<char*>(std::calloc(size > 0 ? size_t(size) : 1, 1));
-	if (b->data == nullptr) { std::free(b); g_mem_err = memFullErr; return nullptr; }
+	if (b->data == nullptr) {
+		std::free(b);
+		g_mem_err = memFullErr;
+		return nullptr;
+	}
 	g_mem_err = noErr;
 	return reinterpret_cast<Handle>(b);
 }
@@ -40,17 +50,26 @@ void DisposeHandle(Handle h)
 
 long GetHandleSize(Handle h)
 {
-	if (h == nullptr) { g_mem_err = nilHandleErr; return 0; }
+	if (h == nullptr) {
+		g_mem_err = nilHandleErr;
+		return 0;
+	}
 	g_mem_err = noErr;
 	return block_of(h)->size;
 }
 
 void SetHandleSize(Handle h, long size)
 {
-	if (h == nullptr || size < 0) { g_mem_err = h == nullptr ? nilHandleErr : paramErr; return; }
+	if (h == nullptr || size < 0) {
+		g_mem_err = h == nullptr ? nilHandleErr : paramErr;
+		return;
+	}
 	Block* b = block_of(h);
 	char* p = static_cast<char*>(std::realloc(b->data, size > 0 ? size_t(size) : 1));
-	if (p == nullptr) { g_mem_err = memFullErr; return; }
+	if (p == nullptr) {
+		g_mem_err = memFullErr;
+		return;
+	}
 	if (size > b->size) std::memset(p + b->size, 0, size_t(size - b->size));
 	b->data = p;
 	b->size = size;

@@ -14,8 +14,8 @@ OSStatus UCConvertCFAbsoluteTimeToUTCDateTime(CFAbsoluteTime at, UTCDateTime* ou
 	uint32_t frac = uint32_t(std::floor((s1904 - whole) * 65536.0));
 	if (frac > 0xFFFF) frac = 0xFFFF;
 	out->highSeconds = UInt16(secs >> 32);
-	out->lowSeconds  = UInt32(secs & 0xFFFFFFFFu);
-	out->fraction    = UInt16(frac);
+	out->lowSeconds = UInt32(secs & 0xFFFFFFFFu);
+	out->fraction = UInt16(frac);
 	return noErr;
 }
 
@@ -34,7 +34,7 @@ OSStatus UCConvertSecondsToUTCDateTime(int64_t seconds_since_1970, long nanoseco
 	if (s < 0) return kUTCUnderflowErr;
 	if (s >= (int64_t(1) << 48)) return kUTCOverflowErr;
 	out->highSeconds = UInt16(uint64_t(s) >> 32);
-	out->lowSeconds  = UInt32(uint64_t(s) & 0xFFFFFFFFu);
-	out->fraction    = UInt16((uint64_t(nanoseconds) * 65536u) / 1000000000u);
+	out->lowSeconds = UInt32(uint64_t(s) & 0xFFFFFFFFu);
+	out->fraction = UInt16((uint64_t(nanoseconds) * 65536u) / 1000000000u);
 	return noErr;
 }

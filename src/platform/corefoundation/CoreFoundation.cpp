@@ -57,8 +57,7 @@ const UniChar kMacRomanHigh[128] = {
 	0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
 	0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4,
 	0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9, 0x0131, 0x02C6, 0x02DC,
-	0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7
-};
+	0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
 
 int unicode_to_mac_roman(UniChar u)
 {
@@ -76,11 +75,20 @@ bool decode_utf8(const UInt8* p, CFIndex n, std::u16string& out)
 		const unsigned c = p[i];
 		uint32_t u;
 		int len;
-		if (c < 0x80) { u = c; len = 1; }
-		else if (c >= 0xC2 && c <= 0xDF) { u = c & 0x1F; len = 2; }
-		else if (c >= 0xE0 && c <= 0xEF) { u = c & 0x0F; len = 3; }
-		else if (c >= 0xF0 && c <= 0xF4) { u = c & 0x07; len = 4; }
-		else return false;
+		if (c < 0x80) {
+			u = c;
+			len = 1;
+		} else if (c >= 0xC2 && c <= 0xDF) {
+			u = c & 0x1F;
+			len = 2;
+		} else if (c >= 0xE0 && c <= 0xEF) {
+			u = c & 0x0F;
+			len = 3;
+		} else if (c >= 0xF0 && c <= 0xF4) {
+			u = c & 0x07;
+			len = 4;
+		} else
+			return false;
 		if (i + len > n) return false;
 		for (int k = 1; k < len; ++k) {
 			if ((p[i + k] & 0xC0) != 0x80) return false;
@@ -117,14 +125,25 @@ int encode_char(const std::u16string& s, CFIndex i, CFIndex end, CFStringEncodin
 	} else if (u >= 0xD800 && u <= 0xDFFF) {
 		return 0;
 	}
-	if (u < 0x80) { out[0] = UInt8(u); return 1; }
-	if (u < 0x800) { out[0] = UInt8(0xC0 | (u >> 6)); out[1] = UInt8(0x80 | (u & 0x3F)); return 2; }
+	if (u < 0x80) {
+		out[0] = UInt8(u);
+		return 1;
+	}
+	if (u < 0x800) {
+		out[0] = UInt8(0xC0 | (u >> 6));
+		out[1] = UInt8(0x80 | (u & 0x3F));
+		return 2;
+	}
 	if (u < 0x10000) {
-		out[0] = UInt8(0xE0 | (u >> 12)); out[1] = UInt8(0x80 | ((u >> 6) & 0x3F)); out[2] = UInt8(0x80 | (u & 0x3F));
+		out[0] = UInt8(0xE0 | (u >> 12));
+		out[1] = UInt8(0x80 | ((u >> 6) & 0x3F));
+		out[2] = UInt8(0x80 | (u & 0x3F));
 		return 3;
 	}
-	out[0] = UInt8(0xF0 | (u >> 18)); out[1] = UInt8(0x80 | ((u >> 12) & 0x3F));
-	out[2] = UInt8(0x80 | ((u >> 6) & 0x3F)); out[3] = UInt8(0x80 | (u & 0x3F));
+	out[0] = UInt8(0xF0 | (u >> 18));
+	out[1] = UInt8(0x80 | ((u >> 12) & 0x3F));
+	out[2] = UInt8(0x80 | ((u >> 6) & 0x3F));
+	out[3] = UInt8(0x80 | (u & 0x3F));
 	return 4;
 }
 
@@ -137,7 +156,11 @@ std::string to_utf8(CFStringRef s)
 		UInt8 b[4];
 		int units = 1;
 		const int k = encode_char(s->chars, i, n, kCFStringEncodingUTF8, b, units);
-		if (k == 0) { out += '?'; i += 1; continue; }
+		if (k == 0) {
+			out += '?';
+			i += 1;
+			continue;
+		}
 		out.append(reinterpret_cast<const char*>(b), size_t(k));
 		i += units;
 	}
@@ -296,7 +319,7 @@ Boolean CFStringGetCString(CFStringRef s, char* buffer, CFIndex bufferSize, CFSt
 	CFIndex used = 0;
 	const CFIndex n = CFStringGetLength(s);
 	const CFIndex done = CFStringGetBytes(s, CFRangeMake(0, n), encoding, 0, false,
-	                                     reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
+	                                      reinterpret_cast<UInt8*>(buffer), bufferSize - 1, &used);
 	if (done != n) return false;
 	buffer[used] = '\0';
 	return true;

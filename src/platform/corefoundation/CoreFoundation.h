@@ -30,8 +30,8 @@ inline CFRange CFRangeMake(CFIndex loc, CFIndex len) { return CFRange{loc, len};
 
 enum : CFStringEncoding {
 	kCFStringEncodingMacRoman = 0,
-	kCFStringEncodingASCII    = 0x0600,
-	kCFStringEncodingUTF8     = 0x08000100
+	kCFStringEncodingASCII = 0x0600,
+	kCFStringEncodingUTF8 = 0x08000100
 };
 
 enum : CFIndex { kCFNotFound = -1 };
@@ -72,7 +72,7 @@ Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref);
 // and the executable in Contents/MacOS/, loaded with dlopen.
 CFBundleRef CFBundleCreate(CFAllocatorRef alloc, CFURLRef bundleURL);
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);  // not retained
-CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);              // not retained; may be null
+CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);  // not retained; may be null
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 Boolean CFBundleLoadExecutable(CFBundleRef bundle);
 Boolean CFBundleIsExecutableLoaded(CFBundleRef bundle);
@@ -83,20 +83,20 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent();
 
 struct CFGregorianDate {
 	SInt32 year;
-	SInt8  month;   // 1 to 12
-	SInt8  day;     // 1 to 31
-	SInt8  hour;
-	SInt8  minute;
+	SInt8 month;  // 1 to 12
+	SInt8 day;  // 1 to 31
+	SInt8 hour;
+	SInt8 minute;
 	double second;
 };
 enum : CFOptionFlags {
-	kCFGregorianUnitsYears   = 1 << 0,
-	kCFGregorianUnitsMonths  = 1 << 1,
-	kCFGregorianUnitsDays    = 1 << 2,
-	kCFGregorianUnitsHours   = 1 << 3,
+	kCFGregorianUnitsYears = 1 << 0,
+	kCFGregorianUnitsMonths = 1 << 1,
+	kCFGregorianUnitsDays = 1 << 2,
+	kCFGregorianUnitsHours = 1 << 3,
 	kCFGregorianUnitsMinutes = 1 << 4,
 	kCFGregorianUnitsSeconds = 1 << 5,
-	kCFGregorianAllUnits     = 0x00FFFFFF
+	kCFGregorianAllUnits = 0x00FFFFFF
 };
 
 // The process's zone (the TZ environment through the C library) or a named zone. Only "UTC"

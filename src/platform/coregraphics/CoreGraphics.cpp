@@ -117,8 +117,16 @@ CGRect CGRectStandardize(CGRect r)
 
 CGFloat CGRectGetMinX(CGRect r) { return CGRectStandardize(r).origin.x; }
 CGFloat CGRectGetMinY(CGRect r) { return CGRectStandardize(r).origin.y; }
-CGFloat CGRectGetMaxX(CGRect r) { r = CGRectStandardize(r); return r.origin.x + r.size.width; }
-CGFloat CGRectGetMaxY(CGRect r) { r = CGRectStandardize(r); return r.origin.y + r.size.height; }
+CGFloat CGRectGetMaxX(CGRect r)
+{
+	r = CGRectStandardize(r);
+	return r.origin.x + r.size.width;
+}
+CGFloat CGRectGetMaxY(CGRect r)
+{
+	r = CGRectStandardize(r);
+	return r.origin.y + r.size.height;
+}
 CGFloat CGRectGetWidth(CGRect r) { return std::fabs(r.size.width); }
 CGFloat CGRectGetHeight(CGRect r) { return std::fabs(r.size.height); }
 bool CGRectIsNull(CGRect r) { return std::isinf(r.origin.x) || std::isinf(r.origin.y); }
@@ -200,7 +208,7 @@ struct CGContext {
 		CGTextDrawingMode text_mode = kCGTextFill;
 	};
 	struct SubPath {
-		std::vector<CGPoint> points;   // user space
+		std::vector<CGPoint> points;  // user space
 		bool closed = false;
 	};
 
@@ -295,7 +303,7 @@ struct CGContext {
 		PixRect touched{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
 		std::vector<std::pair<double, int>> xs;
 		for (int row = row0; row < row1; ++row) {
-			const double y = height - row - 0.5;   // the centre of the row, in device y-up space
+			const double y = height - row - 0.5;  // the centre of the row, in device y-up space
 			xs.clear();
 			for (const auto& poly : polys) {
 				const size_t n = poly.size();
@@ -378,8 +386,8 @@ struct CGImage {
 	int height = 0;
 	size_t stride = 0;
 	Layout layout{0, 1, 2, 3};
-	std::vector<unsigned char> owned;          // decoded pictures
-	CGDataProviderRef provider = nullptr;      // raw pixels: kept, not copied
+	std::vector<unsigned char> owned;  // decoded pictures
+	CGDataProviderRef provider = nullptr;  // raw pixels: kept, not copied
 	const unsigned char* data = nullptr;
 };
 

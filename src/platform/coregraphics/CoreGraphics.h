@@ -17,9 +17,18 @@
 
 typedef double CGFloat;
 
-struct CGPoint { CGFloat x; CGFloat y; };
-struct CGSize { CGFloat width; CGFloat height; };
-struct CGRect { CGPoint origin; CGSize size; };
+struct CGPoint {
+	CGFloat x;
+	CGFloat y;
+};
+struct CGSize {
+	CGFloat width;
+	CGFloat height;
+};
+struct CGRect {
+	CGPoint origin;
+	CGSize size;
+};
 inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return CGPoint{x, y}; }
 inline CGSize CGSizeMake(CGFloat w, CGFloat h) { return CGSize{w, h}; }
 inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return CGRect{{x, y}, {w, h}}; }
@@ -40,7 +49,9 @@ bool CGRectContainsPoint(CGRect r, CGPoint p);
 CGRect CGRectIntersection(CGRect a, CGRect b);
 CGRect CGRectUnion(CGRect a, CGRect b);
 
-struct CGAffineTransform { CGFloat a, b, c, d, tx, ty; };
+struct CGAffineTransform {
+	CGFloat a, b, c, d, tx, ty;
+};
 extern const CGAffineTransform CGAffineTransformIdentity;
 CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx, CGFloat ty);
 // t1 applied first, then t2.
@@ -61,24 +72,32 @@ typedef UInt32 CGBitmapInfo;
 
 typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
 
-enum : CGError { kCGErrorSuccess = 0, kCGErrorFailure = 1000, kCGErrorIllegalArgument = 1001 };
+enum : CGError { kCGErrorSuccess = 0,
+	             kCGErrorFailure = 1000,
+	             kCGErrorIllegalArgument = 1001 };
 enum CGColorRenderingIntent { kCGRenderingIntentDefault = 0 };
-enum CGTextEncoding { kCGEncodingFontSpecific = 0, kCGEncodingMacRoman = 1 };
-enum CGTextDrawingMode { kCGTextFill = 0, kCGTextStroke, kCGTextFillStroke, kCGTextInvisible };
-enum CGLineCap { kCGLineCapButt = 0, kCGLineCapRound, kCGLineCapSquare };
+enum CGTextEncoding { kCGEncodingFontSpecific = 0,
+	                  kCGEncodingMacRoman = 1 };
+enum CGTextDrawingMode { kCGTextFill = 0,
+	                     kCGTextStroke,
+	                     kCGTextFillStroke,
+	                     kCGTextInvisible };
+enum CGLineCap { kCGLineCapButt = 0,
+	             kCGLineCapRound,
+	             kCGLineCapSquare };
 
 // Pixel layouts: the alpha info in the low bits, the byte order in bits 12 to 14.
 enum : CGBitmapInfo {
 	kCGImageAlphaNone = 0,
-	kCGImageAlphaPremultipliedLast = 1,   // R, G, B, A in memory
+	kCGImageAlphaPremultipliedLast = 1,  // R, G, B, A in memory
 	kCGImageAlphaPremultipliedFirst = 2,
-	kCGImageAlphaLast = 3,                // R, G, B, A in memory, not premultiplied
+	kCGImageAlphaLast = 3,  // R, G, B, A in memory, not premultiplied
 	kCGImageAlphaFirst = 4,
-	kCGImageAlphaNoneSkipLast = 5,        // R, G, B, ignored byte
+	kCGImageAlphaNoneSkipLast = 5,  // R, G, B, ignored byte
 	kCGImageAlphaNoneSkipFirst = 6,
 	kCGBitmapAlphaInfoMask = 0x1F,
 	kCGBitmapByteOrderDefault = 0,
-	kCGBitmapByteOrder32Little = 2 << 12,   // the 32-bit word stored low byte first
+	kCGBitmapByteOrder32Little = 2 << 12,  // the 32-bit word stored low byte first
 	kCGBitmapByteOrder32Big = 4 << 12,
 	kCGBitmapByteOrderMask = 0x7000
 };
@@ -200,8 +219,7 @@ void set_flush_hook(CGContextRef c, FlushHook hook, void* data);
 void set_base_state(CGContextRef c, CGAffineTransform ctm, CGRect device_clip);
 
 // What the display does with the cursor. Without a back end the calls are only recorded.
-class DisplayBackEnd
-{
+class DisplayBackEnd {
 public:
 	virtual ~DisplayBackEnd() = default;
 	virtual void warp_cursor(int x, int y) = 0;
@@ -211,10 +229,10 @@ void set_display_back_end(DisplayBackEnd* back_end);
 DisplayBackEnd* get_display_back_end();
 
 struct CursorState {
-	CGPoint position;               // global
-	int hide_level;                 // > 0: hidden
-	std::vector<CGPoint> warps;     // every warp since the last reset
-	double suppression_interval;    // the last value set, -1 until set
+	CGPoint position;  // global
+	int hide_level;  // > 0: hidden
+	std::vector<CGPoint> warps;  // every warp since the last reset
+	double suppression_interval;  // the last value set, -1 until set
 	bool associated;
 };
 CursorState get_cursor_state();

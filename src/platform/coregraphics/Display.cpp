@@ -15,7 +15,7 @@ struct DisplayState {
 
 DisplayState& state()
 {
-	static DisplayState* s = new DisplayState;   // never destroyed: usable from exit-time destructors
+	static DisplayState* s = new DisplayState;  // never destroyed: usable from exit-time destructors
 	return *s;
 }
 
@@ -129,7 +129,7 @@ void show_cursor()
 	DisplayBackEnd* back_end = nullptr;
 	{
 		std::lock_guard<std::mutex> g(s.lock);
-		if (s.cursor.hide_level == 0) return;   // shows never go below visible
+		if (s.cursor.hide_level == 0) return;  // shows never go below visible
 		if (--s.cursor.hide_level == 0) back_end = s.back_end;
 	}
 	if (back_end != nullptr) back_end->show_cursor(true);

@@ -8,7 +8,8 @@
 
 typedef Handle AliasHandle;
 
-enum : SInt16 { kStandinAliasHeaderSize = 8, kStandinAliasVersion = 2 };
+enum : SInt16 { kStandinAliasHeaderSize = 8,
+	            kStandinAliasVersion = 2 };
 
 OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlias);
 // The record's size as its header says (0 for a null handle).

@@ -56,7 +56,10 @@ OSErr take_failure(Op op)
 	std::lock_guard<std::mutex> g(s.lock);
 	for (auto it = s.failures.begin(); it != s.failures.end(); ++it) {
 		if (it->op != op) continue;
-		if (it->skip > 0) { --it->skip; return noErr; }
+		if (it->skip > 0) {
+			--it->skip;
+			return noErr;
+		}
 		const OSErr st = it->status;
 		s.failures.erase(it);
 		return st;
@@ -107,18 +110,32 @@ void utf8_to_unistr(const std::string& utf8, HFSUniStr255& out)
 		const unsigned c = p[i];
 		uint32_t u = 0;
 		size_t len = 0;
-		if (c < 0x80) { u = c; len = 1; }
-		else if (c >= 0xC2 && c <= 0xDF) { u = c & 0x1F; len = 2; }
-		else if (c >= 0xE0 && c <= 0xEF) { u = c & 0x0F; len = 3; }
-		else if (c >= 0xF0 && c <= 0xF4) { u = c & 0x07; len = 4; }
+		if (c < 0x80) {
+			u = c;
+			len = 1;
+		} else if (c >= 0xC2 && c <= 0xDF) {
+			u = c & 0x1F;
+			len = 2;
+		} else if (c >= 0xE0 && c <= 0xEF) {
+			u = c & 0x0F;
+			len = 3;
+		} else if (c >= 0xF0 && c <= 0xF4) {
+			u = c & 0x07;
+			len = 4;
+		}
 		bool ok = len > 0 && i + len <= n;
 		for (size_t k = 1; ok && k < len; ++k) {
-			if ((p[i + k] & 0xC0) != 0x80) ok = false;
-			else u = (u << 6) | (p[i + k] & 0x3F);
+			if ((p[i + k] & 0xC0) != 0x80)
+				ok = false;
+			else
+				u = (u << 6) | (p[i + k] & 0x3F);
 		}
 		if (ok && len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) ok = false;
 		if (ok && len == 4 && (u < 0x10000 || u > 0x10FFFF)) ok = false;
-		if (!ok) { u = 0xDC00 + c; len = 1; }  // an undecodable byte travels as a lone surrogate
+		if (!ok) {
+			u = 0xDC00 + c;
+			len = 1;
+		}  // an undecodable byte travels as a lone surrogate
 		if (!put(u)) return;
 		i += len;
 	}
@@ -136,13 +153,20 @@ std::string unistr_to_utf8(UniCharCount length, const UniChar* chars)
 			out += char(u - 0xDC00);
 			continue;
 		}
-		if (u < 0x80) out += char(u);
-		else if (u < 0x800) { out += char(0xC0 | (u >> 6)); out += char(0x80 | (u & 0x3F)); }
-		else if (u < 0x10000) {
-			out += char(0xE0 | (u >> 12)); out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F));
+		if (u < 0x80)
+			out += char(u);
+		else if (u < 0x800) {
+			out += char(0xC0 | (u >> 6));
+			out += char(0x80 | (u & 0x3F));
+		} else if (u < 0x10000) {
+			out += char(0xE0 | (u >> 12));
+			out += char(0x80 | ((u >> 6) & 0x3F));
+			out += char(0x80 | (u & 0x3F));
 		} else {
-			out += char(0xF0 | (u >> 18)); out += char(0x80 | ((u >> 12) & 0x3F));
-			out += char(0x80 | ((u >> 6) & 0x3F)); out += char(0x80 | (u & 0x3F));
+			out += char(0xF0 | (u >> 18));
+			out += char(0x80 | ((u >> 12) & 0x3F));
+			out += char(0x80 | ((u >> 6) & 0x3F));
+			out += char(0x80 | (u & 0x3F));
 		}
 	}
 	return out;
@@ -163,7 +187,10 @@ SInt32 dir_id_of(const std::string& path)
 
 bool path_of_dir_id(SInt32 id, std::string& path)
 {
-	if (id == fsRtDirID) { path = "/"; return true; }
+	if (id == fsRtDirID) {
+		path = "/";
+		return true;
+	}
 	State& s = state();
 	std::lock_guard<std::mutex> g(s.lock);
 	auto it = s.id_to_path.find(id);
@@ -183,21 +210,21 @@ namespace {
 OSErr err_from_errno(int e)
 {
 	switch (e) {
-	case ENOENT:       return fnfErr;
-	case ENOTDIR:      return errFSNotAFolder;
-	case EEXIST:       return dupFNErr;
+	case ENOENT: return fnfErr;
+	case ENOTDIR: return errFSNotAFolder;
+	case EEXIST: return dupFNErr;
 	case EACCES:
-	case EPERM:        return afpAccessDenied;
-	case EROFS:        return wPrErr;
+	case EPERM: return afpAccessDenied;
+	case EROFS: return wPrErr;
 	case ENOSPC:
-	case EDQUOT:       return dskFulErr;
-	case EISDIR:       return notAFileErr;
-	case ENOTEMPTY:    return fBsyErr;
-	case EBUSY:        return fBsyErr;
+	case EDQUOT: return dskFulErr;
+	case EISDIR: return notAFileErr;
+	case ENOTEMPTY: return fBsyErr;
+	case EBUSY: return fBsyErr;
 	case ENAMETOOLONG: return bdNamErr;
 	case EMFILE:
-	case ENFILE:       return tmfoErr;
-	default:           return ioErr;
+	case ENFILE: return tmfoErr;
+	default: return ioErr;
 	}
 }
 
@@ -288,9 +315,15 @@ OSErr fill_catalog(const std::string& path, FSCatalogInfoBitmap which, FSCatalog
 		info->volume = standin::files::kVolumeRefNum;
 		info->parentDirID = UInt32(path == "/" ? fsRtParID : standin::files::dir_id_of(parent_of(path)));
 		info->nodeID = is_dir ? UInt32(standin::files::dir_id_of(path)) : UInt32(sx.stx_ino);
-		struct timespec mt{sx.stx_mtime.tv_sec, long(sx.stx_mtime.tv_nsec)};
-		struct timespec ct{sx.stx_ctime.tv_sec, long(sx.stx_ctime.tv_nsec)};
-		struct timespec at{sx.stx_atime.tv_sec, long(sx.stx_atime.tv_nsec)};
+		struct timespec mt {
+			sx.stx_mtime.tv_sec, long(sx.stx_mtime.tv_nsec)
+		};
+		struct timespec ct {
+			sx.stx_ctime.tv_sec, long(sx.stx_ctime.tv_nsec)
+		};
+		struct timespec at {
+			sx.stx_atime.tv_sec, long(sx.stx_atime.tv_nsec)
+		};
 		struct timespec bt = mt;
 		if (sx.stx_mask & STATX_BTIME) bt = timespec{sx.stx_btime.tv_sec, long(sx.stx_btime.tv_nsec)};
 		info->createDate = utc_from(bt);
@@ -314,8 +347,10 @@ OSErr fill_catalog(const std::string& path, FSCatalogInfoBitmap which, FSCatalog
 		}
 	}
 	if (name != nullptr) {
-		if (path == "/") standin::files::utf8_to_unistr(standin::files::kVolumeName, *name);
-		else standin::files::utf8_to_unistr(leaf_of(path), *name);
+		if (path == "/")
+			standin::files::utf8_to_unistr(standin::files::kVolumeName, *name);
+		else
+			standin::files::utf8_to_unistr(leaf_of(path), *name);
 	}
 	fill_spec(spec, path);
 	if (parent != nullptr) parent->path = path == "/" ? std::string() : parent_of(path);
@@ -453,8 +488,8 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar*, 
 	if (S_ISDIR(st.st_mode)) return notAFileErr;
 	int fd = -1;
 	switch (permissions) {
-	case fsRdPerm:   fd = ::open(ref->path.c_str(), O_RDONLY | O_CLOEXEC); break;
-	case fsWrPerm:   fd = ::open(ref->path.c_str(), O_WRONLY | O_CLOEXEC); break;
+	case fsRdPerm: fd = ::open(ref->path.c_str(), O_RDONLY | O_CLOEXEC); break;
+	case fsWrPerm: fd = ::open(ref->path.c_str(), O_WRONLY | O_CLOEXEC); break;
 	case fsRdWrPerm: fd = ::open(ref->path.c_str(), O_RDWR | O_CLOEXEC); break;
 	default:
 		fd = ::open(ref->path.c_str(), O_RDWR | O_CLOEXEC);
@@ -483,9 +518,9 @@ OSErr fork_position(FSIORefNum num, UInt16 mode, SInt64 offset, int& fd, SInt64&
 	if (it == s.forks.end()) return rfNumErr;
 	fd = it->second.fd;
 	switch (mode & 3) {
-	case fsAtMark:    pos = it->second.mark; break;
+	case fsAtMark: pos = it->second.mark; break;
 	case fsFromStart: pos = offset; break;
-	case fsFromMark:  pos = it->second.mark + offset; break;
+	case fsFromMark: pos = it->second.mark + offset; break;
 	case fsFromLEOF: {
 		struct stat st;
 		if (::fstat(fd, &st) != 0) return ioErr;
@@ -636,7 +671,10 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 		errno = 0;
 		struct dirent* e = ::readdir(iterator->dir);
 		if (e == nullptr) {
-			if (errno != 0) { if (actualObjects) *actualObjects = n; return err_from_errno(errno); }
+			if (errno != 0) {
+				if (actualObjects) *actualObjects = n;
+				return err_from_errno(errno);
+			}
 			break;
 		}
 		if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -644,7 +682,10 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 		const OSErr st = fill_catalog(path, whichInfo, catalogInfos ? &catalogInfos[n] : nullptr,
 		                              names ? &names[n] : nullptr, specs ? &specs[n] : nullptr, nullptr);
 		if (st == fnfErr) continue;  // vanished (or a dangling link) since the read
-		if (st != noErr) { if (actualObjects) *actualObjects = n; return st; }
+		if (st != noErr) {
+			if (actualObjects) *actualObjects = n;
+			return st;
+		}
 		if (refs != nullptr) refs[n].path = path;
 		++n;
 	}
@@ -678,9 +719,10 @@ OSErr FSMakeFSSpec(SInt16, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec
 	if (spec == nullptr) return paramErr;
 	std::string name = pstr(fileName);
 	std::string path;
-	if (!name.empty() && name[0] == '/') path = name;  // POSIX paths are taken as they are
-	else if (dirID == 0 && mac_path_to_posix(name, path)) {}
-	else {
+	if (!name.empty() && name[0] == '/')
+		path = name;  // POSIX paths are taken as they are
+	else if (dirID == 0 && mac_path_to_posix(name, path)) {
+	} else {
 		std::string dir;
 		if (!standin::files::path_of_dir_id(dirID == 0 ? fsRtDirID : dirID, dir)) return dirNFErr;
 		if (name.find('/') != std::string::npos || name.find(':') != std::string::npos) return bdNamErr;
@@ -742,7 +784,8 @@ OSErr PBDirCreateSync(HParamBlockRec* pb)
 		std::string rel = name;
 		if (!rel.empty() && rel[0] == ':') rel.erase(0, 1);
 		if (rel.empty()) return pb->ioResult = bdNamErr;
-		for (char& c : rel) if (c == ':') c = '/';
+		for (char& c : rel)
+			if (c == ':') c = '/';
 		path = join(dir, rel);
 	}
 	if (path == "/") return pb->ioResult = dupFNErr;

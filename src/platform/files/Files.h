@@ -14,7 +14,7 @@ struct FSRef {
 };
 
 struct HFSUniStr255 {
-	UInt16  length;
+	UInt16 length;
 	UniChar unicode[255];
 };
 
@@ -33,72 +33,80 @@ struct OpaqueFSIterator;
 typedef OpaqueFSIterator* FSIterator;
 
 enum : UInt32 {
-	kFSCatInfoNone         = 0x00000000,
+	kFSCatInfoNone = 0x00000000,
 	kFSCatInfoTextEncoding = 0x00000001,
-	kFSCatInfoNodeFlags    = 0x00000002,
-	kFSCatInfoVolume       = 0x00000004,
-	kFSCatInfoParentDirID  = 0x00000008,
-	kFSCatInfoNodeID       = 0x00000010,
-	kFSCatInfoCreateDate   = 0x00000020,
-	kFSCatInfoContentMod   = 0x00000040,
-	kFSCatInfoAttrMod      = 0x00000080,
-	kFSCatInfoAccessDate   = 0x00000100,
-	kFSCatInfoBackupDate   = 0x00000200,
-	kFSCatInfoPermissions  = 0x00000400,
-	kFSCatInfoFinderInfo   = 0x00000800,
-	kFSCatInfoFinderXInfo  = 0x00001000,
-	kFSCatInfoValence      = 0x00002000,
-	kFSCatInfoDataSizes    = 0x00004000,
-	kFSCatInfoRsrcSizes    = 0x00008000,
+	kFSCatInfoNodeFlags = 0x00000002,
+	kFSCatInfoVolume = 0x00000004,
+	kFSCatInfoParentDirID = 0x00000008,
+	kFSCatInfoNodeID = 0x00000010,
+	kFSCatInfoCreateDate = 0x00000020,
+	kFSCatInfoContentMod = 0x00000040,
+	kFSCatInfoAttrMod = 0x00000080,
+	kFSCatInfoAccessDate = 0x00000100,
+	kFSCatInfoBackupDate = 0x00000200,
+	kFSCatInfoPermissions = 0x00000400,
+	kFSCatInfoFinderInfo = 0x00000800,
+	kFSCatInfoFinderXInfo = 0x00001000,
+	kFSCatInfoValence = 0x00002000,
+	kFSCatInfoDataSizes = 0x00004000,
+	kFSCatInfoRsrcSizes = 0x00008000,
 	kFSCatInfoSharingFlags = 0x00010000,
-	kFSCatInfoUserPrivs    = 0x00020000,
+	kFSCatInfoUserPrivs = 0x00020000,
 	kFSCatInfoGettableInfo = 0x0003FFFF
 };
 
 enum : UInt16 {
-	kFSNodeLockedMask      = 0x0001,
+	kFSNodeLockedMask = 0x0001,
 	kFSNodeIsDirectoryMask = 0x0010
 };
 
 // Finder flags (first 16 bytes of the Finder information, flags at offset 8).
 enum : UInt16 { kIsInvisible = 0x4000 };
 
-enum : SInt8 { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
-enum : UInt16 { fsAtMark = 0, fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
-enum : FSIteratorFlags { kFSIterateFlat = 0, kFSIterateSubtree = 1 };
-enum : SInt32 { fsRtParID = 1, fsRtDirID = 2 };
+enum : SInt8 { fsCurPerm = 0,
+	           fsRdPerm = 1,
+	           fsWrPerm = 2,
+	           fsRdWrPerm = 3 };
+enum : UInt16 { fsAtMark = 0,
+	            fsFromStart = 1,
+	            fsFromLEOF = 2,
+	            fsFromMark = 3 };
+enum : FSIteratorFlags { kFSIterateFlat = 0,
+	                     kFSIterateSubtree = 1 };
+enum : SInt32 { fsRtParID = 1,
+	            fsRtDirID = 2 };
 enum : TextEncoding { kTextEncodingUnknown = 0xFFFF };
 
 struct FileInfo {
 	OSType fileType;
 	OSType fileCreator;
 	UInt16 finderFlags;
-	Point  location;
+	Point location;
 	UInt16 reservedField;
 };
 
 struct FSCatalogInfo {
-	UInt16      nodeFlags;
-	SInt16      volume;
-	UInt32      parentDirID;
-	UInt32      nodeID;
-	UInt8       sharingFlags;
-	UInt8       userPrivileges;
-	UInt8       reserved1;
-	UInt8       reserved2;
+	UInt16 nodeFlags;
+	SInt16 volume;
+	UInt32 parentDirID;
+	UInt32 nodeID;
+	UInt8 sharingFlags;
+	UInt8 userPrivileges;
+	UInt8 reserved1;
+	UInt8 reserved2;
 	UTCDateTime createDate;
 	UTCDateTime contentModDate;
 	UTCDateTime attributeModDate;
 	UTCDateTime accessDate;
 	UTCDateTime backupDate;
-	UInt32      permissions[4];
-	UInt8       finderInfo[16];   // a FileInfo for files, the same flags field for folders
-	UInt8       extFinderInfo[16];
-	UInt64      dataLogicalSize;
-	UInt64      dataPhysicalSize;
-	UInt64      rsrcLogicalSize;
-	UInt64      rsrcPhysicalSize;
-	UInt32      valence;
+	UInt32 permissions[4];
+	UInt8 finderInfo[16];  // a FileInfo for files, the same flags field for folders
+	UInt8 extFinderInfo[16];
+	UInt64 dataLogicalSize;
+	UInt64 dataPhysicalSize;
+	UInt64 rsrcLogicalSize;
+	UInt64 rsrcPhysicalSize;
+	UInt32 valence;
 	TextEncoding textEncodingHint;
 };
 
@@ -151,18 +159,18 @@ OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
 
 // Parameter blocks of the older calls, reduced to the fields the system uses.
 struct CInfoPBRec {
-	StringPtr ioNamePtr;    // out: the folder's name (the volume name for the root)
-	SInt16    ioVRefNum;
-	SInt16    ioFDirIndex;  // -1: information on the folder ioDrDirID itself
-	SInt32    ioDrDirID;
-	SInt32    ioDrParID;    // out: the parent's id
-	OSErr     ioResult;
+	StringPtr ioNamePtr;  // out: the folder's name (the volume name for the root)
+	SInt16 ioVRefNum;
+	SInt16 ioFDirIndex;  // -1: information on the folder ioDrDirID itself
+	SInt32 ioDrDirID;
+	SInt32 ioDrParID;  // out: the parent's id
+	OSErr ioResult;
 };
 struct HParamBlockRec {
-	StringPtr ioNamePtr;    // a name in the folder ioDirID, or a full Mac path (volume:a:b)
-	SInt16    ioVRefNum;
-	SInt32    ioDirID;      // in: the parent folder (0 with a full path); out: the new folder's id
-	OSErr     ioResult;
+	StringPtr ioNamePtr;  // a name in the folder ioDirID, or a full Mac path (volume:a:b)
+	SInt16 ioVRefNum;
+	SInt32 ioDirID;  // in: the parent folder (0 with a full path); out: the new folder's id
+	OSErr ioResult;
 };
 OSErr PBGetCatInfoSync(CInfoPBRec* pb);
 OSErr PBDirCreateSync(HParamBlockRec* pb);
@@ -176,8 +184,17 @@ namespace files {
 constexpr const char* kVolumeName = "Macintosh HD";
 constexpr SInt16 kVolumeRefNum = -100;
 
-enum class Op { MakeRef, CreateFile, CreateDirectory, Delete, Exchange, OpenFork, ReadFork, WriteFork,
-                SetForkSize, CloseFork, GetCatalogInfo };
+enum class Op { MakeRef,
+	            CreateFile,
+	            CreateDirectory,
+	            Delete,
+	            Exchange,
+	            OpenFork,
+	            ReadFork,
+	            WriteFork,
+	            SetForkSize,
+	            CloseFork,
+	            GetCatalogInfo };
 // Makes the (skip + 1)-th next call of op fail with status, once.
 void inject_failure(Op op, OSErr status, int skip = 0);
 void clear_failures();

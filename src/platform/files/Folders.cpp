@@ -73,31 +73,31 @@ std::string folder_path(SInt16 domain, OSType type)
 	if (type == kFontsFolderType) return b.data + "/fonts";
 	if (domain == kUserDomain) {
 		switch (type) {
-		case kPreferencesFolderType:        return b.config;
-		case kLogsFolderType:               return b.state;
-		case kCachedDataFolderType:         return b.cache;
-		case kDesktopFolderType:            return b.home + "/Desktop";
-		case kDocumentsFolderType:          return b.home + "/Documents";
+		case kPreferencesFolderType: return b.config;
+		case kLogsFolderType: return b.state;
+		case kCachedDataFolderType: return b.cache;
+		case kDesktopFolderType: return b.home + "/Desktop";
+		case kDocumentsFolderType: return b.home + "/Documents";
 		case kApplicationSupportFolderType: return b.data;
-		case kDomainLibraryFolderType:      return b.user_lib;
-		case kAudioPlugInsFolderType:       return b.user_lib + "/Audio/Plug-Ins";
-		case kAudioComponentsFolderType:    return b.user_lib + "/Audio/Plug-Ins/Components";
-		case kFrameworksFolderType:         return b.user_lib + "/Frameworks";
-		case kCurrentUserFolderType:        return b.home;
-		default:                            return std::string();
+		case kDomainLibraryFolderType: return b.user_lib;
+		case kAudioPlugInsFolderType: return b.user_lib + "/Audio/Plug-Ins";
+		case kAudioComponentsFolderType: return b.user_lib + "/Audio/Plug-Ins/Components";
+		case kFrameworksFolderType: return b.user_lib + "/Frameworks";
+		case kCurrentUserFolderType: return b.home;
+		default: return std::string();
 		}
 	}
 	const std::string lib = domain == kSystemDomain ? b.system_lib : b.local_lib;
 	switch (type) {
-	case kPreferencesFolderType:        return lib + "/Preferences";
-	case kLogsFolderType:               return lib + "/Logs";
-	case kCachedDataFolderType:         return lib + "/Caches";
+	case kPreferencesFolderType: return lib + "/Preferences";
+	case kLogsFolderType: return lib + "/Logs";
+	case kCachedDataFolderType: return lib + "/Caches";
 	case kApplicationSupportFolderType: return lib + "/Application Support";
-	case kDomainLibraryFolderType:      return lib;
-	case kAudioPlugInsFolderType:       return lib + "/Audio/Plug-Ins";
-	case kAudioComponentsFolderType:    return lib + "/Audio/Plug-Ins/Components";
-	case kFrameworksFolderType:         return lib + "/Frameworks";
-	default:                            return std::string();
+	case kDomainLibraryFolderType: return lib;
+	case kAudioPlugInsFolderType: return lib + "/Audio/Plug-Ins";
+	case kAudioComponentsFolderType: return lib + "/Audio/Plug-Ins/Components";
+	case kFrameworksFolderType: return lib + "/Frameworks";
+	default: return std::string();
 	}
 }
 

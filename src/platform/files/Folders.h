@@ -9,32 +9,33 @@
 #include <string>
 
 enum : SInt16 {
-	kOnSystemDisk      = -32768,
+	kOnSystemDisk = -32768,
 	kOnAppropriateDisk = -32767,
-	kSystemDomain      = -32766,
-	kLocalDomain       = -32765,
-	kNetworkDomain     = -32764,
-	kUserDomain        = -32763,
-	kClassicDomain     = -32762
+	kSystemDomain = -32766,
+	kLocalDomain = -32765,
+	kNetworkDomain = -32764,
+	kUserDomain = -32763,
+	kClassicDomain = -32762
 };
 
-enum : Boolean { kDontCreateFolder = false, kCreateFolder = true };
+enum : Boolean { kDontCreateFolder = false,
+	             kCreateFolder = true };
 
 enum : OSType {
-	kPreferencesFolderType        = make_fcc("pref"),
-	kLogsFolderType               = make_fcc("logs"),
-	kCachedDataFolderType         = make_fcc("cach"),
-	kFontsFolderType              = make_fcc("font"),
-	kDesktopFolderType            = make_fcc("desk"),
-	kDocumentsFolderType          = make_fcc("docs"),
+	kPreferencesFolderType = make_fcc("pref"),
+	kLogsFolderType = make_fcc("logs"),
+	kCachedDataFolderType = make_fcc("cach"),
+	kFontsFolderType = make_fcc("font"),
+	kDesktopFolderType = make_fcc("desk"),
+	kDocumentsFolderType = make_fcc("docs"),
 	kApplicationSupportFolderType = make_fcc("asup"),
-	kDomainLibraryFolderType      = make_fcc("dlib"),
-	kAudioPlugInsFolderType       = make_fcc("aplg"),
-	kAudioComponentsFolderType    = make_fcc("acmp"),
-	kFrameworksFolderType         = make_fcc("fram"),
-	kTemporaryFolderType          = make_fcc("temp"),
-	kCurrentUserFolderType        = make_fcc("cusr"),
-	kVolumeRootFolderType         = make_fcc("root")
+	kDomainLibraryFolderType = make_fcc("dlib"),
+	kAudioPlugInsFolderType = make_fcc("aplg"),
+	kAudioComponentsFolderType = make_fcc("acmp"),
+	kFrameworksFolderType = make_fcc("fram"),
+	kTemporaryFolderType = make_fcc("temp"),
+	kCurrentUserFolderType = make_fcc("cusr"),
+	kVolumeRootFolderType = make_fcc("root")
 };
 
 // Finds a well-known folder. The user domain's folders are made on first look-up, as they exist

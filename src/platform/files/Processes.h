@@ -9,19 +9,19 @@ struct ProcessSerialNumber {
 };
 
 struct ProcessInfoRec {
-	UInt32               processInfoLength;
-	StringPtr            processName;      // may be null
-	ProcessSerialNumber  processNumber;
-	UInt32               processType;
-	OSType               processSignature;
-	UInt32               processMode;
-	Ptr                  processLocation;
-	UInt32               processSize;
-	UInt32               processFreeMem;
-	ProcessSerialNumber  processLauncher;
-	UInt32               processLaunchDate;
-	UInt32               processActiveTime;
-	FSSpec*              processAppSpec;   // may be null; receives the program's file
+	UInt32 processInfoLength;
+	StringPtr processName;  // may be null
+	ProcessSerialNumber processNumber;
+	UInt32 processType;
+	OSType processSignature;
+	UInt32 processMode;
+	Ptr processLocation;
+	UInt32 processSize;
+	UInt32 processFreeMem;
+	ProcessSerialNumber processLauncher;
+	UInt32 processLaunchDate;
+	UInt32 processActiveTime;
+	FSSpec* processAppSpec;  // may be null; receives the program's file
 };
 
 enum : UInt32 { kCurrentProcess = 2 };

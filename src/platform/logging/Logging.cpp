@@ -36,7 +36,7 @@ void write(int level, const char* location, const char* function, int line, cons
 	const int len = std::vsnprintf(buf, sizeof(buf), fmt, args);
 	va_end(args);
 	if (len < 0) {
-		buf[0] = '\0';   // a malformed format leaves the text empty
+		buf[0] = '\0';  // a malformed format leaves the text empty
 	}
 	sink(level, buf, location, function, line);
 }

@@ -14,10 +14,10 @@ namespace logging {
 
 // The debug log's level numbers.
 enum Level : int {
-	Level_ERROR   = 2,
+	Level_ERROR = 2,
 	Level_WARNING = 3,
-	Level_INFO    = 4,
-	Level_DEBUG   = 5
+	Level_INFO = 4,
+	Level_DEBUG = 5
 };
 
 // One record: level, text, source location ("file, build date"), function signature, line.
@@ -38,7 +38,7 @@ void write(int level, const char* location, const char* function, int line, cons
 
 #define PLATFORM_LOG(level, ...) \
 	::platform::logging::write((level), PLATFORM_LOG_LOCATION, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
-#define PLATFORM_LOG_ERROR(...)   PLATFORM_LOG(::platform::logging::Level_ERROR, __VA_ARGS__)
+#define PLATFORM_LOG_ERROR(...) PLATFORM_LOG(::platform::logging::Level_ERROR, __VA_ARGS__)
 #define PLATFORM_LOG_WARNING(...) PLATFORM_LOG(::platform::logging::Level_WARNING, __VA_ARGS__)
-#define PLATFORM_LOG_INFO(...)    PLATFORM_LOG(::platform::logging::Level_INFO, __VA_ARGS__)
-#define PLATFORM_LOG_DEBUG(...)   PLATFORM_LOG(::platform::logging::Level_DEBUG, __VA_ARGS__)
+#define PLATFORM_LOG_INFO(...) PLATFORM_LOG(::platform::logging::Level_INFO, __VA_ARGS__)
+#define PLATFORM_LOG_DEBUG(...) PLATFORM_LOG(::platform::logging::Level_DEBUG, __VA_ARGS__)

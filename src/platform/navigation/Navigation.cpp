@@ -69,8 +69,8 @@ void set_pstr(unsigned char* dest, const std::string& s)
 const char* kind_name(Kind k)
 {
 	switch (k) {
-	case Kind::CHOOSE_FILE:   return "open";
-	case Kind::PUT_FILE:      return "save";
+	case Kind::CHOOSE_FILE: return "open";
+	case Kind::PUT_FILE: return "save";
 	case Kind::CHOOSE_FOLDER: return "choose folder";
 	}
 	return "?";

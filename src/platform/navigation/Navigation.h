@@ -79,12 +79,14 @@ OSErr NavDisposeReply(NavReplyRecord* reply);
 namespace standin {
 namespace nav {
 
-enum class Kind { CHOOSE_FILE, PUT_FILE, CHOOSE_FOLDER };
+enum class Kind { CHOOSE_FILE,
+	              PUT_FILE,
+	              CHOOSE_FOLDER };
 
 struct Request {
 	Kind kind;
 	std::string title;
-	std::string start_folder;    // where the dialog opens
+	std::string start_folder;  // where the dialog opens
 	std::string suggested_name;  // the save dialog's name field
 	std::vector<std::string> shown;  // items of the start folder that the filter lets through, by name
 	NavDialogOptionFlags option_flags;
@@ -92,7 +94,9 @@ struct Request {
 };
 
 struct Answer {
-	enum Choice { CANCEL, CHOOSE, INVALID_REPLY } choice;
+	enum Choice { CANCEL,
+		          CHOOSE,
+		          INVALID_REPLY } choice;
 	std::string path;  // the chosen file (the new file for a save) or folder
 };
 

@@ -8,8 +8,8 @@ struct OpaqueGrafPtr {
 	unsigned char* pixels = nullptr;
 	int width = 0;
 	int height = 0;
-	Rect bounds{0, 0, 0, 0};       // local coordinates
-	Point global_origin{0, 0};     // global position of the top-left pixel
+	Rect bounds{0, 0, 0, 0};  // local coordinates
+	Point global_origin{0, 0};  // global position of the top-left pixel
 	SInt16 text_font = systemFont;
 	Style text_face = normal;
 	SInt16 text_mode = srcOr;
@@ -30,7 +30,7 @@ struct State {
 
 State& state()
 {
-	static State* s = new State;   // never destroyed: usable from exit-time destructors
+	static State* s = new State;  // never destroyed: usable from exit-time destructors
 	return *s;
 }
 
@@ -140,7 +140,7 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* context)
 OSStatus QDEndCGContext(CGrafPtr, CGContextRef* context)
 {
 	if (context == nullptr) return paramErr;
-	CGContextRelease(*context);   // shows what is left unflushed
+	CGContextRelease(*context);  // shows what is left unflushed
 	*context = nullptr;
 	return noErr;
 }

@@ -23,16 +23,27 @@ struct GDevice {
 	SInt16 gdRefNum;
 	SInt16 gdID;
 	SInt16 gdType;
-	Rect gdRect;   // the screen's bounds, global
+	Rect gdRect;  // the screen's bounds, global
 };
 typedef GDevice* GDPtr;
 typedef GDPtr* GDHandle;
 
 typedef SInt16 StyleParameter;
 typedef UInt8 Style;
-enum : Style { normal = 0, bold = 1, italic = 2, underline = 4, outline = 8, shadow = 16, condense = 32, extend = 64 };
-enum : SInt16 { systemFont = 0, applFont = 1 };
-enum : SInt16 { srcCopy = 0, srcOr = 1, srcXor = 2, srcBic = 3 };
+enum : Style { normal = 0,
+	           bold = 1,
+	           italic = 2,
+	           underline = 4,
+	           outline = 8,
+	           shadow = 16,
+	           condense = 32,
+	           extend = 64 };
+enum : SInt16 { systemFont = 0,
+	            applFont = 1 };
+enum : SInt16 { srcCopy = 0,
+	            srcOr = 1,
+	            srcXor = 2,
+	            srcBic = 3 };
 
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);

@@ -69,11 +69,20 @@ bool parse(const std::vector<unsigned char>& b, ResFile& rf)
 ResFileRefNum FSOpenResFile(const FSRef* ref, SInt8)
 {
 	UInt8 path[4096];
-	if (ref == nullptr || FSRefMakePath(ref, path, sizeof(path)) != noErr) { g_res_err = fnfErr; return -1; }
+	if (ref == nullptr || FSRefMakePath(ref, path, sizeof(path)) != noErr) {
+		g_res_err = fnfErr;
+		return -1;
+	}
 	std::vector<unsigned char> bytes;
-	if (!read_all(reinterpret_cast<const char*>(path), bytes)) { g_res_err = ioErr; return -1; }
+	if (!read_all(reinterpret_cast<const char*>(path), bytes)) {
+		g_res_err = ioErr;
+		return -1;
+	}
 	ResFile rf;
-	if (!parse(bytes, rf)) { g_res_err = OSErr(-199); return -1; }  // mapReadErr
+	if (!parse(bytes, rf)) {
+		g_res_err = OSErr(-199);
+		return -1;
+	}  // mapReadErr
 	Chain& c = chain();
 	std::lock_guard<std::mutex> g(c.lock);
 	const ResFileRefNum num = c.next++;
@@ -88,9 +97,15 @@ void CloseResFile(ResFileRefNum refNum)
 {
 	Chain& c = chain();
 	std::lock_guard<std::mutex> g(c.lock);
-	if (c.files.erase(refNum) == 0) { g_res_err = OSErr(-193); return; }  // resFNotFound
+	if (c.files.erase(refNum) == 0) {
+		g_res_err = OSErr(-193);
+		return;
+	}  // resFNotFound
 	for (auto it = c.order.begin(); it != c.order.end(); ++it) {
-		if (*it == refNum) { c.order.erase(it); break; }
+		if (*it == refNum) {
+			c.order.erase(it);
+			break;
+		}
 	}
 	if (c.current == refNum) c.current = c.order.empty() ? 0 : c.order.back();
 	g_res_err = noErr;
@@ -100,7 +115,10 @@ void UseResFile(ResFileRefNum refNum)
 {
 	Chain& c = chain();
 	std::lock_guard<std::mutex> g(c.lock);
-	if (c.files.count(refNum) == 0) { g_res_err = OSErr(-193); return; }
+	if (c.files.count(refNum) == 0) {
+		g_res_err = OSErr(-193);
+		return;
+	}
 	c.current = refNum;
 	g_res_err = noErr;
 }
@@ -114,7 +132,10 @@ ResFileRefNum CurResFile()
 
 Handle GetNamedResource(ResType type, ConstStr255Param name)
 {
-	if (name == nullptr) { g_res_err = paramErr; return nullptr; }
+	if (name == nullptr) {
+		g_res_err = paramErr;
+		return nullptr;
+	}
 	const std::string wanted(reinterpret_cast<const char*>(name + 1), name[0]);
 	Chain& c = chain();
 	std::lock_guard<std::mutex> g(c.lock);
@@ -127,7 +148,10 @@ Handle GetNamedResource(ResType type, ConstStr255Param name)
 		for (const auto& e : rf.entries) {
 			if (e.type != type || e.name != wanted) continue;
 			Handle h = NewHandle(long(e.data.size()));
-			if (h == nullptr) { g_res_err = memFullErr; return nullptr; }
+			if (h == nullptr) {
+				g_res_err = memFullErr;
+				return nullptr;
+			}
 			if (!e.data.empty()) std::memcpy(*h, e.data.data(), e.data.size());
 			c.handles.insert(h);
 			g_res_err = noErr;
@@ -142,7 +166,10 @@ void ReleaseResource(Handle resource)
 {
 	Chain& c = chain();
 	std::lock_guard<std::mutex> g(c.lock);
-	if (c.handles.erase(resource) == 0) { g_res_err = OSErr(-194); return; }  // resNotFound handle
+	if (c.handles.erase(resource) == 0) {
+		g_res_err = OSErr(-194);
+		return;
+	}  // resNotFound handle
 	DisposeHandle(resource);
 	g_res_err = noErr;
 }

@@ -6,7 +6,10 @@
 
 class CPlugInLibError {
 public:
-	CPlugInLibError(ComponentResult code, const char* reason) : _code(code), _reason(reason) {}
+	CPlugInLibError(ComponentResult code, const char* reason)
+	: _code(code)
+	, _reason(reason)
+	{}
 
 	ComponentResult GetErrorCode() const { return _code; }
 	// A static text; never null.

@@ -4,14 +4,12 @@
 #include <cstdio>
 
 const PrefixDictionaryEntry cStandardPrefixDictionary[kStandardPrefixCount] = {
-	{"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3}, {"", 1.0},
-	{"k", 1e3}, {"M", 1e6}, {"G", 1e9}, {"T", 1e12}, {"P", 1e15}, {"E", 1e18}
-};
+	{"p", 1e-12}, {"n", 1e-9}, {"u", 1e-6}, {"m", 1e-3}, {"", 1.0}, {"k", 1e3}, {"M", 1e6}, {"G", 1e9}, {"T", 1e12}, {"P", 1e15}, {"E", 1e18}};
 
 namespace {
 
 constexpr double kValueOffset = 2147483648.0;  // -INT32_MIN
-constexpr double kValueSpan = 4294967295.0;    // INT32_MAX - INT32_MIN
+constexpr double kValueSpan = 4294967295.0;  // INT32_MAX - INT32_MIN
 
 }  // namespace
 
@@ -103,7 +101,7 @@ int32_t CPluginControl_Continuous::ConvertContinuousToControl(double continuous)
 	if (span != 0.0 && std::isfinite(span)) {
 		t = (continuous - _min) / span;
 	}
-	if (!(t > 0.0)) {        // NaN too
+	if (!(t > 0.0)) {  // NaN too
 		t = 0.0;
 	} else if (t > 1.0) {
 		t = 1.0;

@@ -51,7 +51,11 @@ public:
 	virtual std::string GetValueString(int32_t value) const = 0;
 
 protected:
-	void SetDefaultValue(int32_t value) { _default_value = value; _value = value; }
+	void SetDefaultValue(int32_t value)
+	{
+		_default_value = value;
+		_value = value;
+	}
 
 private:
 	int32_t _id;

@@ -260,7 +260,9 @@ class CEffectMIDINode;
 // The MIDI side of one logged-in process.
 class CEffectMIDIWorld {
 public:
-	explicit CEffectMIDIWorld(IProcess2& process) : _process(process) {}
+	explicit CEffectMIDIWorld(IProcess2& process)
+	: _process(process)
+	{}
 	~CEffectMIDIWorld();
 	CEffectMIDIWorld(const CEffectMIDIWorld&) = delete;
 	CEffectMIDIWorld& operator=(const CEffectMIDIWorld&) = delete;

@@ -70,11 +70,12 @@ IPlugInHost& PlugInLib_UseHost()
 double PlugInLib_GetEditorTime()
 {
 	const double sys_time = std::chrono::duration<double>(
-		std::chrono::steady_clock::now().time_since_epoch()).count();
+								std::chrono::steady_clock::now().time_since_epoch())
+	                            .count();
 	double host_time = 0;
 	// Without a plug-in started the host may be gone: only the system's clock is asked.
 	const bool host_flag = g_group != nullptr && PlugInLib_UseHost().GetEditorClock(host_time)
-		&& std::isfinite(host_time);
+	                       && std::isfinite(host_time);
 	const double reading = host_flag ? host_time : sys_time;
 	EditorTime& et = g_editor_time;
 	std::lock_guard<std::mutex> lock(et._mutex);
@@ -266,12 +267,12 @@ void CProcessGroup::AppendEffectType(CEffectType* type)
 void CProcessGroup::SortEffectTypes()
 {
 	std::stable_sort(_type_arr.begin(), _type_arr.end(),
-		[](const std::unique_ptr<CEffectType>& a, const std::unique_ptr<CEffectType>& b) {
-			EPlugIn_StemFormat ai, ao, bi, bo;
-			a->GetStemFormats(&ai, &ao);
-			b->GetStemFormats(&bi, &bo);
-			return (ai != bi) ? (ai < bi) : (ao < bo);
-		});
+	                 [](const std::unique_ptr<CEffectType>& a, const std::unique_ptr<CEffectType>& b) {
+						 EPlugIn_StemFormat ai, ao, bi, bo;
+						 a->GetStemFormats(&ai, &ao);
+						 b->GetStemFormats(&bi, &bo);
+						 return (ai != bi) ? (ai < bi) : (ao < bo);
+					 });
 }
 
 ComponentResult CProcessGroup::HostGetPlugInNames(char* names, int32_t max_len, int32_t* version)

@@ -25,8 +25,16 @@ public:
 	virtual void SetViewPort(GrafPtr port) { _port = port; }
 	GrafPtr GetViewPort() const { return _port; }
 
-	void SetPosition(int32_t left, int32_t top) { _left = left; _top = top; }
-	void SetSize(int32_t width, int32_t height) { _width = width; _height = height; }
+	void SetPosition(int32_t left, int32_t top)
+	{
+		_left = left;
+		_top = top;
+	}
+	void SetSize(int32_t width, int32_t height)
+	{
+		_width = width;
+		_height = height;
+	}
 	int32_t GetLeft() const { return _left; }
 	int32_t GetTop() const { return _top; }
 	int32_t GetWidth() const { return _width; }

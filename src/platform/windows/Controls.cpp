@@ -126,7 +126,7 @@ void draw_views(WindowRef w, const Rect& area)
 {
 	const std::vector<HIViewRef> views = views_of(w);
 	for (HIViewRef v : views) {
-		if (!is_window(w) || !is_view(v)) return;   // a handler closed the window or removed views
+		if (!is_window(w) || !is_view(v)) return;  // a handler closed the window or removed views
 		if (standin::events::count_handlers(v->target, kEventClassControl, kEventControlDraw) == 0) continue;
 		Rect vis;
 		const Rect frame = view_window_rect(v, &vis);
@@ -199,7 +199,7 @@ OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef newChild)
 	if ((parent->features & kControlSupportsEmbedding) == 0) return errControlIsNotEmbedder;
 	if (parent->window != newChild->window) return paramErr;
 	for (HIViewRef p = parent; p != nullptr; p = p->parent)
-		if (p == newChild) return paramErr;   // no view inside itself
+		if (p == newChild) return paramErr;  // no view inside itself
 	detach(newChild);
 	newChild->parent = parent;
 	parent->children.push_back(newChild);

@@ -28,9 +28,14 @@ enum : UInt32 {
 	kControlWantsIdle = 1u << 3,
 	kControlWantsActivate = 1u << 4
 };
-enum : ControlFocusPart { kControlFocusNoPart = 0, kControlFocusNextPart = -1, kControlFocusPrevPart = -2 };
-enum : ControlPartCode { kControlNoPart = 0, kControlIndicatorPart = 129 };
-enum : OSStatus { errUnknownControl = -30584, errControlIsNotEmbedder = -30590, errInvalidPartCode = -30585 };
+enum : ControlFocusPart { kControlFocusNoPart = 0,
+	                      kControlFocusNextPart = -1,
+	                      kControlFocusPrevPart = -2 };
+enum : ControlPartCode { kControlNoPart = 0,
+	                     kControlIndicatorPart = 129 };
+enum : OSStatus { errUnknownControl = -30584,
+	              errControlIsNotEmbedder = -30590,
+	              errInvalidPartCode = -30585 };
 
 // A pane in the window's content view, bounds in the window's coordinates.
 OSStatus CreateUserPaneControl(WindowRef window, const Rect* boundsRect, UInt32 features, ControlRef* outControl);

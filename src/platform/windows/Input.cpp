@@ -15,7 +15,7 @@ struct InputState {
 	std::function<double()> clock;
 	WindowRef press_window = nullptr;
 	bool press_has_window = false;
-	UInt32 buttons = 0;            // bit 0: primary, bit 1: secondary, ...
+	UInt32 buttons = 0;  // bit 0: primary, bit 1: secondary, ...
 	UInt32 press_clicks = 1;
 	EventMouseButton last_button = 0;
 	double last_press_time = -1e9;
@@ -26,7 +26,7 @@ struct InputState {
 
 InputState& input_state()
 {
-	static InputState* s = new InputState;   // never destroyed
+	static InputState* s = new InputState;  // never destroyed
 	return *s;
 }
 
@@ -196,7 +196,7 @@ OSStatus wheel(CGPoint global, EventMouseWheelAxis axis, SInt32 delta, UInt32 mo
 	WindowRef w = standin::windows::window_at(global);
 	standin::cg::set_cursor_position(global);
 	standin::events::set_current_key_modifiers(modifiers);
-	if (w != nullptr && standin::windows::serves_classic_events(w)) return noErr;   // no classic wheel
+	if (w != nullptr && standin::windows::serves_classic_events(w)) return noErr;  // no classic wheel
 	EventRef e = nullptr;
 	CreateEvent(nullptr, kEventClassMouse, kEventMouseWheelMoved, now(), kEventAttributeUserEvent, &e);
 	set_mouse_params(e, w, global, modifiers);

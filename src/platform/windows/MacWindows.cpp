@@ -108,7 +108,7 @@ void invalidate_pixels(WindowRef w, Rect r)
 	w->invalid = rect_union(w->invalid, r);
 	if (w->redraw_timer == 0 && w->loop != nullptr) {
 		// At the next turn of the loop, as the system redraws between events.
-		w->redraw_timer = w->loop->add_timer(0.0, 0.0, [w] () {
+		w->redraw_timer = w->loop->add_timer(0.0, 0.0, [w]() {
 			w->redraw_timer = 0;
 			update_window(w);
 		});

@@ -38,9 +38,13 @@ typedef UInt16 EventMask;
 typedef UInt16 EventModifiers;
 typedef SInt16 ThemeBrush;
 
-enum : WindowClass { kAlertWindowClass = 1, kMovableAlertWindowClass = 2, kModalWindowClass = 3,
-                     kMovableModalWindowClass = 4, kFloatingWindowClass = 5, kDocumentWindowClass = 6,
-                     kPlainWindowClass = 13 };
+enum : WindowClass { kAlertWindowClass = 1,
+	                 kMovableAlertWindowClass = 2,
+	                 kModalWindowClass = 3,
+	                 kMovableModalWindowClass = 4,
+	                 kFloatingWindowClass = 5,
+	                 kDocumentWindowClass = 6,
+	                 kPlainWindowClass = 13 };
 enum : WindowAttributes {
 	kWindowNoAttributes = 0,
 	kWindowCloseBoxAttribute = 1u << 0,
@@ -48,25 +52,39 @@ enum : WindowAttributes {
 	kWindowStandardHandlerAttribute = 1u << 25,
 	kWindowCompositingAttribute = 1u << 19
 };
-enum : WindowPositionMethod { kWindowCenterOnMainScreen = 1, kWindowAlertPositionOnMainScreen = 7 };
-enum : WindowRegionCode { kWindowTitleBarRgn = 0, kWindowStructureRgn = 32, kWindowContentRgn = 33,
-                          kWindowGlobalPortRgn = 40 };
-enum : EventKind { nullEvent = 0, mouseDown = 1, mouseUp = 2, keyDown = 3, keyUp = 4, autoKey = 5, updateEvt = 6,
-                   activateEvt = 8, osEvt = 15 };
+enum : WindowPositionMethod { kWindowCenterOnMainScreen = 1,
+	                          kWindowAlertPositionOnMainScreen = 7 };
+enum : WindowRegionCode { kWindowTitleBarRgn = 0,
+	                      kWindowStructureRgn = 32,
+	                      kWindowContentRgn = 33,
+	                      kWindowGlobalPortRgn = 40 };
+enum : EventKind { nullEvent = 0,
+	               mouseDown = 1,
+	               mouseUp = 2,
+	               keyDown = 3,
+	               keyUp = 4,
+	               autoKey = 5,
+	               updateEvt = 6,
+	               activateEvt = 8,
+	               osEvt = 15 };
 enum : EventMask { everyEvent = 0xFFFF };
 enum : UInt32 { charCodeMask = 0x000000FF };
-enum : OSStatus { errInvalidWindowRef = -5600, errWindowDoesNotHaveProxy = -5602 };
-enum : ThemeBrush { kThemeBrushDialogBackgroundActive = 1, kThemeBrushPrimaryHighlightColor = -3,
-                    kThemeBrushSecondaryHighlightColor = -4, kThemeBrushBlack = -5, kThemeBrushWhite = -6 };
+enum : OSStatus { errInvalidWindowRef = -5600,
+	              errWindowDoesNotHaveProxy = -5602 };
+enum : ThemeBrush { kThemeBrushDialogBackgroundActive = 1,
+	                kThemeBrushPrimaryHighlightColor = -3,
+	                kThemeBrushSecondaryHighlightColor = -4,
+	                kThemeBrushBlack = -5,
+	                kThemeBrushWhite = -6 };
 
 // The "automatic" user focus: the front window.
 #define kUserFocusAuto (reinterpret_cast<WindowRef>(-1))
 
 struct EventRecord {
 	EventKind what;
-	UInt32 message;   // keys: the character code; updates: the window's number
-	UInt32 when;      // ticks
-	Point where;      // global
+	UInt32 message;  // keys: the character code; updates: the window's number
+	UInt32 when;  // ticks
+	Point where;  // global
 	EventModifiers modifiers;
 };
 
@@ -168,8 +186,7 @@ void display_moved(WindowRef window, SInt16 hGlobal, SInt16 vGlobal);
 
 // A display that shows the windows and menus. Installed by the display's own library; every
 // call comes from the thread that runs the windows.
-class BackEnd
-{
+class BackEnd {
 public:
 	virtual ~BackEnd() = default;
 	virtual void window_created(WindowRef window) = 0;

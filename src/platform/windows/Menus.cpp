@@ -35,7 +35,10 @@ OpaqueMenuRef& root()
 }
 
 struct Script {
-	enum Kind { PATH, NUMBERS, DISMISS, RESPONDER } kind;
+	enum Kind { PATH,
+		        NUMBERS,
+		        DISMISS,
+		        RESPONDER } kind;
 	std::vector<std::string> path;
 	std::vector<int> numbers;
 	std::function<SInt32(const standin::menus::PopUp&)> responder;
@@ -43,16 +46,16 @@ struct Script {
 
 struct MenuState {
 	std::recursive_mutex lock;
-	std::vector<MenuRef> menus;          // every live menu made with NewMenu
-	std::vector<MenuRef> menu_bar;       // in order
-	std::vector<MenuRef> hierarchical;   // in order
+	std::vector<MenuRef> menus;  // every live menu made with NewMenu
+	std::vector<MenuRef> menu_bar;  // in order
+	std::vector<MenuRef> hierarchical;  // in order
 	std::deque<Script> script;
 	std::vector<standin::menus::PopUp> popups;
 };
 
 MenuState& ms()
 {
-	static MenuState* s = new MenuState;   // never destroyed
+	static MenuState* s = new MenuState;  // never destroyed
 	return *s;
 }
 
@@ -121,7 +124,7 @@ standin::menus::ShownItem parse_item(const std::string& s)
 void collect(MenuRef m, std::vector<standin::menus::ShownMenu>& out)
 {
 	for (const auto& existing : out)
-		if (existing.id == m->id) return;   // each menu once, also when linked twice or in a loop
+		if (existing.id == m->id) return;  // each menu once, also when linked twice or in a loop
 	out.push_back(standin::menus::describe(m));
 	for (const auto& it : m->items) {
 		if (it.submenu == 0) continue;
@@ -311,7 +314,7 @@ void InsertMenu(MenuRef menu, MenuID beforeID)
 	std::lock_guard<std::recursive_mutex> g(s.lock);
 	if (std::find(s.menu_bar.begin(), s.menu_bar.end(), menu) != s.menu_bar.end()
 	    || std::find(s.hierarchical.begin(), s.hierarchical.end(), menu) != s.hierarchical.end())
-		return;   // already in the list
+		return;  // already in the list
 	if (beforeID == hierMenu) {
 		s.hierarchical.push_back(menu);
 		return;

@@ -26,9 +26,13 @@ typedef OSType PropertyCreator;
 typedef OSType PropertyTag;
 typedef SInt16 CharParameter;
 
-enum : OSStatus { errMenuPropertyNotFound = -5603, menuItemNotFoundErr = -5620, menuPropertyInvalidErr = -5603 };
+enum : OSStatus { errMenuPropertyNotFound = -5603,
+	              menuItemNotFoundErr = -5620,
+	              menuPropertyInvalidErr = -5603 };
 enum : MenuID { hierMenu = -1 };
-enum : CharParameter { noMark = 0, checkMark = 18, hMenuCmd = 0x1B };
+enum : CharParameter { noMark = 0,
+	                   checkMark = 18,
+	                   hMenuCmd = 0x1B };
 
 MenuRef AcquireRootMenu();
 void ReleaseMenu(MenuRef menu);
@@ -71,14 +75,14 @@ namespace menus {
 
 // One entry as the Menu Manager holds it.
 struct ShownItem {
-	std::string text;       // Mac Roman, without the metacharacters
+	std::string text;  // Mac Roman, without the metacharacters
 	bool enabled = true;
 	bool separator = false;
 	unsigned char mark = 0;
 	unsigned char cmd = 0;
-	UInt8 style = 0;        // bold 1, italic 2, underline 4, outline 8, shadow 16
+	UInt8 style = 0;  // bold 1, italic 2, underline 4, outline 8, shadow 16
 	unsigned char icon = 0;
-	MenuID submenu = 0;     // the id in the mark of a hierarchical entry (cmd 0x1B), else 0
+	MenuID submenu = 0;  // the id in the mark of a hierarchical entry (cmd 0x1B), else 0
 };
 
 struct ShownMenu {
@@ -88,7 +92,7 @@ struct ShownMenu {
 	bool in_menu_list = false;
 	SInt16 width = 0;
 	SInt16 height = 0;
-	std::vector<ShownItem> items;   // item n is items[n - 1]
+	std::vector<ShownItem> items;  // item n is items[n - 1]
 };
 
 ShownMenu describe(MenuRef menu);
@@ -101,9 +105,9 @@ struct PopUp {
 	SInt16 top = 0;
 	SInt16 left = 0;
 	SInt16 item = 0;
-	std::vector<ShownMenu> menus;   // the pop-up's menu first, then its sub-menus depth first
+	std::vector<ShownMenu> menus;  // the pop-up's menu first, then its sub-menus depth first
 	SInt32 result = 0;
-	std::string how;                // "script", "display" or "dismissed"
+	std::string how;  // "script", "display" or "dismissed"
 	const ShownMenu* find(MenuID id) const;
 };
 

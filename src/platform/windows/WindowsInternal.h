@@ -14,7 +14,7 @@ struct OpaqueControlRef {
 	WindowRef window = nullptr;
 	OpaqueControlRef* parent = nullptr;
 	std::vector<OpaqueControlRef*> children;
-	HIRect frame{{0, 0}, {0, 0}};   // in the parent's coordinates
+	HIRect frame{{0, 0}, {0, 0}};  // in the parent's coordinates
 	UInt32 features = 0;
 	bool visible = true;
 	EventTargetRef target = nullptr;
@@ -25,20 +25,20 @@ struct OpaqueWindowPtr {
 	UInt32 number = 0;
 	WindowClass window_class = 0;
 	WindowAttributes attributes = 0;
-	Rect bounds{0, 0, 0, 0};   // global content rectangle
+	Rect bounds{0, 0, 0, 0};  // global content rectangle
 	std::string title;
 	bool visible = false;
-	bool update_pending = false;   // classic update event owed
+	bool update_pending = false;  // classic update event owed
 	int update_depth = 0;
 	CGrafPtr port = nullptr;
 	std::vector<unsigned char> pixels;
 	EventTargetRef target = nullptr;
 	OpaqueControlRef* content = nullptr;
 	ControlRef focus = nullptr;
-	Rect invalid{0, 0, 0, 0};   // pixel coordinates; empty when nothing is owed
+	Rect invalid{0, 0, 0, 0};  // pixel coordinates; empty when nothing is owed
 	platform::carbon_events::EventLoop* loop = nullptr;
 	platform::carbon_events::EventLoop::Id redraw_timer = 0;
-	bool classic = false;   // a classic modal loop serves it
+	bool classic = false;  // a classic modal loop serves it
 
 	int width() const { return bounds.right - bounds.left; }
 	int height() const { return bounds.bottom - bounds.top; }
@@ -49,8 +49,11 @@ namespace windows {
 namespace detail {
 
 struct Scripted {
-	enum Kind { MOVE, DOWN, UP, KEY } kind;
-	Point local;   // front window's coordinates; unused when global_set
+	enum Kind { MOVE,
+		        DOWN,
+		        UP,
+		        KEY } kind;
+	Point local;  // front window's coordinates; unused when global_set
 	char key;
 	bool global_set;
 	Point global;
@@ -62,7 +65,7 @@ struct State {
 	UInt32 next_number = 1;
 	std::deque<Scripted> events;
 	Responder responder;
-	bool button = false;   // classic button state
+	bool button = false;  // classic button state
 	BackEnd* back_end = nullptr;
 	WindowRef user_focus = kUserFocusAuto;
 	WindowRef active = nullptr;

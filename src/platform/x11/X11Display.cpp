@@ -70,16 +70,16 @@ struct State {
 	std::function<void(const MenuShown&)> menu_hook;
 	double menu_timeout = 0;
 	bool in_menu = false;
-	int menu_start_x = 0, menu_start_y = 0;   // the pointer when the pop-up opened
-	bool broken = false;       // the connection failed; the display is closed at the loop's next turn
-	bool lost = false;         // the last display was closed because its connection failed
+	int menu_start_x = 0, menu_start_y = 0;  // the pointer when the pop-up opened
+	bool broken = false;  // the connection failed; the display is closed at the loop's next turn
+	bool lost = false;  // the last display was closed because its connection failed
 	EventLoop::Id lost_timer = 0;
 	XIOErrorHandler prev_io_handler = nullptr;
 };
 
 State& st()
 {
-	static State* s = new State;   // never destroyed
+	static State* s = new State;  // never destroyed
 	return *s;
 }
 
@@ -107,7 +107,7 @@ int on_x_io_error(Display* d)
 	if (!s.broken) {
 		s.broken = true;
 		PLATFORM_LOG_WARNING("X11: the connection to display '%s' is broken", DisplayString(d));
-		if (s.loop != nullptr) s.lost_timer = s.loop->add_timer(0.0, 0.0, [] () {
+		if (s.loop != nullptr) s.lost_timer = s.loop->add_timer(0.0, 0.0, []() {
 			st().lost_timer = 0;
 			lose_display();
 		});
@@ -225,27 +225,73 @@ bool mac_key(XKeyEvent* ke, unsigned char& ch, UInt32& code)
 	KeySym sym = 0;
 	const int n = XLookupString(ke, buf, sizeof(buf), &sym, nullptr);
 	switch (sym) {
-	case XK_Return: ch = 13; code = kVK_Return; return true;
-	case XK_KP_Enter: ch = 3; code = kVK_ANSI_KeypadEnter; return true;
-	case XK_Escape: ch = 27; code = kVK_Escape; return true;
-	case XK_BackSpace: ch = 8; code = kVK_Delete; return true;
-	case XK_Tab: ch = 9; code = kVK_Tab; return true;
-	case XK_Delete: ch = 127; code = kVK_ForwardDelete; return true;
-	case XK_Left: ch = 28; code = kVK_LeftArrow; return true;
-	case XK_Right: ch = 29; code = kVK_RightArrow; return true;
-	case XK_Up: ch = 30; code = kVK_UpArrow; return true;
-	case XK_Down: ch = 31; code = kVK_DownArrow; return true;
-	case XK_Home: ch = 1; code = 0x73; return true;
-	case XK_End: ch = 4; code = 0x77; return true;
-	case XK_Page_Up: ch = 11; code = 0x74; return true;
-	case XK_Page_Down: ch = 12; code = 0x79; return true;
+	case XK_Return:
+		ch = 13;
+		code = kVK_Return;
+		return true;
+	case XK_KP_Enter:
+		ch = 3;
+		code = kVK_ANSI_KeypadEnter;
+		return true;
+	case XK_Escape:
+		ch = 27;
+		code = kVK_Escape;
+		return true;
+	case XK_BackSpace:
+		ch = 8;
+		code = kVK_Delete;
+		return true;
+	case XK_Tab:
+		ch = 9;
+		code = kVK_Tab;
+		return true;
+	case XK_Delete:
+		ch = 127;
+		code = kVK_ForwardDelete;
+		return true;
+	case XK_Left:
+		ch = 28;
+		code = kVK_LeftArrow;
+		return true;
+	case XK_Right:
+		ch = 29;
+		code = kVK_RightArrow;
+		return true;
+	case XK_Up:
+		ch = 30;
+		code = kVK_UpArrow;
+		return true;
+	case XK_Down:
+		ch = 31;
+		code = kVK_DownArrow;
+		return true;
+	case XK_Home:
+		ch = 1;
+		code = 0x73;
+		return true;
+	case XK_End:
+		ch = 4;
+		code = 0x77;
+		return true;
+	case XK_Page_Up:
+		ch = 11;
+		code = 0x74;
+		return true;
+	case XK_Page_Down:
+		ch = 12;
+		code = 0x79;
+		return true;
 	default: break;
 	}
 	UInt32 u = 0;
-	if (n == 1) u = static_cast<unsigned char>(buf[0]);   // Latin-1, or a control character
-	else if ((sym & 0xFF000000) == 0x01000000) u = UInt32(sym & 0x00FFFFFF);
-	else if (sym >= 0x20 && sym <= 0xFF) u = UInt32(sym);
-	else return false;
+	if (n == 1)
+		u = static_cast<unsigned char>(buf[0]);  // Latin-1, or a control character
+	else if ((sym & 0xFF000000) == 0x01000000)
+		u = UInt32(sym & 0x00FFFFFF);
+	else if (sym >= 0x20 && sym <= 0xFF)
+		u = UInt32(sym);
+	else
+		return false;
 	if (!unicode_to_mac_roman(u, ch)) return false;
 	code = ch == ' ' ? UInt32(kVK_Space) : ansi_key_code(ch);
 	return true;
@@ -407,7 +453,7 @@ void schedule_drain()
 {
 	State& s = st();
 	if (s.loop == nullptr || s.drain_timer != 0 || s.in_menu) return;
-	s.drain_timer = s.loop->add_timer(0.0, 0.0, [] () {
+	s.drain_timer = s.loop->add_timer(0.0, 0.0, []() {
 		st().drain_timer = 0;
 		drain();
 	});
@@ -420,8 +466,8 @@ struct MenuWin {
 	standin::menus::ShownMenu shown;
 	Window xid = 0;
 	int x = 0, y = 0, w = 0, h = 0;
-	int highlight = 0;         // item, 0 for none
-	int parent_item = 0;       // the entry of the menu before it that opened it
+	int highlight = 0;  // item, 0 for none
+	int parent_item = 0;  // the entry of the menu before it that opened it
 	std::vector<unsigned char> pixels;
 	XImage* image = nullptr;
 };
@@ -477,8 +523,10 @@ void draw_menu(MenuWin& m)
 			CGContextClosePath(c);
 			CGContextFillPath(c);
 		} else {
-			if (it.mark == checkMark) text_at(6, "\xC3");   // a square-root sign looks like a tick
-			else if (it.mark != 0) text_at(6, std::string(1, char(it.mark)));
+			if (it.mark == checkMark)
+				text_at(6, "\xC3");  // a square-root sign looks like a tick
+			else if (it.mark != 0)
+				text_at(6, std::string(1, char(it.mark)));
 			if (it.cmd != 0) text_at(m.w - 18, std::string(1, char(it.cmd)));
 		}
 	}
@@ -620,7 +668,8 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 			int wait_ms = -1;
 			if (s.menu_timeout > 0) {
 				const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-					deadline - std::chrono::steady_clock::now()).count();
+										 deadline - std::chrono::steady_clock::now())
+				                         .count();
 				if (left_ms <= 0) {
 					PLATFORM_LOG_INFO("X11 pop-up menu %d: no answer in time, dismissed", int(GetMenuID(menu)));
 					break;
@@ -681,7 +730,7 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 			handle(ev);
 			break;
 		default:
-			break;   // the application's own input waits until the menu is gone
+			break;  // the application's own input waits until the menu is gone
 		}
 	}
 	XUngrabKeyboard(s.d, CurrentTime);
@@ -695,8 +744,7 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 
 // ---- Back ends ------------------------------------------------------------------------------
 
-class DisplayBackEnd : public standin::windows::BackEnd
-{
+class DisplayBackEnd : public standin::windows::BackEnd {
 public:
 	void window_created(WindowRef w) override
 	{
@@ -823,8 +871,7 @@ private:
 	}
 };
 
-class CursorBackEnd : public standin::cg::DisplayBackEnd
-{
+class CursorBackEnd : public standin::cg::DisplayBackEnd {
 public:
 	void warp_cursor(int x, int y) override
 	{
@@ -844,8 +891,10 @@ public:
 		State& s = st();
 		s.cursor_hidden = !visible;
 		for (const auto& t : s.twins) {
-			if (visible) XUndefineCursor(s.d, t.second.xid);
-			else XDefineCursor(s.d, t.second.xid, s.blank);
+			if (visible)
+				XUndefineCursor(s.d, t.second.xid);
+			else
+				XDefineCursor(s.d, t.second.xid, s.blank);
 		}
 		XFlush(s.d);
 	}
@@ -901,7 +950,7 @@ bool open_display(const char* name)
 	standin::windows::set_back_end(s.back_end);
 	standin::cg::set_display_back_end(s.cursor);
 	s.loop = &EventLoop::use_current();
-	s.watch = s.loop->add_watch(ConnectionNumber(s.d), EventLoop::IoEvent_READ, [] (int, unsigned) { drain(); });
+	s.watch = s.loop->add_watch(ConnectionNumber(s.d), EventLoop::IoEvent_READ, [](int, unsigned) { drain(); });
 	// Windows made before the display opened appear now, back to front.
 	std::vector<WindowRef> all = standin::windows::windows_front_to_back();
 	for (auto it = all.rbegin(); it != all.rend(); ++it) {

@@ -63,8 +63,8 @@ public:
 		EPlugIn_StemFormat out = ePlugIn_StemFormat_Mono;
 		GetProcessType()->GetStemFormats(&in, &out);
 		_trace += "EffectInit sr=" + std::to_string(GetSampleRate()) + " type="
-		        + fcc_text(GetProcessType()->GetTypeID()) + " in=" + std::to_string(GetNumInputs())
-		        + " out=" + std::to_string(GetNumOutputs()) + " controls=" + std::to_string(GetNumControls()) + ";";
+		          + fcc_text(GetProcessType()->GetTypeID()) + " in=" + std::to_string(GetNumInputs())
+		          + " out=" + std::to_string(GetNumOutputs()) + " controls=" + std::to_string(GetNumControls()) + ";";
 		AddControl(new CPluginControl_OnOff(int32_t(make_plugin_fcc("bypa")), "Master Bypass\nByp", false, true,
 		                                    nullptr, nullptr));
 		DefineMasterBypassControlIndex(1);
@@ -245,10 +245,12 @@ public:
 	void CreateEffectTypes() override
 	{
 		// Declared stereo first: the library sorts mono first.
-		static const struct { const char* code; EPlugIn_StemFormat in, out; } decl[2] = {
+		static const struct {
+			const char* code;
+			EPlugIn_StemFormat in, out;
+		} decl[2] = {
 			{"prSS", ePlugIn_StemFormat_Stereo, ePlugIn_StemFormat_Stereo},
-			{"prMM", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Mono}
-		};
+			{"prMM", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Mono}};
 		for (const auto& d : decl) {
 			CEffectTypeRTAS* type = new CEffectTypeRTAS(make_plugin_fcc(d.code), make_plugin_fcc("Prob"), 0);
 			type->DefineTypeNames("Probe");

@@ -25,14 +25,13 @@ void CpuId::init_from(const x86::CpuIdRegisterSource& source)
 	reset_features();
 	x86::CpuIdx86 probe(source);
 	probe.collect_interesting_info();
-	if (probe._cpuid_flag)
-	{
-		_mmx_flag   = probe._mmx_flag;
+	if (probe._cpuid_flag) {
+		_mmx_flag = probe._mmx_flag;
 		_3dnow_flag = probe._3dnow_flag;
-		_sse_flag   = probe._sse_flag;
-		_sse2_flag  = probe._sse2_flag;
-		_sse3_flag  = probe._sse3_flag;
-		_avx2_flag  = probe._avx2_flag;
+		_sse_flag = probe._sse_flag;
+		_sse2_flag = probe._sse2_flag;
+		_sse3_flag = probe._sse3_flag;
+		_avx2_flag = probe._avx2_flag;
 	}
 	build_generic_flags();
 }
@@ -43,12 +42,12 @@ void CpuId::reset_features()
 	_vect_4f_flag = false;
 	_vect_2d_flag = false;
 	_altivec_flag = false;
-	_mmx_flag     = false;
-	_3dnow_flag   = false;
-	_sse_flag     = false;
-	_sse2_flag    = false;
-	_sse3_flag    = false;
-	_avx2_flag    = false;
+	_mmx_flag = false;
+	_3dnow_flag = false;
+	_sse_flag = false;
+	_sse2_flag = false;
+	_sse3_flag = false;
+	_avx2_flag = false;
 }
 
 void CpuId::build_generic_flags()
@@ -59,7 +58,7 @@ void CpuId::build_generic_flags()
 }
 
 CpuIdOverride::CpuIdOverride(const CpuId& replacement)
-:	_saved(CpuId::use_instance())
+: _saved(CpuId::use_instance())
 {
 	CpuId::use_instance() = replacement;
 }

@@ -7,10 +7,11 @@
 namespace quarnel {
 namespace archi {
 
-namespace x86 { class CpuIdRegisterSource; }
+namespace x86 {
+class CpuIdRegisterSource;
+}
 
-class CpuId
-{
+class CpuId {
 public:
 	static CpuId& use_instance();
 
@@ -23,17 +24,17 @@ public:
 	void build_generic_flags();
 
 	// Generic flags, derived from the specific ones.
-	bool _vect_2f_flag = false;   // 3DNow!
-	bool _vect_4f_flag = false;   // SSE or AltiVec
-	bool _vect_2d_flag = false;   // SSE2
+	bool _vect_2f_flag = false;  // 3DNow!
+	bool _vect_4f_flag = false;  // SSE or AltiVec
+	bool _vect_2d_flag = false;  // SSE2
 
-	bool _altivec_flag = false;   // never on this processor family
-	bool _mmx_flag     = false;
-	bool _3dnow_flag   = false;
-	bool _sse_flag     = false;
-	bool _sse2_flag    = false;
-	bool _sse3_flag    = false;
-	bool _avx2_flag    = false;   // AVX2, with the system saving its registers
+	bool _altivec_flag = false;  // never on this processor family
+	bool _mmx_flag = false;
+	bool _3dnow_flag = false;
+	bool _sse_flag = false;
+	bool _sse2_flag = false;
+	bool _sse3_flag = false;
+	bool _avx2_flag = false;  // AVX2, with the system saving its registers
 
 private:
 	void init_from(const x86::CpuIdRegisterSource& source);
@@ -41,8 +42,7 @@ private:
 
 // Replaces the process-wide flags until it goes out of scope. For tests only: the
 // flags are read without locking, so nothing else may run meanwhile.
-class CpuIdOverride
-{
+class CpuIdOverride {
 public:
 	explicit CpuIdOverride(const CpuId& replacement);
 	~CpuIdOverride();

@@ -20,7 +20,7 @@ bool CpuIdRegisterSourceHw::has_cpuid() const
 #if defined(QUARNEL_ARCHI_X86)
 	// The instruction exists when the ID bit (21) of the flags register can be toggled.
 	unsigned long before = 0;
-	unsigned long after  = 0;
+	unsigned long after = 0;
 #if defined(__x86_64__)
 	__asm__ volatile(
 		"pushfq\n\t"
@@ -33,7 +33,9 @@ bool CpuIdRegisterSourceHw::has_cpuid() const
 		"pop %1\n\t"
 		"push %0\n\t"
 		"popfq\n\t"
-		: "=&r"(before), "=&r"(after) : : "cc");
+		: "=&r"(before), "=&r"(after)
+		:
+		: "cc");
 #else
 	__asm__ volatile(
 		"pushfl\n\t"
@@ -46,7 +48,9 @@ bool CpuIdRegisterSourceHw::has_cpuid() const
 		"pop %1\n\t"
 		"push %0\n\t"
 		"popfl\n\t"
-		: "=&r"(before), "=&r"(after) : : "cc");
+		: "=&r"(before), "=&r"(after)
+		:
+		: "cc");
 #endif
 	return ((before ^ after) & 0x200000UL) != 0;
 #else
@@ -64,7 +68,7 @@ void CpuIdRegisterSourceHw::call_cpuid(int leaf, int& a, int& b, int& c, int& d)
 	c = static_cast<int>(rc);
 	d = static_cast<int>(rd);
 #else
-	(void) leaf;
+	(void)leaf;
 	a = b = c = d = 0;
 #endif
 }
@@ -74,7 +78,9 @@ uint64_t CpuIdRegisterSourceHw::get_xcr0() const
 #if defined(QUARNEL_ARCHI_X86)
 	uint32_t lo = 0;
 	uint32_t hi = 0;
-	__asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+	__asm__ volatile("xgetbv"
+	                 : "=a"(lo), "=d"(hi)
+	                 : "c"(0));
 	return (uint64_t(hi) << 32) | lo;
 #else
 	return 0;
@@ -102,12 +108,12 @@ void CpuIdRegisterTable::call_cpuid(int leaf, int& a, int& b, int& c, int& d) co
 }
 
 CpuIdx86::CpuIdx86()
-:	_source_ptr(&CpuIdRegisterSourceHw::use_instance())
+: _source_ptr(&CpuIdRegisterSourceHw::use_instance())
 {
 }
 
 CpuIdx86::CpuIdx86(const CpuIdRegisterSource& source)
-:	_source_ptr(&source)
+: _source_ptr(&source)
 {
 }
 
@@ -124,8 +130,7 @@ void CpuIdx86::call_cpuid(int leaf, int& a, int& b, int& c, int& d) const
 void CpuIdx86::collect_interesting_info()
 {
 	_cpuid_flag = has_cpuid();
-	if (! _cpuid_flag)
-	{
+	if (!_cpuid_flag) {
 		return;
 	}
 
@@ -138,47 +143,40 @@ void CpuIdx86::collect_interesting_info()
 	const uint32_t edx = static_cast<uint32_t>(d);
 
 	_stepping = static_cast<int32_t>(eax & 0x0F);
-	_family   = static_cast<int32_t>((eax >> 8) & 0x0F);
-	if (_family == 15)
-	{
+	_family = static_cast<int32_t>((eax >> 8) & 0x0F);
+	if (_family == 15) {
 		_family = 15 + static_cast<int32_t>((eax >> 20) & 0xFF);
 	}
 	_model = static_cast<int32_t>((eax >> 4) & 0x0F);
 	// The extended model counts from family 15 up only, not for family 6.
-	if (_family > 14)
-	{
+	if (_family > 14) {
 		_model += static_cast<int32_t>(((eax >> 16) & 0x0F) << 4);
 	}
 
-	_mmx_flag  = ((edx >> 23) & 1) != 0;
-	_sse_flag  = ((edx >> 25) & 1) != 0;
+	_mmx_flag = ((edx >> 23) & 1) != 0;
+	_sse_flag = ((edx >> 25) & 1) != 0;
 	_sse2_flag = ((edx >> 26) & 1) != 0;
 	_sse3_flag = (ecx & 1) != 0;
 
 	// AVX2 needs the instruction set (leaf 7), AVX itself, and a system that saves the
 	// SSE and 256-bit register state on task switches (XCR0 bits 1 and 2).
-	const bool avx_flag     = ((ecx >> 28) & 1) != 0;
+	const bool avx_flag = ((ecx >> 28) & 1) != 0;
 	const bool osxsave_flag = ((ecx >> 27) & 1) != 0;
-	if (avx_flag && osxsave_flag && max_basic >= 7 && (_source_ptr->get_xcr0() & 6) == 6)
-	{
+	if (avx_flag && osxsave_flag && max_basic >= 7 && (_source_ptr->get_xcr0() & 6) == 6) {
 		call_cpuid(7, a, b, c, d);
 		_avx2_flag = ((static_cast<uint32_t>(b) >> 5) & 1) != 0;
 	}
 
 	call_cpuid(static_cast<int>(0x80000000u), a, b, c, d);
 	const uint32_t max_ext = static_cast<uint32_t>(a);
-	if (max_ext > 0x80000000u)
-	{
+	if (max_ext > 0x80000000u) {
 		call_cpuid(static_cast<int>(0x80000001u), a, b, c, d);
 		_3dnow_flag = ((static_cast<uint32_t>(d) >> 31) & 1) != 0;
 	}
 
-	if (_family <= 14)
-	{
+	if (_family <= 14) {
 		_tsc_inv_flag = true;
-	}
-	else if (max_ext > 0x80000006u)
-	{
+	} else if (max_ext > 0x80000006u) {
 		call_cpuid(static_cast<int>(0x80000007u), a, b, c, d);
 		_tsc_inv_flag = ((static_cast<uint32_t>(d) >> 8) & 1) != 0;
 	}

@@ -12,8 +12,7 @@ namespace quarnel {
 namespace archi {
 namespace x86 {
 
-class CpuIdRegisterSource
-{
+class CpuIdRegisterSource {
 public:
 	virtual ~CpuIdRegisterSource() = default;
 
@@ -28,8 +27,7 @@ public:
 
 // The processor we run on. Without the instruction (or on another processor family)
 // has_cpuid() is false and call_cpuid() answers zeros.
-class CpuIdRegisterSourceHw : public CpuIdRegisterSource
-{
+class CpuIdRegisterSourceHw : public CpuIdRegisterSource {
 public:
 	static const CpuIdRegisterSourceHw& use_instance();
 
@@ -40,18 +38,18 @@ public:
 
 // A fixed set of answers. Leaves not in the table answer zeros, as a processor does
 // for a leaf above its highest one.
-class CpuIdRegisterTable : public CpuIdRegisterSource
-{
+class CpuIdRegisterTable : public CpuIdRegisterSource {
 public:
-	struct Regs
-	{
+	struct Regs {
 		uint32_t a = 0;
 		uint32_t b = 0;
 		uint32_t c = 0;
 		uint32_t d = 0;
 	};
 
-	explicit CpuIdRegisterTable(bool cpuid_flag = true) : _cpuid_flag(cpuid_flag) {}
+	explicit CpuIdRegisterTable(bool cpuid_flag = true)
+	: _cpuid_flag(cpuid_flag)
+	{}
 
 	CpuIdRegisterTable& set(uint32_t leaf, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
 	CpuIdRegisterTable& set_xcr0(uint64_t xcr0)
@@ -70,8 +68,7 @@ private:
 	std::map<uint32_t, Regs> _leaves;
 };
 
-class CpuIdx86
-{
+class CpuIdx86 {
 public:
 	// Every field zero or false; nothing is read yet.
 	CpuIdx86();
@@ -81,17 +78,17 @@ public:
 	void call_cpuid(int leaf, int& a, int& b, int& c, int& d) const;
 	void collect_interesting_info();
 
-	bool    _cpuid_flag    = false;
-	bool    _mmx_flag      = false;
-	bool    _3dnow_flag    = false;
-	bool    _sse_flag      = false;
-	bool    _sse2_flag     = false;
-	bool    _sse3_flag     = false;
-	bool    _avx2_flag     = false;   // with the system saving the 256-bit registers
-	bool    _tsc_inv_flag  = false;   // invariant time-stamp counter
-	int32_t _family        = 0;
-	int32_t _model         = 0;
-	int32_t _stepping      = 0;
+	bool _cpuid_flag = false;
+	bool _mmx_flag = false;
+	bool _3dnow_flag = false;
+	bool _sse_flag = false;
+	bool _sse2_flag = false;
+	bool _sse3_flag = false;
+	bool _avx2_flag = false;  // with the system saving the 256-bit registers
+	bool _tsc_inv_flag = false;  // invariant time-stamp counter
+	int32_t _family = 0;
+	int32_t _model = 0;
+	int32_t _stepping = 0;
 
 private:
 	const CpuIdRegisterSource* _source_ptr;

@@ -8,8 +8,7 @@
 namespace quarnel {
 namespace archi {
 
-class Vect128MemOpAlign
-{
+class Vect128MemOpAlign {
 public:
 	static inline __m128 load_f32(const void* ptr)
 	{

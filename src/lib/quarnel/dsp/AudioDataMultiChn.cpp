@@ -4,23 +4,23 @@ namespace quarnel {
 namespace dsp {
 
 AudioDataMultiChn::AudioDataMultiChn()
-:	_chn()
-,	_nbr_chn(0)
-,	_activity(Activity_UNKNOWN)
+: _chn()
+, _nbr_chn(0)
+, _activity(Activity_UNKNOWN)
 {
 }
 
 AudioDataMultiChn::AudioDataMultiChn(int nbr_chn)
-:	_chn()
-,	_nbr_chn(nbr_chn)
-,	_activity(Activity_UNKNOWN)
+: _chn()
+, _nbr_chn(nbr_chn)
+, _activity(Activity_UNKNOWN)
 {
 }
 
 AudioDataMultiChn::AudioDataMultiChn(const AudioDataMultiChn& other)
-:	_chn()
-,	_nbr_chn(other._nbr_chn)
-,	_activity(other._activity)
+: _chn()
+, _nbr_chn(other._nbr_chn)
+, _activity(other._activity)
 {
 	copy_chn_data(other);
 }
@@ -36,8 +36,7 @@ AudioDataMultiChn& AudioDataMultiChn::operator=(const AudioDataMultiChn& other)
 
 void AudioDataMultiChn::set_nbr_chn(int nbr_chn)
 {
-	for (int chn = _nbr_chn; chn < nbr_chn; ++chn)
-	{
+	for (int chn = _nbr_chn; chn < nbr_chn; ++chn) {
 		_chn[chn] = nullptr;
 	}
 	_nbr_chn = nbr_chn;
@@ -51,8 +50,7 @@ int AudioDataMultiChn::get_nbr_chn() const
 void AudioDataMultiChn::set_all(int nbr_chn, float** chn_arr, int32_t offset)
 {
 	_nbr_chn = nbr_chn;
-	for (int chn = 0; chn < nbr_chn; ++chn)
-	{
+	for (int chn = 0; chn < nbr_chn; ++chn) {
 		_chn[chn] = chn_arr[chn] + offset;
 	}
 }
@@ -90,18 +88,15 @@ const float* const* AudioDataMultiChn::use_chn_list_ro() const
 
 void AudioDataMultiChn::copy_chn_data(const AudioDataMultiChn& other)
 {
-	for (int chn = 0; chn < other._nbr_chn; ++chn)
-	{
+	for (int chn = 0; chn < other._nbr_chn; ++chn) {
 		_chn[chn] = other._chn[chn];
 	}
 }
 
 bool AudioDataMultiChn::is_valid() const
 {
-	for (int chn = 0; chn < _nbr_chn; ++chn)
-	{
-		if (_chn[chn] == nullptr)
-		{
+	for (int chn = 0; chn < _nbr_chn; ++chn) {
+		if (_chn[chn] == nullptr) {
 			return false;
 		}
 	}

@@ -9,14 +9,12 @@
 namespace quarnel {
 namespace dsp {
 
-class AudioDataMultiChn
-{
+class AudioDataMultiChn {
 public:
 	enum { MAX_NBR_CHN = 32 };
 
 	// A tag the object keeps for its user.
-	enum Activity
-	{
+	enum Activity {
 		Activity_UNKNOWN = 0,
 		Activity_SILENT,
 		Activity_ACTIVE

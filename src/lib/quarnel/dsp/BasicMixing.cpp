@@ -47,15 +47,14 @@ void BasicMixing::setup_altivec()
 }
 
 BasicMixing::BasicMixing()
-:	_ready_flag(0)
+: _ready_flag(0)
 {
 	setup_internal();
 }
 
 void BasicMixing::setup_internal()
 {
-	if (_ready_flag == 1)
-	{
+	if (_ready_flag == 1) {
 		return;
 	}
 
@@ -63,12 +62,9 @@ void BasicMixing::setup_internal()
 
 	// 3DNow! kernels were never worth keeping; only the message tells it apart.
 	const archi::CpuId& cpu = archi::CpuId::use_instance();
-	if (cpu._3dnow_flag)
-	{
+	if (cpu._3dnow_flag) {
 		QLOG_INFO("setup_internal(): Using 3dNow! instruction set.");
-	}
-	else
-	{
+	} else {
 		QLOG_INFO("setup_internal(): Using classic FPU instruction set.");
 	}
 

@@ -12,8 +12,7 @@
 namespace quarnel {
 namespace dsp {
 
-class BasicMixing
-{
+class BasicMixing {
 public:
 	static void setup();
 	static bool is_ready();

@@ -59,32 +59,26 @@ void BasicMixingAlign::setup_altivec()
 }
 
 BasicMixingAlign::BasicMixingAlign()
-:	_ready_flag(0)
+: _ready_flag(0)
 {
 	setup_internal();
 }
 
 void BasicMixingAlign::setup_internal()
 {
-	if (_ready_flag == 1)
-	{
+	if (_ready_flag == 1) {
 		return;
 	}
 
 	setup_unaligned();
 
 	const archi::CpuId& cpu = archi::CpuId::use_instance();
-	if (cpu._sse_flag)
-	{
+	if (cpu._sse_flag) {
 		QLOG_INFO("setup_internal(): Using SSE instruction set for aligned data.");
 		setup_sse();
-	}
-	else if (cpu._altivec_flag)
-	{
+	} else if (cpu._altivec_flag) {
 		QLOG_INFO("setup_internal(): Using Altivec instruction set for aligned data.");
-	}
-	else
-	{
+	} else {
 		QLOG_INFO("setup_internal(): Using default instruction set for aligned data.");
 	}
 

@@ -14,8 +14,7 @@
 namespace quarnel {
 namespace dsp {
 
-class BasicMixingAlign
-{
+class BasicMixingAlign {
 public:
 	static void setup();
 	static bool is_ready();

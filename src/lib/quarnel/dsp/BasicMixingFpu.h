@@ -15,8 +15,7 @@
 namespace quarnel {
 namespace dsp {
 
-class BasicMixingFpu
-{
+class BasicMixingFpu {
 public:
 	BasicMixingFpu() = delete;
 

@@ -22,8 +22,7 @@ namespace quarnel {
 namespace dsp {
 
 template <class MemOp>
-class BasicMixingSse
-{
+class BasicMixingSse {
 public:
 	BasicMixingSse() = delete;
 

@@ -16,7 +16,7 @@ float Biquad::process_sample(float x)
 {
 	const int p = _hist_pos;
 	const int q = 1 - p;
-	const float y =   (_b[0] * x + (_b[1] * _mem_x[p] + _b[2] * _mem_x[q]))
+	const float y = (_b[0] * x + (_b[1] * _mem_x[p] + _b[2] * _mem_x[q]))
 	                - (_a[1] * _mem_y[p] + _a[2] * _mem_y[q]);
 	_mem_x[q] = x;
 	_mem_y[q] = y;
@@ -27,8 +27,7 @@ float Biquad::process_sample(float x)
 void Biquad::process_block(float* dst_ptr, const float* src_ptr, int32_t nbr_spl)
 {
 	int32_t i = 0;
-	if (nbr_spl > 0 && _hist_pos == 1)
-	{
+	if (nbr_spl > 0 && _hist_pos == 1) {
 		dst_ptr[i] = process_sample(src_ptr[i]);
 		++i;
 	}
@@ -43,8 +42,7 @@ void Biquad::process_block(float* dst_ptr, const float* src_ptr, int32_t nbr_spl
 	float x2 = _mem_x[1];
 	float y1 = _mem_y[0];
 	float y2 = _mem_y[1];
-	for ( ; i + 1 < nbr_spl; i += 2)
-	{
+	for (; i + 1 < nbr_spl; i += 2) {
 		const float xa = src_ptr[i];
 		const float ya = (b0 * xa + (b1 * x1 + b2 * x2)) - (a1 * y1 + a2 * y2);
 		const float xb = src_ptr[i + 1];
@@ -61,8 +59,7 @@ void Biquad::process_block(float* dst_ptr, const float* src_ptr, int32_t nbr_spl
 	_mem_y[0] = y1;
 	_mem_y[1] = y2;
 
-	if (i < nbr_spl)
-	{
+	if (i < nbr_spl) {
 		dst_ptr[i] = process_sample(src_ptr[i]);
 	}
 }

@@ -11,8 +11,7 @@
 namespace quarnel {
 namespace dsp {
 
-class Biquad
-{
+class Biquad {
 public:
 	Biquad() = default;
 
@@ -20,11 +19,11 @@ public:
 	// dst_ptr may equal src_ptr.
 	void process_block(float* dst_ptr, const float* src_ptr, int32_t nbr_spl);
 
-	float _b[3] = { 1, 0, 0 };
-	float _a[3] = { 1, 0, 0 };
-	float _mem_x[2] = { 0, 0 };
-	float _mem_y[2] = { 0, 0 };
-	int _hist_pos = 0;   // slot of the newest values
+	float _b[3] = {1, 0, 0};
+	float _a[3] = {1, 0, 0};
+	float _mem_x[2] = {0, 0};
+	float _mem_y[2] = {0, 0};
+	int _hist_pos = 0;  // slot of the newest values
 
 private:
 	inline float process_sample(float x);

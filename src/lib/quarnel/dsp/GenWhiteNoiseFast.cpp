@@ -27,12 +27,9 @@ void GenWhiteNoiseFast::set_rough_level(float level, Mode mode)
 {
 	_fixed_bits = float_to_bits(level) & 0x7F800000u;
 	_rnd_mask = 0x807F0000u;
-	if (mode == Mode_POSITIVE)
-	{
+	if (mode == Mode_POSITIVE) {
 		_rnd_mask = 0x007F0000u;
-	}
-	else if (mode == Mode_NEGATIVE)
-	{
+	} else if (mode == Mode_NEGATIVE) {
 		_rnd_mask = 0x007F0000u;
 		_fixed_bits |= 0x80000000u;
 	}
@@ -46,8 +43,7 @@ float GenWhiteNoiseFast::get_max_level() const
 void GenWhiteNoiseFast::process_block(float* data_ptr, int32_t nbr_spl)
 {
 	uint32_t state = _state;
-	for (int32_t i = 0; i < nbr_spl; ++i)
-	{
+	for (int32_t i = 0; i < nbr_spl; ++i) {
 		data_ptr[i] = bits_to_float((state & _rnd_mask) | _fixed_bits);
 		state = state * 1234567u + 890123u;
 	}

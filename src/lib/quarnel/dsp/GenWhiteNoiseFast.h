@@ -7,12 +7,10 @@
 namespace quarnel {
 namespace dsp {
 
-class GenWhiteNoiseFast
-{
+class GenWhiteNoiseFast {
 public:
-	enum Mode : int
-	{
-		Mode_BIPOLAR  = 0,   // random sign; any unknown mode acts like this one
+	enum Mode : int {
+		Mode_BIPOLAR = 0,  // random sign; any unknown mode acts like this one
 		Mode_POSITIVE = 1,
 		Mode_NEGATIVE = 2
 	};
@@ -28,8 +26,8 @@ public:
 
 private:
 	uint32_t _state = 1;
-	uint32_t _fixed_bits = 0x3F000000u;   // the exponent of 0.5
-	uint32_t _rnd_mask = 0x807F0000u;     // sign and the seven highest mantissa bits
+	uint32_t _fixed_bits = 0x3F000000u;  // the exponent of 0.5
+	uint32_t _rnd_mask = 0x807F0000u;  // sign and the seven highest mantissa bits
 };
 
 }  // namespace dsp

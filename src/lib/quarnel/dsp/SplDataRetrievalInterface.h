@@ -6,8 +6,7 @@
 namespace quarnel {
 namespace dsp {
 
-class SplDataRetrievalInterface
-{
+class SplDataRetrievalInterface {
 public:
 	virtual ~SplDataRetrievalInterface() = default;
 

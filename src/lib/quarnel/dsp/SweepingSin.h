@@ -7,8 +7,7 @@
 namespace quarnel {
 namespace dsp {
 
-class SweepingSin
-{
+class SweepingSin {
 public:
 	SweepingSin() = default;
 	SweepingSin(double sample_freq, double freq_beg, double freq_end);

@@ -12,11 +12,10 @@
 namespace quarnel {
 namespace math {
 
-const double TWOP32  = 4294967296.0;
+const double TWOP32 = 4294967296.0;
 const double TWOPM32 = 1.0 / 4294967296.0;
 
-class FixedPoint
-{
+class FixedPoint {
 public:
 	FixedPoint() = default;
 	FixedPoint(int32_t int_val, uint32_t frac_val) { set_val(int_val, frac_val); }
@@ -39,22 +38,16 @@ public:
 	void set_val(double val)
 	{
 		double ip = std::floor(val);
-		if (!(ip >= -2147483648.0))
-		{
+		if (!(ip >= -2147483648.0)) {
 			ip = -2147483648.0;
-		}
-		else if (ip > 2147483647.0)
-		{
+		} else if (ip > 2147483647.0) {
 			ip = 2147483647.0;
 		}
 		double fp = (val - ip) * TWOP32;
 		uint32_t frac = 0;
-		if (fp >= 4294967295.0)
-		{
+		if (fp >= 4294967295.0) {
 			frac = 0xFFFFFFFFu;
-		}
-		else if (fp > 0)
-		{
+		} else if (fp > 0) {
 			frac = uint32_t(fp);
 		}
 		set_val(int32_t(ip), frac);
@@ -66,19 +59,19 @@ public:
 	float get_frac_val_flt() const { return float(double(get_frac_val()) * TWOPM32); }
 	double get_val_dbl() const { return double(get_int_val()) + double(get_frac_val()) * TWOPM32; }
 
-	FixedPoint& operator += (const FixedPoint& other)
+	FixedPoint& operator+=(const FixedPoint& other)
 	{
 		_val = int64_t(uint64_t(_val) + uint64_t(other._val));
 		return *this;
 	}
 
-	FixedPoint& operator -= (const FixedPoint& other)
+	FixedPoint& operator-=(const FixedPoint& other)
 	{
 		_val = int64_t(uint64_t(_val) - uint64_t(other._val));
 		return *this;
 	}
 
-	FixedPoint& operator *= (int32_t factor)
+	FixedPoint& operator*=(int32_t factor)
 	{
 		_val = int64_t(uint64_t(_val) * uint64_t(int64_t(factor)));
 		return *this;
@@ -91,13 +84,33 @@ public:
 		return *this;
 	}
 
-	FixedPoint operator + (const FixedPoint& other) const { FixedPoint x(*this); x += other; return x; }
-	FixedPoint operator - (const FixedPoint& other) const { FixedPoint x(*this); x -= other; return x; }
-	FixedPoint operator * (int32_t factor) const { FixedPoint x(*this); x *= factor; return x; }
-	FixedPoint half() const { FixedPoint x(*this); x.halve(); return x; }
+	FixedPoint operator+(const FixedPoint& other) const
+	{
+		FixedPoint x(*this);
+		x += other;
+		return x;
+	}
+	FixedPoint operator-(const FixedPoint& other) const
+	{
+		FixedPoint x(*this);
+		x -= other;
+		return x;
+	}
+	FixedPoint operator*(int32_t factor) const
+	{
+		FixedPoint x(*this);
+		x *= factor;
+		return x;
+	}
+	FixedPoint half() const
+	{
+		FixedPoint x(*this);
+		x.halve();
+		return x;
+	}
 
-	bool operator == (const FixedPoint& other) const { return _val == other._val; }
-	bool operator != (const FixedPoint& other) const { return _val != other._val; }
+	bool operator==(const FixedPoint& other) const { return _val == other._val; }
+	bool operator!=(const FixedPoint& other) const { return _val != other._val; }
 
 private:
 	int64_t _val = 0;

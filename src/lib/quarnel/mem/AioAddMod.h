@@ -5,10 +5,11 @@ namespace quarnel {
 namespace mem {
 
 template <class T>
-class AioAddMod
-{
+class AioAddMod {
 public:
-	explicit AioAddMod(T mod) : _mod(mod) {}
+	explicit AioAddMod(T mod)
+	: _mod(mod)
+	{}
 	virtual ~AioAddMod() = default;
 
 	T operator()(T val) const { return (val + 1) % _mod; }

@@ -14,12 +14,11 @@ namespace quarnel {
 namespace mem {
 
 template <class T>
-class LockFreeRingFifo
-{
+class LockFreeRingFifo {
 public:
 	explicit LockFreeRingFifo(int32_t nbr_elt)
-	:	_nbr_elt(nbr_elt > 1 ? nbr_elt : 2)
-	,	_elt_arr(new T[_nbr_elt])
+	: _nbr_elt(nbr_elt > 1 ? nbr_elt : 2)
+	, _elt_arr(new T[_nbr_elt])
 	{
 		_write_idx.store(0, std::memory_order_relaxed);
 		_read_idx.store(0, std::memory_order_release);
@@ -36,8 +35,7 @@ public:
 		const int32_t w = _write_idx.load(std::memory_order_relaxed);
 		const int32_t r = _read_idx.load(std::memory_order_acquire);
 		nbr = (r + _nbr_elt - w - 1) % _nbr_elt;
-		if (r <= w)
-		{
+		if (r <= w) {
 			nbr = (nbr < _nbr_elt - w) ? nbr : _nbr_elt - w;
 		}
 		return _elt_arr[w];
@@ -72,17 +70,16 @@ private:
 	{
 		const AioAddMod<int32_t> step(_nbr_elt);
 		int32_t old_val = idx.load(std::memory_order_relaxed);
-		while (! idx.compare_exchange_weak(old_val, step(old_val), std::memory_order_acq_rel,
-		                                   std::memory_order_relaxed))
-		{
+		while (!idx.compare_exchange_weak(old_val, step(old_val), std::memory_order_acq_rel,
+		                                  std::memory_order_relaxed)) {
 			continue;
 		}
 	}
 
 	const int32_t _nbr_elt;
 	std::unique_ptr<T[]> _elt_arr;
-	std::atomic<int32_t> _write_idx { 0 };
-	std::atomic<int32_t> _read_idx { 0 };
+	std::atomic<int32_t> _write_idx{0};
+	std::atomic<int32_t> _read_idx{0};
 };
 
 }  // namespace mem

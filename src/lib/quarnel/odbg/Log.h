@@ -29,9 +29,9 @@ void log_record(int32_t level, const char* location, const char* function, int32
 
 #define QLOG(level, ...) \
 	::quarnel::odbg::log_record((level), QUARNEL_LOG_LOCATION, __PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
-#define QLOG_PANIC(...)   QLOG(::quarnel::odbg::LogLevel_PANIC, __VA_ARGS__)
-#define QLOG_ERROR(...)   QLOG(::quarnel::odbg::LogLevel_ERROR, __VA_ARGS__)
+#define QLOG_PANIC(...) QLOG(::quarnel::odbg::LogLevel_PANIC, __VA_ARGS__)
+#define QLOG_ERROR(...) QLOG(::quarnel::odbg::LogLevel_ERROR, __VA_ARGS__)
 #define QLOG_WARNING(...) QLOG(::quarnel::odbg::LogLevel_WARNING, __VA_ARGS__)
-#define QLOG_INFO(...)    QLOG(::quarnel::odbg::LogLevel_INFO, __VA_ARGS__)
-#define QLOG_DEBUG(...)   QLOG(::quarnel::odbg::LogLevel_DEBUG, __VA_ARGS__)
-#define QLOG_ASSERT(...)  QLOG(::quarnel::odbg::LogLevel_ASSERT, __VA_ARGS__)
+#define QLOG_INFO(...) QLOG(::quarnel::odbg::LogLevel_INFO, __VA_ARGS__)
+#define QLOG_DEBUG(...) QLOG(::quarnel::odbg::LogLevel_DEBUG, __VA_ARGS__)
+#define QLOG_ASSERT(...) QLOG(::quarnel::odbg::LogLevel_ASSERT, __VA_ARGS__)

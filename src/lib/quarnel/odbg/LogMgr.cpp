@@ -52,8 +52,7 @@ void copy_name(char* dst, const char* src)
 
 void put_be32(std::vector<unsigned char>& buf, uint32_t val)
 {
-	for (int s = 24; s >= 0; s -= 8)
-	{
+	for (int s = 24; s >= 0; s -= 8) {
 		buf.push_back(static_cast<unsigned char>(val >> s));
 	}
 }
@@ -71,7 +70,7 @@ void write_platform_record(int level, const char* msg, const char* location, con
 
 const char* const LogMgr::PORT_NAME = "com.quarnel.analog";
 
-std::atomic<LogMgr*> LogMgr::_instance_ptr { nullptr };
+std::atomic<LogMgr*> LogMgr::_instance_ptr{nullptr};
 LogMgr::InstanceDeleter LogMgr::_instance_deleter;
 
 LogMgr::InstanceDeleter::~InstanceDeleter()
@@ -92,12 +91,10 @@ LogMgr::~LogMgr() = default;
 LogMgr& LogMgr::use_instance()
 {
 	LogMgr* inst = _instance_ptr.load(std::memory_order_acquire);
-	if (inst == nullptr)
-	{
+	if (inst == nullptr) {
 		create_as_util();
 		inst = _instance_ptr.load(std::memory_order_acquire);
-		if (inst == nullptr)
-		{
+		if (inst == nullptr) {
 			// Out of memory: a mute stand-in, so that callers need not check.
 			static LogMgr mute;
 			return mute;
@@ -109,16 +106,12 @@ LogMgr& LogMgr::use_instance()
 LogMgr* LogMgr::create_empty_if_not_existing()
 {
 	LogMgr* inst = _instance_ptr.load(std::memory_order_acquire);
-	if (inst == nullptr)
-	{
-		try
-		{
+	if (inst == nullptr) {
+		try {
 			inst = new LogMgr;
 			_instance_ptr.store(inst, std::memory_order_release);
-		}
-		catch (const std::bad_alloc&)
-		{
-			inst = nullptr;   // things stay as they were
+		} catch (const std::bad_alloc&) {
+			inst = nullptr;  // things stay as they were
 		}
 	}
 	return inst;
@@ -127,13 +120,11 @@ LogMgr* LogMgr::create_empty_if_not_existing()
 LogMgr* LogMgr::select_mode(Mode mode)
 {
 	LogMgr* inst = _instance_ptr.load(std::memory_order_acquire);
-	if (inst != nullptr && inst->get_mode() == mode)
-	{
+	if (inst != nullptr && inst->get_mode() == mode) {
 		return nullptr;
 	}
 	inst = create_empty_if_not_existing();
-	if (inst == nullptr)
-	{
+	if (inst == nullptr) {
 		return nullptr;
 	}
 	copy_name(inst->_name, "main");
@@ -143,8 +134,7 @@ LogMgr* LogMgr::select_mode(Mode mode)
 void LogMgr::create_as_util()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_UTIL))
-	{
+	if (LogMgr* inst = select_mode(Mode_UTIL)) {
 		inst->_mode.store(Mode_UTIL, std::memory_order_release);
 	}
 }
@@ -152,8 +142,7 @@ void LogMgr::create_as_util()
 void LogMgr::create_as_syslog(const char* ident)
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_SYSLOG))
-	{
+	if (LogMgr* inst = select_mode(Mode_SYSLOG)) {
 		// openlog keeps the pointer: give it our own copy.
 		copy_name(inst->_syslog_ident, ident);
 		::openlog(inst->_syslog_ident, LOG_PID | LOG_NDELAY, LOG_USER);
@@ -164,8 +153,7 @@ void LogMgr::create_as_syslog(const char* ident)
 void LogMgr::create_as_printf()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_PRINTF))
-	{
+	if (LogMgr* inst = select_mode(Mode_PRINTF)) {
 		inst->_mode.store(Mode_PRINTF, std::memory_order_release);
 	}
 }
@@ -173,8 +161,7 @@ void LogMgr::create_as_printf()
 void LogMgr::create_as_profiler()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_PROFILER))
-	{
+	if (LogMgr* inst = select_mode(Mode_PROFILER)) {
 		inst->_mode.store(Mode_PROFILER, std::memory_order_release);
 	}
 }
@@ -182,8 +169,7 @@ void LogMgr::create_as_profiler()
 void LogMgr::create_as_analog_util()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_ANALOG_UTIL))
-	{
+	if (LogMgr* inst = select_mode(Mode_ANALOG_UTIL)) {
 		inst->_mode.store(Mode_ANALOG_UTIL, std::memory_order_release);
 	}
 }
@@ -191,8 +177,7 @@ void LogMgr::create_as_analog_util()
 void LogMgr::create_as_analog_printf()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_ANALOG_PRINTF))
-	{
+	if (LogMgr* inst = select_mode(Mode_ANALOG_PRINTF)) {
 		inst->_mode.store(Mode_ANALOG_PRINTF, std::memory_order_release);
 	}
 }
@@ -200,17 +185,12 @@ void LogMgr::create_as_analog_printf()
 void LogMgr::create_as_analog_ipc(const char* client_name, const char* port_name)
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_ANALOG_IPC))
-	{
+	if (LogMgr* inst = select_mode(Mode_ANALOG_IPC)) {
 		copy_name(inst->_port_client_name, client_name);
-		if (! inst->_port_aptr)
-		{
-			try
-			{
+		if (!inst->_port_aptr) {
+			try {
 				inst->_port_aptr.reset(new sys::RemoteMessagePort(or_empty(port_name)));
-			}
-			catch (...)
-			{
+			} catch (...) {
 				std::printf("RemoveMessagePort %s unavailable - logging deactivated\n", or_empty(port_name));
 			}
 		}
@@ -221,8 +201,7 @@ void LogMgr::create_as_analog_ipc(const char* client_name, const char* port_name
 void LogMgr::create_as_win32_debugger()
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_WIN32_DEBUGGER))
-	{
+	if (LogMgr* inst = select_mode(Mode_WIN32_DEBUGGER)) {
 		inst->_mode.store(Mode_WIN32_DEBUGGER, std::memory_order_release);
 	}
 }
@@ -230,8 +209,7 @@ void LogMgr::create_as_win32_debugger()
 void LogMgr::create_as_plugin(const char* name, Callback callback)
 {
 	sys::CritSec lock(use_creation_mutex(), true);
-	if (LogMgr* inst = select_mode(Mode_PLUGIN))
-	{
+	if (LogMgr* inst = select_mode(Mode_PLUGIN)) {
 		copy_name(inst->_name, name);
 		inst->_callback = callback;
 		inst->_mode.store(Mode_PLUGIN, std::memory_order_release);
@@ -260,19 +238,14 @@ void LogMgr::write_dump_abort(Debugger::Level level, const char* msg, const char
 int LogMgr::write_record(const char* name, Debugger::Level level, const char* msg, const char* src,
                          const char* func, int32_t line, bool cached_flag)
 {
-	try
-	{
-		switch (get_mode())
-		{
+	try {
+		switch (get_mode()) {
 		case Mode_NONE:
 			break;
 		case Mode_UTIL:
-			if (cached_flag)
-			{
+			if (cached_flag) {
 				write_util_cache(name, level, msg, src, func, line);
-			}
-			else
-			{
+			} else {
 				write_util(name, level, msg, src, func, line);
 			}
 			break;
@@ -298,18 +271,15 @@ int LogMgr::write_record(const char* name, Debugger::Level level, const char* ms
 			write_win32_debugger();
 			break;
 		case Mode_PLUGIN:
-			if (_callback != nullptr)
-			{
-				ForwardedRecord rec { name, level, msg, src, func, line, cached_flag ? 1 : 0 };
+			if (_callback != nullptr) {
+				ForwardedRecord rec{name, level, msg, src, func, line, cached_flag ? 1 : 0};
 				return _callback(Command_WRITE, &rec);
 			}
 			break;
 		default:
 			return -2;
 		}
-	}
-	catch (...)
-	{
+	} catch (...) {
 		// The log never throws at its callers.
 	}
 	return 0;
@@ -318,8 +288,7 @@ int LogMgr::write_record(const char* name, Debugger::Level level, const char* ms
 int LogMgr::execute_command(int command, void* data)
 {
 	LogMgr& inst = use_instance();
-	if (command != Command_WRITE || data == nullptr)
-	{
+	if (command != Command_WRITE || data == nullptr) {
 		return -1;
 	}
 	const ForwardedRecord& rec = *static_cast<const ForwardedRecord*>(data);
@@ -329,8 +298,7 @@ int LogMgr::execute_command(int command, void* data)
 
 void LogMgr::escape_slash(std::string& txt)
 {
-	for (size_t pos = txt.find('/'); pos != std::string::npos; pos = txt.find('/', pos + 2))
-	{
+	for (size_t pos = txt.find('/'); pos != std::string::npos; pos = txt.find('/', pos + 2)) {
 		txt.insert(pos, 1, '/');
 	}
 }
@@ -341,8 +309,12 @@ void LogMgr::write_util_str(const char* name, Debugger::Level level, const char*
 	buf[0] = '\0';
 	txt::out::PrintNa pf(buf, max_len);
 	pf.print("%1%\t%2%\t%3%\t%4%\t%5%\t%6%")
-		.arg(or_empty(name)).arg(level_text(level)).arg(or_empty(msg)).arg(or_empty(src))
-		.arg(or_empty(func)).arg(static_cast<long>(line));
+		.arg(or_empty(name))
+		.arg(level_text(level))
+		.arg(or_empty(msg))
+		.arg(or_empty(src))
+		.arg(or_empty(func))
+		.arg(static_cast<long>(line));
 }
 
 void LogMgr::write_util(const char* name, Debugger::Level level, const char* msg, const char* src,
@@ -365,14 +337,13 @@ void LogMgr::write_syslog(const char* name, Debugger::Level level, const char* m
                           const char* func, int32_t line)
 {
 	int priority;
-	switch (level)
-	{
-	case LogLevel_PANIC:   priority = LOG_EMERG;   break;
-	case LogLevel_ERROR:   priority = LOG_ERR;     break;
+	switch (level) {
+	case LogLevel_PANIC: priority = LOG_EMERG; break;
+	case LogLevel_ERROR: priority = LOG_ERR; break;
 	case LogLevel_WARNING: priority = LOG_WARNING; break;
-	case LogLevel_INFO:    priority = LOG_INFO;    break;
+	case LogLevel_INFO: priority = LOG_INFO; break;
 	case LogLevel_DEBUG:
-	case LogLevel_ASSERT:  priority = LOG_DEBUG;   break;
+	case LogLevel_ASSERT: priority = LOG_DEBUG; break;
 	default:
 		return;
 	}
@@ -384,8 +355,7 @@ void LogMgr::write_printf(const char* name, Debugger::Level level, const char* m
                           const char* func, int32_t line)
 {
 	const char* txt = Debugger::get_level_text(level);
-	if (txt == nullptr)
-	{
+	if (txt == nullptr) {
 		return;
 	}
 	std::printf("%s %s %s %s %s %ld\n", txt, or_empty(name), or_empty(msg), or_empty(src), or_empty(func),
@@ -395,8 +365,7 @@ void LogMgr::write_printf(const char* name, Debugger::Level level, const char* m
 void LogMgr::write_profiler(const char* name, Debugger::Level level, const char* msg, const char* src,
                             const char* func, int32_t line)
 {
-	ProfilerClient::use_instance(nullptr, 0, 0).write_cache_expand(level, or_empty(msg), or_empty(src),
-	                                                               or_empty(func), line, or_empty(name), "");
+	ProfilerClient::use_instance(nullptr, 0, 0).write_cache_expand(level, or_empty(msg), or_empty(src), or_empty(func), line, or_empty(name), "");
 }
 
 std::string LogMgr::write_analog_str(const char* name, Debugger::Level level, const char* msg,
@@ -410,16 +379,19 @@ std::string LogMgr::write_analog_str(const char* name, Debugger::Level level, co
 	escape_slash(src_e);
 	txt::out::Print pf;
 	pf.print("%1%/;%2%/;%3%/;%4%/;%5%/;%6%")
-		.arg(name_e.c_str()).arg(level_text(level)).arg(msg_e.c_str()).arg(src_e.c_str())
-		.arg(or_empty(func)).arg(static_cast<long>(line));
+		.arg(name_e.c_str())
+		.arg(level_text(level))
+		.arg(msg_e.c_str())
+		.arg(src_e.c_str())
+		.arg(or_empty(func))
+		.arg(static_cast<long>(line));
 	return pf.use_string();
 }
 
 void LogMgr::write_analog_ipc(const char* name, Debugger::Level level, const char* msg, const char* src,
                               const char* func, int32_t line)
 {
-	if (! _port_aptr)
-	{
+	if (!_port_aptr) {
 		return;
 	}
 	const std::string txt = write_analog_str(name, level, msg, src, func, line);

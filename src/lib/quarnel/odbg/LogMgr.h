@@ -13,28 +13,27 @@
 #include <string>
 
 namespace quarnel {
-namespace sys { class RemoteMessagePort; }
+namespace sys {
+class RemoteMessagePort;
+}
 namespace odbg {
 
-class LogMgr
-{
+class LogMgr {
 public:
-	enum Mode : int32_t
-	{
-		Mode_NONE           = -1,
-		Mode_UTIL           = 0,   // the log file, tab text
-		Mode_SYSLOG         = 1,
-		Mode_PRINTF         = 2,
-		Mode_PROFILER       = 3,
-		Mode_ANALOG_UTIL    = 4,   // the log file, slash text
-		Mode_ANALOG_PRINTF  = 5,
-		Mode_ANALOG_IPC     = 6,   // the message port PORT_NAME
-		Mode_WIN32_DEBUGGER = 7,   // nowhere
-		Mode_PLUGIN         = 8    // the forwarding callback
+	enum Mode : int32_t {
+		Mode_NONE = -1,
+		Mode_UTIL = 0,  // the log file, tab text
+		Mode_SYSLOG = 1,
+		Mode_PRINTF = 2,
+		Mode_PROFILER = 3,
+		Mode_ANALOG_UTIL = 4,  // the log file, slash text
+		Mode_ANALOG_PRINTF = 5,
+		Mode_ANALOG_IPC = 6,  // the message port PORT_NAME
+		Mode_WIN32_DEBUGGER = 7,  // nowhere
+		Mode_PLUGIN = 8  // the forwarding callback
 	};
 
-	enum Command : int
-	{
+	enum Command : int {
 		Command_WRITE = 1
 	};
 
@@ -43,18 +42,17 @@ public:
 	typedef int (*Callback)(int command, void* data);
 
 	// What mode 8 forwards and execute_command() receives.
-	struct ForwardedRecord
-	{
+	struct ForwardedRecord {
 		const char* name;
 		int32_t level;
 		const char* msg;
 		const char* src;
 		const char* func;
 		int32_t line;
-		int32_t cached_flag;   // 0 for write, 1 for write_cache
+		int32_t cached_flag;  // 0 for write, 1 for write_cache
 	};
 
-	static const char* const PORT_NAME;   // "com.quarnel.analog"
+	static const char* const PORT_NAME;  // "com.quarnel.analog"
 
 	static LogMgr& use_instance();
 
@@ -121,8 +119,7 @@ private:
 	static void write_win32_debugger();
 
 	// Deletes the instance at process exit, without further output.
-	class InstanceDeleter
-	{
+	class InstanceDeleter {
 	public:
 		~InstanceDeleter();
 	};
@@ -130,7 +127,7 @@ private:
 	static std::atomic<LogMgr*> _instance_ptr;
 	static InstanceDeleter _instance_deleter;
 
-	std::atomic<Mode> _mode { Mode_NONE };
+	std::atomic<Mode> _mode{Mode_NONE};
 	char _name[NAME_LEN];
 	char _port_client_name[NAME_LEN];
 	char _syslog_ident[NAME_LEN];

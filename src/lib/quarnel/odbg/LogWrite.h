@@ -14,7 +14,7 @@ void log_record(int32_t level, const char* location, const char* function, int32
                 const char* fmt, const Args&... args)
 {
 	char buf[1024];
-	buf[0] = '\0';   // a malformed format leaves the message empty
+	buf[0] = '\0';  // a malformed format leaves the message empty
 	txt::out::PrintNa pf(buf, sizeof(buf) - 1);
 	pf.print(fmt);
 	(pf.arg(args), ...);

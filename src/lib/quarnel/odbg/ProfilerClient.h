@@ -22,8 +22,7 @@ namespace odbg {
 // Non-zero while the module is loaded; the function hooks report only then.
 extern int profile;
 
-class ProfilerClient
-{
+class ProfilerClient {
 public:
 	static constexpr int32_t CACHE_SIZE = 1000000;
 	// Hand-overs beyond this many unsent bytes are dropped whole (a server that stopped
@@ -32,11 +31,10 @@ public:
 	// Texts that type-1 records refer to and the server may fetch.
 	static constexpr int32_t TEXT_TABLE_MAX = 65536;
 
-	enum Request : uint8_t
-	{
-		Request_STRING       = 3,
+	enum Request : uint8_t {
+		Request_STRING = 3,
 		Request_SYMBOL_TABLE = 6,
-		Request_TIME         = 7
+		Request_TIME = 7
 	};
 
 	// Creates the instance on the first call; with a module path, stores it and connects
@@ -55,7 +53,7 @@ public:
 	void disconnect();
 
 	void set_host_timestamp(uint64_t host_time);
-	static uint64_t get_abs_time();   // nanoseconds of a monotonic clock
+	static uint64_t get_abs_time();  // nanoseconds of a monotonic clock
 
 	void write_cache_expand(Debugger::Level level, const char* msg, const char* src, const char* func,
 	                        int32_t line, const char* name, const char* extra);

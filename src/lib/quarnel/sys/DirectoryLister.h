@@ -12,8 +12,7 @@ namespace sys {
 
 class DirectoryListerImpl;
 
-class DirectoryLister
-{
+class DirectoryLister {
 public:
 	explicit DirectoryLister(const std::string& path);
 	virtual ~DirectoryLister();

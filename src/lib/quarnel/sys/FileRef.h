@@ -15,8 +15,7 @@ namespace sys {
 
 class FileRefImpl;
 
-class FileRef
-{
+class FileRef {
 public:
 	FileRef();
 	// Throws std::runtime_error when the catalog does not know the object.

@@ -6,8 +6,7 @@
 namespace quarnel {
 namespace sys {
 
-class FileRefFactory
-{
+class FileRefFactory {
 public:
 	enum Path {
 		Path_SYSTEM_ROOT = 0,

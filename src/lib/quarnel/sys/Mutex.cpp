@@ -14,7 +14,7 @@ Mutex::Mutex()
 
 Mutex::Mutex(const Mutex& other)
 {
-	(void) other;
+	(void)other;
 	if (pthread_mutex_init(&_mutex, nullptr) != 0) {
 		throw std::runtime_error("quarnel::sys::Mutex::Mutex(const Mutex &): Cannot create mutex.");
 	}
@@ -27,7 +27,7 @@ Mutex::~Mutex()
 
 Mutex& Mutex::operator=(const Mutex& other)
 {
-	(void) other;
+	(void)other;
 	return *this;
 }
 

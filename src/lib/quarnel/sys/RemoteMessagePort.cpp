@@ -5,7 +5,7 @@ namespace quarnel {
 namespace sys {
 
 RemoteMessagePort::RemoteMessagePort(const std::string& name)
-:	_impl_aptr(new RemoteMessagePortImpl(name))
+: _impl_aptr(new RemoteMessagePortImpl(name))
 {
 }
 

@@ -10,8 +10,7 @@ namespace sys {
 
 class RemoteMessagePortImpl;
 
-class RemoteMessagePort
-{
+class RemoteMessagePort {
 public:
 	// Throws std::runtime_error "Could not create message port" when no process has
 	// opened a port of that name.

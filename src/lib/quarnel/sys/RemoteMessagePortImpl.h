@@ -10,16 +10,14 @@
 namespace quarnel {
 namespace sys {
 
-class RemoteMessagePortImpl
-{
+class RemoteMessagePortImpl {
 public:
-	enum Status : int32_t
-	{
-		Status_OK             = 0,
-		Status_SEND_TIMEOUT   = -1,   // no room at the receiver within the time-out
-		Status_IS_INVALID     = -3,   // no usable port
-		Status_TRANSPORT      = -4,   // the message could not be carried (size, ...)
-		Status_BECAME_INVALID = -5    // the receiver has gone
+	enum Status : int32_t {
+		Status_OK = 0,
+		Status_SEND_TIMEOUT = -1,  // no room at the receiver within the time-out
+		Status_IS_INVALID = -3,  // no usable port
+		Status_TRANSPORT = -4,  // the message could not be carried (size, ...)
+		Status_BECAME_INVALID = -5  // the receiver has gone
 	};
 
 	explicit RemoteMessagePortImpl(const std::string& name);

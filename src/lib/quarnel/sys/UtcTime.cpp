@@ -59,7 +59,7 @@ int UtcTime::conv_from_date(const util::Date& d, TimeZoneType tz)
 	g.second = d.get_second();
 	// The 8-bit fields must not wrap a wild value into a valid one.
 	const bool fits = d.get_month() >= 0 && d.get_month() < 12 && d.get_day() >= 0 && d.get_day() < 31
-	               && d.get_hour() >= 0 && d.get_hour() < 24 && d.get_minute() >= 0 && d.get_minute() < 60;
+	                  && d.get_hour() >= 0 && d.get_hour() < 24 && d.get_minute() >= 0 && d.get_minute() < 60;
 	if (!fits || !CFGregorianDateIsValid(g, kCFGregorianAllUnits)) return Err_INVALID_DATE;
 	CFTimeZoneRef zone = make_zone(tz);
 	const CFAbsoluteTime at = CFGregorianDateGetAbsoluteTime(g, zone);
@@ -77,10 +77,14 @@ void UtcTime::conv_to_date(util::Date& d, TimeZoneType tz) const
 	CFAbsoluteTime at = 0;
 	const OSStatus err = _ticks < diff_1904_1601 ? OSStatus(kUTCUnderflowErr) : UCConvertUTCDateTimeToCFAbsoluteTime(&u, &at);
 	if (err != noErr) {
-		if (err == kUTCOverflowErr) QLOG_ERROR("conv_to_date(): Overflow error");
-		else if (err == kUTCUnderflowErr) QLOG_ERROR("conv_to_date(): Underflow error");
-		else if (err == kIllegalClockValueErr) QLOG_ERROR("conv_to_date(): Illegal clock value");
-		else QLOG_ERROR("conv_to_date(): Unknown error");
+		if (err == kUTCOverflowErr)
+			QLOG_ERROR("conv_to_date(): Overflow error");
+		else if (err == kUTCUnderflowErr)
+			QLOG_ERROR("conv_to_date(): Underflow error");
+		else if (err == kIllegalClockValueErr)
+			QLOG_ERROR("conv_to_date(): Illegal clock value");
+		else
+			QLOG_ERROR("conv_to_date(): Unknown error");
 		return;  // the date stays as it was
 	}
 	CFTimeZoneRef zone = make_zone(tz);

@@ -13,10 +13,9 @@ class Date;
 
 namespace sys {
 
-class UtcTime
-{
+class UtcTime {
 public:
-	static constexpr int64_t C_EPOCH = 116444736000000000LL;       // 1970-01-01
+	static constexpr int64_t C_EPOCH = 116444736000000000LL;  // 1970-01-01
 	static constexpr int64_t diff_1904_1601 = 95616288000000000LL;  // 1904-01-01
 	static constexpr int64_t TICKS_PER_SECOND = 10000000LL;
 

@@ -53,12 +53,22 @@ bool parse_field(const char* text, int pos, int len, int& value)
 }  // namespace
 
 Date::Date(int year, int month, int day, int hour, int minute, double second)
-: _year(year), _month(month), _day(day), _hour(hour), _minute(minute), _second(second)
+: _year(year)
+, _month(month)
+, _day(day)
+, _hour(hour)
+, _minute(minute)
+, _second(second)
 {
 }
 
 Date::Date(const char* text)
-: _year(0), _month(0), _day(0), _hour(0), _minute(0), _second(0)
+: _year(0)
+, _month(0)
+, _day(0)
+, _hour(0)
+, _minute(0)
+, _second(0)
 {
 	// The text is outside input: a short text has no year where the year should be.
 	const bool long_enough = text != nullptr && std::strlen(text) >= 24;
@@ -81,7 +91,12 @@ Date::Date(const char* text)
 }
 
 Date::Date(const sys::UtcTime& t, sys::TimeZoneType tz)
-: _year(2000), _month(0), _day(0), _hour(0), _minute(0), _second(0)
+: _year(2000)
+, _month(0)
+, _day(0)
+, _hour(0)
+, _minute(0)
+, _second(0)
 {
 	t.conv_to_date(*this, tz);
 }
@@ -146,9 +161,9 @@ void Date::make_date_w_nbr_days_from_christ(int& year, int& month, int& day, lon
 double Date::compute_duration_since(const Date& other) const
 {
 	const long days = compute_nbr_days_from_christ(_year, _month, _day)
-	                - compute_nbr_days_from_christ(other._year, other._month, other._day);
+	                  - compute_nbr_days_from_christ(other._year, other._month, other._day);
 	return double(days) * 86400.0 + double(_hour - other._hour) * 3600.0 + double(_minute - other._minute) * 60.0
-	     + (_second - other._second);
+	       + (_second - other._second);
 }
 
 void Date::add_time(int years, int months, int days, int hours, int minutes, double seconds)

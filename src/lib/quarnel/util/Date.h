@@ -11,8 +11,7 @@ class UtcTime;
 
 namespace util {
 
-class Date
-{
+class Date {
 public:
 	static const int DAYS_PER_MONTH[12];
 	static const char* const DAY_NAME_0_LIST[7];

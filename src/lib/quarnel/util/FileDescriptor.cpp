@@ -19,7 +19,7 @@ FileDescriptor::FileDescriptor(const std::string& name, const sys::UtcTime& crea
 int32_t FileDescriptor::make_flags(bool directory, bool read_only, bool hidden, bool system)
 {
 	return (directory ? Flag_DIRECTORY : 0) | (read_only ? Flag_READ_ONLY : 0) | (hidden ? Flag_HIDDEN : 0)
-	     | (system ? Flag_SYSTEM : 0);
+	       | (system ? Flag_SYSTEM : 0);
 }
 
 }  // namespace util

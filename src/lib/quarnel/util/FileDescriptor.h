@@ -9,8 +9,7 @@
 namespace quarnel {
 namespace util {
 
-class FileDescriptor
-{
+class FileDescriptor {
 public:
 	enum Flag : int32_t {
 		Flag_DIRECTORY = 1,

@@ -9,8 +9,7 @@ namespace {
 
 void copy_txt(char* dst, const char* src)
 {
-	if (src == nullptr)
-	{
+	if (src == nullptr) {
 		dst[0] = '\0';
 		return;
 	}
@@ -22,9 +21,9 @@ void copy_txt(char* dst, const char* src)
 }  // namespace
 
 LogLine::LogLine()
-:	_date(-1.0)
-,	_ord(-1)
-,	_line_nbr(-1)
+: _date(-1.0)
+, _ord(-1)
+, _line_nbr(-1)
 {
 	_scope[0] = '\0';
 	_msg[0] = '\0';

@@ -6,10 +6,9 @@
 namespace quarnel {
 namespace util {
 
-class LogLine
-{
+class LogLine {
 public:
-	enum { TXT_LEN = 1024 };   // room of each text, NUL included
+	enum { TXT_LEN = 1024 };  // room of each text, NUL included
 
 	LogLine();
 	virtual ~LogLine() = default;

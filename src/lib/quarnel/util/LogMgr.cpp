@@ -35,9 +35,10 @@ namespace {
 
 // Deletes the instance at process exit. It is made on the first use_instance(), after the
 // clock, so it goes before the clock does: the last line still gets its time stamp.
-struct InstanceHolder
-{
-	explicit InstanceHolder(std::unique_ptr<LogMgr>& ptr) : _ptr(ptr) {}
+struct InstanceHolder {
+	explicit InstanceHolder(std::unique_ptr<LogMgr>& ptr)
+	: _ptr(ptr)
+	{}
 	~InstanceHolder()
 	{
 		_ptr.reset();
@@ -59,25 +60,21 @@ FILE* open_own_file(const char* path)
 	// Non-blocking: opening a pipe for writing would wait for a reader.
 	const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 	int fd = ::open(path, flags, 0644);
-	if (fd < 0)
-	{
+	if (fd < 0) {
 		return nullptr;
 	}
 	struct stat st;
 	bool ok_flag = (::fstat(fd, &st) == 0);
-	if (ok_flag && ! S_ISREG(st.st_mode))
-	{
+	if (ok_flag && !S_ISREG(st.st_mode)) {
 		errno = EINVAL;
 		ok_flag = false;
 	}
 	ok_flag = ok_flag && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-	if (ok_flag && st.st_nlink > 1)
-	{
+	if (ok_flag && st.st_nlink > 1) {
 		// Locked first, so no other process is using this name's file.
 		const int old_fd = fd;
 		fd = -1;
-		if (::unlink(path) == 0)
-		{
+		if (::unlink(path) == 0) {
 			fd = ::open(path, flags | O_EXCL, 0644);
 		}
 		::close(old_fd);
@@ -85,8 +82,7 @@ FILE* open_own_file(const char* path)
 	}
 	ok_flag = ok_flag && ::ftruncate(fd, 0) == 0 && ::fcntl(fd, F_SETFL, 0) == 0;
 	FILE* f = ok_flag ? ::fdopen(fd, "w") : nullptr;
-	if (f == nullptr && fd >= 0)
-	{
+	if (f == nullptr && fd >= 0) {
 		const int err = errno;
 		::close(fd);
 		errno = err;
@@ -99,8 +95,7 @@ FILE* open_own_file(const char* path)
 LogMgr& LogMgr::use_instance()
 {
 	sys::CritSec lock(make_mutex(), true);
-	if (! _instance_ptr)
-	{
+	if (!_instance_ptr) {
 		sys::TimerFine::use_instance();
 		static InstanceHolder holder(_instance_ptr);
 		_instance_ptr.reset(new LogMgr);
@@ -109,10 +104,10 @@ LogMgr& LogMgr::use_instance()
 }
 
 LogMgr::LogMgr()
-:	_mutex(make_mutex())
-,	_timer(sys::TimerFine::use_instance())
-,	_start_time(_timer.get())
-,	_ring(RING_SIZE)
+: _mutex(make_mutex())
+, _timer(sys::TimerFine::use_instance())
+, _start_time(_timer.get())
+, _ring(RING_SIZE)
 {
 }
 
@@ -124,25 +119,20 @@ LogMgr::~LogMgr()
 int LogMgr::open_file(const char* path)
 {
 	sys::CritSec lock(_mutex, true);
-	try
-	{
+	try {
 		close_file_no_lock();
-		if (path == nullptr)
-		{
+		if (path == nullptr) {
 			return -1;
 		}
 		FILE* f = open_own_file(path);
-		if (f == nullptr)
-		{
+		if (f == nullptr) {
 			return -1;
 		}
 		_file_ptr = f;
 		_filename = path;
 		write_cache_no_lock("Log started", "", -1);
 		flush_no_lock();
-	}
-	catch (...)
-	{
+	} catch (...) {
 		return -1;
 	}
 	return 0;
@@ -158,8 +148,7 @@ int LogMgr::close_file_no_lock()
 {
 	close_file_no_guard_no_lock();
 	// A close that failed keeps the file and its name.
-	if (_file_ptr == nullptr)
-	{
+	if (_file_ptr == nullptr) {
 		_filename.clear();
 	}
 	return 0;
@@ -168,12 +157,10 @@ int LogMgr::close_file_no_lock()
 int LogMgr::close_file_no_guard()
 {
 	FILE* f = nullptr;
-	try
-	{
+	try {
 		{
 			sys::CritSec lock(_mutex, true);
-			if (_file_ptr == nullptr)
-			{
+			if (_file_ptr == nullptr) {
 				return 0;
 			}
 			write_cache_no_lock("Log ended", "", -1);
@@ -184,13 +171,10 @@ int LogMgr::close_file_no_guard()
 		// Detached under the mutex, so no other writer reaches a closed stream.
 		f = _file_ptr;
 		_file_ptr = nullptr;
-	}
-	catch (...)
-	{
+	} catch (...) {
 		// The log reports nothing to its callers.
 	}
-	if (f != nullptr)
-	{
+	if (f != nullptr) {
 		std::fclose(f);
 	}
 	return 0;
@@ -198,19 +182,15 @@ int LogMgr::close_file_no_guard()
 
 int LogMgr::close_file_no_guard_no_lock()
 {
-	try
-	{
-		if (_file_ptr != nullptr)
-		{
+	try {
+		if (_file_ptr != nullptr) {
 			write_cache_no_lock("Log ended", "", -1);
 			flush_no_lock();
 			flush_no_lock();
 			std::fclose(_file_ptr);
 			_file_ptr = nullptr;
 		}
-	}
-	catch (...)
-	{
+	} catch (...) {
 		// The log reports nothing to its callers.
 	}
 	return 0;
@@ -243,14 +223,12 @@ void LogMgr::write_no_lock(const char* msg, const char* scope, int32_t line)
 void LogMgr::write_cache_no_lock(const char* msg, const char* scope, int32_t line)
 {
 	// A full ring is written out first, so no line is lost.
-	if (_ring.is_full())
-	{
+	if (_ring.is_full()) {
 		flush_no_lock();
 	}
 	int32_t nbr_free = 0;
 	LogLine& slot = _ring.use_data_block_write(nbr_free);
-	if (nbr_free > 0)
-	{
+	if (nbr_free > 0) {
 		slot.set_log(_next_ord, _timer.get() - _start_time, msg, scope, line);
 		_ring.advance_write();
 	}
@@ -260,39 +238,30 @@ void LogMgr::write_cache_no_lock(const char* msg, const char* scope, int32_t lin
 void LogMgr::flush_no_lock()
 {
 	bool written = false;
-	try
-	{
-		while (! _ring.is_empty())
-		{
+	try {
+		while (!_ring.is_empty()) {
 			int32_t nbr = 0;
 			const LogLine& line = _ring.use_data_block_read(nbr);
-			if (_file_ptr != nullptr)
-			{
+			if (_file_ptr != nullptr) {
 				flush_line(_file_ptr, line, true);
 				written = true;
 			}
-			if (_aux_ptr != nullptr)
-			{
+			if (_aux_ptr != nullptr) {
 				flush_line(_aux_ptr, line, false);
 				written = true;
 			}
 			// Consumed even without a stream: lines of a closed log are lost.
 			_ring.advance_read();
 		}
-		if (written)
-		{
-			if (_file_ptr != nullptr)
-			{
+		if (written) {
+			if (_file_ptr != nullptr) {
 				std::fflush(_file_ptr);
 			}
-			if (_aux_ptr != nullptr)
-			{
+			if (_aux_ptr != nullptr) {
 				std::fflush(_aux_ptr);
 			}
 		}
-	}
-	catch (...)
-	{
+	} catch (...) {
 		// The log reports nothing to its callers.
 	}
 }
@@ -324,17 +293,14 @@ void LogMgr::stop_using_aux_stream()
 
 void LogMgr::flush_line(FILE* stream, const LogLine& line, bool full)
 {
-	if (full)
-	{
+	if (full) {
 		std::fprintf(stream, "%ld\t%lX\t%.3f\t", static_cast<long>(line.get_ord()),
 		             static_cast<unsigned long>(sys::ThreadMgr::get_current_thread_id()), line.get_date());
 	}
 	std::fprintf(stream, "%s\t", line.get_msg());
-	if (full)
-	{
+	if (full) {
 		std::fputs(line.get_scope(), stream);
-		if (line.get_line_nbr() > 0)
-		{
+		if (line.get_line_nbr() > 0) {
 			std::fprintf(stream, ", %ld", static_cast<long>(line.get_line_nbr()));
 		}
 	}

@@ -16,11 +16,12 @@
 #include <string>
 
 namespace quarnel {
-namespace sys { class TimerFine; }
+namespace sys {
+class TimerFine;
+}
 namespace util {
 
-class LogMgr
-{
+class LogMgr {
 public:
 	enum { RING_SIZE = 64 };
 

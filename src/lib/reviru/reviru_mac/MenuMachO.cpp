@@ -115,16 +115,16 @@ void MenuMachO::convert_to_menu_str(Str255 out, const std::string& text)
 			c = ']';
 			break;
 		case '-':
-			c = 0xD1;   // em dash
+			c = 0xD1;  // em dash
 			break;
 		case '/':
-			c = 0xDA;   // fraction slash
+			c = 0xDA;  // fraction slash
 			break;
 		case ';':
 			c = ':';
 			break;
 		case '<':
-			c = 0xDC;   // single left-pointing angle quotation mark
+			c = 0xDC;  // single left-pointing angle quotation mark
 			break;
 		case '^':
 			c = 6;

@@ -37,11 +37,27 @@ public:
 	void set_composited(bool flag) { _composited_flag = flag; }
 	bool is_composited() const { return _composited_flag; }
 	// Position of the plug-in area in the port (not composited).
-	void set_offset(int x, int y) { _offset_x = x; _offset_y = y; }
-	void get_offset(int& x, int& y) const { x = _offset_x; y = _offset_y; }
+	void set_offset(int x, int y)
+	{
+		_offset_x = x;
+		_offset_y = y;
+	}
+	void get_offset(int& x, int& y) const
+	{
+		x = _offset_x;
+		y = _offset_y;
+	}
 	// Width and height of the area drawn into (not composited).
-	void set_bounds(int width, int height) { _bounds_w = width; _bounds_h = height; }
-	void get_bounds(int& width, int& height) const { width = _bounds_w; height = _bounds_h; }
+	void set_bounds(int width, int height)
+	{
+		_bounds_w = width;
+		_bounds_h = height;
+	}
+	void get_bounds(int& width, int& height) const
+	{
+		width = _bounds_w;
+		height = _bounds_h;
+	}
 
 private:
 	std::vector<AlphaRGB> _pixels;

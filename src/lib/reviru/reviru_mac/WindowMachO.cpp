@@ -31,8 +31,7 @@ const EventTypeSpec EVENT_ARR_COMPOSITED[] = {
 	{kEventClassWindow, kEventWindowBoundsChanged},
 	{kEventClassWindow, kEventWindowActivated},
 	{kEventClassWindow, kEventWindowDeactivated},
-	{kEventClassWindow, kEventWindowShown}
-};
+	{kEventClassWindow, kEventWindowShown}};
 
 const EventTypeSpec EVENT_ARR_NON_COMPOSITED[] = {
 	{kEventClassMouse, kEventMouseDown},
@@ -47,13 +46,11 @@ const EventTypeSpec EVENT_ARR_NON_COMPOSITED[] = {
 	{kEventClassWindow, kEventWindowBoundsChanged},
 	{kEventClassWindow, kEventWindowActivated},
 	{kEventClassWindow, kEventWindowDeactivated},
-	{kEventClassWindow, kEventWindowShown}
-};
+	{kEventClassWindow, kEventWindowShown}};
 
 const EventTypeSpec VIEW_EVENT_ARR[] = {
 	{kEventClassControl, kEventControlDraw},
-	{kEventClassControl, kEventControlBoundsChanged}
-};
+	{kEventClassControl, kEventControlBoundsChanged}};
 
 template <class T>
 T get_param(EventRef event_ref, EventParamName name, EventParamType type, T def)
@@ -515,7 +512,9 @@ bool WindowMachO::handle_keyboard_event(EventRef event_ref)
 	if (GetEventClass(event_ref) == kEventClassTextInput && kind == kEventTextInputUnicodeForKeyEvent) {
 		EventRef raw_ref = nullptr;
 		if (GetEventParameter(event_ref, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr,
-		                      sizeof(raw_ref), nullptr, &raw_ref) == noErr && raw_ref != nullptr) {
+		                      sizeof(raw_ref), nullptr, &raw_ref)
+		        == noErr
+		    && raw_ref != nullptr) {
 			key_event_ref = raw_ref;
 		}
 	}
@@ -738,7 +737,8 @@ void WindowMachO::handle_view_event(EventRef event_ref)
 	case kEventControlBoundsChanged: {
 		::Rect bounds{0, 0, 0, 0};
 		if (GetEventParameter(event_ref, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(bounds), nullptr,
-		                      &bounds) == noErr) {
+		                      &bounds)
+		    == noErr) {
 			set_offset(bounds.left, bounds.top);
 			_rd_buf_ptr->set_offset(bounds.left, bounds.top);
 		}

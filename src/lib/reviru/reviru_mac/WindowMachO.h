@@ -56,7 +56,11 @@ public:
 	void idle();
 	// Position of the plug-in area in the native window's port.
 	void set_offset(int x, int y);
-	void get_offset(int& x, int& y) const { x = _offset_x; y = _offset_y; }
+	void get_offset(int& x, int& y) const
+	{
+		x = _offset_x;
+		y = _offset_y;
+	}
 	RenderingBufferMachO* get_rd_ptr() const { return _rd_buf_ptr; }
 
 	// Editor and toolkit ---------------------------------------------------------------------

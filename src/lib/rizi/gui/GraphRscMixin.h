@@ -14,7 +14,7 @@
 namespace reviru {
 class FontInterface;
 class PicDataInterface;
-}
+}  // namespace reviru
 
 namespace rizi {
 

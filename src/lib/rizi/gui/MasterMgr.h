@@ -13,7 +13,10 @@ class MasterMgr {
 public:
 	MasterMgr() = default;
 	MasterMgr(MetaControlList* mcl_ptr, HostGuiInterface* host_ptr, DspInterface& dsp)
-	: _host_ptr(host_ptr), _mcl_ptr(mcl_ptr), _dsp_ptr(&dsp) {}
+	: _host_ptr(host_ptr)
+	, _mcl_ptr(mcl_ptr)
+	, _dsp_ptr(&dsp)
+	{}
 	virtual ~MasterMgr() = default;
 	MasterMgr(const MasterMgr&) = delete;
 	MasterMgr& operator=(const MasterMgr&) = delete;

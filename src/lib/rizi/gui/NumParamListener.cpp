@@ -107,8 +107,8 @@ void NumValTbListener::send_custom_event(long id, void* /*data_ptr*/)
 // LfoPerCtrlListener --------------------------------------------------------------------------
 
 LfoPerCtrlListener::LfoPerCtrlListener(const double* table_0, long nbr_notches)
-:	_nbr_notches(nbr_notches)
-,	_table_0(table_0)
+: _nbr_notches(nbr_notches)
+, _table_0(table_0)
 {
 	build_notch_list();
 }

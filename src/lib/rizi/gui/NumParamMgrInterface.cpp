@@ -206,15 +206,15 @@ reviru::ControlInterface* NumParamMgrInterface::use_slot_control(int slot) const
 {
 	switch (slot) {
 	case Slot_TYPE_CTRL: return _lfo_type_ctrl.get();
-	case Slot_AMP_CTRL:  return _lfo_amp_ctrl.get();
-	case Slot_PER_CTRL:  return _lfo_per_ctrl.get();
-	case Slot_TYPE_TB:   return _lfo_type_tb.get();
-	case Slot_AMP_TB:    return _lfo_amp_tb.get();
-	case Slot_PER_TB:    return _lfo_per_tb.get();
-	case Slot_VAL_TB:    return _num_val_tb.get();
-	case Slot_UNIT_TB:   return _num_unit_tb.get();
-	case Slot_NAME_TB:   return _num_name_tb.get();
-	default:             return nullptr;
+	case Slot_AMP_CTRL: return _lfo_amp_ctrl.get();
+	case Slot_PER_CTRL: return _lfo_per_ctrl.get();
+	case Slot_TYPE_TB: return _lfo_type_tb.get();
+	case Slot_AMP_TB: return _lfo_amp_tb.get();
+	case Slot_PER_TB: return _lfo_per_tb.get();
+	case Slot_VAL_TB: return _num_val_tb.get();
+	case Slot_UNIT_TB: return _num_unit_tb.get();
+	case Slot_NAME_TB: return _num_name_tb.get();
+	default: return nullptr;
 	}
 }
 

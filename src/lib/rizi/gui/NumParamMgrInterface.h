@@ -14,7 +14,7 @@ class ControlInterface;
 class CtrlGroupItem;
 class PotInterface;
 class TextBox;
-}
+}  // namespace reviru
 
 namespace rizi {
 

@@ -5,7 +5,9 @@ namespace rizi {
 
 class PresetStLdData {
 public:
-	explicit PresetStLdData(int nbr_presets) : _nbr_presets(nbr_presets) {}
+	explicit PresetStLdData(int nbr_presets)
+	: _nbr_presets(nbr_presets)
+	{}
 	virtual ~PresetStLdData() = default;
 
 	// Seconds.

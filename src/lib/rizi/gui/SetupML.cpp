@@ -58,7 +58,8 @@ std::string plugin_key_path()
 
 // SetupMLAbout --------------------------------------------------------------------------------
 
-SetupMLAbout::SetupMLAbout() : _copyright_text("Quarnel\nwww.quarnel.com")
+SetupMLAbout::SetupMLAbout()
+: _copyright_text("Quarnel\nwww.quarnel.com")
 {
 }
 
@@ -325,10 +326,10 @@ int SetupMLMidiNrpnComp::do_act()
 // SetupMLModeBase -----------------------------------------------------------------------------
 
 SetupMLModeBase::SetupMLModeBase(const char* key_0, const char* true_0, const char* false_0)
-:	_key_path(plugin_key_path())
-,	_key_0(key_0)
-,	_true_0(true_0)
-,	_false_0(false_0)
+: _key_path(plugin_key_path())
+, _key_0(key_0)
+, _true_0(true_0)
+, _false_0(false_0)
 {
 }
 
@@ -371,7 +372,7 @@ const char SetupMLAuAutoComp::AU_AUTO_COMPATIBILITY_NEW_0[] = "New";
 const char SetupMLAuAutoComp::AU_AUTO_COMPATIBILITY_OLD_0[] = "Old";
 
 SetupMLAuAutoComp::SetupMLAuAutoComp()
-:	SetupMLModeBase(AU_AUTO_COMPATIBILITY_KEY_0, AU_AUTO_COMPATIBILITY_NEW_0, AU_AUTO_COMPATIBILITY_OLD_0)
+: SetupMLModeBase(AU_AUTO_COMPATIBILITY_KEY_0, AU_AUTO_COMPATIBILITY_NEW_0, AU_AUTO_COMPATIBILITY_OLD_0)
 {
 }
 
@@ -406,7 +407,7 @@ const char SetupMLRtasShowAuto::RTAS_SHOW_AUTO_YES_0[] = "Yes";
 const char SetupMLRtasShowAuto::RTAS_SHOW_AUTO_NO_0[] = "No";
 
 SetupMLRtasShowAuto::SetupMLRtasShowAuto()
-:	SetupMLModeBase(RTAS_SHOW_AUTO_KEY_0, RTAS_SHOW_AUTO_YES_0, RTAS_SHOW_AUTO_NO_0)
+: SetupMLModeBase(RTAS_SHOW_AUTO_KEY_0, RTAS_SHOW_AUTO_YES_0, RTAS_SHOW_AUTO_NO_0)
 {
 }
 

@@ -48,7 +48,9 @@ private:
 
 class SetupMLLoadSettings : public reviru::MenuListenerInterface, public SetupComponent {
 public:
-	explicit SetupMLLoadSettings(sys::FileSelector& selector) : _selector_ptr(&selector) {}
+	explicit SetupMLLoadSettings(sys::FileSelector& selector)
+	: _selector_ptr(&selector)
+	{}
 
 protected:
 	int do_act() override;
@@ -59,7 +61,9 @@ private:
 
 class SetupMLSaveSettings : public reviru::MenuListenerInterface, public SetupComponent {
 public:
-	explicit SetupMLSaveSettings(sys::FileSelector& selector) : _selector_ptr(&selector) {}
+	explicit SetupMLSaveSettings(sys::FileSelector& selector)
+	: _selector_ptr(&selector)
+	{}
 
 protected:
 	int do_act() override;
@@ -170,7 +174,7 @@ class SetupMLRtasShowAuto : public SetupMLModeBase {
 public:
 	static const char RTAS_SHOW_AUTO_KEY_0[];  // "RTAS show automation"
 	static const char RTAS_SHOW_AUTO_YES_0[];  // "Yes"
-	static const char RTAS_SHOW_AUTO_NO_0[];   // "No"
+	static const char RTAS_SHOW_AUTO_NO_0[];  // "No"
 
 	SetupMLRtasShowAuto();
 	void update();

@@ -15,7 +15,9 @@ class RtasMacMidiIn : public MidiInFifo {
 public:
 	static constexpr long FIFO_SLOTS = 4000;
 
-	RtasMacMidiIn() : MidiInFifo(FIFO_SLOTS) {}
+	RtasMacMidiIn()
+	: MidiInFifo(FIFO_SLOTS)
+	{}
 	~RtasMacMidiIn() override = default;
 };
 

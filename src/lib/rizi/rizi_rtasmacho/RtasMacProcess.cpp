@@ -49,7 +49,9 @@ constexpr double kFxIdleInterval = 1.0 / 60.0;
 // The resource file made current at the start of EffectInit goes back on every path.
 class ResourceFileScope {
 public:
-	ResourceFileScope() : _previous(CProcessGroup::UseResourceFile()) {}
+	ResourceFileScope()
+	: _previous(CProcessGroup::UseResourceFile())
+	{}
 	~ResourceFileScope() { restore(); }
 	void restore()
 	{
@@ -177,7 +179,7 @@ RtasMacProcess::~RtasMacProcess()
 		_midi_comp_owned.reset();
 		_midi_mgr_ptr.reset();
 		_gui_ptr.reset();
-		_win_ptr = nullptr;   // the editor deleted it
+		_win_ptr = nullptr;  // the editor deleted it
 		if (_view_ptr != nullptr) {
 			_view_ptr->set_win_ptr(nullptr);
 		}
@@ -216,7 +218,10 @@ namespace {
 // unknown exception it has always been, then with the step and the reason.
 class StartError {
 public:
-	StartError(const char* step, std::string reason) : _step(step), _reason(std::move(reason)) {}
+	StartError(const char* step, std::string reason)
+	: _step(step)
+	, _reason(std::move(reason))
+	{}
 	const char* get_step() const { return _step; }
 	const std::string& get_reason() const { return _reason; }
 private:
@@ -228,7 +233,9 @@ private:
 
 // What lives only during the start, and the step that runs (for the failure's log line).
 struct RtasMacProcess::StartParts {
-	explicit StartParts(const char*& step_ref) : step(step_ref) {}
+	explicit StartParts(const char*& step_ref)
+	: step(step_ref)
+	{}
 	const char*& step;
 	// The bundle's resource file is the current one from after the group step until the
 	// sample rate is set, and goes back on every path, after the objects below.
@@ -710,7 +717,7 @@ void RtasMacProcess::fx_idle()
 
 void RtasMacProcess::release_touched_controls()
 {
-	for (auto it = _touched_param_list.begin(); it != _touched_param_list.end(); ) {
+	for (auto it = _touched_param_list.begin(); it != _touched_param_list.end();) {
 		const int32_t index = *it;
 		if (is_param_free(index, 1)) {
 			it = _touched_param_list.erase(it);

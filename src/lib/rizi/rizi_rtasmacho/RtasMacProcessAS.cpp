@@ -136,8 +136,7 @@ void RtasMacProcessAS::process_dsp(float** out_arr, const float* in_0, const flo
 			const int32_t len = std::min(DUMMY_LEN, n - pos);
 			const float* in_pair[2] = {
 				(in_0 != nullptr) ? in_0 + pos : _dummy_buf_ptr_ptr[0],
-				(in_1 != nullptr) ? in_1 + pos : _dummy_buf_ptr_ptr[1]
-			};
+				(in_1 != nullptr) ? in_1 + pos : _dummy_buf_ptr_ptr[1]};
 			float* out_piece[2] = {out_pair[0] + pos, out_pair[1] + pos};
 			_dsp_ptr->process_replacing(out_piece, in_pair, len, false);
 		}
@@ -199,7 +198,7 @@ int32_t RtasMacProcessAS::ProcessAudio(bool bypassed)
 	const SPlugInConnection* in_rec_0 = GetInputConnection(0);
 	const int32_t n = (in_rec_0 != nullptr) ? std::max(in_rec_0->fNumFrames, 0) : 0;
 	float* out_ptr[2] = {nullptr, nullptr};
-	const float* in_ptr[2] = {nullptr, nullptr};   // null with the flag set: silence
+	const float* in_ptr[2] = {nullptr, nullptr};  // null with the flag set: silence
 	bool set_flag[2] = {false, false};
 	for (int32_t c = 0; c < nbr_out; ++c) {
 		SPlugInConnection* out_rec = GetOutputConnection(c);

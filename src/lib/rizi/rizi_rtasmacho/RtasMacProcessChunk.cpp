@@ -238,7 +238,7 @@ void RtasMacProcess::write_shared_bank(const BankManager& bank)
 void RtasMacProcess::update_bank_from_dsp(const BankManager& bank)
 {
 	if (bank.get_nbr_prog() < 1) {
-		return;   // the audio object and the bank writer need a program
+		return;  // the audio object and the bank writer need a program
 	}
 	if (is_audio_thread()) {
 		// The editor and the hand-over buffer are the main thread's: the timer forwards it.

@@ -37,22 +37,24 @@ public:
 		if (_dsp_ptr != nullptr) {
 			delete _dsp_ptr;
 		} else {
-			delete _host_ptr;   // never handed over
+			delete _host_ptr;  // never handed over
 		}
 		delete _bkg_ptr;
 	}
 
 	DspInterface* _dsp_ptr = nullptr;
-	HostDspRtasMac* _host_ptr = nullptr;   // owned by the audio object once handed over
+	HostDspRtasMac* _host_ptr = nullptr;  // owned by the audio object once handed over
 	RtasMacProcess* _plugin_ptr = nullptr;
 	BkgInterface* _bkg_ptr = nullptr;
-	bool _restore_flag = false;            // init returned: restore before deleting
+	bool _restore_flag = false;  // init returned: restore before deleting
 };
 
 // The resource file made current goes back on every path.
 class ResourceFileScope {
 public:
-	ResourceFileScope() : _previous(CProcessGroup::UseResourceFile()) {}
+	ResourceFileScope()
+	: _previous(CProcessGroup::UseResourceFile())
+	{}
 	~ResourceFileScope() { restore(); }
 	void restore()
 	{
@@ -188,15 +190,14 @@ void RtasMacProcessGroup::CreateEffectTypes()
 
 		static const TypeDecl decl_arr[3] = {
 			{"RtasMacProcessGroup::CreateEffectTypes mono to mono...",
-			 "RtasMacProcessGroup::CreateEffectTypes adding mono to mono...",
-			 "mmRT", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Mono},
+		     "RtasMacProcessGroup::CreateEffectTypes adding mono to mono...",
+		     "mmRT", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Mono},
 			{"RtasMacProcessGroup::CreateEffectTypes mono to stereo...",
-			 "RtasMacProcessGroup::CreateEffectTypes adding mono to stereo...",
-			 "msRT", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Stereo},
+		     "RtasMacProcessGroup::CreateEffectTypes adding mono to stereo...",
+		     "msRT", ePlugIn_StemFormat_Mono, ePlugIn_StemFormat_Stereo},
 			{"RtasMacProcessGroup::CreateEffectTypes stereo to stereo...",
-			 "RtasMacProcessGroup::CreateEffectTypes adding stereo to stereo...",
-			 "ssRT", ePlugIn_StemFormat_Stereo, ePlugIn_StemFormat_Stereo}
-		};
+		     "RtasMacProcessGroup::CreateEffectTypes adding stereo to stereo...",
+		     "ssRT", ePlugIn_StemFormat_Stereo, ePlugIn_StemFormat_Stereo}};
 		const bool flag_arr[3] = {can_mono_to_mono, can_mono_to_stereo, can_stereo_to_stereo};
 
 		// All types are built before the first is added; a type built and not added is freed.

@@ -185,7 +185,7 @@ void RtasMacProcess::pass_on_audio_writes()
 int RtasMacProcess::get_nbr_visible_param(DspInterface& dsp)
 {
 	const double hide = dsp.get_property("hide_parameters");
-	if (hide != 0.0) {   // NaN too
+	if (hide != 0.0) {  // NaN too
 		return 0;
 	}
 	return std::max(dsp.get_nbr_param(), 0);

@@ -11,7 +11,7 @@ namespace rizi {
 class BkgInterface;
 class DspInterface;
 class GuiInterface;
-}
+}  // namespace rizi
 
 // A new object, or null when its construction failed (logged).
 rizi::DspInterface* create_dsp();

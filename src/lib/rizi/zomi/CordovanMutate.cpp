@@ -127,7 +127,7 @@ void CordovanMutatePart::part_demutation(int zone)
 {
 	fetch_zone(zone);
 	const int nbr = (_mut.get_nbr_param() < _src.get_nbr_param()) ? _mut.get_nbr_param()
-	                                                               : _src.get_nbr_param();
+	                                                              : _src.get_nbr_param();
 	for (_zone.start(); _zone.end(); _zone.next()) {
 		const int p = int(_zone.get_cur_pos());
 		if (p < nbr) {

@@ -56,7 +56,9 @@ protected:
 
 class CordovanMutate : public CordovanMutateCommon {
 public:
-	explicit CordovanMutate(int nbr_param) : CordovanMutateCommon(nbr_param) {}
+	explicit CordovanMutate(int nbr_param)
+	: CordovanMutateCommon(nbr_param)
+	{}
 
 	// dst becomes a repaired variant of src.
 	void randomize_preset(ProgramSlot& dst, const ProgramSlot& src, float amount);

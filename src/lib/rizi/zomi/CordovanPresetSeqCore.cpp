@@ -16,8 +16,7 @@ const CordovanPresetSeqCore::Sequence CordovanPresetSeqCore::_default_sequence_a
 	{0, 2, 4, 5, 7, 9, -1},
 	{0, 1, 2, 3, 4, 5, 6, 7, -1},
 	{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1},
-	{0, 0, 2, 2, 0, 0, 4, 2, 0, 4, -1}
-};
+	{0, 0, 2, 2, 0, 0, 4, 2, 0, 4, -1}};
 
 CordovanPresetSeqCore::CordovanPresetSeqCore(int key_range)
 : _key_range(key_range)

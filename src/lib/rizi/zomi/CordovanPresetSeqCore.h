@@ -24,7 +24,7 @@ namespace rizi {
 class CordovanPresetSeqCore : public virtual ZomiAlgoBase {
 public:
 	static constexpr int NBR_SEQ = 7;
-	static constexpr int SEQ_LEN = 17;          // entries of a stored sequence, -1 included
+	static constexpr int SEQ_LEN = 17;  // entries of a stored sequence, -1 included
 	static constexpr int MAX_STEPS = SEQ_LEN - 1;
 	typedef int32_t Sequence[SEQ_LEN];
 
@@ -99,7 +99,9 @@ private:
 
 class CordovanPresetSeqKbd : public CordovanPresetSeqCore {
 public:
-	explicit CordovanPresetSeqKbd(int key_range) : CordovanPresetSeqCore(key_range) {}
+	explicit CordovanPresetSeqKbd(int key_range)
+	: CordovanPresetSeqCore(key_range)
+	{}
 
 protected:
 	void do_send_key_down(int key, float velocity) override;
@@ -108,7 +110,9 @@ protected:
 
 class CordovanPresetSeqTrigKbd : public CordovanPresetSeqCore {
 public:
-	explicit CordovanPresetSeqTrigKbd(int key_range) : CordovanPresetSeqCore(key_range) {}
+	explicit CordovanPresetSeqTrigKbd(int key_range)
+	: CordovanPresetSeqCore(key_range)
+	{}
 
 	int get_latched_key() const { return _latched_key; }
 

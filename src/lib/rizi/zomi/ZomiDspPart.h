@@ -22,8 +22,8 @@ template <int N>
 class ZomiLedMgr;
 
 class ZomiDspPart : public virtual DspInterface,
-                    public virtual PluginInternal,
-                    public virtual HPDspPart {
+					public virtual PluginInternal,
+					public virtual HPDspPart {
 public:
 	static constexpr int NBR_KEYS = 12;
 

@@ -64,12 +64,12 @@ void ZomiParamMgr::init(PluginInternal& plugin, HPDspMgrInterface& hp_mgr, int o
 NormalizedParamInterface* ZomiParamMgr::use_param(int index) const
 {
 	switch (index) {
-	case Index_MODE:        return _mode.get();
-	case Index_CHANNEL:     return _channel.get();
-	case Index_OFFSET:      return _offset.get();
+	case Index_MODE: return _mode.get();
+	case Index_CHANNEL: return _channel.get();
+	case Index_OFFSET: return _offset.get();
 	case Index_SENSITIVITY: return _sensitivity.get();
-	case Index_MORPH_TIME:  return _morph_time.get();
-	default:                return nullptr;
+	case Index_MORPH_TIME: return _morph_time.get();
+	default: return nullptr;
 	}
 }
 

@@ -66,13 +66,11 @@ double scan_offset(const char* text, bool& ok, int first_entry)
 }  // namespace
 
 const char* const ZomiKbdOffset::_type_name_short_0[NBR_ENTRIES] = {
-	"All", "Off", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"
-};
+	"All", "Off", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 
 const char* const ZomiKbdOffset::_type_name_0[NBR_ENTRIES] = {
 	"All octaves", "No MIDI control", "Octave 1", "Octave 2", "Octave 3", "Octave 4",
-	"Octave 5", "Octave 6", "Octave 7", "Octave 8", "Octave 9", "Octave 10"
-};
+	"Octave 5", "Octave 6", "Octave 7", "Octave 8", "Octave 9", "Octave 10"};
 
 // Mode
 
@@ -145,8 +143,7 @@ double ParamMKbdMode::do_scan_val(const char* text, bool& ok) const
 // Channel
 
 const char* const ParamMKbdMidiCh::CH_NAME_0[CH_MAX - CH_MIN + 1] = {
-	"Omni", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"
-};
+	"Omni", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
 
 double ParamMKbdMidiCh::conv_n_to_d(float val_norm)
 {

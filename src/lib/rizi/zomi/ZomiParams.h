@@ -18,7 +18,7 @@ class ZomiAlgoMgrMultiInterface;
 
 class ZomiKbdOffset {
 public:
-	static constexpr int OFFSET_MIN = -2;   // first entry of the tables
+	static constexpr int OFFSET_MIN = -2;  // first entry of the tables
 	static constexpr int OFFSET_MAX = 9;
 	static constexpr int NBR_ENTRIES = OFFSET_MAX - OFFSET_MIN + 1;
 

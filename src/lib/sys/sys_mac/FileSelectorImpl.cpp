@@ -19,8 +19,7 @@ enum : UInt32 {
 };
 
 // The redraw flag is false while a dialog is up, also when the dialog set-up throws.
-class RedrawOff
-{
+class RedrawOff {
 public:
 	RedrawOff() { VarMac::use_instance().set_redraw_flag(false); }
 	~RedrawOff() { VarMac::use_instance().set_redraw_flag(true); }
@@ -88,8 +87,8 @@ int FileSelectorImpl::select_file(Mode mode)
 	AEDesc* loc = location.dataHandle != nullptr ? &location : nullptr;
 	NavReplyRecord reply;
 	const OSErr err = mode == Mode_SAVE
-	                ? NavPutFile(loc, &reply, &options, nullptr, make_fcc("****"), make_fcc("****"), nullptr)
-	                : NavChooseFile(loc, &reply, &options, nullptr, nullptr, &object_filter, 0, this);
+	                      ? NavPutFile(loc, &reply, &options, nullptr, make_fcc("****"), make_fcc("****"), nullptr)
+	                      : NavChooseFile(loc, &reply, &options, nullptr, nullptr, &object_filter, 0, this);
 	if (loc != nullptr) AEDisposeDesc(&location);
 	int ret = -1;
 	if (err == userCanceledErr) {

@@ -8,15 +8,16 @@ struct NavReplyRecord;
 
 namespace sys {
 
-class FileSelectorImpl
-{
+class FileSelectorImpl {
 public:
 	enum Mode {
 		Mode_OPEN = 0,
 		Mode_SAVE = 1
 	};
 
-	explicit FileSelectorImpl(FileSelector& owner) : _owner(owner) {}
+	explicit FileSelectorImpl(FileSelector& owner)
+	: _owner(owner)
+	{}
 	virtual ~FileSelectorImpl() = default;
 
 	int select_file(Mode mode);
@@ -28,10 +29,11 @@ private:
 	FileSelector& _owner;
 };
 
-class DirectorySelectorImpl
-{
+class DirectorySelectorImpl {
 public:
-	explicit DirectorySelectorImpl(DirectorySelector& owner) : _owner(owner) {}
+	explicit DirectorySelectorImpl(DirectorySelector& owner)
+	: _owner(owner)
+	{}
 	virtual ~DirectorySelectorImpl() = default;
 
 	int select_directory();

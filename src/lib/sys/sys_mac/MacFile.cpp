@@ -47,8 +47,8 @@ MacFile::Error MacFile::open(OpenMode mode)
 	if (err != noErr) QLOG_PANIC("MacFile::open : FSGetDataForkName failed with error %1%", err);
 	SInt8 perm = fsCurPerm;
 	switch (mode) {
-	case OpenMode_READ:       perm = fsRdPerm; break;
-	case OpenMode_WRITE:      perm = fsWrPerm; break;
+	case OpenMode_READ: perm = fsRdPerm; break;
+	case OpenMode_WRITE: perm = fsWrPerm; break;
 	case OpenMode_READ_WRITE: perm = fsRdWrPerm; break;
 	default:
 		QLOG_PANIC("MacFile::open : corrupted open_mode = %1%", int32_t(mode));

@@ -8,8 +8,7 @@
 
 namespace sys {
 
-class MacFile
-{
+class MacFile {
 public:
 	enum OpenMode : int32_t {
 		OpenMode_READ = 1,

@@ -4,10 +4,11 @@
 
 namespace sys {
 
-class PersistentKeyListImpl
-{
+class PersistentKeyListImpl {
 public:
-	explicit PersistentKeyListImpl(const std::string& key_path) : _key_path(key_path) {}
+	explicit PersistentKeyListImpl(const std::string& key_path)
+	: _key_path(key_path)
+	{}
 	virtual ~PersistentKeyListImpl() = default;
 
 	const std::string& get_key_path() const { return _key_path; }

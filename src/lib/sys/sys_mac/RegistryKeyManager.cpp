@@ -78,7 +78,7 @@ bool create_temp_file(const FSRef& folder, FSRef& tmp_ref)
 	static std::atomic<uint64_t> counter{0};
 	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 	uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
-	           ^ (uint64_t(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+	             ^ (uint64_t(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
 	for (int attempt = 0; attempt < 100; ++attempt) {
 		std::string name = std::string(TMP_FILE_NAME) + ".";
 		// splitmix64: every attempt another name
@@ -153,8 +153,8 @@ FSRef RegistryKeyManager::get_registry_path()
 	Gestalt(gestaltSystemVersion, &version);
 	FSRef ref;
 	const OSErr err = version > 0x0FFF
-	                ? FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, &ref)
-	                : FSFindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &ref);
+	                      ? FSFindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, &ref)
+	                      : FSFindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &ref);
 	if (err != noErr)
 		throw std::runtime_error("sys::RegistryKeyManager::get_registry_path () : Cannot find preferences path.");
 	return ref;
@@ -222,8 +222,10 @@ bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 			for (int32_t i = 0; i < nbr_key && ok; ++i) {
 				std::string key;
 				std::string value;
-				if (!read_string(file, key) || !read_string(file, value)) ok = false;
-				else map[key] = value;
+				if (!read_string(file, key) || !read_string(file, value))
+					ok = false;
+				else
+					map[key] = value;
 			}
 		}
 		file.close();

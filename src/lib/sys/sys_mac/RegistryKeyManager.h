@@ -11,18 +11,17 @@
 
 namespace sys {
 
-class RegistryKeyManager
-{
+class RegistryKeyManager {
 public:
 	typedef std::map<std::string, std::string> NodeKeyMap;
 
 	enum Err {
 		Err_OK = 0,
 		Err_KEY_NOT_FOUND = -1,
-		Err_INVALID_PATH = -2,     // a component is empty, "." or "..", or a character is not allowed
-		Err_FOLDER = -3,           // a folder of the key path cannot be had (a file stands in its way)
-		Err_DAMAGED_FILE = -4,     // the key file holds an unreadable entry; it is left as it is
-		Err_WRITE = -5             // the key file could not be written; the old one stays
+		Err_INVALID_PATH = -2,  // a component is empty, "." or "..", or a character is not allowed
+		Err_FOLDER = -3,  // a folder of the key path cannot be had (a file stands in its way)
+		Err_DAMAGED_FILE = -4,  // the key file holds an unreadable entry; it is left as it is
+		Err_WRITE = -5  // the key file could not be written; the old one stays
 	};
 
 	static const char* const _registry_key_file_name_0;

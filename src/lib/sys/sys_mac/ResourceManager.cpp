@@ -27,7 +27,7 @@ namespace {
 bool is_safe_component(const std::string& s)
 {
 	return s.find('/') == std::string::npos && s.find('\\') == std::string::npos
-	    && s.find("..") == std::string::npos && s.find('\0') == std::string::npos;
+	       && s.find("..") == std::string::npos && s.find('\0') == std::string::npos;
 }
 
 void check_names(const std::string& type, const std::string& name)
@@ -157,7 +157,7 @@ quarnel::archi::UByte* ResourceManager::FileStore::take(size_t len)
 			::munmap(reinterpret_cast<void*>(base + size), start + span - (base + size));
 		}
 #ifdef MADV_HUGEPAGE
-		::madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);   // advice only
+		::madvise(reinterpret_cast<void*>(base), size, MADV_HUGEPAGE);  // advice only
 #endif
 		_block_arr.push_back(Block{reinterpret_cast<void*>(base), size});
 		quarnel::archi::UByte* ptr = reinterpret_cast<quarnel::archi::UByte*>(base);
@@ -311,9 +311,12 @@ void ResourceManager::load_resource(ResourceMap& map, const std::string& type)
 {
 	QLOG_INFO("ResourceManager::load_resource...");
 	Buffer buf;
-	if (_method == ResourceMethod_RSRC) read_resource(buf, type);
-	else if (_method == ResourceMethod_BUNDLE) read_bundle_file(buf, type);
-	else throw std::runtime_error("Unexpected resource method");
+	if (_method == ResourceMethod_RSRC)
+		read_resource(buf, type);
+	else if (_method == ResourceMethod_BUNDLE)
+		read_bundle_file(buf, type);
+	else
+		throw std::runtime_error("Unexpected resource method");
 	const size_t len = buf.size();
 	size_t p = 0;
 	while (p != len) {
@@ -322,7 +325,7 @@ void ResourceManager::load_resource(ResourceMap& map, const std::string& type)
 		if (z >= len) throw std::runtime_error("Unexpected EOR while reading rsrc name. Type = " + type);
 		if (!(z + 5 < len)) throw std::runtime_error("Unexpected EOR while reading rsrc size. Type = " + type);
 		const size_t size = (size_t(buf[z + 1]) << 24) | (size_t(buf[z + 2]) << 16) | (size_t(buf[z + 3]) << 8)
-		                  | size_t(buf[z + 4]);
+		                    | size_t(buf[z + 4]);
 		if (size > len - (z + 5)) throw std::runtime_error("Unexpected EOR while reading rsrc data. Type = " + type);
 		const std::string name(reinterpret_cast<const char*>(&buf[p]), z - p);
 		map[name] = Buffer(buf.begin() + long(z + 5), buf.begin() + long(z + 5 + size));

@@ -12,8 +12,7 @@
 
 namespace sys {
 
-class ResourceManager
-{
+class ResourceManager {
 public:
 	typedef std::vector<quarnel::archi::UByte> Buffer;
 	typedef std::map<std::string, Buffer> ResourceMap;
@@ -68,7 +67,7 @@ private:
 			size_t _size;
 		};
 		std::vector<Block> _block_arr;
-		quarnel::archi::UByte* _cur_base = nullptr;   // the block of the free room
+		quarnel::archi::UByte* _cur_base = nullptr;  // the block of the free room
 		quarnel::archi::UByte* _free_ptr = nullptr;
 		size_t _free_len = 0;
 	};

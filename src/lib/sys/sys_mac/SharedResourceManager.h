@@ -11,8 +11,7 @@
 
 namespace sys {
 
-class SharedResourceManager
-{
+class SharedResourceManager {
 public:
 	typedef std::map<std::string, void*> KeyPtrMap;
 

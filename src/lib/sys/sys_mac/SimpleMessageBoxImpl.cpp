@@ -20,7 +20,9 @@ bool contains(const Rect& r, const Point& p)
 	return p.v >= r.top && p.v < r.bottom && p.h >= r.left && p.h < r.right;
 }
 
-enum ButtonState { ButtonState_OFF = 0, ButtonState_OVER = 1, ButtonState_ON = 2 };
+enum ButtonState { ButtonState_OFF = 0,
+	               ButtonState_OVER = 1,
+	               ButtonState_ON = 2 };
 
 }  // namespace
 
@@ -178,7 +180,8 @@ void SimpleMessageBoxImpl::redraw()
 	if (QDBeginCGContext(GetWindowPort(_window), &ctx) != noErr) return;
 	draw_cg_picture(ctx, _background, _window_rect);
 	for (int i = 0; i < nbr_buttons(); ++i) {
-		CGImageRef pic = _state[i] == ButtonState_ON ? _on[i] : _state[i] == ButtonState_OVER ? _over[i] : _off[i];
+		CGImageRef pic = _state[i] == ButtonState_ON ? _on[i] : _state[i] == ButtonState_OVER ? _over[i]
+		                                                                                      : _off[i];
 		draw_cg_picture(ctx, pic, _button_rect[i]);
 	}
 	CGContextSelectFont(ctx, "Arial", FONT_SIZE, kCGEncodingMacRoman);

@@ -8,8 +8,7 @@
 
 namespace sys {
 
-class SimpleMessageBoxImpl
-{
+class SimpleMessageBoxImpl {
 public:
 	static const Rect BUTTON_1_RECT;
 	static const Rect BUTTON_2_RECT;

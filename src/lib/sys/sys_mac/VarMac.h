@@ -5,8 +5,7 @@
 
 namespace sys {
 
-class VarMac
-{
+class VarMac {
 public:
 	static VarMac& use_instance();
 	virtual ~VarMac() = default;

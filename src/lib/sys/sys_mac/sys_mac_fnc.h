@@ -10,8 +10,7 @@
 
 namespace sys {
 
-class sys_mac_fnc
-{
+class sys_mac_fnc {
 public:
 	static const char* const MAC_FILE_DELIMITER;
 

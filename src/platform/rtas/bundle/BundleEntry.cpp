@@ -43,7 +43,8 @@ void register_own_bundle()
 }  // namespace
 
 extern "C" __attribute__((visibility("default")))
-CProcessGroupInterface* NewMachOPlugIn(IPlugInHost* host)
+CProcessGroupInterface*
+NewMachOPlugIn(IPlugInHost* host)
 {
 	register_own_bundle();
 	return PlugInLib_StartPlugIn(host, &CProcessGroup::CreateProcessGroup);

@@ -11,8 +11,7 @@ namespace quarnel {
 namespace dsp {
 namespace rspl {
 
-class InterpolatorInterface
-{
+class InterpolatorInterface {
 public:
 	InterpolatorInterface() = default;
 	virtual ~InterpolatorInterface() = default;

@@ -14,19 +14,16 @@ int32_t run_block(int nbr_chn, float** dest_ptr_arr, const float** src_ptr_arr, 
 {
 	const int64_t last_pos = int64_t(src_len) - LEN;
 	int32_t i = 0;
-	do
-	{
+	do {
 		const float f = pos.get_frac_val_flt();
 		const int32_t k = pos.get_int_val();
-		for (int c = 0; c < nbr_chn; ++c)
-		{
+		for (int c = 0; c < nbr_chn; ++c) {
 			dest_ptr_arr[c][i] = fnc(src_ptr_arr[c] + k, f);
 		}
 		pos += rate;
 		rate += rate_step;
 		++i;
-	}
-	while (i < nbr_spl && int64_t(pos.get_int_val()) <= last_pos);
+	} while (i < nbr_spl && int64_t(pos.get_int_val()) <= last_pos);
 
 	return i;
 }
@@ -57,7 +54,7 @@ int32_t InterpolatorLerp::do_process_block(float** dest_ptr_arr, const float** s
                                            math::FixedPoint rate, math::FixedPoint rate_step)
 {
 	return run_block<IMPULSE_LEN>(_nbr_chn, dest_ptr_arr, src_ptr_arr, nbr_spl, src_len, pos,
-		rate, rate_step, [] (const float* x, float f) { return x[0] + (x[1] - x[0]) * f; });
+	                              rate, rate_step, [](const float* x, float f) { return x[0] + (x[1] - x[0]) * f; });
 }
 
 void InterpolatorHermite43::do_set_ovrspl_l2(int /*ovrspl_l2*/)
@@ -84,7 +81,7 @@ int32_t InterpolatorHermite43::do_process_block(float** dest_ptr_arr, const floa
                                                 math::FixedPoint rate, math::FixedPoint rate_step)
 {
 	return run_block<IMPULSE_LEN>(_nbr_chn, dest_ptr_arr, src_ptr_arr, nbr_spl, src_len, pos,
-		rate, rate_step, [] (const float* x, float f) { return interpolate(x[0], x[1], x[2], x[3], f); });
+	                              rate, rate_step, [](const float* x, float f) { return interpolate(x[0], x[1], x[2], x[3], f); });
 }
 
 }  // namespace rspl

@@ -8,8 +8,7 @@ namespace dsp {
 namespace rspl {
 
 // Reads src[k] and src[k + 1]: x0 + (x1 - x0) * f.
-class InterpolatorLerp : public InterpolatorInterface
-{
+class InterpolatorLerp : public InterpolatorInterface {
 public:
 	enum { IMPULSE_LEN = 2 };
 
@@ -25,8 +24,7 @@ protected:
 
 // Reads src[k] .. src[k + 3]: the Hermite curve from src[k + 1] (f = 0) towards
 // src[k + 2] (f -> 1).
-class InterpolatorHermite43 : public InterpolatorInterface
-{
+class InterpolatorHermite43 : public InterpolatorInterface {
 public:
 	enum { IMPULSE_LEN = 4 };
 

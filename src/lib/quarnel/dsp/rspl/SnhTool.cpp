@@ -7,7 +7,7 @@ namespace dsp {
 namespace rspl {
 
 SnhTool::SnhTool()
-:	_hold_val()
+: _hold_val()
 {
 }
 
@@ -36,16 +36,13 @@ int SnhTool::compute_hold_len(const math::FixedPoint& rate) const
 {
 	const math::FixedPoint v = rate - math::FixedPoint::from_raw(1);
 	const uint32_t frac = v.get_frac_val();
-	if (v.get_int_val() >= 1 || _ovrspl_l2 <= 0 || (frac & 0x80000000u) != 0)
-	{
+	if (v.get_int_val() >= 1 || _ovrspl_l2 <= 0 || (frac & 0x80000000u) != 0) {
 		return 1;
 	}
 	int k = _ovrspl_l2;
-	if (frac != 0)
-	{
+	if (frac != 0) {
 		int top = 30;
-		while ((frac >> top) == 0)
-		{
+		while ((frac >> top) == 0) {
 			--top;
 		}
 		k = std::min(k, 31 - top);
@@ -58,46 +55,35 @@ void SnhTool::process_data(float** data_ptr_arr, int32_t nbr_spl, const math::Fi
 {
 	const math::FixedPoint rate_end = rate + rate_step * nbr_spl;
 	int32_t pos = 0;
-	do
-	{
-		if (_xfade_cnt > 0)
-		{
+	do {
+		if (_xfade_cnt > 0) {
 			const int32_t len = std::min(int32_t(_xfade_cnt), nbr_spl - pos);
 			process_data_interpolate(data_ptr_arr, pos, pos + len);
 			pos += len;
 		}
 
-		if (_xfade_cnt <= 0)
-		{
+		if (_xfade_cnt <= 0) {
 			const int h = compute_hold_len(rate_end);
-			if (h == _hold_len)
-			{
+			if (h == _hold_len) {
 				process_data_steady_state(data_ptr_arr, pos, nbr_spl);
 				pos = nbr_spl;
-			}
-			else
-			{
-				if (_phase != 0)
-				{
+			} else {
+				if (_phase != 0) {
 					const int32_t len = std::min(int32_t(_hold_len - _phase), nbr_spl - pos);
 					process_data_steady_state(data_ptr_arr, pos, pos + len);
 					pos += len;
 				}
 				// A transition starts on a group boundary only: when the block ends
 				// inside the group, the next block finishes it first.
-				if (_phase == 0)
-				{
+				if (_phase == 0) {
 					const int short_len = std::min(_hold_len, h);
 					_group_cnt = 0;
 					_xfade_cnt = XFADE_LEN;
 					_hold_ratio = std::max(_hold_len, h) / short_len;
-					if (_hold_len > h)
-					{
+					if (_hold_len > h) {
 						_xfade_pos = 0;
 						_xfade_step = 1.0f / XFADE_LEN;
-					}
-					else
-					{
+					} else {
 						_xfade_pos = 1;
 						_xfade_step = -1.0f / XFADE_LEN;
 					}
@@ -105,15 +91,13 @@ void SnhTool::process_data(float** data_ptr_arr, int32_t nbr_spl, const math::Fi
 				}
 			}
 		}
-	}
-	while (pos < nbr_spl);
+	} while (pos < nbr_spl);
 }
 
 void SnhTool::compute_snh_data(int& snh_len, int& snh_pos, int32_t nbr_spl,
                                const math::FixedPoint& rate, const math::FixedPoint& rate_step) const
 {
-	if (_ovrspl_l2 == 0)
-	{
+	if (_ovrspl_l2 == 0) {
 		snh_len = 1;
 		snh_pos = 0;
 		return;
@@ -127,11 +111,9 @@ void SnhTool::adjust_rate_param(int32_t& nbr_skip, math::FixedPoint& pos, math::
                                 math::FixedPoint& rate_step, int snh_len, int snh_pos)
 {
 	nbr_skip = 0;
-	if (snh_pos > 0)
-	{
+	if (snh_pos > 0) {
 		nbr_skip = snh_len - snh_pos;
-		for (int32_t k = 0; k < nbr_skip; ++k)
-		{
+		for (int32_t k = 0; k < nbr_skip; ++k) {
 			pos += rate;
 			rate += rate_step;
 		}
@@ -143,25 +125,21 @@ void SnhTool::adjust_rate_param(int32_t& nbr_skip, math::FixedPoint& pos, math::
 
 void SnhTool::process_data_steady_state(float** data_ptr_arr, int32_t beg, int32_t end)
 {
-	if (_hold_len < 2 || beg >= end)
-	{
+	if (_hold_len < 2 || beg >= end) {
 		return;
 	}
 	int32_t pos = beg;
-	if (_phase != 0)
-	{
+	if (_phase != 0) {
 		const int32_t len = std::min(int32_t(_hold_len - _phase), end - pos);
 		process_data_steady_state_naive(data_ptr_arr, pos, pos + len);
 		pos += len;
 	}
 	const int32_t whole = ((end - pos) / _hold_len) * _hold_len;
-	if (whole > 0)
-	{
+	if (whole > 0) {
 		process_data_steady_state_block(data_ptr_arr, pos, pos + whole);
 		pos += whole;
 	}
-	if (pos < end)
-	{
+	if (pos < end) {
 		process_data_steady_state_naive(data_ptr_arr, pos, end);
 	}
 }
@@ -169,24 +147,18 @@ void SnhTool::process_data_steady_state(float** data_ptr_arr, int32_t beg, int32
 void SnhTool::process_data_steady_state_naive(float** data_ptr_arr, int32_t beg, int32_t end)
 {
 	int phase = _phase;
-	for (int c = 0; c < _nbr_chn; ++c)
-	{
+	for (int c = 0; c < _nbr_chn; ++c) {
 		float* data = data_ptr_arr[c];
 		float& a = _hold_val[c][0];
 		phase = _phase;
-		for (int32_t i = beg; i < end; ++i)
-		{
-			if (phase == 0)
-			{
+		for (int32_t i = beg; i < end; ++i) {
+			if (phase == 0) {
 				a = data[i];
-			}
-			else
-			{
+			} else {
 				data[i] = a;
 			}
 			++phase;
-			if (phase >= _hold_len)
-			{
+			if (phase >= _hold_len) {
 				phase = 0;
 			}
 		}
@@ -197,12 +169,10 @@ void SnhTool::process_data_steady_state_naive(float** data_ptr_arr, int32_t beg,
 void SnhTool::process_data_steady_state_block(float** data_ptr_arr, int32_t beg, int32_t end)
 {
 	const int len = _hold_len;
-	for (int c = 0; c < _nbr_chn; ++c)
-	{
+	for (int c = 0; c < _nbr_chn; ++c) {
 		float* data = data_ptr_arr[c];
 		float a = _hold_val[c][0];
-		for (int32_t g = beg; g < end; g += len)
-		{
+		for (int32_t g = beg; g < end; g += len) {
 			a = data[g];
 			std::fill(data + g + 1, data + g + len, a);
 		}
@@ -213,35 +183,29 @@ void SnhTool::process_data_steady_state_block(float** data_ptr_arr, int32_t beg,
 
 void SnhTool::process_data_interpolate(float** data_ptr_arr, int32_t beg, int32_t end)
 {
-	if (beg < end)
-	{
+	if (beg < end) {
 		const int32_t long_len = int32_t(_hold_len) * _hold_ratio;
 		const int32_t in_long = _group_cnt * _hold_len + _phase;
 		int32_t pos = beg;
-		if (in_long != 0)
-		{
+		if (in_long != 0) {
 			const int32_t len = std::min(long_len - in_long, end - pos);
 			process_data_interpolate_naive(data_ptr_arr, pos, pos + len);
 			pos += len;
 		}
 		const int32_t whole = ((end - pos) / long_len) * long_len;
-		if (whole > 0)
-		{
+		if (whole > 0) {
 			process_data_interpolate_block(data_ptr_arr, pos, pos + whole);
 			pos += whole;
 		}
-		if (pos < end)
-		{
+		if (pos < end) {
 			process_data_interpolate_naive(data_ptr_arr, pos, end);
 		}
 	}
 
 	_xfade_cnt -= (end - beg);
-	if (_xfade_cnt <= 0)
-	{
+	if (_xfade_cnt <= 0) {
 		_xfade_cnt = 0;
-		if (_xfade_pos < 0.5f)
-		{
+		if (_xfade_pos < 0.5f) {
 			// The transition ended on the long hold.
 			_hold_len *= _hold_ratio;
 		}
@@ -254,33 +218,27 @@ void SnhTool::process_data_interpolate_naive(float** data_ptr_arr, int32_t beg, 
 	float x = _xfade_pos;
 	int phase = _phase;
 	int group = _group_cnt;
-	for (int c = 0; c < _nbr_chn; ++c)
-	{
+	for (int c = 0; c < _nbr_chn; ++c) {
 		float* data = data_ptr_arr[c];
 		float& a = _hold_val[c][0];
 		float& b = _hold_val[c][1];
 		x = _xfade_pos;
 		phase = _phase;
 		group = _group_cnt;
-		for (int32_t i = beg; i < end; ++i)
-		{
-			if (phase == 0)
-			{
+		for (int32_t i = beg; i < end; ++i) {
+			if (phase == 0) {
 				a = data[i];
-				if (group == 0)
-				{
+				if (group == 0) {
 					b = a;
 				}
 			}
 			data[i] = x * (a - b) + b;
 			x += _xfade_step;
 			++phase;
-			if (phase >= short_len)
-			{
+			if (phase >= short_len) {
 				phase = 0;
 				++group;
-				if (group >= _hold_ratio)
-				{
+				if (group >= _hold_ratio) {
 					group = 0;
 				}
 			}
@@ -296,20 +254,16 @@ void SnhTool::process_data_interpolate_block(float** data_ptr_arr, int32_t beg, 
 	const int short_len = _hold_len;
 	const int32_t long_len = int32_t(short_len) * _hold_ratio;
 	float x = _xfade_pos;
-	for (int c = 0; c < _nbr_chn; ++c)
-	{
+	for (int c = 0; c < _nbr_chn; ++c) {
 		float* data = data_ptr_arr[c];
 		float a = _hold_val[c][0];
 		float b = _hold_val[c][1];
 		x = _xfade_pos;
-		for (int32_t lg = beg; lg < end; lg += long_len)
-		{
+		for (int32_t lg = beg; lg < end; lg += long_len) {
 			b = data[lg];
-			for (int32_t sg = lg; sg < lg + long_len; sg += short_len)
-			{
+			for (int32_t sg = lg; sg < lg + long_len; sg += short_len) {
 				a = data[sg];
-				for (int32_t i = sg; i < sg + short_len; ++i)
-				{
+				for (int32_t i = sg; i < sg + short_len; ++i) {
 					data[i] = x * (a - b) + b;
 					x += _xfade_step;
 				}

@@ -15,8 +15,7 @@ namespace quarnel {
 namespace dsp {
 namespace rspl {
 
-class SnhTool
-{
+class SnhTool {
 public:
 	enum { MAX_NBR_CHN = 32 };
 	enum { XFADE_LEN = 256 };
@@ -59,13 +58,13 @@ private:
 	float _hold_val[MAX_NBR_CHN][2];
 	int _nbr_chn = 1;
 	int _ovrspl_l2 = 0;
-	int _hold_len = 1;       // during a transition: the short hold length
+	int _hold_len = 1;  // during a transition: the short hold length
 	int _phase = 0;
 	float _xfade_pos = 0;
 	float _xfade_step = 0;
 	int _xfade_cnt = 0;
 	int _group_cnt = 0;
-	int _hold_ratio = 1;     // long hold length / short hold length during a transition
+	int _hold_ratio = 1;  // long hold length / short hold length during a transition
 };
 
 }  // namespace rspl

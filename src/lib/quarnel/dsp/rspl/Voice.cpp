@@ -43,8 +43,7 @@ void Voice::set_tmp_buf(float* buf, int32_t len)
 {
 	_tmp_buf_ptr = buf;
 	_tmp_buf_len = len;
-	if (is_active())
-	{
+	if (is_active()) {
 		update_tmp_buf_info();
 	}
 }
@@ -132,8 +131,7 @@ int Voice::compute_fade_len() const
 {
 	// Ties to even, at least one sample.
 	const double len = std::nearbyint(_fade_duration * _sample_freq);
-	if (!(len >= 1))
-	{
+	if (!(len >= 1)) {
 		return 1;
 	}
 	return int(std::min(len, double(std::numeric_limits<int>::max())));
@@ -142,15 +140,12 @@ int Voice::compute_fade_len() const
 void Voice::start(bool fade_flag)
 {
 	use_interpolator().start(_nbr_chn);
-	if (fade_flag)
-	{
+	if (fade_flag) {
 		_fade_level = 0;
 		_fade_cnt = compute_fade_len();
 		_started_flag = true;
 		_fade_step = (1.0f - _fade_level) / float(_fade_cnt);
-	}
-	else
-	{
+	} else {
 		_fade_cnt = 0;
 		_fade_level = 1;
 		_started_flag = true;
@@ -159,14 +154,11 @@ void Voice::start(bool fade_flag)
 
 void Voice::stop(bool fade_flag)
 {
-	if (fade_flag && _fade_level != 0.0f)
-	{
+	if (fade_flag && _fade_level != 0.0f) {
 		_fade_cnt = compute_fade_len();
 		_stopping_flag = true;
 		_fade_step = (0.0f - _fade_level) / float(_fade_cnt);
-	}
-	else
-	{
+	} else {
 		_fade_cnt = 0;
 		_stopping_flag = true;
 	}
@@ -174,16 +166,14 @@ void Voice::stop(bool fade_flag)
 
 bool Voice::has_left_sample() const
 {
-	return (   (_dir < 0 && _pos < 0)
+	return ((_dir < 0 && _pos < 0)
 	        || (_dir > 0 && _pos >= _spl_len));
 }
 
 void Voice::clear_output(float** out_ptr_arr, int32_t beg, int32_t end) const
 {
-	if (beg < end)
-	{
-		for (int c = 0; c < _nbr_chn; ++c)
-		{
+	if (beg < end) {
+		for (int c = 0; c < _nbr_chn; ++c) {
 			BasicMixing::clear(out_ptr_arr[c] + beg, end - beg);
 		}
 	}
@@ -191,10 +181,8 @@ void Voice::clear_output(float** out_ptr_arr, int32_t beg, int32_t end) const
 
 void Voice::check_finished(float** out_ptr_arr, int32_t& pos, int32_t nbr_spl)
 {
-	if (has_left_sample())
-	{
-		if (pos < nbr_spl)
-		{
+	if (has_left_sample()) {
+		if (pos < nbr_spl) {
 			clear_output(out_ptr_arr, pos, nbr_spl);
 			pos = nbr_spl;
 		}
@@ -208,29 +196,23 @@ void Voice::process_block(float** out_ptr_arr, int32_t nbr_spl)
 	assert(_interp_ptr != nullptr);
 	assert(_src_ptr != nullptr);
 	assert(_nbr_chn >= 1 && _nbr_chn <= MAX_NBR_CHN);
-	if (nbr_spl < 1)
-	{
+	if (nbr_spl < 1) {
 		return;
 	}
 
-	if (has_left_sample())
-	{
+	if (has_left_sample()) {
 		clear_output(out_ptr_arr, 0, nbr_spl);
 		_stopping_flag = true;
 		_fade_cnt = 0;
-	}
-	else
-	{
+	} else {
 		float* dst_arr[MAX_NBR_CHN];
 		const float* src_arr[MAX_NBR_CHN];
-		for (int c = 0; c < _nbr_chn; ++c)
-		{
+		for (int c = 0; c < _nbr_chn; ++c) {
 			src_arr[c] = _tmp_buf_ptr + int64_t(c) * _tmp_len_per_chn;
 		}
 
 		int32_t done = 0;
-		while (done < nbr_spl)
-		{
+		while (done < nbr_spl) {
 			const int32_t rem = nbr_spl - done;
 			const math::FixedPoint frac(0, _pos_frac);
 			const math::FixedPoint span =
@@ -240,8 +222,7 @@ void Voice::process_block(float** out_ptr_arr, int32_t nbr_spl)
 				int64_t(_impulse_len), std::min(needed_raw, int64_t(_tmp_len_per_chn))));
 			linearise_sample(needed);
 
-			for (int c = 0; c < _nbr_chn; ++c)
-			{
+			for (int c = 0; c < _nbr_chn; ++c) {
 				dst_arr[c] = out_ptr_arr[c] + done;
 			}
 			const int32_t n = _interp_ptr->process_block(
@@ -253,8 +234,7 @@ void Voice::process_block(float** out_ptr_arr, int32_t nbr_spl)
 			_rate += _rate_step * n;
 			done += n;
 
-			if (has_left_sample())
-			{
+			if (has_left_sample()) {
 				clear_output(out_ptr_arr, done, nbr_spl);
 				done = nbr_spl;
 				_stopping_flag = true;
@@ -263,29 +243,23 @@ void Voice::process_block(float** out_ptr_arr, int32_t nbr_spl)
 		}
 	}
 
-	if (_fade_cnt > 0)
-	{
+	if (_fade_cnt > 0) {
 		const int32_t k = std::min(int32_t(_fade_cnt), nbr_spl);
 		const float new_level = float(k) * _fade_step + _fade_level;
-		for (int c = 0; c < _nbr_chn; ++c)
-		{
+		for (int c = 0; c < _nbr_chn; ++c) {
 			BasicMixing::scale_1_vlr(out_ptr_arr[c], k, _fade_level, new_level);
 		}
 		_fade_cnt -= k;
 		_fade_level = new_level;
-		if (_stopping_flag && k < nbr_spl)
-		{
+		if (_stopping_flag && k < nbr_spl) {
 			clear_output(out_ptr_arr, k, nbr_spl);
 		}
-	}
-	else if (_fade_level == 0.0f)
-	{
+	} else if (_fade_level == 0.0f) {
 		// Faded out, or stopped before a fade-in could start: nothing is heard.
 		clear_output(out_ptr_arr, 0, nbr_spl);
 	}
 
-	if (_stopping_flag && _fade_cnt < 1)
-	{
+	if (_stopping_flag && _fade_cnt < 1) {
 		_src_ptr = nullptr;
 	}
 }
@@ -302,18 +276,15 @@ void Voice::compensate_pos_for_group_delay(int64_t& pos, uint32_t& frac, int dir
 
 bool Voice::compute_next_stop(int64_t& stop_pos, int64_t pos, int dir) const
 {
-	if (dir < 1)
-	{
-		if (is_looping() && _loop_beg - 1 < pos)
-		{
+	if (dir < 1) {
+		if (is_looping() && _loop_beg - 1 < pos) {
 			stop_pos = _loop_beg - 1;
 			return true;
 		}
 		stop_pos = -1;
 		return false;
 	}
-	if (is_looping() && pos < _loop_end)
-	{
+	if (is_looping() && pos < _loop_end) {
 		stop_pos = _loop_end;
 		return true;
 	}
@@ -325,24 +296,19 @@ int32_t Voice::collect_source_spl(int32_t dest_pos, int32_t nbr_spl, int dir, in
 {
 	int64_t n;
 	int64_t first;
-	if (dir < 0)
-	{
+	if (dir < 0) {
 		n = std::min(pos - stop_pos, int64_t(nbr_spl));
 		first = pos - n + 1;
-	}
-	else
-	{
+	} else {
 		n = std::min(stop_pos - pos, int64_t(nbr_spl));
 		first = pos;
 	}
-	if (n <= 0)
-	{
+	if (n <= 0) {
 		return 0;
 	}
 
 	float* ptr_arr[MAX_NBR_CHN];
-	for (int c = 0; c < _nbr_chn; ++c)
-	{
+	for (int c = 0; c < _nbr_chn; ++c) {
 		ptr_arr[c] = _tmp_buf_ptr + int64_t(c) * _tmp_len_per_chn + dest_pos;
 	}
 	_src_ptr->get_data(ptr_arr, first, int32_t(n), dir < 0);
@@ -356,47 +322,37 @@ void Voice::linearise_sample(int32_t nbr_spl)
 	int d = _dir;
 	int32_t written = 0;
 
-	auto clear_from = [this, nbr_spl] (int32_t beg) {
-		for (int c = 0; c < _nbr_chn; ++c)
-		{
+	auto clear_from = [this, nbr_spl](int32_t beg) {
+		for (int c = 0; c < _nbr_chn; ++c) {
 			BasicMixing::clear(_tmp_buf_ptr + int64_t(c) * _tmp_len_per_chn + beg, nbr_spl - beg);
 		}
 	};
 
-	if (p < 0 || p >= _spl_len)
-	{
+	if (p < 0 || p >= _spl_len) {
 		const int64_t entry = (d > 0) ? 0 : _spl_len - 1;
 		int64_t gap = d * (entry - p);
-		if (gap <= 0 || gap >= nbr_spl)
-		{
+		if (gap <= 0 || gap >= nbr_spl) {
 			gap = nbr_spl;
 		}
-		for (int c = 0; c < _nbr_chn; ++c)
-		{
+		for (int c = 0; c < _nbr_chn; ++c) {
 			BasicMixing::clear(_tmp_buf_ptr + int64_t(c) * _tmp_len_per_chn, int32_t(gap));
 		}
 		p += d * gap;
 		written = int32_t(gap);
 	}
 
-	while (written < nbr_spl)
-	{
+	while (written < nbr_spl) {
 		int64_t stop = 0;
 		const bool loop_flag = compute_next_stop(stop, p, d);
 		const int32_t got = collect_source_spl(written, nbr_spl - written, d, p, stop);
 		written += got;
-		if (written < nbr_spl)
-		{
-			if (!loop_flag)
-			{
+		if (written < nbr_spl) {
+			if (!loop_flag) {
 				// End of the sample: silence for the rest.
 				clear_from(written);
 				written = nbr_spl;
-			}
-			else
-			{
-				if (_loop_mode == LoopMode_PINGPONG)
-				{
+			} else {
+				if (_loop_mode == LoopMode_PINGPONG) {
 					d = -d;
 				}
 				p = (d > 0) ? _loop_beg : _loop_end - 1;
@@ -409,33 +365,25 @@ void Voice::advance_cursor_pos(int64_t& pos, int& dir, int32_t nbr_spl) const
 {
 	const int64_t old = pos;
 	pos += int64_t(dir) * nbr_spl;
-	if (!is_looping())
-	{
+	if (!is_looping()) {
 		return;
 	}
 	const int64_t bound = (dir > 0) ? _loop_end : _loop_beg - 1;
-	if (dir * (bound - old) > 0 && dir * (pos - bound) >= 0)
-	{
+	if (dir * (bound - old) > 0 && dir * (pos - bound) >= 0) {
 		const int64_t over = pos - bound;
 		const int64_t len = _loop_end - _loop_beg;
-		if (len <= 0)
-		{
+		if (len <= 0) {
 			return;
 		}
 		const bool pingpong = (_loop_mode == LoopMode_PINGPONG);
 		const int64_t period = pingpong ? 2 * len : len;
-		const int64_t r = over % period;   // the sign of over
-		if (!pingpong)
-		{
+		const int64_t r = over % period;  // the sign of over
+		if (!pingpong) {
 			pos = (dir > 0) ? _loop_beg + r : _loop_end - 1 + r;
-		}
-		else if (dir * r < len)
-		{
+		} else if (dir * r < len) {
 			pos = (dir > 0) ? _loop_end - 1 - r : _loop_beg - r;
 			dir = -dir;
-		}
-		else
-		{
+		} else {
 			pos = (dir > 0) ? _loop_beg + (r - len) : _loop_end - 1 + (r + len);
 		}
 	}

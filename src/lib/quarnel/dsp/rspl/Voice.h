@@ -26,16 +26,14 @@ namespace rspl {
 
 class InterpolatorInterface;
 
-class Voice
-{
+class Voice {
 public:
 	enum { MAX_NBR_CHN = 32 };
 
-	enum LoopMode : int
-	{
-		LoopMode_NONE     = 0,
-		LoopMode_NORMAL   = 1,   // jump back to the loop start
-		LoopMode_PINGPONG = 2    // reverse at each loop end; other non-zero values act as NORMAL
+	enum LoopMode : int {
+		LoopMode_NONE = 0,
+		LoopMode_NORMAL = 1,  // jump back to the loop start
+		LoopMode_PINGPONG = 2  // reverse at each loop end; other non-zero values act as NORMAL
 	};
 
 	Voice() = default;
@@ -86,22 +84,22 @@ private:
 	InterpolatorInterface* _interp_ptr = nullptr;
 	int _impulse_len = 1;
 	math::FixedPoint _group_delay;
-	SplDataRetrievalInterface* _src_ptr = nullptr;   // the voice is active while not null
+	SplDataRetrievalInterface* _src_ptr = nullptr;  // the voice is active while not null
 	int _ovrspl_l2 = 0;
-	double _sample_freq = 44100.0;                   // of the output, for the fades
-	double _fade_duration = 0.005;                   // s
+	double _sample_freq = 44100.0;  // of the output, for the fades
+	double _fade_duration = 0.005;  // s
 	float* _tmp_buf_ptr = nullptr;
 	int32_t _tmp_buf_len = 0;
 	int32_t _tmp_len_per_chn = -1;
-	double _spl_freq = 44100.0;                      // the sample's own rate
+	double _spl_freq = 44100.0;  // the sample's own rate
 	int64_t _spl_len = 0;
 	int _nbr_chn = 1;
-	math::FixedPoint _rate { 1, 0 };
+	math::FixedPoint _rate{1, 0};
 	math::FixedPoint _rate_step;
 	LoopMode _loop_mode = LoopMode_NONE;
 	int64_t _loop_beg = 0;
-	int64_t _loop_end = 0;                           // one past the last loop sample
-	int64_t _pos = 0;                                // internal: first sample of the window
+	int64_t _loop_end = 0;  // one past the last loop sample
+	int64_t _pos = 0;  // internal: first sample of the window
 	uint32_t _pos_frac = 0;
 	int _dir = 1;
 	bool _started_flag = false;

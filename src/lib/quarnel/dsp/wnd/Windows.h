@@ -9,20 +9,19 @@ namespace dsp {
 namespace wnd {
 
 // Minimum side-lobe cosine-sum windows of order + 1 terms, order 1 .. 10. Length >= 2.
-class CosineSum : public WndInterface
-{
+class CosineSum : public WndInterface {
 public:
-	enum { MAX_ORDER = 10, MAX_NBR_TERMS = 11 };
+	enum { MAX_ORDER = 10,
+		   MAX_NBR_TERMS = 11 };
 
-	struct Info
-	{
+	struct Info {
 		int nbr_terms;
-		double side_lobe_db;        // highest side-lobe attenuation
-		double coherent_gain_db;    // coherent-gain loss, -20 log10 of the first coefficient
-		double scalloping_db;       // maximum scalloping loss
-		double noise_bw;            // equivalent noise bandwidth, bins
-		double bw_3db;              // bins
-		double bw_6db;              // bins
+		double side_lobe_db;  // highest side-lobe attenuation
+		double coherent_gain_db;  // coherent-gain loss, -20 log10 of the first coefficient
+		double scalloping_db;  // maximum scalloping loss
+		double noise_bw;  // equivalent noise bandwidth, bins
+		double bw_3db;  // bins
+		double bw_6db;  // bins
 		double coef[MAX_NBR_TERMS];
 	};
 
@@ -39,8 +38,7 @@ private:
 };
 
 // Dolph-Chebyshev window for a side-lobe to main-lobe ratio 0 < r < 1.
-class DolphCheby : public WndInterface
-{
+class DolphCheby : public WndInterface {
 public:
 	explicit DolphCheby(double ripple_ratio);
 	void set_ripple_ratio(double ripple_ratio);
@@ -56,8 +54,7 @@ private:
 };
 
 // Hann window times a two-sided exponential, periodic form.
-class HannPoisson : public WndInterface
-{
+class HannPoisson : public WndInterface {
 public:
 	explicit HannPoisson(double alpha);
 	void set_alpha(double alpha);
@@ -70,8 +67,7 @@ private:
 };
 
 // Kaiser-Bessel-derived window.
-class Kaiser : public WndInterface
-{
+class Kaiser : public WndInterface {
 public:
 	explicit Kaiser(double alpha);
 	void set_alpha(double alpha);
@@ -89,8 +85,7 @@ private:
 };
 
 // Ultraspherical (Gegenbauer) window with parameters mu (not 0) and x_mu.
-class Ultraspherical : public WndInterface
-{
+class Ultraspherical : public WndInterface {
 public:
 	// Newton steps allowed to the zero search before it gives up.
 	enum { MAX_NEWTON_ITER = 200 };

@@ -7,8 +7,7 @@ namespace quarnel {
 namespace dsp {
 namespace wnd {
 
-class WndInterface
-{
+class WndInterface {
 public:
 	virtual ~WndInterface() = default;
 

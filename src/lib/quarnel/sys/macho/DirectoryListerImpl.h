@@ -8,8 +8,7 @@
 namespace quarnel {
 namespace sys {
 
-class DirectoryListerImpl
-{
+class DirectoryListerImpl {
 public:
 	DirectoryListerImpl(const std::string& path, std::vector<util::FileDescriptor>& entries);
 	virtual ~DirectoryListerImpl() = default;

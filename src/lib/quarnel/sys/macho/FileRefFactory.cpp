@@ -72,12 +72,12 @@ FileRef FileRefFactory::load(const std::vector<archi::UByte>& saved)
 FileRef FileRefFactory::get_path(Path p)
 {
 	switch (p) {
-	case Path_SYSTEM_ROOT:     return get_system_root();
-	case Path_WORKING_DIR:     return get_working_dir();
+	case Path_SYSTEM_ROOT: return get_system_root();
+	case Path_WORKING_DIR: return get_working_dir();
 	case Path_CUR_APPLICATION: return get_cur_application();
-	case Path_USER_DOCUMENTS:  return get_user_documents();
-	case Path_USER_DESKTOP:    return get_user_desktop();
-	case Path_USER_LOG:        return get_user_log();
+	case Path_USER_DOCUMENTS: return get_user_documents();
+	case Path_USER_DESKTOP: return get_user_desktop();
+	case Path_USER_LOG: return get_user_log();
 	}
 	return FileRef();
 }

@@ -11,8 +11,7 @@
 namespace quarnel {
 namespace sys {
 
-class FileRefImpl
-{
+class FileRefImpl {
 public:
 	FileRefImpl();
 	explicit FileRefImpl(const FSRef& ref);

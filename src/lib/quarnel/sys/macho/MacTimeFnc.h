@@ -7,8 +7,7 @@
 namespace quarnel {
 namespace sys {
 
-class MacTimeFnc
-{
+class MacTimeFnc {
 public:
 	static void UTCDateTime_to_UtcTime(UtcTime& t, const UTCDateTime& u);
 	static void UtcTime_to_UTCDateTime(UTCDateTime& u, const UtcTime& t);

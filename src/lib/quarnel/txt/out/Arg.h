@@ -10,7 +10,10 @@ namespace out {
 
 class ArgBase {
 public:
-	ArgBase(DevInterface& output, const FmtInfo& format) : _output(output), _format(format) {}
+	ArgBase(DevInterface& output, const FmtInfo& format)
+	: _output(output)
+	, _format(format)
+	{}
 	virtual ~ArgBase() = default;
 
 protected:
@@ -25,7 +28,9 @@ private:
 
 class ArgNumBase : public ArgBase {
 public:
-	ArgNumBase(DevInterface& output, const FmtInfo& format) : ArgBase(output, format) {}
+	ArgNumBase(DevInterface& output, const FmtInfo& format)
+	: ArgBase(output, format)
+	{}
 
 protected:
 	virtual long get_nbr_displayed_chars() const = 0;
@@ -48,7 +53,9 @@ protected:
 
 class ArgInt : public ArgNumBase {
 public:
-	ArgInt(DevInterface& output, const FmtInfo& format) : ArgNumBase(output, format) {}
+	ArgInt(DevInterface& output, const FmtInfo& format)
+	: ArgNumBase(output, format)
+	{}
 	void print(const long long& val);
 
 protected:
@@ -71,7 +78,9 @@ private:
 
 class ArgFloat : public ArgNumBase {
 public:
-	ArgFloat(DevInterface& output, const FmtInfo& format) : ArgNumBase(output, format) {}
+	ArgFloat(DevInterface& output, const FmtInfo& format)
+	: ArgNumBase(output, format)
+	{}
 	void print(const long double& val);
 
 protected:
@@ -111,7 +120,9 @@ private:
 
 class ArgString : public ArgBase {
 public:
-	ArgString(DevInterface& output, const FmtInfo& format) : ArgBase(output, format) {}
+	ArgString(DevInterface& output, const FmtInfo& format)
+	: ArgBase(output, format)
+	{}
 	void print(const char* const& val);
 
 private:

@@ -24,9 +24,18 @@ int FmtInfo::parse_options(const char* text, long len, const long* params, long 
 		switch (lc) {
 		case '+': _sign_mode = 2; break;
 		case '-': _sign_mode = 1; break;
-		case 'b': _base = 2; _case_mode = (c == 'b') ? 2 : 1; break;
-		case 'd': _base = 10; _case_mode = (c == 'd') ? 2 : 1; break;
-		case 'x': _base = 16; _case_mode = (c == 'x') ? 2 : 1; break;
+		case 'b':
+			_base = 2;
+			_case_mode = (c == 'b') ? 2 : 1;
+			break;
+		case 'd':
+			_base = 10;
+			_case_mode = (c == 'd') ? 2 : 1;
+			break;
+		case 'x':
+			_base = 16;
+			_case_mode = (c == 'x') ? 2 : 1;
+			break;
 		case 'l': _justify_mode = 0; break;
 		case 'r': _justify_mode = 1; break;
 		case 'c': _justify_mode = 2; break;

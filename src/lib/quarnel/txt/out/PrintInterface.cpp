@@ -65,7 +65,10 @@ long PrintInterface::find_higher_arg_in_format_string()
 
 bool PrintInterface::scan_format_string(bool write, long& max_arg)
 {
-	enum State { State_TEXT, State_PERCENT, State_NUMBER, State_OPTIONS };
+	enum State { State_TEXT,
+		         State_PERCENT,
+		         State_NUMBER,
+		         State_OPTIONS };
 	State state = State_TEXT;
 	long number = 0;
 	long opt_start = 0;

@@ -23,7 +23,9 @@ public:
 
 	class ArgInfo {
 	public:
-		enum Type { Type_INT = 0, Type_FLOAT = 1, Type_STRING = 2 };
+		enum Type { Type_INT = 0,
+			        Type_FLOAT = 1,
+			        Type_STRING = 2 };
 
 		Type _type = Type_INT;
 		union {

@@ -5,38 +5,38 @@ namespace txt {
 namespace unicode {
 
 const unsigned char CharData::_table_break_grapheme[GraphemeBreakProp_NBR_ELT][GraphemeBreakProp_NBR_ELT] = {
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1 },	// Other
-	{ 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// CR
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// LF
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// Control
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1 },	// Extend
-	{ 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0 },	// Prepend
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1 },	// SpacingMark
-	{ 1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 0 },	// L
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1 },	// V
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1 },	// T
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1 },	// LV
-	{ 1, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1 },	// LVT
+	{1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1},  // Other
+	{1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // CR
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // LF
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // Control
+	{1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1},  // Extend
+	{0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // Prepend
+	{1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1},  // SpacingMark
+	{1, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 0},  // L
+	{1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1},  // V
+	{1, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1},  // T
+	{1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1},  // LV
+	{1, 1, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1},  // LVT
 };
 
 const unsigned char CharData::_table_break_word[WordBreakProp_NBR_TABLE][WordBreakProp_NBR_TABLE] = {
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// Other
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// CR
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// LF
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// Newline
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// Extend
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// Format
-	{ 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1 },	// Katakana
-	{ 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1 },	// ALetter
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// MidLetter
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// MidNum
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// MidNumLet
-	{ 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0 },	// Numeric
-	{ 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1 },	// ExtendNumLet
-	{ 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// MidLetter(letter)
-	{ 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1 },	// MidNumLet(letter)
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1 },	// MidNum(number)
-	{ 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1 },	// MidNumLet(number)
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // Other
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // CR
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // LF
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // Newline
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // Extend
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // Format
+	{1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1},  // Katakana
+	{1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 1, 1},  // ALetter
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // MidLetter
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // MidNum
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // MidNumLet
+	{1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0},  // Numeric
+	{1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1},  // ExtendNumLet
+	{1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // MidLetter(letter)
+	{1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // MidNumLet(letter)
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // MidNum(number)
+	{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1},  // MidNumLet(number)
 };
 
 namespace {
@@ -48,32 +48,32 @@ const LineBreakAction P = LineBreakAction_PROHIBITED;
 }  // namespace
 
 const LineBreakAction CharData::_table_break_line[LineBreakProp_NBR_TABLE][LineBreakProp_NBR_TABLE] = {
-	{  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P,  P, CP,  P,  P,  P,  P,  P,  P },	// OP
-	{  D,  P,  I,  I,  P,  P,  P,  P,  I,  I,  D,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// CL
-	{  P,  P,  I,  I,  I,  P,  P,  P,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  P, CI,  P,  I,  I,  I,  I,  I },	// QU
-	{  I,  P,  I,  I,  I,  P,  P,  P,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  P, CI,  P,  I,  I,  I,  I,  I },	// GL
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  D,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// NS
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  D,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// EX
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// SY
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  I,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// IS
-	{  I,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  I,  I,  D,  I,  I,  D,  D,  P, CI,  P,  I,  I,  I,  I,  I },	// PR
-	{  I,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  I,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// PO
-	{  D,  P,  I,  I,  I,  P,  P,  P,  I,  I,  I,  I,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// NU
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  I,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// AL
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// ID
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// IN
-	{  D,  P,  I,  D,  I,  P,  P,  P,  D,  D,  I,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// HY
-	{  D,  P,  I,  D,  I,  P,  P,  P,  D,  D,  D,  D,  D,  D,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// BA
-	{  I,  P,  I,  I,  I,  P,  P,  P,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  P, CI,  P,  I,  I,  I,  I,  I },	// BB
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  D,  D,  D,  D,  I,  I,  D,  P,  P, CI,  P,  D,  D,  D,  D,  D },	// B2
-	{  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  D,  P,  D,  D,  D,  D,  D,  D,  D },	// ZW
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  D,  I,  I,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  D },	// CM
-	{  I,  P,  I,  I,  I,  P,  P,  P,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  P, CI,  P,  I,  I,  I,  I,  I },	// WJ
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  I,  I },	// H2
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  I },	// H3
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  I,  I,  I,  I,  D },	// JL
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  I,  I },	// JV
-	{  D,  P,  I,  I,  I,  P,  P,  P,  D,  I,  D,  D,  D,  I,  I,  I,  D,  D,  P, CI,  P,  D,  D,  D,  D,  I },	// JT
+	{P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, P, CP, P, P, P, P, P, P},  // OP
+	{D, P, I, I, P, P, P, P, I, I, D, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // CL
+	{P, P, I, I, I, P, P, P, I, I, I, I, I, I, I, I, I, I, P, CI, P, I, I, I, I, I},  // QU
+	{I, P, I, I, I, P, P, P, I, I, I, I, I, I, I, I, I, I, P, CI, P, I, I, I, I, I},  // GL
+	{D, P, I, I, I, P, P, P, D, D, D, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // NS
+	{D, P, I, I, I, P, P, P, D, D, D, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // EX
+	{D, P, I, I, I, P, P, P, D, D, I, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // SY
+	{D, P, I, I, I, P, P, P, D, D, I, I, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // IS
+	{I, P, I, I, I, P, P, P, D, D, I, I, I, D, I, I, D, D, P, CI, P, I, I, I, I, I},  // PR
+	{I, P, I, I, I, P, P, P, D, D, I, I, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // PO
+	{D, P, I, I, I, P, P, P, I, I, I, I, D, I, I, I, D, D, P, CI, P, D, D, D, D, D},  // NU
+	{D, P, I, I, I, P, P, P, D, D, I, I, D, I, I, I, D, D, P, CI, P, D, D, D, D, D},  // AL
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, D, D},  // ID
+	{D, P, I, I, I, P, P, P, D, D, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, D, D},  // IN
+	{D, P, I, D, I, P, P, P, D, D, I, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // HY
+	{D, P, I, D, I, P, P, P, D, D, D, D, D, D, I, I, D, D, P, CI, P, D, D, D, D, D},  // BA
+	{I, P, I, I, I, P, P, P, I, I, I, I, I, I, I, I, I, I, P, CI, P, I, I, I, I, I},  // BB
+	{D, P, I, I, I, P, P, P, D, D, D, D, D, D, I, I, D, P, P, CI, P, D, D, D, D, D},  // B2
+	{D, D, D, D, D, D, D, D, D, D, D, D, D, D, D, D, D, D, P, D, D, D, D, D, D, D},  // ZW
+	{D, P, I, I, I, P, P, P, D, D, I, I, D, I, I, I, D, D, P, CI, P, D, D, D, D, D},  // CM
+	{I, P, I, I, I, P, P, P, I, I, I, I, I, I, I, I, I, I, P, CI, P, I, I, I, I, I},  // WJ
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, I, I},  // H2
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, D, I},  // H3
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, I, I, I, I, D},  // JL
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, I, I},  // JV
+	{D, P, I, I, I, P, P, P, D, I, D, D, D, I, I, I, D, D, P, CI, P, D, D, D, D, I},  // JT
 };
 
 const CharInfo& CharData::use_info(Char c)
@@ -294,7 +294,8 @@ unsigned long CharData::find_line_breaks(LineBreakAction* brk, const LineBreakPr
 			switch (action) {
 			case LineBreakAction_INDIRECT:
 				brk[i - 1] = (cls[i - 1] == LineBreakProp_SP)
-					? LineBreakAction_INDIRECT : LineBreakAction_PROHIBITED;
+				                 ? LineBreakAction_INDIRECT
+				                 : LineBreakAction_PROHIBITED;
 				c = nn;
 				break;
 			case LineBreakAction_COMBINING_PROHIBITED:

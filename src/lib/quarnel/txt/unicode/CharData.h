@@ -11,45 +11,106 @@ namespace txt {
 namespace unicode {
 
 enum GraphemeBreakProp : uint8_t {
-	GraphemeBreakProp_OTHER = 0, GraphemeBreakProp_CR, GraphemeBreakProp_LF,
-	GraphemeBreakProp_CONTROL, GraphemeBreakProp_EXTEND, GraphemeBreakProp_PREPEND,
-	GraphemeBreakProp_SPACING_MARK, GraphemeBreakProp_L, GraphemeBreakProp_V,
-	GraphemeBreakProp_T, GraphemeBreakProp_LV, GraphemeBreakProp_LVT,
+	GraphemeBreakProp_OTHER = 0,
+	GraphemeBreakProp_CR,
+	GraphemeBreakProp_LF,
+	GraphemeBreakProp_CONTROL,
+	GraphemeBreakProp_EXTEND,
+	GraphemeBreakProp_PREPEND,
+	GraphemeBreakProp_SPACING_MARK,
+	GraphemeBreakProp_L,
+	GraphemeBreakProp_V,
+	GraphemeBreakProp_T,
+	GraphemeBreakProp_LV,
+	GraphemeBreakProp_LVT,
 	GraphemeBreakProp_NBR_ELT
 };
 
 enum LineBreakProp : uint8_t {
-	LineBreakProp_OP = 0, LineBreakProp_CL, LineBreakProp_QU, LineBreakProp_GL,
-	LineBreakProp_NS, LineBreakProp_EX, LineBreakProp_SY, LineBreakProp_IS,
-	LineBreakProp_PR, LineBreakProp_PO, LineBreakProp_NU, LineBreakProp_AL,
-	LineBreakProp_ID, LineBreakProp_IN, LineBreakProp_HY, LineBreakProp_BA,
-	LineBreakProp_BB, LineBreakProp_B2, LineBreakProp_ZW, LineBreakProp_CM,
-	LineBreakProp_WJ, LineBreakProp_H2, LineBreakProp_H3, LineBreakProp_JL,
-	LineBreakProp_JV, LineBreakProp_JT, LineBreakProp_SA, LineBreakProp_SP,
-	LineBreakProp_UNUSED_28, LineBreakProp_BK, LineBreakProp_CR, LineBreakProp_LF,
-	LineBreakProp_NL, LineBreakProp_CB, LineBreakProp_SG, LineBreakProp_AI,
+	LineBreakProp_OP = 0,
+	LineBreakProp_CL,
+	LineBreakProp_QU,
+	LineBreakProp_GL,
+	LineBreakProp_NS,
+	LineBreakProp_EX,
+	LineBreakProp_SY,
+	LineBreakProp_IS,
+	LineBreakProp_PR,
+	LineBreakProp_PO,
+	LineBreakProp_NU,
+	LineBreakProp_AL,
+	LineBreakProp_ID,
+	LineBreakProp_IN,
+	LineBreakProp_HY,
+	LineBreakProp_BA,
+	LineBreakProp_BB,
+	LineBreakProp_B2,
+	LineBreakProp_ZW,
+	LineBreakProp_CM,
+	LineBreakProp_WJ,
+	LineBreakProp_H2,
+	LineBreakProp_H3,
+	LineBreakProp_JL,
+	LineBreakProp_JV,
+	LineBreakProp_JT,
+	LineBreakProp_SA,
+	LineBreakProp_SP,
+	LineBreakProp_UNUSED_28,
+	LineBreakProp_BK,
+	LineBreakProp_CR,
+	LineBreakProp_LF,
+	LineBreakProp_NL,
+	LineBreakProp_CB,
+	LineBreakProp_SG,
+	LineBreakProp_AI,
 	LineBreakProp_XX,
-	LineBreakProp_NBR_TABLE = 26   // classes covered by the pair table
+	LineBreakProp_NBR_TABLE = 26  // classes covered by the pair table
 };
 
 enum WordBreakProp : uint8_t {
-	WordBreakProp_OTHER = 0, WordBreakProp_CR, WordBreakProp_LF, WordBreakProp_NEWLINE,
-	WordBreakProp_EXTEND, WordBreakProp_FORMAT, WordBreakProp_KATAKANA,
-	WordBreakProp_ALETTER, WordBreakProp_MID_LETTER, WordBreakProp_MID_NUM,
-	WordBreakProp_MID_NUM_LET, WordBreakProp_NUMERIC, WordBreakProp_EXTEND_NUM_LET,
+	WordBreakProp_OTHER = 0,
+	WordBreakProp_CR,
+	WordBreakProp_LF,
+	WordBreakProp_NEWLINE,
+	WordBreakProp_EXTEND,
+	WordBreakProp_FORMAT,
+	WordBreakProp_KATAKANA,
+	WordBreakProp_ALETTER,
+	WordBreakProp_MID_LETTER,
+	WordBreakProp_MID_NUM,
+	WordBreakProp_MID_NUM_LET,
+	WordBreakProp_NUMERIC,
+	WordBreakProp_EXTEND_NUM_LET,
 	WordBreakProp_NBR_ELT,
 	// Context classes of the word table: MidLetter / MidNumLet after or before a letter,
 	// MidNum / MidNumLet after or before a number.
-	WordBreakProp_CTX_MID_LETTER = 13, WordBreakProp_CTX_MID_NUM_LET_A,
-	WordBreakProp_CTX_MID_NUM, WordBreakProp_CTX_MID_NUM_LET_N,
+	WordBreakProp_CTX_MID_LETTER = 13,
+	WordBreakProp_CTX_MID_NUM_LET_A,
+	WordBreakProp_CTX_MID_NUM,
+	WordBreakProp_CTX_MID_NUM_LET_N,
 	WordBreakProp_NBR_TABLE = 17
 };
 
 enum BidiClass : uint8_t {
-	BidiClass_L = 0, BidiClass_LRE, BidiClass_LRO, BidiClass_R, BidiClass_AL,
-	BidiClass_RLE, BidiClass_RLO, BidiClass_PDF, BidiClass_EN, BidiClass_ES,
-	BidiClass_ET, BidiClass_AN, BidiClass_CS, BidiClass_NSM, BidiClass_BN,
-	BidiClass_B, BidiClass_S, BidiClass_WS, BidiClass_ON
+	BidiClass_L = 0,
+	BidiClass_LRE,
+	BidiClass_LRO,
+	BidiClass_R,
+	BidiClass_AL,
+	BidiClass_RLE,
+	BidiClass_RLO,
+	BidiClass_PDF,
+	BidiClass_EN,
+	BidiClass_ES,
+	BidiClass_ET,
+	BidiClass_AN,
+	BidiClass_CS,
+	BidiClass_NSM,
+	BidiClass_BN,
+	BidiClass_B,
+	BidiClass_S,
+	BidiClass_WS,
+	BidiClass_ON
 };
 
 enum LineBreakAction : int32_t {
@@ -66,11 +127,11 @@ struct CharInfo {
 	Char _upper;
 	Char _lower;
 	Char _title;
-	uint8_t _categ;          // major class in the high nibble, subcategory in the low one
-	uint8_t _grapheme_break; // GraphemeBreakProp
-	uint8_t _line_break;     // LineBreakProp
-	uint8_t _word_break;     // WordBreakProp
-	uint8_t _bidi_class;     // BidiClass
+	uint8_t _categ;  // major class in the high nibble, subcategory in the low one
+	uint8_t _grapheme_break;  // GraphemeBreakProp
+	uint8_t _line_break;  // LineBreakProp
+	uint8_t _word_break;  // WordBreakProp
+	uint8_t _bidi_class;  // BidiClass
 };
 
 class CharData {

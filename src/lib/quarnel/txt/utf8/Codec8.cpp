@@ -58,7 +58,9 @@ int Codec8::get_char_seq_len_ucs(int& len, unicode::Char c)
 		len = 0;
 		return Err_OUT_OF_RANGE;
 	}
-	len = (c <= 0x7F) ? 1 : (c <= 0x7FF) ? 2 : (c <= 0xFFFF) ? 3 : 4;
+	len = (c <= 0x7F) ? 1 : (c <= 0x7FF) ? 2
+	                    : (c <= 0xFFFF)  ? 3
+	                                     : 4;
 	return Err_OK;
 }
 
@@ -74,7 +76,8 @@ int Codec8::decode_char(unicode::Char& c, const char* s, int& len)
 	if (b < 0xC2 || b > 0xF4) {
 		return Err_INVALID_LEAD_BYTE;
 	}
-	len = (b < 0xE0) ? 2 : (b < 0xF0) ? 3 : 4;
+	len = (b < 0xE0) ? 2 : (b < 0xF0) ? 3
+	                                  : 4;
 	unicode::Char v = b & (0x7F >> len);
 	for (int i = 1; i < len; ++i) {
 		const unsigned char f = static_cast<unsigned char>(s[i]);
@@ -106,7 +109,9 @@ int Codec8::check_char_valid(const char* s, int& len)
 	if (c > 0x10FFFF) {
 		return Err_OUT_OF_RANGE;
 	}
-	const int shortest = (c <= 0x7F) ? 1 : (c <= 0x7FF) ? 2 : (c <= 0xFFFF) ? 3 : 4;
+	const int shortest = (c <= 0x7F) ? 1 : (c <= 0x7FF) ? 2
+	                                   : (c <= 0xFFFF)  ? 3
+	                                                    : 4;
 	if (shortest != len) {
 		return Err_OVERLONG_FORM;
 	}

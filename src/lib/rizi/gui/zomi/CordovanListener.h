@@ -116,7 +116,7 @@ template <class L, class P>
 class CordovanListenerCtrlNotch : public virtual TimeNotchListenerBase<L, P> {
 public:
 	CordovanListenerCtrlNotch(const double* notch_arr, long nbr_notches)
-	:	TimeNotchListenerBase<L, P>(notch_arr, nbr_notches)
+	: TimeNotchListenerBase<L, P>(notch_arr, nbr_notches)
 	{}
 
 protected:
@@ -132,8 +132,8 @@ protected:
 
 template <class L, class P>
 TimeNotchListenerBase<L, P>::TimeNotchListenerBase(const double* notch_arr, long nbr_notches)
-:	_nbr_notches(nbr_notches)
-,	_notch_arr(notch_arr)
+: _nbr_notches(nbr_notches)
+, _notch_arr(notch_arr)
 {
 	build_notch_list();
 }

@@ -25,8 +25,7 @@ int round_index(double x)
 // CordovanListenerChn ------------------------------------------------------------------------
 
 const char* const CordovanListenerChn::CHN_NAME_0_ARR[NBR_ITEMS] = {
-	"Omni", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"
-};
+	"Omni", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"};
 
 int CordovanListenerChn::conv_val_to_index(double val) const
 {
@@ -46,8 +45,7 @@ float CordovanListenerChn::conv_val_to_norm(double val) const
 // CordovanListenerSens -----------------------------------------------------------------------
 
 const char* const CordovanListenerSens::SENS_NAME_0_ARR[NBR_ITEMS] = {
-	"None", "Low", "Medium", "Hi", "Full"
-};
+	"None", "Low", "Medium", "Hi", "Full"};
 
 int CordovanListenerSens::conv_val_to_index(double val) const
 {
@@ -57,8 +55,7 @@ int CordovanListenerSens::conv_val_to_index(double val) const
 // CordovanDensMenuMgr ------------------------------------------------------------------------
 
 const char* const CordovanDensMenuMgr::DENS_NAME_0_ARR[NBR_ITEMS] = {
-	"Low", "Medium", "Hi"
-};
+	"Low", "Medium", "Hi"};
 
 int CordovanListenerDensMenu::do_act()
 {

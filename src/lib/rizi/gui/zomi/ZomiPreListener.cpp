@@ -29,7 +29,8 @@ std::string zomi_make_error_text(const char* msg_0, const std::string& path, int
 
 // ZomiPreListenerToolkit ---------------------------------------------------------------------
 
-ZomiPreListenerToolkit::ZomiPreListenerToolkit(int nbr_presets) : _nbr_presets(nbr_presets)
+ZomiPreListenerToolkit::ZomiPreListenerToolkit(int nbr_presets)
+: _nbr_presets(nbr_presets)
 {
 	if (nbr_presets > 0) {
 		_num_arr.resize(nbr_presets);

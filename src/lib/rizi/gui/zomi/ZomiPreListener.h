@@ -116,7 +116,9 @@ public:
 
 class ZomiPreListenerAll : public ZomiPreListenerSelBase {
 public:
-	explicit ZomiPreListenerAll(int nbr_presets) : _nbr_presets(nbr_presets) {}
+	explicit ZomiPreListenerAll(int nbr_presets)
+	: _nbr_presets(nbr_presets)
+	{}
 
 	// Enables or disables the All button and redraws it.
 	void show_ci(bool flag);
@@ -131,7 +133,10 @@ private:
 
 class ZomiPreListenerLoad : public ZomiPreListenerSelBase {
 public:
-	ZomiPreListenerLoad(sys::FileSelector& selector, BankManager& bank) : _selector(selector), _bank(bank) {}
+	ZomiPreListenerLoad(sys::FileSelector& selector, BankManager& bank)
+	: _selector(selector)
+	, _bank(bank)
+	{}
 
 	void init(HostGuiInterface& host, BankConverterInterface* converter_ptr);
 	void register_load_bank_success_listener(LoadBankSuccessListener& listener) { _success_ptr = &listener; }
@@ -150,7 +155,10 @@ private:
 
 class ZomiPreListenerSave : public ZomiPreListenerSelBase {
 public:
-	ZomiPreListenerSave(BankManager& bank, sys::FileSelector& selector) : _bank(bank), _selector(selector) {}
+	ZomiPreListenerSave(BankManager& bank, sys::FileSelector& selector)
+	: _bank(bank)
+	, _selector(selector)
+	{}
 
 	// Event 0: the panel's bank into the file chosen in the save dialog, an existing file
 	// only after OK in the "Conflict" box.

@@ -22,12 +22,12 @@ namespace rizi {
 const char* const ZomiPreMgr::BANK_RESOURCE_TYPE_0 = "QVPB";
 
 ZomiPreMgr::ZomiPreMgr(int nbr_presets)
-:	_data(nbr_presets)
-,	_toolkit(nbr_presets)
-,	_all_listener(nbr_presets)
-,	_num_listener_arr(std::max(nbr_presets, 0))
-,	_load_listener(_file_selector, _bank)
-,	_save_listener(_bank, _file_selector)
+: _data(nbr_presets)
+, _toolkit(nbr_presets)
+, _all_listener(nbr_presets)
+, _num_listener_arr(std::max(nbr_presets, 0))
+, _load_listener(_file_selector, _bank)
+, _save_listener(_bank, _file_selector)
 {
 	const std::string ext = QvpbFileHeader::FILE_EXT;
 	std::vector<sys::FileSelector::Filter> filter_list;

@@ -25,7 +25,7 @@ namespace reviru {
 class ControlInterface;
 class FlipFlop;
 class PushButton;
-}
+}  // namespace reviru
 
 namespace rizi {
 
