@@ -200,7 +200,7 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 	const long n = 8000;
 	// A passage far below 2^-21 (where the gain caps), then loud, then quiet again (the release
 	// from loud never gets that low in the time): each band and channel on its own levels.
-	const auto signal = [n](int band, int chn) {
+	const auto signal = [](int band, int chn) {
 		std::vector<float> x(size_t(n), 0.0f);
 		for (long i = 0; i < n; ++i) {
 			const double amp = (i < 2500) ? 1e-9 * (1 + band + 2 * chn) : (i < 5000) ? 0.5 + 0.2 * band

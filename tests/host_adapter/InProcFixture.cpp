@@ -182,7 +182,8 @@ ProbeDsp::ProbeDsp(const DspSetup& setup)
 
 ProbeDsp::~ProbeDsp()
 {
-	const bool midi_flag = (get_host() != nullptr && get_host()->use_midi_interface() != nullptr);
+	const bool midi_flag =
+		(_default_state_flag && get_host() != nullptr && get_host()->use_midi_interface() != nullptr);
 	use_made().teardown.push_back(std::string("dsp deleted, midi ") + yes_no(midi_flag) + ", gui "
 	                              + yes_no(use_made().gui != nullptr));
 	use_made().can_mono_asks = _nbr_can_mono_asks;

@@ -56,6 +56,9 @@ public:
 
 	int init() override;
 	void restore() override;
+	// Only an instance's audio object gets its default state; a throw-away one (the effect
+	// types' probe) outlives the instance its host object points to.
+	void set_default_state() override { _default_state_flag = true; }
 	int get_nbr_in_pin() const override { return _setup.nbr_in_pin; }
 	const rizi::PinProperty& get_input_pin_prop(int) const override { return _pin_in_probe; }
 	const rizi::PinProperty& get_output_pin_prop(int) const override { return _pin_out_probe; }
@@ -63,6 +66,7 @@ public:
 	void set_tempo(float bpm) override { _tempo_list.push_back(bpm); }
 
 	mutable int _nbr_can_mono_asks = 0;
+	bool _default_state_flag = false;
 	std::vector<float> _tempo_list;
 	std::vector<long> _block_list;  // lengths of the blocks processed
 	std::vector<unsigned int> _mxcsr_list;  // the floating-point mode during each block
