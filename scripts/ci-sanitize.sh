@@ -10,15 +10,20 @@ shift || true
 "$here/scripts/install-deps.sh"
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 gen=()
+# Each phase's time, for CI's log.
+phase_start=$SECONDS
+phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 # -O1 keeps the sanitized tests fast enough without the build time of -O2. Line tables are
 # all a sanitizer's report needs (file and line of every frame); full debug info only costs
-# build time.
+# build time. A unity build (sources compiled in batches) builds the same code in less time.
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DVORTIGAN_ASAN=ON -DVORTIGAN_FUZZ=ON -DVORTIGAN_WERROR=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF "$@"
+  -DVORTIGAN_ASAN=ON -DVORTIGAN_FUZZ=ON -DVORTIGAN_WERROR=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "$@"
+phase configure
 cmake --build "$build" -j "$jobs"
+phase build
 # New heap blocks are filled with 0xbe (not only their first 4 KB): a read of memory nobody
 # wrote gives a wrong value that the tests see, instead of a lucky zero.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:max_malloc_fill_size=268435456:malloc_fill_byte=190:strict_string_checks=1:check_initialization_order=1}
@@ -26,6 +31,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The fuzz targets run even when a test failed, so one run shows both.
 rc=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -LE fuzz || rc=1
+phase test
 echo "Fuzz targets:"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -L fuzz || rc=1
+phase fuzz
 exit $rc

@@ -13,15 +13,20 @@ shift || true
 "$here/scripts/install-deps.sh"
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 gen=()
+# Each phase's time, for CI's log.
+phase_start=$SECONDS
+phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DVORTIGAN_TSAN=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF "$@"
+  -DVORTIGAN_TSAN=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "$@"
+phase configure
 targets=(test_validation test_host_adapter test_effect_gui_display test_quarnel test_support_selftest)
 tbuild=()
 for t in "${targets[@]}"; do tbuild+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${tbuild[@]}"
+phase build
 # A report ends the process with exit code 66 at once. No suppressions: every report is ours
 # to mend.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:second_deadlock_stack=1}
@@ -30,4 +35,5 @@ rc=0
 # fuzz targets are not built).
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -LE fuzz \
   -E '_NOT_BUILT$|^Validation/(AudioBuffers|AudioFormats|HostileInput)\.|^Rates\.' || rc=1
+phase test
 exit $rc

@@ -8,8 +8,16 @@ shift || true
 "$here/scripts/install-deps.sh"
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 gen=()
+# Each phase's time, for CI's log.
+phase_start=$SECONDS
+phase() { echo "== phase $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 cmake -S "$here" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORTIGAN_BENCH=ON "$@"
+phase configure
 cmake --build "$build" -j "$jobs"
+phase build
 # Each test also has its own 60 s limit; this one covers tests added without it.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60
+rc=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 || rc=$?
+phase test
+exit $rc
