@@ -55,7 +55,9 @@ function(vortigan_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # GoogleTest and GoogleMock are most of a test file's compile time: parsed once per program.
   # Test files keep their own file-local helpers, so they compile one by one in a unity build.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  # (C++ only: a suite may have a C file.)
+  target_precompile_headers(${name} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # Parameterised cases are listed by their names (give INSTANTIATE_TEST_SUITE_P a name
   # generator, see tests/support/CaseName.h), never by a dump of the parameter's bytes.
