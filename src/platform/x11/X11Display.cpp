@@ -1041,6 +1041,55 @@ int dispatch_pending()
 	return drain();
 }
 
+int dispatch_modal(WindowRef modal, double timeout)
+{
+	State& s = st();
+	if (s.d == nullptr || s.broken) {
+		// The display is closed at the loop's next turn, when the modal wait is over.
+		::poll(nullptr, 0, std::max(0, int(timeout * 1000)));
+		return -1;
+	}
+	if (XPending(s.d) == 0) {
+		pollfd p{ConnectionNumber(s.d), POLLIN, 0};
+		::poll(&p, 1, std::max(0, int(timeout * 1000)));
+	}
+	int n = 0;
+	while (s.d != nullptr && !s.broken && XPending(s.d) > 0) {
+		XEvent ev;
+		XNextEvent(s.d, &ev);
+		++n;
+		const auto it = s.twins.find(modal);
+		const Window modal_xid = it != s.twins.end() ? it->second.xid : 0;
+		switch (ev.type) {
+		case Expose:
+		case ConfigureNotify:
+		case UnmapNotify:
+		case DestroyNotify: handle(ev); break;
+		case MapNotify:
+			handle(ev);
+			// Typing goes to the dialog, wherever the pointer is.
+			if (modal_xid != 0 && ev.xmap.window == modal_xid) XSetInputFocus(s.d, modal_xid, RevertToParent, CurrentTime);
+			break;
+		case ButtonPress:
+		case ButtonRelease:
+		case MotionNotify:
+		case KeyPress:
+		case ClientMessage:  // the close box
+			if (modal_xid != 0 && ev.xany.window == modal_xid) handle(ev);
+			break;
+		case KeyRelease:
+			if (modal_xid != 0 && ev.xany.window == modal_xid)
+				handle(ev);
+			else
+				s.keys_down.erase(ev.xkey.keycode);  // a key held before the dialog came up
+			break;
+		default: break;
+		}
+	}
+	if (s.d != nullptr) XFlush(s.d);
+	return n;
+}
+
 void set_menu_shown_hook(std::function<void(const MenuShown&)> hook) { st().menu_hook = std::move(hook); }
 
 void set_menu_timeout(double seconds) { st().menu_timeout = std::max(0.0, seconds); }

@@ -40,6 +40,13 @@ unsigned long get_x_window(WindowRef window);
 // Waits until the server has handled every request made so far and delivers every event it sent
 // before that, without waiting for new input. The number of events handled.
 int dispatch_pending();
+// One turn of a modal wait (a dialog of the application's own, or a dialog program it waits for):
+// waits at most timeout seconds for the display, then handles what came as far as it keeps the
+// other windows intact (exposures, moves, mapping, destruction); input reaches only the window
+// `modal` (null: none), which takes the keyboard focus once it shows; other input is dropped,
+// the other windows' close boxes included. The number of events read; -1 (after the timeout)
+// when no display is open or its connection broke.
+int dispatch_modal(WindowRef modal, double timeout);
 
 // A pop-up menu or sub-menu as it is shown: its place on the screen and each item's rectangle
 // (global coordinates, item n at items[n - 1]).
