@@ -431,3 +431,125 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 }
 
 }  // namespace
+
+namespace {
+
+// Setup > Save... on the editor opens the save dialog of a fake zenity first on PATH: it is
+// asked for the settings file with its title, filter, suggested name and the overwrite check,
+// the audio goes on playing while it is open, and the file it answers is written.
+TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	fs::create_directories(dir / "bin");
+	ASSERT_EQ(0, ::mkfifo(p("answer").c_str(), 0600));
+	{
+		std::ofstream f(p("bin/zenity"));
+		f << "#!/bin/sh\n"
+		  << "printf '%s\\0' \"$@\" > '" << p("args") << "'\n"
+		  << "read -r answer < '" << p("answer") << "'\n"
+		  << "printf '%s\\n' \"$answer\"\n";
+	}
+	::chmod(p("bin/zenity").c_str(), 0755);
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
+	ASSERT_NE(nullptr, d);
+	const std::string bin = p("bin");
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--out", p("out.wav"), "--seconds", "50", VORTIGAN_DEMO_WAV},
+	                   p("edit.txt"), true, [bin]() {
+						   const char* path = std::getenv("PATH");
+						   setenv("PATH", (bin + ":" + (path != nullptr ? path : "")).c_str(), 1);
+					   });
+	const Window win = wait_for_window(d);
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	test_x11::Image img = test_x11::capture_window(win);
+	for (int i = 0; i < 200 && std::all_of(img.rgba.begin(), img.rgba.end(), [](auto c) { return uint8_t(c) == 0xFF; }); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		img = test_x11::capture_window(win);
+	}
+	test_x11::Driver mouse;
+	ASSERT_TRUE(mouse.ok());
+	const reviru::Coord2D setup = GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_SETUP) + reviru::Coord2D(-8 + 6, -9 + 6);
+	mouse.click(wx + setup.x, wy + setup.y);
+	Window menu = 0;
+	for (int i = 0; i < 500 && menu == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		menu = find_window(d, "menu");
+	}
+	ASSERT_NE(0u, menu) << read_text(p("edit.txt"));
+	int mx = 0;
+	int my = 0;
+	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
+	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
+	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
+	mouse.click(mx + 40, my + 4 + 8 * 18 + 9);
+
+	// The dialog program, asked as the settings' save dialog asks.
+	const auto asked = [&]() { return fs::exists(p("args")); };
+	for (int i = 0; i < 1000 && !asked(); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	ASSERT_TRUE(asked()) << read_text(p("edit.txt"));
+	std::string args = read_text(p("args"));
+	for (int i = 0; i < 100 && (args.empty() || args.back() != '\0'); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		args = read_text(p("args"));
+	}
+	const std::string home = std::getenv("VORTIGAN_HOME");
+	const std::vector<std::string> expected = {"--file-selection",
+	                                           "--title=Save Setting File",
+	                                           "--save",
+	                                           "--confirm-overwrite",
+	                                           "--filename=" + home + "/Documents/untitled.cfg.txt",
+	                                           "--file-filter=Quarnel plug-in setting file (*.cfg.txt) | *.cfg.txt"};
+	std::string expected_args;
+	for (const std::string& a : expected) {
+		expected_args += a + '\0';
+	}
+	EXPECT_EQ(expected_args, args);
+
+	// The audio goes on while the dialog is open: the output grows by a second's worth.
+	const auto out_size = [&]() {
+		uintmax_t size = 0;
+		for (const auto& e : fs::directory_iterator(dir)) {
+			if (e.path().filename().string().compare(0, 8, ".out.wav") == 0) {
+				size = fs::file_size(e.path());
+			}
+		}
+		return size;
+	};
+	const uintmax_t size0 = out_size();
+	const uintmax_t second = 44100 * 2 * 2;
+	for (int i = 0; i < 1000 && out_size() < size0 + second; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_GE(out_size(), size0 + second) << "the audio stopped while the dialog was open";
+
+	// The answer: the settings are written there.
+	{
+		std::ofstream answer(p("answer"));
+		answer << p("mine.cfg.txt") << "\n";
+	}
+	for (int i = 0; i < 1000 && !fs::exists(p("mine.cfg.txt")); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(fs::exists(p("mine.cfg.txt"))) << read_text(p("edit.txt"));
+
+	XEvent ev = {};
+	ev.xclient.type = ClientMessage;
+	ev.xclient.window = win;
+	ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+	ev.xclient.format = 32;
+	ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+	ev.xclient.data.l[1] = CurrentTime;
+	XSendEvent(d, win, False, NoEventMask, &ev);
+	XFlush(d);
+	EXPECT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+}
+
+}  // namespace
