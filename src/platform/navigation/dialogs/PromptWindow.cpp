@@ -241,6 +241,9 @@ private:
 		CGContextScaleCTM(c, 1, -1);
 		CGContextSetRGBFillColor(c, 0.93, 0.93, 0.93, 1);
 		CGContextFillRect(c, CGRectMake(0, 0, WIDTH, HEIGHT));
+		// Its own edge: without a window manager nothing else frames it.
+		CGContextSetRGBStrokeColor(c, 0.55, 0.55, 0.55, 1);
+		CGContextStrokeRectWithWidth(c, inset(CGRectMake(0, 0, WIDTH, HEIGHT), 0.5), 1);
 		CGContextSelectFont(c, "Lucida Grande", 12, kCGEncodingMacRoman);
 		CGContextSetRGBFillColor(c, 0, 0, 0, 1);
 		text_at(c, FIELD.left, 26, _q.title);
