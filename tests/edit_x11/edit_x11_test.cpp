@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -434,6 +435,63 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 
 namespace {
 
+// Waits until the editor has drawn its window, then chooses Setup > Save... on it: false when
+// the menu does not show.
+bool choose_setup_save(Display* d, Window win)
+{
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	test_x11::Image img = test_x11::capture_window(win);
+	const auto blank = [](const test_x11::Image& i) {
+		return std::all_of(i.rgba.begin(), i.rgba.end(), [](auto c) { return uint8_t(c) == 0xFF; });
+	};
+	for (int i = 0; i < 200 && blank(img); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		img = test_x11::capture_window(win);
+	}
+	test_x11::Driver mouse;
+	const reviru::Coord2D setup =
+		GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_SETUP) + reviru::Coord2D(-8 + 6, -9 + 6);
+	mouse.click(wx + setup.x, wy + setup.y);
+	Window menu = 0;
+	for (int i = 0; i < 500 && menu == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		menu = find_window(d, "menu");
+	}
+	if (menu == 0) {
+		return false;
+	}
+	int mx = 0;
+	int my = 0;
+	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
+	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
+	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
+	mouse.click(mx + 40, my + 4 + 8 * 18 + 9);
+	return true;
+}
+
+// The window's close box, as a window manager sends it.
+void close_window(Display* d, Window win)
+{
+	XEvent ev = {};
+	ev.xclient.type = ClientMessage;
+	ev.xclient.window = win;
+	ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+	ev.xclient.format = 32;
+	ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+	ev.xclient.data.l[1] = CurrentTime;
+	XSendEvent(d, win, False, NoEventMask, &ev);
+	XFlush(d);
+}
+
+// Runs its function at the end of the scope (a failed test leaves no program behind).
+struct AtExit {
+	std::function<void()> f;
+	~AtExit() { f(); }
+};
+
 // Setup > Save... on the editor opens the save dialog of a fake zenity first on PATH: it is
 // asked for the settings file with its title, filter, suggested name and the overwrite check,
 // the audio goes on playing while it is open, and the file it answers is written.
@@ -461,33 +519,22 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 						   const char* path = std::getenv("PATH");
 						   setenv("PATH", (bin + ":" + (path != nullptr ? path : "")).c_str(), 1);
 					   });
+	bool ended = false;
+	const AtExit end_all{[&]() {
+		if (!ended) {
+			::kill(edit.pid, SIGKILL);
+			waitpid(edit.pid, nullptr, 0);
+		}
+		// A dialog program still waiting for its answer gets one.
+		const int fd = ::open(p("answer").c_str(), O_RDWR | O_NONBLOCK);
+		if (fd >= 0) {
+			(void)!::write(fd, "\n", 1);
+			::close(fd);
+		}
+	}};
 	const Window win = wait_for_window(d);
 	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
-	int wx = 0;
-	int wy = 0;
-	Window child = 0;
-	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
-	test_x11::Image img = test_x11::capture_window(win);
-	for (int i = 0; i < 200 && std::all_of(img.rgba.begin(), img.rgba.end(), [](auto c) { return uint8_t(c) == 0xFF; }); ++i) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
-		img = test_x11::capture_window(win);
-	}
-	test_x11::Driver mouse;
-	ASSERT_TRUE(mouse.ok());
-	const reviru::Coord2D setup = GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_SETUP) + reviru::Coord2D(-8 + 6, -9 + 6);
-	mouse.click(wx + setup.x, wy + setup.y);
-	Window menu = 0;
-	for (int i = 0; i < 500 && menu == 0; ++i) {
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-		menu = find_window(d, "menu");
-	}
-	ASSERT_NE(0u, menu) << read_text(p("edit.txt"));
-	int mx = 0;
-	int my = 0;
-	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
-	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
-	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
-	mouse.click(mx + 40, my + 4 + 8 * 18 + 9);
+	ASSERT_TRUE(choose_setup_save(d, win)) << read_text(p("edit.txt"));
 
 	// The dialog program, asked as the settings' save dialog asks.
 	const auto asked = [&]() { return fs::exists(p("args")); };
@@ -540,16 +587,72 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 	}
 	EXPECT_TRUE(fs::exists(p("mine.cfg.txt"))) << read_text(p("edit.txt"));
 
-	XEvent ev = {};
-	ev.xclient.type = ClientMessage;
-	ev.xclient.window = win;
-	ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-	ev.xclient.format = 32;
-	ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-	ev.xclient.data.l[1] = CurrentTime;
-	XSendEvent(d, win, False, NoEventMask, &ev);
-	XFlush(d);
+	close_window(d, win);
 	EXPECT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	ended = true;
+}
+
+// Neither zenity nor kdialog on PATH: Setup > Save... shows the prompt window over the editor,
+// with the suggested path; the name typed over it and Return save the settings there.
+TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	fs::create_directories(dir / "bin");
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
+	ASSERT_NE(nullptr, d);
+	const std::string bin = p("bin");
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--seconds", "50", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+	                   [bin]() { setenv("PATH", bin.c_str(), 1); });
+	bool ended = false;
+	const AtExit end_all{[&]() {
+		if (!ended) {
+			::kill(edit.pid, SIGKILL);
+			waitpid(edit.pid, nullptr, 0);
+		}
+	}};
+	const Window win = wait_for_window(d);
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	ASSERT_TRUE(choose_setup_save(d, win)) << read_text(p("edit.txt"));
+	Window prompt = 0;
+	for (int i = 0; i < 500 && prompt == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		prompt = find_window(d, "Save Setting File");
+	}
+	ASSERT_NE(0u, prompt) << read_text(p("edit.txt"));
+	// The prompt over the editor, once drawn (its line editor's white shows).
+	XWindowAttributes attr;
+	XGetWindowAttributes(d, win, &attr);
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	for (int i = 0; i < 250; ++i) {
+		const test_x11::Image img = test_x11::capture_window(prompt);
+		if (img.width > 100 && img.height > 50 && img.at(100, 50)[0] == 0xFF) {
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(test_x11::save_png(test_x11::capture_screen(wx, wy, attr.width, attr.height),
+	                               test_x11::output_path("vortigan-edit-prompt.png")));
+	test_x11::Driver keys;
+	for (size_t i = 0; i < std::string("untitled.cfg.txt").size(); ++i) {
+		keys.tap(XK_BackSpace);
+	}
+	keys.type("typed.cfg.txt");
+	keys.tap(XK_Return);
+	const std::string saved = std::string(std::getenv("VORTIGAN_HOME")) + "/Documents/typed.cfg.txt";
+	for (int i = 0; i < 1000 && !fs::exists(saved); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(fs::exists(saved)) << read_text(p("edit.txt"));
+	fs::remove(saved);
+	close_window(d, win);
+	EXPECT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	ended = true;
 }
 
 }  // namespace
