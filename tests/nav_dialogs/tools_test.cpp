@@ -167,8 +167,8 @@ TEST(SystemDialogs, AnAnswerIsOneAbsolutePathOnOneLine)
 	EXPECT_EQ(standin::nav::Answer::CHOOSE, dialogs::answer_of(0, "/a b/c\n").choice);
 	EXPECT_EQ("/a b/c", dialogs::answer_of(0, "/a b/c\n").path);
 	EXPECT_EQ(standin::nav::Answer::CHOOSE, dialogs::answer_of(0, "/a").choice);
-	for (const std::string bad : {std::string("/a\0b", 4), std::string("/a\n\n"), std::string("/a\r\n"),
-	                              std::string("\n/a"), std::string("~/a")}) {
+	for (const std::string& bad : {std::string("/a\0b", 4), std::string("/a\n\n"), std::string("/a\r\n"),
+	                               std::string("\n/a"), std::string("~/a")}) {
 		EXPECT_EQ(standin::nav::Answer::CANCEL, dialogs::answer_of(0, bad).choice) << bad;
 	}
 	EXPECT_EQ(standin::nav::Answer::CANCEL, dialogs::answer_of(1, "/a\n").choice);
