@@ -94,6 +94,14 @@ protected:
 			XTranslateCoordinates(d.get(), w, DefaultRootWindow(d.get()), 0, 0, &x, &y, &child);
 			seen = true;
 			act(w, x, y);
+			// A dialog the person's keys did not end is cancelled with the mouse: the test then
+			// fails instead of waiting for ever.
+			for (int i = 0; i < 500 && find_window(d.get(), title) != 0; ++i)
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			if (find_window(d.get(), title) != 0) {
+				ADD_FAILURE() << "the prompt window did not close";
+				test_x11::Driver().click(x + 410, y + 100);
+			}
 		});
 		result = dialog();
 		person.join();
@@ -101,8 +109,9 @@ protected:
 	}
 };
 
-// A save dialog: the suggested path in the line editor, the name typed over, Return; a click on
-// another window of the application meanwhile does not reach it.
+// A save dialog: the suggested path in the line editor, the name typed over, Return, while
+// another window of the application holds the keyboard focus; a click on that window meanwhile
+// does not reach it, and it has the focus again afterwards.
 TEST_F(PromptWindow, ATypedPathIsTheAnswerAndOtherWindowsGetNoInput)
 {
 	FakeTools fake({});
@@ -123,6 +132,8 @@ TEST_F(PromptWindow, ATypedPathIsTheAnswerAndOtherWindowsGetNoInput)
 		},
 		1, &down, &clicks, &handler);
 	platform::x11::dispatch_pending();
+	// It holds the keyboard focus (as a window does while its text is edited).
+	SetUserFocusWindow(other);
 
 	sys::FileSelector sel;
 	sel.set_filter_list({sys::FileSelector::Filter{"Quarnel plug-in setting file (*.cfg.txt)", "*.cfg.txt"}});
@@ -152,6 +163,7 @@ TEST_F(PromptWindow, ATypedPathIsTheAnswerAndOtherWindowsGetNoInput)
 	EXPECT_EQ(dir + "/mine.cfg.txt", sel.get_filename());
 	platform::x11::dispatch_pending();
 	EXPECT_EQ(0, clicks) << "the other window got input while the dialog was up";
+	EXPECT_EQ(other, GetUserFocusWindow()) << "the focus did not come back";
 	// Afterwards it gets its clicks again.
 	test_x11::Driver person;
 	person.click(60, 35);

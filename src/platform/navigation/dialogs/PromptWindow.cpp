@@ -144,8 +144,12 @@ public:
 		                                      {kEventClassMouse, kEventMouseDown},
 		                                      {kEventClassWindow, kEventWindowClose}};
 		InstallEventHandler(GetWindowEventTarget(_window), &Prompt::on_event, 4, types, this, &_handler);
+		const WindowRef focus_before = GetUserFocusWindow();
 		ShowWindow(_window);
-		SetUserFocusWindow(_window);
+		// Keys go to the front window unless a window holds the focus: the prompt takes it then,
+		// and gives it back.
+		const bool pinned = GetUserFocusWindow() != _window;
+		if (pinned) SetUserFocusWindow(_window);
 		redraw();
 		PLATFORM_LOG_INFO("Navigation: prompt window '%s' open", _q.title.c_str());
 		while (_state == OPEN) {
@@ -154,6 +158,7 @@ public:
 				_state = CANCELLED;
 			}
 		}
+		if (pinned) SetUserFocusWindow(focus_before);
 		HideWindow(_window);
 		answer = encode_utf8(_text);
 		return _state == CHOSEN;
