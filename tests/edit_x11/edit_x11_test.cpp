@@ -588,7 +588,7 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 	EXPECT_TRUE(fs::exists(p("mine.cfg.txt"))) << read_text(p("edit.txt"));
 
 	close_window(d, win);
-	EXPECT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
 	ended = true;
 }
 
@@ -649,9 +649,12 @@ TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
 	}
 	EXPECT_TRUE(fs::exists(saved)) << read_text(p("edit.txt"));
+	if (!fs::exists(saved)) {
+		keys.tap(XK_Escape);  // the window closes only once the prompt is gone
+	}
 	fs::remove(saved);
 	close_window(d, win);
-	EXPECT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
 	ended = true;
 }
 
