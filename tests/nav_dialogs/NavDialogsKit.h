@@ -1,6 +1,6 @@
 // Fake dialog programs for the system dialogs' tests: a folder put alone on PATH, holding shell
 // scripts named zenity and/or kdialog that write their arguments (each ended by a NUL) to a file
-// and answer what the test set.
+// and answer what the test set (or, with $FAKE_DIALOG_FIFO set, the line written to that FIFO).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ public:
 			std::ofstream f(script);
 			f << "#!/bin/sh\n"
 			  << "printf '%s\\0' \"$@\" > '" << args_path() << "'\n"
+			  << "if [ -n \"$FAKE_DIALOG_FIFO\" ]; then read -r FAKE_DIALOG_ANSWER < \"$FAKE_DIALOG_FIFO\"; fi\n"
 			  << "printf '%s\\n' \"$FAKE_DIALOG_ANSWER\"\n"
 			  << "exit \"${FAKE_DIALOG_EXIT:-0}\"\n";
 			f.close();
@@ -47,6 +48,7 @@ public:
 		::setenv("PATH", _old_path.c_str(), 1);
 		::unsetenv("FAKE_DIALOG_ANSWER");
 		::unsetenv("FAKE_DIALOG_EXIT");
+		::unsetenv("FAKE_DIALOG_FIFO");
 		fs::remove_all(_dir);
 	}
 	FakeTools(const FakeTools&) = delete;

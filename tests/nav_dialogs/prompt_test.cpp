@@ -10,11 +10,13 @@
 #include "support_x11/XTestSupport.h"
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -201,6 +203,71 @@ TEST_F(PromptWindow, EscapeAndCancelKeepThePathOkTakesIt)
 		EXPECT_EQ(c.rc, rc);
 		EXPECT_EQ(dir, sel.get_dir_path());
 	}
+}
+
+// While a dialog program runs, the application's windows stay on the display: an exposed window
+// is drawn again from its pixels, and a click on it does not reach it.
+TEST_F(PromptWindow, WhileADialogProgramRunsWindowsAreRedrawnAndGetNoInput)
+{
+	FakeTools fake({"zenity"});
+	const std::string fifo = fake.files() + "/answer";
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	::setenv("FAKE_DIALOG_FIFO", fifo.c_str(), 1);
+	Rect bounds = {10, 10, 60, 110};
+	WindowRef other = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowNoAttributes, &bounds, &other));
+	SetWTitle(other, reinterpret_cast<const unsigned char*>("\005other"));
+	ShowWindow(other);
+	CGContextRef c = nullptr;
+	ASSERT_EQ(noErr, QDBeginCGContext(GetWindowPort(other), &c));
+	CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+	CGContextFillRect(c, CGRectMake(0, 0, 100, 50));
+	CGContextFlush(c);
+	QDEndCGContext(GetWindowPort(other), &c);
+	int clicks = 0;
+	const EventTypeSpec down = {kEventClassMouse, kEventMouseDown};
+	EventHandlerRef handler = nullptr;
+	InstallEventHandler(
+		GetWindowEventTarget(other),
+		[](EventHandlerCallRef, EventRef, void* n) -> OSStatus {
+			++*static_cast<int*>(n);
+			return noErr;
+		},
+		1, &down, &clicks, &handler);
+	platform::x11::dispatch_pending();
+	const unsigned long xid = platform::x11::get_x_window(other);
+
+	sys::FileSelector sel;
+	sel.set_filename(fake.files());
+	sel.set_title("Load preset bank");
+	bool redrawn = false;
+	std::thread person([&]() {
+		std::unique_ptr<Display, int (*)(Display*)> d(XOpenDisplay(nullptr), &XCloseDisplay);
+		// The program waits for its answer once it has its arguments.
+		for (int i = 0; i < 1000 && fake.args().empty(); ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		test_x11::Driver().click(60, 35);
+		// The window cleared to its white background (as when it is uncovered) asks for its
+		// pixels again.
+		XClearArea(d.get(), xid, 0, 0, 0, 0, True);
+		XSync(d.get(), False);
+		for (int i = 0; i < 250 && !redrawn; ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			const test_x11::Image img = test_x11::capture_window(xid);
+			redrawn = img.width == 100 && img.at(50, 25)[0] == 0xFF && img.at(50, 25)[1] == 0;
+		}
+		std::ofstream(fifo) << fake.files() << "/a.pbk\n";
+	});
+	std::ofstream(fake.files() + "/a.pbk") << "x";
+	const int rc = sel.select_file_for_opening();
+	person.join();
+	EXPECT_EQ(0, rc);
+	EXPECT_EQ(fake.files() + "/a.pbk", sel.get_filename());
+	EXPECT_TRUE(redrawn) << "the window was not drawn again while the dialog ran";
+	platform::x11::dispatch_pending();
+	EXPECT_EQ(0, clicks) << "the window got input while the dialog ran";
+	RemoveEventHandler(handler);
+	DisposeWindow(other);
 }
 
 }  // namespace
