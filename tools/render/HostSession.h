@@ -3,6 +3,8 @@
 // for, and the plug-in bundle run as a host runs it, which gets that state as the host's chunks.
 #pragma once
 
+#include "effect/disto/DistType.h"
+#include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamGlobal.h"
 #include "effect/dsp/VortiganDsp.h"
 #include "host/standin_host/BundleHost.h"
@@ -27,6 +29,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,7 +155,22 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 		return false;
 	}
 	bool ok = false;
-	const double v = p.scan_val(t.c_str(), ok);
+	double v = p.scan_val(t.c_str(), ok);
+	if (!ok) {
+		// Some parameters print their word first ("Phat 60") but read the number first
+		// ("60 Phat"): what is printed must read back, so try the number first too.
+		std::string nums;
+		std::string others;
+		std::istringstream in(t);
+		std::string w;
+		while (in >> w) {
+			std::string& dst = is_finite_number(w) ? nums : others;
+			dst += (dst.empty() ? "" : " ") + w;
+		}
+		if (!nums.empty() && !others.empty()) {
+			v = p.scan_val((nums + " " + others).c_str(), ok);
+		}
+	}
 	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
 		return false;
 	}
@@ -163,6 +182,28 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 	}
 	val = v;
 	return true;
+}
+
+// The words a parameter with named choices takes, in the order its menu lists them; empty
+// for a parameter that takes numbers.
+inline std::vector<std::string> choice_words(const rizi::NormalizedParamInterface& p)
+{
+	std::vector<std::string> words;
+	if (dynamic_cast<const ParamBandDistoType*>(&p) != nullptr) {
+		// The type menu lists the types in their numbers' order.
+		words.assign(std::begin(DistType::_type_name_0_arr), std::end(DistType::_type_name_0_arr));
+		return words;
+	}
+	if (p.get_range_type() != 1) {
+		return words;
+	}
+	for (int k = 0; k <= 256; ++k) {
+		const std::string t = param_print(p, p.denormalize_val(float(k) / 256.0f));
+		if (std::find(words.begin(), words.end(), t) == words.end()) {
+			words.push_back(t);
+		}
+	}
+	return words;
 }
 
 inline std::string state_code_text(int code)
@@ -240,8 +281,15 @@ public:
 		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
 		double v = 0;
 		if (!scan_value_text(p, value, v)) {
-			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
-			                  + "\" (see --list-params for the form of its values)");
+			const std::vector<std::string> choices = choice_words(p);
+			std::string takes = " (see --list-params for the form of its values)";
+			if (!choices.empty()) {
+				takes = "; it takes one of: ";
+				for (size_t k = 0; k < choices.size(); ++k) {
+					takes += (k == 0 ? "" : ", ") + choices[k];
+				}
+			}
+			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value + "\"" + takes);
 		}
 		// A host-driven tempo takes back any value written to it: say so rather than ignore it.
 		if (&p == &_dsp.use_param_tempo() && _dsp.use_param_tempo().can_host_do_tempo()) {

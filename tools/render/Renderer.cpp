@@ -303,8 +303,19 @@ int run_render_checked(const RenderOptions& opt)
 
 	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
 	if (opt._list_programs) {
+		if (opt._bank_path.empty()) {
+			// The host's program list; the editor's preset panel holds the other factory bank.
+			std::printf("Programs of the factory bank \"static_presets\" (the host's program list):\n");
+		} else {
+			std::printf("Programs of the %s:\n", bank_name(opt).c_str());
+		}
 		for (int i = 0; i < bank.get_nbr_prog(); ++i) {
 			std::printf("%3d  %s\n", i, bank[i].get_name());
+		}
+		if (opt._bank_path.empty()) {
+			std::printf("The editor's preset panel starts with the other factory bank, \"default_preset_bank\"; "
+			            "render its programs with --bank %s/Contents/Resources/qvpb/default_preset_bank.qvpb\n",
+			            bundle.c_str());
 		}
 		return 0;
 	}
@@ -313,6 +324,10 @@ int run_render_checked(const RenderOptions& opt)
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
 	const std::vector<uint8_t> state_prepared = prepare_state(*inst, bank, prog_index, opt, fs, nbr_chn, state_in);
+	// The summary names what is rendered: the program of that state (a loaded state brings its
+	// own) and its High Quality.
+	const std::string rendered_prog = inst->use_dsp().get_program_name();
+	const bool rendered_hq = inst->use_dsp().get_oversampling_flag();
 	// A listing shows (and saves) the state the options make, which is what the plug-in is
 	// given; only a render needs the plug-in itself.
 	std::unique_ptr<BundleRun> run_ptr;
@@ -424,8 +439,9 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
-		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
-		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
+		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s.\n",
+		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
+		             rendered_hq ? " in High Quality" : "");
 	}
 	return 0;
 }
