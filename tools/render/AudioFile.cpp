@@ -95,6 +95,8 @@ std::string AudioReader::open(const std::string& path)
 	_format = info.format;
 	_nbr_chn = info.channels;
 	_nbr_frames = std::max<int64_t>(0, info.frames);
+	// libsndfile's word for a length the header does not give.
+	_length_known_flag = (info.frames != SF_COUNT_MAX);
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}
@@ -189,6 +191,8 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 	// Integer formats clip rather than wrap what lies beyond full scale.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 	_nbr_chn = nbr_chn;
+	_format = format;
+	_wrote_flag = false;
 	return std::string();
 }
 
@@ -220,6 +224,7 @@ std::string AudioWriter::flush()
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;
 	}
+	_wrote_flag = _wrote_flag || _held > 0;
 	_held = 0;
 	return std::string();
 }
@@ -233,13 +238,18 @@ std::string AudioWriter::finish()
 	if (!flush_err.empty()) {
 		return flush_err;
 	}
+	// The FLAC encoder writes its header with the first frames: without any, the file would stay
+	// empty, which no reader takes. An empty stream is still a valid file.
+	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+		sf_command(_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+	}
 	const int err = sf_close(_file);
 	_file = nullptr;
 	if (err != 0) {
 		discard();
 		return "error while writing \"" + _path + "\": " + sf_error_number(err);
 	}
-	return std::string();
+	return _tmp.prepare();
 }
 
 std::string AudioWriter::commit()

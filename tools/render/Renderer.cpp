@@ -352,6 +352,21 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
+	// The state is known and small: it is written and made durable now, so that after the
+	// render only renames are left, none of which is more likely to fail than the first.
+	TempFile state_tmp;
+	if (!opt._save_state.empty()) {
+		err = state_tmp.create(opt._save_state, "state file");
+		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
+			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
+		}
+		if (err.empty()) {
+			err = state_tmp.prepare();
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
 
 	// The renderer's copy of the effect has done its part.
 	inst.reset();
@@ -381,16 +396,6 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	TempFile state_tmp;
-	if (!opt._save_state.empty()) {
-		err = state_tmp.create(opt._save_state, "state file");
-		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
-			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
-		}
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	if (snapshot_tmp.is_active()) {
 		// The editor's window as the render left it, written over the temporary file.
 		const std::string tmp_path = "/proc/self/fd/" + std::to_string(snapshot_tmp.get_fd());
@@ -399,25 +404,40 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError("the editor's picture could not be written to " + in_quotes(opt._snapshot));
 		}
 		run.use_inst().close_editor();
+		err = snapshot_tmp.prepare();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	// Every file is complete and on the disk, and every target is checked again, before the
+	// first one is replaced: an error leaves all the old files as they were.
+	const struct {
+		const std::string& target;
+		const char* what;
+		bool used;
+	} target_arr[] = {{opt._save_state, "state file", state_tmp.is_active()},
+	                  {opt._snapshot, "snapshot", snapshot_tmp.is_active()},
+	                  {opt._output, "output file", true}};
+	for (const auto& t : target_arr) {
+		err = t.used ? check_output_target(t.target, t.what) : std::string();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	for (TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
+		if (tmp->is_active()) {
+			err = tmp->commit();
+			if (!err.empty()) {
+				throw RenderError(err);
+			}
+		}
 	}
 	err = writer.commit();
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	if (snapshot_tmp.is_active()) {
-		err = snapshot_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
-	if (state_tmp.is_active()) {
-		err = state_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	const int64_t in_announced = reader.get_nbr_frames();
-	if (in_held < in_announced) {
+	if (reader.is_length_known() && in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
