@@ -7,6 +7,8 @@
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
 
+#include <sndfile.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -449,7 +451,7 @@ namespace {
 
 // A signal ends the session as closing the window does (the state saved, the output completed,
 // no temporary file left), SIGQUIT too; a signal the caller ignores (SIGHUP under nohup) stays
-// ignored and the session runs its time.
+// ignored and the session runs its time. The output's name sets its format.
 TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
 {
 	if (!test_x11::display_available()) {
@@ -481,6 +483,11 @@ TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
 		EXPECT_EQ(0, rc) << out;
 		EXPECT_NE(out.find("State saved"), std::string::npos) << out;
 		EXPECT_EQ((std::set<std::string>{"edit.txt", "sig.state", "sig.flac"}), names()) << out;
+		SF_INFO info{};
+		SNDFILE* f = sf_open(p("sig.flac").c_str(), SFM_READ, &info);
+		ASSERT_NE(nullptr, f) << out;
+		sf_close(f);
+		EXPECT_EQ(SF_FORMAT_FLAC, info.format & SF_FORMAT_TYPEMASK);
 		if (c.ignored) {
 			EXPECT_GE(secs, 3.0) << out;
 		} else {

@@ -1,6 +1,7 @@
 // What the renderer writes and where, however it is started: names that lead to a standard stream
 // (whether that stream is a pipe, a regular file or nothing), an error while the files are being
-// finished, a hang-up it was told to ignore, FLAC files without frames or length.
+// finished, a hang-up it was told to ignore, FLAC files without frames or length, and the format
+// an output's name asks for.
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
@@ -236,4 +237,61 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 	render::AudioData o;
 	ASSERT_EQ(render::read_audio_file(o, p("open.wav")), "");
 	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
+}
+
+// The ending of an output's name sets its format; --format says the same or is refused; other
+// names are written as the input is; a snapshot is a PNG by name too.
+TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	demo._chn[0].resize(4410);
+	demo._chn[1].resize(4410);
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	const struct {
+		std::string in;
+		std::string out;
+		const char* format;  // --format, or nullptr
+		int32_t container;  // what is written; 0: refused
+	} case_arr[] = {
+		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF},
+		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF},
+		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV},
+		{"in.flac", "o.mp3", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV},
+		{"in.wav", "o.mp3", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
+		{"in.wav", "o.wav", "flac", 0},
+		{"in.flac", "o.aiff", "wav", 0},
+	};
+	for (const auto& c : case_arr) {
+		std::vector<std::string> args = {p(c.in), p(c.out)};
+		if (c.format != nullptr) {
+			args.insert(args.end(), {"--format", c.format});
+		}
+		const Result r = run(args);
+		const std::string where = c.in + " -> " + c.out + (c.format != nullptr ? std::string(" ") + c.format : "");
+		if (c.container == 0) {
+			EXPECT_EQ(r.code, 2) << where << ": " << r.out;
+			EXPECT_NE(r.out.find("--format asks for " + std::string(c.format)), std::string::npos) << r.out;
+			EXPECT_FALSE(fs::exists(p(c.out))) << where;
+			continue;
+		}
+		EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+		EXPECT_EQ(container_of(p(c.out)), c.container) << where;
+		// The summary names what was written, whatever the name says.
+		const char* label = c.container == SF_FORMAT_WAV ? "WAV" : c.container == SF_FORMAT_AIFF ? "AIFF"
+		                                                                                         : "FLAC";
+		EXPECT_NE(r.out.find(std::string("written as ") + label + "."), std::string::npos) << where << ": " << r.out;
+		fs::remove(p(c.out));
+	}
+	for (const char* shot : {"x.jpg", "x", "x.png.wav"}) {
+		const Result r = run({input, p("o.wav"), "-q", "--snapshot", p(shot)});
+		EXPECT_EQ(r.code, 2) << shot << ": " << r.out;
+		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
+	}
+	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "o.wav", "x.PNG"}));
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -238,11 +239,14 @@ TEST_F(RenderE2E, TheSnapshotIsTheEditorAfterTheRender)
 	const Result list = run({"--list-params", "--snapshot", p("x.png")});
 	EXPECT_EQ(list.code, 2) << list.out;
 	EXPECT_NE(list.out.find("--snapshot"), std::string::npos) << list.out;
-	const Result over = run({input, p("o.wav"), "-q", "--snapshot", input});
+	// A snapshot is a PNG: the input (reached by another name ending in .png) and the output
+	// are never written as one.
+	std::filesystem::create_hard_link(input, p("in.png"));
+	const Result over = run({input, p("o.wav"), "-q", "--snapshot", p("in.png")});
 	EXPECT_EQ(over.code, 1) << over.out;
-	const Result same = run({input, p("o.wav"), "-q", "--snapshot", p("o.wav")});
+	const Result same = run({input, p("o.png"), "-q", "--snapshot", p("o.png")});
 	EXPECT_EQ(same.code, 1) << same.out;
-	EXPECT_TRUE(only_expected_files({"in.wav", "with.wav", "without.wav", "editor.png"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.png", "with.wav", "without.wav", "editor.png"}));
 }
 
 namespace {

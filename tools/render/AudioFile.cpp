@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -326,6 +327,61 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_FLAC | sub;
 	}
 	return 0;
+}
+
+std::string format_name_of_path(const std::string& path)
+{
+	const size_t dot = path.rfind('.');
+	if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+		return std::string();
+	}
+	std::string ext = path.substr(dot + 1);
+	for (char& c : ext) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	if (ext == "wav") {
+		return "wav";
+	}
+	if (ext == "aif" || ext == "aiff") {
+		return "aiff";
+	}
+	if (ext == "flac") {
+		return "flac";
+	}
+	return std::string();
+}
+
+int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
+{
+	if (!fmt_name.empty()) {
+		return format_from_name(fmt_name, source_format);
+	}
+	const std::string by_name = format_name_of_path(path);
+	if (by_name.empty()) {
+		return source_format;
+	}
+	const int32_t format = format_from_name(by_name, source_format);
+	return ((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format;
+}
+
+std::string format_label(int32_t format)
+{
+	switch (format & SF_FORMAT_TYPEMASK) {
+	case SF_FORMAT_WAV:
+		return "WAV";
+	case SF_FORMAT_AIFF:
+		return "AIFF";
+	case SF_FORMAT_FLAC:
+		return "FLAC";
+	default:
+		break;
+	}
+	SF_FORMAT_INFO info{};
+	info.format = format & SF_FORMAT_TYPEMASK;
+	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr) {
+		return info.name;
+	}
+	return "audio";
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)

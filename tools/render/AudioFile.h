@@ -99,6 +99,18 @@ std::string read_audio_file(AudioData& data, const std::string& path);
 // resolution where the container allows it; 0 for an unknown name.
 int32_t format_from_name(const std::string& name, int32_t source_format);
 
+// The format a file name asks for by its ending, in any case: "wav" (.wav), "aiff" (.aif,
+// .aiff), "flac" (.flac); empty for any other name.
+std::string format_name_of_path(const std::string& path);
+
+// The output's format word: that of --format (fmt_name) when given, else the one the output's
+// name asks for, else the source's. A name of the source's own container keeps its format as
+// it is.
+int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format);
+
+// The container of a format word in the user's words ("WAV", "AIFF", "FLAC").
+std::string format_label(int32_t format);
+
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path);

@@ -262,7 +262,7 @@ int run_render_checked(const RenderOptions& opt)
 			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
 			                  + std::to_string(max_rate) + " Hz");
 		}
-		out_format = opt._format.empty() ? reader.get_format() : format_from_name(opt._format, reader.get_format());
+		out_format = format_for_output(opt._output, opt._format, reader.get_format());
 		SF_INFO check{};
 		check.samplerate = rate;
 		check.channels = reader.get_nbr_chn();
@@ -444,8 +444,9 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
-		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
-		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
+		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\", written as %s.\n",
+		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name(),
+		             format_label(out_format).c_str());
 	}
 	return 0;
 }

@@ -170,7 +170,8 @@ int run_edit(const render::RenderOptions& opt)
 
 	AudioWriter writer;
 	if (!opt._out.empty()) {
-		const std::string err = writer.open(opt._out, input.get_format(), rate, nbr_chn);
+		const std::string err = writer.open(opt._out, format_for_output(opt._out, std::string(), input.get_format()),
+		                                    rate, nbr_chn);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
