@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -242,11 +243,14 @@ TEST_F(RenderE2E, TheSnapshotIsTheEditorAfterTheRender)
 	const Result list = run({"--list-params", "--snapshot", p("x.png")});
 	EXPECT_EQ(list.code, 2) << list.out;
 	EXPECT_NE(list.out.find("--snapshot"), std::string::npos) << list.out;
-	const Result over = run({input, p("o.wav"), "-q", "--snapshot", input});
+	// A snapshot is a PNG: the input (reached by another name ending in .png) and the output
+	// are never written as one.
+	std::filesystem::create_hard_link(input, p("in.png"));
+	const Result over = run({input, p("o.wav"), "-q", "--snapshot", p("in.png")});
 	EXPECT_EQ(over.code, 1) << over.out;
-	const Result same = run({input, p("o.wav"), "-q", "--snapshot", p("o.wav")});
+	const Result same = run({input, p("o.png"), "-q", "--snapshot", p("o.png")});
 	EXPECT_EQ(same.code, 1) << same.out;
-	EXPECT_TRUE(only_expected_files({"in.wav", "with.wav", "without.wav", "editor.png"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.png", "with.wav", "without.wav", "editor.png"}));
 }
 
 namespace {
@@ -412,7 +416,7 @@ TEST_F(RenderE2E, TheProgramListingNamesItsBankAndTheOther)
 	EXPECT_EQ(other_lines[1], "  0  Clean Slate");
 	const Result r = run({input, p("o.wav"), "--bank", VORTIGAN_FACTORY_BANK, "-p", "Warm Tube Drive"});
 	ASSERT_EQ(r.code, 0) << r.out;
-	EXPECT_NE(r.out.find("with \"Warm Tube Drive\"."), std::string::npos) << r.out;
+	EXPECT_NE(r.out.find("with \"Warm Tube Drive\", written as"), std::string::npos) << r.out;
 }
 
 // The summary names the program of the state that was rendered, and High Quality when it is on,
@@ -428,11 +432,11 @@ TEST_F(RenderE2E, TheSummaryNamesTheRenderedProgramAndHighQuality)
 		std::vector<std::string> args;
 		const char* said;
 	} cases[] = {
-		{{"-p", "3"}, "with \"Panel Grit\"."},
-		{{"-p", "3", "--hq"}, "with \"Panel Grit\" in High Quality."},
-		{{"--load-state", p("crush.state")}, "with \"Panel Crush\"."},
-		{{"--load-state", p("crush.state"), "--hq"}, "with \"Panel Crush\" in High Quality."},
-		{{"--load-state", p("odd.state")}, "with \"Odd Metal (HQ)\" in High Quality."},
+		{{"-p", "3"}, "with \"Panel Grit\", written as"},
+		{{"-p", "3", "--hq"}, "with \"Panel Grit\" in High Quality, written as"},
+		{{"--load-state", p("crush.state")}, "with \"Panel Crush\", written as"},
+		{{"--load-state", p("crush.state"), "--hq"}, "with \"Panel Crush\" in High Quality, written as"},
+		{{"--load-state", p("odd.state")}, "with \"Odd Metal (HQ)\" in High Quality, written as"},
 	};
 	for (const auto& c : cases) {
 		std::vector<std::string> args = {input, p("o.wav")};

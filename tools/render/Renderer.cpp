@@ -262,7 +262,7 @@ int run_render_checked(const RenderOptions& opt)
 			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
 			                  + std::to_string(max_rate) + " Hz");
 		}
-		out_format = opt._format.empty() ? reader.get_format() : format_from_name(opt._format, reader.get_format());
+		out_format = format_for_output(opt._output, opt._format, reader.get_format());
 		SF_INFO check{};
 		check.samplerate = rate;
 		check.channels = reader.get_nbr_chn();
@@ -367,6 +367,21 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
+	// The state is known and small: it is written and made durable now, so that after the
+	// render only renames are left, none of which is more likely to fail than the first.
+	TempFile state_tmp;
+	if (!opt._save_state.empty()) {
+		err = state_tmp.create(opt._save_state, "state file");
+		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
+			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
+		}
+		if (err.empty()) {
+			err = state_tmp.prepare();
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
 
 	// The renderer's copy of the effect has done its part.
 	inst.reset();
@@ -396,16 +411,6 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	TempFile state_tmp;
-	if (!opt._save_state.empty()) {
-		err = state_tmp.create(opt._save_state, "state file");
-		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
-			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
-		}
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	if (snapshot_tmp.is_active()) {
 		// The editor's window as the render left it, written over the temporary file.
 		const std::string tmp_path = "/proc/self/fd/" + std::to_string(snapshot_tmp.get_fd());
@@ -414,34 +419,49 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError("the editor's picture could not be written to " + in_quotes(opt._snapshot));
 		}
 		run.use_inst().close_editor();
+		err = snapshot_tmp.prepare();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	// Every file is complete and on the disk, and every target is checked again, before the
+	// first one is replaced: an error leaves all the old files as they were.
+	const struct {
+		const std::string& target;
+		const char* what;
+		bool used;
+	} target_arr[] = {{opt._save_state, "state file", state_tmp.is_active()},
+	                  {opt._snapshot, "snapshot", snapshot_tmp.is_active()},
+	                  {opt._output, "output file", true}};
+	for (const auto& t : target_arr) {
+		err = t.used ? check_output_target(t.target, t.what) : std::string();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	for (TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
+		if (tmp->is_active()) {
+			err = tmp->commit();
+			if (!err.empty()) {
+				throw RenderError(err);
+			}
+		}
 	}
 	err = writer.commit();
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	if (snapshot_tmp.is_active()) {
-		err = snapshot_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
-	if (state_tmp.is_active()) {
-		err = state_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	const int64_t in_announced = reader.get_nbr_frames();
-	if (in_held < in_announced) {
+	if (reader.is_length_known() && in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
-		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s.\n",
+		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
 		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
-		             rendered_hq ? " in High Quality" : "");
+		             rendered_hq ? " in High Quality" : "", format_label(out_format).c_str());
 	}
 	return 0;
 }
