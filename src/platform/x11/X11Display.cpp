@@ -6,6 +6,7 @@
 #include "platform/windows/Input.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -695,6 +696,8 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 			break;
 		case ButtonRelease:
 			if (ev.xbutton.button > 3) break;
+			// The menu takes the release: the press that opened it is over for the windows too.
+			standin::input::release_taken(mac_button(ev.xbutton.button));
 			if (locate(chain, ev.xbutton.x_root, ev.xbutton.y_root, k, item)) {
 				if (moved && choosable(chain[k], item)) {
 					result = (SInt32(chain[k].shown.id) << 16) | SInt32(item);
@@ -784,6 +787,7 @@ public:
 		auto it = s.twins.find(w);
 		if (it == s.twins.end()) return;
 		if (visible) {
+			if (standin::windows::is_modal(w)) set_owner(w, it->second.xid);
 			XMapRaised(s.d, it->second.xid);
 		} else {
 			XUnmapWindow(s.d, it->second.xid);
@@ -853,6 +857,25 @@ public:
 	}
 
 private:
+	// An alert or modal window belongs to the front window it comes over: the window manager
+	// keeps it above that one.
+	void set_owner(WindowRef w, Window xid)
+	{
+		State& s = st();
+		Window owner = 0;
+		for (WindowRef o : standin::windows::windows_front_to_back()) {
+			if (o == w || !standin::windows::window_visible(o) || standin::windows::is_modal(o)) continue;
+			auto it = s.twins.find(o);
+			if (it == s.twins.end()) continue;
+			owner = it->second.xid;
+			break;
+		}
+		if (owner != 0)
+			XSetTransientForHint(s.d, xid, owner);
+		else
+			XDeleteProperty(s.d, xid, XA_WM_TRANSIENT_FOR);
+	}
+
 	void apply_hints(WindowRef w)
 	{
 		State& s = st();
