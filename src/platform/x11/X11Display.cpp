@@ -844,11 +844,14 @@ public:
 	void pump(double timeout) override
 	{
 		State& s = st();
-		if (XPending(s.d) == 0) {
+		if (!s.broken && XPending(s.d) == 0 && !s.broken) {
 			pollfd p{ConnectionNumber(s.d), POLLIN, 0};
 			::poll(&p, 1, int(timeout * 1000));
 		}
-		drain();
+		if (!s.broken) drain();
+		// The modal loop that waits here lets the event loop take no turn: the display of a
+		// broken connection is closed now (this back end with it), and the loop goes on without.
+		if (s.broken) lose_display();
 	}
 
 	SInt32 pop_up_menu(OpaqueMenuRef* menu, SInt16 top, SInt16 left, SInt16) override
@@ -1027,7 +1030,8 @@ void close_display()
 namespace {
 
 // The display of a broken connection closed (the requests on it do nothing), and the windows
-// it showed closed as by their close boxes.
+// it showed closed as by their close boxes; not the one a waiting modal loop serves, which has
+// none: that loop gets its answer off-screen.
 void lose_display()
 {
 	State& s = st();
@@ -1035,7 +1039,8 @@ void lose_display()
 	PLATFORM_LOG_WARNING("X11: display '%s' lost; its windows are closed", DisplayString(s.d));
 	std::vector<WindowRef> shown;
 	for (const auto& t : s.twins)
-		if (standin::windows::window_visible(t.first)) shown.push_back(t.first);
+		if (standin::windows::window_visible(t.first) && !standin::windows::serves_classic_events(t.first))
+			shown.push_back(t.first);
 	close_display();
 	s.lost = true;
 	for (WindowRef w : shown) close_as_by_close_box(w);
