@@ -195,9 +195,7 @@ TEST_F(BundleStartUp, TheTimerFollowsTheHostTempoAndIgnoresNonsense)
 	Oracle oracle;
 	const int p = oracle.find_param("Tempo");
 	ASSERT_GE(p, 0);
-	// The timer hands the tempo over; the next audio block applies it.
 	auto tempo_text = [&]() {
-		render_silence(inst);
 		return inst.get_control_text(p + 2, inst.to_control_value(p + 2, state_values(inst)[size_t(p)]));
 	};
 	tick();
