@@ -358,8 +358,12 @@ int run_render_checked(const RenderOptions& opt)
 	BundleRun& run = *run_ptr;
 	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
-	run.use_host().advance_clock(1.0);
-	run.idle();
+	// Meanwhile the effect settles at its settings, as it has long done in a host that
+	// loaded a project before it plays (the silence it processes is not written).
+	{
+		FlushDenormals flush;
+		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
+	}
 	TempFile snapshot_tmp;
 	if (!opt._snapshot.empty()) {
 		err = snapshot_tmp.create(opt._snapshot, "snapshot");
