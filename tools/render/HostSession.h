@@ -198,6 +198,8 @@ public:
 	Instance()
 	{
 		_host.attach(_dsp, nullptr, &_bkg);
+		// This copy never plays: the plug-in the state is handed to does.
+		_host.set_audio_unused(true);
 		_host.enable_midi("vortigan-render MIDI In");
 	}
 	~Instance() { _host.stop(); }
