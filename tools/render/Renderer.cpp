@@ -318,6 +318,8 @@ int run_render_checked(const RenderOptions& opt)
 	std::unique_ptr<BundleRun> run_ptr;
 	std::vector<uint8_t> state_out = state_prepared;
 	if (rendering) {
+		// The renderer's copy of the effect has done its part; the plug-in reuses its memory.
+		inst.reset();
 		run_ptr.reset(new BundleRun);
 		// As an offline host: the editor's time (its intro, animations and timers) is the
 		// rendered audio's, so a snapshot shows the editor at the end of the music.
@@ -353,8 +355,6 @@ int run_render_checked(const RenderOptions& opt)
 		throw RenderError(err);
 	}
 
-	// The renderer's copy of the effect has done its part.
-	inst.reset();
 	BundleRun& run = *run_ptr;
 	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
