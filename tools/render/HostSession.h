@@ -239,6 +239,8 @@ public:
 	Instance()
 	{
 		_host.attach(_dsp, nullptr, &_bkg);
+		// This copy never plays: the plug-in the state is handed to does.
+		_host.set_audio_unused(true);
 		_host.enable_midi("vortigan-render MIDI In");
 	}
 	~Instance() { _host.stop(); }
@@ -428,6 +430,50 @@ public:
 		_host.run_event_loop(0);
 		_inst->idle();
 	}
+
+	// What a host gives an instance between loading a project and playing it: the settings
+	// take effect over silence (the split frequencies, distortion controls, gain ramps and
+	// the input stage's level glide from their start values), so the music starts on a
+	// settled effect. The silence is played in host blocks, with the main-loop timer's turns,
+	// and its output is dropped; then the clock is where it would be after `pre_roll` s.
+	// Nothing is cleared afterwards: a host does not clear an instance before it plays.
+	void settle(double rate, int nbr_chn, int32_t block, double pre_roll)
+	{
+		const int64_t frames = std::llround(SETTLE_SECONDS * rate);
+		std::vector<float> sink[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		std::vector<float> in[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		float* in_arr[2] = {in[0].data(), (nbr_chn == 2) ? in[1].data() : nullptr};
+		float* out_arr[2] = {sink[0].data(), (nbr_chn == 2) ? sink[1].data() : nullptr};
+		const double idle_period = 1.0 / 60.0;
+		double idle_acc = 0;
+		double played = 0;
+		for (int64_t pos = 0; pos < frames;) {
+			const int32_t n = int32_t(std::min<int64_t>(block, frames - pos));
+			// Silence in every block: the host's input buffer is its own, whatever the plug-in did to it.
+			std::fill(in[0].begin(), in[0].begin() + n, 0.0f);
+			std::fill(in[1].begin(), in[1].begin() + n, 0.0f);
+			const ComponentResult ret = _inst->render(in_arr, out_arr, n);
+			if (ret != 0) {
+				throw RenderError("the effect failed to process audio (code " + std::to_string(ret) + ")");
+			}
+			const double dt = double(n) / rate;
+			_host.advance_clock(dt);
+			played += dt;
+			idle_acc += dt;
+			if (idle_acc >= idle_period) {
+				idle_acc -= idle_period;
+				idle();
+				_host.clear_control_log();
+			}
+			pos += n;
+		}
+		_host.advance_clock(std::max(0.0, pre_roll - played));
+		idle();
+	}
+
+	// Long enough for the slowest glide of a start (the distortion controls' and the feedback
+	// delay's 0.1 s, the input stage's 50 ms level detectors) to end with room to spare.
+	static constexpr double SETTLE_SECONDS = 0.25;
 
 	rizihost::BundleHost& use_host() { return _host; }
 	rizihost::HostInstance& use_inst() { return *_inst; }

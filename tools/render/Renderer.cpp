@@ -333,6 +333,8 @@ int run_render_checked(const RenderOptions& opt)
 	std::unique_ptr<BundleRun> run_ptr;
 	std::vector<uint8_t> state_out = state_prepared;
 	if (rendering) {
+		// The renderer's copy of the effect has done its part; the plug-in reuses its memory.
+		inst.reset();
 		run_ptr.reset(new BundleRun);
 		// As an offline host: the editor's time (its intro, animations and timers) is the
 		// rendered audio's, so a snapshot shows the editor at the end of the music.
@@ -383,13 +385,15 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 
-	// The renderer's copy of the effect has done its part.
-	inst.reset();
 	BundleRun& run = *run_ptr;
 	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
-	run.use_host().advance_clock(1.0);
-	run.idle();
+	// Meanwhile the effect settles at its settings, as it has long done in a host that
+	// loaded a project before it plays (the silence it processes is not written).
+	{
+		FlushDenormals flush;
+		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
+	}
 	TempFile snapshot_tmp;
 	if (!opt._snapshot.empty()) {
 		err = snapshot_tmp.create(opt._snapshot, "snapshot");
