@@ -1,6 +1,7 @@
 // File Manager stand-in: references, catalog information, data forks, iterators, specs and
 // directory ids, over the Linux file system. An FSRef names an existing object by its canonical
-// absolute path; reads and writes are real.
+// absolute path (a link named in a folder by FSMakeFSRefUnicode: the folder's canonical path and
+// the link's name); reads and writes are real.
 #pragma once
 
 #include "platform/carboncore/MacTypes.h"
