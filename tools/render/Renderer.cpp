@@ -301,7 +301,7 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 
-	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const rizi::BankManager bank = load_bank(opt);
 	if (opt._list_programs) {
 		for (int i = 0; i < bank.get_nbr_prog(); ++i) {
 			std::printf("%3d  %s\n", i, bank[i].get_name());
