@@ -7,6 +7,8 @@
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
 
+#include <sndfile.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,6 +175,9 @@ TEST_F(EditX11, OutputsThatAreNotFilesAreRefusedAndKept)
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
 	fs::create_symlink(p("fifo"), p("to_fifo"));
 	fs::create_symlink("/dev/null", p("to_null"));
+	// The program's streams go to a regular file (log.txt): the names of the streams lead there,
+	// and are refused all the same.
+	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
 	const struct {
 		std::vector<std::string> args;
 		const char* message;
@@ -179,13 +185,22 @@ TEST_F(EditX11, OutputsThatAreNotFilesAreRefusedAndKept)
 		{{"--out", "-", VORTIGAN_DEMO_WAV}, "cannot be standard output"},
 		{{"--out", p("to_fifo"), VORTIGAN_DEMO_WAV}, "is a link to"},
 		{{"--save-state", p("to_null")}, "is a link to"},
+		{{"--out", "/dev/stdout", VORTIGAN_DEMO_WAV}, "is a link to \"/proc/self/fd/1\""},
+		{{"--out", p("to_fd1"), VORTIGAN_DEMO_WAV}, "is a link to \"/proc/self/fd/1\""},
+		{{"--save-state", "/dev/stderr"}, "is a link to \"/proc/self/fd/2\""},
+		{{"--save-state", "/dev/fd/1"}, "is a link to"},
 	};
 	for (const auto& c : case_arr) {
 		Child child = spawn(VORTIGAN_EDIT_EXE, c.args, p("log.txt"), false);
 		EXPECT_EQ(1, wait_for(child, 30));
-		EXPECT_NE(read_text(p("log.txt")).find(c.message), std::string::npos) << read_text(p("log.txt"));
+		const std::string log = read_text(p("log.txt"));
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+		EXPECT_EQ(log.find('\n'), log.size() - 1) << "only the message reached the stream: " << log;
 		EXPECT_TRUE(fs::is_symlink(p("to_fifo")));
 		EXPECT_TRUE(fs::is_symlink(p("to_null")));
+		EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
+		EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+		EXPECT_TRUE(fs::is_symlink("/dev/stderr"));
 	}
 }
 
@@ -428,6 +443,57 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 	EXPECT_EQ((std::set<std::string>{"edit.txt", "kept.state"}), names()) << out;
 	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("kept.state")}, p("list.txt"));
 	EXPECT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A signal ends the session as closing the window does (the state saved, the output completed,
+// no temporary file left), SIGQUIT too; a signal the caller ignores (SIGHUP under nohup) stays
+// ignored and the session runs its time. The output's name sets its format.
+TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	ASSERT_NE(nullptr, display.get());
+	const struct {
+		int sig;
+		bool ignored;
+		const char* seconds;
+	} case_arr[] = {{SIGQUIT, false, "60"}, {SIGTERM, false, "60"}, {SIGHUP, true, "3"}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(strsignal(c.sig) + std::string(c.ignored ? " ignored" : ""));
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		const auto t0 = std::chrono::steady_clock::now();
+		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("sig.state"), "--out", p("sig.flac"), "--seconds", c.seconds, VORTIGAN_DEMO_WAV}, p("edit.txt"), true, [c]() {
+			const rlimit no_core = {0, 0};
+			setrlimit(RLIMIT_CORE, &no_core);
+			signal(c.sig, c.ignored ? SIG_IGN : SIG_DFL);
+		});
+		const Window win = wait_for_window(display.get());
+		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+		::kill(edit.pid, c.sig);
+		const int rc = wait_for(edit, 30);
+		const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		const std::string out = read_text(p("edit.txt"));
+		EXPECT_EQ(0, rc) << out;
+		EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+		EXPECT_EQ((std::set<std::string>{"edit.txt", "sig.state", "sig.flac"}), names()) << out;
+		SF_INFO info{};
+		SNDFILE* f = sf_open(p("sig.flac").c_str(), SFM_READ, &info);
+		ASSERT_NE(nullptr, f) << out;
+		sf_close(f);
+		EXPECT_EQ(SF_FORMAT_FLAC, info.format & SF_FORMAT_TYPEMASK);
+		if (c.ignored) {
+			EXPECT_GE(secs, 3.0) << out;
+		} else {
+			EXPECT_LT(secs, 40.0) << out;
+		}
+	}
 }
 
 }  // namespace

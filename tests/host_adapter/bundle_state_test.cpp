@@ -124,6 +124,27 @@ TEST_F(BundleState, ChunkSizesAndTheChunksTheAdapterPassesOn)
 	EXPECT_EQ(0, inst.save_chunk(id("Midi"), c));
 }
 
+// The size field of the object chunk is the plug-in's to fill: whatever the host leaves there
+// (nothing, less than a header, far more than its buffer), the buffer it allocated from the
+// measured size gets the whole state, and the size field says how much.
+TEST_F(BundleState, TheObjectChunkNeedsNoSizeFromTheHost)
+{
+	HostInstance& inst = create("ssRT");
+	HostChunk saved;
+	ASSERT_EQ(0, inst.save_chunk(id("QVOC"), saved));
+	ASSERT_EQ(6984, saved.use()->fSize);
+	for (int32_t field : {0, 3, int32_t(kSFicPlugInChunkHeaderSize), 1 << 30, -1}) {
+		SCOPED_TRACE(field);
+		int32_t size = 0;
+		ASSERT_EQ(0, inst.get_chunk_size(id("QVOC"), size));
+		HostChunk chunk(size);
+		chunk.use()->fSize = field;
+		EXPECT_EQ(0, inst.use_process().HostGetChunk(id("QVOC"), chunk.use(), chunk.get_buf_size()));
+		EXPECT_EQ(6984, chunk.use()->fSize);
+		EXPECT_EQ(payload_of(saved), payload_of(chunk));
+	}
+}
+
 TEST_F(BundleState, TheStateRoundTripsAndARestoreReachesEveryHostControl)
 {
 	HostInstance& inst = create("ssRT");

@@ -429,3 +429,33 @@ TEST(QvpbFile, SaveReplacesAnExistingFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The saver writes a temporary beside the file first, under the file's name, ".tmp", the process
+// id, "-" and a count; it creates it exclusively, so links planted at those names (by whoever
+// may write the folder) are never followed: the files they lead to are neither written nor
+// created, and the save fails rather than write anywhere else.
+TEST(QvpbFile, LinksAtTheTemporaryNamesAreNeverFollowed)
+{
+	TempDir dir;
+	TempDir elsewhere;
+	const std::string path = dir.file("linked.pbk");
+	const std::string victim = elsewhere.file("victim");
+	write_file(victim, Bytes{'u', 's', 'e', 'r'});
+	const std::string prefix = path + ".tmp" + std::to_string(::getpid()) + "-";
+	constexpr int kPlanted = 1000;
+	for (int n = 0; n < kPlanted; ++n) {
+		const std::string target = (n % 2 == 0) ? victim : elsewhere.file(("new" + std::to_string(n)).c_str());
+		ASSERT_EQ(::symlink(target.c_str(), (prefix + std::to_string(n)).c_str()), 0) << n;
+	}
+	for (int i = 0; i < 2; ++i) {
+		EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(2, 3, 0)), rizi::QvpbErr_OPEN);
+	}
+	EXPECT_EQ(read_file(victim), (Bytes{'u', 's', 'e', 'r'}));
+	EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+	EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), kPlanted);
+}
+
+}  // namespace

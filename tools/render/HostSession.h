@@ -3,6 +3,8 @@
 // for, and the plug-in bundle run as a host runs it, which gets that state as the host's chunks.
 #pragma once
 
+#include "effect/disto/DistType.h"
+#include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamGlobal.h"
 #include "effect/dsp/VortiganDsp.h"
 #include "host/standin_host/BundleHost.h"
@@ -28,6 +30,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,7 +156,22 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 		return false;
 	}
 	bool ok = false;
-	const double v = p.scan_val(t.c_str(), ok);
+	double v = p.scan_val(t.c_str(), ok);
+	if (!ok) {
+		// Some parameters print their word first ("Phat 60") but read the number first
+		// ("60 Phat"): what is printed must read back, so try the number first too.
+		std::string nums;
+		std::string others;
+		std::istringstream in(t);
+		std::string w;
+		while (in >> w) {
+			std::string& dst = is_finite_number(w) ? nums : others;
+			dst += (dst.empty() ? "" : " ") + w;
+		}
+		if (!nums.empty() && !others.empty()) {
+			v = p.scan_val((nums + " " + others).c_str(), ok);
+		}
+	}
 	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
 		return false;
 	}
@@ -164,6 +183,28 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 	}
 	val = v;
 	return true;
+}
+
+// The words a parameter with named choices takes, in the order its menu lists them; empty
+// for a parameter that takes numbers.
+inline std::vector<std::string> choice_words(const rizi::NormalizedParamInterface& p)
+{
+	std::vector<std::string> words;
+	if (dynamic_cast<const ParamBandDistoType*>(&p) != nullptr) {
+		// The type menu lists the types in their numbers' order.
+		words.assign(std::begin(DistType::_type_name_0_arr), std::end(DistType::_type_name_0_arr));
+		return words;
+	}
+	if (p.get_range_type() != 1) {
+		return words;
+	}
+	for (int k = 0; k <= 256; ++k) {
+		const std::string t = param_print(p, p.denormalize_val(float(k) / 256.0f));
+		if (std::find(words.begin(), words.end(), t) == words.end()) {
+			words.push_back(t);
+		}
+	}
+	return words;
 }
 
 inline std::string state_code_text(int code)
@@ -220,6 +261,8 @@ public:
 	Instance()
 	{
 		_host.attach(_dsp, nullptr, &_bkg);
+		// This copy never plays: the plug-in the state is handed to does.
+		_host.set_audio_unused(true);
 		_host.enable_midi("vortigan-render MIDI In");
 	}
 	~Instance() { _host.stop(); }
@@ -262,8 +305,15 @@ public:
 		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
 		double v = 0;
 		if (!scan_value_text(p, value, v)) {
-			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
-			                  + "\" (see --list-params for the form of its values)");
+			const std::vector<std::string> choices = choice_words(p);
+			std::string takes = " (see --list-params for the form of its values)";
+			if (!choices.empty()) {
+				takes = "; it takes one of: ";
+				for (size_t k = 0; k < choices.size(); ++k) {
+					takes += (k == 0 ? "" : ", ") + choices[k];
+				}
+			}
+			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value + "\"" + takes);
 		}
 		// A host-driven tempo takes back any value written to it: say so rather than ignore it.
 		if (&p == &_dsp.use_param_tempo() && _dsp.use_param_tempo().can_host_do_tempo()) {
@@ -398,6 +448,50 @@ public:
 		_host.run_event_loop(0);
 		_inst->idle();
 	}
+
+	// What a host gives an instance between loading a project and playing it: the settings
+	// take effect over silence (the split frequencies, distortion controls, gain ramps and
+	// the input stage's level glide from their start values), so the music starts on a
+	// settled effect. The silence is played in host blocks, with the main-loop timer's turns,
+	// and its output is dropped; then the clock is where it would be after `pre_roll` s.
+	// Nothing is cleared afterwards: a host does not clear an instance before it plays.
+	void settle(double rate, int nbr_chn, int32_t block, double pre_roll)
+	{
+		const int64_t frames = std::llround(SETTLE_SECONDS * rate);
+		std::vector<float> sink[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		std::vector<float> in[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		float* in_arr[2] = {in[0].data(), (nbr_chn == 2) ? in[1].data() : nullptr};
+		float* out_arr[2] = {sink[0].data(), (nbr_chn == 2) ? sink[1].data() : nullptr};
+		const double idle_period = 1.0 / 60.0;
+		double idle_acc = 0;
+		double played = 0;
+		for (int64_t pos = 0; pos < frames;) {
+			const int32_t n = int32_t(std::min<int64_t>(block, frames - pos));
+			// Silence in every block: the host's input buffer is its own, whatever the plug-in did to it.
+			std::fill(in[0].begin(), in[0].begin() + n, 0.0f);
+			std::fill(in[1].begin(), in[1].begin() + n, 0.0f);
+			const ComponentResult ret = _inst->render(in_arr, out_arr, n);
+			if (ret != 0) {
+				throw RenderError("the effect failed to process audio (code " + std::to_string(ret) + ")");
+			}
+			const double dt = double(n) / rate;
+			_host.advance_clock(dt);
+			played += dt;
+			idle_acc += dt;
+			if (idle_acc >= idle_period) {
+				idle_acc -= idle_period;
+				idle();
+				_host.clear_control_log();
+			}
+			pos += n;
+		}
+		_host.advance_clock(std::max(0.0, pre_roll - played));
+		idle();
+	}
+
+	// Long enough for the slowest glide of a start (the distortion controls' and the feedback
+	// delay's 0.1 s, the input stage's 50 ms level detectors) to end with room to spare.
+	static constexpr double SETTLE_SECONDS = 0.25;
 
 	rizihost::BundleHost& use_host() { return _host; }
 	rizihost::HostInstance& use_inst() { return *_inst; }

@@ -170,7 +170,8 @@ int run_edit(const render::RenderOptions& opt)
 
 	AudioWriter writer;
 	if (!opt._out.empty()) {
-		const std::string err = writer.open(opt._out, input.get_format(), rate, nbr_chn);
+		const std::string err = writer.open(opt._out, format_for_output(opt._out, std::string(), input.get_format()),
+		                                    rate, nbr_chn);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -308,12 +309,17 @@ int main(int argc, char** argv)
 		std::fputs(render::usage_text(render::Tool::EDIT), stdout);
 		return 0;
 	}
-	// Closing by a signal is closing the window: the state is saved all the same.
+	// Closing by a signal is closing the window: the state is saved and the output completed
+	// all the same. A signal the caller chose to ignore (nohup) stays ignored.
 	struct sigaction sa;
 	std::memset(&sa, 0, sizeof(sa));
 	sa.sa_handler = &on_signal;
 	sigemptyset(&sa.sa_mask);
-	for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+	for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+		struct sigaction old;
+		if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+			continue;
+		}
 		sigaction(sig, &sa, nullptr);
 	}
 	// A write over the file-size limit fails as an error, so the session still ends cleanly.

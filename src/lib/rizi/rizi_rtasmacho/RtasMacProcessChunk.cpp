@@ -74,6 +74,9 @@ ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size)
 		QLOG_INFO("RtasMacProcess::GetChunkSize chunk is other type, passing to CEffectProcessMIDI");
 		ret_val = CEffectProcessMIDI::GetChunkSize(chunk_id, size);
 	}
+	if (chunk_id == CHUNK_QVOC) {
+		_object_chunk_size_answered = (ret_val == 0) ? *size : -1;
+	}
 	QLOG_INFO("RtasMacProcess::GetChunkSize size = %1%", *size);
 	QLOG_INFO("RtasMacProcess::GetChunkSize end with ret_val = %1%", ret_val);
 	return ret_val;
@@ -90,9 +93,10 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 		ret_val = kPlugInLib_NotInitialized;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::GetChunk chunk is QVOC");
-		// The host's buffer holds the size measured before this call; a state that grew since
-		// (changed by another thread) is refused rather than written past it.
-		const long room = long(chunk->fSize) - kSFicPlugInChunkHeaderSize;
+		// The host allocated its buffer from the size GetChunkSize answered (the size field is
+		// ours to fill, not the host's): a state that grew since (changed by another thread),
+		// or one never measured, is refused rather than written past that buffer.
+		const long room = long(_object_chunk_size_answered) - kSFicPlugInChunkHeaderSize;
 		ProgramSlot slot;
 		take_snapshot(*_dsp_ptr, slot);
 		slot.set_name(_dsp_ptr->get_program_name());
