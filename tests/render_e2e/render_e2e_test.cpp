@@ -95,7 +95,8 @@ TEST_F(RenderE2E, BanksOfFewProgramsOrAShortProgramRenderTheirPrograms)
 		SCOPED_TRACE(c.bank);
 		const Result list = run({"--list-programs", "-b", p(c.bank)});
 		ASSERT_EQ(list.code, 0) << list.out;
-		EXPECT_EQ(lines_of(list.out).size(), c.nbr_prog);
+		// A title line, then one line per program.
+		EXPECT_EQ(lines_of(list.out).size(), 1 + c.nbr_prog) << list.out;
 		const Result want = run({input, p("want.wav"), "-q", "-b", p("factory.pbk"), "-p", c.prog});
 		ASSERT_EQ(want.code, 0) << want.out;
 		const Result got = run({input, p("got.wav"), "-q", "-b", p(c.bank), "-p", c.prog});
