@@ -594,6 +594,27 @@ TEST_F(ProcTest, ProgramImageAndBankHandOver)
 	buf.write(bank);
 	_dsp->update_bank(buf);
 	EXPECT_EQ(std::string("Handed over"), _dsp->use_bank()[0].get_name());
+
+	// The host's bank chunk takes banks of any shape. Taking one never allocates on the audio
+	// thread: programs larger than the room each program keeps stay as they were.
+	rizi::BankManager odd(3);
+	odd[0] = bank[0];
+	odd[0].set_name("Fits");
+	odd[1].set_nbr_param(2000);
+	odd[1].set_name("Too many values");
+	odd[2] = bank[2];
+	odd[2].set_extra_byte_size(5000);
+	odd[2].set_name("Too many extra bytes");
+	buf.write(odd);
+	{
+		testsupport::AllocScope scope;
+		_dsp->update_bank(buf);
+		EXPECT_EQ(0u, scope.count());
+	}
+	EXPECT_EQ(std::string("Fits"), _dsp->use_bank()[0].get_name());
+	EXPECT_EQ(std::string("Init 2"), _dsp->use_bank()[1].get_name());
+	EXPECT_EQ(std::string("Init 3"), _dsp->use_bank()[2].get_name());
+	EXPECT_EQ(12, _dsp->use_bank().get_nbr_prog());
 }
 
 TEST_F(ProcTest, MetersClippingAndSpectrumFeeds)

@@ -60,6 +60,59 @@ TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
 	}
 }
 
+// --bank takes every bank the plug-in takes from its host: two programs, three, and a program
+// announcing 99 values inside its stride. The programs it holds render as from the whole
+// bank; the short one is refused by name.
+TEST_F(RenderE2E, BanksOfFewProgramsOrAShortProgramRenderTheirPrograms)
+{
+	const std::vector<uint8_t> factory = read_bytes(VORTIGAN_FACTORY_BANK);
+	ASSERT_GT(factory.size(), 16u);
+	const size_t stride = (size_t(factory[12]) << 24) | (size_t(factory[13]) << 16) | (size_t(factory[14]) << 8) | factory[15];
+	write_bytes(p("factory.pbk"), factory);
+	auto few = [&](uint8_t n) {
+		std::vector<uint8_t> b(factory.begin(), factory.begin() + long(16 + n * stride));
+		const size_t d = 8 + n * stride;
+		b[4] = uint8_t(d >> 24);
+		b[5] = uint8_t(d >> 16);
+		b[6] = uint8_t(d >> 8);
+		b[7] = uint8_t(d);
+		b[8] = b[9] = b[10] = 0;
+		b[11] = n;
+		return b;
+	};
+	write_bytes(p("two.pbk"), few(2));
+	write_bytes(p("three.pbk"), few(3));
+	std::vector<uint8_t> odd = factory;
+	odd[16 + 3 * stride + 7] = 99;
+	write_bytes(p("odd.pbk"), odd);
+
+	const struct {
+		const char* bank;
+		size_t nbr_prog;
+		const char* prog;
+	} case_arr[] = {{"two.pbk", 2, "1"}, {"three.pbk", 3, "2"}, {"odd.pbk", 12, "5"}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.bank);
+		const Result list = run({"--list-programs", "-b", p(c.bank)});
+		ASSERT_EQ(list.code, 0) << list.out;
+		// A title line, then one line per program.
+		EXPECT_EQ(lines_of(list.out).size(), 1 + c.nbr_prog) << list.out;
+		const Result want = run({input, p("want.wav"), "-q", "-b", p("factory.pbk"), "-p", c.prog});
+		ASSERT_EQ(want.code, 0) << want.out;
+		const Result got = run({input, p("got.wav"), "-q", "-b", p(c.bank), "-p", c.prog});
+		ASSERT_EQ(got.code, 0) << got.out;
+		render::AudioData want_audio;
+		render::AudioData got_audio;
+		ASSERT_EQ(render::read_audio_file(want_audio, p("want.wav")), "");
+		ASSERT_EQ(render::read_audio_file(got_audio, p("got.wav")), "");
+		EXPECT_TRUE(want_audio._chn == got_audio._chn);
+	}
+	const Result refused = run({input, p("o.wav"), "-q", "-b", p("odd.pbk"), "-p", "3"});
+	EXPECT_EQ(refused.code, 1);
+	EXPECT_NE(refused.out.find("program 3 "), std::string::npos) << refused.out;
+	EXPECT_NE(refused.out.find("is of a version this Vortigan cannot read"), std::string::npos) << refused.out;
+}
+
 TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
 {
 	// A three-channel file, a text file posing as audio, a damaged bank and a damaged state.

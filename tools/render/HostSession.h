@@ -12,6 +12,7 @@
 #include "lib/basic/SerializableInterface.h"
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
+#include "lib/rizi/BigEndian.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ProgramSlot.h"
@@ -227,10 +228,31 @@ inline std::string bank_code_text(int code)
 	case rizi::QvpbErr_TAG: return "is not a preset-bank file";
 	case rizi::QvpbErr_DATA_SHORT: return "is cut short";
 	case rizi::QvpbErr_BANK_READ: return "is damaged";
-	case rizi::QvpbErr_CONVERTER: return "holds programs of a version this Vortigan cannot read";
 	case rizi::QvpbErr_TOO_LARGE: return "is too large (larger than any bank of this Vortigan)";
 	default: return "cannot be read (code " + std::to_string(code) + ")";
 	}
+}
+
+// The bank as the payload of the host's bank chunk. A bank read from a file may hold programs
+// shorter than its stride, which the bank's own writer (one stride, program 0's) refuses; here
+// every program lies at the stride of the longest one, and each carries its own counts, so the
+// plug-in reads back the programs the renderer read. Never longer than the image they came from.
+inline std::vector<uint8_t> bank_chunk_image(const rizi::BankManager& bank)
+{
+	long stride = 0;
+	for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+		stride = std::max(stride, bank[i].get_object_size());
+	}
+	const long head = rizi::BankManager::get_header_size();
+	std::vector<uint8_t> image(size_t(head + bank.get_nbr_prog() * stride), 0);
+	rizi::be::write_s32(image.data(), int32_t(bank.get_nbr_prog()));
+	rizi::be::write_s32(image.data() + 4, int32_t(stride));
+	for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+		if (bank[i].write_to_memory(image.data() + head + i * stride) != 0) {
+			throw RenderError("the bank could not be written for the effect");
+		}
+	}
+	return image;
 }
 
 // The instance and the host that drives it.
@@ -405,11 +427,7 @@ public:
 	// As a host restores a project: the bank, then the state chunk.
 	void restore_bank_and_state(const rizi::BankManager& bank, const std::vector<uint8_t>& state)
 	{
-		std::vector<uint8_t> image(size_t(bank.get_object_size()));
-		if (bank.write_to_memory(image.data()) != 0) {
-			throw RenderError("the bank could not be written for the effect");
-		}
-		restore("QVPB", image, "the bank");
+		restore("QVPB", bank_chunk_image(bank), "the bank");
 		restore("QVOC", state, "the state");
 	}
 
@@ -485,11 +503,12 @@ private:
 	int32_t _version = 0;
 };
 
-inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
+inline rizi::BankManager load_bank(const RenderOptions& opt)
 {
 	rizi::BankManager bank;
 	if (!opt._bank_path.empty()) {
-		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, dsp.get_converter(), false);
+		// Read as the plug-in reads its host's bank chunk: the effect converts the bank it takes.
+		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, nullptr, false);
 		if (ret != 0) {
 			throw RenderError("preset-bank file " + in_quotes(opt._bank_path) + " " + bank_code_text(ret));
 		}
@@ -504,7 +523,7 @@ inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 		if (data == nullptr || size <= 0) {
 			throw RenderError("the factory bank is missing from the plug-in bundle");
 		}
-		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, dsp.get_converter(), false);
+		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, nullptr, false);
 		if (ret != 0) {
 			throw RenderError("the factory bank of the plug-in bundle " + bank_code_text(ret));
 		}

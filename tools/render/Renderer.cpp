@@ -301,7 +301,7 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 
-	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const rizi::BankManager bank = load_bank(opt);
 	if (opt._list_programs) {
 		if (opt._bank_path.empty()) {
 			// The host's program list; the editor's preset panel holds the other factory bank.

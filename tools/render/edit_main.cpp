@@ -147,7 +147,7 @@ int run_edit(const render::RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const rizi::BankManager bank = load_bank(opt);
 	const int prog_index = find_program(bank, opt._program);
 	check_programs(*inst, bank, prog_index, opt);
 	const int nbr_chn = input.get_nbr_chn();

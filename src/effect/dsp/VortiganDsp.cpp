@@ -181,7 +181,7 @@ int VortiganDsp::init()
 	}
 	init_hidden_params();
 
-	_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
+	_bank_mgr.reserve_memory(BANK_RESERVE_NBR_PARAM, BANK_RESERVE_EXTRA_SIZE, 1024);
 	ret = load_default_bank();
 	if (ret != 0) {
 		return ret;
@@ -378,7 +378,7 @@ int VortiganDsp::load_default_bank()
 		// Programs the load added have only the room of their own contents: give every one
 		// the reserve, so that banks taken later on the audio thread are copied without
 		// allocating.
-		_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
+		_bank_mgr.reserve_memory(BANK_RESERVE_NBR_PARAM, BANK_RESERVE_EXTRA_SIZE, 1024);
 		// Before audio starts: the main thread's copy for the state starts as the same bank.
 		_state.set_bank(_bank_mgr);
 	}

@@ -76,7 +76,11 @@ public:
 		NBR_PARAM = 100,
 		NBR_BANDS = 4,
 		MAX_SUB_BLOCK = 128,
-		EXTRA_BYTE_SIZE = 48
+		EXTRA_BYTE_SIZE = 48,
+		// The room every program of the bank keeps, so that a bank taken on the audio thread
+		// is copied without allocating.
+		BANK_RESERVE_NBR_PARAM = 164,
+		BANK_RESERVE_EXTRA_SIZE = EXTRA_BYTE_SIZE + 1024
 	};
 
 	VortiganDsp();

@@ -62,7 +62,6 @@ public:
 	// Chunk restores that the instance refuses (0 is success).
 	enum {
 		ERR_CHUNK_SIZE = -1101,  // an announced size that is not the chunk's payload
-		ERR_CHUNK_EMPTY = -1102,  // a bank without programs
 		ERR_CHUNK_REFUSED = -1103  // the audio object's reader refused the state
 	};
 
