@@ -3,8 +3,9 @@
 # whose code runs on more than one thread and what they need: the validation suite (its
 # main-thread-only sweeps over rates and formats left out), the host adapter, the editor's
 # display with its spectrum hand-over, the base library's threads and atomics, and the test
-# support's allocation counter. Any report fails the test that made it. The renderer and the
-# editor tool play on one thread: nothing here for them to find.
+# support's allocation counter. Any report fails the test that made it. The renderer plays on
+# one thread. vortigan-edit plays its audio on a thread of its own (test_edit_x11, not run here:
+# when its display's connection breaks, libX11's own locking trips a report in its main thread).
 # Usage: scripts/ci-tsan.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace basic;
 namespace fs = std::filesystem;
 
@@ -215,4 +218,96 @@ TEST_F(SettingMgrTest, LinksBesideTheFileAreNeverFollowed)
 	const std::string longest = path(std::string(255, 'n').c_str());
 	ASSERT_EQ(mgr.save_settings(longest), 0);
 	EXPECT_EQ(mgr.load_settings(longest), 0);
+}
+
+namespace {
+
+// What the settings' sync call saw: each sync, whether of a folder, the synced file's text and
+// the settings file's text at that moment. g_sync_errno makes the file's sync fail.
+struct SyncSeen {
+	bool folder;
+	std::string synced_text;
+	std::string target_text;
+};
+std::vector<SyncSeen> g_sync_seen;
+std::string g_sync_target;
+int g_sync_errno = 0;
+
+std::string text_of(const std::string& p)
+{
+	std::ifstream f(p, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+int watch_sync(int fd)
+{
+	struct stat st;
+	const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+	std::string synced;
+	if (!folder) {
+		synced = text_of(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string());
+	}
+	g_sync_seen.push_back(SyncSeen{folder, synced, text_of(g_sync_target)});
+	if (!folder && g_sync_errno != 0) {
+		errno = g_sync_errno;
+		return -1;
+	}
+	return 0;
+}
+
+}  // namespace
+
+// A new settings file has the permissions the user's umask gives a new file; an existing one
+// keeps its own (above).
+TEST_F(SettingMgrTest, ANewFileFollowsTheUmask)
+{
+	SettingMgrInterface mgr;
+	struct Case {
+		mode_t mask;
+		fs::perms expected;
+	};
+	const fs::perms rw_r_r = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+	const Case cases[] = {
+		{022, rw_r_r},
+		{077, fs::perms::owner_read | fs::perms::owner_write},
+		{002, rw_r_r | fs::perms::group_write},
+	};
+	int i = 0;
+	for (const Case& c : cases) {
+		const std::string p = path(("new" + std::to_string(i++) + ".txt").c_str());
+		const mode_t old_mask = ::umask(c.mask);
+		const int code = mgr.save_settings(p);
+		::umask(old_mask);
+		ASSERT_EQ(code, 0) << std::oct << c.mask;
+		EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, c.expected) << std::oct << c.mask;
+	}
+}
+
+// The new file's bytes reach the disk before its name replaces the old file, and the folder
+// after, so a power loss leaves either the old settings or the whole new ones. A file whose
+// bytes cannot be made durable never replaces the old one, and is not left behind.
+TEST_F(SettingMgrTest, TheFileIsDurableBeforeItReplacesTheOldOne)
+{
+	SettingMgrInterface mgr;
+	g_sync_target = path("durable.txt");
+	write_file(g_sync_target, "old");
+	const SettingMgrInterface::SyncFunction previous = SettingMgrInterface::set_sync_function(&watch_sync);
+	g_sync_seen.clear();
+	g_sync_errno = 0;
+	EXPECT_EQ(mgr.save_file("new", g_sync_target), 0);
+	ASSERT_EQ(g_sync_seen.size(), 2u);
+	EXPECT_FALSE(g_sync_seen[0].folder);
+	EXPECT_EQ(g_sync_seen[0].synced_text, "new");
+	EXPECT_EQ(g_sync_seen[0].target_text, "old");
+	EXPECT_TRUE(g_sync_seen[1].folder);
+	EXPECT_EQ(g_sync_seen[1].target_text, "new");
+
+	g_sync_seen.clear();
+	g_sync_errno = EIO;
+	EXPECT_EQ(mgr.save_file("lost", g_sync_target), SettingMgrInterface::Err_WRITE_STREAM);
+	EXPECT_EQ(g_sync_seen.size(), 1u);
+	EXPECT_EQ(read_file(g_sync_target), "new");
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+	g_sync_errno = 0;
+	SettingMgrInterface::set_sync_function(previous);
 }

@@ -323,7 +323,7 @@ TEST_F(SlotMgrTest, AllConfirmedStoresEverySlotFlagsThemAndTheLastLedWins)
 
 // The effect's converter refuses a bank of another program count or whose programs all have
 // another parameter count (-1013); the strict count checks come after it. Without a converter
-// they answer themselves (-1011, -1012).
+// they answer themselves (-1011, -1012); a single program of another count meets them either way.
 TEST_F(SlotMgrTest, LoadRefusesABankOfAnotherShapeWithThePathAsData)
 {
 	// A folder name that a format would read as conversions.
@@ -334,13 +334,20 @@ TEST_F(SlotMgrTest, LoadRefusesABankOfAnotherShapeWithThePathAsData)
 	cord_test::write_file(path_tag, std::string("XXXX\0\0\0\4abcd", 12));
 	const std::string path_short = dir + "/short.pbk";
 	cord_test::write_file(path_short, "QVP");
+	// Program 3's count field says 99: its image lies inside its stride, the strict check
+	// refuses it after the converter took the bank.
+	const std::string path99 = make_bank_file(dir, "ninety-nine.pbk", 12, VortiganDsp::NBR_PARAM);
+	std::string odd = cord_test::read_file(path99);
+	const size_t stride = (size_t(uint8_t(odd[14])) << 8) | uint8_t(odd[15]);
+	odd[16 + 3 * stride + 7] = 99;
+	cord_test::write_file(path99, odd);
 	struct Case {
 		std::string path;
 		bool converter_flag;
 		int code;
 	};
 	const std::vector<Case> cases = {
-		{path11, true, -1013}, {path_p, true, -1013}, {path_tag, true, -1010}, {path_short, true, -1005}, {path11, false, -1011}, {path_p, false, -1012}};
+		{path11, true, -1013}, {path_p, true, -1013}, {path_tag, true, -1010}, {path_short, true, -1005}, {path11, false, -1011}, {path_p, false, -1012}, {path99, true, -1012}, {path99, false, -1012}};
 	const rizi::BankManager before = rig.mgr.use_bank();
 	for (const Case& c : cases) {
 		rig.mgr.use_toolkit().use_load_listener()->init(*rig.counting_host,

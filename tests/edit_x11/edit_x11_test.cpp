@@ -7,9 +7,12 @@
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
 
+#include <sndfile.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -21,6 +24,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,6 +176,9 @@ TEST_F(EditX11, OutputsThatAreNotFilesAreRefusedAndKept)
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
 	fs::create_symlink(p("fifo"), p("to_fifo"));
 	fs::create_symlink("/dev/null", p("to_null"));
+	// The program's streams go to a regular file (log.txt): the names of the streams lead there,
+	// and are refused all the same.
+	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
 	const struct {
 		std::vector<std::string> args;
 		const char* message;
@@ -179,13 +186,22 @@ TEST_F(EditX11, OutputsThatAreNotFilesAreRefusedAndKept)
 		{{"--out", "-", VORTIGAN_DEMO_WAV}, "cannot be standard output"},
 		{{"--out", p("to_fifo"), VORTIGAN_DEMO_WAV}, "is a link to"},
 		{{"--save-state", p("to_null")}, "is a link to"},
+		{{"--out", "/dev/stdout", VORTIGAN_DEMO_WAV}, "is a link to \"/proc/self/fd/1\""},
+		{{"--out", p("to_fd1"), VORTIGAN_DEMO_WAV}, "is a link to \"/proc/self/fd/1\""},
+		{{"--save-state", "/dev/stderr"}, "is a link to \"/proc/self/fd/2\""},
+		{{"--save-state", "/dev/fd/1"}, "is a link to"},
 	};
 	for (const auto& c : case_arr) {
 		Child child = spawn(VORTIGAN_EDIT_EXE, c.args, p("log.txt"), false);
 		EXPECT_EQ(1, wait_for(child, 30));
-		EXPECT_NE(read_text(p("log.txt")).find(c.message), std::string::npos) << read_text(p("log.txt"));
+		const std::string log = read_text(p("log.txt"));
+		EXPECT_NE(log.find(c.message), std::string::npos) << log;
+		EXPECT_EQ(log.find('\n'), log.size() - 1) << "only the message reached the stream: " << log;
 		EXPECT_TRUE(fs::is_symlink(p("to_fifo")));
 		EXPECT_TRUE(fs::is_symlink(p("to_null")));
+		EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
+		EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+		EXPECT_TRUE(fs::is_symlink("/dev/stderr"));
 	}
 }
 
@@ -428,6 +444,284 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 	EXPECT_EQ((std::set<std::string>{"edit.txt", "kept.state"}), names()) << out;
 	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("kept.state")}, p("list.txt"));
 	EXPECT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// A signal ends the session as closing the window does (the state saved, the output completed,
+// no temporary file left), SIGQUIT too; a signal the caller ignores (SIGHUP under nohup) stays
+// ignored and the session runs its time. The output's name sets its format.
+TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	ASSERT_NE(nullptr, display.get());
+	const struct {
+		int sig;
+		bool ignored;
+		const char* seconds;
+	} case_arr[] = {{SIGQUIT, false, "60"}, {SIGTERM, false, "60"}, {SIGHUP, true, "3"}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(strsignal(c.sig) + std::string(c.ignored ? " ignored" : ""));
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		const auto t0 = std::chrono::steady_clock::now();
+		Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("sig.state"), "--out", p("sig.flac"), "--seconds", c.seconds, VORTIGAN_DEMO_WAV}, p("edit.txt"), true, [c]() {
+			const rlimit no_core = {0, 0};
+			setrlimit(RLIMIT_CORE, &no_core);
+			signal(c.sig, c.ignored ? SIG_IGN : SIG_DFL);
+		});
+		const Window win = wait_for_window(display.get());
+		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+		::kill(edit.pid, c.sig);
+		const int rc = wait_for(edit, 30);
+		const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		const std::string out = read_text(p("edit.txt"));
+		EXPECT_EQ(0, rc) << out;
+		EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+		EXPECT_EQ((std::set<std::string>{"edit.txt", "sig.state", "sig.flac"}), names()) << out;
+		SF_INFO info{};
+		SNDFILE* f = sf_open(p("sig.flac").c_str(), SFM_READ, &info);
+		ASSERT_NE(nullptr, f) << out;
+		sf_close(f);
+		EXPECT_EQ(SF_FORMAT_FLAC, info.format & SF_FORMAT_TYPEMASK);
+		if (c.ignored) {
+			EXPECT_GE(secs, 3.0) << out;
+		} else {
+			EXPECT_LT(secs, 40.0) << out;
+		}
+	}
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until the editor has drawn its window, then chooses Setup > Save... on it: false when
+// the menu does not show.
+bool choose_setup_save(Display* d, Window win)
+{
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	test_x11::Image img = test_x11::capture_window(win);
+	const auto blank = [](const test_x11::Image& i) {
+		return std::all_of(i.rgba.begin(), i.rgba.end(), [](auto c) { return uint8_t(c) == 0xFF; });
+	};
+	for (int i = 0; i < 200 && blank(img); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		img = test_x11::capture_window(win);
+	}
+	test_x11::Driver mouse;
+	const reviru::Coord2D setup =
+		GuiConstants::get_misc_ctrl_pos(GuiConstants::MiscCtrl_SETUP) + reviru::Coord2D(-8 + 6, -9 + 6);
+	mouse.click(wx + setup.x, wy + setup.y);
+	Window menu = 0;
+	for (int i = 0; i < 500 && menu == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		menu = find_window(d, "menu");
+	}
+	if (menu == 0) {
+		return false;
+	}
+	int mx = 0;
+	int my = 0;
+	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
+	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
+	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
+	mouse.click(mx + 40, my + 4 + 8 * 18 + 9);
+	return true;
+}
+
+// The window's close box, as a window manager sends it.
+void close_window(Display* d, Window win)
+{
+	XEvent ev = {};
+	ev.xclient.type = ClientMessage;
+	ev.xclient.window = win;
+	ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+	ev.xclient.format = 32;
+	ev.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+	ev.xclient.data.l[1] = CurrentTime;
+	XSendEvent(d, win, False, NoEventMask, &ev);
+	XFlush(d);
+}
+
+// Runs its function at the end of the scope (a failed test leaves no program behind).
+struct AtExit {
+	std::function<void()> f;
+	~AtExit() { f(); }
+};
+
+// Setup > Save... on the editor opens the save dialog of a fake zenity first on PATH: it is
+// asked for the settings file with its title, filter, suggested name and the overwrite check,
+// the audio goes on playing while it is open, and the file it answers is written.
+TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	fs::create_directories(dir / "bin");
+	ASSERT_EQ(0, ::mkfifo(p("answer").c_str(), 0600));
+	{
+		std::ofstream f(p("bin/zenity"));
+		f << "#!/bin/sh\n"
+		  << "printf '%s\\0' \"$@\" > '" << p("args") << "'\n"
+		  << "read -r answer < '" << p("answer") << "'\n"
+		  << "printf '%s\\n' \"$answer\"\n";
+	}
+	::chmod(p("bin/zenity").c_str(), 0755);
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
+	ASSERT_NE(nullptr, d);
+	const std::string bin = p("bin");
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--out", p("out.wav"), "--seconds", "50", VORTIGAN_DEMO_WAV},
+	                   p("edit.txt"), true, [bin]() {
+						   const char* path = std::getenv("PATH");
+						   setenv("PATH", (bin + ":" + (path != nullptr ? path : "")).c_str(), 1);
+					   });
+	bool ended = false;
+	const AtExit end_all{[&]() {
+		if (!ended) {
+			::kill(edit.pid, SIGKILL);
+			waitpid(edit.pid, nullptr, 0);
+		}
+		// A dialog program still waiting for its answer gets one.
+		const int fd = ::open(p("answer").c_str(), O_RDWR | O_NONBLOCK);
+		if (fd >= 0) {
+			(void)!::write(fd, "\n", 1);
+			::close(fd);
+		}
+	}};
+	const Window win = wait_for_window(d);
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	ASSERT_TRUE(choose_setup_save(d, win)) << read_text(p("edit.txt"));
+
+	// The dialog program, asked as the settings' save dialog asks.
+	const auto asked = [&]() { return fs::exists(p("args")); };
+	for (int i = 0; i < 1000 && !asked(); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	ASSERT_TRUE(asked()) << read_text(p("edit.txt"));
+	std::string args = read_text(p("args"));
+	for (int i = 0; i < 100 && (args.empty() || args.back() != '\0'); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		args = read_text(p("args"));
+	}
+	const std::string home = std::getenv("VORTIGAN_HOME");
+	const std::vector<std::string> expected = {"--file-selection",
+	                                           "--title=Save Setting File",
+	                                           "--save",
+	                                           "--confirm-overwrite",
+	                                           "--filename=" + home + "/Documents/untitled.cfg.txt",
+	                                           "--file-filter=Quarnel plug-in setting file (*.cfg.txt) | *.cfg.txt"};
+	std::string expected_args;
+	for (const std::string& a : expected) {
+		expected_args += a + '\0';
+	}
+	EXPECT_EQ(expected_args, args);
+
+	// The audio goes on while the dialog is open: the output grows by a second's worth.
+	const auto out_size = [&]() {
+		uintmax_t size = 0;
+		for (const auto& e : fs::directory_iterator(dir)) {
+			if (e.path().filename().string().compare(0, 8, ".out.wav") == 0) {
+				size = fs::file_size(e.path());
+			}
+		}
+		return size;
+	};
+	const uintmax_t size0 = out_size();
+	const uintmax_t second = 44100 * 2 * 2;
+	for (int i = 0; i < 1000 && out_size() < size0 + second; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_GE(out_size(), size0 + second) << "the audio stopped while the dialog was open";
+
+	// The answer: the settings are written there.
+	{
+		std::ofstream answer(p("answer"));
+		answer << p("mine.cfg.txt") << "\n";
+	}
+	for (int i = 0; i < 1000 && !fs::exists(p("mine.cfg.txt")); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(fs::exists(p("mine.cfg.txt"))) << read_text(p("edit.txt"));
+
+	close_window(d, win);
+	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
+	ended = true;
+}
+
+// Neither zenity nor kdialog on PATH: Setup > Save... shows the prompt window over the editor,
+// with the suggested path; the name typed over it and Return save the settings there.
+TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	fs::create_directories(dir / "bin");
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+	Display* d = display.get();
+	ASSERT_NE(nullptr, d);
+	const std::string bin = p("bin");
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--seconds", "50", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+	                   [bin]() { setenv("PATH", bin.c_str(), 1); });
+	bool ended = false;
+	const AtExit end_all{[&]() {
+		if (!ended) {
+			::kill(edit.pid, SIGKILL);
+			waitpid(edit.pid, nullptr, 0);
+		}
+	}};
+	const Window win = wait_for_window(d);
+	ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+	ASSERT_TRUE(choose_setup_save(d, win)) << read_text(p("edit.txt"));
+	Window prompt = 0;
+	for (int i = 0; i < 500 && prompt == 0; ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		prompt = find_window(d, "Save Setting File");
+	}
+	ASSERT_NE(0u, prompt) << read_text(p("edit.txt"));
+	// The prompt over the editor, once drawn (its line editor's white shows).
+	XWindowAttributes attr;
+	XGetWindowAttributes(d, win, &attr);
+	int wx = 0;
+	int wy = 0;
+	Window child = 0;
+	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
+	for (int i = 0; i < 250; ++i) {
+		const test_x11::Image img = test_x11::capture_window(prompt);
+		if (img.width > 100 && img.height > 50 && img.at(100, 50)[0] == 0xFF) {
+			break;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(test_x11::save_png(test_x11::capture_screen(wx, wy, attr.width, attr.height),
+	                               test_x11::output_path("vortigan-edit-prompt.png")));
+	test_x11::Driver keys;
+	for (size_t i = 0; i < std::string("untitled.cfg.txt").size(); ++i) {
+		keys.tap(XK_BackSpace);
+	}
+	keys.type("typed.cfg.txt");
+	keys.tap(XK_Return);
+	const std::string saved = std::string(std::getenv("VORTIGAN_HOME")) + "/Documents/typed.cfg.txt";
+	for (int i = 0; i < 1000 && !fs::exists(saved); ++i) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	EXPECT_TRUE(fs::exists(saved)) << read_text(p("edit.txt"));
+	if (!fs::exists(saved)) {
+		keys.tap(XK_Escape);  // the window closes only once the prompt is gone
+	}
+	fs::remove(saved);
+	close_window(d, win);
+	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
+	ended = true;
 }
 
 }  // namespace

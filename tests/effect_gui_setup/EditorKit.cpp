@@ -286,17 +286,6 @@ void EditorRig::click(const reviru::Coord2D& pos)
 	window.release(pos);
 }
 
-void EditorRig::host_tempo(float bpm)
-{
-	dsp.set_tempo(bpm);
-	float in[16] = {};
-	float out_l[16];
-	float out_r[16];
-	const float* in_arr[2] = {in, in};
-	float* out_arr[2] = {out_l, out_r};
-	dsp.process_replacing(out_arr, in_arr, 16, false);
-}
-
 double EditorRig::tempo() const
 {
 	return dsp.get_param_ref(0).get_val();

@@ -202,9 +202,6 @@ public:
 	static reviru::Coord2D win(const reviru::Coord2D& rel) { return rel + reviru::Coord2D(-8, -9); }
 	// A press and a release at a window position.
 	void click(const reviru::Coord2D& pos);
-	// The host's tempo as the host adapter's timer gives it: the processor takes it over in
-	// its next audio block (one short block played here), then the editor is told.
-	void host_tempo(float bpm);
 	// Tempo in beats per minute, from the parameter.
 	double tempo() const;
 	float tempo_norm() const;

@@ -52,7 +52,7 @@ bool type_tempo(EditorRig& rig, const std::string& text)
 void host_tempo(EditorRig& rig, double can_tempo, float bpm)
 {
 	rig.host_dsp->can_tempo = can_tempo;
-	rig.host_tempo(bpm);
+	rig.dsp.set_tempo(bpm);
 	rig.gui.set_tempo(bpm);
 }
 
@@ -176,7 +176,7 @@ TEST(TempoPanel, WithHostTempoTheBoxOnlyShowsIt)
 	EXPECT_NEAR(120, rig.tempo(), 1e-3);
 
 	// The host's tempo, forced into the parameter, shows after set_tempo.
-	rig.host_tempo(98.5f);
+	rig.dsp.set_tempo(98.5f);
 	rig.gui.set_tempo(1234.0f);
 	EXPECT_EQ("98.50", box_text(rig));
 	EXPECT_NEAR(rig.tempo_norm(), tempo.use_spin().get_val(), 1e-7);
@@ -212,7 +212,7 @@ TEST(TempoPanel, TheSpinFollowsTheHostsTempo)
 	EditorRig late(1.0);
 	late.gui.close();
 	late.host_dsp->can_tempo = 0;
-	late.host_tempo(120);
+	late.dsp.set_tempo(120);
 	late.gui.open(nullptr);
 	EXPECT_EQ(Coord2D(107, 60), late.gui.tempo.use_spin().get_coord());
 	late.window.press(kUp);

@@ -507,45 +507,37 @@ TEST_F(ProcTest, TempoFoldsByOctavesAndIgnoresNonsense)
 		double out;
 	};
 	const Case cases[] = {{30.0f, 60.0}, {59.0f, 118.0}, {240.0f, 240.0}, {480.0f, 240.0}, {500.0f, 125.0}};
-	std::vector<float> in(64, 0.0f), ol, orr;
 	for (const Case& c : cases) {
 		_dsp->set_tempo(c.in);
-		process(in, in, ol, orr, 64);
 		EXPECT_DOUBLE_EQ(c.out, _dsp->get_time_unit().get_tempo()) << c.in;
+		EXPECT_DOUBLE_EQ(c.out, _dsp->use_param_tempo().get_val()) << c.in;
 	}
 	for (float bad : {0.0f, -10.0f, INFINITY, NAN}) {
 		_dsp->set_tempo(bad);
-		process(in, in, ol, orr, 64);
 		EXPECT_DOUBLE_EQ(125.0, _dsp->get_time_unit().get_tempo());
 	}
 	EXPECT_TRUE(_dsp->use_param_tempo().can_host_do_tempo());
 }
 
-// The host's tempo comes from the main thread; the audio thread takes it over at the start of
-// its next block (before that block's first tick), so the two never write the tempo
-// parameter at the same time. Of two tempos given between blocks the later one counts.
-TEST_F(ProcTest, HostTempoIsAppliedByTheNextBlock)
+// The host's tempo reaches the tempo parameter on the main thread at once, with no audio
+// running (the adapter's timer tells the editor right after, and the editor shows the
+// parameter); the audio blocks that follow keep it.
+TEST_F(ProcTest, TheHostTempoReachesTheParameterAtOnce)
 {
 	start();
+	const ParamTempo& tempo = _dsp->use_param_tempo();
+	for (float bpm : {90.0f, 100.0f, 45.0f}) {
+		_dsp->set_tempo(bpm);
+		const double folded = (bpm < 60.0f) ? 2.0 * bpm : bpm;
+		EXPECT_DOUBLE_EQ(folded, tempo.get_val()) << bpm;
+		EXPECT_FLOAT_EQ(tempo.normalize_val(folded), tempo.get_val_norm()) << bpm;
+		EXPECT_DOUBLE_EQ(folded, _dsp->get_time_unit().get_tempo()) << bpm;
+	}
 	std::vector<float> in(64, 0.0f), ol, orr;
 	process(in, in, ol, orr, 64);
-	const double before = _dsp->use_param_tempo().get_val();
-	EXPECT_DOUBLE_EQ(before, _dsp->get_time_unit().get_tempo());
-	_dsp->set_tempo(90.0f);
-	_dsp->set_tempo(100.0f);
-	EXPECT_DOUBLE_EQ(before, _dsp->use_param_tempo().get_val());
-	EXPECT_DOUBLE_EQ(before, _dsp->get_time_unit().get_tempo());
 	process(in, in, ol, orr, 64);
-	EXPECT_DOUBLE_EQ(100.0, _dsp->use_param_tempo().get_val());
-	EXPECT_DOUBLE_EQ(100.0, _dsp->get_time_unit().get_tempo());
-	// An empty block applies nothing yet.
-	_dsp->set_tempo(150.0f);
-	float* out_arr[2] = {ol.data(), orr.data()};
-	const float* in_arr[2] = {in.data(), in.data()};
-	_dsp->process_replacing(out_arr, in_arr, 0, false);
-	EXPECT_DOUBLE_EQ(100.0, _dsp->use_param_tempo().get_val());
-	process(in, in, ol, orr, 64);
-	EXPECT_DOUBLE_EQ(150.0, _dsp->use_param_tempo().get_val());
+	EXPECT_DOUBLE_EQ(90.0, tempo.get_val());
+	EXPECT_DOUBLE_EQ(90.0, _dsp->get_time_unit().get_tempo());
 }
 
 TEST_F(ProcTest, EmptyBlockReturnsAtOnceAndClearWaitsForTheNextBlock)
@@ -602,6 +594,27 @@ TEST_F(ProcTest, ProgramImageAndBankHandOver)
 	buf.write(bank);
 	_dsp->update_bank(buf);
 	EXPECT_EQ(std::string("Handed over"), _dsp->use_bank()[0].get_name());
+
+	// The host's bank chunk takes banks of any shape. Taking one never allocates on the audio
+	// thread: programs larger than the room each program keeps stay as they were.
+	rizi::BankManager odd(3);
+	odd[0] = bank[0];
+	odd[0].set_name("Fits");
+	odd[1].set_nbr_param(2000);
+	odd[1].set_name("Too many values");
+	odd[2] = bank[2];
+	odd[2].set_extra_byte_size(5000);
+	odd[2].set_name("Too many extra bytes");
+	buf.write(odd);
+	{
+		testsupport::AllocScope scope;
+		_dsp->update_bank(buf);
+		EXPECT_EQ(0u, scope.count());
+	}
+	EXPECT_EQ(std::string("Fits"), _dsp->use_bank()[0].get_name());
+	EXPECT_EQ(std::string("Init 2"), _dsp->use_bank()[1].get_name());
+	EXPECT_EQ(std::string("Init 3"), _dsp->use_bank()[2].get_name());
+	EXPECT_EQ(12, _dsp->use_bank().get_nbr_prog());
 }
 
 TEST_F(ProcTest, MetersClippingAndSpectrumFeeds)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -243,4 +244,56 @@ TEST(BankConverter, OlderBankFileIsConvertedWhenLoaded)
 	EXPECT_EQ(rizi::QvpbErr_CONVERTER, rizi::QvpbFileOp::load_bank(path.c_str(), bank, &conv, false));
 	EXPECT_EQ(12, bank.get_nbr_prog());
 	EXPECT_EQ(48, bank[0].get_extra_byte_size());
+}
+
+// An older bank file (12 programs of 100 values, no extra bytes, stride 476) whose program 3
+// says 99 values: its 472-byte image lies inside its stride. Strict, against a bank of the
+// effect's shape, the file is refused for that program (-1012) and the target kept; not strict,
+// the converter takes the bank, converts the 11 others and leaves program 3 as it was.
+TEST(BankConverter, AProgramOf99ValuesIsRefusedStrictlyAndKeptAsItWasOtherwise)
+{
+	rizi::BankManager old_bank(12);
+	for (int p = 0; p < 12; ++p) {
+		old_bank[p] = make_prog(100, 0, 0.5f);
+		old_bank[p].set_name("Old " + std::to_string(p));
+		old_bank[p][35] = 28.0f / 81.0f;
+	}
+	const std::string path = ::testing::TempDir() + "/bank_with_99.pbk";
+	ASSERT_EQ(0, rizi::QvpbFileOp::save_bank(path.c_str(), old_bank));
+	{
+		std::FILE* f = std::fopen(path.c_str(), "r+b");
+		ASSERT_NE(nullptr, f);
+		ASSERT_EQ(0, std::fseek(f, 8 + 8 + 3 * 476 + 7, SEEK_SET));
+		ASSERT_EQ(99, std::fputc(99, f));
+		ASSERT_EQ(0, std::fclose(f));
+	}
+
+	VortiganBankConverter conv;
+	rizi::BankManager target(12);
+	for (int p = 0; p < 12; ++p) {
+		target[p] = make_v0();
+	}
+	EXPECT_EQ(rizi::QvpbErr_STRICT_NBR_PARAM, rizi::QvpbFileOp::load_bank(path.c_str(), target, &conv, true));
+	for (int p = 0; p < 12; ++p) {
+		EXPECT_STREQ("Default", target[p].get_name());
+		EXPECT_EQ(0.25f, target[p][35]);
+	}
+
+	ASSERT_EQ(0, rizi::QvpbFileOp::load_bank(path.c_str(), target, &conv, false));
+	ASSERT_EQ(12, target.get_nbr_prog());
+	for (int p = 0; p < 12; ++p) {
+		SCOPED_TRACE(p);
+		EXPECT_EQ("Old " + std::to_string(p), target[p].get_name());
+		if (p == 3) {
+			EXPECT_EQ(99, target[p].get_nbr_param());
+			EXPECT_EQ(0, target[p].get_extra_byte_size());
+			EXPECT_EQ(28.0f / 81.0f, target[p][35]);
+		} else {
+			EXPECT_EQ(100, target[p].get_nbr_param());
+			ASSERT_EQ(48, target[p].get_extra_byte_size());
+			EXPECT_EQ(0, std::memcmp(V0_BYTES, target[p].use_extra_byte_buf(), 48));
+			EXPECT_EQ(float(51.0 / 150.0), target[p][35]);
+		}
+	}
+	std::remove(path.c_str());
 }

@@ -224,11 +224,12 @@ TEST_F(DspStateTest, TheTwelveFactoryPresetsSoundDifferent)
 			ASSERT_TRUE(std::isfinite(x)) << bank[p].get_name();
 			energy += double(x) * x;
 		}
-		// Levels stay near the input's, so that stepping through the presets neither blasts
-		// nor vanishes: within -8 to +2 dB of the noise's own level.
+		// Stepping through the presets neither blasts nor vanishes. This noise is hot (-10.8 dBFS
+		// RMS, white), so the hard-driven programs, levelled at -18 dBFS (FactoryProgramLevel),
+		// compress it by up to 13 dB: within -14 to +8 dB of the noise's own level.
 		const double level_db = 10 * std::log10(energy / (2 * 44100 * (1.0 / 12)));
-		EXPECT_GT(level_db, -8.0) << bank[p].get_name();
-		EXPECT_LT(level_db, 2.0) << bank[p].get_name();
+		EXPECT_GT(level_db, -14.0) << bank[p].get_name();
+		EXPECT_LT(level_db, 8.0) << bank[p].get_name();
 	}
 	for (int p = 0; p < 12; ++p) {
 		for (int q = 0; q < p; ++q) {

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	rizi::BankManager target(3);
 	const int code = rizi::QvpbFileOp::load_bank_mem(data, len, target, nullptr, false);
-	if (code != 0 && (code > -1002 || code < -1013)) {
+	if (code != 0 && (code > rizi::QvpbErr_OPEN || code < rizi::QvpbErr_TOO_LARGE)) {
 		std::abort();
 	}
 	rizi::QvpbFileOp::load_bank_mem(data, len, target, nullptr, true);

@@ -8,9 +8,9 @@
 
 namespace adapter_test {
 
-std::vector<std::string> read_log_messages(const std::string& path)
+std::vector<LogRecord> read_log_records(const std::string& path)
 {
-	std::vector<std::string> list;
+	std::vector<LogRecord> list;
 	std::ifstream in(path);
 	std::string line;
 	static const char* const level_arr[] = {"PANIC", "ERROR", "WARNING", "INFO", "DEBUG", "ASSERT"};
@@ -31,10 +31,45 @@ std::vector<std::string> read_log_messages(const std::string& path)
 				level_flag = level_flag || field_arr[i] == lvl;
 			}
 			if (level_flag) {
-				list.push_back(field_arr[i] + " " + field_arr[i + 1]);
+				// Level, message, source location, function, line.
+				list.push_back({field_arr[i], field_arr[i + 1], (i + 3 < field_arr.size()) ? field_arr[i + 3] : ""});
 				break;
 			}
 		}
+	}
+	return list;
+}
+
+const char* const EFFECT_INIT_FUNCTION = "virtual void rizi::RtasMacProcess::EffectInit()";
+
+std::vector<LogRecord> read_last_start_lines(const std::string& path)
+{
+	const std::vector<LogRecord> all = read_log_records(path);
+	size_t begin = all.size();
+	for (size_t i = 0; i < all.size(); ++i) {
+		if (all[i].message == "RtasMacProcess::EffectInit begin") {
+			begin = i;
+		}
+	}
+	std::vector<LogRecord> list;
+	for (size_t i = begin; i < all.size(); ++i) {
+		const std::string& m = all[i].message;
+		if (m.rfind("RtasMacProcess::EffectInit ", 0) == 0 || m == "show rtas menu ..."
+		    || m == "Warning : Gui class does not inherit from GuiSetupInterface ...") {
+			list.push_back(all[i]);
+		}
+		if (m == "RtasMacProcess::EffectInit end") {
+			break;
+		}
+	}
+	return list;
+}
+
+std::vector<std::string> read_log_messages(const std::string& path)
+{
+	std::vector<std::string> list;
+	for (const LogRecord& r : read_log_records(path)) {
+		list.push_back(r.level + " " + r.message);
 	}
 	return list;
 }

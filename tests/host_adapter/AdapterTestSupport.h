@@ -17,6 +17,19 @@ using testsupport::TestHome;
 // The messages of the log file, one per line, in order, each as "LEVEL message" (INFO, ERROR,
 // WARNING ...).
 std::vector<std::string> read_log_messages(const std::string& path);
+// The same lines with the function text each was written with.
+struct LogRecord {
+	std::string level;
+	std::string message;
+	std::string function;
+};
+std::vector<LogRecord> read_log_records(const std::string& path);
+// The instance start's own lines (its steps, the setup-menu lines and its failure lines) from
+// the last "RtasMacProcess::EffectInit begin" of the log on, without the lines of the functions
+// it calls.
+std::vector<LogRecord> read_last_start_lines(const std::string& path);
+// The function text the start's lines carry.
+extern const char* const EFFECT_INIT_FUNCTION;
 // Index of the first message at or after from that contains text; -1 when none.
 int find_message(const std::vector<std::string>& log, const std::string& text, int from = 0);
 int count_messages(const std::vector<std::string>& log, const std::string& text);

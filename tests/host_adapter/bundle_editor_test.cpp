@@ -5,13 +5,16 @@
 #include "BundleFixture.h"
 
 #include "effect/gui/GuiConstants.h"
+#include "lib/reviru/RenderingBufferMem.h"
 #include "lib/sys/PersistentKeyList.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,56 @@ TEST_F(BundleEditor, OpensOffScreenAndDrawsTheWholeEditor)
 
 // The instance's start builds the editor: a highlight the host gives before the first opening
 // shows at that opening as one given later does.
+// The host's tempo reaches the tempo parameter and the editor at the same tick of the timer,
+// with no audio running: once the parameter follows the host, the tempo box shows it too.
+TEST_F(BundleEditor, TheTempoBoxShowsTheHostsTempoFromTheTickThatBringsIt)
+{
+	HostInstance& inst = create("ssRT");
+	ASSERT_EQ(0, inst.open_editor("Vortigan"));
+	// The pixels of the tempo box, as the host's window shows them (the display beside it
+	// moves on its own).
+	auto tempo_strip = [&](const std::string& name) {
+		const std::string path = _home->get_path() + "/" + name;
+		EXPECT_EQ(0, inst.save_editor_png(path));
+		std::vector<uint32_t> pix;
+		const std::unique_ptr<reviru::RenderingBufferMem> buf = reviru::RenderingBufferMem::load_png(path);
+		if (buf == nullptr) {
+			ADD_FAILURE() << "no picture " << path;
+			return pix;
+		}
+		for (int y = 58; y < 84; ++y) {
+			for (int x = 104; x < 168; ++x) {
+				const reviru::AlphaRGB& c = buf->get_pixel(x, y);
+				pix.push_back((uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b);
+			}
+		}
+		return pix;
+	};
+	// Ticks until the tempo parameter holds bpm (each tick passes a change on at once).
+	auto tick_until_tempo = [&](double bpm) {
+		const float want = float((bpm - 60.0) / 180.0);
+		for (int i = 0; i < 100; ++i) {
+			tick();
+			if (std::fabs(state_values(inst)[0] - want) < 1e-5f) {
+				return true;
+			}
+		}
+		return false;
+	};
+	ASSERT_TRUE(tick_until_tempo(120.0));
+	const std::vector<uint32_t> at_120 = tempo_strip("tempo_120.png");
+	_host.set_tempo(90.0);
+	ASSERT_TRUE(tick_until_tempo(90.0));
+	const std::vector<uint32_t> at_90 = tempo_strip("tempo_90.png");
+	EXPECT_NE(at_120, at_90);
+	_host.set_tempo(120.0);
+	ASSERT_TRUE(tick_until_tempo(120.0));
+	EXPECT_EQ(at_120, tempo_strip("tempo_120_again.png"));
+	_host.set_tempo(90.0);
+	ASSERT_TRUE(tick_until_tempo(90.0));
+	EXPECT_EQ(at_90, tempo_strip("tempo_90_again.png"));
+}
+
 TEST_F(BundleEditor, AHighlightGivenBeforeTheFirstOpeningShows)
 {
 	HostInstance& inst = create("ssRT");

@@ -66,6 +66,22 @@ TEST_F(BundleStartUp, FindsItselfWritesItsLogAndDeclaresThreeTypes)
 	EXPECT_EQ(rec.fUses, rec.fRestores);
 }
 
+// The start is done in steps, but every line of it is EffectInit's: the steps write theirs
+// with its function text, from the first to the last.
+TEST_F(BundleStartUp, EveryLineOfTheStartCarriesEffectInitsFunction)
+{
+	create("ssRT");
+	const std::vector<LogRecord> lines = read_last_start_lines(_home->get_log_path());
+	ASSERT_FALSE(lines.empty());
+	EXPECT_EQ("RtasMacProcess::EffectInit begin", lines.front().message);
+	EXPECT_EQ("RtasMacProcess::EffectInit end", lines.back().message);
+	// begin, the 30 lines of the steps ("getting dsp..." to "show rtas menu ..."), end.
+	EXPECT_EQ(32u, lines.size());
+	for (const LogRecord& r : lines) {
+		EXPECT_EQ(EFFECT_INIT_FUNCTION, r.function) << r.message;
+	}
+}
+
 TEST_F(BundleStartUp, InstancesStartInOrderWithTheChannelsOfTheirType)
 {
 	const struct {
@@ -195,9 +211,7 @@ TEST_F(BundleStartUp, TheTimerFollowsTheHostTempoAndIgnoresNonsense)
 	Oracle oracle;
 	const int p = oracle.find_param("Tempo");
 	ASSERT_GE(p, 0);
-	// The timer hands the tempo over; the next audio block applies it.
 	auto tempo_text = [&]() {
-		render_silence(inst);
 		return inst.get_control_text(p + 2, inst.to_control_value(p + 2, state_values(inst)[size_t(p)]));
 	};
 	tick();

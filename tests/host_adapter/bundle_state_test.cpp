@@ -19,8 +19,10 @@ using rizihost::HostControlEvent;
 using rizihost::HostInstance;
 
 constexpr int32_t ERR_CHUNK_SIZE = -1101;
-constexpr int32_t ERR_CHUNK_EMPTY = -1102;
 constexpr int32_t ERR_CHUNK_REFUSED = -1103;
+// The bank reader's codes: a damaged image, one larger than the largest bank.
+constexpr int32_t ERR_BANK_READ = -1007;
+constexpr int32_t ERR_BANK_TOO_LARGE = -1014;
 
 OSType id(const char* code)
 {
@@ -122,6 +124,27 @@ TEST_F(BundleState, ChunkSizesAndTheChunksTheAdapterPassesOn)
 	EXPECT_EQ(0, inst.save_chunk(id("Midi"), c));
 }
 
+// The size field of the object chunk is the plug-in's to fill: whatever the host leaves there
+// (nothing, less than a header, far more than its buffer), the buffer it allocated from the
+// measured size gets the whole state, and the size field says how much.
+TEST_F(BundleState, TheObjectChunkNeedsNoSizeFromTheHost)
+{
+	HostInstance& inst = create("ssRT");
+	HostChunk saved;
+	ASSERT_EQ(0, inst.save_chunk(id("QVOC"), saved));
+	ASSERT_EQ(6984, saved.use()->fSize);
+	for (int32_t field : {0, 3, int32_t(kSFicPlugInChunkHeaderSize), 1 << 30, -1}) {
+		SCOPED_TRACE(field);
+		int32_t size = 0;
+		ASSERT_EQ(0, inst.get_chunk_size(id("QVOC"), size));
+		HostChunk chunk(size);
+		chunk.use()->fSize = field;
+		EXPECT_EQ(0, inst.use_process().HostGetChunk(id("QVOC"), chunk.use(), chunk.get_buf_size()));
+		EXPECT_EQ(6984, chunk.use()->fSize);
+		EXPECT_EQ(payload_of(saved), payload_of(chunk));
+	}
+}
+
 TEST_F(BundleState, TheStateRoundTripsAndARestoreReachesEveryHostControl)
 {
 	HostInstance& inst = create("ssRT");
@@ -167,8 +190,10 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 	std::vector<unsigned char> bank_count = bank;
 	bank_count[3] = 3;  // three programs announced, two given
 	std::vector<unsigned char> bank_empty = {0, 0, 0, 0, 0, 0, 2, 12};
-	std::vector<unsigned char> bank_trailing = bank;
-	bank_trailing.resize(bank.size() + 5, 0);
+	std::vector<unsigned char> bank_past_stride = bank;
+	bank_past_stride[8 + 524 + 11] = 49;  // program 1 announces 49 extra bytes in the room of 48
+	std::vector<unsigned char> bank_huge = bank;
+	bank_huge.resize(398733, 0);  // one byte more than the largest bank
 	std::vector<unsigned char> state_cut(state.begin(), state.begin() + 3000);
 	std::vector<unsigned char> state_flip = state;
 	state_flip[13] ^= 0x40;  // the "Sett" chunk's size
@@ -181,11 +206,12 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing)
 		{"QVPS shorter than its image", "QVPS", std::vector<unsigned char>(prog.begin(), prog.begin() + 300), ERR_CHUNK_SIZE},
 		{"QVPS longer than its image", "QVPS", prog_long, ERR_CHUNK_SIZE},
 		{"QVPS announcing more values", "QVPS", prog_lying, ERR_CHUNK_SIZE},
-		{"QVPB cut", "QVPB", bank_short, ERR_CHUNK_SIZE},
-		{"QVPB more programs than bytes", "QVPB", bank_count, ERR_CHUNK_SIZE},
-		{"QVPB without programs", "QVPB", bank_empty, ERR_CHUNK_EMPTY},
-		{"QVPB with bytes after its programs", "QVPB", bank_trailing, ERR_CHUNK_SIZE},
-		{"QVPB of 4 bytes", "QVPB", {0, 0, 0, 1}, ERR_CHUNK_SIZE},
+		{"QVPB cut", "QVPB", bank_short, ERR_BANK_READ},
+		{"QVPB more programs than bytes", "QVPB", bank_count, ERR_BANK_READ},
+		{"QVPB without programs", "QVPB", bank_empty, ERR_BANK_READ},
+		{"QVPB with a program past its stride", "QVPB", bank_past_stride, ERR_BANK_READ},
+		{"QVPB larger than the largest bank", "QVPB", bank_huge, ERR_BANK_TOO_LARGE},
+		{"QVPB of 4 bytes", "QVPB", {0, 0, 0, 1}, ERR_BANK_READ},
 		{"QVOC cut", "QVOC", state_cut, ERR_CHUNK_REFUSED},
 		{"QVOC with a damaged size", "QVOC", state_flip, ERR_CHUNK_REFUSED},
 		{"QVOC empty", "QVOC", {}, ERR_CHUNK_REFUSED},
@@ -232,6 +258,60 @@ TEST_F(BundleState, ABankReachesTheAudioObjectAtTheNextBlockAndOnlyTheLatestOfTw
 	EXPECT_EQ("Second11", bank_program_name(payload_of(now), 11));
 	EXPECT_EQ(0, inst.get_chunk_size(id("QVBK"), size));
 	EXPECT_EQ(140, size);
+}
+
+// The host's bank chunk takes every bank that reads safely, whatever its shape: the audio
+// object converts the bank it takes (a bank of another program count it keeps in part). While
+// a bank of n effect programs waits, QVBK answers 64 + 524 x n.
+TEST_F(BundleState, BanksOfEveryReadableShapeAreTakenAndReachTheAudioObject)
+{
+	HostInstance& inst = create("ssRT");
+	Oracle oracle;
+	render_silence(inst);
+	HostChunk before;
+	ASSERT_EQ(0, inst.save_chunk(id("QVOC"), before));
+	for (const int n : {2, 3}) {
+		SCOPED_TRACE(n);
+		const size_t log_from = log().size();
+		const std::string name = "Few" + std::to_string(n) + "-";
+		ASSERT_EQ(0, inst.restore_chunk(id("QVPB"), chunk_of("QVPB", bank_image(oracle, n, name, 0.45f))));
+		// The editor had it before SetChunk returned; the audio object takes it at the next block.
+		EXPECT_NE(-1, find_message(log(), "INFO RtasMacProcess::update_bank_from_dsp called", int(log_from)));
+		int32_t size = 0;
+		EXPECT_EQ(0, inst.get_chunk_size(id("QVBK"), size));
+		EXPECT_EQ(64 + 524 * n, size);
+		render_silence(inst);
+		EXPECT_EQ(0, inst.get_chunk_size(id("QVBK"), size));
+		EXPECT_EQ(140, size);
+		HostChunk now;
+		ASSERT_EQ(0, inst.save_chunk(id("QVOC"), now));
+		for (int i = 0; i < n; ++i) {
+			EXPECT_EQ(name + std::to_string(i), bank_program_name(payload_of(now), i));
+		}
+		// The programs the bank does not hold stay as they were.
+		EXPECT_EQ(bank_program_name(payload_of(before), 11), bank_program_name(payload_of(now), 11));
+	}
+
+	// Program 3 announcing 99 values inside its stride, and bytes after the programs: taken.
+	std::vector<unsigned char> short_prog = bank_image(oracle, 12, "Odd", 0.5f);
+	short_prog[8 + 3 * 524 + 7] = 99;
+	std::vector<unsigned char> trailing = bank_image(oracle, 2, "Tail", 0.5f);
+	trailing.resize(trailing.size() + 5, 0);
+	const struct {
+		const char* name;
+		std::vector<unsigned char> payload;
+		int32_t qvbk;
+	} case_arr[] = {{"program 3 of 99 values", short_prog, 64 + 524 * 12}, {"bytes after the programs", trailing, 64 + 524 * 2}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		EXPECT_EQ(0, inst.restore_chunk(id("QVPB"), chunk_of("QVPB", c.payload)));
+		int32_t size = 0;
+		EXPECT_EQ(0, inst.get_chunk_size(id("QVBK"), size));
+		EXPECT_EQ(c.qvbk, size);
+		render_silence(inst);
+		HostChunk now;
+		ASSERT_EQ(0, inst.save_chunk(id("QVOC"), now));
+	}
 }
 
 TEST_F(BundleState, BypassCopiesTheInputBitExactForEveryType)

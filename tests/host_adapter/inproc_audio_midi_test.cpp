@@ -347,4 +347,25 @@ TEST_F(AdapterChunks, AStateGrownSinceTheMeasureIsNotWrittenPastTheHostsBuffer)
 	}
 }
 
+// The object chunk's buffer is the one the host allocated from the size GetChunkSize answered:
+// asked for the chunk before any such answer, the adapter writes nothing and says so.
+TEST_F(AdapterChunks, AnObjectChunkNeverMeasuredIsNotWritten)
+{
+	create();
+	MovingState state;
+	_made.dsp->_serializer = &state;
+	rizihost::HostChunk chunk(kSFicPlugInChunkHeaderSize + 64);
+	chunk.use()->fSize = chunk.get_buf_size();
+	EXPECT_EQ(kPlugInLib_BufferTooSmall, _proc->GetChunk(make_plugin_fcc("QVOC"), chunk.use()));
+	EXPECT_EQ(0, state.nbr_writes);
+	int32_t size = 0;
+	ASSERT_EQ(0, _proc->GetChunkSize(make_plugin_fcc("QVOC"), &size));
+	EXPECT_EQ(kSFicPlugInChunkHeaderSize + 40, size);
+	chunk.use()->fSize = 0;
+	EXPECT_EQ(0, _proc->GetChunk(make_plugin_fcc("QVOC"), chunk.use()));
+	EXPECT_EQ(1, state.nbr_writes);
+	EXPECT_EQ(size, chunk.use()->fSize);
+	_made.dsp->_serializer = nullptr;
+}
+
 }  // namespace

@@ -228,6 +228,36 @@ TEST_F(AdapterView, AProcessWithoutEffectTypeStillGetsItsTimer)
 	proc->Release();
 }
 
+// The start's lines are EffectInit's on its other paths too: an editor without a setup menu
+// (the WARNING line of the setup-menu step), a step that fails (its ERROR lines).
+TEST_F(AdapterView, TheStartsLinesAreEffectInitsOnEveryPath)
+{
+	const struct {
+		const char* name;
+		bool gui;
+		const char* last;
+	} case_arr[] = {
+		{"editor without a setup menu", true, "RtasMacProcess::EffectInit end"},
+		{"no editor", false, "RtasMacProcess::EffectInit step 'getting gui' failed: the creator gave no editor"},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.name);
+		_host.reset();
+		use_group_setup() = GroupSetup();
+		use_group_setup().gui_flag = c.gui;
+		create("ssRT");
+		const std::vector<LogRecord> lines = read_last_start_lines(_home->get_log_path());
+		ASSERT_GE(lines.size(), 2u);
+		EXPECT_EQ(c.last, lines.back().message);
+		int nbr_warnings = 0;
+		for (const LogRecord& r : lines) {
+			EXPECT_EQ(EFFECT_INIT_FUNCTION, r.function) << r.message;
+			nbr_warnings += (r.level == "WARNING") ? 1 : 0;
+		}
+		EXPECT_EQ(c.gui ? 1 : 0, nbr_warnings);
+	}
+}
+
 TEST_F(AdapterView, TheViewIsOneEditorSizedCustomViewInAContainer)
 {
 	create();

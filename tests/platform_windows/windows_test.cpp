@@ -346,6 +346,64 @@ TEST_F(WindowsTest, MouseEventsCarryTheirParametersToTheRightWindow)
 	EXPECT_EQ(130, standin::cg::get_cursor_state().position.x);
 }
 
+// A classic modal loop (GetNextEvent) takes every input while it waits, whatever window it is
+// over, and nothing once it is gone: the windows take their Carbon events again, also one that
+// was in front while a loop waited. Alert and modal windows stay in front of the others.
+TEST_F(WindowsTest, AModalLoopTakesEveryInputWhileItWaitsAndNothingAfter)
+{
+	ShowWindow(window);
+	const Rect box_bounds{150, 300, 390, 750};
+	WindowRef box = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kModalWindowClass, kWindowNoAttributes, &box_bounds, &box));
+	ShowWindow(box);
+	SelectWindow(window);
+	EXPECT_EQ(box, FrontWindow());
+	BringToFront(window);
+	ASSERT_EQ(2u, standin::windows::windows_front_to_back().size());
+	EXPECT_EQ(box, standin::windows::windows_front_to_back()[0]);
+	standin::windows::clear_events();
+	win_rec.events.clear();
+	const CGPoint on_window = standin::input::to_global(window, CGPointMake(30, 40));
+	bool posted = false;
+	standin::windows::set_responder([&](WindowRef front) {
+		EXPECT_EQ(box, front);
+		if (posted) return;
+		posted = true;
+		standin::input::mouse_down(on_window);
+		standin::input::mouse_up(on_window);
+		standin::input::wheel(on_window, kEventMouseWheelAxisY, 1);
+		standin::input::press_key('x', 7);
+	});
+	std::vector<EventKind> got;
+	for (int i = 0; i < 20 && got.size() < 3; ++i) {
+		EventRecord ev;
+		if (GetNextEvent(everyEvent, &ev) && ev.what != updateEvt) got.push_back(ev.what);
+	}
+	standin::windows::set_responder(nullptr);
+	EXPECT_EQ((std::vector<EventKind>{mouseDown, mouseUp, keyDown}), got);
+	EXPECT_TRUE(win_rec.kinds(kEventClassMouse).empty());
+	EXPECT_TRUE(win_rec.kinds(kEventClassKeyboard).empty());
+	EXPECT_FALSE(standin::windows::classic_loop_waiting());
+
+	// A loop that waited with the document window itself in front leaves nothing behind either.
+	DisposeWindow(box);
+	standin::windows::clear_events();
+	standin::windows::post_key('\r');
+	for (int i = 0; i < 5; ++i) {
+		EventRecord ev;
+		if (GetNextEvent(everyEvent, &ev) && ev.what == keyDown) break;
+	}
+	EXPECT_FALSE(standin::windows::serves_classic_events(window));
+	standin::input::mouse_down(on_window);
+	// A pop-up's tracking took the release: the press is over without an event.
+	standin::input::release_taken(kEventMouseButtonPrimary);
+	EXPECT_EQ(nullptr, standin::input::pressed_window());
+	standin::input::mouse_down(on_window);
+	standin::input::mouse_up(on_window);
+	EXPECT_EQ((std::vector<UInt32>{kEventMouseDown, kEventMouseDown, kEventMouseUp}), win_rec.kinds(kEventClassMouse));
+	standin::windows::clear_events();
+}
+
 TEST_F(WindowsTest, KeysGoToTheFocusWindowAndComeBackAsTextWhenNotTaken)
 {
 	ShowWindow(window);

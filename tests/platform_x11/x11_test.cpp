@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -482,4 +483,62 @@ TEST(X11Lost, ALostDisplayClosesItsWindowsAndTheProgramGoesOn)
 		EXPECT_FALSE(platform::x11::is_lost());
 		platform::x11::close_display();
 	}
+}
+
+// Two displays lost one after the other in one process: the second loss is handled as the first
+// (the broken connection of the first does not stay on the second).
+TEST(X11Lost, EveryLostDisplayIsClosedNotOnlyTheFirst)
+{
+	const Rect bounds{30, 40, 130, 240};
+	WindowRef window = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &bounds, &window));
+	for (int round = 1; round <= 2; ++round) {
+		SCOPED_TRACE("display " + std::to_string(round));
+		test_x11::PrivateServer server;
+		if (!server.ok()) GTEST_SKIP() << server.why();
+		ShowWindow(window);
+		ASSERT_TRUE(platform::x11::open_display(server.name().c_str()));
+		EXPECT_FALSE(platform::x11::is_lost());
+		platform::x11::dispatch_pending();
+		ASSERT_NE(0u, platform::x11::get_x_window(window));
+		server.kill();
+		for (int i = 0; i < 400 && !platform::x11::is_lost(); ++i) {
+			EventLoop::use_current().run_once(0.05);
+		}
+		EXPECT_TRUE(platform::x11::is_lost());
+		EXPECT_FALSE(platform::x11::is_open());
+		EXPECT_FALSE(IsWindowVisible(window));
+		EXPECT_EQ(0u, platform::x11::get_x_window(window));
+	}
+	DisposeWindow(window);
+}
+
+// The display is lost while a classic modal loop waits for its answer there: the loop lets the
+// event loop take no turn, so the wait itself closes the display, and the loop goes on as it
+// does without one (Return pressed for it) instead of waiting for input that cannot come.
+TEST(X11Lost, AModalLoopWaitingOnALostDisplayIsAnswered)
+{
+	test_x11::PrivateServer server;
+	if (!server.ok()) GTEST_SKIP() << server.why();
+	const Rect bounds{100, 100, 340, 550};
+	WindowRef box = nullptr;
+	ASSERT_EQ(noErr, CreateNewWindow(kModalWindowClass, kWindowNoAttributes, &bounds, &box));
+	ShowWindow(box);
+	ASSERT_TRUE(platform::x11::open_display(server.name().c_str()));
+	platform::x11::dispatch_pending();
+	standin::windows::clear_events();
+	const auto start = std::chrono::steady_clock::now();
+	const auto elapsed = [&]() { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+	bool answered = false;
+	int waits = 0;
+	while (!answered && elapsed() < 20) {
+		if (++waits == 10) server.kill();
+		EventRecord ev;
+		answered = GetNextEvent(everyEvent, &ev) && ev.what == keyDown && (ev.message & charCodeMask) == '\r';
+	}
+	EXPECT_TRUE(answered);
+	EXPECT_TRUE(platform::x11::is_lost());
+	EXPECT_FALSE(platform::x11::is_open());
+	DisposeWindow(box);
+	standin::windows::clear_events();
 }

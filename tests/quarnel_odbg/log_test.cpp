@@ -2,6 +2,7 @@
 #include "lib/quarnel/odbg/LogMgr.h"
 #include "lib/quarnel/odbg/ProfilerClient.h"
 #include "lib/quarnel/sys/ThreadMgr.h"
+#include "lib/quarnel/txt/out/PrintNa.h"
 #include "lib/quarnel/util/LogMgr.h"
 #include "platform/logging/Logging.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -243,6 +245,66 @@ TEST_F(LogTest, LongTextsAreCut)
 	ASSERT_EQ(2u, f.size());
 	EXPECT_EQ(std::string(1023, 'm'), f[0]);
 	EXPECT_EQ(std::string(1023, 'm') + ", 99", f[1]);
+}
+
+// A record's text is put together part by part, for speed: in the file it must be, to the
+// byte, what the formatter makes of "%1%\t%2%\t%3%\t%4%\t%5%\t%6%", cut at 1024 characters
+// wherever the cut falls (inside a part, on a tab, in the line number).
+TEST_F(LogTest, RecordTextIsTheFormattersAtEveryCut)
+{
+	const std::string src = "src/lib/sys/sys_mac/ResourceManager.cpp, Dec 13 2026";
+	const std::string func = "void sys::ResourceManager::get_resource(void*&, int32_t&)";
+	struct Case {
+		int32_t level;
+		std::string msg;
+		const char* src;
+		const char* func;
+		int32_t line;
+	};
+	std::vector<Case> case_arr = {
+		{4, "ResourceManager::get_resource type = apic2, name = knob...", src.c_str(), func.c_str(), 236},
+		{2, "", nullptr, nullptr, -1},
+		{0, "100% %1% \t tab", "", "", 0},
+		{7, "m", "s", "f", INT32_MAX},
+		{3, "m", "s", "f", INT32_MIN},
+	};
+	// "main\tINFO\t" + message + "\t" + src + "\t" + func + "\t" + line: messages whose
+	// length puts the cut at each place of the tail.
+	const size_t head = std::string("main\tINFO\t").size();
+	const size_t tail = 1 + src.size() + 1 + func.size() + 1 + 3;
+	for (size_t k = 0; k <= tail + 1; ++k) {
+		case_arr.push_back({4, std::string(1024 - head - k, 'm'), src.c_str(), func.c_str(), 236});
+	}
+	case_arr.push_back({4, std::string(3000, 'm'), src.c_str(), func.c_str(), 236});
+	for (const Case& c : case_arr) {
+		DebugLog::use_instance().write(c.level, c.msg.c_str(), c.src, c.func, c.line);
+	}
+	const auto l = lines();
+	ASSERT_EQ(1 + case_arr.size(), l.size());
+	for (size_t i = 0; i < case_arr.size(); ++i) {
+		const Case& c = case_arr[i];
+		const char* level_txt = quarnel::odbg::Debugger::get_level_text(quarnel::odbg::Debugger::Level(c.level));
+		char buf[1025] = {0};
+		quarnel::txt::out::PrintNa pf(buf, 1024);
+		pf.print("%1%\t%2%\t%3%\t%4%\t%5%\t%6%")
+			.arg("main")
+			.arg(level_txt != nullptr ? level_txt : "OOPS")
+			.arg(c.msg.c_str())
+			.arg(c.src != nullptr ? c.src : "")
+			.arg(c.func != nullptr ? c.func : "")
+			.arg(static_cast<long>(c.line));
+		// The file line: three stamps, the text cut at 1023 by the file's line, and a tab.
+		const std::string want = std::string(buf).substr(0, 1023) + "\t";
+		const std::string& got = l[i + 1];
+		check_stamp(got);
+		size_t pos = 0;
+		for (int t = 0; t < 3 && pos != std::string::npos; ++t) {
+			pos = got.find('\t', pos);
+			pos = (pos == std::string::npos) ? pos : pos + 1;
+		}
+		ASSERT_NE(std::string::npos, pos) << got;
+		EXPECT_EQ(want, got.substr(pos)) << "case " << i;
+	}
 }
 
 TEST_F(LogTest, RingOfSixtyFourLines)

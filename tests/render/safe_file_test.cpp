@@ -68,6 +68,8 @@ TEST_F(SafeFileTest, TargetsThatAreNotRegularFilesAreRefusedAndKept)
 	fs::create_symlink("/dev/null", p("to_null"));
 	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
 	fs::create_symlink(p("to_null"), p("to_to_null"));
+	fs::create_symlink("/dev/stdout", p("to_stdout"));
+	const std::string in_dev = "/dev/vortigan-safefile-" + std::to_string(::getpid());
 	const struct {
 		std::string target;
 		const char* message;
@@ -79,6 +81,13 @@ TEST_F(SafeFileTest, TargetsThatAreNotRegularFilesAreRefusedAndKept)
 		{p("to_null"), "is a link to"},
 		{p("to_fd1"), "is a link to"},
 		{p("to_to_null"), "is a link to"},
+		// Whatever the streams are (a regular file when redirected), their names are not files.
+		{p("to_stdout"), "is a link to \"/dev/stdout\""},
+		{"/dev/stdout", "is a link to \"/proc/self/fd/1\""},
+		{"/dev/fd/2", "is a link to"},
+		{"/proc/self/fd/1", "is a link to"},
+		{in_dev, "a folder of devices or processes"},
+		{"/proc/self/vortigan", "a folder of devices or processes"},
 		{"-", "standard output"},
 	};
 	for (const auto& c : case_arr) {
@@ -93,9 +102,11 @@ TEST_F(SafeFileTest, TargetsThatAreNotRegularFilesAreRefusedAndKept)
 	EXPECT_TRUE(fs::is_symlink(p("to_folder")));
 	EXPECT_TRUE(fs::is_symlink(p("to_null")));
 	EXPECT_TRUE(fs::is_symlink(p("to_fd1")));
+	EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+	EXPECT_FALSE(fs::exists(fs::symlink_status(in_dev)));
 	EXPECT_FALSE(fs::exists(fs::current_path() / "-"));
 	EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "folder", "plain", "to_fd1", "to_fifo", "to_folder",
-	                                             "to_null", "to_to_null"}));
+	                                             "to_null", "to_stdout", "to_to_null"}));
 
 	// A link to a regular file, and one that points nowhere, are replaced by the new file; the
 	// file linked to stays as it was.
@@ -149,12 +160,15 @@ TEST_F(SafeFileTest, TheNewFileTakesTheOldOnesMode)
 		EXPECT_EQ(get(p(c.name)), "new") << c.name;
 		EXPECT_EQ(mode_of(p(c.name)), c.mode != 0 ? c.mode : mode_t(0644)) << c.name;
 	}
-	// Through a link, the mode of the file linked to.
+	// A link is replaced by a new file with the mode of any new file: the mode (and owner) of
+	// the file linked to are that file's, which the user may not even be allowed to see.
 	put(p("target"), "old");
 	ASSERT_EQ(::chmod(p("target").c_str(), 0600), 0);
 	fs::create_symlink(p("target"), p("link"));
 	EXPECT_EQ(write_file_safely(p("link"), {'n'}, "output file"), "");
-	EXPECT_EQ(mode_of(p("link")), mode_t(0600));
+	EXPECT_EQ(mode_of(p("link")), mode_t(0644));
+	EXPECT_EQ(mode_of(p("target")), mode_t(0600));
+	EXPECT_EQ(get(p("target")), "old");
 	// Root re-writing a user's private file leaves it the user's.
 	if (::geteuid() == 0) {
 		ASSERT_EQ(::chown(p("private").c_str(), 65534, 65534), 0);
@@ -164,8 +178,37 @@ TEST_F(SafeFileTest, TheNewFileTakesTheOldOnesMode)
 		EXPECT_EQ(st.st_uid, uid_t(65534));
 		EXPECT_EQ(st.st_gid, gid_t(65534));
 		EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+		// A link to another user's file: the new file is root's, the file linked to stays the
+		// user's, untouched.
+		put(p("theirs"), "theirs");
+		ASSERT_EQ(::chmod(p("theirs").c_str(), 0640), 0);
+		ASSERT_EQ(::chown(p("theirs").c_str(), 65534, 65534), 0);
+		fs::create_symlink(p("theirs"), p("to_theirs"));
+		EXPECT_EQ(write_file_safely(p("to_theirs"), {'x'}, "output file"), "");
+		ASSERT_EQ(::lstat(p("to_theirs").c_str(), &st), 0);
+		EXPECT_TRUE(S_ISREG(st.st_mode));
+		EXPECT_EQ(st.st_uid, uid_t(0));
+		EXPECT_EQ(st.st_gid, ::getegid());
+		EXPECT_EQ(st.st_mode & 0777, mode_t(0644));
+		ASSERT_EQ(::stat(p("theirs").c_str(), &st), 0);
+		EXPECT_EQ(st.st_uid, uid_t(65534));
+		EXPECT_EQ(st.st_gid, gid_t(65534));
+		EXPECT_EQ(st.st_mode & 0777, mode_t(0640));
+		EXPECT_EQ(get(p("theirs")), "theirs");
 	}
 	::umask(old_mask);
+}
+
+// The hidden temporary beside the target takes a cut of its name, so the longest name a folder
+// takes is written like any other.
+TEST_F(SafeFileTest, TheLongestNamesAreWritten)
+{
+	for (const size_t len : {size_t(1), size_t(100), size_t(101), size_t(248), size_t(255)}) {
+		const std::string name(len, 'n');
+		EXPECT_EQ(write_file_safely(p(name), {'o', 'k'}, "output file"), "") << len;
+		EXPECT_EQ(get(p(name)), "ok") << len;
+	}
+	EXPECT_EQ(names().size(), 5u);
 }
 
 // A file the user may not write is refused, as cp refuses it, even where the folder would let

@@ -2,7 +2,7 @@
 // --bank) with its own copy of the effect, and the plug-in gets the bank image as a host's
 // "QVPB" chunk. Mutants of a factory bank must be taken or refused alike by both, a refusal
 // must come at reading and name the file, and a bank the renderer took must reach the plug-in.
-// The size of a bank is bounded by what the effect can read at most.
+// The size of a bank is bounded by the largest bank Vortigan accepts.
 #include "support/AllocCounter.h"
 #include "support/PrivateHome.h"
 #include "tools/render/HostSession.h"
@@ -100,6 +100,19 @@ std::vector<Mutant> make_mutants(const Bytes& image)
 	Bytes less(image.begin(), image.end() - stride);
 	rizi::be::write_s32(less.data(), int32_t(nbr_prog - 1));
 	list.push_back({"one program less", less});
+	// Shapes the plug-in takes and converts (or keeps) itself: banks of two and three programs,
+	// a program announcing 99 values inside its stride (program 3, and program 0, whose size
+	// the bank's own writer would take as everyone's stride).
+	for (const long n : {2L, 3L}) {
+		Bytes few(image.begin(), image.begin() + 8 + n * stride);
+		rizi::be::write_s32(few.data(), int32_t(n));
+		list.push_back({std::to_string(n) + " programs", few});
+	}
+	for (const long p : {3L, 0L}) {
+		Bytes short_prog = image;
+		rizi::be::write_s16(short_prog.data() + 8 + p * stride + 6, 99);
+		list.push_back({"program " + std::to_string(p) + " of 99 values", short_prog});
+	}
 	return list;
 }
 
@@ -128,7 +141,7 @@ protected:
 		render::RenderOptions opt;
 		opt._bank_path = _path;
 		try {
-			bank = render::load_bank(opt, _inst->use_dsp());
+			bank = render::load_bank(opt);
 		} catch (const render::RenderError& e) {
 			return e.what();
 		}
@@ -204,8 +217,7 @@ Bytes largest_bank(const Bytes& factory)
 TEST_F(BankRoads, SizeIsBoundedByTheLargestBankTheEffectReads)
 {
 	const Bytes largest = largest_bank(_factory);
-	VortiganBankConverter conv;
-	EXPECT_EQ(long(largest.size()), rizi::QvpbFileHeader::SIZE + conv.get_max_bank_image_size());
+	EXPECT_EQ(long(largest.size()), rizi::QvpbFileHeader::SIZE + rizi::QvpbFileOp::MAX_BANK_IMAGE_SIZE);
 
 	write_file(_path, largest);
 	rizi::BankManager bank;
@@ -237,8 +249,23 @@ TEST_F(BankRoads, SizeIsBoundedByTheLargestBankTheEffectReads)
 	EXPECT_LT(secs, 1.0);
 
 	// The plug-in's own reading of bank files (its load-bank panel, its program loader).
+	VortiganBankConverter conv;
 	rizi::BankManager plugin_bank;
 	EXPECT_EQ(rizi::QvpbErr_TOO_LARGE, rizi::QvpbFileOp::load_bank(_path.c_str(), plugin_bank, &conv, false));
+
+	// The host's bank chunk: the largest bank is taken, one byte more is not.
+	render::BundleRun run;
+	run.load(VORTIGAN_BUNDLE_DIR);
+	run.start(44100, 2);
+	const Bytes largest_image(largest.begin() + 8, largest.end());
+	EXPECT_NO_THROW(run.restore("QVPB", largest_image, "the bank"));
+	const Bytes over_image(over.begin() + 8, over.end());
+	try {
+		run.restore("QVPB", over_image, "the bank");
+		ADD_FAILURE() << "a bank chunk larger than the largest bank was taken";
+	} catch (const render::RenderError& e) {
+		EXPECT_NE(std::string::npos, std::string(e.what()).find("(code -1014)")) << e.what();
+	}
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "tools/render/AudioFile.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -22,22 +24,51 @@ namespace render_e2e {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& read_fd)
+pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& read_fd, std::string& out_path)
 {
 	int pipe_fd[2];
 	if (pipe(pipe_fd) != 0) {
 		return -1;
 	}
+	// A stream into a regular file: the pipe then only tells when the child has ended.
+	int file_fd = -1;
+	if (limits.streams != Streams::PIPE) {
+		std::string templ = (fs::temp_directory_path() / "vortigan_render_streams_XXXXXX").string();
+		file_fd = mkostemp(&templ[0], O_CLOEXEC);
+		if (file_fd < 0) {
+			close(pipe_fd[0]);
+			close(pipe_fd[1]);
+			return -1;
+		}
+		out_path = templ;
+	}
 	const pid_t pid = fork();
 	if (pid == 0) {
-		dup2(pipe_fd[1], STDOUT_FILENO);
-		dup2(pipe_fd[1], STDERR_FILENO);
+		const int out_fd = (file_fd >= 0) ? file_fd : pipe_fd[1];
+		dup2(out_fd, STDOUT_FILENO);
+		dup2(out_fd, STDERR_FILENO);
+		if (limits.streams == Streams::DETACHED) {
+			setsid();
+			const int null_fd = open("/dev/null", O_RDONLY);
+			dup2(null_fd, STDIN_FILENO);
+			close(null_fd);
+		}
 		close(pipe_fd[0]);
-		close(pipe_fd[1]);
+		if (file_fd < 0) {
+			close(pipe_fd[1]);
+		}
+		// With a file, the pipe's write end stays open in the program until it ends, which the
+		// parent sees as the end of the pipe.
 		::umask(022);
 		// As from a terminal's foreground, whatever the test runner ignores or blocks.
 		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
 			::signal(sig, SIG_DFL);
+		}
+		for (int sig : limits.ignored_signals) {
+			::signal(sig, SIG_IGN);
+		}
+		for (const std::string& e : limits.env) {
+			putenv(strdup(e.c_str()));
 		}
 		sigset_t none;
 		sigemptyset(&none);
@@ -64,16 +95,19 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		_exit(127);
 	}
 	close(pipe_fd[1]);
+	if (file_fd >= 0) {
+		close(file_fd);
+	}
 	read_fd = pipe_fd[0];
 	return pid;
 }
 
 }  // namespace
 
-Running start(const std::vector<std::string>& args)
+Running start(const std::vector<std::string>& args, const RunLimits& limits)
 {
 	Running r;
-	r.pid = spawn(args, RunLimits(), r.fd);
+	r.pid = spawn(args, limits, r.fd, r.out_path);
 	return r;
 }
 
@@ -116,6 +150,12 @@ Result finish(Running& running, int timeout_s)
 	} else if (WIFSIGNALED(status)) {
 		r.signal = WTERMSIG(status);
 	}
+	if (!running.out_path.empty()) {
+		const std::vector<uint8_t> bytes = read_bytes(running.out_path);
+		r.out.assign(bytes.begin(), bytes.end());
+		unlink(running.out_path.c_str());
+		running.out_path.clear();
+	}
 	return r;
 }
 
@@ -135,7 +175,7 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits)
 	// only through __has_feature).
 	l.address_space = 0;
 #endif
-	running.pid = spawn(args, l, running.fd);
+	running.pid = spawn(args, l, running.fd, running.out_path);
 	if (running.pid < 0) {
 		return Result();
 	}

@@ -19,11 +19,21 @@ struct Result {
 	std::string out;  // standard output and error together
 };
 
+// Where the child's standard output and error go.
+enum class Streams {
+	PIPE,  // a pipe, as ctest gives
+	FILE,  // one regular file, as a shell's "> log 2>&1" gives
+	DETACHED  // a regular file, input from /dev/null, in a session of its own without a terminal
+};
+
 struct RunLimits {
 	uint64_t address_space = 0;  // RLIMIT_AS in bytes; 0: none (never under a sanitizer)
 	uint64_t file_size = 0;  // RLIMIT_FSIZE in bytes; 0: none
 	int timeout_s = 50;  // the child is killed after this
 	std::string cwd;  // the child's working folder; empty: the test's
+	Streams streams = Streams::PIPE;
+	std::vector<int> ignored_signals;  // ignored in the child, as nohup ignores SIGHUP
+	std::vector<std::string> env;  // NAME=VALUE added to the child's environment
 };
 
 Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());
@@ -32,8 +42,9 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLi
 struct Running {
 	pid_t pid = -1;
 	int fd = -1;
+	std::string out_path;  // the regular file of its output, when not a pipe
 };
-Running start(const std::vector<std::string>& args);
+Running start(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());
 Result finish(Running& r, int timeout_s = 50);
 
 std::vector<std::string> lines_of(const std::string& text);

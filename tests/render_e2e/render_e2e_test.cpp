@@ -7,8 +7,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +21,10 @@ TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
 {
 	const Result list = run({"--list-programs"});
 	ASSERT_EQ(list.code, 0) << list.out;
-	const size_t nbr_prog = lines_of(list.out).size();
+	size_t nbr_prog = 0;
+	for (const std::string& line : lines_of(list.out)) {
+		nbr_prog += (line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[2]))) ? 1 : 0;
+	}
 	ASSERT_GE(nbr_prog, 12u);
 
 	std::vector<render::AudioData> outs;
@@ -53,6 +58,59 @@ TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
 			EXPECT_GT(diff, 1e-3) << "programs " << a << " and " << b << " sound the same";
 		}
 	}
+}
+
+// --bank takes every bank the plug-in takes from its host: two programs, three, and a program
+// announcing 99 values inside its stride. The programs it holds render as from the whole
+// bank; the short one is refused by name.
+TEST_F(RenderE2E, BanksOfFewProgramsOrAShortProgramRenderTheirPrograms)
+{
+	const std::vector<uint8_t> factory = read_bytes(VORTIGAN_FACTORY_BANK);
+	ASSERT_GT(factory.size(), 16u);
+	const size_t stride = (size_t(factory[12]) << 24) | (size_t(factory[13]) << 16) | (size_t(factory[14]) << 8) | factory[15];
+	write_bytes(p("factory.pbk"), factory);
+	auto few = [&](uint8_t n) {
+		std::vector<uint8_t> b(factory.begin(), factory.begin() + long(16 + n * stride));
+		const size_t d = 8 + n * stride;
+		b[4] = uint8_t(d >> 24);
+		b[5] = uint8_t(d >> 16);
+		b[6] = uint8_t(d >> 8);
+		b[7] = uint8_t(d);
+		b[8] = b[9] = b[10] = 0;
+		b[11] = n;
+		return b;
+	};
+	write_bytes(p("two.pbk"), few(2));
+	write_bytes(p("three.pbk"), few(3));
+	std::vector<uint8_t> odd = factory;
+	odd[16 + 3 * stride + 7] = 99;
+	write_bytes(p("odd.pbk"), odd);
+
+	const struct {
+		const char* bank;
+		size_t nbr_prog;
+		const char* prog;
+	} case_arr[] = {{"two.pbk", 2, "1"}, {"three.pbk", 3, "2"}, {"odd.pbk", 12, "5"}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.bank);
+		const Result list = run({"--list-programs", "-b", p(c.bank)});
+		ASSERT_EQ(list.code, 0) << list.out;
+		// A title line, then one line per program.
+		EXPECT_EQ(lines_of(list.out).size(), 1 + c.nbr_prog) << list.out;
+		const Result want = run({input, p("want.wav"), "-q", "-b", p("factory.pbk"), "-p", c.prog});
+		ASSERT_EQ(want.code, 0) << want.out;
+		const Result got = run({input, p("got.wav"), "-q", "-b", p(c.bank), "-p", c.prog});
+		ASSERT_EQ(got.code, 0) << got.out;
+		render::AudioData want_audio;
+		render::AudioData got_audio;
+		ASSERT_EQ(render::read_audio_file(want_audio, p("want.wav")), "");
+		ASSERT_EQ(render::read_audio_file(got_audio, p("got.wav")), "");
+		EXPECT_TRUE(want_audio._chn == got_audio._chn);
+	}
+	const Result refused = run({input, p("o.wav"), "-q", "-b", p("odd.pbk"), "-p", "3"});
+	EXPECT_EQ(refused.code, 1);
+	EXPECT_NE(refused.out.find("program 3 "), std::string::npos) << refused.out;
+	EXPECT_NE(refused.out.find("is of a version this Vortigan cannot read"), std::string::npos) << refused.out;
 }
 
 TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
@@ -238,11 +296,14 @@ TEST_F(RenderE2E, TheSnapshotIsTheEditorAfterTheRender)
 	const Result list = run({"--list-params", "--snapshot", p("x.png")});
 	EXPECT_EQ(list.code, 2) << list.out;
 	EXPECT_NE(list.out.find("--snapshot"), std::string::npos) << list.out;
-	const Result over = run({input, p("o.wav"), "-q", "--snapshot", input});
+	// A snapshot is a PNG: the input (reached by another name ending in .png) and the output
+	// are never written as one.
+	std::filesystem::create_hard_link(input, p("in.png"));
+	const Result over = run({input, p("o.wav"), "-q", "--snapshot", p("in.png")});
 	EXPECT_EQ(over.code, 1) << over.out;
-	const Result same = run({input, p("o.wav"), "-q", "--snapshot", p("o.wav")});
+	const Result same = run({input, p("o.png"), "-q", "--snapshot", p("o.png")});
 	EXPECT_EQ(same.code, 1) << same.out;
-	EXPECT_TRUE(only_expected_files({"in.wav", "with.wav", "without.wav", "editor.png"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.png", "with.wav", "without.wav", "editor.png"}));
 }
 
 namespace {
@@ -387,4 +448,86 @@ TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
 		EXPECT_TRUE(std::equal(a._chn[c].begin(), a._chn[c].begin() + 512, b._chn[c].begin())) << c;
 		EXPECT_NE(a._chn[c][512 + 256], b._chn[c][512 + 256]) << c;
 	}
+}
+
+// The listing says which bank it lists and how to reach the other factory bank, and that way works.
+TEST_F(RenderE2E, TheProgramListingNamesItsBankAndTheOther)
+{
+	const Result list = run({"--list-programs"});
+	ASSERT_EQ(list.code, 0) << list.out;
+	const std::vector<std::string> lines = lines_of(list.out);
+	ASSERT_EQ(lines.size(), 14u) << list.out;
+	EXPECT_EQ(lines[0], "Programs of the factory bank \"static_presets\" (the host's program list):");
+	EXPECT_EQ(lines[1], "  0  Panel Clean");
+	EXPECT_NE(lines[13].find("--bank " VORTIGAN_FACTORY_BANK), std::string::npos) << lines[13];
+
+	const Result other = run({"--list-programs", "--bank", VORTIGAN_FACTORY_BANK});
+	ASSERT_EQ(other.code, 0) << other.out;
+	const std::vector<std::string> other_lines = lines_of(other.out);
+	ASSERT_EQ(other_lines.size(), 13u) << other.out;
+	EXPECT_EQ(other_lines[0], "Programs of the preset-bank file \"" VORTIGAN_FACTORY_BANK "\":");
+	EXPECT_EQ(other_lines[1], "  0  Clean Slate");
+	const Result r = run({input, p("o.wav"), "--bank", VORTIGAN_FACTORY_BANK, "-p", "Warm Tube Drive"});
+	ASSERT_EQ(r.code, 0) << r.out;
+	EXPECT_NE(r.out.find("with \"Warm Tube Drive\", written as"), std::string::npos) << r.out;
+}
+
+// The summary names the program of the state that was rendered, and High Quality when it is on,
+// whether the options or a loaded state chose them.
+TEST_F(RenderE2E, TheSummaryNamesTheRenderedProgramAndHighQuality)
+{
+	ASSERT_EQ(run({"--list-params", "-p", "Panel Crush", "--save-state", p("crush.state")}).code, 0);
+	ASSERT_EQ(run({"--list-params", "--bank", VORTIGAN_FACTORY_BANK, "-p", "Odd Metal (HQ)", "--hq", "--save-state",
+	               p("odd.state")})
+	              .code,
+	          0);
+	const struct {
+		std::vector<std::string> args;
+		const char* said;
+	} cases[] = {
+		{{"-p", "3"}, "with \"Panel Grit\", written as"},
+		{{"-p", "3", "--hq"}, "with \"Panel Grit\" in High Quality, written as"},
+		{{"--load-state", p("crush.state")}, "with \"Panel Crush\", written as"},
+		{{"--load-state", p("crush.state"), "--hq"}, "with \"Panel Crush\" in High Quality, written as"},
+		{{"--load-state", p("odd.state")}, "with \"Odd Metal (HQ)\" in High Quality, written as"},
+	};
+	for (const auto& c : cases) {
+		std::vector<std::string> args = {input, p("o.wav")};
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const Result r = run(args);
+		ASSERT_EQ(r.code, 0) << r.out;
+		const std::vector<std::string> lines = lines_of(r.out);
+		ASSERT_FALSE(lines.empty());
+		EXPECT_NE(lines.back().find(c.said), std::string::npos) << c.said << "\n"
+																<< r.out;
+	}
+}
+
+// Every text the listing prints is taken back by --set (a Shape prints its word first), and a
+// refused value of a parameter with named choices lists the words it takes.
+TEST_F(RenderE2E, ValueTextsReadBackAndRefusedChoicesAreListed)
+{
+	const Result ok = run({"--list-params", "--set", "B1 Shape=Phat 60 %", "--set", "B2 Shape=Sharp 25", "--set",
+	                       "B3 Shape=40 Phat"});
+	ASSERT_EQ(ok.code, 0) << ok.out;
+	EXPECT_NE(ok.out.find("B1 Shape                 Phat 60 %"), std::string::npos) << ok.out;
+	EXPECT_NE(ok.out.find("B2 Shape                 Sharp 25 %"), std::string::npos) << ok.out;
+	EXPECT_NE(ok.out.find("B3 Shape                 Phat 40 %"), std::string::npos) << ok.out;
+
+	const Result type = run({"--list-params", "--set", "B1 Disto Type=Soft Klip"});
+	EXPECT_EQ(type.code, 1) << type.out;
+	EXPECT_NE(type.out.find("parameter \"B1 Disto Type\" does not take the value \"Soft Klip\"; it takes one of: "
+	                        "None, Porridge, Soft Clip, Harder,"),
+	          std::string::npos)
+		<< type.out;
+	EXPECT_NE(type.out.find(", Odd Valve\n"), std::string::npos) << type.out;
+	const Result flag = run({"--list-params", "--set", "B2 Mid Side mode=maybe"});
+	EXPECT_EQ(flag.code, 1) << flag.out;
+	EXPECT_NE(flag.out.find("does not take the value \"maybe\"; it takes one of: Off, On\n"), std::string::npos)
+		<< flag.out;
+	const Result gain = run({"--list-params", "--set", "Master Vol=loud"});
+	EXPECT_EQ(gain.code, 1) << gain.out;
+	EXPECT_NE(gain.out.find("does not take the value \"loud\" (see --list-params for the form of its values)"),
+	          std::string::npos)
+		<< gain.out;
 }

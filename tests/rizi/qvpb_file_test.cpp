@@ -1,5 +1,6 @@
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
+#include "lib/rizi/BigEndian.h"
 #include "lib/rizi/QvpbFileOp.h"
 
 #include <gtest/gtest.h>
@@ -90,26 +91,31 @@ Bytes file_image(const rizi::BankManager& bank)
 	return b;
 }
 
-class Converter : public rizi::BankConverterInterface {
+// A converter written with exactly the interface's operations (besides the destructor:
+// convert_bank, convert_prog). It refuses, brings every program to 100 values, or, as the
+// effect's converter does with programs it cannot convert, keeps them as they were.
+class Converter final : public rizi::BankConverterInterface {
 public:
-	explicit Converter(bool answer)
+	enum Answer { REFUSE,
+		          TO_100,
+		          KEEP };
+	explicit Converter(Answer answer)
 	: _answer(answer)
 	{}
 	bool convert_bank(rizi::BankManager& bank) override
 	{
 		++_calls;
-		if (_answer) {
+		if (_answer == TO_100) {
 			for (int i = 0; i < bank.get_nbr_prog(); ++i) {
 				bank[i].set_nbr_param(100);  // bring every program to the current layout
 			}
 		}
-		return _answer;
+		return _answer != REFUSE;
 	}
-	bool convert_prog(rizi::ProgramSlot&) override { return _answer; }
-	long get_max_bank_image_size() const override { return 1024 * 1024; }
+	bool convert_prog(rizi::ProgramSlot&) override { return _answer != REFUSE; }
 	int _calls = 0;
 private:
-	bool _answer;
+	Answer _answer;
 };
 
 TEST(QvpbFile, SaveOfADefaultBankIs92Bytes)
@@ -172,34 +178,91 @@ TEST(QvpbFile, StrictModeComparesShape)
 	EXPECT_EQ(target[3].get_nbr_param(), 100);
 }
 
+// 12 programs of 100 values and 48 extra bytes (stride 524), program 3's count field saying 99:
+// its own image is 520 bytes, inside its stride. Strict loads refuse it for its shape (-1012),
+// with a converter that keeps what it cannot convert or without one; other loads take it as it is.
+TEST(QvpbFile, AProgramOf99ValuesInsideItsStrideMeetsTheStrictCheck)
+{
+	const rizi::BankManager full = make_bank(12, 100, 48);
+	Bytes img = file_image(full);
+	ASSERT_EQ(img.size(), 8u + 8u + 12u * 524u);
+	img[16 + 3 * 524 + 7] = 99;
+	for (const bool conv_flag : {false, true}) {
+		for (const bool strict_flag : {true, false}) {
+			SCOPED_TRACE(std::string(conv_flag ? "converter" : "no converter") + (strict_flag ? ", strict" : ""));
+			Converter keep(Converter::KEEP);
+			rizi::BankManager target = make_bank(12, 100, 0);
+			const Bytes before = file_image(target);
+			const int code = rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), target,
+			                                                 conv_flag ? &keep : nullptr, strict_flag);
+			EXPECT_EQ(keep._calls, conv_flag ? 1 : 0);
+			if (strict_flag) {
+				EXPECT_EQ(code, rizi::QvpbErr_STRICT_NBR_PARAM);
+				EXPECT_EQ(file_image(target), before);
+				continue;
+			}
+			ASSERT_EQ(code, 0);
+			ASSERT_EQ(target.get_nbr_prog(), 12);
+			for (int p = 0; p < 12; ++p) {
+				EXPECT_EQ(target[p].get_nbr_param(), p == 3 ? 99 : 100) << p;
+				EXPECT_EQ(target[p].get_extra_byte_size(), 48) << p;
+				EXPECT_STREQ(target[p].get_name(), full[p].get_name());
+				for (int i = 0; i < target[p].get_nbr_param(); ++i) {
+					EXPECT_EQ(target[p][i], full[p][i]) << p << " " << i;
+				}
+			}
+			// Program 3's extra bytes start where its 99 values end.
+			EXPECT_EQ(0, std::memcmp(target[3].use_extra_byte_buf(), &img[16 + 3 * 524 + 76 + 4 * 99], 48));
+		}
+	}
+}
+
 TEST(QvpbFile, ConverterDecides)
 {
 	const Bytes img = file_image(make_bank(2, 80, 0));
 	rizi::BankManager bank = make_bank(2, 100, 0);
-	Converter refuse(false);
+	Converter refuse(Converter::REFUSE);
 	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &refuse, false),
 	          rizi::QvpbErr_CONVERTER);
 	EXPECT_EQ(refuse._calls, 1);
-	Converter accept(true);
+	Converter accept(Converter::TO_100);
 	// The converted bank passes the strict test against the current layout.
 	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &accept, true), 0);
 	EXPECT_EQ(bank[1].get_nbr_param(), 100);
 	EXPECT_EQ(bank[1][79], float(31 + 79) / 4096.0f);
 }
 
-TEST(QvpbFile, NothingLargerThanTheConvertersLargestBankIsRead)
+// 12 programs of 100 values and 48 extra bytes under the largest name field: the bound is that
+// bank exactly, with a converter or without.
+TEST(QvpbFile, NothingLargerThanTheLargestBankIsRead)
 {
+	EXPECT_EQ(rizi::QvpbFileOp::MAX_BANK_IMAGE_SIZE, 398732);
 	TempDir dir;
 	const std::string path = dir.file("large.pbk");
 	Bytes img = file_image(make_bank(2, 100, 0));
-	img.resize(8 + 1024 * 1024 + 1, 0);  // the stand-in converter reads at most 1 MiB
-	write_file(path, img);
-	Converter accept(true);
+	img.resize(8 + size_t(rizi::QvpbFileOp::MAX_BANK_IMAGE_SIZE), 0);  // taken: bytes after the programs
+	rizi::be::write_s32(img.data() + 4, int32_t(img.size() - 8));
 	rizi::BankManager bank;
-	EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, &accept, false), rizi::QvpbErr_TOO_LARGE);
-	EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, &accept, false),
-	          rizi::QvpbErr_TOO_LARGE);
-	EXPECT_EQ(accept._calls, 0);
+	for (const bool conv_flag : {false, true}) {
+		Converter keep(Converter::KEEP);
+		rizi::BankConverterInterface* conv = conv_flag ? &keep : nullptr;
+		write_file(path, img);
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, conv, false), 0) << conv_flag;
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, conv, false), 0);
+		EXPECT_EQ(bank.get_nbr_prog(), 2);
+
+		Bytes over = img;
+		over.push_back(0);
+		rizi::be::write_s32(over.data() + 4, int32_t(over.size() - 8));
+		write_file(path, over);
+		const int calls = keep._calls;
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, conv, false), rizi::QvpbErr_TOO_LARGE);
+		EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(over.data(), long(over.size()), bank, conv, false),
+		          rizi::QvpbErr_TOO_LARGE);
+		EXPECT_EQ(rizi::QvpbFileOp::check_data(over.data() + 8, long(over.size()) - 8, bank, conv, false),
+		          rizi::QvpbErr_TOO_LARGE);
+		EXPECT_EQ(keep._calls, calls);
+	}
 }
 
 TEST(QvpbFile, CheckHeader)
@@ -220,7 +283,7 @@ TEST(QvpbFile, CheckHeader)
 	EXPECT_STREQ(rizi::QvpbFileHeader::FILE_EXT, "pbk");
 }
 
-// Every load error from its trigger, for files; the target bank never changes.
+// Every load error from its trigger, for files and memory; a refusal never changes the target.
 struct LoadCase {
 	const char* what;
 	int code;
@@ -240,9 +303,11 @@ const LoadCase load_cases[] = {
 	{"count beyond the data", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[11] = 4; return b; }},
 	{"data size cuts a program", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[7] -= 1; return b; }},
 	{"program counts beyond stride", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 7] = 50; return b; }},
-	// What could not be written back as read (the renderer hands every bank on to the plug-in).
-	{"bytes after the programs", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b.push_back(0); b[7] += 1; return b; }},
-	{"programs of two sizes", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 118 + 7] = 9; return b; }},
+	{"a later program's counts beyond stride", rizi::QvpbErr_BANK_READ, [] { Bytes b = valid(); b[16 + 2 * 118 + 11] = 7; return b; }},
+	// What reads safely is taken: the converter and the strict checks judge it.
+	{"bytes after the programs", rizi::QvpbErr_OK, [] { Bytes b = valid(); b.push_back(0); b[7] += 1; return b; }},
+	{"a program shorter than the stride", rizi::QvpbErr_OK, [] { Bytes b = valid(); b[16 + 118 + 7] = 9; return b; }},
+	{"program 0 shorter than the stride", rizi::QvpbErr_OK, [] { Bytes b = valid(); b[16 + 11] = 0; return b; }},
 };
 
 TEST(QvpbFile, LoadErrorsFromFilesAndMemory)
@@ -255,10 +320,17 @@ TEST(QvpbFile, LoadErrorsFromFilesAndMemory)
 		rizi::BankManager bank = make_bank(2, 5, 0);
 		const Bytes before = file_image(bank);
 		EXPECT_EQ(rizi::QvpbFileOp::load_bank(path.c_str(), bank, nullptr, false), c.code) << c.what;
-		EXPECT_EQ(file_image(bank), before) << c.what;
+		if (c.code != rizi::QvpbErr_OK) {
+			EXPECT_EQ(file_image(bank), before) << c.what;
+		} else {
+			EXPECT_EQ(bank.get_nbr_prog(), 3) << c.what;
+			bank = make_bank(2, 5, 0);
+		}
 		EXPECT_EQ(rizi::QvpbFileOp::load_bank_mem(img.data(), long(img.size()), bank, nullptr, false), c.code)
 			<< c.what << " (memory)";
-		EXPECT_EQ(file_image(bank), before) << c.what;
+		if (c.code != rizi::QvpbErr_OK) {
+			EXPECT_EQ(file_image(bank), before) << c.what;
+		}
 	}
 }
 
@@ -354,6 +426,36 @@ TEST(QvpbFile, SaveReplacesAnExistingFile)
 	const rizi::BankManager bank = make_bank(2, 3, 0);
 	ASSERT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), bank), 0);
 	EXPECT_EQ(read_file(path), file_image(bank));
+}
+
+}  // namespace
+
+namespace {
+
+// The saver writes a temporary beside the file first, under the file's name, ".tmp", the process
+// id, "-" and a count; it creates it exclusively, so links planted at those names (by whoever
+// may write the folder) are never followed: the files they lead to are neither written nor
+// created, and the save fails rather than write anywhere else.
+TEST(QvpbFile, LinksAtTheTemporaryNamesAreNeverFollowed)
+{
+	TempDir dir;
+	TempDir elsewhere;
+	const std::string path = dir.file("linked.pbk");
+	const std::string victim = elsewhere.file("victim");
+	write_file(victim, Bytes{'u', 's', 'e', 'r'});
+	const std::string prefix = path + ".tmp" + std::to_string(::getpid()) + "-";
+	constexpr int kPlanted = 1000;
+	for (int n = 0; n < kPlanted; ++n) {
+		const std::string target = (n % 2 == 0) ? victim : elsewhere.file(("new" + std::to_string(n)).c_str());
+		ASSERT_EQ(::symlink(target.c_str(), (prefix + std::to_string(n)).c_str()), 0) << n;
+	}
+	for (int i = 0; i < 2; ++i) {
+		EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(2, 3, 0)), rizi::QvpbErr_OPEN);
+	}
+	EXPECT_EQ(read_file(victim), (Bytes{'u', 's', 'e', 'r'}));
+	EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+	EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), kPlanted);
 }
 
 }  // namespace

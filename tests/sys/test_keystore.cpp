@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,11 +34,44 @@ std::string entry(const std::string& k, const std::string& v)
 	return le32(uint32_t(k.size())) + k + le32(uint32_t(v.size())) + v;
 }
 
+std::vector<std::string> names_in(const std::string& folder)
+{
+	std::vector<std::string> names;
+	for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+bool is_regular_file(const std::string& path)
+{
+	struct stat st;
+	return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// What the files stand-in's create hook saw, and what it does to a new temporary of the key
+// store: nothing, or put a link to g_link_target at its name.
+std::vector<std::string> g_created;
+std::string g_link_target;
+
+void watch_create(const std::string& path)
+{
+	g_created.push_back(path);
+	if (g_link_target.empty() || path.find("/#keys_macho_intel.tmp") == std::string::npos) return;
+	::unlink(path.c_str());
+	if (::symlink(g_link_target.c_str(), path.c_str()) != 0) ADD_FAILURE() << "symlink " << path;
+}
+
 }  // namespace
 
 class KeyStoreTest : public ::testing::Test {
 protected:
-	void TearDown() override { standin::files::clear_failures(); }
+	void TearDown() override
+	{
+		standin::files::clear_failures();
+		standin::files::set_create_hook(nullptr);
+		g_created.clear();
+		g_link_target.clear();
+	}
 	std::string prefs() const { return root.home() + "/.config"; }
 	std::string key_file(const std::string& rel) const { return prefs() + "/" + rel + "/#keys_macho_intel"; }
 	TempRoot root;
@@ -263,4 +297,107 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 		EXPECT_EQ(le32(3) + entry("a", "1") + entry("b", "2") + entry("c", "3"), TempRoot::read(key_file("L")));
 		EXPECT_EQ(expected, names_in("L")) << int(c.op);
 	}
+}
+
+// A link at the key file's own name (planted by whoever can write the Preferences folder) is no
+// key file: nothing is read through it, a get leaves it, and a set puts a file of its own in its
+// place. The file it leads to is never read, replaced, written or created, whatever it holds.
+TEST_F(KeyStoreTest, ALinkAtTheKeyFileIsReplacedAndNeverFollowed)
+{
+	struct Case {
+		const char* name;
+		const char* target;  // null: the link leads nowhere
+		std::string bytes;
+	};
+	const Case cases[] = {
+		{"empty", "victim", ""},
+		{"zero_count", "victim", le32(0) + "user data"},
+		{"keys", "victim", le32(1) + entry("a", "linked")},
+		{"nowhere", nullptr, ""},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const std::string target = root.path() + "/" + c.name + "-" + (c.target ? c.target : "nothing");
+		if (c.target != nullptr) root.write(std::string(c.name) + "-" + c.target, c.bytes);
+		root.mkdir(std::string("home/.config/") + c.name);
+		ASSERT_EQ(0, ::symlink(target.c_str(), key_file(c.name).c_str()));
+		PersistentKeyList keys(c.name);
+		std::string value = "untouched";
+		EXPECT_EQ(-1, keys.get_key("a", value));
+		EXPECT_EQ("untouched", value);
+		EXPECT_FALSE(is_regular_file(key_file(c.name)));
+		EXPECT_EQ(0, keys.set_key("b", "2"));
+		EXPECT_TRUE(is_regular_file(key_file(c.name)));
+		EXPECT_EQ(le32(1) + entry("b", "2"), TempRoot::read(key_file(c.name)));
+		EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/" + c.name));
+		if (c.target != nullptr)
+			EXPECT_EQ(c.bytes, TempRoot::read(target));
+		else
+			EXPECT_FALSE(TempRoot::exists(target));
+	}
+}
+
+// The temporary is written through the descriptor that created it: a link put at its name
+// between the create and the write leads nowhere the keys go. The set fails, the old key file
+// stays in place, and the file the link leads to is untouched.
+TEST_F(KeyStoreTest, ALinkSwappedInAtTheTemporaryNameIsNeverWritten)
+{
+	PersistentKeyList keys("X");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string before = TempRoot::read(key_file("X"));
+	g_link_target = root.write("victim", "user data");
+	standin::files::set_create_hook(&watch_create);
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2"));
+	standin::files::set_create_hook(nullptr);
+	EXPECT_EQ("user data", TempRoot::read(g_link_target));
+	EXPECT_TRUE(is_regular_file(key_file("X")));
+	EXPECT_EQ(before, TempRoot::read(key_file("X")));
+	// The link stays where it was put; the next set works.
+	ASSERT_EQ(1u, g_created.size());
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("X")));
+	EXPECT_EQ("user data", TempRoot::read(g_link_target));
+	const std::string link_name = g_created[0].substr(g_created[0].rfind('/') + 1);
+	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", link_name}), names_in(prefs() + "/X"));
+}
+
+// Every set writes a temporary of a new name: one left behind by a set that could not finish
+// (here its clean-up fails) never stands in the way of the next.
+TEST_F(KeyStoreTest, ATemporaryLeftBehindNeverBlocksTheNextSet)
+{
+	PersistentKeyList keys("T");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	standin::files::set_create_hook(&watch_create);
+	using standin::files::Op;
+	standin::files::inject_failure(Op::WriteFork, dskFulErr);
+	standin::files::inject_failure(Op::Delete, ioErr);
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2"));
+	standin::files::clear_failures();
+	ASSERT_EQ(1u, g_created.size());
+	EXPECT_TRUE(TempRoot::exists(g_created[0]));
+	for (const char* v : {"2", "3"}) {
+		EXPECT_EQ(0, keys.set_key("b", v)) << v;
+		EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", v), TempRoot::read(key_file("T")));
+	}
+	ASSERT_EQ(3u, g_created.size());
+	EXPECT_NE(g_created[0], g_created[1]);
+	EXPECT_NE(g_created[1], g_created[2]);
+	EXPECT_NE(g_created[0], g_created[2]);
+	EXPECT_EQ(2u, names_in(prefs() + "/T").size());
+}
+
+// A pipe (or anything else that is not a file) at the key file's name holds no request: it is
+// not read, and a set leaves it as it is.
+TEST_F(KeyStoreTest, APipeAtTheKeyFileHoldsNothing)
+{
+	root.mkdir("home/.config/P");
+	ASSERT_EQ(0, ::mkfifo(key_file("P").c_str(), 0600));
+	PersistentKeyList keys("P");
+	std::string value;
+	EXPECT_EQ(-1, keys.get_key("a", value));
+	EXPECT_EQ(RegistryKeyManager::Err_DAMAGED_FILE, keys.set_key("a", "1"));
+	struct stat st;
+	ASSERT_EQ(0, ::lstat(key_file("P").c_str(), &st));
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
+	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/P"));
 }

@@ -7,6 +7,7 @@
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -95,6 +96,36 @@ TEST_F(ResourceTest, IndividualFilesFolderExtensionFallbackAndCache)
 	EXPECT_EQ(a, b);
 	// The front returns the address alone.
 	EXPECT_EQ(0, std::memcmp(sys::get_resource("apic2", "background"), "APIC", 4));
+}
+
+// Files of a type's folder are opened in that folder, kept open between reads: a file comes
+// from the bundle and folder the plug-in path names at the time it is asked for, also after
+// the path changed, or when the folder was replaced by a new one of the same name.
+TEST_F(ResourceTest, FilesComeFromTheFolderThePathNamesNow)
+{
+	const std::string other = root.mkdir("Other.dpm");
+	root.write("Vortigan.dpm/Contents/Resources/apic2/a.apic", "A1");
+	root.write("Vortigan.dpm/Contents/Resources/apic2/b.apic", "B1");
+	root.write("Vortigan.dpm/Contents/Resources/apic2/c.apic", "C1");
+	root.write("Other.dpm/Contents/Resources/apic2/b.apic", "B2");
+	root.write("Other.dpm/Contents/Resources/qvpb/b.qvpb", "Q2");
+	root.write("Other.dpm/Contents/Resources/apic2/d.apic", "D2");
+	ResourceManager::use_instance().set_resource_method(ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	EXPECT_EQ("A1", get("apic2", "a"));
+	sys::VarMac::use_instance().set_plugin_path(other);
+	EXPECT_EQ("Q2", get("QVPB", "b"));
+	EXPECT_EQ("B2", get("apic2", "b"));  // not read before: from the bundle named now
+	EXPECT_EQ("Can't find file " + other + "/Contents/Resources/c.apic", error_of("apic2", "c"));
+	sys::VarMac::use_instance().set_plugin_path(bundle);
+	EXPECT_EQ("C1", get("apic2", "c"));
+	// The folder removed and made again under the same name.
+	const std::string folder = bundle + "/Contents/Resources/apic2";
+	for (const char* f : {"a.apic", "b.apic", "c.apic"}) {
+		ASSERT_EQ(0, ::unlink((folder + "/" + f).c_str()));
+	}
+	ASSERT_EQ(0, ::rmdir(folder.c_str()));
+	root.write("Vortigan.dpm/Contents/Resources/apic2/e.apic", "E1");
+	EXPECT_EQ("E1", get("apic2", "e"));
 }
 
 // Files are kept packed in large blocks: every one keeps its own bytes, whatever the sizes

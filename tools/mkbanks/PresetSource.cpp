@@ -140,6 +140,11 @@ bool PresetSource::parse(const std::string& text, const std::string& file_name, 
 			if (index < 0) {
 				return fail("no parameter named \"" + name + "\"");
 			}
+			// A chosen program applies only its morphable parameters: a value for any other
+			// would be stored in the bank and never heard.
+			if (!_layout.use_param(index).is_morphable()) {
+				return fail("\"" + name + "\" is not applied when the program is chosen; leave it out");
+			}
 			if (set_arr[size_t(index)]) {
 				return fail("\"" + name + "\" set twice in one program");
 			}

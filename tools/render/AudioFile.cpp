@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,8 @@ std::string AudioReader::open(const std::string& path)
 	_format = info.format;
 	_nbr_chn = info.channels;
 	_nbr_frames = std::max<int64_t>(0, info.frames);
+	// libsndfile's word for a length the header does not give.
+	_length_known_flag = (info.frames != SF_COUNT_MAX);
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}
@@ -189,6 +192,8 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 	// Integer formats clip rather than wrap what lies beyond full scale.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 	_nbr_chn = nbr_chn;
+	_format = format;
+	_wrote_flag = false;
 	return std::string();
 }
 
@@ -220,6 +225,7 @@ std::string AudioWriter::flush()
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;
 	}
+	_wrote_flag = _wrote_flag || _held > 0;
 	_held = 0;
 	return std::string();
 }
@@ -233,13 +239,18 @@ std::string AudioWriter::finish()
 	if (!flush_err.empty()) {
 		return flush_err;
 	}
+	// The FLAC encoder writes its header with the first frames: without any, the file would stay
+	// empty, which no reader takes. An empty stream is still a valid file.
+	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+		sf_command(_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+	}
 	const int err = sf_close(_file);
 	_file = nullptr;
 	if (err != 0) {
 		discard();
 		return "error while writing \"" + _path + "\": " + sf_error_number(err);
 	}
-	return std::string();
+	return _tmp.prepare();
 }
 
 std::string AudioWriter::commit()
@@ -316,6 +327,61 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_FLAC | sub;
 	}
 	return 0;
+}
+
+std::string format_name_of_path(const std::string& path)
+{
+	const size_t dot = path.rfind('.');
+	if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+		return std::string();
+	}
+	std::string ext = path.substr(dot + 1);
+	for (char& c : ext) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	if (ext == "wav") {
+		return "wav";
+	}
+	if (ext == "aif" || ext == "aiff") {
+		return "aiff";
+	}
+	if (ext == "flac") {
+		return "flac";
+	}
+	return std::string();
+}
+
+int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
+{
+	if (!fmt_name.empty()) {
+		return format_from_name(fmt_name, source_format);
+	}
+	const std::string by_name = format_name_of_path(path);
+	if (by_name.empty()) {
+		return source_format;
+	}
+	const int32_t format = format_from_name(by_name, source_format);
+	return ((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format;
+}
+
+std::string format_label(int32_t format)
+{
+	switch (format & SF_FORMAT_TYPEMASK) {
+	case SF_FORMAT_WAV:
+		return "WAV";
+	case SF_FORMAT_AIFF:
+		return "AIFF";
+	case SF_FORMAT_FLAC:
+		return "FLAC";
+	default:
+		break;
+	}
+	SF_FORMAT_INFO info{};
+	info.format = format & SF_FORMAT_TYPEMASK;
+	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr) {
+		return info.name;
+	}
+	return "audio";
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)

@@ -34,6 +34,9 @@ public:
 	int get_nbr_chn() const { return _nbr_chn; }
 	// Frames announced by the header; the file may hold fewer.
 	int64_t get_nbr_frames() const { return _nbr_frames; }
+	// False when the header leaves the length open (a streaming FLAC encoder's total of 0): the
+	// file is then read to its end and is never short.
+	bool is_length_known() const { return _length_known_flag; }
 	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
@@ -46,6 +49,7 @@ private:
 	int32_t _format = 0;
 	int _nbr_chn = 0;
 	int64_t _nbr_frames = 0;
+	bool _length_known_flag = true;
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	std::vector<float> _inter;  // frames read ahead, interleaved
 	int64_t _held = 0;  // frames in _inter
@@ -65,8 +69,10 @@ public:
 	std::string open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn);
 	// Writes n frames from chn[0 .. nbr_chn - 1].
 	std::string write(const float* const* chn, int64_t n);
-	// Completes the file (header, buffers) while it still has its temporary name.
+	// Completes the file (header, buffers) while it still has its temporary name, and makes it
+	// durable: only the rename is left.
 	std::string finish();
+	const std::string& get_target() const { return _path; }
 	// Renames the finished file over the target.
 	std::string commit();
 	void discard();
@@ -80,6 +86,8 @@ private:
 	sf_private_tag* _file = nullptr;
 	std::string _path;
 	int _nbr_chn = 0;
+	int32_t _format = 0;
+	bool _wrote_flag = false;  // frames have reached the file
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
 };
@@ -90,6 +98,18 @@ std::string read_audio_file(AudioData& data, const std::string& path);
 // Format word for a name ("wav", "aiff", "flac") with a sample format that keeps the source's
 // resolution where the container allows it; 0 for an unknown name.
 int32_t format_from_name(const std::string& name, int32_t source_format);
+
+// The format a file name asks for by its ending, in any case: "wav" (.wav), "aiff" (.aif,
+// .aiff), "flac" (.flac); empty for any other name.
+std::string format_name_of_path(const std::string& path);
+
+// The output's format word: that of --format (fmt_name) when given, else the one the output's
+// name asks for, else the source's. A name of the source's own container keeps its format as
+// it is.
+int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format);
+
+// The container of a format word in the user's words ("WAV", "AIFF", "FLAC").
+std::string format_label(int32_t format);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.

@@ -3,6 +3,8 @@
 // for, and the plug-in bundle run as a host runs it, which gets that state as the host's chunks.
 #pragma once
 
+#include "effect/disto/DistType.h"
+#include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamGlobal.h"
 #include "effect/dsp/VortiganDsp.h"
 #include "host/standin_host/BundleHost.h"
@@ -10,6 +12,7 @@
 #include "lib/basic/SerializableInterface.h"
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
+#include "lib/rizi/BigEndian.h"
 #include "lib/rizi/BkgContainer.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ProgramSlot.h"
@@ -27,6 +30,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,7 +156,22 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 		return false;
 	}
 	bool ok = false;
-	const double v = p.scan_val(t.c_str(), ok);
+	double v = p.scan_val(t.c_str(), ok);
+	if (!ok) {
+		// Some parameters print their word first ("Phat 60") but read the number first
+		// ("60 Phat"): what is printed must read back, so try the number first too.
+		std::string nums;
+		std::string others;
+		std::istringstream in(t);
+		std::string w;
+		while (in >> w) {
+			std::string& dst = is_finite_number(w) ? nums : others;
+			dst += (dst.empty() ? "" : " ") + w;
+		}
+		if (!nums.empty() && !others.empty()) {
+			v = p.scan_val((nums + " " + others).c_str(), ok);
+		}
+	}
 	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
 		return false;
 	}
@@ -163,6 +183,28 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 	}
 	val = v;
 	return true;
+}
+
+// The words a parameter with named choices takes, in the order its menu lists them; empty
+// for a parameter that takes numbers.
+inline std::vector<std::string> choice_words(const rizi::NormalizedParamInterface& p)
+{
+	std::vector<std::string> words;
+	if (dynamic_cast<const ParamBandDistoType*>(&p) != nullptr) {
+		// The type menu lists the types in their numbers' order.
+		words.assign(std::begin(DistType::_type_name_0_arr), std::end(DistType::_type_name_0_arr));
+		return words;
+	}
+	if (p.get_range_type() != 1) {
+		return words;
+	}
+	for (int k = 0; k <= 256; ++k) {
+		const std::string t = param_print(p, p.denormalize_val(float(k) / 256.0f));
+		if (std::find(words.begin(), words.end(), t) == words.end()) {
+			words.push_back(t);
+		}
+	}
+	return words;
 }
 
 inline std::string state_code_text(int code)
@@ -186,10 +228,31 @@ inline std::string bank_code_text(int code)
 	case rizi::QvpbErr_TAG: return "is not a preset-bank file";
 	case rizi::QvpbErr_DATA_SHORT: return "is cut short";
 	case rizi::QvpbErr_BANK_READ: return "is damaged";
-	case rizi::QvpbErr_CONVERTER: return "holds programs of a version this Vortigan cannot read";
 	case rizi::QvpbErr_TOO_LARGE: return "is too large (larger than any bank of this Vortigan)";
 	default: return "cannot be read (code " + std::to_string(code) + ")";
 	}
+}
+
+// The bank as the payload of the host's bank chunk. A bank read from a file may hold programs
+// shorter than its stride, which the bank's own writer (one stride, program 0's) refuses; here
+// every program lies at the stride of the longest one, and each carries its own counts, so the
+// plug-in reads back the programs the renderer read. Never longer than the image they came from.
+inline std::vector<uint8_t> bank_chunk_image(const rizi::BankManager& bank)
+{
+	long stride = 0;
+	for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+		stride = std::max(stride, bank[i].get_object_size());
+	}
+	const long head = rizi::BankManager::get_header_size();
+	std::vector<uint8_t> image(size_t(head + bank.get_nbr_prog() * stride), 0);
+	rizi::be::write_s32(image.data(), int32_t(bank.get_nbr_prog()));
+	rizi::be::write_s32(image.data() + 4, int32_t(stride));
+	for (int i = 0; i < bank.get_nbr_prog(); ++i) {
+		if (bank[i].write_to_memory(image.data() + head + i * stride) != 0) {
+			throw RenderError("the bank could not be written for the effect");
+		}
+	}
+	return image;
 }
 
 // The instance and the host that drives it.
@@ -198,6 +261,8 @@ public:
 	Instance()
 	{
 		_host.attach(_dsp, nullptr, &_bkg);
+		// This copy never plays: the plug-in the state is handed to does.
+		_host.set_audio_unused(true);
 		_host.enable_midi("vortigan-render MIDI In");
 	}
 	~Instance() { _host.stop(); }
@@ -240,8 +305,15 @@ public:
 		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
 		double v = 0;
 		if (!scan_value_text(p, value, v)) {
-			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value
-			                  + "\" (see --list-params for the form of its values)");
+			const std::vector<std::string> choices = choice_words(p);
+			std::string takes = " (see --list-params for the form of its values)";
+			if (!choices.empty()) {
+				takes = "; it takes one of: ";
+				for (size_t k = 0; k < choices.size(); ++k) {
+					takes += (k == 0 ? "" : ", ") + choices[k];
+				}
+			}
+			throw RenderError("parameter \"" + param_name(p) + "\" does not take the value \"" + value + "\"" + takes);
 		}
 		// A host-driven tempo takes back any value written to it: say so rather than ignore it.
 		if (&p == &_dsp.use_param_tempo() && _dsp.use_param_tempo().can_host_do_tempo()) {
@@ -355,11 +427,7 @@ public:
 	// As a host restores a project: the bank, then the state chunk.
 	void restore_bank_and_state(const rizi::BankManager& bank, const std::vector<uint8_t>& state)
 	{
-		std::vector<uint8_t> image(size_t(bank.get_object_size()));
-		if (bank.write_to_memory(image.data()) != 0) {
-			throw RenderError("the bank could not be written for the effect");
-		}
-		restore("QVPB", image, "the bank");
+		restore("QVPB", bank_chunk_image(bank), "the bank");
 		restore("QVOC", state, "the state");
 	}
 
@@ -381,6 +449,50 @@ public:
 		_inst->idle();
 	}
 
+	// What a host gives an instance between loading a project and playing it: the settings
+	// take effect over silence (the split frequencies, distortion controls, gain ramps and
+	// the input stage's level glide from their start values), so the music starts on a
+	// settled effect. The silence is played in host blocks, with the main-loop timer's turns,
+	// and its output is dropped; then the clock is where it would be after `pre_roll` s.
+	// Nothing is cleared afterwards: a host does not clear an instance before it plays.
+	void settle(double rate, int nbr_chn, int32_t block, double pre_roll)
+	{
+		const int64_t frames = std::llround(SETTLE_SECONDS * rate);
+		std::vector<float> sink[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		std::vector<float> in[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
+		float* in_arr[2] = {in[0].data(), (nbr_chn == 2) ? in[1].data() : nullptr};
+		float* out_arr[2] = {sink[0].data(), (nbr_chn == 2) ? sink[1].data() : nullptr};
+		const double idle_period = 1.0 / 60.0;
+		double idle_acc = 0;
+		double played = 0;
+		for (int64_t pos = 0; pos < frames;) {
+			const int32_t n = int32_t(std::min<int64_t>(block, frames - pos));
+			// Silence in every block: the host's input buffer is its own, whatever the plug-in did to it.
+			std::fill(in[0].begin(), in[0].begin() + n, 0.0f);
+			std::fill(in[1].begin(), in[1].begin() + n, 0.0f);
+			const ComponentResult ret = _inst->render(in_arr, out_arr, n);
+			if (ret != 0) {
+				throw RenderError("the effect failed to process audio (code " + std::to_string(ret) + ")");
+			}
+			const double dt = double(n) / rate;
+			_host.advance_clock(dt);
+			played += dt;
+			idle_acc += dt;
+			if (idle_acc >= idle_period) {
+				idle_acc -= idle_period;
+				idle();
+				_host.clear_control_log();
+			}
+			pos += n;
+		}
+		_host.advance_clock(std::max(0.0, pre_roll - played));
+		idle();
+	}
+
+	// Long enough for the slowest glide of a start (the distortion controls' and the feedback
+	// delay's 0.1 s, the input stage's 50 ms level detectors) to end with room to spare.
+	static constexpr double SETTLE_SECONDS = 0.25;
+
 	rizihost::BundleHost& use_host() { return _host; }
 	rizihost::HostInstance& use_inst() { return *_inst; }
 
@@ -391,11 +503,12 @@ private:
 	int32_t _version = 0;
 };
 
-inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
+inline rizi::BankManager load_bank(const RenderOptions& opt)
 {
 	rizi::BankManager bank;
 	if (!opt._bank_path.empty()) {
-		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, dsp.get_converter(), false);
+		// Read as the plug-in reads its host's bank chunk: the effect converts the bank it takes.
+		const int ret = rizi::QvpbFileOp::load_bank(opt._bank_path.c_str(), bank, nullptr, false);
 		if (ret != 0) {
 			throw RenderError("preset-bank file " + in_quotes(opt._bank_path) + " " + bank_code_text(ret));
 		}
@@ -410,7 +523,7 @@ inline rizi::BankManager load_bank(const RenderOptions& opt, VortiganDsp& dsp)
 		if (data == nullptr || size <= 0) {
 			throw RenderError("the factory bank is missing from the plug-in bundle");
 		}
-		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, dsp.get_converter(), false);
+		const int ret = rizi::QvpbFileOp::load_bank_mem(data, size, bank, nullptr, false);
 		if (ret != 0) {
 			throw RenderError("the factory bank of the plug-in bundle " + bank_code_text(ret));
 		}

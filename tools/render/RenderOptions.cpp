@@ -1,5 +1,8 @@
 #include "tools/render/RenderOptions.h"
 
+#include "tools/render/AudioFile.h"
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -23,7 +26,8 @@ const char* usage_text(Tool tool)
 			   "  -m, --midi FILE.mid    play a Standard MIDI File into the effect (once, from the start)\n"
 			   "      --save-state FILE  save the instance state when the editor closes; render it\n"
 			   "                         with vortigan-render --load-state FILE\n"
-			   "      --out FILE         also write the audio processed (as the input's format)\n"
+			   "      --out FILE         also write the audio processed (as its name's ending\n"
+			   "                         says: .wav, .aif, .aiff, .flac; else as the input)\n"
 			   "      --seconds N        close by itself after N seconds\n"
 			   "      --block N          host block size in samples (default 512)\n"
 			   "      --bundle DIR       the plug-in bundle folder\n"
@@ -46,7 +50,8 @@ const char* usage_text(Tool tool)
 		   "      --hq               High Quality: the distortion runs 4x oversampled\n"
 		   "      --block N          host block size in samples (default 512)\n"
 		   "      --tail SECONDS     render this much more after the input ends\n"
-		   "      --format FMT       output format: wav, aiff or flac (default: as input)\n"
+		   "      --format FMT       output format: wav, aiff or flac (default: as the output's\n"
+		   "                         name ends, .wav, .aif, .aiff, .flac; else as the input)\n"
 		   "      --bundle DIR       the plug-in bundle folder\n"
 		   "      --snapshot FILE.png  a picture of the editor at the end of the music\n"
 		   "      --list-programs    list the programs of the bank and exit\n"
@@ -163,6 +168,15 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	if (opt._help) {
 		return std::string();
 	}
+	if (!opt._snapshot.empty()) {
+		std::string ext = (opt._snapshot.size() >= 4) ? opt._snapshot.substr(opt._snapshot.size() - 4) : "";
+		for (char& c : ext) {
+			c = char(std::tolower(static_cast<unsigned char>(c)));
+		}
+		if (ext != ".png") {
+			return "the snapshot is a PNG picture: give a name ending in \".png\", not \"" + opt._snapshot + "\"";
+		}
+	}
 	if (opt._list_programs || opt._list_params) {
 		if (!files.empty()) {
 			return "--list-programs and --list-params take no audio files";
@@ -177,6 +191,12 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	}
 	opt._input = files[0];
 	opt._output = files[1];
+	// The name's ending and --format must not say two things.
+	const std::string by_name = format_name_of_path(opt._output);
+	if (!opt._format.empty() && !by_name.empty() && by_name != opt._format) {
+		return "the output \"" + opt._output + "\" is named as a " + by_name + " file but --format asks for "
+		       + opt._format;
+	}
 	return std::string();
 }
 

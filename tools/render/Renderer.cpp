@@ -262,7 +262,7 @@ int run_render_checked(const RenderOptions& opt)
 			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
 			                  + std::to_string(max_rate) + " Hz");
 		}
-		out_format = opt._format.empty() ? reader.get_format() : format_from_name(opt._format, reader.get_format());
+		out_format = format_for_output(opt._output, opt._format, reader.get_format());
 		SF_INFO check{};
 		check.samplerate = rate;
 		check.channels = reader.get_nbr_chn();
@@ -301,10 +301,21 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 
-	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const rizi::BankManager bank = load_bank(opt);
 	if (opt._list_programs) {
+		if (opt._bank_path.empty()) {
+			// The host's program list; the editor's preset panel holds the other factory bank.
+			std::printf("Programs of the factory bank \"static_presets\" (the host's program list):\n");
+		} else {
+			std::printf("Programs of the %s:\n", bank_name(opt).c_str());
+		}
 		for (int i = 0; i < bank.get_nbr_prog(); ++i) {
 			std::printf("%3d  %s\n", i, bank[i].get_name());
+		}
+		if (opt._bank_path.empty()) {
+			std::printf("The editor's preset panel starts with the other factory bank, \"default_preset_bank\"; "
+			            "render its programs with --bank %s/Contents/Resources/qvpb/default_preset_bank.qvpb\n",
+			            bundle.c_str());
 		}
 		return 0;
 	}
@@ -313,11 +324,17 @@ int run_render_checked(const RenderOptions& opt)
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
 	const std::vector<uint8_t> state_prepared = prepare_state(*inst, bank, prog_index, opt, fs, nbr_chn, state_in);
+	// The summary names what is rendered: the program of that state (a loaded state brings its
+	// own) and its High Quality.
+	const std::string rendered_prog = inst->use_dsp().get_program_name();
+	const bool rendered_hq = inst->use_dsp().get_oversampling_flag();
 	// A listing shows (and saves) the state the options make, which is what the plug-in is
 	// given; only a render needs the plug-in itself.
 	std::unique_ptr<BundleRun> run_ptr;
 	std::vector<uint8_t> state_out = state_prepared;
 	if (rendering) {
+		// The renderer's copy of the effect has done its part; the plug-in reuses its memory.
+		inst.reset();
 		run_ptr.reset(new BundleRun);
 		// As an offline host: the editor's time (its intro, animations and timers) is the
 		// rendered audio's, so a snapshot shows the editor at the end of the music.
@@ -352,14 +369,31 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
+	// The state is known and small: it is written and made durable now, so that after the
+	// render only renames are left, none of which is more likely to fail than the first.
+	TempFile state_tmp;
+	if (!opt._save_state.empty()) {
+		err = state_tmp.create(opt._save_state, "state file");
+		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
+			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
+		}
+		if (err.empty()) {
+			err = state_tmp.prepare();
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
 
-	// The renderer's copy of the effect has done its part.
-	inst.reset();
 	BundleRun& run = *run_ptr;
 	// The restored state holds its parameters only for a while; let that pass before the
 	// audio starts, so MIDI and the morpher reach every parameter from the first sample.
-	run.use_host().advance_clock(1.0);
-	run.idle();
+	// Meanwhile the effect settles at its settings, as it has long done in a host that
+	// loaded a project before it plays (the silence it processes is not written).
+	{
+		FlushDenormals flush;
+		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
+	}
 	TempFile snapshot_tmp;
 	if (!opt._snapshot.empty()) {
 		err = snapshot_tmp.create(opt._snapshot, "snapshot");
@@ -381,16 +415,6 @@ int run_render_checked(const RenderOptions& opt)
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	TempFile state_tmp;
-	if (!opt._save_state.empty()) {
-		err = state_tmp.create(opt._save_state, "state file");
-		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
-			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
-		}
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	if (snapshot_tmp.is_active()) {
 		// The editor's window as the render left it, written over the temporary file.
 		const std::string tmp_path = "/proc/self/fd/" + std::to_string(snapshot_tmp.get_fd());
@@ -399,33 +423,49 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError("the editor's picture could not be written to " + in_quotes(opt._snapshot));
 		}
 		run.use_inst().close_editor();
+		err = snapshot_tmp.prepare();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	// Every file is complete and on the disk, and every target is checked again, before the
+	// first one is replaced: an error leaves all the old files as they were.
+	const struct {
+		const std::string& target;
+		const char* what;
+		bool used;
+	} target_arr[] = {{opt._save_state, "state file", state_tmp.is_active()},
+	                  {opt._snapshot, "snapshot", snapshot_tmp.is_active()},
+	                  {opt._output, "output file", true}};
+	for (const auto& t : target_arr) {
+		err = t.used ? check_output_target(t.target, t.what) : std::string();
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	for (TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
+		if (tmp->is_active()) {
+			err = tmp->commit();
+			if (!err.empty()) {
+				throw RenderError(err);
+			}
+		}
 	}
 	err = writer.commit();
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
-	if (snapshot_tmp.is_active()) {
-		err = snapshot_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
-	if (state_tmp.is_active()) {
-		err = state_tmp.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
 	const int64_t in_announced = reader.get_nbr_frames();
-	if (in_held < in_announced) {
+	if (reader.is_length_known() && in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
-		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\".\n",
-		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, bank[prog_index].get_name());
+		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
+		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
+		             rendered_hq ? " in High Quality" : "", format_label(out_format).c_str());
 	}
 	return 0;
 }

@@ -1,8 +1,11 @@
 #include "tools/render/SafeFile.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -11,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace render {
 
@@ -80,6 +85,94 @@ std::string place_of(const std::string& path)
 		return fs::absolute(p, ec).lexically_normal().string();
 	}
 	return (folder / p.filename()).string();
+}
+
+// Folders of devices or of the processes' insides (/dev, /proc, /sys, wherever they are mounted)
+// hold no files of the user's: a name there is a stream, a terminal or the kernel's.
+bool is_system_folder(const fs::path& folder)
+{
+	const std::string s = folder.string();
+	for (const char* root : {"/dev", "/proc", "/sys"}) {
+		const size_t n = std::strlen(root);
+		if (s.compare(0, n, root) == 0 && (s.size() == n || s[n] == '/')) {
+			return true;
+		}
+	}
+	struct statfs sfs;
+	if (::statfs(s.c_str(), &sfs) == 0
+	    && (sfs.f_type == PROC_SUPER_MAGIC || sfs.f_type == SYSFS_MAGIC || sfs.f_type == DEVPTS_SUPER_MAGIC)) {
+		return true;
+	}
+	// devtmpfs gives tmpfs's magic number: only its mount's type tells them apart.
+	struct stat st;
+	if (::stat(s.c_str(), &st) != 0) {
+		return false;
+	}
+	const std::string dev = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+	std::ifstream mounts("/proc/self/mountinfo");
+	std::string line;
+	while (std::getline(mounts, line)) {
+		std::istringstream fields(line);
+		std::string id;
+		std::string parent;
+		std::string dev_of_mount;
+		fields >> id >> parent >> dev_of_mount;
+		const size_t sep = line.find(" - ");
+		if (dev_of_mount != dev || sep == std::string::npos) {
+			continue;
+		}
+		std::istringstream rest(line.substr(sep + 3));
+		std::string type;
+		rest >> type;
+		if (type == "devtmpfs" || type == "proc" || type == "sysfs" || type == "devpts") {
+			return true;
+		}
+	}
+	return false;
+}
+
+// Follows the target's links one at a time and refuses a name in a system folder at any step:
+// /dev/stdout, /dev/fd/1 or /proc/self/fd/1 lead to whatever the stream is at the moment (a
+// regular file when it is redirected), which must never be replaced.
+std::string check_link_chain(const std::string& target, const char* what)
+{
+	std::string name = target;
+	std::string first_link;
+	for (int hop = 0; hop < 40; ++hop) {
+		std::error_code ec;
+		const fs::path folder = fs::canonical(folder_of(name), ec);
+		if (ec) {
+			// A link into a folder that is not there points nowhere.
+			return std::string();
+		}
+		const fs::path here = folder / fs::path(name).filename();
+		struct stat st;
+		const bool link_flag = (::lstat(here.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+		fs::path to;
+		if (link_flag) {
+			to = fs::read_symlink(here, ec);
+			if (ec) {
+				return std::string("cannot read the link ") + in_quotes(here.string()) + ": " + ec.message();
+			}
+			if (hop == 0) {
+				first_link = to.string();
+			}
+		}
+		if (is_system_folder(folder)) {
+			if (first_link.empty()) {
+				return std::string("the ") + what + " " + in_quotes(target) + " is in " + in_quotes(folder.string())
+				       + ", a folder of devices or processes, not of files";
+			}
+			return std::string("the ") + what + " " + in_quotes(target) + " is a link to " + in_quotes(first_link)
+			       + ", which is not a regular file";
+		}
+		if (!link_flag) {
+			return std::string();
+		}
+		name = to.is_absolute() ? to.string() : (folder / to).string();
+	}
+	return std::string("the ") + what + " " + in_quotes(target) + " is a link to " + in_quotes(first_link)
+	       + ": " + std::strerror(ELOOP);
 }
 
 SyncFunction sync_function = &::fsync;
@@ -176,6 +269,10 @@ std::string check_output_target(const std::string& target, const char* what)
 		return std::string("the folder ") + in_quotes(folder) + " of the " + what + " " + in_quotes(target)
 		       + " does not exist";
 	}
+	const std::string chain_err = check_link_chain(target, what);
+	if (!chain_err.empty()) {
+		return chain_err;
+	}
 	if (::lstat(target.c_str(), &st) != 0) {
 		return std::string();
 	}
@@ -258,19 +355,17 @@ std::string TempFile::create(const std::string& target, const char* what)
 		       + std::strerror(saved_errno);
 	}
 	// The finished file keeps the owner and permissions of the file it replaces (a private file
-	// stays private), else it gets those of any new file, not the temporary's 0600.
+	// stays private), else it gets those of any new file, not the temporary's 0600. A link is
+	// replaced, not the file it points to: taking that file's mode or owner would tell what the
+	// user may not see.
 	struct stat old;
-	if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-		// Only root may give the file away; a group of the user's may be kept. Never the owner
-		// of a file a link points to: the link is replaced, that file is not.
-		struct stat name;
-		if (::lstat(target.c_str(), &name) == 0 && S_ISREG(name.st_mode)) {
-			if (old.st_gid != ::getegid()) {
-				(void)!::fchown(_fd, uid_t(-1), old.st_gid);
-			}
-			if (old.st_uid != ::geteuid()) {
-				(void)!::fchown(_fd, old.st_uid, gid_t(-1));
-			}
+	if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+		// Only root may give the file away; a group of the user's may be kept.
+		if (old.st_gid != ::getegid()) {
+			(void)!::fchown(_fd, uid_t(-1), old.st_gid);
+		}
+		if (old.st_uid != ::geteuid()) {
+			(void)!::fchown(_fd, old.st_uid, gid_t(-1));
 		}
 		::fchmod(_fd, old.st_mode & 0777);
 	} else {
@@ -286,7 +381,7 @@ bool TempFile::write_all(const void* data, size_t size)
 	return _fd >= 0 && write_fully(_fd, data, size);
 }
 
-std::string TempFile::commit()
+std::string TempFile::prepare()
 {
 	if (_slot < 0) {
 		return std::string("the ") + _what + " " + in_quotes(_target) + " was not written";
@@ -302,8 +397,15 @@ std::string TempFile::commit()
 		if (ret != 0 || cret != 0) {
 			err = "error while writing the " + _what + " " + in_quotes(_target) + ": "
 			      + std::strerror(ret != 0 ? sync_errno : errno);
+			discard();
 		}
 	}
+	return err;
+}
+
+std::string TempFile::commit()
+{
+	std::string err = prepare();
 	if (err.empty()) {
 		// The target may have changed while the file was written.
 		err = check_output_target(_target, _what.c_str());

@@ -22,8 +22,10 @@ bool is_same_target(const std::string& a, const std::string& b);
 
 // Checks that the target can be replaced by a finished file: it is not "-", its folder exists,
 // it is not a folder, a device or a pipe nor a link to one (a link to a regular file, or to
-// nothing, is replaced, never written through), and the user may write it. Returns an empty
-// string when it can, else a message for the user.
+// nothing, is replaced, never written through), neither it nor any link on its way is in /dev,
+// /proc, /sys or another folder of devices or processes (/dev/stdout, /proc/self/fd/1, whatever
+// the stream is), and the user may write it. Returns an empty string when it can, else a
+// message for the user.
 std::string check_output_target(const std::string& target, const char* what);
 
 // A file created under an unpredictable name in the target's folder. It never follows a link
@@ -42,9 +44,12 @@ public:
 	int get_fd() const { return _fd; }
 	// Writes all bytes at the current position.
 	bool write_all(const void* data, size_t size);
-	// Syncs the file to the disk, closes it, checks the target again and renames the file over
-	// it, then syncs the folder. The new file has the old one's permissions (and owner, where
-	// the user may give it).
+	// Syncs the file to the disk and closes it: only the rename is left to commit(), so several
+	// files can be made complete before the first of them replaces its target.
+	std::string prepare();
+	// Prepares the file when that is not done, checks the target again and renames the file
+	// over it, then syncs the folder. The new file has the permissions (and owner, where the
+	// user may give it) of the regular file it replaces; a link is replaced by a new file.
 	std::string commit();
 	void discard();
 	bool is_active() const { return _slot >= 0; }

@@ -16,6 +16,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -146,7 +147,7 @@ int run_edit(const render::RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	const rizi::BankManager bank = load_bank(opt, inst->use_dsp());
+	const rizi::BankManager bank = load_bank(opt);
 	const int prog_index = find_program(bank, opt._program);
 	check_programs(*inst, bank, prog_index, opt);
 	const int nbr_chn = input.get_nbr_chn();
@@ -170,7 +171,8 @@ int run_edit(const render::RenderOptions& opt)
 
 	AudioWriter writer;
 	if (!opt._out.empty()) {
-		const std::string err = writer.open(opt._out, input.get_format(), rate, nbr_chn);
+		const std::string err = writer.open(opt._out, format_for_output(opt._out, std::string(), input.get_format()),
+		                                    rate, nbr_chn);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -200,58 +202,72 @@ int run_edit(const render::RenderOptions& opt)
 	run.idle();
 	typedef std::chrono::steady_clock Clock;
 	const Clock::time_point t0 = Clock::now();
-	int64_t pos = 0;
+	// The audio plays on a thread of its own, as in a host: the editor's thread may wait (a
+	// file dialog, a message box) while it goes on.
+	std::atomic<bool> audio_stop{false};
+	std::atomic<bool> audio_failed{false};
 	// What ended the session early (the output not written, the input unreadable): the state is
-	// saved all the same before it is reported.
+	// saved all the same before it is reported. Written by the audio thread, read after it ended.
 	std::string session_err;
-	try {
-		while (g_stop_flag == 0 && hi.is_editor_visible()) {
-			const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-			if (opt._seconds > 0 && elapsed >= opt._seconds) {
-				break;
-			}
-			host.set_clock(clock0 + elapsed);
-			// The blocks that are due by now, at the file's pace.
-			const int64_t due = int64_t(elapsed * rate);
-			for (int k = 0; k < 8 && pos + block <= due; ++k) {
-				input.read(in_all, block);
-				packets.clear();
-				while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
-					const MidiMessage& m = midi[midi_pos];
-					DirectMidiPacket packet;
-					std::memset(&packet, 0, sizeof(packet));
-					packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
-					packet.mLength = std::max(1, std::min(m._len, 3));
-					std::memcpy(packet.mData, m._data, 3);
-					packets.push_back(packet);
-					++midi_pos;
-				}
-				if (!packets.empty()) {
-					hi.deliver_midi(packets.data(), int32_t(packets.size()));
-				}
-				if (hi.render(in_arr, out_arr, block) != 0) {
-					throw RenderError("the effect failed to process audio");
-				}
-				if (!opt._out.empty()) {
-					const std::string err = writer.write(out_c, block);
-					if (!err.empty()) {
-						throw RenderError(err);
+	std::thread audio([&]() {
+		int64_t pos = 0;
+		try {
+			while (!audio_stop.load(std::memory_order_acquire)) {
+				const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+				host.set_clock(clock0 + elapsed);
+				// The blocks that are due by now, at the file's pace.
+				const int64_t due = int64_t(elapsed * rate);
+				for (int k = 0; k < 8 && pos + block <= due; ++k) {
+					input.read(in_all, block);
+					packets.clear();
+					while (midi_pos < midi.size() && midi[midi_pos]._sample < pos + block) {
+						const MidiMessage& m = midi[midi_pos];
+						DirectMidiPacket packet;
+						std::memset(&packet, 0, sizeof(packet));
+						packet.mTimestamp = int32_t(std::max<int64_t>(0, m._sample - pos));
+						packet.mLength = std::max(1, std::min(m._len, 3));
+						std::memcpy(packet.mData, m._data, 3);
+						packets.push_back(packet);
+						++midi_pos;
 					}
+					if (!packets.empty()) {
+						hi.deliver_midi(packets.data(), int32_t(packets.size()));
+					}
+					if (hi.render(in_arr, out_arr, block) != 0) {
+						throw RenderError("the effect failed to process audio");
+					}
+					if (!opt._out.empty()) {
+						const std::string err = writer.write(out_c, block);
+						if (!err.empty()) {
+							throw RenderError(err);
+						}
+					}
+					pos += block;
 				}
-				pos += block;
+				// A late loop does not catch up forever: it drops what it cannot play.
+				if (due - pos > int64_t(rate)) {
+					pos = due - due % block;
+				}
+				const double next = double(pos + block) / rate - elapsed;
+				std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, std::min(next, 1.0 / 60.0))));
 			}
-			// A late loop does not catch up forever: it drops what it cannot play.
-			if (due - pos > int64_t(rate)) {
-				pos = due - due % block;
-			}
-			hi.idle();
-			host.clear_control_log();
-			const double next = double(pos + block) / rate - elapsed;
-			host.run_event_loop(std::max(0.0, std::min(next, 1.0 / 60.0)));
+		} catch (const std::exception& e) {
+			session_err = dynamic_cast<const RenderError*>(&e) != nullptr ? std::string(e.what())
+			                                                              : std::string("audio failed (") + e.what() + ")";
+			audio_failed.store(true, std::memory_order_release);
 		}
-	} catch (const RenderError& e) {
-		session_err = e.what();
+	});
+	while (g_stop_flag == 0 && hi.is_editor_visible() && !audio_failed.load(std::memory_order_acquire)) {
+		const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+		if (opt._seconds > 0 && elapsed >= opt._seconds) {
+			break;
+		}
+		hi.idle();
+		host.clear_control_log();
+		host.run_event_loop(1.0 / 60.0);
 	}
+	audio_stop.store(true, std::memory_order_release);
+	audio.join();
 	// The display went away under the window (the X server gone, the connection killed): its
 	// windows were closed, and the session ends as closing the window ends it.
 	const bool display_lost = host.is_display_lost();
@@ -308,12 +324,17 @@ int main(int argc, char** argv)
 		std::fputs(render::usage_text(render::Tool::EDIT), stdout);
 		return 0;
 	}
-	// Closing by a signal is closing the window: the state is saved all the same.
+	// Closing by a signal is closing the window: the state is saved and the output completed
+	// all the same. A signal the caller chose to ignore (nohup) stays ignored.
 	struct sigaction sa;
 	std::memset(&sa, 0, sizeof(sa));
 	sa.sa_handler = &on_signal;
 	sigemptyset(&sa.sa_mask);
-	for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+	for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+		struct sigaction old;
+		if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+			continue;
+		}
 		sigaction(sig, &sa, nullptr);
 	}
 	// A write over the file-size limit fails as an error, so the session still ends cleanly.

@@ -25,13 +25,6 @@ bool VortiganBankConverter::convert_bank(rizi::BankManager& bank)
 	return usable_flag;
 }
 
-long VortiganBankConverter::get_max_bank_image_size() const
-{
-	const long prog_size = rizi::ProgramSlot::HEADER_SIZE + INT16_MAX + 4 * long(NBR_PARAM)
-	                       + PresetChunk::get_max_size();
-	return rizi::BankManager::get_header_size() + long(NBR_PROG) * prog_size;
-}
-
 VortiganBankConverter::Layout VortiganBankConverter::classify_prog(const rizi::ProgramSlot& prog) const
 {
 	if (prog.get_nbr_param() != NBR_PARAM) {

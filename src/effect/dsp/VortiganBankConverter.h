@@ -32,9 +32,6 @@ public:
 	bool convert_bank(rizi::BankManager& bank) override;
 	// true when the program is usable, possibly after its conversion in place.
 	bool convert_prog(rizi::ProgramSlot& prog) override;
-	// 12 programs of the largest image a usable program has: 100 values, the version-0 extra
-	// bytes and the largest name field the image's 16-bit size can announce.
-	long get_max_bank_image_size() const override;
 
 	enum Layout { Layout_REFUSED,
 		          Layout_CURRENT,

@@ -51,7 +51,6 @@ VortiganDsp::VortiganDsp()
 , _scratch_storage(1)
 , _scratch_ptr(&_scratch_storage[0])
 , _clear_buffers_flag(false)
-, _host_tempo_next(0.0f)
 , _output_clipping_detection_flag(false)
 , _output_clipping_flag(false)
 , _output_clipping_read_flag(false)
@@ -182,7 +181,7 @@ int VortiganDsp::init()
 	}
 	init_hidden_params();
 
-	_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
+	_bank_mgr.reserve_memory(BANK_RESERVE_NBR_PARAM, BANK_RESERVE_EXTRA_SIZE, 1024);
 	ret = load_default_bank();
 	if (ret != 0) {
 		return ret;
@@ -379,7 +378,7 @@ int VortiganDsp::load_default_bank()
 		// Programs the load added have only the room of their own contents: give every one
 		// the reserve, so that banks taken later on the audio thread are copied without
 		// allocating.
-		_bank_mgr.reserve_memory(164, EXTRA_BYTE_SIZE + 1024, 1024);
+		_bank_mgr.reserve_memory(BANK_RESERVE_NBR_PARAM, BANK_RESERVE_EXTRA_SIZE, 1024);
 		// Before audio starts: the main thread's copy for the state starts as the same bank.
 		_state.set_bank(_bank_mgr);
 	}

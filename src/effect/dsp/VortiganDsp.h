@@ -76,7 +76,11 @@ public:
 		NBR_PARAM = 100,
 		NBR_BANDS = 4,
 		MAX_SUB_BLOCK = 128,
-		EXTRA_BYTE_SIZE = 48
+		EXTRA_BYTE_SIZE = 48,
+		// The room every program of the bank keeps, so that a bank taken on the audio thread
+		// is copied without allocating.
+		BANK_RESERVE_NBR_PARAM = 164,
+		BANK_RESERVE_EXTRA_SIZE = EXTRA_BYTE_SIZE + 1024
 	};
 
 	VortiganDsp();
@@ -158,7 +162,6 @@ public:
 	void add_denormal(float* buf, long nbr_spl) const;
 	void scan_output_clipping(const float* buf, long nbr_spl);
 	void sync_clear_buffers();
-	void sync_tempo(float bpm);
 	void update_tone_filter();
 	void update_band_splitters();
 	void update_solo_flag();
@@ -286,9 +289,6 @@ private:
 	FeedbackLine2 _feedback_line;
 	BandModule _band_arr[NBR_BANDS];
 	std::atomic<bool> _clear_buffers_flag;
-	// The host's tempo (folded), handed over by set_tempo on the main thread and applied by
-	// the audio thread at the start of its next block; 0 when none waits.
-	std::atomic<float> _host_tempo_next;
 	std::atomic<bool> _output_clipping_detection_flag;
 	std::atomic<bool> _output_clipping_flag;
 	std::atomic<bool> _output_clipping_read_flag;

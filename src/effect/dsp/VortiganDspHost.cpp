@@ -145,11 +145,16 @@ void VortiganDsp::update_bank(basic::LockFreeBuffer<rizi::BankManager>& bank_buf
 {
 	if (bank_buf.take()) {
 		// Programs are copied into the storage reserved at init; the count
-		// stays, so nothing is allocated here.
+		// stays, so nothing is allocated here. A program larger than that room
+		// (only a foreign or damaged bank has one, the converter would refuse it
+		// or not use its surplus) stays as it was.
 		const rizi::BankManager& src = bank_buf.use_read_slot();
 		const int nbr = std::min(src.get_nbr_prog(), _bank_mgr.get_nbr_prog());
 		for (int i = 0; i < nbr; ++i) {
-			_bank_mgr.store(i, src[i]);
+			if (src[i].get_nbr_param() <= BANK_RESERVE_NBR_PARAM
+			    && src[i].get_extra_byte_size() <= BANK_RESERVE_EXTRA_SIZE) {
+				_bank_mgr.store(i, src[i]);
+			}
 		}
 		_bank_converter.convert_bank(_bank_mgr);
 		// The main thread writes the next state with the bank now playing.

@@ -40,12 +40,6 @@ void VortiganDsp::process_block(float** out_ptr_arr, const float** in_ptr_arr, l
 	if (_clear_buffers_flag.load(std::memory_order_acquire)) {
 		sync_clear_buffers();
 	}
-	if (_host_tempo_next.load(std::memory_order_relaxed) != 0.0f) {
-		const float bpm = _host_tempo_next.exchange(0.0f, std::memory_order_acquire);
-		if (bpm != 0.0f) {
-			sync_tempo(bpm);
-		}
-	}
 	long pos = 0;
 	do {
 		long len = std::min(nbr_spl - pos, long(MAX_SUB_BLOCK));
@@ -381,14 +375,8 @@ void VortiganDsp::set_tempo(float bpm)
 	while (bpm > 240.0f) {
 		bpm *= 0.5f;
 	}
-	// The tempo parameter is the audio thread's too (the preset morpher writes it there): the
-	// audio thread forces the tempo itself, before the first tick of its next block. A newer
-	// tempo given before that replaces this one.
-	_host_tempo_next.store(bpm, std::memory_order_release);
-}
-
-void VortiganDsp::sync_tempo(float bpm)
-{
+	// The audio thread reads the tempo parameter's value and host flag too (the preset morpher
+	// writes the parameter there): both are atomics, so forcing it here is safe.
 	_param_tempo_ptr->force_tempo(bpm);
 	update_tempo_lfos();
 	update_tempo_zomi();

@@ -134,11 +134,12 @@ void VortiganCtrl::init()
 	_picture.set_data(*_pic_data_uptr);
 	_picture.set_hot(reviru::Coord2D(0, 0));
 
-	for (std::vector<uint8_t>& layer : _layer_arr) {
-		layer.assign(area, 0);
+	// New zero planes, each at its size (see ZeroPlaneAllocator).
+	for (ZeroPlane& layer : _layer_arr) {
+		ZeroPlane(area).swap(layer);
 	}
 	for (BandState& band : _band_arr) {
-		band.image.assign(4 * area, 0);
+		ZeroPlane(4 * area).swap(band.image);
 		band.bw = -1;
 	}
 	_line_brush.set_max_size(2, 2);

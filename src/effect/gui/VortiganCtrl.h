@@ -22,12 +22,56 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace reviru {
 class AlphaPicData24;
 }
+
+// Storage of the display's planes, for vectors made at their full size and never grown: a
+// block comes zero-filled from calloc, which hands a large one over as zero pages nothing has
+// touched yet, so the planes of an editor that never draws cost no memory writes at start.
+template <class T>
+struct ZeroPlaneAllocator {
+	typedef T value_type;
+	ZeroPlaneAllocator() = default;
+	template <class U>
+	ZeroPlaneAllocator(const ZeroPlaneAllocator<U>&) noexcept
+	{}
+	T* allocate(size_t n)
+	{
+		void* p = std::calloc(n, sizeof(T));
+		if (p == nullptr) {
+			throw std::bad_alloc();
+		}
+		return static_cast<T*>(p);
+	}
+	void deallocate(T* p, size_t) noexcept { std::free(p); }
+	// The block is zero already: an element made without a value is left as it is.
+	template <class U>
+	void construct(U*) noexcept
+	{}
+	template <class U, class... Args>
+	void construct(U* p, Args&&... args)
+	{
+		::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+	}
+	template <class U>
+	bool operator==(const ZeroPlaneAllocator<U>&) const noexcept
+	{
+		return true;
+	}
+	template <class U>
+	bool operator!=(const ZeroPlaneAllocator<U>&) const noexcept
+	{
+		return false;
+	}
+};
+typedef std::vector<uint8_t, ZeroPlaneAllocator<uint8_t>> ZeroPlane;
 
 class VortiganCtrl : public reviru::ControlInterface {
 public:
@@ -212,7 +256,7 @@ private:
 		std::array<uint8_t, SHAPE_LEN> shape_profile{};
 		std::vector<uint8_t> gate_profile;
 		// bw columns by 4 x bh sub-rows, top to bottom.
-		std::vector<uint8_t> image;
+		ZeroPlane image;
 		int bw = -1;
 		int bh = 0;
 		int x0 = 0;
@@ -245,7 +289,7 @@ private:
 	std::array<SpectrumArray, Spectrum_NBR_ELT> _coef_arr;
 	basic::Array<float, FFT_LEN> _fft_buf;
 
-	std::array<std::vector<uint8_t>, Layer_NBR_ELT> _layer_arr;
+	std::array<ZeroPlane, Layer_NBR_ELT> _layer_arr;
 	std::vector<reviru::AlphaRGB> _pixel_arr;
 	std::unique_ptr<reviru::AlphaPicData24> _pic_data_uptr;
 	reviru::Picture _picture;

@@ -194,7 +194,9 @@ int TestHost::start(float sample_freq)
 	if (_gui_ptr != nullptr) {
 		_gui_ptr->set_default_state();
 	}
-	_dsp_ptr->set_sample_freq(sample_freq);
+	if (!_audio_unused_flag) {
+		_dsp_ptr->set_sample_freq(sample_freq);
+	}
 	if (_shared_bank_ptr && _shared_bank_ptr->get_nbr_prog() > 0) {
 		rizi::ProgramSlot prog;
 		_shared_bank_ptr->load(0, prog);

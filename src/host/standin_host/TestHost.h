@@ -153,6 +153,10 @@ public:
 	// Instance start steps 6 to 13. Returns the audio object's init code; on failure the
 	// audio object is not run (process() outputs silence, idle() runs no job).
 	int start(float sample_freq);
+	// For an audio object that never processes audio (a copy that only reads and writes
+	// programs, parameters and state): start() then leaves out the sample rate, whose
+	// set-up (every distortion processor sized for four times the rate) only audio needs.
+	void set_audio_unused(bool flag) { _audio_unused_flag = flag; }
 	// Instance end: stops the jobs, restores the audio object and the editor.
 	void stop();
 	bool is_running() const { return _running_flag; }
@@ -246,6 +250,7 @@ private:
 	rizi::ParamUpdateMarks _marks;
 	int _nbr_param = 0;
 	bool _running_flag = false;
+	bool _audio_unused_flag = false;
 	bool _dsp_ok_flag = false;
 	bool _bkg_started_flag = false;
 	float _host_tempo = 120;

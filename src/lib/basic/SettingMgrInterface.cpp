@@ -4,11 +4,14 @@
 #include "lib/quarnel/odbg/Log.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,38 @@
 
 
 namespace basic {
+
+namespace {
+
+std::atomic<SettingMgrInterface::SyncFunction> g_sync_function{&::fsync};
+
+// Eight letters and digits that no one can guess, for the name of a temporary file.
+std::string random_suffix()
+{
+	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	static std::atomic<uint64_t> counter{0};
+	uint64_t x = 0;
+	if (::getrandom(&x, sizeof(x), GRND_NONBLOCK) != ssize_t(sizeof(x))) {
+		x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (uint64_t(::getpid()) << 40);
+	}
+	// splitmix64, so that two names of one process differ also without the system's randomness
+	uint64_t z = x + (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+	z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+	z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+	z ^= z >> 31;
+	std::string s;
+	for (int i = 0; i < 8; ++i, z /= 62) {
+		s += digit_arr[z % 62];
+	}
+	return s;
+}
+
+}  // namespace
+
+SettingMgrInterface::SyncFunction SettingMgrInterface::set_sync_function(SyncFunction fn)
+{
+	return g_sync_function.exchange(fn != nullptr ? fn : &::fsync);
+}
 
 int SettingMgrInterface::register_client(SettingClientInterface& client)
 {
@@ -87,21 +122,28 @@ int SettingMgrInterface::save_file(const std::string& text, const std::string& p
 	if (base.size() > 200) {
 		base.resize(200);
 	}
-	std::string tmp_path = ((slash == std::string::npos) ? std::string() : folder) + base + ".XXXXXX";
-	const int fd = ::mkostemp(&tmp_path[0], O_CLOEXEC);
+	const std::string tmp_start = ((slash == std::string::npos) ? std::string() : folder) + base + ".";
+	// Created exclusively (never an existing file, never through a link), with the permissions
+	// of a new file: the system applies the umask.
+	std::string tmp_path;
+	int fd = -1;
+	for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+		tmp_path = tmp_start + random_suffix();
+		fd = ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+		if (fd < 0 && errno != EEXIST) {
+			break;
+		}
+	}
 	if (fd < 0) {
 		QLOG_ERROR("SettingMgrInterface::save_file cannot create a file beside %1%: %2%", path, std::strerror(errno));
 		return Err_WRITE_OPEN;
 	}
-	// The settings keep the permissions of the file they replace, else those of a new file.
+	// The settings keep the permissions of the file they replace.
 	struct stat st;
 	if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
 		::fchmod(fd, st.st_mode & 0777);
-	} else {
-		const mode_t mask = ::umask(0);
-		::umask(mask);
-		::fchmod(fd, 0666 & ~mask);
 	}
+	const SyncFunction sync_fn = g_sync_function.load();
 	const char* p = text.data();
 	size_t left = text.size();
 	bool ok = true;
@@ -116,7 +158,7 @@ int SettingMgrInterface::save_file(const std::string& text, const std::string& p
 			left -= size_t(n);
 		}
 	}
-	ok = ok && ::fsync(fd) == 0;
+	ok = ok && sync_fn(fd) == 0;
 	ok = (::close(fd) == 0) && ok;
 	if (!ok) {
 		QLOG_ERROR("SettingMgrInterface::save_file error while writing %1%: %2%", path, std::strerror(errno));
@@ -130,7 +172,7 @@ int SettingMgrInterface::save_file(const std::string& text, const std::string& p
 	}
 	const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (dir_fd >= 0) {
-		::fsync(dir_fd);
+		sync_fn(dir_fd);
 		::close(dir_fd);
 	}
 	return 0;

@@ -45,6 +45,11 @@ public:
 	int save_file(const std::string& text, const std::string& path);
 	int load_file(std::string& text, const std::string& path);
 
+	// The call that makes the new file's and then its folder's contents durable (fsync). Tests
+	// replace it to watch or fail it; returns the one it replaces.
+	typedef int (*SyncFunction)(int fd);
+	static SyncFunction set_sync_function(SyncFunction fn);
+
 protected:
 	virtual void do_load_settings_pre(const ConfKeyMulti& root, const std::string& path, int& err);
 	virtual void do_load_settings_post(const ConfKeyMulti& root, const std::string& path, int& err);

@@ -13,10 +13,6 @@ public:
 	// false refuses the bank (or program).
 	virtual bool convert_bank(BankManager& bank) = 0;
 	virtual bool convert_prog(ProgramSlot& prog) = 0;
-
-	// Bytes of the largest bank image the converter can accept (bank header and programs):
-	// readers refuse anything larger before reading it in.
-	virtual long get_max_bank_image_size() const = 0;
 };
 
 }  // namespace rizi

@@ -16,7 +16,7 @@ enum QvpbErr : int {
 	QvpbErr_STRICT_NBR_PROG = -1011,  // strict mode: program count differs
 	QvpbErr_STRICT_NBR_PARAM = -1012,  // strict mode: value count of a program differs
 	QvpbErr_CONVERTER = -1013,  // the converter refused the bank
-	QvpbErr_TOO_LARGE = -1014  // larger than the largest bank the converter accepts
+	QvpbErr_TOO_LARGE = -1014  // larger than the largest bank this system accepts
 };
 
 }  // namespace rizi

@@ -94,33 +94,17 @@ int QvpbFileOp::check_header(const QvpbFileHeader* header, const unsigned char*&
 int QvpbFileOp::check_data(const unsigned char* image, long size, BankManager& bank,
                            BankConverterInterface* converter_ptr, bool strict_flag)
 {
-	if (converter_ptr != nullptr && size > converter_ptr->get_max_bank_image_size()) {
+	if (size > MAX_BANK_IMAGE_SIZE) {
 		return QvpbErr_TOO_LARGE;
 	}
-	// The programs fill the image exactly, as every writer lays them out: bytes past them
-	// are damage.
-	if (image == nullptr || size < BankManager::get_header_size()) {
-		return QvpbErr_BANK_READ;
-	}
-	const long image_nbr_prog = be::read_s32(image);
-	const long image_stride = be::read_s32(image + 4);
-	const long room = size - BankManager::get_header_size();
-	if (image_nbr_prog < 1 || image_stride < 1 || image_nbr_prog > room / image_stride
-	    || image_nbr_prog * image_stride != room) {
-		return QvpbErr_BANK_READ;
-	}
+	// A program shorter than the stride reads safely: the strict checks and the converter
+	// decide about it.
 	BankManager tmp_bank;
-	int ret_val = tmp_bank.read_from_memory(image, size);
-	if (ret_val != QvpbErr_OK) {
+	if (tmp_bank.read_from_memory(image, size) != QvpbErr_OK) {
 		return QvpbErr_BANK_READ;
 	}
 	if (converter_ptr != nullptr && !converter_ptr->convert_bank(tmp_bank)) {
 		return QvpbErr_CONVERTER;
-	}
-	// A bank whose programs differ in size could never be written again (a saved project,
-	// a host's chunk): damaged.
-	if (!tmp_bank.is_writable()) {
-		return QvpbErr_BANK_READ;
 	}
 	if (strict_flag) {
 		if (tmp_bank.get_nbr_prog() != bank.get_nbr_prog()) {
@@ -150,8 +134,7 @@ int QvpbFileOp::load_bank_mem(const void* mem, long mem_size, BankManager& bank,
 	if (mem == nullptr || mem_size < QvpbFileHeader::SIZE) {
 		return QvpbErr_HEADER_SHORT;
 	}
-	if (converter_ptr != nullptr
-	    && mem_size - QvpbFileHeader::SIZE > converter_ptr->get_max_bank_image_size()) {
+	if (mem_size - QvpbFileHeader::SIZE > MAX_BANK_IMAGE_SIZE) {
 		return QvpbErr_TOO_LARGE;
 	}
 	const unsigned char* data = nullptr;
@@ -186,8 +169,7 @@ int QvpbFileOp::load_bank(const char* path, BankManager& bank,
 	}
 
 	// Nothing larger than the largest bank is read in.
-	if (converter_ptr != nullptr
-	    && long(st.st_size) - QvpbFileHeader::SIZE > converter_ptr->get_max_bank_image_size()) {
+	if (long(st.st_size) - QvpbFileHeader::SIZE > MAX_BANK_IMAGE_SIZE) {
 		return QvpbErr_TOO_LARGE;
 	}
 

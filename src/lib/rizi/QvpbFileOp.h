@@ -13,15 +13,22 @@ class BankManager;
 
 class QvpbFileOp {
 public:
+	// The largest bank image this system accepts (bank header and programs): 12 programs of 100
+	// values and 48 extra bytes, each under the largest name field an image can announce,
+	// 398,732 bytes. The readers refuse anything larger with QvpbErr_TOO_LARGE before reading
+	// it in (a file of 398,740 bytes with its header); so does the host's bank chunk.
+	static constexpr long MAX_BANK_IMAGE_SIZE = 8 + 12 * (12 + 32767 + 4 * 100 + 48);
+
 	// QvpbErr_TAG when the tag is not "QVPB"; otherwise data points after the header and size
 	// is the announced data size (not checked against anything).
 	static int check_header(const QvpbFileHeader* header, const unsigned char*& data, long& size);
 
 	// Reads the bank image of size bytes into a temporary bank, converts it when a converter
 	// is given, checks its shape against bank in strict mode, then replaces bank's programs.
-	// The one reading of bank images, files and host chunks alike: an image larger than the
-	// converter's largest, not exactly filled by its programs, or whose programs differ in
-	// size once read, is refused.
+	// Only what cannot be read safely is refused before the converter and the strict checks
+	// (QvpbErr_BANK_READ): a count and stride that do not fit size, a program whose own counts
+	// run past its stride. Without a converter and not strict it takes exactly what the host's
+	// bank chunk takes.
 	static int check_data(const unsigned char* image, long size, BankManager& bank,
 	                      BankConverterInterface* converter_ptr, bool strict_flag);
 

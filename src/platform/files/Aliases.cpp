@@ -1,7 +1,10 @@
 #include "platform/files/Aliases.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include <sys/stat.h>
 
 OSErr FSNewAlias(const FSRef*, const FSRef* target, AliasHandle* inAlias)
 {
@@ -47,4 +50,15 @@ OSErr FSResolveAlias(const FSRef*, AliasHandle alias, FSRef* target, Boolean* wa
 	                       size_t(size - kStandinAliasHeaderSize));
 	if (path.find('\0') != std::string::npos) return paramErr;
 	return OSErr(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), target, nullptr));
+}
+
+OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folderFlag)
+{
+	if (fileRef == nullptr || fileRef->path.empty() || aliasFileFlag == nullptr || folderFlag == nullptr)
+		return paramErr;
+	struct stat st;
+	if (::lstat(fileRef->path.c_str(), &st) != 0) return errno == ENOENT ? OSErr(fnfErr) : OSErr(ioErr);
+	*aliasFileFlag = S_ISLNK(st.st_mode);
+	*folderFlag = S_ISDIR(st.st_mode);
+	return noErr;
 }

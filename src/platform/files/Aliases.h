@@ -15,3 +15,6 @@ OSErr FSNewAlias(const FSRef* fromFile, const FSRef* target, AliasHandle* inAlia
 // The record's size as its header says (0 for a null handle).
 long GetAliasSize(AliasHandle alias);
 OSErr FSResolveAlias(const FSRef* fromFile, AliasHandle alias, FSRef* target, Boolean* wasChanged);
+// aliasFileFlag: the reference names a link (alias records are not files here); folderFlag: it
+// names a folder itself. A link is never followed.
+OSErr FSIsAliasFile(const FSRef* fileRef, Boolean* aliasFileFlag, Boolean* folderFlag);

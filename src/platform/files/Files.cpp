@@ -29,6 +29,7 @@ struct Fork {
 	int fd;
 	SInt8 perm;
 	SInt64 mark;
+	std::string path;
 };
 
 struct State {
@@ -39,6 +40,7 @@ struct State {
 	std::map<SInt32, std::string> id_to_path;
 	std::map<std::string, SInt32> path_to_id;
 	SInt32 next_id = 16;
+	void (*create_hook)(const std::string& path) = nullptr;
 };
 
 State& state()
@@ -86,6 +88,36 @@ int open_fork_count()
 	State& s = state();
 	std::lock_guard<std::mutex> g(s.lock);
 	return int(s.forks.size());
+}
+
+void set_create_hook(void (*hook)(const std::string& path))
+{
+	State& s = state();
+	std::lock_guard<std::mutex> g(s.lock);
+	s.create_hook = hook;
+}
+
+void run_create_hook(const std::string& path)
+{
+	void (*hook)(const std::string&) = nullptr;
+	{
+		State& s = state();
+		std::lock_guard<std::mutex> g(s.lock);
+		hook = s.create_hook;
+	}
+	if (hook != nullptr) hook(path);
+}
+
+// Registers an open descriptor as a fork; returns its number.
+FSIORefNum add_fork(int fd, SInt8 permissions, const std::string& path)
+{
+	State& s = state();
+	std::lock_guard<std::mutex> g(s.lock);
+	FSIORefNum num = s.next_fork;
+	while (s.forks.count(num) != 0 || num <= 0) num = FSIORefNum(num <= 0 ? 1 : num + 1);
+	s.next_fork = FSIORefNum(num + 1);
+	s.forks[num] = Fork{fd, permissions, 0, path};
+	return num;
 }
 
 void utf8_to_unistr(const std::string& utf8, HFSUniStr255& out)
@@ -383,7 +415,15 @@ OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const 
 	std::string leaf;
 	if (!name_from_unicode(nameLength, name, leaf)) return bdNamErr;
 	if (OSErr st = take_failure(Op::MakeRef)) return st;
-	return make_ref_from_path(join(parentRef->path, leaf), newRef, nullptr);
+	const std::string path = join(parentRef->path, leaf);
+	struct stat st;
+	if (::lstat(path.c_str(), &st) != 0) return err_from_errno(errno);
+	if (!S_ISLNK(st.st_mode)) return make_ref_from_path(path, newRef, nullptr);
+	// The link itself, in its folder's canonical path.
+	FSRef folder;
+	if (OSErr err = make_ref_from_path(parentRef->path, &folder, nullptr)) return err;
+	if (newRef != nullptr) newRef->path = join(folder.path, leaf);
+	return noErr;
 }
 
 OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2)
@@ -411,8 +451,39 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
 	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 	if (fd < 0) return err_from_errno(errno);
 	::close(fd);
+	standin::files::run_create_hook(path);
 	if (newRef != nullptr) newRef->path = path;
 	fill_spec(newSpec, path);
+	return noErr;
+}
+
+OSErr FSCreateFileAndOpenForkUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                     FSCatalogInfoBitmap, const FSCatalogInfo*, UniCharCount forkNameLength,
+                                     const UniChar*, SInt8 permissions, FSIORefNum* forkRefNum, FSRef* newRef)
+{
+	if (!ref_ok(parentRef) || forkRefNum == nullptr) return paramErr;
+	if (forkNameLength != 0) return errFSBadForkName;
+	std::string leaf;
+	if (!name_from_unicode(nameLength, name, leaf)) return bdNamErr;
+	if (OSErr st = take_failure(Op::CreateFile)) return st;
+	int flags = O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+	switch (permissions) {
+	case fsRdPerm: flags |= O_RDONLY; break;
+	case fsWrPerm: flags |= O_WRONLY; break;
+	default: flags |= O_RDWR; break;
+	}
+	const std::string path = join(parentRef->path, leaf);
+	const int fd = ::open(path.c_str(), flags, 0644);
+	if (fd < 0) return err_from_errno(errno);
+	// The fork's open is part of this call: a failure there leaves no file behind.
+	if (OSErr st = take_failure(Op::OpenFork)) {
+		::unlink(path.c_str());
+		::close(fd);
+		return st;
+	}
+	*forkRefNum = standin::files::add_fork(fd, permissions, path);
+	standin::files::run_create_hook(path);
+	if (newRef != nullptr) newRef->path = path;
 	return noErr;
 }
 
@@ -483,27 +554,27 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar*, 
 	if (!ref_ok(ref) || forkRefNum == nullptr) return paramErr;
 	if (forkNameLength != 0) return errFSBadForkName;
 	if (OSErr st = take_failure(Op::OpenFork)) return st;
-	struct stat st;
-	if (::stat(ref->path.c_str(), &st) != 0) return err_from_errno(errno);
-	if (S_ISDIR(st.st_mode)) return notAFileErr;
+	// Never through a link, and non-blocking until the file is known to be a regular one (a
+	// pipe would wait for a writer).
+	const int common = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 	int fd = -1;
 	switch (permissions) {
-	case fsRdPerm: fd = ::open(ref->path.c_str(), O_RDONLY | O_CLOEXEC); break;
-	case fsWrPerm: fd = ::open(ref->path.c_str(), O_WRONLY | O_CLOEXEC); break;
-	case fsRdWrPerm: fd = ::open(ref->path.c_str(), O_RDWR | O_CLOEXEC); break;
+	case fsRdPerm: fd = ::open(ref->path.c_str(), O_RDONLY | common); break;
+	case fsWrPerm: fd = ::open(ref->path.c_str(), O_WRONLY | common); break;
+	case fsRdWrPerm: fd = ::open(ref->path.c_str(), O_RDWR | common); break;
 	default:
-		fd = ::open(ref->path.c_str(), O_RDWR | O_CLOEXEC);
-		if (fd < 0) fd = ::open(ref->path.c_str(), O_RDONLY | O_CLOEXEC);
+		fd = ::open(ref->path.c_str(), O_RDWR | common);
+		if (fd < 0 && errno != ELOOP && errno != ENOENT) fd = ::open(ref->path.c_str(), O_RDONLY | common);
 		break;
 	}
-	if (fd < 0) return err_from_errno(errno);
-	auto& s = standin::files::state();
-	std::lock_guard<std::mutex> g(s.lock);
-	FSIORefNum num = s.next_fork;
-	while (s.forks.count(num) != 0 || num <= 0) num = FSIORefNum(num <= 0 ? 1 : num + 1);
-	s.next_fork = FSIORefNum(num + 1);
-	s.forks[num] = standin::files::Fork{fd, permissions, 0};
-	*forkRefNum = num;
+	if (fd < 0) return errno == ELOOP || errno == ENXIO ? OSErr(notAFileErr) : err_from_errno(errno);
+	struct stat st;
+	if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+		::close(fd);
+		return notAFileErr;
+	}
+	::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+	*forkRefNum = standin::files::add_fork(fd, permissions, ref->path);
 	return noErr;
 }
 
@@ -619,6 +690,42 @@ OSErr FSFlushFork(FSIORefNum forkRefNum)
 	SInt64 pos = 0;
 	if (OSErr st = fork_position(forkRefNum, fsAtMark, 0, fd, pos)) return st;
 	return ::fsync(fd) == 0 || errno == EINVAL ? OSErr(noErr) : err_from_errno(errno);
+}
+
+OSErr FSGetForkCBInfo(FSIORefNum desiredRefNum, SInt16, short* iterator, FSIORefNum* actualRefNum,
+                      FSForkInfo* forkInfo, FSRef* ref, HFSUniStr255* outForkName)
+{
+	if (iterator != nullptr) return paramErr;
+	int fd = -1;
+	SInt8 perm = 0;
+	SInt64 mark = 0;
+	std::string path;
+	{
+		auto& s = standin::files::state();
+		std::lock_guard<std::mutex> g(s.lock);
+		auto it = s.forks.find(desiredRefNum);
+		if (it == s.forks.end()) return rfNumErr;
+		fd = it->second.fd;
+		perm = it->second.perm;
+		mark = it->second.mark;
+		path = it->second.path;
+	}
+	struct stat st;
+	if (::fstat(fd, &st) != 0) return err_from_errno(errno);
+	if (actualRefNum != nullptr) *actualRefNum = desiredRefNum;
+	if (forkInfo != nullptr) {
+		std::memset(forkInfo, 0, sizeof(*forkInfo));
+		forkInfo->permissions = perm;
+		forkInfo->volume = standin::files::kVolumeRefNum;
+		forkInfo->nodeID = UInt32(st.st_ino);
+		forkInfo->currentPosition = UInt64(mark);
+		forkInfo->logicalEOF = UInt64(st.st_size);
+		forkInfo->physicalEOF = UInt64(st.st_blocks) * 512u;
+		forkInfo->process = UInt64(::getpid());
+	}
+	if (ref != nullptr) ref->path = path;
+	if (outForkName != nullptr) outForkName->length = 0;
+	return noErr;
 }
 
 OSErr FSCloseFork(FSIORefNum forkRefNum)

@@ -1,6 +1,7 @@
 // File Manager stand-in: references, catalog information, data forks, iterators, specs and
 // directory ids, over the Linux file system. An FSRef names an existing object by its canonical
-// absolute path; reads and writes are real.
+// absolute path (a link named in a folder by FSMakeFSRefUnicode: the folder's canonical path and
+// the link's name); reads and writes are real.
 #pragma once
 
 #include "platform/carboncore/MacTypes.h"
@@ -113,6 +114,7 @@ struct FSCatalogInfo {
 // References and paths (UTF-8 paths).
 OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
+// A link at the name is not resolved: the reference names the link itself, as the Mac's does.
 OSErr FSMakeFSRefUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                          TextEncoding textEncodingHint, FSRef* newRef);
 OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2);
@@ -126,12 +128,19 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
 OSErr FSCreateDirectoryUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
                                FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
                                FSRef* newRef, FSSpec* newSpec, UInt32* newDirID);
+// Creates the file and opens its data fork in one step: the fork is the file just created, never
+// one that had the name before (dupFNErr) nor one reached through a link there.
+OSErr FSCreateFileAndOpenForkUnicode(const FSRef* parentRef, UniCharCount nameLength, const UniChar* name,
+                                     FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* catalogInfo,
+                                     UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
+                                     FSIORefNum* forkRefNum, FSRef* newRef);
 OSErr FSDeleteObject(const FSRef* ref);
 // Swaps the contents of two files (atomically where the file system allows): the safe-save step.
 OSErr FSExchangeObjects(const FSRef* ref, const FSRef* destRef);
 
 // Data forks. The data fork's name is empty; other forks do not exist here.
 OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
+// Only the forks of regular files open; a link found at a reference's path is never followed.
 OSErr FSCreateFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName);
 OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
                  SInt8 permissions, FSIORefNum* forkRefNum);
@@ -143,6 +152,24 @@ OSErr FSSetForkSize(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionO
 OSErr FSGetForkSize(FSIORefNum forkRefNum, SInt64* forkSize);
 OSErr FSFlushFork(FSIORefNum forkRefNum);
 OSErr FSCloseFork(FSIORefNum forkRefNum);
+
+// What is known of an open fork, reduced to the fields the system uses. nodeID is the file's
+// id, as FSGetCatalogInfo gives it for the file's reference.
+struct FSForkInfo {
+	SInt8 flags;
+	SInt8 permissions;
+	SInt16 volume;
+	UInt32 reserved2;
+	UInt32 nodeID;
+	UInt32 forkID;
+	UInt64 currentPosition;
+	UInt64 logicalEOF;
+	UInt64 physicalEOF;
+	UInt64 process;
+};
+// Information on the open fork desiredRefNum (volume and iterator are not used: pass 0 and null).
+OSErr FSGetForkCBInfo(FSIORefNum desiredRefNum, SInt16 volume, short* iterator, FSIORefNum* actualRefNum,
+                      FSForkInfo* forkInfo, FSRef* ref, HFSUniStr255* outForkName);
 
 // Iterators over a folder's entries ("." and ".." are never given).
 OSErr FSOpenIterator(const FSRef* container, FSIteratorFlags iteratorFlags, FSIterator* iterator);
@@ -200,6 +227,10 @@ void inject_failure(Op op, OSErr status, int skip = 0);
 void clear_failures();
 // Number of forks currently open (leak checks in tests).
 int open_fork_count();
+// Called with the path of every file FSCreateFileUnicode or FSCreateFileAndOpenForkUnicode has
+// just made, before the call returns: tests use it to change what is at the name in between.
+// Null removes it.
+void set_create_hook(void (*hook)(const std::string& path));
 
 // UTF-8 names <-> UTF-16 file-system names. Bytes that are not valid UTF-8 travel as
 // U+DC80..U+DCFF so that every Linux name survives the round trip.

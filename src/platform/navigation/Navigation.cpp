@@ -28,12 +28,30 @@ std::vector<Request>& log_of_requests()
 	return v;
 }
 
+struct NextFilters {
+	std::vector<Filter> filters;
+	int active = 0;
+};
+thread_local NextFilters t_next_filters;
+
 }  // namespace
 
 void set_responder(Responder r)
 {
 	std::lock_guard<std::mutex> g(g_lock);
 	responder() = std::move(r);
+}
+
+bool has_responder()
+{
+	std::lock_guard<std::mutex> g(g_lock);
+	return bool(responder());
+}
+
+void set_next_filters(const std::vector<Filter>& filters, int active)
+{
+	t_next_filters.filters = filters;
+	t_next_filters.active = filters.empty() ? 0 : std::max(0, std::min(active, int(filters.size()) - 1));
 }
 
 std::vector<Request> history()
@@ -171,10 +189,14 @@ bool spec_for_answer(Kind kind, const std::string& path, FSSpec& spec)
 OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions* options, NavObjectFilterUPP filter,
                  void* ud)
 {
+	Request req;
+	// The announced filters are this dialog's, whatever becomes of it.
+	req.filters.swap(standin::nav::t_next_filters.filters);
+	req.active_filter = standin::nav::t_next_filters.active;
+	standin::nav::t_next_filters.active = 0;
 	if (reply == nullptr) return paramErr;
 	std::memset(reply, 0, sizeof(*reply));
 	reply->selection.descriptorType = typeNull;
-	Request req;
 	req.kind = kind;
 	req.title = options != nullptr ? pstr(options->windowTitle) : std::string();
 	req.suggested_name = options != nullptr && kind == Kind::PUT_FILE ? pstr(options->savedFileName) : std::string();

@@ -1,6 +1,7 @@
-// Navigation Services stand-in: modal open, save and choose-folder dialogs. With no display they
-// are answered by a scripted responder that tests install; without one every dialog is cancelled.
-// Each question and its answer go to the debug log, so a dialog never blocks.
+// Navigation Services stand-in: modal open, save and choose-folder dialogs. Every dialog is answered
+// by the installed responder: a scripted one that tests install, or the system's dialogs
+// (navigation/dialogs/SystemDialogs.h) that a host with a person at its display installs; without
+// one every dialog is cancelled. Each question and its answer go to the debug log.
 #pragma once
 
 #include "platform/files/Files.h"
@@ -83,6 +84,12 @@ enum class Kind { CHOOSE_FILE,
 	              PUT_FILE,
 	              CHOOSE_FOLDER };
 
+// A file-type filter as a dialog offers it: "Text files (*.txt)" and "*.txt".
+struct Filter {
+	std::string description;
+	std::string pattern;  // one or more patterns, separated by commas
+};
+
 struct Request {
 	Kind kind;
 	std::string title;
@@ -91,6 +98,8 @@ struct Request {
 	std::vector<std::string> shown;  // items of the start folder that the filter lets through, by name
 	NavDialogOptionFlags option_flags;
 	UInt32 preference_key;
+	std::vector<Filter> filters;  // what the caller announced with set_next_filters, else none
+	int active_filter = 0;  // the filter shown first, an index into filters
 };
 
 struct Answer {
@@ -104,6 +113,11 @@ typedef std::function<Answer(const Request&)> Responder;
 
 // Installs the responder (an empty one restores the default: cancel every dialog).
 void set_responder(Responder responder);
+// True while a responder is installed.
+bool has_responder();
+// The filters the next dialog asked on this thread offers (the Navigation calls carry only a
+// filter function, which a dialog outside the process cannot call). That dialog takes them.
+void set_next_filters(const std::vector<Filter>& filters, int active);
 // Every question asked since the last clear.
 std::vector<Request> history();
 void clear_history();

@@ -5,6 +5,7 @@
 
 #include "platform/windows/MacWindows.h"
 #if defined(PLATFORM_RTAS_X11)
+#include "platform/navigation/dialogs/Install.h"
 #include "platform/x11/X11Display.h"
 #endif
 
@@ -33,6 +34,8 @@ ComponentResult CProcessGroup::HostOpenDisplay(const char* name)
 {
 #if defined(PLATFORM_RTAS_X11)
 	if (platform::x11::is_open() || platform::x11::open_display(name)) {
+		// A person is at the display: the file dialogs are theirs to answer.
+		standin::nav::dialogs::install();
 		return kPlugInLib_NoErr;
 	}
 #else

@@ -464,8 +464,10 @@ ComponentResult CEffectProcess::HostGetChunk(OSType id, SFicPlugInChunk* chunk, 
 		if (size < kSFicPlugInChunkHeaderSize || size > buf_size) {
 			return kPlugInLib_BufferTooSmall;
 		}
+		// The size field is the plug-in's to fill: it goes in as the host left it.
+		const int32_t host_size_field = chunk->fSize;
 		std::memset(chunk, 0, kSFicPlugInChunkHeaderSize);
-		chunk->fSize = size;
+		chunk->fSize = host_size_field;
 		const CProcessGroup* group = CProcessGroup::GetLibGroup();
 		if (group != nullptr) {
 			chunk->fVersion = group->GetVersion();

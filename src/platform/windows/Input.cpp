@@ -64,11 +64,12 @@ OSStatus send(EventRef e, WindowRef w)
 
 Point qd_point(CGPoint p) { return Point{SInt16(std::lround(p.y)), SInt16(std::lround(p.x))}; }
 
-// The window a classic modal loop serves gets a classic event instead; true when it did.
-bool classic(WindowRef w, EventKind what, CGPoint global, char key = 0)
+// While a classic modal loop waits, the input is its own, as a classic event in its queue
+// (whatever window it is over: the loop takes every event); true when it went there.
+bool classic(EventKind what, CGPoint global, char key = 0)
 {
-	if (w == nullptr || !standin::windows::serves_classic_events(w)) return false;
-	standin::windows::post_classic(w, what, qd_point(global), key);
+	if (!standin::windows::classic_loop_waiting()) return false;
+	standin::windows::post_classic(nullptr, what, qd_point(global), key);
 	return true;
 }
 
@@ -112,7 +113,7 @@ OSStatus mouse_down(CGPoint global, EventMouseButton button, UInt32 modifiers, U
 	standin::cg::set_cursor_position(global);
 	standin::events::set_current_key_modifiers(modifiers);
 	standin::events::set_current_button_state(buttons);
-	if (classic(w, mouseDown, global)) return noErr;
+	if (classic(mouseDown, global)) return noErr;
 	EventRef e = nullptr;
 	CreateEvent(nullptr, kEventClassMouse, kEventMouseDown, t, kEventAttributeUserEvent, &e);
 	set_mouse_params(e, w, global, modifiers);
@@ -142,7 +143,7 @@ OSStatus mouse_up(CGPoint global, EventMouseButton button, UInt32 modifiers)
 	standin::cg::set_cursor_position(global);
 	standin::events::set_current_key_modifiers(modifiers);
 	standin::events::set_current_button_state(buttons);
-	if (classic(w, mouseUp, global)) return noErr;
+	if (classic(mouseUp, global)) return noErr;
 	EventRef e = nullptr;
 	CreateEvent(nullptr, kEventClassMouse, kEventMouseUp, now(), kEventAttributeUserEvent, &e);
 	set_mouse_params(e, w, global, modifiers);
@@ -176,7 +177,7 @@ OSStatus mouse_move(CGPoint global, UInt32 modifiers)
 	}
 	standin::cg::set_cursor_position(global);
 	standin::events::set_current_key_modifiers(modifiers);
-	if (classic(w, nullEvent, global)) return noErr;
+	if (classic(nullEvent, global)) return noErr;
 	EventRef e = nullptr;
 	CreateEvent(nullptr, kEventClassMouse, dragged ? kEventMouseDragged : kEventMouseMoved, now(),
 	            kEventAttributeUserEvent, &e);
@@ -196,7 +197,7 @@ OSStatus wheel(CGPoint global, EventMouseWheelAxis axis, SInt32 delta, UInt32 mo
 	WindowRef w = standin::windows::window_at(global);
 	standin::cg::set_cursor_position(global);
 	standin::events::set_current_key_modifiers(modifiers);
-	if (w != nullptr && standin::windows::serves_classic_events(w)) return noErr;  // no classic wheel
+	if (standin::windows::classic_loop_waiting()) return noErr;  // no classic wheel
 	EventRef e = nullptr;
 	CreateEvent(nullptr, kEventClassMouse, kEventMouseWheelMoved, now(), kEventAttributeUserEvent, &e);
 	set_mouse_params(e, w, global, modifiers);
@@ -210,8 +211,11 @@ OSStatus key(UInt32 kind, unsigned char mac_char, UInt32 key_code, UInt32 modifi
 	WindowRef w = GetUserFocusWindow();
 	if (w != nullptr && !is_window(w)) w = nullptr;
 	standin::events::set_current_key_modifiers(modifiers);
-	if (kind == kEventRawKeyDown && classic(w, keyDown, standin::cg::get_cursor_state().position, char(mac_char)))
+	if (standin::windows::classic_loop_waiting()) {
+		// Key ups and repeats are nothing to a classic loop: they go nowhere else either.
+		if (kind == kEventRawKeyDown) classic(keyDown, standin::cg::get_cursor_state().position, char(mac_char));
 		return noErr;
+	}
 	const UniChar u = standin::cf::mac_roman_to_unicode(mac_char);
 	EventRef raw = nullptr;
 	CreateEvent(nullptr, kEventClassKeyboard, kind, now(), kEventAttributeUserEvent, &raw);
@@ -279,6 +283,15 @@ void reset()
 	s.last_clicks = 0;
 	standin::events::set_current_button_state(0);
 	standin::events::set_current_key_modifiers(0);
+}
+
+void release_taken(EventMouseButton button)
+{
+	InputState& s = input_state();
+	std::lock_guard<std::mutex> g(s.lock);
+	s.buttons &= ~(1u << (button > 0 ? button - 1 : 0));
+	if (s.buttons == 0) s.press_has_window = false;
+	standin::events::set_current_button_state(s.buttons);
 }
 
 void set_clock(std::function<double()> clock)

@@ -16,7 +16,8 @@
 // down or repeat that no handler takes comes again as kEventTextInputUnicodeForKeyEvent carrying the
 // raw event (kEventParamTextInputSendKeyboardEvent) and the text (kEventParamTextInputSendText).
 //
-// A window served by a classic modal loop (GetNextEvent) gets classic events instead.
+// While a classic modal loop waits in GetNextEvent, all of this input is its own: mouse and key
+// downs come to its queue as classic events instead, key ups, repeats and the wheel go nowhere.
 #pragma once
 
 #include "platform/carbon_events/CarbonEvents.h"
@@ -48,6 +49,9 @@ OSStatus press_key(unsigned char mac_char, UInt32 key_code, UInt32 modifiers = 0
 void type_text(const std::string& mac_roman);
 // Releases any held button and forgets the press (between tests).
 void reset();
+// A modal tracking loop (a pop-up menu on the display) took the release of a held button: the
+// button is up, no event goes out, and the press is forgotten once no button is held.
+void release_taken(EventMouseButton button);
 
 // The clock the click counter reads (seconds); GetCurrentEventTime unless set. Null resets.
 void set_clock(std::function<double()> clock);

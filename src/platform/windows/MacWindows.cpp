@@ -64,19 +64,36 @@ void activate(WindowRef w)
 	if (w != nullptr) standin::windows::detail::send_window_event(w, kEventWindowActivated);
 }
 
+bool modal_class(WindowClass c)
+{
+	return c == kAlertWindowClass || c == kMovableAlertWindowClass || c == kModalWindowClass
+	       || c == kMovableModalWindowClass;
+}
+
+// Brings the window forward; another window goes no further than behind the shown alert and
+// modal windows, which stay in front of it (also on the display).
 void to_front(WindowRef w)
 {
 	State& s = st();
 	BackEnd* back_end;
+	std::vector<WindowRef> above;
 	{
 		std::lock_guard<std::recursive_mutex> g(s.lock);
 		auto it = std::find(s.windows.begin(), s.windows.end(), w);
 		if (it == s.windows.end()) return;
 		s.windows.erase(it);
-		s.windows.push_back(w);
+		auto place = s.windows.end();
+		if (!modal_class(w->window_class))
+			place = std::find_if(s.windows.begin(), s.windows.end(),
+			                     [](WindowRef o) { return o->visible && modal_class(o->window_class); });
+		place = s.windows.insert(place, w);
+		for (++place; place != s.windows.end(); ++place)
+			if ((*place)->visible) above.push_back(*place);
 		back_end = s.back_end;
 	}
-	if (back_end != nullptr) back_end->window_to_front(w);
+	if (back_end == nullptr) return;
+	back_end->window_to_front(w);
+	for (WindowRef o : above) back_end->window_to_front(o);
 }
 
 }  // namespace
@@ -244,6 +261,7 @@ void DisposeWindow(WindowRef window)
 		s.windows.erase(std::find(s.windows.begin(), s.windows.end(), window));
 		if (s.active == window) s.active = nullptr;
 		if (s.user_focus == window) s.user_focus = kUserFocusAuto;
+		if (s.classic_window == window) s.classic_window = nullptr;
 		b = s.back_end;
 	}
 	cancel_redraw(window);
@@ -473,7 +491,20 @@ Boolean GetNextEvent(EventMask, EventRecord* event)
 	const CGPoint cursor = standin::cg::get_cursor_state().position;
 	event->where = Point{SInt16(cursor.y), SInt16(cursor.x)};
 	WindowRef front = standin::windows::front_window();
-	if (front != nullptr) front->classic = true;
+	// The loop takes every input of the process while it waits here, and only then: nothing of
+	// it stays behind once the loop is gone, whatever window came to the front meanwhile.
+	struct Waiting {
+		State& s;
+		WindowRef served;
+		~Waiting()
+		{
+			std::lock_guard<std::recursive_mutex> g(s.lock);
+			--s.classic_waits;
+			s.classic_window = served;
+		}
+	} waiting{s, s.classic_window};
+	++s.classic_waits;
+	s.classic_window = front;
 	if (front != nullptr && front->update_pending && front->update_depth == 0) {
 		front->update_pending = false;
 		event->what = updateEvt;
@@ -625,7 +656,21 @@ bool is_composited(WindowRef window)
 {
 	return window != nullptr && (window->attributes & kWindowCompositingAttribute) != 0;
 }
-bool serves_classic_events(WindowRef window) { return window != nullptr && window->classic; }
+bool classic_loop_waiting()
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	return s.classic_waits > 0;
+}
+
+bool serves_classic_events(WindowRef window)
+{
+	State& s = st();
+	std::lock_guard<std::recursive_mutex> g(s.lock);
+	return window != nullptr && s.classic_waits > 0 && s.classic_window == window;
+}
+
+bool is_modal(WindowRef window) { return window != nullptr && modal_class(window->window_class); }
 
 int window_count()
 {

@@ -176,8 +176,13 @@ bool update_window(WindowRef window);
 Rect invalid_rect(WindowRef window);
 // The window whose content holds the global point, the front one first; null for none.
 WindowRef window_at(CGPoint global);
-// True while a classic modal loop (GetNextEvent) is serving the window: input goes there.
+// True while a classic modal loop waits for an event in GetNextEvent: it takes every event of
+// the process, so all mouse and key input goes to its queue, whatever window it is over.
+bool classic_loop_waiting();
+// True while such a loop waits and serves the window (its front window).
 bool serves_classic_events(WindowRef window);
+// Alert and modal windows: they stay in front of the process's other windows.
+bool is_modal(WindowRef window);
 // Queues classic input for the window (the display does, for modal loops).
 void post_classic(WindowRef window, EventKind what, Point global, char key);
 // The display moved the window (its frame was dragged): the content's new global position, with

@@ -38,7 +38,6 @@ struct OpaqueWindowPtr {
 	Rect invalid{0, 0, 0, 0};  // pixel coordinates; empty when nothing is owed
 	platform::carbon_events::EventLoop* loop = nullptr;
 	platform::carbon_events::EventLoop::Id redraw_timer = 0;
-	bool classic = false;  // a classic modal loop serves it
 
 	int width() const { return bounds.right - bounds.left; }
 	int height() const { return bounds.bottom - bounds.top; }
@@ -69,6 +68,9 @@ struct State {
 	BackEnd* back_end = nullptr;
 	WindowRef user_focus = kUserFocusAuto;
 	WindowRef active = nullptr;
+	// Calls of GetNextEvent under way, and the window the innermost one serves (its front window).
+	int classic_waits = 0;
+	WindowRef classic_window = nullptr;
 };
 
 State& state();

@@ -6,6 +6,7 @@
 #include "platform/windows/Input.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -695,6 +696,8 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 			break;
 		case ButtonRelease:
 			if (ev.xbutton.button > 3) break;
+			// The menu takes the release: the press that opened it is over for the windows too.
+			standin::input::release_taken(mac_button(ev.xbutton.button));
 			if (locate(chain, ev.xbutton.x_root, ev.xbutton.y_root, k, item)) {
 				if (moved && choosable(chain[k], item)) {
 					result = (SInt32(chain[k].shown.id) << 16) | SInt32(item);
@@ -784,6 +787,7 @@ public:
 		auto it = s.twins.find(w);
 		if (it == s.twins.end()) return;
 		if (visible) {
+			if (standin::windows::is_modal(w)) set_owner(w, it->second.xid);
 			XMapRaised(s.d, it->second.xid);
 		} else {
 			XUnmapWindow(s.d, it->second.xid);
@@ -840,11 +844,14 @@ public:
 	void pump(double timeout) override
 	{
 		State& s = st();
-		if (XPending(s.d) == 0) {
+		if (!s.broken && XPending(s.d) == 0 && !s.broken) {
 			pollfd p{ConnectionNumber(s.d), POLLIN, 0};
 			::poll(&p, 1, int(timeout * 1000));
 		}
-		drain();
+		if (!s.broken) drain();
+		// The modal loop that waits here lets the event loop take no turn: the display of a
+		// broken connection is closed now (this back end with it), and the loop goes on without.
+		if (s.broken) lose_display();
 	}
 
 	SInt32 pop_up_menu(OpaqueMenuRef* menu, SInt16 top, SInt16 left, SInt16) override
@@ -853,6 +860,25 @@ public:
 	}
 
 private:
+	// An alert or modal window belongs to the front window it comes over: the window manager
+	// keeps it above that one.
+	void set_owner(WindowRef w, Window xid)
+	{
+		State& s = st();
+		Window owner = 0;
+		for (WindowRef o : standin::windows::windows_front_to_back()) {
+			if (o == w || !standin::windows::window_visible(o) || standin::windows::is_modal(o)) continue;
+			auto it = s.twins.find(o);
+			if (it == s.twins.end()) continue;
+			owner = it->second.xid;
+			break;
+		}
+		if (owner != 0)
+			XSetTransientForHint(s.d, xid, owner);
+		else
+			XDeleteProperty(s.d, xid, XA_WM_TRANSIENT_FOR);
+	}
+
 	void apply_hints(WindowRef w)
 	{
 		State& s = st();
@@ -1004,7 +1030,8 @@ void close_display()
 namespace {
 
 // The display of a broken connection closed (the requests on it do nothing), and the windows
-// it showed closed as by their close boxes.
+// it showed closed as by their close boxes; not the one a waiting modal loop serves, which has
+// none: that loop gets its answer off-screen.
 void lose_display()
 {
 	State& s = st();
@@ -1012,7 +1039,8 @@ void lose_display()
 	PLATFORM_LOG_WARNING("X11: display '%s' lost; its windows are closed", DisplayString(s.d));
 	std::vector<WindowRef> shown;
 	for (const auto& t : s.twins)
-		if (standin::windows::window_visible(t.first)) shown.push_back(t.first);
+		if (standin::windows::window_visible(t.first) && !standin::windows::serves_classic_events(t.first))
+			shown.push_back(t.first);
 	close_display();
 	s.lost = true;
 	for (WindowRef w : shown) close_as_by_close_box(w);
@@ -1039,6 +1067,55 @@ int dispatch_pending()
 	if (s.d == nullptr) return 0;
 	XSync(s.d, False);
 	return drain();
+}
+
+int dispatch_modal(WindowRef modal, double timeout)
+{
+	State& s = st();
+	if (s.d == nullptr || s.broken) {
+		// The display is closed at the loop's next turn, when the modal wait is over.
+		::poll(nullptr, 0, std::max(0, int(timeout * 1000)));
+		return -1;
+	}
+	if (XPending(s.d) == 0) {
+		pollfd p{ConnectionNumber(s.d), POLLIN, 0};
+		::poll(&p, 1, std::max(0, int(timeout * 1000)));
+	}
+	int n = 0;
+	while (s.d != nullptr && !s.broken && XPending(s.d) > 0) {
+		XEvent ev;
+		XNextEvent(s.d, &ev);
+		++n;
+		const auto it = s.twins.find(modal);
+		const Window modal_xid = it != s.twins.end() ? it->second.xid : 0;
+		switch (ev.type) {
+		case Expose:
+		case ConfigureNotify:
+		case UnmapNotify:
+		case DestroyNotify: handle(ev); break;
+		case MapNotify:
+			handle(ev);
+			// Typing goes to the dialog, wherever the pointer is.
+			if (modal_xid != 0 && ev.xmap.window == modal_xid) XSetInputFocus(s.d, modal_xid, RevertToParent, CurrentTime);
+			break;
+		case ButtonPress:
+		case ButtonRelease:
+		case MotionNotify:
+		case KeyPress:
+		case ClientMessage:  // the close box
+			if (modal_xid != 0 && ev.xany.window == modal_xid) handle(ev);
+			break;
+		case KeyRelease:
+			if (modal_xid != 0 && ev.xany.window == modal_xid)
+				handle(ev);
+			else
+				s.keys_down.erase(ev.xkey.keycode);  // a key held before the dialog came up
+			break;
+		default: break;
+		}
+	}
+	if (s.d != nullptr) XFlush(s.d);
+	return n;
 }
 
 void set_menu_shown_hook(std::function<void(const MenuShown&)> hook) { st().menu_hook = std::move(hook); }

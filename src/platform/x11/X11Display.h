@@ -2,8 +2,9 @@
 //
 // Once open, every window is also a real X11 window of the same size at the same global position
 // (X root coordinates are the Mac's global coordinates), showing the window's pixels as they are
-// drawn; pop-up menus are real small windows the user clicks, with sub-menus; the cursor is really
-// hidden and warped. The display's input becomes Carbon events through standin::input: mouse
+// drawn (an alert or modal window names the window it comes over in WM_TRANSIENT_FOR, so a
+// window manager keeps it above); pop-up menus are real small windows the user clicks, with
+// sub-menus; the cursor is really hidden and warped. The display's input becomes Carbon events through standin::input: mouse
 // buttons 1, 3, 2 are the primary, secondary and tertiary buttons, buttons 4 and 5 the vertical
 // wheel (+1 up, -1 down), 6 and 7 the horizontal one (+1 left, -1 right); Shift, Lock, Control,
 // Mod1 (Alt) and Mod4 (Super) are shiftKey, alphaLock, controlKey, optionKey and cmdKey; keys give
@@ -32,7 +33,8 @@ void close_display();
 bool is_open();
 // True once the display was closed because its connection broke (the server went away, the
 // connection was killed), until a display is opened again. Its windows were closed then as by
-// their close boxes; they go on off-screen when the application keeps them.
+// their close boxes (all but the one a waiting modal loop serves, which gets its answer
+// off-screen); they go on off-screen when the application keeps them.
 bool is_lost();
 _XDisplay* get_display();
 // The X11 window showing a window, 0 for none.
@@ -40,6 +42,13 @@ unsigned long get_x_window(WindowRef window);
 // Waits until the server has handled every request made so far and delivers every event it sent
 // before that, without waiting for new input. The number of events handled.
 int dispatch_pending();
+// One turn of a modal wait (a dialog of the application's own, or a dialog program it waits for):
+// waits at most timeout seconds for the display, then handles what came as far as it keeps the
+// other windows intact (exposures, moves, mapping, destruction); input reaches only the window
+// `modal` (null: none), which takes the keyboard focus once it shows; other input is dropped,
+// the other windows' close boxes included. The number of events read; -1 (after the timeout)
+// when no display is open or its connection broke.
+int dispatch_modal(WindowRef modal, double timeout);
 
 // A pop-up menu or sub-menu as it is shown: its place on the screen and each item's rectangle
 // (global coordinates, item n at items[n - 1]).

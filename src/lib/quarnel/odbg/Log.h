@@ -35,3 +35,8 @@ void log_record(int32_t level, const char* location, const char* function, int32
 #define QLOG_INFO(...) QLOG(::quarnel::odbg::LogLevel_INFO, __VA_ARGS__)
 #define QLOG_DEBUG(...) QLOG(::quarnel::odbg::LogLevel_DEBUG, __VA_ARGS__)
 #define QLOG_ASSERT(...) QLOG(::quarnel::odbg::LogLevel_ASSERT, __VA_ARGS__)
+
+// The same with the function text given: a function cut into helpers keeps its own name on
+// the lines the helpers write for it (pass it that function's __PRETTY_FUNCTION__).
+#define QLOG_AS(function, level, ...) \
+	::quarnel::odbg::log_record((level), QUARNEL_LOG_LOCATION, (function), __LINE__, __VA_ARGS__)

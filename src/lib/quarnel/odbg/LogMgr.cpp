@@ -5,10 +5,10 @@
 #include "lib/quarnel/sys/RemoteMessagePort.h"
 #include "lib/quarnel/sys/ThreadMgr.h"
 #include "lib/quarnel/txt/out/Print.h"
-#include "lib/quarnel/txt/out/PrintNa.h"
 #include "lib/quarnel/util/LogMgr.h"
 #include "platform/logging/Logging.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -306,15 +306,30 @@ void LogMgr::escape_slash(std::string& txt)
 void LogMgr::write_util_str(const char* name, Debugger::Level level, const char* msg, const char* src,
                             const char* func, int32_t line, char* buf, long max_len)
 {
-	buf[0] = '\0';
-	txt::out::PrintNa pf(buf, max_len);
-	pf.print("%1%\t%2%\t%3%\t%4%\t%5%\t%6%")
-		.arg(or_empty(name))
-		.arg(level_text(level))
-		.arg(or_empty(msg))
-		.arg(or_empty(src))
-		.arg(or_empty(func))
-		.arg(static_cast<long>(line));
+	// The text "%1%\t%2%\t%3%\t%4%\t%5%\t%6%" formats with name, level text, message,
+	// source location, function signature and line, cut at max_len characters. Written
+	// part by part: every record of the file passes here, the picture reads alone
+	// some seven thousand times per instance start.
+	if (max_len < 0) {
+		max_len = 0;
+	}
+	size_t pos = 0;
+	const size_t max = size_t(max_len);
+	auto put = [&](const char* txt, size_t len) {
+		const size_t n = (pos < max) ? std::min(len, max - pos) : 0;
+		std::memcpy(buf + pos, txt, n);
+		pos += n;
+	};
+	const char* const part_arr[] = {or_empty(name), level_text(level), or_empty(msg), or_empty(src),
+	                                or_empty(func)};
+	for (const char* part : part_arr) {
+		put(part, std::strlen(part));
+		put("\t", 1);
+	}
+	char nbr[32];
+	const int len = std::snprintf(nbr, sizeof(nbr), "%ld", static_cast<long>(line));
+	put(nbr, size_t(len));
+	buf[pos] = '\0';
 }
 
 void LogMgr::write_util(const char* name, Debugger::Level level, const char* msg, const char* src,

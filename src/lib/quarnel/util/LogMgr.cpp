@@ -4,6 +4,7 @@
 #include "lib/quarnel/sys/TimerFine.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -293,18 +294,36 @@ void LogMgr::stop_using_aux_stream()
 
 void LogMgr::flush_line(FILE* stream, const LogLine& line, bool full)
 {
+	// The line is put together here and handed to the stream in one call: one lock of the
+	// stream and one copy per line rather than five.
+	char txt[64 + 2 * LogLine::TXT_LEN + 32];
+	size_t pos = 0;
 	if (full) {
-		std::fprintf(stream, "%ld\t%lX\t%.3f\t", static_cast<long>(line.get_ord()),
-		             static_cast<unsigned long>(sys::ThreadMgr::get_current_thread_id()), line.get_date());
-	}
-	std::fprintf(stream, "%s\t", line.get_msg());
-	if (full) {
-		std::fputs(line.get_scope(), stream);
-		if (line.get_line_nbr() > 0) {
-			std::fprintf(stream, ", %ld", static_cast<long>(line.get_line_nbr()));
+		const int n = std::snprintf(txt, 64, "%ld\t%lX\t%.3f\t", static_cast<long>(line.get_ord()),
+		                            static_cast<unsigned long>(sys::ThreadMgr::get_current_thread_id()),
+		                            line.get_date());
+		// A date too large for the room (never seen: seconds since the log began) goes the long way.
+		if (n < 0 || n >= 64) {
+			std::fprintf(stream, "%ld\t%lX\t%.3f\t", static_cast<long>(line.get_ord()),
+			             static_cast<unsigned long>(sys::ThreadMgr::get_current_thread_id()), line.get_date());
+		} else {
+			pos = size_t(n);
 		}
 	}
-	std::fputc('\n', stream);
+	const size_t msg_len = ::strnlen(line.get_msg(), LogLine::TXT_LEN);
+	std::memcpy(txt + pos, line.get_msg(), msg_len);
+	pos += msg_len;
+	txt[pos++] = '\t';
+	if (full) {
+		const size_t scope_len = ::strnlen(line.get_scope(), LogLine::TXT_LEN);
+		std::memcpy(txt + pos, line.get_scope(), scope_len);
+		pos += scope_len;
+		if (line.get_line_nbr() > 0) {
+			pos += size_t(std::snprintf(txt + pos, 32, ", %ld", static_cast<long>(line.get_line_nbr())));
+		}
+	}
+	txt[pos++] = '\n';
+	std::fwrite(txt, 1, pos, stream);
 }
 
 }  // namespace util

@@ -46,6 +46,10 @@ __attribute__((tls_model("initial-exec"))) thread_local bool t_audio_thread_flag
 
 constexpr double kFxIdleInterval = 1.0 / 60.0;
 
+// The start's steps write their lines as EffectInit's.
+#define START_LOG_INFO(parts, ...) QLOG_AS((parts).function, ::quarnel::odbg::LogLevel_INFO, __VA_ARGS__)
+#define START_LOG_WARNING(parts, ...) QLOG_AS((parts).function, ::quarnel::odbg::LogLevel_WARNING, __VA_ARGS__)
+
 // The resource file made current at the start of EffectInit goes back on every path.
 class ResourceFileScope {
 public:
@@ -233,10 +237,13 @@ private:
 
 // What lives only during the start, and the step that runs (for the failure's log line).
 struct RtasMacProcess::StartParts {
-	explicit StartParts(const char*& step_ref)
+	StartParts(const char*& step_ref, const char* function_ref)
 	: step(step_ref)
+	, function(function_ref)
 	{}
 	const char*& step;
+	// EffectInit's own function text: the steps' log lines are EffectInit's.
+	const char* function;
 	// The bundle's resource file is the current one from after the group step until the
 	// sample rate is set, and goes back on every path, after the objects below.
 	std::optional<ResourceFileScope> res_file;
@@ -252,7 +259,7 @@ void RtasMacProcess::EffectInit()
 	QLOG_INFO("RtasMacProcess::EffectInit begin");
 	const char* step = "";
 	try {
-		StartParts parts(step);
+		StartParts parts(step, __PRETTY_FUNCTION__);
 		run_start_step("process group", &RtasMacProcess::start_find_group, parts);
 		parts.res_file.emplace();
 		run_start_step("getting dsp", &RtasMacProcess::start_create_dsp, parts);
@@ -312,7 +319,7 @@ void RtasMacProcess::start_find_group(StartParts& parts)
 
 void RtasMacProcess::start_create_dsp(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit getting dsp...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit getting dsp...");
 	_dsp_ptr.reset(_process_group_ptr->exec_dsp_callback());
 	if (_dsp_ptr == nullptr) {
 		throw StartError(parts.step, "the creator gave no audio object");
@@ -329,7 +336,7 @@ void RtasMacProcess::start_create_dsp(StartParts& parts)
 
 void RtasMacProcess::start_create_bkg(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit getting bkg...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit getting bkg...");
 	_bkg_ptr.reset(_process_group_ptr->exec_bkg_callback());
 	// The audio object's init pushes its background jobs into the container: without one
 	// the start cannot go on.
@@ -342,18 +349,18 @@ void RtasMacProcess::start_create_bkg(StartParts& parts)
 
 void RtasMacProcess::start_load_factory_bank(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit load_bank_from_rsc...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit load_bank_from_rsc...");
 	if (load_bank_from_rsc("static_presets", parts.bank) != 0 || parts.bank.get_nbr_prog() < 1) {
 		throw StartError(parts.step, "no factory bank with a program");
 	}
 
-	QLOG_INFO("RtasMacProcess::EffectInit _shared_bank.init...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit _shared_bank.init...");
 	write_shared_bank(parts.bank);
 }
 
 void RtasMacProcess::start_create_gui(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit getting gui...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit getting gui...");
 	_gui_ptr.reset(_process_group_ptr->exec_gui_callback());
 	// The linking, the editor's init and its default state all need the editor.
 	if (_gui_ptr == nullptr) {
@@ -365,7 +372,7 @@ void RtasMacProcess::start_create_gui(StartParts& parts)
 
 void RtasMacProcess::start_link(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit linking...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit linking...");
 	parts.host_dsp->set_plugin(*this);
 	parts.host_gui->set_plugin(*this);
 	_dsp_ptr->set_host(*parts.host_dsp.release());
@@ -374,9 +381,9 @@ void RtasMacProcess::start_link(StartParts& parts)
 	_gui_ptr->set_dsp(*_dsp_ptr);
 }
 
-void RtasMacProcess::start_create_window(StartParts& /*parts*/)
+void RtasMacProcess::start_create_window(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit new window...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit new window...");
 	{
 		// The editor owns the window once it has it.
 		std::unique_ptr<reviru::WindowMachO> win(new reviru::WindowMachO(reviru::Coord2D(100, 100)));
@@ -390,15 +397,15 @@ void RtasMacProcess::start_create_window(StartParts& /*parts*/)
 	_height = h;
 }
 
-void RtasMacProcess::start_size_param_tables(StartParts& /*parts*/)
+void RtasMacProcess::start_size_param_tables(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit _priority_list...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit _priority_list...");
 	size_param_tables(_dsp_ptr->get_nbr_param());
 }
 
-void RtasMacProcess::start_create_midi(StartParts& /*parts*/)
+void RtasMacProcess::start_create_midi(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit midi...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit midi...");
 	if (_process_group_ptr->is_midi_enabled()) {
 		_midi_mgr_ptr.reset(new MidiMgr);
 		_midi_comp_owned.reset(new RtasMacMidiDevSelComp);
@@ -413,9 +420,9 @@ void RtasMacProcess::start_create_midi(StartParts& /*parts*/)
 	}
 }
 
-void RtasMacProcess::start_init_dsp(StartParts& /*parts*/)
+void RtasMacProcess::start_init_dsp(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit dsp init...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit dsp init...");
 	_dsp_ptr->init();
 	// An audio object may register its parameters only in init.
 	if (_dsp_ptr->get_nbr_param() != _nbr_param) {
@@ -424,9 +431,9 @@ void RtasMacProcess::start_init_dsp(StartParts& /*parts*/)
 	_released_param_flags.assign(size_t(_nbr_param), true);
 }
 
-void RtasMacProcess::start_init_midi(StartParts& /*parts*/)
+void RtasMacProcess::start_init_midi(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit midi init...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit midi init...");
 	if (_midi_mgr_ptr != nullptr) {
 		_midi_mgr_ptr->init();
 		_midi_dev_sel_dispatcher_ptr->init();
@@ -434,51 +441,51 @@ void RtasMacProcess::start_init_midi(StartParts& /*parts*/)
 	}
 }
 
-void RtasMacProcess::start_init_gui(StartParts& /*parts*/)
+void RtasMacProcess::start_init_gui(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit gui init...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit gui init...");
 	_gui_ptr->init();
 }
 
-void RtasMacProcess::start_autoload_settings(StartParts& /*parts*/)
+void RtasMacProcess::start_autoload_settings(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit SettingMgr...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit SettingMgr...");
 	SettingAutoload* autoload_ptr = _dsp_ptr->use_settings().use_autoload();
 	if (autoload_ptr != nullptr) {
 		autoload_ptr->execute_autoloading();
 	}
 }
 
-void RtasMacProcess::start_dsp_default_state(StartParts& /*parts*/)
+void RtasMacProcess::start_dsp_default_state(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit dsp default state...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit dsp default state...");
 	_dsp_ptr->set_default_state();
 }
 
-void RtasMacProcess::start_midi_default_state(StartParts& /*parts*/)
+void RtasMacProcess::start_midi_default_state(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit midi default state...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit midi default state...");
 	if (_midi_mgr_ptr != nullptr) {
 		_midi_mgr_ptr->set_default_state();
 	}
 }
 
-void RtasMacProcess::start_gui_default_state(StartParts& /*parts*/)
+void RtasMacProcess::start_gui_default_state(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit gui default state...");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit gui default state...");
 	_gui_ptr->set_default_state();
 }
 
-void RtasMacProcess::start_set_sample_freq(StartParts& /*parts*/)
+void RtasMacProcess::start_set_sample_freq(StartParts& parts)
 {
 	const float sample_freq = float(GetSampleRate());
-	QLOG_INFO("RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit dsp sample freq %1% = ", double(sample_freq));
 	_dsp_ptr->set_sample_freq(sample_freq);
 }
 
-void RtasMacProcess::start_read_channels(StartParts& /*parts*/)
+void RtasMacProcess::start_read_channels(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit configuring format for dsp");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit configuring format for dsp");
 	if (GetProcessType() != nullptr) {
 		EPlugIn_StemFormat in_format = EPlugIn_StemFormat(-1);
 		EPlugIn_StemFormat out_format = EPlugIn_StemFormat(-1);
@@ -494,32 +501,32 @@ void RtasMacProcess::start_read_channels(StartParts& /*parts*/)
 			_num_outputs = 2;
 		}
 	}
-	QLOG_INFO("RtasMacProcess::EffectInit _num_inputs = %1%", _num_inputs);
-	QLOG_INFO("RtasMacProcess::EffectInit _num_outputs = %1%", _num_outputs);
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit _num_inputs = %1%", _num_inputs);
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit _num_outputs = %1%", _num_outputs);
 }
 
-void RtasMacProcess::start_create_controls(StartParts& /*parts*/)
+void RtasMacProcess::start_create_controls(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit create controls");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit create controls");
 	create_controls();
 }
 
 void RtasMacProcess::start_apply_program_0(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit loading bank 0");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit loading bank 0");
 	ProgramSlot slot;
 	parts.bank.load(0, slot);
 
-	QLOG_INFO("RtasMacProcess::EffectInit set_program 0");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit set_program 0");
 	_dsp_ptr->set_program_name(slot.get_name());
 	_dsp_ptr->set_program(slot);
 }
 
-void RtasMacProcess::start_create_midi_node(StartParts& /*parts*/)
+void RtasMacProcess::start_create_midi_node(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit MIDILogIn");
 	if (MIDILogIn() == 0) {
-		QLOG_INFO("RtasMacProcess::EffectInit MIDILogIn OK");
+		START_LOG_INFO(parts, "RtasMacProcess::EffectInit MIDILogIn OK");
 		// The node is named after the effect type; without a type there is no node, but
 		// the timer and the setup menu still come.
 		CEffectType* type_ptr = GetProcessType();
@@ -527,37 +534,37 @@ void RtasMacProcess::start_create_midi_node(StartParts& /*parts*/)
 			unsigned char name[64 + 1];
 			type_ptr->GetProcessTypeName(63, name);
 			p2cstrcpy_in_place(name);
-			QLOG_INFO("RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
+			START_LOG_INFO(parts, "RtasMacProcess::EffectInit new CEffectMIDIDirectDeliveryNode");
 			_midi_node_ptr.reset(new CEffectMIDIDirectDeliveryNode(
 				GetMIDIWorld(), 0, &RtasMacProcess::HandleDirectMidiEvent, reinterpret_cast<uintptr_t>(this), 0,
 				reinterpret_cast<const char*>(name)));
-			QLOG_INFO("RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
+			START_LOG_INFO(parts, "RtasMacProcess::EffectInit CEffectMIDIDirectDeliveryNode Initialize");
 			_midi_node_ptr->Initialize(1, 0);
 		}
 	}
 }
 
-void RtasMacProcess::start_install_timer(StartParts& /*parts*/)
+void RtasMacProcess::start_install_timer(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit install fx_idle");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit install fx_idle");
 	platform::carbon_events::InstallEventLoopTimer(
 		platform::carbon_events::GetCurrentEventLoop(), 0.0, kFxIdleInterval,
 		&RtasMacProcess::fx_idle_proc, this, &_fx_idle_timer_ref);
 }
 
-void RtasMacProcess::start_show_rtas_menu(StartParts& /*parts*/)
+void RtasMacProcess::start_show_rtas_menu(StartParts& parts)
 {
-	QLOG_INFO("RtasMacProcess::EffectInit show rtas menu");
+	START_LOG_INFO(parts, "RtasMacProcess::EffectInit show rtas menu");
 	GuiSetupInterface* setup_ptr = dynamic_cast<GuiSetupInterface*>(_gui_ptr.get());
 	if (setup_ptr != nullptr) {
-		QLOG_INFO("show rtas menu ...");
+		START_LOG_INFO(parts, "show rtas menu ...");
 		SetupMgr& setup_mgr = setup_ptr->use_setup_mgr();
 		setup_mgr.show_rtas_menu(true);
 		SetupMLRtasShowAuto show_auto;
 		show_auto.set_setup_mgr(setup_mgr);
 		show_auto.update_gui();
 	} else {
-		QLOG_WARNING("Warning : Gui class does not inherit from GuiSetupInterface ...");
+		START_LOG_WARNING(parts, "Warning : Gui class does not inherit from GuiSetupInterface ...");
 	}
 }
 

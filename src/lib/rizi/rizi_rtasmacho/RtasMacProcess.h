@@ -62,7 +62,6 @@ public:
 	// Chunk restores that the instance refuses (0 is success).
 	enum {
 		ERR_CHUNK_SIZE = -1101,  // an announced size that is not the chunk's payload
-		ERR_CHUNK_EMPTY = -1102,  // a bank without programs
 		ERR_CHUNK_REFUSED = -1103  // the audio object's reader refused the state
 	};
 
@@ -253,6 +252,9 @@ protected:
 	int _nbr_param;
 	// The last bank written into _shared_bank, for the size query (main thread).
 	BankManager _last_shared_bank;
+	// The total size the last GetChunkSize answered for the object chunk, the size of the
+	// buffer the host gives GetChunk; -1 before the first answer (main thread).
+	int32_t _object_chunk_size_answered = -1;
 	// Audio thread -> timer: parameters whose host control must be set (each queued once until
 	// the timer takes it), and parameters the editor must show.
 	std::unique_ptr<basic::LockFreeRingFifo<int32_t>> _host_write_fifo_ptr;

@@ -24,11 +24,6 @@ namespace rizi {
 
 namespace {
 
-uint32_t read_be32(const unsigned char* p)
-{
-	return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // The current program of the audio object under its current name.
 void take_snapshot(DspInterface& dsp, ProgramSlot& slot)
 {
@@ -79,6 +74,9 @@ ComponentResult RtasMacProcess::GetChunkSize(OSType chunk_id, int32_t* size)
 		QLOG_INFO("RtasMacProcess::GetChunkSize chunk is other type, passing to CEffectProcessMIDI");
 		ret_val = CEffectProcessMIDI::GetChunkSize(chunk_id, size);
 	}
+	if (chunk_id == CHUNK_QVOC) {
+		_object_chunk_size_answered = (ret_val == 0) ? *size : -1;
+	}
 	QLOG_INFO("RtasMacProcess::GetChunkSize size = %1%", *size);
 	QLOG_INFO("RtasMacProcess::GetChunkSize end with ret_val = %1%", ret_val);
 	return ret_val;
@@ -95,9 +93,10 @@ ComponentResult RtasMacProcess::GetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 		ret_val = kPlugInLib_NotInitialized;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::GetChunk chunk is QVOC");
-		// The host's buffer holds the size measured before this call; a state that grew since
-		// (changed by another thread) is refused rather than written past it.
-		const long room = long(chunk->fSize) - kSFicPlugInChunkHeaderSize;
+		// The host allocated its buffer from the size GetChunkSize answered (the size field is
+		// ours to fill, not the host's): a state that grew since (changed by another thread),
+		// or one never measured, is refused rather than written past that buffer.
+		const long room = long(_object_chunk_size_answered) - kSFicPlugInChunkHeaderSize;
 		ProgramSlot slot;
 		take_snapshot(*_dsp_ptr, slot);
 		slot.set_name(_dsp_ptr->get_program_name());
@@ -145,7 +144,7 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 	const bool served = (chunk_id == CHUNK_QVOC || chunk_id == CHUNK_QVPS || chunk_id == CHUNK_QVPB);
 	if (served && (_dsp_ptr == nullptr || !is_dsp_ok())) {
 		ret_val = kPlugInLib_NotInitialized;
-	} else if (served && n < 0) {
+	} else if (served && n < 0 && chunk_id != CHUNK_QVPB) {
 		ret_val = ERR_CHUNK_SIZE;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::SetChunk chunk is QVOC");
@@ -200,23 +199,12 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 		BankManager bank;
 		QLOG_INFO("RtasMacProcess::SetChunk chunk_size = %1%", n);
 		if (n > 0) {
-			const uint64_t room = (n >= 8) ? uint64_t(n) - 8 : 0;
-			const uint64_t count = (n >= 8) ? uint64_t(read_be32(data)) : 0;
-			const uint64_t stride = (n >= 8) ? uint64_t(read_be32(data + 4)) : 0;
-			if (n >= 8 && count == 0) {
-				ret_val = ERR_CHUNK_EMPTY;
-			} else if (n < 8 || stride == 0 || count > room / stride || count * stride != room) {
-				ret_val = ERR_CHUNK_SIZE;
-			} else {
-				// Read as a preset-bank file is: what one refuses, the other refuses too.
-				ret_val = QvpbFileOp::check_data(data, n, bank, _dsp_ptr->get_converter(), false);
-				if (ret_val == 0 && bank.get_nbr_prog() < 1) {
-					ret_val = ERR_CHUNK_EMPTY;
-				}
-				if (ret_val == 0) {
-					QLOG_INFO("RtasMacProcess::SetChunk update_bank_from_dsp");
-					update_bank_from_dsp(bank);
-				}
+			// The bank's own reading checks its count and stride against the payload. The audio
+			// object converts the bank when it takes it; the editor shows it as it is.
+			ret_val = (n > QvpbFileOp::MAX_BANK_IMAGE_SIZE) ? int(QvpbErr_TOO_LARGE) : bank.read_from_memory(data, n);
+			if (ret_val == 0) {
+				QLOG_INFO("RtasMacProcess::SetChunk update_bank_from_dsp");
+				update_bank_from_dsp(bank);
 			}
 		}
 	} else {

@@ -85,6 +85,10 @@ int FileSelectorImpl::select_file(Mode mode)
 		QLOG_INFO("sys::sys_mac_fnc::pathname_to_fsref failed() for path_name_str = %1%", path);
 	}
 	AEDesc* loc = location.dataHandle != nullptr ? &location : nullptr;
+	// A dialog that cannot call the object filter offers the filters themselves.
+	std::vector<standin::nav::Filter> nav_filters;
+	for (const auto& f : filters) nav_filters.push_back(standin::nav::Filter{f._description, f._pattern});
+	standin::nav::set_next_filters(nav_filters, _owner.get_active_filter());
 	NavReplyRecord reply;
 	const OSErr err = mode == Mode_SAVE
 	                      ? NavPutFile(loc, &reply, &options, nullptr, make_fcc("****"), make_fcc("****"), nullptr)

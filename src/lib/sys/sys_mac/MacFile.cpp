@@ -66,6 +66,41 @@ MacFile::Error MacFile::open(OpenMode mode)
 	return Error_OK;
 }
 
+OSErr MacFile::create_and_open(const FSRef& parent, const std::string& name, OpenMode mode)
+{
+	SInt8 perm = fsRdWrPerm;
+	if (mode == OpenMode_READ) perm = fsRdPerm;
+	if (mode == OpenMode_WRITE) perm = fsWrPerm;
+	if (_open_mode != 0) close();
+	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
+	HFSUniStr255 fork_name;
+	OSErr err = FSGetDataForkName(&fork_name);
+	if (err != noErr) return err;
+	FSIORefNum fork = 0;
+	FSRef ref;
+	err = FSCreateFileAndOpenForkUnicode(&parent, uname.length, uname.unicode, kFSCatInfoNone, nullptr,
+	                                     fork_name.length, fork_name.unicode, perm, &fork, &ref);
+	if (err != noErr) return err;
+	_file_ref = ref;
+	_fork_ref = fork;
+	_open_mode = mode;
+	_pos = 0;
+	return noErr;
+}
+
+MacFile::Error MacFile::get_node_id(UInt32& node_id)
+{
+	if (_open_mode == 0) return Error_NOT_OPEN;
+	FSForkInfo info;
+	const OSErr err = FSGetForkCBInfo(_fork_ref, 0, nullptr, nullptr, &info, nullptr, nullptr);
+	if (err != noErr) {
+		QLOG_ERROR("MacFile::get_node_id : FSGetForkCBInfo failed with error %1%", err);
+		return Error_READ_FAILED;
+	}
+	node_id = info.nodeID;
+	return Error_OK;
+}
+
 MacFile::Error MacFile::read(void* buf, int32_t len)
 {
 	if (_open_mode != OpenMode_READ && _open_mode != OpenMode_READ_WRITE) return Error_WRONG_MODE;

@@ -34,10 +34,17 @@ public:
 	virtual ~MacFile();
 
 	Error open(OpenMode mode);
+	// Creates the file name in parent and opens it in the same step, so that what is written is
+	// the file just made: a file or a link already at the name is never opened (dupFNErr). The
+	// object then stands for the new file. Returns the system's status.
+	OSErr create_and_open(const FSRef& parent, const std::string& name, OpenMode mode);
 	Error read(void* buf, int32_t len);
 	Error write(const void* buf, int32_t len);
 	Error close();
 	FSRef get_file_ref();
+	// The open file's id, the one FSGetCatalogInfo gives for a reference to it: tells whether a
+	// name still leads to this file. Error_NOT_OPEN when closed.
+	Error get_node_id(UInt32& node_id);
 
 	// Cuts the fork at the current position (a rewrite then leaves no old tail) and
 	// flushes it to the disk. Error_TRUNCATE_FAILED or Error_WRITE_FAILED on failure.

@@ -5,6 +5,7 @@
 #include "lib/sys/sys_mac/MacFile.h"
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/carboncore/Gestalt.h"
+#include "platform/files/Aliases.h"
 #include "platform/files/Folders.h"
 
 #include <unistd.h>
@@ -70,10 +71,11 @@ void delete_quietly(const FSRef& ref, const char* what)
 	if (err != noErr) QLOG_ERROR("RegistryKeyManager::write_node_key_map FSDeleteObject %1% failed with err = %2%.", what, err);
 }
 
-// A new, empty temporary file in folder under a name of its own. The create is exclusive: it
-// never opens an existing file nor follows a link there, so a leftover file or a planted link
-// only costs another name.
-bool create_temp_file(const FSRef& folder, FSRef& tmp_ref)
+// A new, empty temporary file in folder under a name of its own, open for writing on the
+// descriptor of its creation. The create is exclusive: it never opens an existing file nor
+// follows a link there, so a leftover file or a planted link only costs another name; and what
+// is written is the file created, whatever is put at its name afterwards.
+bool create_temp_file(const FSRef& folder, MacFile& tmp)
 {
 	static std::atomic<uint64_t> counter{0};
 	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -88,17 +90,35 @@ bool create_temp_file(const FSRef& folder, FSRef& tmp_ref)
 		z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
 		z ^= z >> 31;
 		for (int i = 0; i < 8; ++i, z /= 62) name += digit_arr[z % 62];
-		const HFSUniStr255 u = sys_mac_fnc::string_to_HFSUniStr255(name);
-		const OSErr err = FSCreateFileUnicode(&folder, u.length, u.unicode, kFSCatInfoNone, nullptr, &tmp_ref,
-		                                      nullptr);
+		const OSErr err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
 		if (err == noErr) return true;
 		if (err != dupFNErr) {
-			QLOG_ERROR("RegistryKeyManager::write_node_key_map FSCreateFileUnicode failed with err = %1%.", err);
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map FSCreateFileAndOpenForkUnicode failed with err = %1%.", err);
 			return false;
 		}
 	}
 	QLOG_ERROR("RegistryKeyManager::write_node_key_map no free name for a temporary file.");
 	return false;
+}
+
+// True when ref names the file node_id itself: not a link, nor another file put at the name.
+bool names_file(const FSRef& ref, UInt32 node_id)
+{
+	Boolean is_link = false;
+	Boolean is_folder = false;
+	if (FSIsAliasFile(&ref, &is_link, &is_folder) != noErr || is_link || is_folder) return false;
+	FSCatalogInfo info;
+	if (FSGetCatalogInfo(&ref, kFSCatInfoNodeID, &info, nullptr, nullptr, nullptr) != noErr) return false;
+	return info.nodeID == node_id;
+}
+
+// A link at the key file's name is never followed: it counts as no key file, and a set
+// replaces the link, not the file it leads to.
+bool is_link(const FSRef& ref)
+{
+	Boolean link = false;
+	Boolean folder = false;
+	return !ref.path.empty() && FSIsAliasFile(&ref, &link, &folder) == noErr && link;
 }
 
 }  // namespace
@@ -208,8 +228,10 @@ bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 	QLOG_INFO("RegistryKeyManager::read_node_key_map...");
 	MacFile file(folder, _registry_key_file_name_0);
 	bool ok = true;
-	MacFile::Error err = file.open(MacFile::OpenMode_READ);
-	if (err != MacFile::Error_OK) {
+	MacFile::Error err = MacFile::Error_OK;
+	if (is_link(file.get_file_ref())) {
+		QLOG_WARNING("RegistryKeyManager::read_node_key_map the key file is a link; it is not followed.");
+	} else if ((err = file.open(MacFile::OpenMode_READ)) != MacFile::Error_OK) {
 		QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.", int32_t(err));
 		ok = false;  // what cannot be read must not be overwritten
 	} else {
@@ -247,18 +269,15 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
 	}
 	FSRef tmp_ref;
-	if (!create_temp_file(folder, tmp_ref)) return Err_WRITE;
+	UInt32 node_id = 0;
 	{
-		MacFile tmp(tmp_ref);
-		MacFile::Error err = tmp.open(MacFile::OpenMode_WRITE);
-		if (err != MacFile::Error_OK) {
-			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", int32_t(err));
-			delete_quietly(tmp_ref, "tmp");
-			return Err_WRITE;
-		}
-		err = tmp.write(bytes.data(), int32_t(bytes.size()));
+		MacFile tmp{FSRef()};
+		if (!create_temp_file(folder, tmp)) return Err_WRITE;
+		tmp_ref = tmp.get_file_ref();
+		MacFile::Error err = tmp.write(bytes.data(), int32_t(bytes.size()));
 		if (err == MacFile::Error_OK) err = tmp.truncate_at_position();
 		if (err == MacFile::Error_OK) err = tmp.flush();
+		if (err == MacFile::Error_OK) err = tmp.get_node_id(node_id);
 		const MacFile::Error cerr = tmp.close();
 		if (err == MacFile::Error_OK) err = cerr;
 		if (err != MacFile::Error_OK) {
@@ -267,12 +286,25 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 			return Err_WRITE;
 		}
 	}
+	// Only the file written takes the key file's place: something else put at the temporary's
+	// name in the meantime stays where it is.
+	if (!names_file(tmp_ref, node_id)) {
+		QLOG_ERROR("RegistryKeyManager::write_node_key_map the temporary file was replaced; the keys are not written.");
+		return Err_WRITE;
+	}
+	// Both names in the folder swap places (a link at the key file's name is not resolved).
 	MacFile key_file(folder, _registry_key_file_name_0);
 	const FSRef key_ref = key_file.get_file_ref();
 	const OSErr xerr = key_ref.path.empty() ? OSErr(fnfErr) : FSExchangeObjects(&tmp_ref, &key_ref);
 	if (xerr != noErr) {
 		QLOG_ERROR("RegistryKeyManager::write_node_key_map FSExchangeObjects failed with err = %1%.", xerr);
 		delete_quietly(tmp_ref, "tmp");
+		return Err_WRITE;
+	}
+	if (!names_file(key_ref, node_id)) {
+		// The temporary's name changed hands just before the swap: swap back.
+		const OSErr berr = FSExchangeObjects(&tmp_ref, &key_ref);
+		QLOG_ERROR("RegistryKeyManager::write_node_key_map the temporary file was replaced; the keys are not written (err = %1%).", berr);
 		return Err_WRITE;
 	}
 	delete_quietly(tmp_ref, "old");

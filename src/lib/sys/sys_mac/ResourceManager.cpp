@@ -79,20 +79,6 @@ int open_for_reading(const std::string& path)
 	return fd;
 }
 
-// The file of file_path() opened for reading (-1 when neither can be opened), and its path:
-// one open instead of a test and an open, as a picture of the editor is one of many.
-int open_file_path(std::string& path, const std::string& folder, const std::string& name, const std::string& ext)
-{
-	const std::string res = VarMac::use_instance().get_plugin_path() + "/Contents/Resources/";
-	path = res + folder + "/" + name + "." + ext;
-	int fd = open_for_reading(path);
-	if (fd < 0) {
-		path = res + name + "." + ext;
-		fd = open_for_reading(path);
-	}
-	return fd;
-}
-
 uint32_t read_word(const ResourceManager::Buffer& b, size_t pos)
 {
 	uint32_t w;
@@ -107,6 +93,55 @@ void swap_word(ResourceManager::Buffer& b, size_t pos)
 }
 
 }  // namespace
+
+// The file of file_path() opened for reading (-1 when neither can be opened), and its path:
+// one open instead of a test and an open, as a picture of the editor is one of many. The file
+// in the type's folder is opened by its name in that folder, kept open from the last call (a
+// name never holds a '/', check_names).
+int ResourceManager::open_file_path(std::string& path, const std::string& folder, const std::string& name,
+                                    const std::string& ext)
+{
+	const std::string res = VarMac::use_instance().get_plugin_path() + "/Contents/Resources/";
+	const std::string folder_path = res + folder;
+	const std::string file_name = name + "." + ext;
+	path = folder_path + "/" + file_name;
+	if (folder_path != _folder_path) {
+		close_folder();
+		do {
+			_folder_fd = ::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		} while (_folder_fd < 0 && errno == EINTR);
+		_folder_path = folder_path;
+	}
+	int fd = -1;
+	if (_folder_fd >= 0) {
+		do {
+			fd = ::openat(_folder_fd, file_name.c_str(), O_RDONLY | O_CLOEXEC);
+		} while (fd < 0 && errno == EINTR);
+	}
+	// Also when the folder kept open is no longer the one at its path.
+	if (fd < 0) {
+		fd = open_for_reading(path);
+	}
+	if (fd < 0) {
+		path = res + file_name;
+		fd = open_for_reading(path);
+	}
+	return fd;
+}
+
+void ResourceManager::close_folder()
+{
+	if (_folder_fd >= 0) {
+		::close(_folder_fd);
+	}
+	_folder_fd = -1;
+	_folder_path.clear();
+}
+
+ResourceManager::~ResourceManager()
+{
+	close_folder();
+}
 
 ResourceManager& ResourceManager::use_instance()
 {
@@ -127,6 +162,7 @@ void ResourceManager::reset_for_tests()
 	_loaded_files.clear();
 	_store.clear();
 	_method = 0;
+	close_folder();
 }
 
 namespace {

@@ -30,7 +30,7 @@ public:
 	};
 
 	static ResourceManager& use_instance();
-	virtual ~ResourceManager() = default;
+	virtual ~ResourceManager();
 
 	void set_resource_method(ResourceMethod m);
 	// Throws std::runtime_error when the resource cannot be had.
@@ -74,6 +74,8 @@ private:
 
 	void load_resource(ResourceMap& map, const std::string& type);
 	void read_file_to_store(LoadedFile& file, int fd, const std::string& path, const std::string& ftell_text);
+	int open_file_path(std::string& path, const std::string& folder, const std::string& name, const std::string& ext);
+	void close_folder();
 	void read_resource(Buffer& buf, const std::string& type);
 	void read_bundle_file(Buffer& buf, const std::string& type);
 
@@ -83,6 +85,10 @@ private:
 	// Method 3: one buffer per type and name, so a repeated request costs no memory.
 	std::map<std::pair<std::string, std::string>, const LoadedFile*> _loaded_index;
 	int32_t _method = 0;
+	// The last resource folder opened (-1: none) and its path: the files in it are opened by
+	// their names, without a walk of the whole path for each.
+	int _folder_fd = -1;
+	std::string _folder_path;
 };
 
 // The resource's first byte; the size is not returned. Exceptions of the manager pass on.

@@ -1,0 +1,338 @@
+// The prompt window: the file dialog of last resort, a window of the process's own on the open
+// display. The title over a line editor that holds the suggested path, the filter below it, and
+// Cancel and OK; Return answers OK, Escape Cancel.
+
+#include "platform/navigation/dialogs/PromptWindow.h"
+
+#include "platform/corefoundation/CoreFoundation.h"
+#include "platform/logging/Logging.h"
+#include "platform/windows/MacWindows.h"
+#include "platform/x11/X11Display.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <poll.h>
+
+namespace standin {
+namespace nav {
+namespace dialogs {
+
+namespace {
+
+const int WIDTH = 560;
+const int HEIGHT = 124;
+const Rect FIELD = {38, 12, 62, 548};  // top, left, bottom, right
+const Rect CANCEL_BUTTON = {88, 372, 112, 452};
+const Rect OK_BUTTON = {88, 468, 112, 548};
+
+// Bytes that are no UTF-8 stand as U+DC80 + byte and go back out unchanged, so a path with
+// them is answered as it was suggested.
+std::u32string decode_utf8(const std::string& s)
+{
+	std::u32string out;
+	for (size_t i = 0; i < s.size();) {
+		const unsigned char c = static_cast<unsigned char>(s[i]);
+		int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1
+		                   : (c & 0xF0) == 0xE0   ? 2
+		                   : (c & 0xF8) == 0xF0   ? 3
+		                                          : -1;
+		char32_t u = n == 0 ? c : n == 1 ? (c & 0x1F)
+		                      : n == 2   ? (c & 0x0F)
+		                                 : (c & 0x07);
+		bool ok = n >= 0 && i + size_t(n) < s.size() + (n == 0 ? 1 : 0);
+		for (int k = 1; ok && k <= n; ++k) {
+			const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
+			if ((d & 0xC0) != 0x80) ok = false;
+			u = (u << 6) | (d & 0x3F);
+		}
+		if (ok && n > 0) {
+			static const char32_t least[4] = {0, 0x80, 0x800, 0x10000};
+			if (u < least[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) ok = false;
+		}
+		if (!ok) {
+			out.push_back(0xDC80 + c);
+			++i;
+			continue;
+		}
+		out.push_back(u);
+		i += size_t(n) + 1;
+	}
+	return out;
+}
+
+std::string encode_utf8(const std::u32string& s)
+{
+	std::string out;
+	for (const char32_t u : s) {
+		if (u >= 0xDC80 && u <= 0xDCFF) {
+			out += char(u - 0xDC00);
+		} else if (u < 0x80) {
+			out += char(u);
+		} else if (u < 0x800) {
+			out += char(0xC0 | (u >> 6));
+			out += char(0x80 | (u & 0x3F));
+		} else if (u < 0x10000) {
+			out += char(0xE0 | (u >> 12));
+			out += char(0x80 | ((u >> 6) & 0x3F));
+			out += char(0x80 | (u & 0x3F));
+		} else {
+			out += char(0xF0 | (u >> 18));
+			out += char(0x80 | ((u >> 12) & 0x3F));
+			out += char(0x80 | ((u >> 6) & 0x3F));
+			out += char(0x80 | (u & 0x3F));
+		}
+	}
+	return out;
+}
+
+// What the built-in face can show: Mac Roman, '?' for the rest.
+std::string to_mac_roman(const std::u32string& s)
+{
+	std::string out;
+	for (const char32_t u : s) {
+		char c = '?';
+		if (u < 0x80) {
+			c = char(u);
+		} else {
+			for (int k = 0x80; k < 0x100; ++k)
+				if (standin::cf::mac_roman_to_unicode(static_cast<unsigned char>(k)) == u) {
+					c = char(k);
+					break;
+				}
+		}
+		out += c;
+	}
+	return out;
+}
+
+CGRect inset(CGRect r, CGFloat d) { return CGRectMake(r.origin.x + d, r.origin.y + d, r.size.width - 2 * d, r.size.height - 2 * d); }
+
+bool contains(const Rect& r, int h, int v) { return v >= r.top && v < r.bottom && h >= r.left && h < r.right; }
+
+class Prompt {
+public:
+	explicit Prompt(const PromptQuestion& q)
+	: _q(q)
+	, _text(decode_utf8(q.text))
+	, _caret(_text.size())
+	{
+	}
+
+	~Prompt()
+	{
+		if (_handler != nullptr) RemoveEventHandler(_handler);
+		if (_window != nullptr) DisposeWindow(_window);
+	}
+
+	bool run(std::string& answer)
+	{
+		Rect bounds = {0, 0, HEIGHT, WIDTH};
+		if (CreateNewWindow(kMovableModalWindowClass, kWindowNoAttributes, &bounds, &_window) != noErr
+		    || _window == nullptr) {
+			_window = nullptr;
+			return false;
+		}
+		RepositionWindow(_window, nullptr, kWindowAlertPositionOnMainScreen);
+		Str255 ptitle;
+		const size_t n = std::min<size_t>(_q.title.size(), 255);
+		ptitle[0] = static_cast<unsigned char>(n);
+		std::memcpy(ptitle + 1, _q.title.data(), n);
+		SetWTitle(_window, ptitle);
+		static const EventTypeSpec types[] = {{kEventClassKeyboard, kEventRawKeyDown},
+		                                      {kEventClassKeyboard, kEventRawKeyRepeat},
+		                                      {kEventClassMouse, kEventMouseDown},
+		                                      {kEventClassWindow, kEventWindowClose}};
+		InstallEventHandler(GetWindowEventTarget(_window), &Prompt::on_event, 4, types, this, &_handler);
+		const WindowRef focus_before = GetUserFocusWindow();
+		ShowWindow(_window);
+		// Keys go to the front window unless a window holds the focus: the prompt takes it then,
+		// and gives it back.
+		const bool pinned = GetUserFocusWindow() != _window;
+		if (pinned) SetUserFocusWindow(_window);
+		redraw();
+		PLATFORM_LOG_INFO("Navigation: prompt window '%s' open", _q.title.c_str());
+		while (_state == OPEN) {
+			if (platform::x11::dispatch_modal(_window, 0.05) < 0) {
+				PLATFORM_LOG_WARNING("Navigation: the display went away under the prompt window; cancelled");
+				_state = CANCELLED;
+			}
+		}
+		if (pinned) SetUserFocusWindow(focus_before);
+		HideWindow(_window);
+		answer = encode_utf8(_text);
+		return _state == CHOSEN;
+	}
+
+private:
+	enum State { OPEN,
+		         CHOSEN,
+		         CANCELLED };
+
+	static OSStatus on_event(EventHandlerCallRef, EventRef e, void* data)
+	{
+		Prompt& p = *static_cast<Prompt*>(data);
+		if (GetEventClass(e) == kEventClassWindow) {
+			p._state = CANCELLED;
+			return noErr;
+		}
+		if (GetEventClass(e) == kEventClassMouse) {
+			HIPoint at = {0, 0};
+			GetEventParameter(e, kEventParamWindowMouseLocation, typeHIPoint, nullptr, sizeof(at), nullptr, &at);
+			p.click(int(at.x), int(at.y));
+			return noErr;
+		}
+		unsigned char ch = 0;
+		GetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &ch);
+		p.key(ch);
+		return noErr;
+	}
+
+	void click(int h, int v)
+	{
+		if (contains(OK_BUTTON, h, v)) {
+			_state = CHOSEN;
+		} else if (contains(CANCEL_BUTTON, h, v)) {
+			_state = CANCELLED;
+		} else if (contains(FIELD, h, v)) {
+			// The caret to the nearest character boundary.
+			const std::string shown = to_mac_roman(_text);
+			size_t best = _first;
+			for (size_t i = _first; i <= shown.size(); ++i) {
+				const int x = FIELD.left + 5 + standin::cg::text_width(shown.data() + _first, i - _first);
+				if (x > h + 3) break;
+				best = i;
+			}
+			_caret = best;
+			redraw();
+		}
+	}
+
+	void key(unsigned char ch)
+	{
+		switch (ch) {
+		case 3:
+		case 13: _state = CHOSEN; return;
+		case 27: _state = CANCELLED; return;
+		case 8:
+			if (_caret > 0) _text.erase(--_caret, 1);
+			break;
+		case 127:
+			if (_caret < _text.size()) _text.erase(_caret, 1);
+			break;
+		case 28:
+			if (_caret > 0) --_caret;
+			break;
+		case 29:
+			if (_caret < _text.size()) ++_caret;
+			break;
+		case 1: _caret = 0; break;
+		case 4: _caret = _text.size(); break;
+		default:
+			if (ch < 32) return;
+			_text.insert(_caret++, 1, char32_t(standin::cf::mac_roman_to_unicode(ch)));
+			break;
+		}
+		redraw();
+	}
+
+	void redraw()
+	{
+		SetPortWindowPort(_window);
+		CGContextRef c = nullptr;
+		if (QDBeginCGContext(GetWindowPort(_window), &c) != noErr) return;
+		// Top-down coordinates, as the layout is given; text is turned back upright.
+		CGContextTranslateCTM(c, 0, HEIGHT);
+		CGContextScaleCTM(c, 1, -1);
+		CGContextSetRGBFillColor(c, 0.93, 0.93, 0.93, 1);
+		CGContextFillRect(c, CGRectMake(0, 0, WIDTH, HEIGHT));
+		// Its own edge: without a window manager nothing else frames it.
+		CGContextSetRGBStrokeColor(c, 0.55, 0.55, 0.55, 1);
+		CGContextStrokeRectWithWidth(c, inset(CGRectMake(0, 0, WIDTH, HEIGHT), 0.5), 1);
+		CGContextSelectFont(c, "Lucida Grande", 12, kCGEncodingMacRoman);
+		CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+		text_at(c, FIELD.left, 26, _q.title);
+
+		const CGRect field = CGRectMake(FIELD.left, FIELD.top, FIELD.right - FIELD.left, FIELD.bottom - FIELD.top);
+		CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+		CGContextFillRect(c, field);
+		CGContextSetRGBStrokeColor(c, 0.45, 0.55, 0.8, 1);
+		CGContextStrokeRectWithWidth(c, inset(field, 0.5), 1);
+		// The part of the text around the caret that fits.
+		const std::string shown = to_mac_roman(_text);
+		const int room = FIELD.right - FIELD.left - 10;
+		if (_first > _caret) _first = _caret;
+		while (_first < _caret && standin::cg::text_width(shown.data() + _first, _caret - _first) > room) ++_first;
+		size_t last = _first;
+		while (last < shown.size() && standin::cg::text_width(shown.data() + _first, last + 1 - _first) <= room) ++last;
+		CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+		text_at(c, FIELD.left + 5, FIELD.bottom - 7, shown.substr(_first, last - _first));
+		const int caret_x = FIELD.left + 5 + standin::cg::text_width(shown.data() + _first, _caret - _first);
+		CGContextFillRect(c, CGRectMake(caret_x, FIELD.top + 4, 1, FIELD.bottom - FIELD.top - 8));
+
+		if (!_q.filter.empty()) {
+			CGContextSetRGBFillColor(c, 0.35, 0.35, 0.35, 1);
+			text_at(c, FIELD.left, FIELD.bottom + 17, _q.filter);
+		}
+		button(c, CANCEL_BUTTON, "Cancel", false);
+		button(c, OK_BUTTON, "OK", true);
+		CGContextFlush(c);
+		QDEndCGContext(GetWindowPort(_window), &c);
+	}
+
+	static void text_at(CGContextRef c, int x, int baseline, const std::string& t)
+	{
+		CGContextSaveGState(c);
+		CGContextTranslateCTM(c, x, baseline);
+		CGContextScaleCTM(c, 1, -1);
+		CGContextShowTextAtPoint(c, 0, 0, t.data(), t.size());
+		CGContextRestoreGState(c);
+	}
+
+	static void button(CGContextRef c, const Rect& r, const std::string& label, bool is_default)
+	{
+		const CGRect b = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
+		if (is_default)
+			CGContextSetRGBFillColor(c, 0.22, 0.45, 0.86, 1);
+		else
+			CGContextSetRGBFillColor(c, 0.98, 0.98, 0.98, 1);
+		CGContextFillRect(c, b);
+		CGContextSetRGBStrokeColor(c, 0.5, 0.5, 0.5, 1);
+		CGContextStrokeRectWithWidth(c, inset(b, 0.5), 1);
+		const double ink = is_default ? 1.0 : 0.0;
+		CGContextSetRGBFillColor(c, ink, ink, ink, 1);
+		const int w = standin::cg::text_width(label.data(), label.size());
+		text_at(c, (r.left + r.right - w) / 2, r.bottom - 8, label);
+	}
+
+	const PromptQuestion& _q;
+	std::u32string _text;
+	size_t _caret;
+	size_t _first = 0;  // the first character shown
+	WindowRef _window = nullptr;
+	EventHandlerRef _handler = nullptr;
+	State _state = OPEN;
+};
+
+}  // namespace
+
+bool display_is_open() { return platform::x11::is_open(); }
+
+void serve_display(double timeout)
+{
+	if (platform::x11::is_open())
+		platform::x11::dispatch_modal(nullptr, timeout);
+	else
+		::poll(nullptr, 0, int(timeout * 1000));
+}
+
+bool run_prompt(const PromptQuestion& question, std::string& text)
+{
+	if (!platform::x11::is_open()) return false;
+	Prompt prompt(question);
+	return prompt.run(text);
+}
+
+}  // namespace dialogs
+}  // namespace nav
+}  // namespace standin

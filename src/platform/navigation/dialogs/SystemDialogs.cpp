@@ -1,0 +1,330 @@
+#include "platform/navigation/dialogs/SystemDialogs.h"
+
+#include "platform/logging/Logging.h"
+#include "platform/navigation/dialogs/PromptWindow.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace standin {
+namespace nav {
+namespace dialogs {
+
+namespace {
+
+// An executable regular file of that name in a folder of PATH; empty when none. Empty and
+// relative entries are skipped: the working folder is nobody's choice of program.
+std::string find_on_path(const char* name)
+{
+	const char* path = std::getenv("PATH");
+	if (path == nullptr) return std::string();
+	const std::string all = path;
+	size_t start = 0;
+	while (start <= all.size()) {
+		size_t end = all.find(':', start);
+		if (end == std::string::npos) end = all.size();
+		const std::string dir = all.substr(start, end - start);
+		start = end + 1;
+		if (dir.empty() || dir[0] != '/') continue;
+		const std::string full = dir + "/" + name;
+		struct stat st;
+		if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
+	}
+	return std::string();
+}
+
+std::string join_path(const std::string& folder, const std::string& name)
+{
+	if (folder.empty()) return "/" + name;
+	return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// A filter's patterns: "*.a,*.b" (the form the callers' pattern lists take) as separate words.
+std::vector<std::string> patterns_of(const Filter& f)
+{
+	std::vector<std::string> out;
+	std::string cur;
+	for (const char c : f.pattern) {
+		if (c == ',' || c == ';' || c == ' ') {
+			if (!cur.empty()) out.push_back(cur);
+			cur.clear();
+		} else {
+			cur += c;
+		}
+	}
+	if (!cur.empty()) out.push_back(cur);
+	return out;
+}
+
+// The filters with the active one first: the programs show the first one at the start.
+std::vector<Filter> filters_in_order(const Request& req)
+{
+	std::vector<Filter> out;
+	const int active = req.active_filter;
+	if (active >= 0 && size_t(active) < req.filters.size()) out.push_back(req.filters[size_t(active)]);
+	for (size_t i = 0; i < req.filters.size(); ++i)
+		if (int(i) != active) out.push_back(req.filters[i]);
+	return out;
+}
+
+// '|' separates a filter's name from its patterns in both programs' filter texts.
+std::string without_bars(std::string s)
+{
+	std::replace(s.begin(), s.end(), '|', '/');
+	std::replace(s.begin(), s.end(), '\n', ' ');
+	return s;
+}
+
+void pump(double timeout) { serve_display(timeout); }
+
+// Runs the program with the arguments, its standard input from /dev/null, its output read (at
+// most MAX_ANSWER bytes are kept; more marks overflow), its errors dropped. The exit code, -1
+// when it could not start or ended by a signal.
+int run_program(const std::string& program, const std::vector<std::string>& args, std::string& output,
+                bool& overflow)
+{
+	output.clear();
+	overflow = false;
+	int fds[2];
+	if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+	// The process's other descriptors (the display's connection among them) stay ours.
+	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+	posix_spawnattr_t attr;
+	posix_spawnattr_init(&attr);
+	// The program gets the default signal handling, whatever the host set.
+	sigset_t def;
+	sigemptyset(&def);
+	for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) sigaddset(&def, sig);
+	posix_spawnattr_setsigdefault(&attr, &def);
+	sigset_t none;
+	sigemptyset(&none);
+	posix_spawnattr_setsigmask(&attr, &none);
+	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+	std::vector<std::string> all;
+	all.push_back(program);
+	all.insert(all.end(), args.begin(), args.end());
+	std::vector<char*> argv;
+	for (std::string& a : all) argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	pid_t pid = -1;
+	const int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	posix_spawnattr_destroy(&attr);
+	::close(fds[1]);
+	if (err != 0) {
+		::close(fds[0]);
+		PLATFORM_LOG_WARNING("Navigation: '%s' cannot be started: %s", program.c_str(), std::strerror(err));
+		return -1;
+	}
+	// The output until the program closes it; the display stays served meanwhile.
+	for (;;) {
+		pollfd p{fds[0], POLLIN, 0};
+		const int r = ::poll(&p, 1, 0);
+		if (r < 0 && errno != EINTR) break;
+		if (r > 0) {
+			char buf[4096];
+			const ssize_t n = ::read(fds[0], buf, sizeof(buf));
+			if (n == 0) break;
+			if (n < 0) {
+				if (errno == EINTR || errno == EAGAIN) continue;
+				break;
+			}
+			const size_t room = MAX_ANSWER - std::min(MAX_ANSWER, output.size());
+			output.append(buf, std::min(room, size_t(n)));
+			if (size_t(n) > room) overflow = true;
+			continue;
+		}
+		pump(0.02);
+	}
+	::close(fds[0]);
+	int status = 0;
+	for (;;) {
+		const pid_t w = ::waitpid(pid, &status, WNOHANG);
+		if (w == pid) break;
+		if (w < 0 && errno != EINTR) return -1;
+		pump(0.02);
+	}
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char* kind_name(Kind k)
+{
+	switch (k) {
+	case Kind::CHOOSE_FILE: return "open";
+	case Kind::PUT_FILE: return "save";
+	case Kind::CHOOSE_FOLDER: return "choose folder";
+	}
+	return "?";
+}
+
+}  // namespace
+
+Tool pick_tool(std::string* program_path)
+{
+	for (const auto& t : {std::make_pair(Tool::ZENITY, "zenity"), std::make_pair(Tool::KDIALOG, "kdialog")}) {
+		const std::string p = find_on_path(t.second);
+		if (!p.empty()) {
+			if (program_path != nullptr) *program_path = p;
+			return t.first;
+		}
+	}
+	return display_is_open() ? Tool::PROMPT : Tool::NONE;
+}
+
+std::string start_path(const Request& req)
+{
+	if (req.kind == Kind::PUT_FILE) return join_path(req.start_folder, req.suggested_name);
+	if (req.kind == Kind::CHOOSE_FILE) return join_path(req.start_folder, "");
+	return req.start_folder.empty() ? std::string("/") : req.start_folder;
+}
+
+std::vector<std::string> zenity_args(const Request& req)
+{
+	std::vector<std::string> a = {"--file-selection", "--title=" + req.title};
+	if (req.kind == Kind::PUT_FILE) {
+		a.push_back("--save");
+		a.push_back("--confirm-overwrite");
+	}
+	if (req.kind == Kind::CHOOSE_FOLDER) {
+		a.push_back("--directory");
+		// The folder itself, not a file in it.
+		a.push_back("--filename=" + join_path(start_path(req), ""));
+	} else {
+		a.push_back("--filename=" + start_path(req));
+	}
+	if (req.kind != Kind::CHOOSE_FOLDER) {
+		for (const Filter& f : filters_in_order(req)) {
+			std::string pats;
+			for (const std::string& p : patterns_of(f)) pats += (pats.empty() ? "" : " ") + p;
+			if (!pats.empty()) a.push_back("--file-filter=" + without_bars(f.description) + " | " + without_bars(pats));
+		}
+	}
+	return a;
+}
+
+std::vector<std::string> kdialog_args(const Request& req)
+{
+	std::vector<std::string> a = {"--title", req.title};
+	switch (req.kind) {
+	case Kind::CHOOSE_FILE: a.push_back("--getopenfilename"); break;
+	case Kind::PUT_FILE: a.push_back("--getsavefilename"); break;
+	case Kind::CHOOSE_FOLDER: a.push_back("--getexistingdirectory"); break;
+	}
+	a.push_back(req.kind == Kind::CHOOSE_FILE ? (req.start_folder.empty() ? std::string("/") : req.start_folder)
+	                                          : start_path(req));
+	if (req.kind != Kind::CHOOSE_FOLDER) {
+		std::string filter;
+		for (const Filter& f : filters_in_order(req)) {
+			std::string pats;
+			for (const std::string& p : patterns_of(f)) pats += (pats.empty() ? "" : " ") + p;
+			if (pats.empty()) continue;
+			filter += (filter.empty() ? "" : "\n") + without_bars(pats) + "|" + without_bars(f.description);
+		}
+		if (!filter.empty()) a.push_back(filter);
+	}
+	return a;
+}
+
+Answer answer_of(int exit_code, const std::string& output)
+{
+	Answer a{Answer::CANCEL, std::string()};
+	if (exit_code != 0) return a;
+	std::string p = output;
+	if (!p.empty() && p.back() == '\n') p.pop_back();
+	if (p.empty() || p[0] != '/' || p.find('\n') != std::string::npos || p.find('\0') != std::string::npos
+	    || p.find('\r') != std::string::npos)
+		return a;
+	a.choice = Answer::CHOOSE;
+	a.path = p;
+	return a;
+}
+
+Answer ask(const Request& req)
+{
+	std::string program;
+	const Tool tool = pick_tool(&program);
+	if (tool == Tool::PROMPT) return ask_with_prompt(req);
+	if (tool == Tool::NONE) {
+		PLATFORM_LOG_INFO("Navigation: no dialog program (zenity, kdialog) and no display for the %s dialog",
+		                  kind_name(req.kind));
+		return Answer{Answer::CANCEL, std::string()};
+	}
+	const std::vector<std::string> args = tool == Tool::ZENITY ? zenity_args(req) : kdialog_args(req);
+	PLATFORM_LOG_INFO("Navigation: %s dialog by '%s'", kind_name(req.kind), program.c_str());
+	std::string output;
+	bool overflow = false;
+	const int rc = run_program(program, args, output, overflow);
+	if (overflow) {
+		PLATFORM_LOG_WARNING("Navigation: '%s' answered more than %zu bytes; taken as a cancel", program.c_str(),
+		                     MAX_ANSWER);
+		return Answer{Answer::CANCEL, std::string()};
+	}
+	const Answer a = answer_of(rc, output);
+	if (rc != 0 && rc != 1)
+		PLATFORM_LOG_WARNING("Navigation: '%s' ended with %d; taken as a cancel", program.c_str(), rc);
+	else if (rc == 0 && a.choice == Answer::CANCEL)
+		PLATFORM_LOG_WARNING("Navigation: '%s' answered no absolute path on one line; taken as a cancel",
+		                     program.c_str());
+	return a;
+}
+
+Responder system_responder()
+{
+	return [](const Request& req) { return ask(req); };
+}
+
+void install()
+{
+	if (!has_responder()) set_responder(system_responder());
+}
+
+Answer ask_with_prompt(const Request& req)
+{
+	if (!display_is_open()) return Answer{Answer::CANCEL, std::string()};
+	PromptQuestion q;
+	q.title = req.title;
+	q.text = start_path(req);
+	if (req.kind != Kind::CHOOSE_FOLDER && !req.filters.empty()) {
+		const int active = std::max(0, std::min(req.active_filter, int(req.filters.size()) - 1));
+		q.filter = req.filters[size_t(active)].description;
+	}
+	PLATFORM_LOG_INFO("Navigation: %s dialog by the prompt window", kind_name(req.kind));
+	std::string text;
+	if (!run_prompt(q, text)) return Answer{Answer::CANCEL, std::string()};
+	const Answer a = answer_of(0, text);
+	if (a.choice == Answer::CANCEL)
+		PLATFORM_LOG_WARNING("Navigation: the prompt window's text is no absolute path; taken as a cancel");
+	return a;
+}
+
+#if !defined(PLATFORM_NAV_DIALOGS_X11)
+bool display_is_open()
+{
+	return false;
+}
+void serve_display(double timeout) { ::poll(nullptr, 0, int(timeout * 1000)); }
+bool run_prompt(const PromptQuestion&, std::string&) { return false; }
+#endif
+
+}  // namespace dialogs
+}  // namespace nav
+}  // namespace standin

@@ -1,0 +1,297 @@
+// What the renderer writes and where, however it is started: names that lead to a standard stream
+// (whether that stream is a pipe, a regular file or nothing), an error while the files are being
+// finished, a hang-up it was told to ignore, FLAC files without frames or length, and the format
+// an output's name asks for.
+#include "RenderRun.h"
+#include "tools/render/AudioFile.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sndfile.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace render_e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The machine's own links to the standard streams. A renderer that replaced one would break
+// every later program on the machine: such a fault fails the test and the link is put back.
+class StreamLinksGuard {
+public:
+	StreamLinksGuard()
+	{
+		for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/stdin", "/dev/fd"}) {
+			std::error_code ec;
+			const fs::path to = fs::read_symlink(name, ec);
+			if (!ec) {
+				_kept.push_back({name, to});
+			}
+		}
+	}
+	~StreamLinksGuard()
+	{
+		for (const auto& k : _kept) {
+			std::error_code ec;
+			if (fs::is_symlink(fs::symlink_status(k.first, ec)) && fs::read_symlink(k.first, ec) == k.second) {
+				continue;
+			}
+			ADD_FAILURE() << k.first << " was replaced";
+			fs::remove(k.first, ec);
+			fs::create_symlink(k.second, k.first, ec);
+		}
+	}
+	StreamLinksGuard(const StreamLinksGuard&) = delete;
+	StreamLinksGuard& operator=(const StreamLinksGuard&) = delete;
+
+private:
+	std::vector<std::pair<std::string, fs::path>> _kept;
+};
+
+const char* streams_name(Streams s)
+{
+	return s == Streams::PIPE ? "pipe" : s == Streams::FILE ? "regular file"
+	                                                        : "detached";
+}
+
+int32_t container_of(const std::string& path)
+{
+	SF_INFO info{};
+	SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+	if (f == nullptr) {
+		return 0;
+	}
+	sf_close(f);
+	return info.format & SF_FORMAT_TYPEMASK;
+}
+
+}  // namespace
+
+// /dev/stdout, /dev/fd/1, /proc/self/fd/1 and links to them name whatever the stream is: with
+// the stream redirected to a regular file they lead to a regular file, which must still never
+// be replaced or written, nor anything created in /dev. Refused with the same message whether
+// the streams are a pipe, a file or nothing at all, for the output, the state and the snapshot.
+TEST_F(RenderE2E, NamesOfTheStandardStreamsAreRefusedWhereverTheStreamsGo)
+{
+	const StreamLinksGuard guard;
+	fs::create_symlink("/proc/self/fd/1", p("to_fd1"));
+	fs::create_symlink("/proc/self/fd/2", p("to_fd2"));
+	fs::create_symlink("/dev/stdout", p("to_stdout"));
+	fs::create_symlink("/dev/fd/1", p("to_dev_fd1"));
+	fs::create_symlink("/dev/stdout", p("shot.png"));
+	const std::string in_dev = "/dev/vortigan-render-" + std::to_string(::getpid()) + ".wav";
+	const struct {
+		std::vector<std::string> args;
+		const char* message;
+	} case_arr[] = {
+		{{input, "/dev/stdout", "-q"}, "is a link to \"/proc/self/fd/1\""},
+		{{input, "/dev/stderr", "-q"}, "is a link to \"/proc/self/fd/2\""},
+		{{input, "/dev/fd/1", "-q"}, "is a link to"},
+		{{input, "/proc/self/fd/1", "-q"}, "is a link to"},
+		{{input, p("to_fd1"), "-q"}, "is a link to \"/proc/self/fd/1\""},
+		{{input, p("to_stdout"), "-q"}, "is a link to \"/dev/stdout\""},
+		{{input, p("to_dev_fd1"), "-q"}, "is a link to \"/dev/fd/1\""},
+		{{input, in_dev, "-q"}, "a folder of devices or processes"},
+		{{input, p("o.wav"), "-q", "--save-state", "/dev/stderr"}, "is a link to"},
+		{{input, p("o.wav"), "-q", "--save-state", p("to_fd2")}, "is a link to"},
+		{{"--list-params", "--save-state", "/dev/stdout"}, "is a link to"},
+		{{"--list-params", "--save-state", p("to_fd1")}, "is a link to"},
+		{{input, p("o.wav"), "-q", "--snapshot", p("shot.png")}, "is a link to \"/dev/stdout\""},
+	};
+	const std::vector<std::string> names = {"in.wav", "to_fd1", "to_fd2", "to_stdout", "to_dev_fd1", "shot.png"};
+	for (const Streams streams : {Streams::PIPE, Streams::FILE, Streams::DETACHED}) {
+		RunLimits limits;
+		limits.streams = streams;
+		for (const auto& c : case_arr) {
+			const Result r = run(c.args, limits);
+			const std::string where = std::string(streams_name(streams)) + ", " + c.args[1] + " " + c.args.back();
+			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+			EXPECT_NE(r.out.find(c.message), std::string::npos) << where << ": " << r.out;
+			// Nothing but the message reached the stream.
+			EXPECT_EQ(lines_of(r.out).size(), 1u) << where << ": " << r.out;
+			EXPECT_TRUE(only_expected_files(names)) << where;
+			for (const char* link : {"to_fd1", "to_fd2", "to_stdout", "to_dev_fd1", "shot.png"}) {
+				EXPECT_TRUE(fs::is_symlink(p(link))) << where << ": " << link;
+			}
+			EXPECT_FALSE(fs::exists(fs::symlink_status(in_dev))) << where;
+		}
+	}
+}
+
+// The output, the snapshot and the state are all complete, and every target checked again,
+// before the first replaces its old file: when a target turns out to be refused at the end (here
+// another program makes it a link to a pipe as the first file is synced), the run fails and
+// every old file is as it was.
+TEST_F(RenderE2E, AnErrorWhileFinishingLeavesEveryOldFile)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	for (const char* planted : {"s.state", "shot.png", "o.wav"}) {
+		write_bytes(p("o.wav"), {'o', 'u', 't'});
+		write_bytes(p("s.state"), {'s', 't', 'a', 't', 'e'});
+		write_bytes(p("shot.png"), {'p', 'n', 'g'});
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT, "VORTIGAN_TEST_PLANT=" + p(planted),
+		              "VORTIGAN_TEST_PLANT_TO=" + p("fifo")};
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		EXPECT_EQ(r.code, 1) << planted << ": " << r.out;
+		EXPECT_NE(r.out.find(p(planted) + "\" is a link to"), std::string::npos) << planted << ": " << r.out;
+		EXPECT_TRUE(fs::is_symlink(p(planted))) << planted;
+		for (const auto& old : {std::make_pair("o.wav", "out"), std::make_pair("s.state", "state"),
+		                        std::make_pair("shot.png", "png")}) {
+			if (std::string(old.first) != planted) {
+				const std::vector<uint8_t> bytes = read_bytes(p(old.first));
+				EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == old.second)
+					<< planted << ": " << old.first << " replaced (" << bytes.size() << " bytes)";
+			}
+		}
+		EXPECT_TRUE(only_expected_files({"in.wav", "fifo", "o.wav", "s.state", "shot.png"})) << planted;
+		fs::remove(p(planted));
+	}
+}
+
+// Under nohup (SIGHUP ignored) a hang-up changes nothing: the render completes and keeps its
+// output.
+TEST_F(RenderE2E, AnIgnoredHangUpLetsTheRenderFinish)
+{
+	render::AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(2, std::vector<float>(size_t(4 * 44100)));
+	for (size_t i = 0; i < d._chn[0].size(); ++i) {
+		d._chn[0][i] = float(0.4 * std::sin(0.02 * double(i)));
+		d._chn[1][i] = float(0.4 * std::sin(0.03 * double(i)));
+	}
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_FLOAT, p("long.wav")), "");
+	const int ifd = inotify_init1(IN_CLOEXEC);
+	ASSERT_GE(ifd, 0);
+	ASSERT_GE(inotify_add_watch(ifd, dir.c_str(), IN_CREATE), 0);
+	RunLimits limits;
+	limits.ignored_signals = {SIGHUP};
+	Running running = start({p("long.wav"), p("o.wav"), "-q", "-p", "6", "--hq"}, limits);
+	// The temporary output's creation is the cue: the render is under way.
+	struct pollfd pfd = {ifd, POLLIN, 0};
+	const bool created_flag = (poll(&pfd, 1, 30000) == 1);
+	::kill(running.pid, created_flag ? SIGHUP : SIGKILL);
+	const Result r = finish(running);
+	::close(ifd);
+	ASSERT_TRUE(created_flag) << "no file appeared while rendering";
+	EXPECT_EQ(r.signal, 0) << r.out;
+	EXPECT_EQ(r.code, 0) << r.out;
+	render::AudioData o;
+	ASSERT_EQ(render::read_audio_file(o, p("o.wav")), "");
+	EXPECT_EQ(o.get_nbr_frames(), 4 * 44100);
+	EXPECT_TRUE(only_expected_files({"in.wav", "long.wav", "o.wav"}));
+}
+
+// A FLAC without frames is still a FLAC file every reader takes, and a FLAC whose header leaves
+// its length open (as streaming encoders write it) is read to its end without a warning.
+TEST_F(RenderE2E, FlacWithoutFramesOrLength)
+{
+	write_float_wav(p("empty.wav"), 44100, {{}, {}});
+	const struct {
+		std::vector<std::string> args;
+		const char* output;
+	} case_arr[] = {
+		{{p("empty.wav"), p("e.flac"), "-q", "--format", "flac"}, "e.flac"},
+		{{p("empty.wav"), p("e.out"), "-q", "--format", "flac"}, "e.out"},
+		{{p("e.flac"), p("e2.flac"), "-q"}, "e2.flac"},
+		{{p("e.flac"), p("e.wav"), "-q"}, "e.wav"},
+	};
+	for (const auto& c : case_arr) {
+		const Result r = run(c.args);
+		EXPECT_EQ(r.code, 0) << c.output << ": " << r.out;
+		EXPECT_EQ(r.out, "") << c.output;
+		render::AudioData d;
+		EXPECT_EQ(render::read_audio_file(d, p(c.output)), "") << c.output;
+		EXPECT_EQ(d.get_nbr_frames(), 0) << c.output;
+	}
+	EXPECT_EQ(container_of(p("e.out")), SF_FORMAT_FLAC);
+
+	// The total in STREAMINFO (the low 36 bits of bytes 18 to 25 of the file) set to 0: unknown.
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, p("open.flac")), "");
+	std::vector<uint8_t> bytes = read_bytes(p("open.flac"));
+	ASSERT_GT(bytes.size(), 42u);
+	ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "fLaC");
+	bytes[21] &= 0xF0;
+	for (size_t i = 22; i < 26; ++i) {
+		bytes[i] = 0;
+	}
+	write_bytes(p("open.flac"), bytes);
+	render::AudioReader reader;
+	ASSERT_EQ(reader.open(p("open.flac")), "");
+	ASSERT_FALSE(reader.is_length_known());
+	reader.close();
+	const Result r = run({p("open.flac"), p("open.wav"), "-q"});
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_EQ(r.out, "");
+	render::AudioData o;
+	ASSERT_EQ(render::read_audio_file(o, p("open.wav")), "");
+	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
+}
+
+// The ending of an output's name sets its format; --format says the same or is refused; other
+// names are written as the input is; a snapshot is a PNG by name too.
+TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	demo._chn[0].resize(4410);
+	demo._chn[1].resize(4410);
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	const struct {
+		std::string in;
+		std::string out;
+		const char* format;  // --format, or nullptr
+		int32_t container;  // what is written; 0: refused
+	} case_arr[] = {
+		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF},
+		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF},
+		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV},
+		{"in.flac", "o.mp3", nullptr, SF_FORMAT_FLAC},
+		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV},
+		{"in.wav", "o.mp3", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
+		{"in.wav", "o.wav", "flac", 0},
+		{"in.flac", "o.aiff", "wav", 0},
+	};
+	for (const auto& c : case_arr) {
+		std::vector<std::string> args = {p(c.in), p(c.out)};
+		if (c.format != nullptr) {
+			args.insert(args.end(), {"--format", c.format});
+		}
+		const Result r = run(args);
+		const std::string where = c.in + " -> " + c.out + (c.format != nullptr ? std::string(" ") + c.format : "");
+		if (c.container == 0) {
+			EXPECT_EQ(r.code, 2) << where << ": " << r.out;
+			EXPECT_NE(r.out.find("--format asks for " + std::string(c.format)), std::string::npos) << r.out;
+			EXPECT_FALSE(fs::exists(p(c.out))) << where;
+			continue;
+		}
+		EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+		EXPECT_EQ(container_of(p(c.out)), c.container) << where;
+		// The summary names what was written, whatever the name says.
+		const char* label = c.container == SF_FORMAT_WAV ? "WAV" : c.container == SF_FORMAT_AIFF ? "AIFF"
+		                                                                                         : "FLAC";
+		EXPECT_NE(r.out.find(std::string("written as ") + label + "."), std::string::npos) << where << ": " << r.out;
+		fs::remove(p(c.out));
+	}
+	for (const char* shot : {"x.jpg", "x", "x.png.wav"}) {
+		const Result r = run({input, p("o.wav"), "-q", "--snapshot", p(shot)});
+		EXPECT_EQ(r.code, 2) << shot << ": " << r.out;
+		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
+	}
+	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "o.wav", "x.PNG"}));
+}
