@@ -50,9 +50,15 @@ TEST(ValueText, AShapeTakesItsWordBeforeOrAfterItsNumber)
 		bool ok;
 		const char* printed;
 	} cases[] = {
-		{"Phat 60 %", true, "Phat 60"}, {"Phat 40", true, "Phat 40"}, {"40 Phat", true, "Phat 40"},
-		{"sharp 25", true, "Sharp 25"}, {"neutral", true, "neutral"}, {"Phat", false, ""},
-		{"Phat 40 loud", false, ""}, {"Sharp 40 Phat", false, ""}, {"Phat nan", false, ""},
+		{"Phat 60 %", true, "Phat 60"},
+		{"Phat 40", true, "Phat 40"},
+		{"40 Phat", true, "Phat 40"},
+		{"sharp 25", true, "Sharp 25"},
+		{"neutral", true, "neutral"},
+		{"Phat", false, ""},
+		{"Phat 40 loud", false, ""},
+		{"Sharp 40 Phat", false, ""},
+		{"Phat nan", false, ""},
 	};
 	for (const auto& c : cases) {
 		double v = 0;
