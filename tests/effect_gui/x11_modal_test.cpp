@@ -160,12 +160,14 @@ TEST_F(ModalOnX11, TheAboutBoxTakesItsFirstClickAndBelongsToTheEditor)
 	choose_about_then_escape(mouse);
 
 	WindowRef box = nullptr;
+	std::string box_title;  // read while the box is up: it is disposed when it returns
 	Window transient_for = 0;
 	bool box_above = false;
 	Clock::time_point clicked;
 	standin::windows::set_responder([&](WindowRef front) {
 		if (box == nullptr) {
 			box = front;
+			box_title = standin::windows::window_title(box);
 			const Window xid = Window(platform::x11::get_x_window(box));
 			XSync(other.get(), False);
 			if (XGetTransientForHint(other.get(), xid, &transient_for) == 0) {
@@ -182,7 +184,7 @@ TEST_F(ModalOnX11, TheAboutBoxTakesItsFirstClickAndBelongsToTheEditor)
 	standin::windows::set_responder(nullptr);
 
 	ASSERT_NE(nullptr, box) << "no box";
-	EXPECT_EQ("About...", standin::windows::window_title(box));
+	EXPECT_EQ("About...", box_title);
 	EXPECT_FALSE(rescued) << "the first click on OK was not taken";
 	EXPECT_EQ(platform::x11::get_x_window(rig.native), transient_for);
 	EXPECT_TRUE(box_above);
