@@ -309,11 +309,14 @@ TEST(CarbonEvents, EventLoopTimerFiresAtOnceThenEveryIntervalUntilRemoved)
 {
 	TimerLog log;
 	log.stop_after = 4;
+	const EventTime installed = GetCurrentEventTime();
 	ASSERT_EQ(noErr, InstallEventLoopTimer(GetCurrentEventLoop(), 0, 0.03, NewEventLoopTimerUPP(carbon_tick), &log,
 	                                       &log.timer));
 	EXPECT_EQ(eventLoopQuitErr, RunCurrentEventLoop(10.0));
 	ASSERT_EQ(4u, log.times.size());
-	EXPECT_GE(log.times[3] - log.times[0], 0.09 - 1e-3);  // then every 0.03 s
+	// Then every 0.03 s from the start: the fourth call is due 0.09 s after the install (a
+	// first call that a busy machine runs late brings the next ones no earlier than that).
+	EXPECT_GE(log.times[3] - installed, 0.09 - 1e-3);
 	EXPECT_EQ(noErr, RemoveEventLoopTimer(log.timer));
 	// Removed: running the loop again calls nothing.
 	log.stop_after = -1;
