@@ -536,6 +536,43 @@ TEST(Freezer, RateChangeResizesRingAndRestartsRecording)
 	}
 }
 
+// The ring is all zeros after every sizing and every clear, whatever was recorded before at
+// another length: rings sized first for four times the rate, down again, up again, cleared.
+TEST(Freezer, EverySizingAndClearLeavesTheWholeRingAtZero)
+{
+	const float rate_arr[] = {176400.0f, 44100.0f, 44100.0f, 176400.0f, 768000.0f, 8000.0f, 192000.0f, 48000.0f};
+	DistoDspFreezer d;
+	setup(d, 44100.0f, 1.0f, 0.0f, 0.0f);
+	ASSERT_TRUE(d.is_ring_clear());
+	uint32_t seed = 1;
+	const auto play = [&](int nbr) {
+		for (int i = 0; i < nbr; ++i) {
+			seed = seed * 1664525u + 1013904223u;
+			d.do_process_sample(float(int32_t(seed)) * (1.0f / 2147483648.0f));
+		}
+	};
+	for (const float fs : rate_arr) {
+		SCOPED_TRACE(fs);
+		play(70000);
+		d.do_set_sample_freq(fs);
+		EXPECT_TRUE(d.is_ring_clear());
+		play(3000);
+		d.do_clear_buffers();
+		EXPECT_TRUE(d.is_ring_clear());
+		d.do_set_sample_freq(fs);
+		EXPECT_TRUE(d.is_ring_clear());
+	}
+	// Down and straight up again: what the long ring recorded of a slow wave is gone too.
+	d.do_set_sample_freq(768000.0f);
+	for (int i = 0; i < 200000; ++i) {
+		d.do_process_sample(std::sin(2.0f * 3.14159265f * float(i) / 40000.0f));
+	}
+	ASSERT_GT(d.get_rec_count(), 16384);
+	d.do_set_sample_freq(8000.0f);
+	d.do_set_sample_freq(192000.0f);
+	EXPECT_TRUE(d.is_ring_clear());
+}
+
 TEST(Freezer, LongSilenceKeepsTheLoopLengthWithinTheRing)
 {
 	DistoDspFreezer d;

@@ -191,7 +191,9 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 		{"one band, stereo", 1, false, false},
 		{"one band, stereo, limiter", 1, false, true},
 		{"group of one band", 1, true, false},
+		{"group of one band, limiter", 1, true, true},
 		{"group of two bands", 2, true, false},
+		{"group of two bands, limiter", 2, true, true},
 		{"group of three bands", 3, true, false},
 		{"group of four bands", 4, true, false},
 		{"group of three bands, limiter", 3, true, true},
@@ -245,9 +247,11 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 			}
 		}
 		EXPECT_TRUE(c.limiter || cap_reached);
-		// In blocks of at most the scratch arrays' length, as the processor gives them.
-		for (long i = 0; i < n; i += 500) {
-			const long len = std::min(500L, n - i);
+		// In blocks of at most the scratch arrays' length, as the processor gives them, some
+		// of them not a multiple of the four samples the group kernels take at a time.
+		const long len_arr[] = {500, 499, 3, 1, 2, 497};
+		for (long i = 0, k = 0; i < n; i += len_arr[k % 6], ++k) {
+			const long len = std::min(len_arr[k % 6], n - i);
 			BandDynamic* dyn_arr[4];
 			float* l_arr[4];
 			float* r_arr[4];

@@ -40,8 +40,20 @@ void DistoDspFreezer::do_set_sample_freq(float fs)
 {
 	_sample_freq = fs;
 	_env.set_sample_freq(fs);
+	const float* const old_storage = _ring.buffer.data();
+	const int32_t old_len = _ring.len;
 	_ring.sample_freq = fs;
 	_ring.update_buffer_size();
+	if (_ring.buffer.data() != old_storage) {
+		// New storage comes zeroed from the allocator. The band sizes every ring for four
+		// times its rate first: writing zeros over that would only bring in memory that the
+		// rate in use never reaches.
+		_ring_clear = true;
+	} else if (_ring.len != old_len) {
+		// A new length in the storage kept: the whole ring is written, so that processing
+		// finds every page of it in memory and nothing of a longer ring of before.
+		_ring_clear = false;
+	}
 	// The ring may have changed its length: the recorded positions mean
 	// nothing in it any more, so start a new recording.
 	reset_recording();
@@ -52,7 +64,10 @@ void DistoDspFreezer::reset_recording()
 	_state = 0;
 	_crossing.set_level(0.0f);
 	_crossing.clear_buffers();
-	std::fill(_ring.data, _ring.data + _ring.len, 0.0f);
+	if (!_ring_clear) {
+		std::fill(_ring.data, _ring.data + _ring.len, 0.0f);
+		_ring_clear = true;
+	}
 	_write_pos = 0;
 	_rec_count = 0;
 	_read_pos = 0;
@@ -144,6 +159,7 @@ float DistoDspFreezer::do_process_sample_tube(float v)
 	const int32_t mask = _ring.mask;
 	const int32_t len = _ring.len;
 	float y;
+	_ring_clear = false;
 	if (_state < 2) {
 		ring[_write_pos] = v;
 		_write_pos = (_write_pos + 1) & mask;

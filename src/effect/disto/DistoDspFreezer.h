@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "effect/disto/DistoDspInterface.h"
 #include "effect/disto/DistoTanhCommon.h"
 #include "effect/disto/InterpFncFinite.h"
@@ -69,6 +71,11 @@ public:
 	float get_rms() const { return _rms; }
 	float get_mean_square() const { return _env.envelope; }
 	float get_release_time() const { return _env.release_time; }
+	// Every sample of the ring is 0.
+	bool is_ring_clear() const
+	{
+		return std::all_of(_ring.data, _ring.data + _ring.len, [](float x) { return x == 0.0f; });
+	}
 
 private:
 	void reset_recording();
@@ -82,6 +89,9 @@ private:
 	dsp::EnvFollowerRms _env;
 	// Cleared whole by reset_recording() after every sizing.
 	dsp::DelayLineData<float, dsp::UnclearedAllocator<float>> _ring;
+	// Every sample of the ring is known to be 0: nothing was written since it was cleared or
+	// taken zeroed from the allocator.
+	bool _ring_clear = true;
 	int32_t _write_pos = 0;
 	int32_t _rec_count = 0;
 	int32_t _loop_len = 1;

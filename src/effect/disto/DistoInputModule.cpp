@@ -1,8 +1,38 @@
 #include "effect/disto/DistoInputModule.h"
 
 #include "effect/disto/DistoMixing.h"
+#include "lib/dsp/SimdF4.h"
 
 #include <cmath>
+
+namespace {
+
+// RmsDetector::analyse_block on the left and right detectors at once, one per double lane:
+// each lane's steps are those of the detector's own, so the levels are the same bits, and
+// the two recursions overlap instead of running one after the other.
+void analyse_block_pair(dsp::RmsDetector& det_l, dsp::RmsDetector& det_r, const float* src_l, const float* src_r,
+                        long n, float& level_l, float& level_r)
+{
+	using dsp::simd::D2;
+	const D2 b = D2::set(double(det_l.b), double(det_r.b));
+	const D2 a = D2::set(double(det_l.a), double(det_r.a));
+	D2 prev = D2::set(det_l.prev_x2, det_r.prev_x2);
+	D2 ms = D2::set(det_l.mean_sq, det_r.mean_sq);
+	for (long i = 0; i < n; ++i) {
+		const D2 x = D2::set(double(src_l[i]), double(src_r[i]));
+		const D2 x2 = x * x;
+		ms = b * (x2 + prev) - a * ms;
+		prev = x2;
+	}
+	det_l.prev_x2 = prev.lane0();
+	det_r.prev_x2 = prev.lane1();
+	det_l.mean_sq = ms.lane0();
+	det_r.mean_sq = ms.lane1();
+	level_l = float(std::sqrt(det_l.mean_sq));
+	level_r = float(std::sqrt(det_r.mean_sq));
+}
+
+}  // namespace
 
 DistoInputModule::MonoDspTools::MonoDspTools()
 {
@@ -86,8 +116,23 @@ void DistoInputModule::process_block_mono(float* buf, long n)
 
 void DistoInputModule::process_block_stereo(float* buf_l, float* buf_r, long n)
 {
-	distort_block(buf_l, *_disto_arr[0], _tools_arr[0], n);
-	distort_block(buf_r, *_disto_arr[1], _tools_arr[1], n);
+	// distort_block on each channel, their level detectors side by side.
+	MonoDspTools& tl = _tools_arr[0];
+	MonoDspTools& tr = _tools_arr[1];
+	tl._prev_gain = tl._cur_gain;
+	tr._prev_gain = tr._cur_gain;
+	float in_l;
+	float in_r;
+	analyse_block_pair(tl._rms_in, tr._rms_in, buf_l, buf_r, n, in_l, in_r);
+	_disto_arr[0]->do_process_block(buf_l, n);
+	_disto_arr[1]->do_process_block(buf_r, n);
+	float out_l;
+	float out_r;
+	analyse_block_pair(tl._rms_out, tr._rms_out, buf_l, buf_r, n, out_l, out_r);
+	tl._cur_gain = (std::fabs(out_l) < 1e-9f) ? 0.0f : in_l / out_l;
+	tr._cur_gain = (std::fabs(out_r) < 1e-9f) ? 0.0f : in_r / out_r;
+	DistoMixing::scale_1_vlrauto(buf_l, n, tl._prev_gain, tl._cur_gain);
+	DistoMixing::scale_1_vlrauto(buf_r, n, tr._prev_gain, tr._cur_gain);
 }
 
 void DistoInputModule::distort_block(float* buf, DistoDspInterface& shaper, MonoDspTools& tools,

@@ -325,14 +325,17 @@ void BandDynamic::process_group_lanes(BandDynamic* const* dyn_arr, float* const*
 	// repeats the first and is not stored.
 	EnvLanes env[G];
 	F4 par[G][4];
+	F4 lane_par[G][4][4];  // [group][lane][parameter], each broadcast
 	dsp::EnvFollowerRms* env_ptr[G][4];
 	const float* src[G][4];
 	float* dst[G][4];
 	unsigned mask[G];
+	int nbr_lanes[G];
 	for (int g = 0; g < G; ++g) {
 		const int b0 = 2 * g;
 		const int b1 = (2 * g + 1 < nbr) ? 2 * g + 1 : b0;
 		mask[g] = (b1 != b0) ? 0xFu : 0x3u;
+		nbr_lanes[g] = (b1 != b0) ? 4 : 2;
 		BandDynamic& d0 = *dyn_arr[b0];
 		BandDynamic& d1 = *dyn_arr[b1];
 		const int band_arr[4] = {b0, b0, b1, b1};
@@ -342,6 +345,17 @@ void BandDynamic::process_group_lanes(BandDynamic* const* dyn_arr, float* const*
 			env_ptr[g][k] = LIM ? &t._env_lim : &t._env_comp;
 			dst[g][k] = ((k & 1) == 0) ? left_arr[band_arr[k]] : right_arr[band_arr[k]];
 			src[g][k] = dst[g][k];
+			if (LIM) {
+				lane_par[g][k][0] = F4::set1(d._lim_thr);
+				lane_par[g][k][1] = F4::set1(d._lim_thr_log);
+				lane_par[g][k][2] = F4::set1(d._lim_slope);
+				lane_par[g][k][3] = F4::zero();
+			} else {
+				lane_par[g][k][0] = F4::set1(d._comp_thr);
+				lane_par[g][k][1] = F4::set1(d._comp_slope_above);
+				lane_par[g][k][2] = F4::set1(d._comp_slope_below);
+				lane_par[g][k][3] = F4::set1(d._comp_offset);
+			}
 		}
 		env[g].load(env_ptr[g]);
 		if (LIM) {
@@ -358,9 +372,44 @@ void BandDynamic::process_group_lanes(BandDynamic* const* dyn_arr, float* const*
 			par[g][3] = F4::set(d0._comp_offset, d0._comp_offset, d1._comp_offset, d1._comp_offset);
 		}
 	}
-	alignas(16) float y[G][4];
-	for (long i = 0; i < n; ++i) {
+	// Four samples at a time: the envelopes step sample by sample with the group's channels
+	// in the lanes (the only serial part), then each channel's four levels turn into gains side
+	// by side, which the processor overlaps with the next samples' steps. Each lane's
+	// operations are those of the one-sample loop below, so the bits are the same.
+	long i = 0;
+	for (; i + 4 <= n; i += 4) {
 #pragma GCC unroll 2
+		for (int g = 0; g < G; ++g) {
+			F4 chn[4];  // four samples of each lane
+			chn[0] = F4::load(src[g][0] + i);
+			chn[1] = F4::load(src[g][1] + i);
+			chn[2] = (mask[g] == 0xFu) ? F4::load(src[g][2] + i) : chn[0];
+			chn[3] = (mask[g] == 0xFu) ? F4::load(src[g][3] + i) : chn[1];
+			__m128 t0 = chn[0].v;
+			__m128 t1 = chn[1].v;
+			__m128 t2 = chn[2].v;
+			__m128 t3 = chn[3].v;
+			_MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+			__m128 e0 = env[g].step(t0).v;
+			__m128 e1 = env[g].step(t1).v;
+			__m128 e2 = env[g].step(t2).v;
+			__m128 e3 = env[g].step(t3).v;
+			_MM_TRANSPOSE4_PS(e0, e1, e2, e3);
+			const __m128 lev[4] = {e0, e1, e2, e3};
+#pragma GCC unroll 4
+			for (int k = 0; k < 4; ++k) {
+				if (k >= nbr_lanes[g]) {
+					break;
+				}
+				const F4 v = _mm_sqrt_ps(lev[k]);
+				const F4* p = lane_par[g][k];
+				const F4 gain = LIM ? lim_gain_lanes(v, p[0], p[1], p[2]) : comp_gain_lanes(v, p[0], p[1], p[2], p[3]);
+				(chn[k] * gain).store(dst[g][k] + i);
+			}
+		}
+	}
+	alignas(16) float y[G][4];
+	for (; i < n; ++i) {
 		for (int g = 0; g < G; ++g) {
 			const F4 x = F4::set(src[g][0][i], src[g][1][i], src[g][2][i], src[g][3][i]);
 			const F4 v = _mm_sqrt_ps(env[g].step(x).v);

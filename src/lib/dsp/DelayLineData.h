@@ -1,17 +1,23 @@
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace dsp {
 
 // Allocator for a ring whose owner clears it itself after every sizing: a
 // sizing then neither keeps nor clears any sample, so memory reserved for a
-// higher rate is never touched (nor faulted in) before that rate is used.
+// higher rate is never touched (nor faulted in) before that rate is used. New
+// storage comes zeroed from calloc, which hands a large block over as zero pages
+// nothing has touched: an owner may count on that instead of clearing it.
 template <class T>
 struct UnclearedAllocator : std::allocator<T> {
 	template <class U>
@@ -22,6 +28,36 @@ struct UnclearedAllocator : std::allocator<T> {
 	template <class U>
 	UnclearedAllocator(const UnclearedAllocator<U>&) noexcept
 	{}
+	T* allocate(size_t n)
+	{
+		if (n > std::numeric_limits<size_t>::max() / sizeof(T)) {
+			throw std::bad_alloc();
+		}
+		void* p = nullptr;
+		if (n * sizeof(T) >= MAPPED_SIZE) {
+			p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+			if (p == MAP_FAILED) {
+				p = nullptr;
+			}
+		} else {
+			p = std::calloc(n, sizeof(T));
+		}
+		if (p == nullptr) {
+			throw std::bad_alloc();
+		}
+		return static_cast<T*>(p);
+	}
+	void deallocate(T* p, size_t n) noexcept
+	{
+		if (n * sizeof(T) >= MAPPED_SIZE) {
+			::munmap(p, n * sizeof(T));
+		} else {
+			std::free(p);
+		}
+	}
+	// calloc clears a block it takes from memory the process used before, writing every
+	// page of it: a block this large is mapped instead, as zero pages nothing has touched.
+	static constexpr size_t MAPPED_SIZE = size_t(32) << 10;
 	template <class U>
 	void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value)
 	{
