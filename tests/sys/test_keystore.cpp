@@ -386,6 +386,50 @@ TEST_F(KeyStoreTest, ATemporaryLeftBehindNeverBlocksTheNextSet)
 	EXPECT_EQ(2u, names_in(prefs() + "/T").size());
 }
 
+// A set of what the file holds already leaves the file as it is (no temporary, same file);
+// a set of another value, or onto a file with an old tail after its entries, writes it anew.
+TEST_F(KeyStoreTest, ASetOfTheStoredValueLeavesTheFileAsItIs)
+{
+	const auto node = [](const std::string& path) {
+		struct stat st;
+		return (::lstat(path.c_str(), &st) == 0) ? st.st_ino : ino_t(0);
+	};
+	PersistentKeyList keys("S");
+	ASSERT_EQ(0, keys.set_key("Show", "Yes"));
+	ASSERT_EQ(0, keys.set_key("b", "1"));
+	const std::string stored = le32(2) + entry("b", "1") + entry("show", "Yes");
+	ASSERT_EQ(stored, TempRoot::read(key_file("S")));
+	const ino_t first = node(key_file("S"));
+	standin::files::set_create_hook(&watch_create);
+	LogCapture log;
+	EXPECT_EQ(0, keys.set_key("SHOW", "Yes"));
+	EXPECT_TRUE(g_created.empty());
+	EXPECT_EQ(first, node(key_file("S")));
+	EXPECT_EQ(stored, TempRoot::read(key_file("S")));
+	EXPECT_TRUE(log.contains("RegistryKeyManager::write_node_key_map end."));
+	EXPECT_TRUE(log.contains("RegistryKeyManager::set_key OK."));
+	struct Case {
+		const char* what;
+		std::string before;  // the file's bytes before the set
+		const char* name;
+		const char* value;
+		std::string after;
+	} case_arr[] = {
+		{"another value of the same size", stored, "b", "2", le32(2) + entry("b", "2") + entry("show", "Yes")},
+		{"another size", stored, "show", "No", le32(2) + entry("b", "1") + entry("show", "No")},
+		{"an old tail after the entries", stored + "tail", "show", "Yes", stored},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		root.write("home/.config/S/#keys_macho_intel", c.before);
+		g_created.clear();
+		EXPECT_EQ(0, keys.set_key(c.name, c.value));
+		EXPECT_EQ(1u, g_created.size());
+		EXPECT_EQ(c.after, TempRoot::read(key_file("S")));
+	}
+	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/S"));
+}
+
 // A pipe (or anything else that is not a file) at the key file's name holds no request: it is
 // not read, and a set leaves it as it is.
 TEST_F(KeyStoreTest, APipeAtTheKeyFileHoldsNothing)

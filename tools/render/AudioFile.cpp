@@ -194,6 +194,7 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 	_nbr_chn = nbr_chn;
 	_format = format;
 	_wrote_flag = false;
+	_unsent = 0;
 	return std::string();
 }
 
@@ -226,7 +227,13 @@ std::string AudioWriter::flush()
 		return "error while writing \"" + _path + "\": " + msg;
 	}
 	_wrote_flag = _wrote_flag || _held > 0;
+	_unsent += _held;
 	_held = 0;
+	// The disk writes while the render goes on, rather than all at the end.
+	if (_unsent >= WRITEBACK_FRAMES) {
+		_tmp.start_writeback();
+		_unsent = 0;
+	}
 	return std::string();
 }
 

@@ -82,6 +82,8 @@ private:
 	std::string flush();
 
 	static constexpr int64_t CHUNK_FRAMES = 16384;
+	// Frames written between two starts of the writeback (at most some 4 MB of file).
+	static constexpr int64_t WRITEBACK_FRAMES = 8 * CHUNK_FRAMES;
 	TempFile _tmp;
 	sf_private_tag* _file = nullptr;
 	std::string _path;
@@ -90,6 +92,7 @@ private:
 	bool _wrote_flag = false;  // frames have reached the file
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
+	int64_t _unsent = 0;  // frames written since the writeback last started
 };
 
 // Returns an empty string on success, else a message for the user.

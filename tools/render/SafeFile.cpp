@@ -381,6 +381,14 @@ bool TempFile::write_all(const void* data, size_t size)
 	return _fd >= 0 && write_fully(_fd, data, size);
 }
 
+void TempFile::start_writeback()
+{
+	// Where the system cannot do it, the sync does it all, as before.
+	if (_fd >= 0) {
+		::sync_file_range(_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+	}
+}
+
 std::string TempFile::prepare()
 {
 	if (_slot < 0) {

@@ -44,6 +44,9 @@ public:
 	int get_fd() const { return _fd; }
 	// Writes all bytes at the current position.
 	bool write_all(const void* data, size_t size);
+	// Starts writing what the file holds so far to the disk, without waiting: the sync of
+	// prepare() then has only the rest to wait for.
+	void start_writeback();
 	// Syncs the file to the disk and closes it: only the rename is left to commit(), so several
 	// files can be made complete before the first of them replaces its target.
 	std::string prepare();
