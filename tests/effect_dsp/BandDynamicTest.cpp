@@ -1,6 +1,7 @@
 #include "effect/dsp/BandDynamic.h"
 #include "effect/dsp/ParamBand.h"
 #include "effect/dsp/ParamDirect.h"
+#include "lib/quarnel/archi/CpuId.h"
 #include "lib/rizi/FastMath.h"
 
 #include "FakeBandOwner.h"
@@ -211,66 +212,75 @@ TEST(BandDynamicLanes, StereoAndGroupedBandsGiveTheBitsOfOneChannel)
 		}
 		return x;
 	};
-	for (const auto& c : case_arr) {
-		SCOPED_TRACE(c.name);
-		std::vector<std::unique_ptr<DynRig>> lanes;
-		std::vector<std::vector<float>> left;
-		std::vector<std::vector<float>> right;
-		bool cap_reached = false;
-		for (int b = 0; b < c.nbr_bands; ++b) {
-			lanes.emplace_back(new DynRig(b, shape_arr[b], body_arr[b]));
-			left.push_back(signal(b, 0));
-			right.push_back(signal(b, 1));
+	// Both roads of the group loop: with the processor's AVX2 when it has it, and without.
+	quarnel::archi::CpuId no_avx2 = quarnel::archi::CpuId::use_instance();
+	no_avx2._avx2_flag = false;
+	for (const bool avx2 : {true, false}) {
+		std::unique_ptr<quarnel::archi::CpuIdOverride> cpu;
+		if (!avx2) {
+			cpu.reset(new quarnel::archi::CpuIdOverride(no_avx2));
 		}
-		// The reference: each channel through its own module's one-channel routine, one sample
-		// at a time, watching the compressor's level.
-		std::vector<std::vector<float>> ref_l = left;
-		std::vector<std::vector<float>> ref_r = right;
-		for (int b = 0; b < c.nbr_bands; ++b) {
-			for (std::vector<float>* ref : {&ref_l[size_t(b)], &ref_r[size_t(b)]}) {
-				DynRig one(b, shape_arr[b], body_arr[b]);
-				const BandDynamic& d = one.dyn;
-				for (long i = 0; i < n; ++i) {
-					if (c.limiter) {
-						one.dyn.process_limiter(ref->data() + i, 1);
-					} else {
-						one.dyn.process_dynamics(ref->data() + i, 1);
-						const float env = d.use_tools(0)._env_comp.envelope;
-						if (env > 0.0f) {
-							const float l = std::log2(std::sqrt(env));
-							cap_reached |= (l < d.get_comp_thr()
-							                && (l - d.get_comp_thr()) * d.get_comp_slope_below() + d.get_comp_offset()
-							                       > 10.5f);
+		for (const auto& c : case_arr) {
+			SCOPED_TRACE(std::string(c.name) + (avx2 ? "" : ", without AVX2"));
+			std::vector<std::unique_ptr<DynRig>> lanes;
+			std::vector<std::vector<float>> left;
+			std::vector<std::vector<float>> right;
+			bool cap_reached = false;
+			for (int b = 0; b < c.nbr_bands; ++b) {
+				lanes.emplace_back(new DynRig(b, shape_arr[b], body_arr[b]));
+				left.push_back(signal(b, 0));
+				right.push_back(signal(b, 1));
+			}
+			// The reference: each channel through its own module's one-channel routine, one sample
+			// at a time, watching the compressor's level.
+			std::vector<std::vector<float>> ref_l = left;
+			std::vector<std::vector<float>> ref_r = right;
+			for (int b = 0; b < c.nbr_bands; ++b) {
+				for (std::vector<float>* ref : {&ref_l[size_t(b)], &ref_r[size_t(b)]}) {
+					DynRig one(b, shape_arr[b], body_arr[b]);
+					const BandDynamic& d = one.dyn;
+					for (long i = 0; i < n; ++i) {
+						if (c.limiter) {
+							one.dyn.process_limiter(ref->data() + i, 1);
+						} else {
+							one.dyn.process_dynamics(ref->data() + i, 1);
+							const float env = d.use_tools(0)._env_comp.envelope;
+							if (env > 0.0f) {
+								const float l = std::log2(std::sqrt(env));
+								cap_reached |= (l < d.get_comp_thr()
+								                && (l - d.get_comp_thr()) * d.get_comp_slope_below() + d.get_comp_offset()
+								                       > 10.5f);
+							}
 						}
 					}
 				}
 			}
-		}
-		EXPECT_TRUE(c.limiter || cap_reached);
-		// In blocks of at most the scratch arrays' length, as the processor gives them, some
-		// of them not a multiple of the four samples the group kernels take at a time.
-		const long len_arr[] = {500, 499, 3, 1, 2, 497};
-		for (long i = 0, k = 0; i < n; i += len_arr[k % 6], ++k) {
-			const long len = std::min(len_arr[k % 6], n - i);
-			BandDynamic* dyn_arr[4];
-			float* l_arr[4];
-			float* r_arr[4];
+			EXPECT_TRUE(c.limiter || cap_reached);
+			// In blocks of at most the scratch arrays' length, as the processor gives them, some
+			// of them not a multiple of the four samples the group kernels take at a time.
+			const long len_arr[] = {500, 499, 3, 1, 2, 497};
+			for (long i = 0, k = 0; i < n; i += len_arr[k % 6], ++k) {
+				const long len = std::min(len_arr[k % 6], n - i);
+				BandDynamic* dyn_arr[4];
+				float* l_arr[4];
+				float* r_arr[4];
+				for (int b = 0; b < c.nbr_bands; ++b) {
+					dyn_arr[b] = &lanes[size_t(b)]->dyn;
+					l_arr[b] = left[size_t(b)].data() + i;
+					r_arr[b] = right[size_t(b)].data() + i;
+				}
+				if (c.group) {
+					BandDynamic::process_group(dyn_arr, l_arr, r_arr, c.nbr_bands, len, c.limiter);
+				} else if (c.limiter) {
+					dyn_arr[0]->process_limiter_stereo(l_arr[0], r_arr[0], len);
+				} else {
+					dyn_arr[0]->process_dynamics_stereo(l_arr[0], r_arr[0], len);
+				}
+			}
 			for (int b = 0; b < c.nbr_bands; ++b) {
-				dyn_arr[b] = &lanes[size_t(b)]->dyn;
-				l_arr[b] = left[size_t(b)].data() + i;
-				r_arr[b] = right[size_t(b)].data() + i;
+				EXPECT_TRUE(testsupport::bits_equal(ref_l[size_t(b)], left[size_t(b)])) << "band " << b << " left";
+				EXPECT_TRUE(testsupport::bits_equal(ref_r[size_t(b)], right[size_t(b)])) << "band " << b << " right";
 			}
-			if (c.group) {
-				BandDynamic::process_group(dyn_arr, l_arr, r_arr, c.nbr_bands, len, c.limiter);
-			} else if (c.limiter) {
-				dyn_arr[0]->process_limiter_stereo(l_arr[0], r_arr[0], len);
-			} else {
-				dyn_arr[0]->process_dynamics_stereo(l_arr[0], r_arr[0], len);
-			}
-		}
-		for (int b = 0; b < c.nbr_bands; ++b) {
-			EXPECT_TRUE(testsupport::bits_equal(ref_l[size_t(b)], left[size_t(b)])) << "band " << b << " left";
-			EXPECT_TRUE(testsupport::bits_equal(ref_r[size_t(b)], right[size_t(b)])) << "band " << b << " right";
 		}
 	}
 }

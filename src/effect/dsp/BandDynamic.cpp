@@ -14,10 +14,10 @@ namespace {
 inline float flog2(float x) { return rizi::fast_log2(x); }
 inline float fexp2(float x) { return rizi::fast_pow2(x); }
 
-using dsp::simd::F4;
+using dynamics_lanes::comp_gain_lanes;
 using dynamics_lanes::EnvLanes;
-using dynamics_lanes::fexp2_lanes;
-using dynamics_lanes::flog2_lanes;
+using dynamics_lanes::lim_gain_lanes;
+typedef dynamics_lanes::Sse2Lanes F4;
 
 }  // namespace
 
@@ -249,27 +249,6 @@ void BandDynamic::process_block_unlink(float* buf, float* gains, DspTools& tools
 	env.hold_cnt = hold;
 }
 
-// The gain of process_block_unlink for the level v, per lane; every branch computed and the
-// right one kept.
-static DSP_FORCE_INLINE F4 comp_gain_lanes(F4 v, F4 thr, F4 slope_above, F4 slope_below, F4 offset)
-{
-	const F4 l = flog2_lanes(v);
-	const F4 d = l - thr;
-	const F4 g_above = d * slope_above + offset;
-	const F4 g_below = _mm_min_ps(F4::set1(10.0f).v, (d * slope_below + offset).v);
-	const F4 g = dsp::simd::select(dsp::simd::cmp_gt(l, thr), g_above, g_below);
-	F4 gain = fexp2_lanes(g);
-	gain = dsp::simd::select(dsp::simd::cmp_lt(v, F4::set1(0.0001f)), gain * (v * F4::set1(10000.0f)), gain);
-	return dsp::simd::select(dsp::simd::cmp_gt(v, F4::zero()), gain, F4::set1(1.0f));
-}
-
-// The gain of process_block_lim_unlink for the level v, per lane.
-static DSP_FORCE_INLINE F4 lim_gain_lanes(F4 v, F4 thr, F4 thr_log, F4 slope)
-{
-	const F4 g = fexp2_lanes((flog2_lanes(v) - thr_log) * slope);
-	return dsp::simd::select(dsp::simd::cmp_gt(v, thr), g, F4::set1(1.0f));
-}
-
 void BandDynamic::process_block_unlink_lanes(float* left, float* right, float* gains_l, float* gains_r, long n)
 {
 	EnvLanes env;
@@ -323,111 +302,34 @@ void BandDynamic::process_group_lanes(BandDynamic* const* dyn_arr, float* const*
 {
 	// Group g: bands 2 g and 2 g + 1, left and right of each; a missing second band
 	// repeats the first and is not stored.
-	EnvLanes env[G];
-	F4 par[G][4];
-	F4 lane_par[G][4][4];  // [group][lane][parameter], each broadcast
-	dsp::EnvFollowerRms* env_ptr[G][4];
-	const float* src[G][4];
-	float* dst[G][4];
-	unsigned mask[G];
-	int nbr_lanes[G];
+	dynamics_lanes::GroupData gd;
 	for (int g = 0; g < G; ++g) {
 		const int b0 = 2 * g;
 		const int b1 = (2 * g + 1 < nbr) ? 2 * g + 1 : b0;
-		mask[g] = (b1 != b0) ? 0xFu : 0x3u;
-		nbr_lanes[g] = (b1 != b0) ? 4 : 2;
-		BandDynamic& d0 = *dyn_arr[b0];
-		BandDynamic& d1 = *dyn_arr[b1];
+		gd.mask[g] = (b1 != b0) ? 0xFu : 0x3u;
 		const int band_arr[4] = {b0, b0, b1, b1};
 		for (int k = 0; k < 4; ++k) {
 			BandDynamic& d = *dyn_arr[band_arr[k]];
 			DspTools& t = d._tools_arr[k & 1];
-			env_ptr[g][k] = LIM ? &t._env_lim : &t._env_comp;
-			dst[g][k] = ((k & 1) == 0) ? left_arr[band_arr[k]] : right_arr[band_arr[k]];
-			src[g][k] = dst[g][k];
+			gd.env_ptr[g][k] = LIM ? &t._env_lim : &t._env_comp;
+			gd.buf[g][k] = ((k & 1) == 0) ? left_arr[band_arr[k]] : right_arr[band_arr[k]];
+			float* const p = gd.par[g][k];
 			if (LIM) {
-				lane_par[g][k][0] = F4::set1(d._lim_thr);
-				lane_par[g][k][1] = F4::set1(d._lim_thr_log);
-				lane_par[g][k][2] = F4::set1(d._lim_slope);
-				lane_par[g][k][3] = F4::zero();
+				p[0] = d._lim_thr;
+				p[1] = d._lim_thr_log;
+				p[2] = d._lim_slope;
+				p[3] = 0.0f;
 			} else {
-				lane_par[g][k][0] = F4::set1(d._comp_thr);
-				lane_par[g][k][1] = F4::set1(d._comp_slope_above);
-				lane_par[g][k][2] = F4::set1(d._comp_slope_below);
-				lane_par[g][k][3] = F4::set1(d._comp_offset);
-			}
-		}
-		env[g].load(env_ptr[g]);
-		if (LIM) {
-			par[g][0] = F4::set(d0._lim_thr, d0._lim_thr, d1._lim_thr, d1._lim_thr);
-			par[g][1] = F4::set(d0._lim_thr_log, d0._lim_thr_log, d1._lim_thr_log, d1._lim_thr_log);
-			par[g][2] = F4::set(d0._lim_slope, d0._lim_slope, d1._lim_slope, d1._lim_slope);
-			par[g][3] = F4::zero();
-		} else {
-			par[g][0] = F4::set(d0._comp_thr, d0._comp_thr, d1._comp_thr, d1._comp_thr);
-			par[g][1] = F4::set(d0._comp_slope_above, d0._comp_slope_above, d1._comp_slope_above,
-			                    d1._comp_slope_above);
-			par[g][2] = F4::set(d0._comp_slope_below, d0._comp_slope_below, d1._comp_slope_below,
-			                    d1._comp_slope_below);
-			par[g][3] = F4::set(d0._comp_offset, d0._comp_offset, d1._comp_offset, d1._comp_offset);
-		}
-	}
-	// Four samples at a time: the envelopes step sample by sample with the group's channels
-	// in the lanes (the only serial part), then each channel's four levels turn into gains side
-	// by side, which the processor overlaps with the next samples' steps. Each lane's
-	// operations are those of the one-sample loop below, so the bits are the same.
-	long i = 0;
-	for (; i + 4 <= n; i += 4) {
-#pragma GCC unroll 2
-		for (int g = 0; g < G; ++g) {
-			F4 chn[4];  // four samples of each lane
-			chn[0] = F4::load(src[g][0] + i);
-			chn[1] = F4::load(src[g][1] + i);
-			chn[2] = (mask[g] == 0xFu) ? F4::load(src[g][2] + i) : chn[0];
-			chn[3] = (mask[g] == 0xFu) ? F4::load(src[g][3] + i) : chn[1];
-			__m128 t0 = chn[0].v;
-			__m128 t1 = chn[1].v;
-			__m128 t2 = chn[2].v;
-			__m128 t3 = chn[3].v;
-			_MM_TRANSPOSE4_PS(t0, t1, t2, t3);
-			__m128 e0 = env[g].step(t0).v;
-			__m128 e1 = env[g].step(t1).v;
-			__m128 e2 = env[g].step(t2).v;
-			__m128 e3 = env[g].step(t3).v;
-			_MM_TRANSPOSE4_PS(e0, e1, e2, e3);
-			const __m128 lev[4] = {e0, e1, e2, e3};
-#pragma GCC unroll 4
-			for (int k = 0; k < 4; ++k) {
-				if (k >= nbr_lanes[g]) {
-					break;
-				}
-				const F4 v = _mm_sqrt_ps(lev[k]);
-				const F4* p = lane_par[g][k];
-				const F4 gain = LIM ? lim_gain_lanes(v, p[0], p[1], p[2]) : comp_gain_lanes(v, p[0], p[1], p[2], p[3]);
-				(chn[k] * gain).store(dst[g][k] + i);
+				p[0] = d._comp_thr;
+				p[1] = d._comp_slope_above;
+				p[2] = d._comp_slope_below;
+				p[3] = d._comp_offset;
 			}
 		}
 	}
-	alignas(16) float y[G][4];
-	for (; i < n; ++i) {
-		for (int g = 0; g < G; ++g) {
-			const F4 x = F4::set(src[g][0][i], src[g][1][i], src[g][2][i], src[g][3][i]);
-			const F4 v = _mm_sqrt_ps(env[g].step(x).v);
-			const F4 gain = LIM ? lim_gain_lanes(v, par[g][0], par[g][1], par[g][2])
-			                    : comp_gain_lanes(v, par[g][0], par[g][1], par[g][2], par[g][3]);
-			(x * gain).store_a(y[g]);
-		}
-		for (int g = 0; g < G; ++g) {
-			dst[g][0][i] = y[g][0];
-			dst[g][1][i] = y[g][1];
-			if (mask[g] == 0xFu) {
-				dst[g][2][i] = y[g][2];
-				dst[g][3][i] = y[g][3];
-			}
-		}
-	}
-	for (int g = 0; g < G; ++g) {
-		env[g].store(env_ptr[g], mask[g]);
+	// The lanes' selections take one instruction each with AVX2: a shorter step.
+	if (!dynamics_lanes::process_group_avx2<G, LIM>(gd, n)) {
+		dynamics_lanes::process_group<F4, G, LIM>(gd, n);
 	}
 }
 
