@@ -4,6 +4,7 @@
 #include "effect/disto/DistoInputModule.h"
 #include "effect/disto/InterpFncFinite.h"
 #include "support/AllocCounter.h"
+#include "support/BitEqual.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +157,40 @@ TEST(DistoInputModule, NoAllocationWhileProcessing)
 	mod.m.process_block_stereo(l.data(), r.data(), 512);
 	mod.m.clear_buffers();
 	EXPECT_EQ(scope.count(), 0u);
+}
+
+// The stereo form gives each channel the bits of the mono form on that channel alone (two
+// more modules, one per channel), whatever the block's length: the one-pass form (up to the
+// processor's 512 samples) and the two-pass form beyond it.
+TEST(DistoInputModule, StereoGivesEachChannelTheBitsOfTheMonoForm)
+{
+	const long len_arr[] = {1, 3, 64, 512, 513, 1000};
+	Module stereo;
+	Module ref_l_mod;
+	Module ref_r_mod;
+	for (Module* m : {&stereo, &ref_l_mod, &ref_r_mod}) {
+		m->m.set_pre_gain(3.0f);
+		m->m.tick();
+	}
+	uint32_t seed = 7;
+	for (const long n : len_arr) {
+		SCOPED_TRACE(n);
+		std::vector<float> l(static_cast<size_t>(n));
+		std::vector<float> r(static_cast<size_t>(n));
+		for (long i = 0; i < n; ++i) {
+			seed = seed * 1664525u + 1013904223u;
+			l[size_t(i)] = 0.8f * std::sin(0.01f * float(i)) + float(int32_t(seed)) * (0.2f / 2147483648.0f);
+			r[size_t(i)] = 0.3f * std::sin(0.037f * float(i) + 1.0f);
+		}
+		std::vector<float> ref_l = l;
+		std::vector<float> ref_r = r;
+		stereo.m.process_block_stereo(l.data(), r.data(), n);
+		ref_l_mod.m.process_block_mono(ref_l.data(), n);
+		ref_r_mod.m.process_block_mono(ref_r.data(), n);
+		EXPECT_TRUE(testsupport::bits_equal(ref_l, l));
+		EXPECT_TRUE(testsupport::bits_equal(ref_r, r));
+		EXPECT_EQ(ref_r_mod.m.use_tools(0)._rms_in.mean_sq, stereo.m.use_tools(1)._rms_in.mean_sq);
+		EXPECT_EQ(ref_r_mod.m.use_tools(0)._rms_out.mean_sq, stereo.m.use_tools(1)._rms_out.mean_sq);
+		EXPECT_EQ(ref_r_mod.m.use_tools(0)._cur_gain, stereo.m.use_tools(1)._cur_gain);
+	}
 }

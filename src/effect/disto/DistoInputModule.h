@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effect/disto/DistoFactory.h"
+#include "lib/basic/Array.h"
 #include "lib/dsp/RmsDetector.h"
 
 // "Pre Disto": a soft saturation of the full-band input that keeps the
@@ -39,10 +40,16 @@ public:
 	const MonoDspTools& use_tools(int chn) const { return _tools_arr[chn]; }
 	const DistoDspPair& use_disto_arr() const { return _disto_arr; }
 
+	// The longest block the stereo form takes in one pass (the processor's scratch length);
+	// a longer one runs its detectors in two passes, with the same bits.
+	static constexpr long MAX_BLOCK_LEN = 512;
+
 private:
 	float _pre_gain = 1.0f;
 	bool _pre_gain_change_flag = true;
 	float _sample_freq = 44100.0f;
 	DistoDspPair _disto_arr;
 	MonoDspTools _tools_arr[2];
+	// The waveshapers' output of a stereo block, before it replaces the input.
+	basic::Array<basic::Array<float, MAX_BLOCK_LEN>, 2l> _shaped;
 };
