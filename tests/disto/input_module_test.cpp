@@ -161,7 +161,7 @@ TEST(DistoInputModule, NoAllocationWhileProcessing)
 
 // The stereo form gives each channel the bits of the mono form on that channel alone (two
 // more modules, one per channel), whatever the block's length: the one-pass form (up to the
-// processor's 512 samples) and the two-pass form beyond it.
+// processor's 512 samples) and distort_block, channel by channel, beyond it.
 TEST(DistoInputModule, StereoGivesEachChannelTheBitsOfTheMonoForm)
 {
 	const long len_arr[] = {1, 3, 64, 512, 513, 1000};

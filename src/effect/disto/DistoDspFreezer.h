@@ -88,7 +88,7 @@ private:
 	dsp::CrossingDetector _crossing;
 	dsp::EnvFollowerRms _env;
 	// Cleared whole by reset_recording() after every sizing.
-	dsp::DelayLineData<float, dsp::UnclearedAllocator<float>> _ring;
+	dsp::DelayLineData<float, dsp::ZeroedAllocator<float>> _ring;
 	// Every sample of the ring is known to be 0: nothing was written since it was cleared or
 	// taken zeroed from the allocator.
 	bool _ring_clear = true;

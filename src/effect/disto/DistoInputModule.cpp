@@ -1,72 +1,11 @@
 #include "effect/disto/DistoInputModule.h"
 
 #include "effect/disto/DistoMixing.h"
-#include "lib/dsp/SimdF4.h"
+#include "lib/dsp/RmsDetectorLanes.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// RmsDetector::analyse_block on the detectors of the lanes, one per double lane: each lane's
-// steps are those of the detector's own, so the levels are the same bits, and the recursions
-// overlap instead of running one after the other. Lanes 0 and 1 read src_l and src_r, lanes
-// 2 and 3 (when nbr_lanes is 4) src_2 and src_3.
-void analyse_block_lanes(dsp::RmsDetector* const* det, const float* const* src, int nbr_lanes, long n,
-                         float* level)
-{
-	using dsp::simd::D2;
-	const int nbr_pairs = nbr_lanes / 2;
-	D2 b[2];
-	D2 a[2];
-	D2 prev[2];
-	D2 ms[2];
-	for (int p = 0; p < nbr_pairs; ++p) {
-		const dsp::RmsDetector& d0 = *det[2 * p];
-		const dsp::RmsDetector& d1 = *det[2 * p + 1];
-		b[p] = D2::set(double(d0.b), double(d1.b));
-		a[p] = D2::set(double(d0.a), double(d1.a));
-		prev[p] = D2::set(d0.prev_x2, d1.prev_x2);
-		ms[p] = D2::set(d0.mean_sq, d1.mean_sq);
-	}
-	if (nbr_pairs == 2) {
-		const float* const s0 = src[0];
-		const float* const s1 = src[1];
-		const float* const s2 = src[2];
-		const float* const s3 = src[3];
-		for (long i = 0; i < n; ++i) {
-			const D2 x = D2::set(double(s0[i]), double(s1[i]));
-			const D2 y = D2::set(double(s2[i]), double(s3[i]));
-			const D2 x2 = x * x;
-			const D2 y2 = y * y;
-			ms[0] = b[0] * (x2 + prev[0]) - a[0] * ms[0];
-			ms[1] = b[1] * (y2 + prev[1]) - a[1] * ms[1];
-			prev[0] = x2;
-			prev[1] = y2;
-		}
-	} else {
-		const float* const s0 = src[0];
-		const float* const s1 = src[1];
-		for (long i = 0; i < n; ++i) {
-			const D2 x = D2::set(double(s0[i]), double(s1[i]));
-			const D2 x2 = x * x;
-			ms[0] = b[0] * (x2 + prev[0]) - a[0] * ms[0];
-			prev[0] = x2;
-		}
-	}
-	for (int p = 0; p < nbr_pairs; ++p) {
-		dsp::RmsDetector& d0 = *det[2 * p];
-		dsp::RmsDetector& d1 = *det[2 * p + 1];
-		d0.prev_x2 = prev[p].lane0();
-		d1.prev_x2 = prev[p].lane1();
-		d0.mean_sq = ms[p].lane0();
-		d1.mean_sq = ms[p].lane1();
-		level[2 * p] = float(std::sqrt(d0.mean_sq));
-		level[2 * p + 1] = float(std::sqrt(d1.mean_sq));
-	}
-}
-
-}  // namespace
 
 DistoInputModule::MonoDspTools::MonoDspTools()
 {
@@ -150,34 +89,37 @@ void DistoInputModule::process_block_mono(float* buf, long n)
 
 void DistoInputModule::process_block_stereo(float* buf_l, float* buf_r, long n)
 {
+	if (n < 1 || n > MAX_BLOCK_LEN) {
+		distort_block(buf_l, *_disto_arr[0], _tools_arr[0], n);
+		distort_block(buf_r, *_disto_arr[1], _tools_arr[1], n);
+		return;
+	}
 	// distort_block on each channel. The waveshapers write beside their input, so that the
-	// four level detectors (in and out, left and right) run side by side in one pass.
+	// four level detectors (in and out, left and right) step side by side in one pass, each
+	// lane as its own detector would.
 	MonoDspTools& tl = _tools_arr[0];
 	MonoDspTools& tr = _tools_arr[1];
 	tl._prev_gain = tl._cur_gain;
 	tr._prev_gain = tr._cur_gain;
-	float level[4];  // in left, in right, out left, out right
-	if (n >= 1 && n <= MAX_BLOCK_LEN) {
-		float* const out_l = _shaped[0].data();
-		float* const out_r = _shaped[1].data();
-		_disto_arr[0]->do_process_block(out_l, buf_l, n);
-		_disto_arr[1]->do_process_block(out_r, buf_r, n);
-		dsp::RmsDetector* const det[4] = {&tl._rms_in, &tr._rms_in, &tl._rms_out, &tr._rms_out};
-		const float* const src[4] = {buf_l, buf_r, out_l, out_r};
-		analyse_block_lanes(det, src, 4, n, level);
-		std::copy(out_l, out_l + n, buf_l);
-		std::copy(out_r, out_r + n, buf_r);
-	} else {
-		dsp::RmsDetector* const det_in[2] = {&tl._rms_in, &tr._rms_in};
-		dsp::RmsDetector* const det_out[2] = {&tl._rms_out, &tr._rms_out};
-		const float* const src[2] = {buf_l, buf_r};
-		analyse_block_lanes(det_in, src, 2, n, level);
-		_disto_arr[0]->do_process_block(buf_l, n);
-		_disto_arr[1]->do_process_block(buf_r, n);
-		analyse_block_lanes(det_out, src, 2, n, level + 2);
+	float* const out_l = _shaped[0].data();
+	float* const out_r = _shaped[1].data();
+	_disto_arr[0]->do_process_block(out_l, buf_l, n);
+	_disto_arr[1]->do_process_block(out_r, buf_r, n);
+	dsp::RmsDetector* const det[4] = {&tl._rms_in, &tr._rms_in, &tl._rms_out, &tr._rms_out};
+	dsp::RmsDetectorLanes lanes;
+	lanes.load(det);
+	for (long i = 0; i < n; ++i) {
+		lanes.step(dsp::simd::F4::set(buf_l[i], buf_r[i], out_l[i], out_r[i]));
 	}
-	tl._cur_gain = (std::fabs(level[2]) < 1e-9f) ? 0.0f : level[0] / level[2];
-	tr._cur_gain = (std::fabs(level[3]) < 1e-9f) ? 0.0f : level[1] / level[3];
+	lanes.store(det, 0xFu);
+	const float in_lev_l = float(std::sqrt(tl._rms_in.mean_sq));
+	const float in_lev_r = float(std::sqrt(tr._rms_in.mean_sq));
+	const float out_lev_l = float(std::sqrt(tl._rms_out.mean_sq));
+	const float out_lev_r = float(std::sqrt(tr._rms_out.mean_sq));
+	tl._cur_gain = (std::fabs(out_lev_l) < 1e-9f) ? 0.0f : in_lev_l / out_lev_l;
+	tr._cur_gain = (std::fabs(out_lev_r) < 1e-9f) ? 0.0f : in_lev_r / out_lev_r;
+	std::copy(out_l, out_l + n, buf_l);
+	std::copy(out_r, out_r + n, buf_r);
 	DistoMixing::scale_1_vlrauto(buf_l, n, tl._prev_gain, tl._cur_gain);
 	DistoMixing::scale_1_vlrauto(buf_r, n, tr._prev_gain, tr._cur_gain);
 }

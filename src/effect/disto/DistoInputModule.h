@@ -41,7 +41,7 @@ public:
 	const DistoDspPair& use_disto_arr() const { return _disto_arr; }
 
 	// The longest block the stereo form takes in one pass (the processor's scratch length);
-	// a longer one runs its detectors in two passes, with the same bits.
+	// a longer one goes through distort_block, channel by channel.
 	static constexpr long MAX_BLOCK_LEN = 512;
 
 private:

@@ -134,7 +134,7 @@ void VortiganCtrl::init()
 	_picture.set_data(*_pic_data_uptr);
 	_picture.set_hot(reviru::Coord2D(0, 0));
 
-	// New zero planes, each at its size (see ZeroPlaneAllocator).
+	// New zero planes, each at its size (see ZeroPlane).
 	for (ZeroPlane& layer : _layer_arr) {
 		ZeroPlane(area).swap(layer);
 	}

@@ -13,6 +13,7 @@
 
 #include "effect/dsp/FftDataMgrInterface.h"
 #include "lib/basic/Array.h"
+#include "lib/dsp/ZeroedAllocator.h"
 #include "lib/reviru/AlphaRGB.h"
 #include "lib/reviru/Bullet.h"
 #include "lib/reviru/ControlInterface.h"
@@ -32,46 +33,9 @@ namespace reviru {
 class AlphaPicData24;
 }
 
-// Storage of the display's planes, for vectors made at their full size and never grown: a
-// block comes zero-filled from calloc, which hands a large one over as zero pages nothing has
-// touched yet, so the planes of an editor that never draws cost no memory writes at start.
-template <class T>
-struct ZeroPlaneAllocator {
-	typedef T value_type;
-	ZeroPlaneAllocator() = default;
-	template <class U>
-	ZeroPlaneAllocator(const ZeroPlaneAllocator<U>&) noexcept
-	{}
-	T* allocate(size_t n)
-	{
-		void* p = std::calloc(n, sizeof(T));
-		if (p == nullptr) {
-			throw std::bad_alloc();
-		}
-		return static_cast<T*>(p);
-	}
-	void deallocate(T* p, size_t) noexcept { std::free(p); }
-	// The block is zero already: an element made without a value is left as it is.
-	template <class U>
-	void construct(U*) noexcept
-	{}
-	template <class U, class... Args>
-	void construct(U* p, Args&&... args)
-	{
-		::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-	}
-	template <class U>
-	bool operator==(const ZeroPlaneAllocator<U>&) const noexcept
-	{
-		return true;
-	}
-	template <class U>
-	bool operator!=(const ZeroPlaneAllocator<U>&) const noexcept
-	{
-		return false;
-	}
-};
-typedef std::vector<uint8_t, ZeroPlaneAllocator<uint8_t>> ZeroPlane;
+// Storage of the display's planes, made at their full size and never grown: zeros nothing has
+// written, so the planes of an editor that never draws cost no memory writes at start.
+typedef std::vector<uint8_t, dsp::ZeroedAllocator<uint8_t>> ZeroPlane;
 
 class VortiganCtrl : public reviru::ControlInterface {
 public:
