@@ -688,7 +688,7 @@ TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
 		prompt = find_window(d, "Save Setting File");
 	}
 	ASSERT_NE(0u, prompt) << read_text(p("edit.txt"));
-	// The prompt over the editor, once drawn (its line editor's white shows).
+	// The prompt over the editor, once drawn (its OK button's blue shows).
 	XWindowAttributes attr;
 	XGetWindowAttributes(d, win, &attr);
 	int wx = 0;
@@ -697,7 +697,7 @@ TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
 	XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &wx, &wy, &child);
 	for (int i = 0; i < 250; ++i) {
 		const test_x11::Image img = test_x11::capture_window(prompt);
-		if (img.width > 100 && img.height > 50 && img.at(100, 50)[0] == 0xFF) {
+		if (img.width > 500 && img.height > 100 && img.at(474, 94)[2] > 200 && img.at(474, 94)[0] < 100) {
 			break;
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -705,6 +705,7 @@ TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
 	EXPECT_TRUE(test_x11::save_png(test_x11::capture_screen(wx, wy, attr.width, attr.height),
 	                               test_x11::output_path("vortigan-edit-prompt.png")));
 	test_x11::Driver keys;
+	keys.tap(XK_End);  // the suggestion opens selected: keep its folder
 	for (size_t i = 0; i < std::string("untitled.cfg.txt").size(); ++i) {
 		keys.tap(XK_BackSpace);
 	}

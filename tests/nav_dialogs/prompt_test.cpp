@@ -4,7 +4,9 @@
 #include "NavDialogsKit.h"
 
 #include "lib/sys/FileSelector.h"
+#include "platform/coregraphics/CoreGraphics.h"
 #include "platform/navigation/dialogs/Install.h"
+#include "platform/navigation/dialogs/PromptWindow.h"
 #include "platform/windows/MacWindows.h"
 #include "platform/x11/X11Display.h"
 #include "support_x11/XTestSupport.h"
@@ -18,10 +20,13 @@
 #include <atomic>
 #include <fstream>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace nav_dialogs_test {
 void reset_responder();
@@ -84,10 +89,10 @@ protected:
 				w = find_window(d.get(), title);
 			}
 			if (w == 0) return;
-			// Drawn: the text field's white shows.
+			// Drawn: the OK button's blue shows.
 			const auto drawn = [&]() {
 				const test_x11::Image img = test_x11::capture_window(w);
-				return img.width > 100 && img.height > 50 && img.at(100, 50)[0] == 0xFF && img.at(100, 50)[1] == 0xFF;
+				return img.width > 500 && img.height > 100 && img.at(474, 94)[2] > 200 && img.at(474, 94)[0] < 100;
 			};
 			while (!drawn() && std::chrono::steady_clock::now() < end)
 				std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -148,6 +153,7 @@ TEST_F(PromptWindow, ATypedPathIsTheAnswerAndOtherWindowsGetNoInput)
 			EXPECT_TRUE(test_x11::save_png(first, test_x11::output_path("nav_prompt_window.png")));
 			test_x11::Driver person;
 			person.click(60, 35);  // the other window
+			person.tap(XK_End);  // the suggestion opens selected: keep the folder
 			for (int i = 0; i < int(std::string("untitled.cfg.txt").size()); ++i) person.tap(XK_BackSpace);
 			person.type("mine.cfg.txt");
 			// The window as typed into, once the application has drawn it all.
@@ -268,6 +274,185 @@ TEST_F(PromptWindow, WhileADialogProgramRunsWindowsAreRedrawnAndGetNoInput)
 	EXPECT_EQ(0, clicks) << "the window got input while the dialog ran";
 	RemoveEventHandler(handler);
 	DisposeWindow(other);
+}
+
+// The line editor as a person at the display sees it: where each character boundary of its text
+// lies on the screen (the text shown from its start, as a suggestion that fits is).
+struct Line {
+	explicit Line(const std::string& t)
+	: text(t)
+	{
+		for (size_t i = 0; i <= t.size(); ++i) offsets.push_back(TEXT_LEFT + standin::cg::text_width(t.data(), i));
+	}
+	static const int TEXT_LEFT = 17;  // the field's left edge and its margin
+	static const int MIDDLE = 50;  // the field's middle row
+	std::string text;
+	std::vector<int> offsets;  // window coordinates, measured before the person acts
+	int boundary(size_t i) const { return offsets[i]; }
+	int middle_of(size_t i) const { return (offsets[i] + offsets[i + 1]) / 2; }
+};
+
+const std::string SUGGESTED = "/home/someone/Documents/untitled.cfg.txt";  // "untitled" is 24 to 32
+
+// Keys and clicks at the prompt window as a person gives them, through the display, and the text
+// it answers. A press far from the one before it counts as a first click (the display counts
+// clicks by its own clock and place), so each click case starts with one at the field's far end.
+TEST_F(PromptWindow, TheLineEditsLikeALineEditor)
+{
+	using test_x11::Driver;
+	const Line line(SUGGESTED);
+	const auto fresh_click = [](Driver& p, int x, int y) { p.click(x + 530, y + Line::MIDDLE); };
+	const auto clicks = [](Driver& p, int x, int y, int n) {
+		for (int i = 0; i < n; ++i) p.click(x, y + Line::MIDDLE);
+	};
+	const struct {
+		const char* name;
+		std::function<void(Driver&, int, int)> act;
+		std::string answer;
+	} cases[] = {
+		{"typing replaces the suggestion", [](Driver& p, int, int) { p.type("/new"); }, "/new"},
+		{"Ctrl+A selects all",
+	     [](Driver& p, int, int) {
+			 p.tap(XK_End);
+			 p.tap(XK_a, {XK_Control_L});
+			 p.type("/all");
+		 },
+	     "/all"},
+		{"Shift+Home",
+	     [](Driver& p, int, int) {
+			 p.tap(XK_End);
+			 for (int i = 0; i < 4; ++i) p.tap(XK_Left);
+			 p.tap(XK_Home, {XK_Shift_L});
+			 p.type("/name");
+		 },
+	     "/name.txt"},
+		{"Shift+End and Delete",
+	     [](Driver& p, int, int) {
+			 p.tap(XK_Home);
+			 for (int i = 0; i < 5; ++i) p.tap(XK_Right);
+			 p.tap(XK_End, {XK_Shift_L});
+			 p.tap(XK_Delete);
+		 },
+	     "/home"},
+		{"Shift+Left and Shift+Right, BackSpace",
+	     [](Driver& p, int, int) {
+			 p.tap(XK_End);
+			 for (int i = 0; i < 8; ++i) p.tap(XK_Left, {XK_Shift_L});
+			 for (int i = 0; i < 4; ++i) p.tap(XK_Right, {XK_Shift_L});
+			 p.tap(XK_BackSpace);
+		 },
+	     "/home/someone/Documents/untitled.cfg"},
+		{"Left ends the selection at its start",
+	     [](Driver& p, int, int) {
+			 p.tap(XK_Left);
+			 p.type("/x");
+		 },
+	     "/x" + SUGGESTED},
+		{"a double click takes a word",
+	     [&](Driver& p, int x, int y) {
+			 fresh_click(p, x, y);
+			 clicks(p, x + line.middle_of(27), y, 2);
+			 p.type("mine");
+		 },
+	     "/home/someone/Documents/mine.cfg.txt"},
+		{"a triple click takes the line",
+	     [&](Driver& p, int x, int y) {
+			 fresh_click(p, x, y);
+			 clicks(p, x + line.middle_of(15), y, 3);
+			 p.type("/line");
+		 },
+	     "/line"},
+		{"a click places the cursor",
+	     [&](Driver& p, int x, int y) {
+			 fresh_click(p, x, y);
+			 clicks(p, x + line.boundary(24), y, 1);
+			 p.type("my");
+		 },
+	     "/home/someone/Documents/myuntitled.cfg.txt"},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.name);
+		const standin::nav::dialogs::PromptQuestion q{"Edit the line", SUGGESTED, "All files (*.*)"};
+		std::string answer;
+		int rc = -2;
+		const bool seen = with_person(
+			q.title, [&]() { return standin::nav::dialogs::run_prompt(q, answer) ? 0 : 1; }, rc,
+			[&](Window, int x, int y) {
+				Driver person;
+				c.act(person, x, y);
+				person.tap(XK_Return);
+			});
+		ASSERT_TRUE(seen);
+		EXPECT_EQ(0, rc);
+		EXPECT_EQ(c.answer, answer);
+	}
+}
+
+// The columns of the field that show the selection's highlight, first and last; -1 for none.
+std::pair<int, int> highlighted(const test_x11::Image& img)
+{
+	int first = -1;
+	int last = -1;
+	for (int x = 13; x < 547 && x < img.width; ++x)
+		for (int y = 39; y < 61 && y < img.height; ++y) {
+			const unsigned char* px = img.at(x, y);
+			if (std::abs(px[0] - 163) <= 8 && std::abs(px[1] - 204) <= 8 && px[2] >= 247) {
+				if (first < 0) first = x;
+				last = x;
+				break;
+			}
+		}
+	return {first, last};
+}
+
+// The selection shows on a highlight behind its characters, and only it: the whole suggestion at
+// the start, a word after a double click, nothing (the cursor instead) once End ends it.
+TEST_F(PromptWindow, TheSelectionIsHighlighted)
+{
+	const Line line(SUGGESTED);
+	const standin::nav::dialogs::PromptQuestion q{"Save Setting File", SUGGESTED,
+	                                              "Quarnel plug-in setting file (*.cfg.txt)"};
+	std::string answer;
+	int rc = -2;
+	const bool seen = with_person(
+		q.title, [&]() { return standin::nav::dialogs::run_prompt(q, answer) ? 0 : 1; }, rc,
+		[&](Window w, int x, int y) {
+			test_x11::Driver person;
+			// Waits for the window to show what is expected; the last picture.
+			const auto shows = [&](const std::function<bool(const test_x11::Image&)>& expected) {
+				test_x11::Image img = test_x11::capture_window(w);
+				for (int i = 0; i < 250 && !expected(img); ++i) {
+					std::this_thread::sleep_for(std::chrono::milliseconds(20));
+					img = test_x11::capture_window(w);
+				}
+				return img;
+			};
+			const auto spans = [&](size_t from, size_t to) {
+				return [&line, from, to](const test_x11::Image& img) {
+					const std::pair<int, int> h = highlighted(img);
+					return std::abs(h.first - line.boundary(from)) <= 1 && std::abs(h.second - (line.boundary(to) - 1)) <= 1;
+				};
+			};
+			test_x11::Image img = shows(spans(0, SUGGESTED.size()));
+			EXPECT_TRUE(spans(0, SUGGESTED.size())(img)) << "the suggestion does not show selected";
+			EXPECT_TRUE(test_x11::save_png(img, test_x11::output_path("nav_prompt_window_selected.png")));
+
+			person.click(x + 530, y + Line::MIDDLE);
+			person.click(x + line.middle_of(27), y + Line::MIDDLE);
+			person.click(x + line.middle_of(27), y + Line::MIDDLE);
+			img = shows(spans(24, 32));
+			EXPECT_TRUE(spans(24, 32)(img)) << "the double-clicked word does not show selected";
+			EXPECT_TRUE(test_x11::save_png(img, test_x11::output_path("nav_prompt_window_word.png")));
+
+			person.tap(XK_End);
+			const int caret = line.boundary(SUGGESTED.size());
+			img = shows([&](const test_x11::Image& i) { return highlighted(i).first < 0 && i.at(caret, 44)[0] < 64; });
+			EXPECT_EQ(-1, highlighted(img).first) << "a highlight without a selection";
+			EXPECT_LT(img.at(caret, 44)[0], 64) << "no cursor at the end";
+			person.tap(XK_Escape);
+		});
+	ASSERT_TRUE(seen);
+	EXPECT_EQ(1, rc);
 }
 
 }  // namespace

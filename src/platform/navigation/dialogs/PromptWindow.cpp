@@ -1,6 +1,6 @@
 // The prompt window: the file dialog of last resort, a window of the process's own on the open
-// display. The title over a line editor that holds the suggested path, the filter below it, and
-// Cancel and OK; Return answers OK, Escape Cancel.
+// display. The title over a line editor that holds the suggested path (selected, so that typing
+// replaces it), the filter below it, and Cancel and OK; Return answers OK, Escape Cancel.
 
 #include "platform/navigation/dialogs/PromptWindow.h"
 
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <poll.h>
 
@@ -106,6 +107,23 @@ std::string to_mac_roman(const std::u32string& s)
 	return out;
 }
 
+// What a double click takes together: a run of letters and digits (any character beyond ASCII
+// counts as one), or a run of blanks; any other character stands alone, so that a click in a
+// path takes one folder's or file's name.
+enum class CharClass { WORD,
+	                   BLANK,
+	                   OTHER };
+
+CharClass class_of(char32_t u)
+{
+	if (u >= 0x80 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_')
+		return CharClass::WORD;
+	if (u == ' ' || u == '\t') return CharClass::BLANK;
+	return CharClass::OTHER;
+}
+
+const unsigned KEY_CODE_HOME = 0x73;
+
 CGRect inset(CGRect r, CGFloat d) { return CGRectMake(r.origin.x + d, r.origin.y + d, r.size.width - 2 * d, r.size.height - 2 * d); }
 
 bool contains(const Rect& r, int h, int v) { return v >= r.top && v < r.bottom && h >= r.left && h < r.right; }
@@ -114,8 +132,7 @@ class Prompt {
 public:
 	explicit Prompt(const PromptQuestion& q)
 	: _q(q)
-	, _text(decode_utf8(q.text))
-	, _caret(_text.size())
+	, _field(decode_utf8(q.text))
 	{
 	}
 
@@ -160,7 +177,7 @@ public:
 		}
 		if (pinned) SetUserFocusWindow(focus_before);
 		HideWindow(_window);
-		answer = encode_utf8(_text);
+		answer = encode_utf8(_field.text());
 		return _state == CHOSEN;
 	}
 
@@ -178,62 +195,53 @@ private:
 		}
 		if (GetEventClass(e) == kEventClassMouse) {
 			HIPoint at = {0, 0};
+			UInt32 clicks = 1;
 			GetEventParameter(e, kEventParamWindowMouseLocation, typeHIPoint, nullptr, sizeof(at), nullptr, &at);
-			p.click(int(at.x), int(at.y));
+			GetEventParameter(e, kEventParamClickCount, typeUInt32, nullptr, sizeof(clicks), nullptr, &clicks);
+			p.click(int(at.x), int(at.y), clicks);
 			return noErr;
 		}
 		unsigned char ch = 0;
+		UInt32 code = 0;
+		UInt32 modifiers = 0;
 		GetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &ch);
-		p.key(ch);
+		GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, sizeof(code), nullptr, &code);
+		GetEventParameter(e, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof(modifiers), nullptr, &modifiers);
+		switch (p._field.key(ch, code, (modifiers & shiftKey) != 0, (modifiers & controlKey) != 0)) {
+		case LineField::Outcome::OK: p._state = CHOSEN; break;
+		case LineField::Outcome::CANCEL: p._state = CANCELLED; break;
+		case LineField::Outcome::CHANGED: p.redraw(); break;
+		case LineField::Outcome::NONE: break;
+		}
 		return noErr;
 	}
 
-	void click(int h, int v)
+	void click(int h, int v, unsigned clicks)
 	{
 		if (contains(OK_BUTTON, h, v)) {
 			_state = CHOSEN;
 		} else if (contains(CANCEL_BUTTON, h, v)) {
 			_state = CANCELLED;
 		} else if (contains(FIELD, h, v)) {
-			// The caret to the nearest character boundary.
-			const std::string shown = to_mac_roman(_text);
-			size_t best = _first;
+			// The nearest character boundary, and the character whose extent holds the press.
+			const std::string shown = to_mac_roman(_field.text());
+			size_t boundary = _first;
+			size_t under = _first;
 			for (size_t i = _first; i <= shown.size(); ++i) {
-				const int x = FIELD.left + 5 + standin::cg::text_width(shown.data() + _first, i - _first);
+				const int x = text_x(shown, i);
+				if (x <= h + 3) boundary = i;
+				if (x <= h) under = i;
 				if (x > h + 3) break;
-				best = i;
 			}
-			_caret = best;
+			_field.click(boundary, under, clicks);
 			redraw();
 		}
 	}
 
-	void key(unsigned char ch)
+	// Where the boundary before character i of the shown text lies in the window.
+	int text_x(const std::string& shown, size_t i) const
 	{
-		switch (ch) {
-		case 3:
-		case 13: _state = CHOSEN; return;
-		case 27: _state = CANCELLED; return;
-		case 8:
-			if (_caret > 0) _text.erase(--_caret, 1);
-			break;
-		case 127:
-			if (_caret < _text.size()) _text.erase(_caret, 1);
-			break;
-		case 28:
-			if (_caret > 0) --_caret;
-			break;
-		case 29:
-			if (_caret < _text.size()) ++_caret;
-			break;
-		case 1: _caret = 0; break;
-		case 4: _caret = _text.size(); break;
-		default:
-			if (ch < 32) return;
-			_text.insert(_caret++, 1, char32_t(standin::cf::mac_roman_to_unicode(ch)));
-			break;
-		}
-		redraw();
+		return FIELD.left + 5 + standin::cg::text_width(shown.data() + _first, i - _first);
 	}
 
 	void redraw()
@@ -258,17 +266,29 @@ private:
 		CGContextFillRect(c, field);
 		CGContextSetRGBStrokeColor(c, 0.45, 0.55, 0.8, 1);
 		CGContextStrokeRectWithWidth(c, inset(field, 0.5), 1);
-		// The part of the text around the caret that fits.
-		const std::string shown = to_mac_roman(_text);
+		// The part of the text around the cursor that fits.
+		const std::string shown = to_mac_roman(_field.text());
+		const size_t cursor = _field.cursor();
 		const int room = FIELD.right - FIELD.left - 10;
-		if (_first > _caret) _first = _caret;
-		while (_first < _caret && standin::cg::text_width(shown.data() + _first, _caret - _first) > room) ++_first;
+		if (_first > cursor) _first = cursor;
+		while (_first < cursor && standin::cg::text_width(shown.data() + _first, cursor - _first) > room) ++_first;
 		size_t last = _first;
 		while (last < shown.size() && standin::cg::text_width(shown.data() + _first, last + 1 - _first) <= room) ++last;
+		if (_field.has_selection()) {
+			// The selection's shown part on the highlight, in place of the cursor.
+			const size_t from = std::max(_field.selection_start(), _first);
+			const size_t to = std::min(_field.selection_end(), last);
+			if (from < to) {
+				CGContextSetRGBFillColor(c, 0.64, 0.80, 1.0, 1);
+				CGContextFillRect(c, CGRectMake(text_x(shown, from), FIELD.top + 4, text_x(shown, to) - text_x(shown, from),
+				                                FIELD.bottom - FIELD.top - 8));
+			}
+		} else {
+			CGContextSetRGBFillColor(c, 0, 0, 0, 1);
+			CGContextFillRect(c, CGRectMake(text_x(shown, cursor), FIELD.top + 4, 1, FIELD.bottom - FIELD.top - 8));
+		}
 		CGContextSetRGBFillColor(c, 0, 0, 0, 1);
 		text_at(c, FIELD.left + 5, FIELD.bottom - 7, shown.substr(_first, last - _first));
-		const int caret_x = FIELD.left + 5 + standin::cg::text_width(shown.data() + _first, _caret - _first);
-		CGContextFillRect(c, CGRectMake(caret_x, FIELD.top + 4, 1, FIELD.bottom - FIELD.top - 8));
 
 		if (!_q.filter.empty()) {
 			CGContextSetRGBFillColor(c, 0.35, 0.35, 0.35, 1);
@@ -306,8 +326,7 @@ private:
 	}
 
 	const PromptQuestion& _q;
-	std::u32string _text;
-	size_t _caret;
+	LineField _field;
 	size_t _first = 0;  // the first character shown
 	WindowRef _window = nullptr;
 	EventHandlerRef _handler = nullptr;
@@ -315,6 +334,105 @@ private:
 };
 
 }  // namespace
+
+LineField::LineField(std::u32string text)
+: _text(std::move(text))
+, _cursor(_text.size())
+, _anchor(0)
+{
+}
+
+void LineField::select_all()
+{
+	_anchor = 0;
+	_cursor = _text.size();
+}
+
+void LineField::move(size_t to, bool extend)
+{
+	_cursor = std::min(to, _text.size());
+	if (!extend) _anchor = _cursor;
+}
+
+void LineField::erase_selection()
+{
+	const size_t from = selection_start();
+	_text.erase(from, selection_end() - from);
+	_cursor = _anchor = from;
+}
+
+LineField::Outcome LineField::key(unsigned char ch, unsigned key_code, bool shift, bool control)
+{
+	if (control && (ch == 'a' || ch == 'A' || (ch == 1 && key_code != KEY_CODE_HOME))) {
+		select_all();
+		return Outcome::CHANGED;
+	}
+	switch (ch) {
+	case 3:
+	case 13: return Outcome::OK;
+	case 27: return Outcome::CANCEL;
+	// BackSpace and Delete take the selection, else the character before or after the cursor.
+	case 8:
+		if (!has_selection()) {
+			if (_cursor == 0) return Outcome::NONE;
+			_anchor = _cursor - 1;
+		}
+		erase_selection();
+		break;
+	case 127:
+		if (!has_selection()) {
+			if (_cursor == _text.size()) return Outcome::NONE;
+			_anchor = _cursor + 1;
+		}
+		erase_selection();
+		break;
+	// Without Shift an arrow ends a selection at its own side.
+	case 28:
+		if (has_selection() && !shift)
+			move(selection_start(), false);
+		else
+			move(_cursor > 0 ? _cursor - 1 : 0, shift);
+		break;
+	case 29:
+		if (has_selection() && !shift)
+			move(selection_end(), false);
+		else
+			move(_cursor + 1, shift);
+		break;
+	case 1: move(0, shift); break;
+	case 4: move(_text.size(), shift); break;
+	default:
+		if (ch < 32) return Outcome::NONE;
+		erase_selection();
+		_text.insert(_cursor, 1, char32_t(standin::cf::mac_roman_to_unicode(ch)));
+		_anchor = ++_cursor;
+		break;
+	}
+	return Outcome::CHANGED;
+}
+
+void LineField::click(size_t boundary, size_t under, unsigned clicks)
+{
+	if (clicks >= 3) {
+		select_all();
+		return;
+	}
+	if (clicks < 2 || _text.empty()) {
+		move(boundary, false);
+		return;
+	}
+	// Past the end the last character's word.
+	const size_t at = std::min(under, _text.size() - 1);
+	const CharClass c = class_of(_text[at]);
+	size_t from = at;
+	size_t to = at + 1;
+	if (c != CharClass::OTHER) {
+		while (from > 0 && class_of(_text[from - 1]) == c) --from;
+		while (to < _text.size() && class_of(_text[to]) == c) ++to;
+	}
+	_anchor = from;
+	_cursor = to;
+}
 
 bool display_is_open() { return platform::x11::is_open(); }
 
