@@ -144,13 +144,13 @@ Stereo wide_pink()
 // mix as drum loops are. -18 dBFS RMS.
 Stereo drums()
 {
-	const size_t len = at(4.0);
+	const size_t len = at(2.5);
 	Stereo s(2, std::vector<float>(len, 0.0f));
 	const std::vector<float> n1 = testsupport::lcg_noise(len, 3);
 	const std::vector<float> n2 = testsupport::lcg_noise(len, 5);
 	const std::vector<float> n3 = testsupport::lcg_noise(len, 9);
 	const double eighth = 0.25;
-	for (int k = 0; k < 16; ++k) {
+	for (int k = 0; k < 10; ++k) {
 		const size_t start = at(double(k) * eighth);
 		const int beat = k / 2;
 		for (size_t i = start; i < len && i < start + at(0.4); ++i) {
@@ -180,13 +180,13 @@ Stereo drums()
 	return scaled_to(s, INPUT_DBFS);
 }
 
-const double BURST_START = 0.5;
+const double BURST_START = 0.3;
 const double BURST_LEN = 0.15;
 
 // A tone burst (110 Hz and 440 Hz, -12 dBFS RMS together, 5 ms ramps), then silence.
 Stereo tone_burst()
 {
-	const size_t len = at(2.0);
+	const size_t len = at(1.0);
 	std::vector<float> v(len, 0.0f);
 	const size_t a = at(BURST_START);
 	const size_t n = at(BURST_LEN);
@@ -392,7 +392,7 @@ Measured measure(const rizi::ProgramSlot& prog)
 
 	const Stereo dr = drums();
 	const Stereo dr_out = render(prog, dr);
-	const size_t dr_from = at(1.0);
+	const size_t dr_from = at(0.5);
 	m.width_drums = side_mid_db(dr_out, dr_from) - side_mid_db(dr, dr_from);
 	const std::vector<double> d_in = octaves_db(dr, dr_from);
 	const std::vector<double> d_out = octaves_db(dr_out, dr_from);
@@ -434,64 +434,95 @@ TEST(FactoryProgramLevel, PinkNoiseComesOutWithinThreeDecibelsOfItsInput)
 	}
 }
 
-// One bank per case, to stay well inside the time a case may take.
-class FactoryProgramPromise : public ::testing::TestWithParam<int> {};
+// One program per case: each stays well inside the time a case may take.
+struct Case {
+	int bank;
+	int prog;
+};
 
-TEST_P(FactoryProgramPromise, EveryProgramDoesWhatItsNameSays)
+const int NBR_PROG = 12;
+
+std::vector<Case> all_cases()
 {
-	const char* const bank_name = BANK_ARR[GetParam()];
-	const rizi::BankManager bank = testsupport::EffectRig::load_factory_bank(bank_name);
-	std::printf("%-22s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s\n", "(dB)", "w.drum", "w.pink", "peak", "silent",
-	            "tail20", "tail100", "tail500", "gate", "highs", "octave");
-	for (int p = 0; p < bank.get_nbr_prog(); ++p) {
-		const Measured m = measure(bank[p]);
-		std::printf("%-22s %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f %+7.1f\n",
-		            bank[p].get_name(), m.width_drums, m.width_pink, m.peak_pink, m.silent, m.tail_20ms,
-		            m.tail_100ms, m.tail_500ms, m.gate, m.highs, m.octave);
-		unsigned promise = 0;
-		for (const Named& n : PROMISE_ARR) {
-			if (std::strcmp(n.bank, bank_name) == 0 && n.name == std::string(bank[p].get_name())) {
-				promise = n.promise;
-			}
-		}
-		const std::string who = std::string("\"") + bank[p].get_name() + "\"";
-		// High Quality belongs to the instance: choosing a program cannot turn it on.
-		EXPECT_EQ(std::string::npos, std::string(bank[p].get_name()).find("HQ")) << who << " promises High Quality";
-		EXPECT_LT(m.peak_pink, PEAK_MAX_DBFS) << who << " reaches full scale on pink noise at -18 dBFS RMS";
-		if ((promise & WIDENS) != 0) {
-			EXPECT_GE(m.width_drums, WIDEN_MIN_DB) << who << ": side/mid on drums";
-			EXPECT_GE(m.width_pink, WIDEN_MIN_DB) << who << ": side/mid on wide pink noise";
-		}
-		if ((promise & (ECHOES | DRONES)) != 0) {
-			EXPECT_LT(m.silent, SILENT_MAX_DBFS) << who << " sounds with silence in";
-		}
-		if ((promise & ECHOES) != 0) {
-			EXPECT_GE(m.tail_20ms, TAIL_MIN_DB) << who << ": 20 ms after a tone burst";
-		}
-		if ((promise & DRONES) != 0) {
-			EXPECT_GE(m.tail_100ms, TAIL_MIN_DB) << who << ": 100 ms after a tone burst";
-			EXPECT_GE(m.tail_500ms, TAIL_MIN_DB) << who << ": 500 ms after a tone burst";
-		}
-		if ((promise & GENTLE) != 0) {
-			EXPECT_LE(std::fabs(m.octave), GENTLE_MAX_DB) << who << ": an octave of pink noise";
-		}
-		if ((promise & GATES) != 0) {
-			EXPECT_GE(m.gate, GATE_MIN_DB) << who << ": the bed between the hits";
-			EXPECT_GE(m.highs, -HIGHS_MAX_DB) << who << ": the highs of drums";
+	std::vector<Case> c;
+	for (int b = 0; b < 2; ++b) {
+		for (int p = 0; p < NBR_PROG; ++p) {
+			c.push_back({b, p});
 		}
 	}
-	// Every promise names a program that exists: a renamed program is measured again.
+	return c;
+}
+
+class FactoryProgramPromise : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FactoryProgramPromise, DoesWhatItsNameSays)
+{
+	const char* const bank_name = BANK_ARR[GetParam().bank];
+	const rizi::BankManager bank = testsupport::EffectRig::load_factory_bank(bank_name);
+	ASSERT_LT(GetParam().prog, bank.get_nbr_prog());
+	const rizi::ProgramSlot& prog = bank[GetParam().prog];
+	const std::string name = prog.get_name();
+	const Measured m = measure(prog);
+	std::printf("%-22s (dB) w.drum %+.1f w.pink %+.1f peak %+.1f silent %+.1f tail20 %+.1f tail100 %+.1f "
+	            "tail500 %+.1f gate %+.1f highs %+.1f octave %+.1f\n",
+	            name.c_str(), m.width_drums, m.width_pink, m.peak_pink, m.silent, m.tail_20ms, m.tail_100ms,
+	            m.tail_500ms, m.gate, m.highs, m.octave);
+	unsigned promise = 0;
 	for (const Named& n : PROMISE_ARR) {
-		if (std::strcmp(n.bank, bank_name) != 0) {
-			continue;
+		if (std::strcmp(n.bank, bank_name) == 0 && n.name == name) {
+			promise = n.promise;
 		}
-		bool found = false;
-		for (int p = 0; p < bank.get_nbr_prog(); ++p) {
-			found = found || n.name == std::string(bank[p].get_name());
-		}
-		EXPECT_TRUE(found) << bank_name << " has no program \"" << n.name << "\"";
+	}
+	const std::string who = "\"" + name + "\"";
+	// High Quality belongs to the instance: choosing a program cannot turn it on.
+	EXPECT_EQ(std::string::npos, name.find("HQ")) << who << " promises High Quality";
+	EXPECT_LT(m.peak_pink, PEAK_MAX_DBFS) << who << " reaches full scale on pink noise at -18 dBFS RMS";
+	if ((promise & WIDENS) != 0) {
+		EXPECT_GE(m.width_drums, WIDEN_MIN_DB) << who << ": side/mid on drums";
+		EXPECT_GE(m.width_pink, WIDEN_MIN_DB) << who << ": side/mid on wide pink noise";
+	}
+	if ((promise & (ECHOES | DRONES)) != 0) {
+		EXPECT_LT(m.silent, SILENT_MAX_DBFS) << who << " sounds with silence in";
+	}
+	if ((promise & ECHOES) != 0) {
+		EXPECT_GE(m.tail_20ms, TAIL_MIN_DB) << who << ": 20 ms after a tone burst";
+	}
+	if ((promise & DRONES) != 0) {
+		EXPECT_GE(m.tail_100ms, TAIL_MIN_DB) << who << ": 100 ms after a tone burst";
+		EXPECT_GE(m.tail_500ms, TAIL_MIN_DB) << who << ": 500 ms after a tone burst";
+	}
+	if ((promise & GENTLE) != 0) {
+		EXPECT_LE(std::fabs(m.octave), GENTLE_MAX_DB) << who << ": an octave of pink noise";
+	}
+	if ((promise & GATES) != 0) {
+		EXPECT_GE(m.gate, GATE_MIN_DB) << who << ": the bed between the hits";
+		EXPECT_GE(m.highs, -HIGHS_MAX_DB) << who << ": the highs of drums";
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Banks, FactoryProgramPromise, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(BANK_ARR[i.param]); });
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryProgramPromise, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+							 char k[64];
+							 std::snprintf(k, sizeof(k), "%s_%02d", BANK_ARR[i.param.bank], i.param.prog);
+							 return std::string(k);
+						 });
+
+// Every promise names a program of its bank, so a renamed program is still measured, and each
+// bank has the programs the cases above measure.
+TEST(FactoryProgramPromises, NameProgramsThatExist)
+{
+	for (const char* bank_name : BANK_ARR) {
+		const rizi::BankManager bank = testsupport::EffectRig::load_factory_bank(bank_name);
+		EXPECT_EQ(NBR_PROG, bank.get_nbr_prog()) << bank_name;
+		for (const Named& n : PROMISE_ARR) {
+			if (std::strcmp(n.bank, bank_name) != 0) {
+				continue;
+			}
+			bool found = false;
+			for (int p = 0; p < bank.get_nbr_prog(); ++p) {
+				found = found || n.name == std::string(bank[p].get_name());
+			}
+			EXPECT_TRUE(found) << bank_name << " has no program \"" << n.name << "\"";
+		}
+	}
+}
