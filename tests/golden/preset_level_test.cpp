@@ -9,7 +9,8 @@
 // on signals made here (pink noise, pink noise with some width, a drum pattern, a tone burst,
 // loud bursts over a quiet bed): a widener widens, an echo echoes, a drone sustains, a gentle
 // program leaves every octave within 6 dB, a gate cuts the quiet between the hits and keeps
-// the highs of the hits. Every program's measurements are printed as one table.
+// the highs of the hits; and no program reaches full scale on pink noise at -18 dBFS RMS.
+// Every program's measurements are printed, a row each.
 #include "support/EffectRig.h"
 #include "support/Signals.h"
 
@@ -314,7 +315,7 @@ Stereo render(const rizi::ProgramSlot& prog, const Stereo& in)
 
 // What a program's name or description promises.
 enum Promise : unsigned {
-	WIDENS = 1,  // side/mid up on drums and on wide pink noise, peaks below full scale
+	WIDENS = 1,  // side/mid up on drums and on wide pink noise
 	ECHOES = 2,  // audible 20 ms after a tone burst
 	DRONES = 4,  // audible 100 ms and 500 ms after a tone burst
 	GENTLE = 8,  // no octave of pink noise changed by more than 6 dB
@@ -353,6 +354,8 @@ const double GATE_MIN_DB = 20.0;
 // - and keeps the drums' three highest octaves (4, 8 and 16 kHz) within 12 dB of the change
 //   of the whole, so that it does not mostly low-pass.
 const double HIGHS_MAX_DB = 12.0;
+// - a gentle program changes no octave by more than 6 dB: a plain tilt of the tone, where the
+//   programs that shape the sound take 15 dB and more off an octave;
 const double GENTLE_MAX_DB = 6.0;
 // - silence in, silence out: a program with that much feedback does not start on its own.
 const double SILENT_MAX_DBFS = -100.0;
