@@ -107,7 +107,7 @@ TEST_F(FactoryBankTest, ValuesAreThoseOfTheSourceTexts)
 	const rizi::ProgramSlot& warm = by_name(bank, "Warm Tube Drive");
 	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(39), warm[35]);  // "3x Soft Clip"
 	EXPECT_NEAR(12.0, 20 * std::log10(std::pow(10.0, 4.0 * warm[34] - 1)), 1e-4);
-	const rizi::ProgramSlot& odd = by_name(bank, "Odd Metal (HQ)");
+	const rizi::ProgramSlot& odd = by_name(bank, "Odd Metal");
 	EXPECT_EQ(ParamBandDistoType::conv_type_to_n(77), odd[35]);  // "Odd Harder"
 	const rizi::ProgramSlot& bass = by_name(bank, "Bass Keeper");
 	EXPECT_NEAR(200.0, 20 * std::pow(1024.0, double(bass[13])), 0.05);
@@ -115,7 +115,7 @@ TEST_F(FactoryBankTest, ValuesAreThoseOfTheSourceTexts)
 	const rizi::ProgramSlot& ms = by_name(bank, "Mid/Side Widener");
 	EXPECT_EQ(1.0f, ms[62]);  // B2 Mid Side mode
 	const rizi::ProgramSlot& fb = by_name(bank, "Feedback Drone");
-	EXPECT_NEAR(0.6, fb[16], 1e-6);  // B1 Fdbk Amnt
+	EXPECT_NEAR(0.93, fb[16], 1e-6);  // B1 Fdbk Amnt
 
 	// The resource is exactly what the source says today.
 	PresetSource source(layout);

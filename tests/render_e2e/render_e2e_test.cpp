@@ -477,7 +477,7 @@ TEST_F(RenderE2E, TheProgramListingNamesItsBankAndTheOther)
 TEST_F(RenderE2E, TheSummaryNamesTheRenderedProgramAndHighQuality)
 {
 	ASSERT_EQ(run({"--list-params", "-p", "Panel Crush", "--save-state", p("crush.state")}).code, 0);
-	ASSERT_EQ(run({"--list-params", "--bank", VORTIGAN_FACTORY_BANK, "-p", "Odd Metal (HQ)", "--hq", "--save-state",
+	ASSERT_EQ(run({"--list-params", "--bank", VORTIGAN_FACTORY_BANK, "-p", "Odd Metal", "--hq", "--save-state",
 	               p("odd.state")})
 	              .code,
 	          0);
@@ -489,7 +489,7 @@ TEST_F(RenderE2E, TheSummaryNamesTheRenderedProgramAndHighQuality)
 		{{"-p", "3", "--hq"}, "with \"Panel Grit\" in High Quality, written as"},
 		{{"--load-state", p("crush.state")}, "with \"Panel Crush\", written as"},
 		{{"--load-state", p("crush.state"), "--hq"}, "with \"Panel Crush\" in High Quality, written as"},
-		{{"--load-state", p("odd.state")}, "with \"Odd Metal (HQ)\" in High Quality, written as"},
+		{{"--load-state", p("odd.state")}, "with \"Odd Metal\" in High Quality, written as"},
 	};
 	for (const auto& c : cases) {
 		std::vector<std::string> args = {input, p("o.wav")};
