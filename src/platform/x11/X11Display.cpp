@@ -367,7 +367,8 @@ std::vector<Window> root_stacking()
 // A window manager may raise a window over an open pop-up menu or over a modal window (a raise
 // asked before the menu opened and done after, a click on the owner's title bar): the menu is
 // raised again to the top, the modal window again above the window it belongs to. A few rounds
-// a second at most, so that another client that insists on the top does not start a tug of war.
+// a second at most, so that another client that insists on the top does not start an endless
+// tug of war.
 void keep_on_top()
 {
 	State& s = st();
@@ -399,7 +400,7 @@ void keep_on_top()
 		s.restack_round = now;
 		s.restacks_in_round = 0;
 	}
-	if (++s.restacks_in_round > 5) return;
+	if (++s.restacks_in_round > 20) return;
 	// A managed window's raise goes to the window manager, which restacks its frame.
 	for (Window w : raise) XRaiseWindow(s.d, w);
 	XFlush(s.d);
@@ -674,6 +675,7 @@ bool open_menu(std::vector<MenuWin>& chain, MenuRef menu, int x, int y, int pare
 	draw_menu(m);
 	XSync(s.d, False);
 	if (chain.empty()) {
+		s.restacks_in_round = 0;
 		// The menu takes all pointer and key input until it closes, before anyone acts on it.
 		XGrabPointer(s.d, m.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
 		             GrabModeAsync, None, None, CurrentTime);
