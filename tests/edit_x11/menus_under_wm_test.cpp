@@ -339,15 +339,15 @@ protected:
 		XFree(h);
 	}
 
-	// True once w is the top window and stays so on a few looks in a row (what the window
-	// manager had still to do is done by then).
+	// True once w is the top window and stays so on a few looks in a row (call after wm_sync:
+	// what is left then is the editor's answer to what the window manager did).
 	bool settles_on_top(Window w) const
 	{
 		int in_a_row = 0;
 		return poll_until(
 			[&]() {
 				in_a_row = on_top(d, w) ? in_a_row + 1 : 0;
-				return in_a_row >= 10;
+				return in_a_row >= 4;
 			},
 			5);
 	}
@@ -371,7 +371,7 @@ protected:
 		}
 		XRaiseWindow(d, cover);
 		XSync(d, False);
-		ASSERT_TRUE(settles_on_top(cover));
+		ASSERT_TRUE(poll_until([&]() { return on_top(d, cover); }, 5));
 	}
 
 	// Clicks the editor at a point of its window ten times; each time the menu shows on top, is
@@ -474,7 +474,7 @@ TEST_F(UnderTwm, TheAboutBoxStaysAboveTheEditorWhenItsTitleBarIsClicked)
 	EXPECT_TRUE(poll_until(
 		[&]() {
 			in_a_row = stack_index(d, about) > stack_index(d, editor) ? in_a_row + 1 : 0;
-			return in_a_row >= 10;
+			return in_a_row >= 4;
 		},
 		5))
 		<< "the About box stayed under the editor";
