@@ -304,11 +304,29 @@ protected:
 
 	std::string p(const std::string& name) const { return (dir / name).string(); }
 
+	// The pop-up menu's window (a child of the root: no window manager takes it); 0 for none.
+	Window shown_menu() const
+	{
+		for (const Window w : stacking(d)) {
+			char* name = nullptr;
+			bool match = false;
+			if (XFetchName(d, w, &name) != 0 && name != nullptr) {
+				match = std::string(name) == "menu";
+				XFree(name);
+			}
+			XWindowAttributes a;
+			if (match && XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable) {
+				return w;
+			}
+		}
+		return 0;
+	}
+
 	// The pop-up menu's window once it shows; 0 when it does not come.
 	Window wait_for_menu() const
 	{
 		Window menu = 0;
-		poll_until([&]() { return (menu = find_named(d, DefaultRootWindow(d), "menu")) != 0; }, 10);
+		poll_until([&]() { return (menu = shown_menu()) != 0; }, 10);
 		return menu;
 	}
 
@@ -352,11 +370,27 @@ protected:
 			5);
 	}
 
+	// The editor's pixels as the server has them.
+	std::vector<char> editor_pixels() const
+	{
+		XWindowAttributes a;
+		std::vector<char> out;
+		if (XGetWindowAttributes(d, editor, &a) == 0 || a.map_state != IsViewable) {
+			return out;
+		}
+		XImage* img = XGetImage(d, editor, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+		if (img != nullptr) {
+			out.assign(img->data, img->data + size_t(img->bytes_per_line) * size_t(img->height));
+			XDestroyImage(img);
+		}
+		return out;
+	}
+
 	// The editor's display moves (the meters follow the audio).
 	bool display_runs() const
 	{
-		const test_x11::Image first = test_x11::capture_window(editor);
-		return poll_until([&]() { return test_x11::capture_window(editor).rgba != first.rgba; }, 10);
+		const std::vector<char> first = editor_pixels();
+		return poll_until([&]() { return editor_pixels() != first; }, 10);
 	}
 
 	// Another window, placed over part of the editor away from what the test clicks, is raised:
@@ -400,7 +434,7 @@ protected:
 				                               test_x11::output_path(picture)));
 			}
 			input.tap(XK_Escape);
-			EXPECT_TRUE(poll_until([&]() { return find_named(d, DefaultRootWindow(d), "menu") == 0; }, 10));
+			EXPECT_TRUE(poll_until([&]() { return shown_menu() == 0; }, 10));
 			EXPECT_TRUE(display_runs()) << "the editor's display stopped after the menu";
 			if (::testing::Test::HasFailure()) {
 				return;
