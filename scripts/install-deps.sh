@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake g++ ninja-build git pkg-config libgtest-dev libgmock-dev libbenchmark-dev libiberty-dev
       libpng-dev libsndfile1-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
-      libx11-dev libxtst-dev xvfb xauth x11-utils clang libclang-rt-dev lld clang-format)
+      libx11-dev libxtst-dev xvfb xauth x11-utils twm clang libclang-rt-dev lld clang-format)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

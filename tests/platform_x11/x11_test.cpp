@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct App {
 	bool endless = false;
 	CGPoint press{0, 0};
 	CGPoint sum{0, 0};
+	// Runs on a press, after it is recorded (a menu button opens its pop-up there).
+	std::function<void()> on_press;
 
 	static OSStatus on_window(EventHandlerCallRef, EventRef e, void* user)
 	{
@@ -64,6 +67,7 @@ struct App {
 		GetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &s.ch);
 		GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, sizeof(s.code), nullptr, &s.code);
 		app->events.push_back(s);
+		if (app->on_press && s.cls == kEventClassMouse && s.kind == kEventMouseDown) app->on_press();
 		if (app->endless && s.cls == kEventClassMouse) {
 			if (s.kind == kEventMouseDown) {
 				app->press = s.where;
@@ -411,6 +415,61 @@ TEST_F(X11Test, PopUpMenuIsARealWindowClickedThrough)
 	DeleteMenu(3);
 	DisposeMenu(root);
 	DisposeMenu(sub);
+}
+
+// A press on the window opens a pop-up menu (as a menu button does); the pointer drags onto an
+// entry and the release there chooses it. The menu took that release: the press is over for the
+// window too, so the pointer's later moves reach it as moves, not as drags of a button still held.
+TEST_F(X11Test, APopUpMenuTakesTheReleaseOfThePressThatOpenedIt)
+{
+	const unsigned char empty[1] = {0};
+	MenuRef menu = NewMenu(4, empty);
+	append(menu, "One");
+	append(menu, "Two");
+	InsertMenu(menu, hierMenu);
+	test_x11::Driver mouse;
+	ASSERT_TRUE(mouse.ok());
+	platform::x11::set_menu_timeout(20);
+	platform::x11::set_menu_shown_hook([&](const platform::x11::MenuShown& m) {
+		mouse.move_to(centre_x(m.items[1]) - 5, centre_y(m.items[1]));
+		mouse.move_to(centre_x(m.items[1]), centre_y(m.items[1]));
+		mouse.release(1);
+	});
+	SInt32 choice = -1;
+	app.on_press = [&]() {
+		const CGPoint at = global(60, 80);
+		choice = PopUpMenuSelect(menu, SInt16(at.y), SInt16(at.x), 0);
+	};
+	const CGPoint p = global(50, 60);
+	mouse.move_to(int(p.x), int(p.y));
+	platform::x11::dispatch_pending();
+	mouse.press(1);
+	platform::x11::dispatch_pending();
+	app.on_press = nullptr;
+	platform::x11::set_menu_shown_hook(nullptr);
+	platform::x11::set_menu_timeout(0);
+	EXPECT_EQ(0x00040002, choice);
+	EXPECT_EQ(nullptr, standin::input::pressed_window());
+
+	app.events.clear();
+	const CGPoint q = global(200, 150);
+	mouse.move_to(int(q.x), int(q.y));
+	mouse.move_to(int(q.x) + 5, int(q.y) + 3);
+	platform::x11::dispatch_pending();
+	const std::vector<Seen> moves = app.of_class(kEventClassMouse);
+	ASSERT_FALSE(moves.empty());
+	for (const Seen& m : moves) EXPECT_EQ(kEventMouseMoved, m.kind) << "a move came as a drag";
+	// The next press is a press of its own, and its release comes to the window.
+	app.events.clear();
+	mouse.press(1);
+	mouse.release(1);
+	platform::x11::dispatch_pending();
+	const std::vector<Seen> click = app.of_class(kEventClassMouse);
+	ASSERT_EQ(2u, click.size());
+	EXPECT_EQ(kEventMouseDown, click[0].kind);
+	EXPECT_EQ(kEventMouseUp, click[1].kind);
+	DeleteMenu(4);
+	DisposeMenu(menu);
 }
 
 TEST_F(X11Test, PortDrawingOfANonCompositedWindowIsShownWhenFlushed)

@@ -72,6 +72,11 @@ struct State {
 	double menu_timeout = 0;
 	bool in_menu = false;
 	int menu_start_x = 0, menu_start_y = 0;  // the pointer when the pop-up opened
+	std::vector<Window> menu_windows;  // the open pop-up's windows, the first opened first
+	// The stacking changed while a menu or a modal window shows: see that they are on top.
+	bool restack_due = false;
+	std::chrono::steady_clock::time_point restack_round{};
+	int restacks_in_round = 0;
 	bool broken = false;  // the connection failed; the display is closed at the loop's next turn
 	bool lost = false;  // the last display was closed because its connection failed
 	EventLoop::Id lost_timer = 0;
@@ -329,10 +334,95 @@ void close_as_by_close_box(WindowRef w)
 	if (status == eventNotHandledErr) HideWindow(w);
 }
 
+// The child of the root that holds a window: a window manager's frame around it, or the window.
+Window top_level_of(Window w)
+{
+	State& s = st();
+	for (;;) {
+		Window root = 0, parent = 0;
+		Window* children = nullptr;
+		unsigned n = 0;
+		if (XQueryTree(s.d, w, &root, &parent, &children, &n) == 0) return 0;
+		if (children != nullptr) XFree(children);
+		if (parent == root || parent == 0) return w;
+		w = parent;
+	}
+}
+
+// The root's children, bottom to top.
+std::vector<Window> root_stacking()
+{
+	State& s = st();
+	Window root = 0, parent = 0;
+	Window* children = nullptr;
+	unsigned n = 0;
+	std::vector<Window> out;
+	if (XQueryTree(s.d, s.root, &root, &parent, &children, &n) != 0 && children != nullptr) {
+		out.assign(children, children + n);
+		XFree(children);
+	}
+	return out;
+}
+
+// A window manager may raise a window over an open pop-up menu or over a modal window (a raise
+// asked before the menu opened and done after, a click on the owner's title bar): the menu is
+// raised again to the top, the modal window again above the window it belongs to. A few rounds
+// a second at most, so that another client that insists on the top does not start an endless
+// tug of war.
+void keep_on_top()
+{
+	State& s = st();
+	s.restack_due = false;
+	if (s.d == nullptr || s.broken) return;
+	std::vector<Window> raise;
+	const std::vector<Window> stack = root_stacking();
+	const auto index = [&](Window w) {
+		const auto it = std::find(stack.begin(), stack.end(), w);
+		return it == stack.end() ? -1 : int(it - stack.begin());
+	};
+	if (!s.menu_windows.empty()) {
+		// Override-redirect: the menu's windows are the root's own children.
+		if (stack.empty() || stack.back() != s.menu_windows.back()) raise = s.menu_windows;
+	} else {
+		for (const auto& t : s.twins) {
+			if (!t.second.mapped || !standin::windows::is_modal(t.first) || !standin::windows::window_visible(t.first))
+				continue;
+			Window owner = 0;
+			if (XGetTransientForHint(s.d, t.second.xid, &owner) == 0 || owner == 0) continue;
+			const int mine = index(top_level_of(t.second.xid));
+			const int theirs = index(top_level_of(owner));
+			if (mine >= 0 && theirs > mine) raise.push_back(t.second.xid);
+		}
+	}
+	if (raise.empty()) return;
+	const auto now = std::chrono::steady_clock::now();
+	if (now - s.restack_round > std::chrono::seconds(1)) {
+		s.restack_round = now;
+		s.restacks_in_round = 0;
+	}
+	if (++s.restacks_in_round > 20) return;
+	// A managed window's raise goes to the window manager, which restacks its frame.
+	for (Window w : raise) XRaiseWindow(s.d, w);
+	XFlush(s.d);
+}
+
+// Events of the root's children (its SubstructureNotify): only their stacking matters here.
+bool root_event(const XEvent& ev)
+{
+	State& s = st();
+	if (ev.xany.window != s.root) return false;
+	if (ev.type == ConfigureNotify || ev.type == MapNotify || ev.type == CirculateNotify) s.restack_due = true;
+	return true;
+}
+
 void handle(XEvent& ev)
 {
 	State& s = st();
+	if (root_event(ev)) return;
 	switch (ev.type) {
+	case VisibilityNotify:
+		if (ev.xvisibility.state != VisibilityUnobscured) s.restack_due = true;
+		return;
 	case Expose: {
 		WindowRef w = window_of(ev.xexpose.window);
 		if (w == nullptr) return;
@@ -439,11 +529,17 @@ int drain()
 {
 	State& s = st();
 	int n = 0;
-	while (s.d != nullptr && XPending(s.d) > 0) {
-		XEvent ev;
-		XNextEvent(s.d, &ev);
-		handle(ev);
-		++n;
+	while (s.d != nullptr && !s.broken) {
+		if (XPending(s.d) > 0) {
+			XEvent ev;
+			XNextEvent(s.d, &ev);
+			handle(ev);
+			++n;
+		} else if (s.restack_due) {
+			keep_on_top();
+		} else {
+			break;
+		}
 	}
 	return n;
 }
@@ -568,15 +664,18 @@ bool open_menu(std::vector<MenuWin>& chain, MenuRef menu, int x, int y, int pare
 	XSetWindowAttributes a;
 	a.override_redirect = True;
 	a.save_under = True;
-	a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+	a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
+	               | VisibilityChangeMask;
 	m.xid = XCreateWindow(s.d, s.root, m.x, m.y, unsigned(m.w), unsigned(m.h), 0, s.depth, InputOutput, s.visual,
 	                      CWOverrideRedirect | CWSaveUnder | CWEventMask, &a);
 	if (m.xid == 0) return false;
 	XStoreName(s.d, m.xid, "menu");
 	XMapRaised(s.d, m.xid);
+	s.menu_windows.push_back(m.xid);
 	draw_menu(m);
 	XSync(s.d, False);
 	if (chain.empty()) {
+		s.restacks_in_round = 0;
 		// The menu takes all pointer and key input until it closes, before anyone acts on it.
 		XGrabPointer(s.d, m.xid, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
 		             GrabModeAsync, None, None, CurrentTime);
@@ -598,6 +697,7 @@ void close_menus_after(std::vector<MenuWin>& chain, size_t keep)
 		MenuWin& m = chain.back();
 		if (m.image != nullptr) XDestroyImage(m.image);
 		XDestroyWindow(s.d, m.xid);
+		s.menu_windows.erase(std::remove(s.menu_windows.begin(), s.menu_windows.end(), m.xid), s.menu_windows.end());
 		chain.pop_back();
 	}
 }
@@ -666,6 +766,10 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 		if (s.broken) break;
 		if (XPending(s.d) == 0) {
 			if (s.broken) break;
+			if (s.restack_due) {
+				keep_on_top();
+				continue;
+			}
 			int wait_ms = -1;
 			if (s.menu_timeout > 0) {
 				const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -730,6 +834,8 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 		case ConfigureNotify:
 		case MapNotify:
 		case UnmapNotify:
+		case CirculateNotify:
+		case VisibilityNotify:
 			handle(ev);
 			break;
 		default:
@@ -759,6 +865,8 @@ public:
 		XSetWindowAttributes a;
 		a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
 		               | KeyReleaseMask | StructureNotifyMask;
+		// A modal window learns that it is covered, and goes back above its owner.
+		if (standin::windows::is_modal(w)) a.event_mask |= VisibilityChangeMask;
 		a.background_pixel = WhitePixel(s.d, s.screen);
 		t.xid = XCreateWindow(s.d, s.root, b.left, b.top, unsigned(t.width), unsigned(t.height), 0, s.depth, InputOutput,
 		                      s.visual, CWEventMask | CWBackPixel, &a);
@@ -821,8 +929,15 @@ public:
 		State& s = st();
 		auto it = s.twins.find(w);
 		if (it == s.twins.end()) return;
-		XRaiseWindow(s.d, it->second.xid);
+		// Under a window manager a raise is done later, maybe over a menu or a modal window
+		// shown meanwhile: nothing else is raised while they show, and a window already on
+		// top is not raised again (the click that opens a menu raises its window first).
+		if (!standin::windows::is_modal(w) && (s.in_menu || modal_shown())) return;
+		const std::vector<Window> stack = root_stacking();
+		const bool on_top = !stack.empty() && stack.back() == top_level_of(it->second.xid);
+		if (!on_top) XRaiseWindow(s.d, it->second.xid);
 		XFlush(s.d);
+		schedule_drain();
 	}
 
 	void set_input_focus(WindowRef w) override
@@ -860,6 +975,13 @@ public:
 	}
 
 private:
+	static bool modal_shown()
+	{
+		for (const auto& t : st().twins)
+			if (standin::windows::is_modal(t.first) && standin::windows::window_visible(t.first)) return true;
+		return false;
+	}
+
 	// An alert or modal window belongs to the front window it comes over: the window manager
 	// keeps it above that one.
 	void set_owner(WindowRef w, Window xid)
@@ -954,6 +1076,9 @@ bool open_display(const char* name)
 	s.blue = channel_of(s.visual->blue_mask);
 	s.wm_protocols = XInternAtom(s.d, "WM_PROTOCOLS", False);
 	s.wm_delete = XInternAtom(s.d, "WM_DELETE_WINDOW", False);
+	// Restacking of the top-level windows (a window manager's frames among them), for menus and
+	// modal windows that have to stay on top.
+	XSelectInput(s.d, s.root, SubstructureNotifyMask);
 	Bool supported = False;
 	XkbSetDetectableAutoRepeat(s.d, True, &supported);
 	// An empty cursor, for hiding.
@@ -1018,6 +1143,8 @@ void close_display()
 	s.back_end = nullptr;
 	s.cursor = nullptr;
 	s.keys_down.clear();
+	s.menu_windows.clear();
+	s.restack_due = false;
 	s.cursor_hidden = false;
 	// Serials count again on the next connection.
 	s.warp_serial = 0;
@@ -1092,11 +1219,13 @@ int dispatch_modal(WindowRef modal, double timeout)
 		case Expose:
 		case ConfigureNotify:
 		case UnmapNotify:
-		case DestroyNotify: handle(ev); break;
+		case DestroyNotify:
+		case CirculateNotify:
+		case VisibilityNotify: handle(ev); break;
 		case MapNotify:
 			handle(ev);
 			// Typing goes to the dialog, wherever the pointer is.
-			if (modal_xid != 0 && ev.xmap.window == modal_xid) XSetInputFocus(s.d, modal_xid, RevertToParent, CurrentTime);
+			if (modal_xid != 0 && ev.xmap.event == modal_xid) XSetInputFocus(s.d, modal_xid, RevertToParent, CurrentTime);
 			break;
 		case ButtonPress:
 		case ButtonRelease:
@@ -1114,6 +1243,7 @@ int dispatch_modal(WindowRef modal, double timeout)
 		default: break;
 		}
 	}
+	if (s.d != nullptr && s.restack_due) keep_on_top();
 	if (s.d != nullptr) XFlush(s.d);
 	return n;
 }

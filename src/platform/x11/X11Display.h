@@ -2,9 +2,10 @@
 //
 // Once open, every window is also a real X11 window of the same size at the same global position
 // (X root coordinates are the Mac's global coordinates), showing the window's pixels as they are
-// drawn (an alert or modal window names the window it comes over in WM_TRANSIENT_FOR, so a
-// window manager keeps it above); pop-up menus are real small windows the user clicks, with
-// sub-menus; the cursor is really hidden and warped. The display's input becomes Carbon events through standin::input: mouse
+// drawn (an alert or modal window names the window it comes over in WM_TRANSIENT_FOR, and is
+// raised again when a window manager puts that window over it); pop-up menus are real small
+// windows the user clicks, with sub-menus, raised again when anything covers them; while a menu
+// or a modal window shows, no other window is raised. The cursor is really hidden and warped. The display's input becomes Carbon events through standin::input: mouse
 // buttons 1, 3, 2 are the primary, secondary and tertiary buttons, buttons 4 and 5 the vertical
 // wheel (+1 up, -1 down), 6 and 7 the horizontal one (+1 left, -1 right); Shift, Lock, Control,
 // Mod1 (Alt) and Mod4 (Super) are shiftKey, alphaLock, controlKey, optionKey and cmdKey; keys give
