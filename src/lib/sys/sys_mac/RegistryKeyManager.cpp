@@ -93,10 +93,12 @@ bool create_temp_file(const FSRef& folder, MacFile& tmp)
 		const OSErr err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
 		if (err == noErr) return true;
 		if (err != dupFNErr) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", err);
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map FSCreateFileAndOpenForkUnicode failed with err = %1%.", err);
 			return false;
 		}
 	}
+	QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", dupFNErr);
 	QLOG_ERROR("RegistryKeyManager::write_node_key_map no free name for a temporary file.");
 	return false;
 }
@@ -119,30 +121,6 @@ bool is_link(const FSRef& ref)
 	Boolean link = false;
 	Boolean folder = false;
 	return !ref.path.empty() && FSIsAliasFile(&ref, &link, &folder) == noErr && link;
-}
-
-// True when the regular file at the key file's name in folder holds exactly bytes. A set of
-// what is stored already (every start sets a few keys) then leaves that file as it is rather
-// than writing, syncing and swapping in the same bytes again.
-bool key_file_holds(const FSRef& folder, const char* name, const std::vector<unsigned char>& bytes)
-{
-	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
-	FSRef ref;
-	if (FSMakeFSRefUnicode(&folder, uname.length, uname.unicode, kTextEncodingUnknown, &ref) != noErr) return false;
-	Boolean link = false;
-	Boolean folder_flag = false;
-	if (FSIsAliasFile(&ref, &link, &folder_flag) != noErr || link || folder_flag) return false;
-	FSCatalogInfo info;
-	if (FSGetCatalogInfo(&ref, kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr) != noErr
-	    || info.dataLogicalSize != UInt64(bytes.size())) {
-		return false;
-	}
-	MacFile file(ref);
-	if (file.open(MacFile::OpenMode_READ) != MacFile::Error_OK) return false;
-	std::vector<unsigned char> stored(bytes.size());
-	const bool same = stored.empty() || (file.read(stored.data(), int32_t(stored.size())) == MacFile::Error_OK && stored == bytes);
-	file.close();
-	return same;
 }
 
 }  // namespace
@@ -291,12 +269,6 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		bytes.insert(bytes.end(), kv.first.begin(), kv.first.end());
 		put_le32(bytes, uint32_t(kv.second.size()));
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
-	}
-	if (key_file_holds(folder, _registry_key_file_name_0, bytes)) {
-		// The key file as the swap below takes it (its log line included), left as it is.
-		const MacFile key_file(folder, _registry_key_file_name_0);
-		QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
-		return Err_OK;
 	}
 	FSRef tmp_ref;
 	UInt32 node_id = 0;
