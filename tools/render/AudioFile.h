@@ -2,7 +2,7 @@
 // block by block for files of any length.
 #pragma once
 
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <cstdint>
 #include <string>
@@ -84,7 +84,7 @@ private:
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	// Frames written between two starts of the writeback (at most some 4 MB of file).
 	static constexpr int64_t WRITEBACK_FRAMES = 8 * CHUNK_FRAMES;
-	TempFile _tmp;
+	sys::TempFile _tmp;
 	sf_private_tag* _file = nullptr;
 	std::string _path;
 	int _nbr_chn = 0;

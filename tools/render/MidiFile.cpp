@@ -1,6 +1,6 @@
 #include "tools/render/MidiFile.h"
 
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ int data_bytes_of(uint8_t status)
 std::string MidiFile::load(const std::string& path)
 {
 	std::vector<uint8_t> bytes;
-	const std::string rerr = read_regular_file(bytes, path, MAX_FILE_SIZE, "MIDI file");
+	const std::string rerr = sys::read_regular_file(bytes, path, MAX_FILE_SIZE, "MIDI file");
 	if (!rerr.empty()) {
 		return rerr;
 	}

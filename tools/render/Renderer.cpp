@@ -17,7 +17,7 @@
 #include "tools/render/AudioFile.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/MidiFile.h"
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -200,7 +200,7 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 			if (r.path.empty() || out.empty() || (skip_load_state && &r.path == &opt._load_state)) {
 				continue;
 			}
-			if (is_same_target(out, r.path)) {
+			if (sys::is_same_target(out, r.path)) {
 				if (&r.path == &opt._input) {
 					throw RenderError(std::string("the ") + out_what + " would overwrite the input "
 					                  + in_quotes(opt._input));
@@ -215,13 +215,13 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 	}
 	// Saving the state over the state just loaded is fine: it is read first.
 	check(opt._save_state, "state file to save", true);
-	if (rendering && !opt._save_state.empty() && is_same_target(opt._save_state, opt._output)) {
+	if (rendering && !opt._save_state.empty() && sys::is_same_target(opt._save_state, opt._output)) {
 		throw RenderError("the state file to save " + in_quotes(opt._save_state) + " is also the output");
 	}
 	if (!opt._snapshot.empty()) {
 		check(opt._snapshot, "snapshot", false);
 		for (const std::string* other : {&opt._output, &opt._save_state}) {
-			if (!other->empty() && is_same_target(opt._snapshot, *other)) {
+			if (!other->empty() && sys::is_same_target(opt._snapshot, *other)) {
 				throw RenderError("the snapshot " + in_quotes(opt._snapshot) + " is also " + in_quotes(*other));
 			}
 		}
@@ -270,7 +270,7 @@ int run_render_checked(const RenderOptions& opt)
 		if (!sf_format_check(&check)) {
 			throw RenderError("the output format cannot hold this audio");
 		}
-		err = check_output_target(opt._output, "output file");
+		err = sys::check_output_target(opt._output, "output file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -282,20 +282,20 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 	if (!opt._save_state.empty()) {
-		const std::string err = check_output_target(opt._save_state, "state file");
+		const std::string err = sys::check_output_target(opt._save_state, "state file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 	}
 	if (!opt._snapshot.empty()) {
-		const std::string err = check_output_target(opt._snapshot, "snapshot");
+		const std::string err = sys::check_output_target(opt._snapshot, "snapshot");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 	}
 	std::vector<uint8_t> state_in;
 	if (!opt._load_state.empty()) {
-		const std::string err = read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
+		const std::string err = sys::read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -354,7 +354,7 @@ int run_render_checked(const RenderOptions& opt)
 		}
 		std::printf("High Quality (4x oversampling, --hq): %s\n", dsp.get_oversampling_flag() ? "On" : "Off");
 		if (!opt._save_state.empty()) {
-			const std::string err = write_file_safely(opt._save_state, state_out, "state file");
+			const std::string err = sys::write_file_safely(opt._save_state, state_out, "state file");
 			if (!err.empty()) {
 				throw RenderError(err);
 			}
@@ -371,7 +371,7 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	// The state is known and small: it is written and made durable now, so that after the
 	// render only renames are left, none of which is more likely to fail than the first.
-	TempFile state_tmp;
+	sys::TempFile state_tmp;
 	if (!opt._save_state.empty()) {
 		err = state_tmp.create(opt._save_state, "state file");
 		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
@@ -394,7 +394,7 @@ int run_render_checked(const RenderOptions& opt)
 		FlushDenormals flush;
 		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
 	}
-	TempFile snapshot_tmp;
+	sys::TempFile snapshot_tmp;
 	if (!opt._snapshot.empty()) {
 		err = snapshot_tmp.create(opt._snapshot, "snapshot");
 		if (err.empty() && run.use_inst().open_editor("Vortigan") != 0) {
@@ -438,12 +438,12 @@ int run_render_checked(const RenderOptions& opt)
 	                  {opt._snapshot, "snapshot", snapshot_tmp.is_active()},
 	                  {opt._output, "output file", true}};
 	for (const auto& t : target_arr) {
-		err = t.used ? check_output_target(t.target, t.what) : std::string();
+		err = t.used ? sys::check_output_target(t.target, t.what) : std::string();
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 	}
-	for (TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
+	for (sys::TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
 		if (tmp->is_active()) {
 			err = tmp->commit();
 			if (!err.empty()) {

@@ -9,7 +9,7 @@
 #include "tools/render/MidiFile.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include "lib/quarnel/dsp/BasicMixingAlign.h"
 #include "lib/sys/sys_mac/VarMac.h"
@@ -106,16 +106,16 @@ int run_edit(const render::RenderOptions& opt)
 			continue;
 		}
 		for (const std::string* in : {&opt._input, &opt._bank_path, &opt._midi_path}) {
-			if (!in->empty() && is_same_target(*out, *in)) {
+			if (!in->empty() && sys::is_same_target(*out, *in)) {
 				throw RenderError("\"" + *out + "\" would overwrite \"" + *in + "\", which is read");
 			}
 		}
-		const std::string err = check_output_target(*out, (out == &opt._out) ? "output file" : "state file");
+		const std::string err = sys::check_output_target(*out, (out == &opt._out) ? "output file" : "state file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 	}
-	if (!opt._save_state.empty() && !opt._out.empty() && is_same_target(opt._save_state, opt._out)) {
+	if (!opt._save_state.empty() && !opt._out.empty() && sys::is_same_target(opt._save_state, opt._out)) {
 		throw RenderError("the state file and the output are the same file");
 	}
 
@@ -142,7 +142,7 @@ int run_edit(const render::RenderOptions& opt)
 	}
 	std::vector<uint8_t> state_in;
 	if (!opt._load_state.empty()) {
-		const std::string err = read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
+		const std::string err = sys::read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -277,7 +277,7 @@ int run_edit(const render::RenderOptions& opt)
 	hi.close_editor();
 	std::string state_err;
 	if (!opt._save_state.empty()) {
-		state_err = write_file_safely(opt._save_state, state_out, "state file");
+		state_err = sys::write_file_safely(opt._save_state, state_out, "state file");
 		if (state_err.empty()) {
 			std::printf("State saved to \"%s\".\n", opt._save_state.c_str());
 			std::fflush(stdout);

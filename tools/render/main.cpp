@@ -1,6 +1,6 @@
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
 	// Before anything is written: a signal must not leave a temporary file behind.
-	render::install_cleanup_handlers();
+	sys::install_cleanup_handlers();
 	render::RenderOptions opt;
 	const std::string err = render::parse_options(opt, argc, argv);
 	if (!err.empty()) {

@@ -1,6 +1,7 @@
-// File handling of the renderer for names that come from the command line: bounded reads of
-// regular files only, and outputs written through an exclusive temporary file beside the target
-// that is renamed over it when complete, or removed on failure and on a signal.
+// The one way files named by a user (a command line, a file dialog, a stored path) are read and
+// written: bounded reads of regular files only, and outputs written through an exclusive
+// temporary file beside the target that is renamed over it when complete, or removed on failure
+// and on a signal.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace render {
+namespace sys {
 
 // Reads a whole regular file of at most max_size bytes. Devices, pipes and folders are refused,
 // so the read always ends. Returns an empty string on success, else a message for the user;
@@ -78,4 +79,4 @@ SyncFunction set_sync_function(SyncFunction fn);
 // Writes bytes to the target through a TempFile.
 std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what);
 
-}  // namespace render
+}  // namespace sys

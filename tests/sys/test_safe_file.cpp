@@ -1,6 +1,6 @@
 // The renderer's file writing: what a target may be (links, devices, "-", files the user may not
 // write), what the finished file keeps of the old one, and when its bytes are made durable.
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using namespace render;
+using namespace sys;
 
 namespace {
 

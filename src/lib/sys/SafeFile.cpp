@@ -1,4 +1,4 @@
-#include "tools/render/SafeFile.h"
+#include "lib/sys/SafeFile.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace render {
+namespace sys {
 
 namespace {
 
@@ -503,4 +503,4 @@ std::string write_file_safely(const std::string& target, const std::vector<uint8
 	return tmp.commit();
 }
 
-}  // namespace render
+}  // namespace sys
