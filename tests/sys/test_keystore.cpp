@@ -651,3 +651,47 @@ TEST_F(KeyStoreTest, WhatIsPutAtTheTemporaryNeverBecomesTheKeyFile)
 		EXPECT_EQ("user data", TempRoot::read(g_planted));
 	}
 }
+
+// A link on the key path may lead anywhere: into a folder of devices or processes the store
+// makes nothing (no folder, no key file, no temporary), and the log says why. /proc and /sys
+// stand for /dev here, whose real folder no test may touch.
+TEST_F(KeyStoreTest, NothingIsMadeThroughALinkIntoAFolderOfDevicesOrProcesses)
+{
+	struct Case {
+		const char* link;
+		const char* to;
+		const char* rel_path;
+		int get_ret;
+		int set_ret;
+		const char* made;  // what a store without the check would try to make
+	};
+	const Case case_arr[] = {
+		{"P", "/proc/self", "P", RegistryKeyManager::Err_KEY_NOT_FOUND, RegistryKeyManager::Err_WRITE,
+	     "/proc/self/#keys_macho_intel"},
+		{"Y", "/sys", "Y/sub", RegistryKeyManager::Err_FOLDER, RegistryKeyManager::Err_FOLDER, "/sys/sub"},
+		{"K", "/sys/kernel", "K", RegistryKeyManager::Err_KEY_NOT_FOUND, RegistryKeyManager::Err_WRITE,
+	     "/sys/kernel/#keys_macho_intel"},
+	};
+	root.mkdir("home/.config");
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.rel_path);
+		ASSERT_EQ(0, ::symlink(c.to, (prefs() + "/" + c.link).c_str()));
+		const auto says_why = [](const LogCapture& log) {
+			const auto lines = log.get();
+			return std::any_of(lines.begin(), lines.end(), [](const LogCapture::Line& l) {
+				return l.level == 2 && l.msg.find("a folder of devices or processes") != std::string::npos;
+			});
+		};
+		{
+			LogCapture log;
+			std::string value = "untouched";
+			EXPECT_EQ(c.get_ret, PersistentKeyList(c.rel_path).get_key("k", value));
+			EXPECT_EQ("untouched", value);
+			EXPECT_TRUE(says_why(log));
+		}
+		LogCapture log;
+		EXPECT_EQ(c.set_ret, PersistentKeyList(c.rel_path).set_key("k", "v"));
+		EXPECT_TRUE(says_why(log));
+		EXPECT_FALSE(TempRoot::exists(c.made));
+	}
+}

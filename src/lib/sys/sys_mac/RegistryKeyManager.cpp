@@ -2,12 +2,14 @@
 
 #include "lib/basic/fnc.h"
 #include "lib/quarnel/odbg/Log.h"
+#include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/MacFile.h"
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/carboncore/Gestalt.h"
 #include "platform/files/Aliases.h"
 #include "platform/files/Folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +67,18 @@ bool read_string(MacFile& file, std::string& s)
 	return true;
 }
 
+// A folder of devices or of the processes' insides (/dev, /proc, /sys, wherever they are
+// mounted) holds no key files, and a link on the key path may lead into one: nothing is made
+// there. The shared target check judges a name that is not there yet; one that is there is not
+// made here. Returns the reason for the refusal, or an empty string.
+std::string refusal_to_make(const FSRef& folder, const std::string& name, const char* what)
+{
+	const std::string path = folder.path + "/" + name;
+	struct stat st;
+	if (::lstat(path.c_str(), &st) == 0) return std::string();
+	return check_output_target(path, what);
+}
+
 void delete_quietly(const FSRef& ref, const char* what)
 {
 	const OSErr err = FSDeleteObject(&ref);
@@ -90,6 +104,11 @@ bool create_temp_file(const FSRef& folder, MacFile& tmp)
 		z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
 		z ^= z >> 31;
 		for (int i = 0; i < 8; ++i, z /= 62) name += digit_arr[z % 62];
+		const std::string refusal = refusal_to_make(folder, name, "key file");
+		if (!refusal.empty()) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map %1%.", refusal);
+			return false;
+		}
 		const OSErr err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
 		if (err == noErr) return true;
 		if (err != dupFNErr) {
@@ -184,6 +203,11 @@ FSRef RegistryKeyManager::get_registry_path()
 
 bool RegistryKeyManager::create_directory(FSRef& result, FSRef parent, const std::string& name)
 {
+	const std::string refusal = refusal_to_make(parent, name, "key folder");
+	if (!refusal.empty()) {
+		QLOG_ERROR("RegistryKeyManager::create_directory : %1%.", refusal);
+		return false;
+	}
 	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
 	OSErr err = FSCreateDirectoryUnicode(&parent, uname.length, uname.unicode, kFSCatInfoNone, nullptr, &result,
 	                                     nullptr, nullptr);
@@ -228,6 +252,14 @@ bool RegistryKeyManager::get_parent_key_ref(FSRef& ref, const std::string& rel_p
 bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 {
 	QLOG_INFO("RegistryKeyManager::read_node_key_map...");
+	// A missing key file is made empty, but never in a folder of devices or processes: there
+	// is none to read then.
+	const std::string refusal = refusal_to_make(folder, _registry_key_file_name_0, "key file");
+	if (!refusal.empty()) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map %1%.", refusal);
+		QLOG_INFO("RegistryKeyManager::read_node_key_map end.");
+		return true;
+	}
 	MacFile file(folder, _registry_key_file_name_0);
 	bool ok = true;
 	MacFile::Error err = MacFile::Error_OK;
