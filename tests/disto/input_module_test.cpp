@@ -194,3 +194,59 @@ TEST(DistoInputModule, StereoGivesEachChannelTheBitsOfTheMonoForm)
 		EXPECT_EQ(ref_r_mod.m.use_tools(0)._cur_gain, stereo.m.use_tools(1)._cur_gain);
 	}
 }
+
+// Called with one buffer for both channels, or with two that overlap, the stereo form gives
+// what distort_block gives on the left channel and then on the right one over the same memory
+// (the right channel reads what the left one wrote). Two more modules, one per channel, give
+// that reference; two buffers side by side take the one-pass form and give the same.
+TEST(DistoInputModule, StereoOverOneBufferOrOverlappingOnesGivesTheTwoChannelsInTurn)
+{
+	struct Case {
+		const char* name;
+		long n;
+		long r_from_l;  // where the right channel starts, counted from the left one
+	};
+	const Case cases[] = {
+		{"one buffer", 128, 0},
+		{"one buffer of one sample", 1, 0},
+		{"one buffer of the longest one-pass block", 512, 0},
+		{"right one sample on", 128, 1},
+		{"right one sample back", 128, -1},
+		{"right half a block on", 64, 32},
+		{"right sharing one sample", 128, 127},
+		{"left sharing one sample", 128, -127},
+		{"side by side", 128, 128},
+		{"one buffer longer than one pass", 600, 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		Module stereo;
+		Module ref_l_mod;
+		Module ref_r_mod;
+		for (Module* m : {&stereo, &ref_l_mod, &ref_r_mod}) {
+			m->m.set_pre_gain(3.0f);
+			m->m.tick();
+		}
+		const long lo = std::min(0l, c.r_from_l);
+		const size_t len = static_cast<size_t>(c.n + std::abs(c.r_from_l));
+		uint32_t seed = 11;
+		// Three blocks: the level detectors and the gain ramps carry each block's history.
+		for (int block = 0; block < 3; ++block) {
+			std::vector<float> mem(len);
+			for (size_t i = 0; i < len; ++i) {
+				seed = seed * 1664525u + 1013904223u;
+				mem[i] = 0.7f * std::sin(0.013f * float(i + 97 * size_t(block))) + float(int32_t(seed)) * (0.2f / 2147483648.0f);
+			}
+			std::vector<float> ref = mem;
+			float* const l = mem.data() - lo;
+			stereo.m.process_block_stereo(l, l + c.r_from_l, c.n);
+			float* const ref_l = ref.data() - lo;
+			ref_l_mod.m.process_block_mono(ref_l, c.n);
+			ref_r_mod.m.process_block_mono(ref_l + c.r_from_l, c.n);
+			EXPECT_TRUE(testsupport::bits_equal(ref, mem)) << block;
+		}
+		EXPECT_EQ(ref_l_mod.m.use_tools(0)._cur_gain, stereo.m.use_tools(0)._cur_gain);
+		EXPECT_EQ(ref_r_mod.m.use_tools(0)._cur_gain, stereo.m.use_tools(1)._cur_gain);
+		EXPECT_EQ(ref_r_mod.m.use_tools(0)._rms_out.mean_sq, stereo.m.use_tools(1)._rms_out.mean_sq);
+	}
+}

@@ -368,4 +368,137 @@ TEST_F(AdapterChunks, AnObjectChunkNeverMeasuredIsNotWritten)
 	_made.dsp->_serializer = nullptr;
 }
 
+// A preset (QVPS) or a bank (QVPB) chunk whose size field leaves no payload (56 or less) reads
+// nothing, hands nothing over and answers 0, whatever its buffer holds; a state (QVOC) without
+// a payload is refused. The same chunks with their whole size are applied.
+TEST_F(AdapterChunks, PresetAndBankChunksWithoutAPayloadReadNothingAndAnswerZero)
+{
+	create();
+	const int nbr_param = _made.dsp->get_nbr_param();
+	const auto values = [&] {
+		std::vector<float> v;
+		for (int i = 0; i < nbr_param; ++i) {
+			v.push_back(_made.dsp->get_param_ref(i).get_val_norm());
+		}
+		return v;
+	};
+	const std::vector<float> before = values();
+	// A preset and a bank of another sound in every buffer: a reader that went by the buffer
+	// rather than the size field would apply them.
+	rizi::ProgramSlot slot;
+	_made.dsp->get_program(slot);
+	for (int k = 0; k < slot.get_nbr_param(); ++k) {
+		slot[k] = 1.0f - 0.5f * before[size_t(k)];
+	}
+	std::vector<unsigned char> preset(size_t(slot.get_object_size()));
+	slot.write_to_memory(preset.data());
+	rizi::BankManager bank(2);
+	bank.store(0, slot);
+	bank.store(1, slot);
+	std::vector<unsigned char> bank_image(size_t(bank.get_object_size()));
+	bank.write_to_memory(bank_image.data());
+	const struct {
+		const char* code;
+		int32_t field;  // the size field, header included
+		ComponentResult ret;
+	} case_arr[] = {
+		{"QVPS", 0, 0},
+		{"QVPS", 40, 0},
+		{"QVPS", kSFicPlugInChunkHeaderSize, 0},
+		{"QVPB", 0, 0},
+		{"QVPB", 40, 0},
+		{"QVPB", kSFicPlugInChunkHeaderSize, 0},
+		{"QVOC", 40, -1101},
+		{"QVOC", kSFicPlugInChunkHeaderSize, -1101},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.field));
+		const std::vector<unsigned char>& payload = (std::string(c.code) == "QVPB") ? bank_image : preset;
+		rizihost::HostChunk chunk = rizihost::HostInstance::make_chunk(
+			make_plugin_fcc(c.code), payload.data(), int32_t(payload.size()), make_plugin_fcc("Kzwt"), 123);
+		chunk.use()->fSize = c.field;
+		_made.gui->_param_list.clear();
+		const int nbr_banks = _made.gui->_nbr_bank_updates;
+		EXPECT_EQ(c.ret, _proc->SetChunk(make_plugin_fcc(c.code), chunk.use()));
+		EXPECT_EQ(before, values());
+		EXPECT_TRUE(_made.gui->_param_list.empty());
+		EXPECT_EQ(nbr_banks, _made.gui->_nbr_bank_updates);
+	}
+	const int nbr_banks = _made.gui->_nbr_bank_updates;
+	rizihost::HostChunk whole_bank = rizihost::HostInstance::make_chunk(
+		make_plugin_fcc("QVPB"), bank_image.data(), int32_t(bank_image.size()), make_plugin_fcc("Kzwt"), 123);
+	EXPECT_EQ(0, _proc->SetChunk(make_plugin_fcc("QVPB"), whole_bank.use()));
+	EXPECT_EQ(nbr_banks + 1, _made.gui->_nbr_bank_updates);
+	rizihost::HostChunk whole_preset = rizihost::HostInstance::make_chunk(
+		make_plugin_fcc("QVPS"), preset.data(), int32_t(preset.size()), make_plugin_fcc("Kzwt"), 123);
+	_host->advance_clock(1.0);
+	EXPECT_EQ(0, _proc->SetChunk(make_plugin_fcc("QVPS"), whole_preset.use()));
+	for (int k = 0; k < nbr_param; ++k) {
+		EXPECT_EQ(slot[k], _made.dsp->get_param_ref(k).get_val_norm()) << k;
+	}
+	EXPECT_EQ(size_t(nbr_param), _made.gui->_param_list.size());
+}
+
+// A state of the size a test sets. Writing records the call and writes nothing, so that an
+// adapter that would write past the host's buffer is caught without harm.
+class StateOfSize : public basic::SerializableInterface {
+public:
+	int read_from_memory(const unsigned char*) override { return 0; }
+	int write_to_memory(unsigned char*) const override
+	{
+		++nbr_writes;
+		return 0;
+	}
+	long get_object_size() const override { return size; }
+
+	long size = 0;
+	mutable int nbr_writes = 0;
+};
+
+// The room GetChunk has for the object chunk is what GetChunkSize last answered for that chunk:
+// the size asked for another chunk in between (a preset, a bank size, the library's own
+// chunks), larger or smaller, neither makes room for a state grown since nor takes room away
+// from one that still fits.
+TEST_F(AdapterChunks, TheObjectChunksRoomIsItsOwnAnswerNotAnotherChunks)
+{
+	create();
+	const struct {
+		const char* other;
+		bool grown;  // the state grows to the other chunk's payload size after the measure
+	} case_arr[] = {
+		{"QVPS", true},
+		{"QVPS", false},
+		{"QVBK", true},
+		{"QVBK", false},
+		{"Ctls", true},
+		{"Ctls", false},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(std::string(c.other) + (c.grown ? " grown" : " fits"));
+		int32_t other_size = 0;
+		ASSERT_EQ(0, _proc->GetChunkSize(make_plugin_fcc(c.other), &other_size));
+		const long other_room = long(other_size) - kSFicPlugInChunkHeaderSize;
+		ASSERT_GT(other_room, 8);
+		StateOfSize state;
+		state.size = c.grown ? 8 : other_room + 100;
+		_made.dsp->_serializer = &state;
+		int32_t size = 0;
+		ASSERT_EQ(0, _proc->GetChunkSize(make_plugin_fcc("QVOC"), &size));
+		ASSERT_EQ(kSFicPlugInChunkHeaderSize + state.size, size);
+		int32_t again = 0;
+		ASSERT_EQ(0, _proc->GetChunkSize(make_plugin_fcc(c.other), &again));
+		ASSERT_EQ(other_size, again);
+		if (c.grown) {
+			state.size = other_room;
+		}
+		// A buffer larger than any answer: only the adapter's own check keeps it from writing.
+		rizihost::HostChunk chunk(kSFicPlugInChunkHeaderSize + 65536);
+		chunk.use()->fSize = 0;
+		EXPECT_EQ(c.grown ? kPlugInLib_BufferTooSmall : 0, _proc->GetChunk(make_plugin_fcc("QVOC"), chunk.use()));
+		EXPECT_EQ(c.grown ? 0 : 1, state.nbr_writes);
+		EXPECT_EQ(c.grown ? 0 : size, chunk.use()->fSize);
+		_made.dsp->_serializer = nullptr;
+	}
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using sys::PersistentKeyList;
@@ -69,6 +72,7 @@ protected:
 	{
 		standin::files::clear_failures();
 		standin::files::set_create_hook(nullptr);
+		standin::files::set_before_create_hook(nullptr);
 		g_created.clear();
 		g_link_target.clear();
 	}
@@ -386,28 +390,21 @@ TEST_F(KeyStoreTest, ATemporaryLeftBehindNeverBlocksTheNextSet)
 	EXPECT_EQ(2u, names_in(prefs() + "/T").size());
 }
 
-// A set of what the file holds already leaves the file as it is (no temporary, same file);
-// a set of another value, or onto a file with an old tail after its entries, writes it anew.
-TEST_F(KeyStoreTest, ASetOfTheStoredValueLeavesTheFileAsItIs)
+// Every set writes the whole key file anew, also a set of what it holds already (every start
+// sets a few keys): a new file of the writing user takes the old one's place, whoever owned the
+// old one and whoever could write it. An old tail after the entries goes with it.
+TEST_F(KeyStoreTest, EverySetWritesTheFileAnew)
 {
-	const auto node = [](const std::string& path) {
-		struct stat st;
-		return (::lstat(path.c_str(), &st) == 0) ? st.st_ino : ino_t(0);
+	const auto stat_of = [](const std::string& path) {
+		struct stat st = {};
+		EXPECT_EQ(0, ::lstat(path.c_str(), &st)) << path;
+		return st;
 	};
 	PersistentKeyList keys("S");
 	ASSERT_EQ(0, keys.set_key("Show", "Yes"));
 	ASSERT_EQ(0, keys.set_key("b", "1"));
 	const std::string stored = le32(2) + entry("b", "1") + entry("show", "Yes");
 	ASSERT_EQ(stored, TempRoot::read(key_file("S")));
-	const ino_t first = node(key_file("S"));
-	standin::files::set_create_hook(&watch_create);
-	LogCapture log;
-	EXPECT_EQ(0, keys.set_key("SHOW", "Yes"));
-	EXPECT_TRUE(g_created.empty());
-	EXPECT_EQ(first, node(key_file("S")));
-	EXPECT_EQ(stored, TempRoot::read(key_file("S")));
-	EXPECT_TRUE(log.contains("RegistryKeyManager::write_node_key_map end."));
-	EXPECT_TRUE(log.contains("RegistryKeyManager::set_key OK."));
 	struct Case {
 		const char* what;
 		std::string before;  // the file's bytes before the set
@@ -415,19 +412,50 @@ TEST_F(KeyStoreTest, ASetOfTheStoredValueLeavesTheFileAsItIs)
 		const char* value;
 		std::string after;
 	} case_arr[] = {
+		{"the value stored", stored, "SHOW", "Yes", stored},
 		{"another value of the same size", stored, "b", "2", le32(2) + entry("b", "2") + entry("show", "Yes")},
 		{"another size", stored, "show", "No", le32(2) + entry("b", "1") + entry("show", "No")},
-		{"an old tail after the entries", stored + "tail", "show", "Yes", stored},
+		{"the value stored, an old tail after the entries", stored + "tail", "show", "Yes", stored},
 	};
+	standin::files::set_create_hook(&watch_create);
 	for (const Case& c : case_arr) {
 		SCOPED_TRACE(c.what);
 		root.write("home/.config/S/#keys_macho_intel", c.before);
+		// Another user's file that anyone may write.
+		ASSERT_EQ(0, ::chmod(key_file("S").c_str(), 0666));
+		if (::geteuid() == 0) {
+			ASSERT_EQ(0, ::chown(key_file("S").c_str(), 65534, 65534));
+		}
+		const struct stat old_st = stat_of(key_file("S"));
 		g_created.clear();
+		LogCapture log;
 		EXPECT_EQ(0, keys.set_key(c.name, c.value));
 		EXPECT_EQ(1u, g_created.size());
 		EXPECT_EQ(c.after, TempRoot::read(key_file("S")));
+		const struct stat new_st = stat_of(key_file("S"));
+		EXPECT_NE(old_st.st_ino, new_st.st_ino);
+		EXPECT_TRUE(S_ISREG(new_st.st_mode));
+		EXPECT_EQ(::geteuid(), new_st.st_uid);
+		EXPECT_EQ(0u, new_st.st_mode & 0022u);
+		EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/S"));
+		// The lines of a set, in their order.
+		const std::vector<std::string> expected = {
+			std::string("RegistryKeyManager::set_key S : ") + c.name + " = " + c.value + " enter.",
+			"RegistryKeyManager::read_node_key_map...",
+			"RegistryKeyManager::read_node_key_map end.",
+			"RegistryKeyManager::write_node_key_map...",
+			"RegistryKeyManager::write_node_key_map end.",
+			"RegistryKeyManager::set_key OK.",
+		};
+		size_t k = 0;
+		for (const auto& line : log.get()) {
+			if (k < expected.size() && line.msg == expected[k]) {
+				EXPECT_EQ(4, line.level) << line.msg;
+				++k;
+			}
+		}
+		EXPECT_EQ(expected.size(), k) << (k < expected.size() ? expected[k] : "");
 	}
-	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/S"));
 }
 
 // A pipe (or anything else that is not a file) at the key file's name holds no request: it is
@@ -444,4 +472,226 @@ TEST_F(KeyStoreTest, APipeAtTheKeyFileHoldsNothing)
 	ASSERT_EQ(0, ::lstat(key_file("P").c_str(), &st));
 	EXPECT_TRUE(S_ISFIFO(st.st_mode));
 	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/P"));
+}
+
+namespace {
+
+// Runs body in a child process as the unprivileged user nobody (when the tests run as root;
+// otherwise as the user they run as) and returns what body returns, or "skip" when the child
+// cannot change its user.
+std::string run_as_nobody(std::string (*body)(const std::string&), const std::string& arg)
+{
+	int fds[2];
+	if (::pipe(fds) != 0) return "pipe failed";
+	const pid_t pid = ::fork();
+	if (pid < 0) return "fork failed";
+	if (pid == 0) {
+		::close(fds[0]);
+		const uid_t nobody = 65534;
+		std::string report;
+		if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+			report = "skip";
+		else
+			report = body(arg);
+		(void)!::write(fds[1], report.data(), report.size());
+		::_exit(0);
+	}
+	::close(fds[1]);
+	std::string report;
+	char buf[512];
+	ssize_t n;
+	while ((n = ::read(fds[0], buf, sizeof(buf))) > 0) report.append(buf, size_t(n));
+	::close(fds[0]);
+	int status = 0;
+	::waitpid(pid, &status, 0);
+	return report;
+}
+
+// A set in the key path, and the log it gives: its result, then one line per log entry with
+// its level.
+std::string set_and_log(const std::string& rel_path)
+{
+	LogCapture log;
+	std::string report = std::to_string(PersistentKeyList(rel_path).set_key("b", "2")) + "\n";
+	for (const auto& line : log.get()) report += std::to_string(line.level) + " " + line.msg + "\n";
+	return report;
+}
+
+}  // namespace
+
+// A key folder the user may not write: the temporary cannot be made, the set says so in the
+// log and the key file stays as it was.
+TEST_F(KeyStoreTest, AFolderTheUserMayNotWriteKeepsItsKeyFileAndSaysWhy)
+{
+	PersistentKeyList keys("U");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string before = TempRoot::read(key_file("U"));
+	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
+	ASSERT_EQ(0, ::chmod((prefs() + "/U").c_str(), 0555));
+	const std::string report = run_as_nobody(&set_and_log, "U");
+	ASSERT_EQ(0, ::chmod((prefs() + "/U").c_str(), 0755));
+	if (report == "skip") {
+		GTEST_SKIP() << "cannot run as another user here";
+	}
+	EXPECT_EQ(std::to_string(RegistryKeyManager::Err_WRITE) + "\n", report.substr(0, report.find('\n') + 1));
+	EXPECT_NE(std::string::npos,
+	          report.find("\n2 RegistryKeyManager::write_node_key_map MacFile::open failed with error "
+	                      + std::to_string(afpAccessDenied) + ".\n"))
+		<< report;
+	EXPECT_EQ(std::string::npos, report.find("RegistryKeyManager::set_key OK.")) << report;
+	EXPECT_EQ(before, TempRoot::read(key_file("U")));
+	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/U"));
+}
+
+namespace {
+
+// What another process does to the names of the key folder during a set (the stand-in's create
+// hooks play it at the moment each file is made).
+enum class Meddle {
+	FileAtTheTemporaryBeforeItsCreate,  // a file of someone else's at the name it will take
+	LinkAtTheTemporaryBeforeItsCreate,  // a link to someone else's file there
+	LinkAtTheTemporaryAfterItsCreate,  // the temporary's name given to a link once made
+	LinkAtTheTemporaryAfterItsCheck  // the same, between the check of its name and the swap
+};
+Meddle g_meddle;
+std::string g_victim;  // the file of someone else's
+std::string g_planted;  // where the meddling put something, the first time
+std::string g_tmp_path;  // the temporary made
+
+bool is_temporary(const std::string& path)
+{
+	return path.find("/#keys_macho_intel.tmp") != std::string::npos;
+}
+
+void meddle_before_create(const std::string& path)
+{
+	if (!is_temporary(path) || !g_planted.empty()) return;
+	if (g_meddle == Meddle::FileAtTheTemporaryBeforeItsCreate) {
+		// A second name of the victim: a link no flag against links stops.
+		if (::link(g_victim.c_str(), path.c_str()) != 0) ADD_FAILURE() << "link " << path;
+	} else if (g_meddle == Meddle::LinkAtTheTemporaryBeforeItsCreate) {
+		if (::symlink(g_victim.c_str(), path.c_str()) != 0) ADD_FAILURE() << "symlink " << path;
+	} else {
+		return;
+	}
+	g_planted = path;
+}
+
+void meddle_after_create(const std::string& path)
+{
+	if (is_temporary(path)) {
+		g_tmp_path = path;
+		if (g_meddle == Meddle::LinkAtTheTemporaryAfterItsCreate) {
+			::unlink(path.c_str());
+			if (::symlink(g_victim.c_str(), path.c_str()) != 0) ADD_FAILURE() << "symlink " << path;
+			g_planted = path;
+		} else if (g_meddle == Meddle::LinkAtTheTemporaryAfterItsCheck) {
+			// The key file goes, so that the swap makes it again: that create comes after the
+			// temporary's check.
+			::unlink((path.substr(0, path.rfind('/')) + "/#keys_macho_intel").c_str());
+		}
+	} else if (g_meddle == Meddle::LinkAtTheTemporaryAfterItsCheck && !g_tmp_path.empty() && g_planted.empty()) {
+		::unlink(g_tmp_path.c_str());
+		if (::symlink(g_victim.c_str(), g_tmp_path.c_str()) != 0) ADD_FAILURE() << "symlink " << g_tmp_path;
+		g_planted = g_tmp_path;
+	}
+}
+
+}  // namespace
+
+// Whatever another process puts at the temporary's name, before the temporary is made, after,
+// or between the check of its name and the swap, never takes the key file's place nor gets the
+// keys written into it: the temporary is made only where nothing stood (another name is taken
+// then); its name is checked before the swap, so what was put there never reaches the key
+// file's name (not even when a swap back would fail); and the key file is checked after the
+// swap, a wrong one swapped back.
+TEST_F(KeyStoreTest, WhatIsPutAtTheTemporaryNeverBecomesTheKeyFile)
+{
+	const std::string before = le32(1) + entry("a", "1");
+	const std::string written = le32(2) + entry("a", "1") + entry("b", "2");
+	struct Case {
+		const char* what;
+		Meddle meddle;
+		int failed_exchange;  // the number of the exchange made to fail (1 the first), 0 none
+		int ret;
+		std::string after;  // the key file's bytes after the set
+	};
+	const Case case_arr[] = {
+		{"a file at the name before the create", Meddle::FileAtTheTemporaryBeforeItsCreate, 0, 0, written},
+		{"a link at the name before the create", Meddle::LinkAtTheTemporaryBeforeItsCreate, 0, 0, written},
+		{"a link at the name after the create", Meddle::LinkAtTheTemporaryAfterItsCreate, 0,
+	     RegistryKeyManager::Err_WRITE, before},
+		{"a link at the name after the create, a swap failing", Meddle::LinkAtTheTemporaryAfterItsCreate, 2,
+	     RegistryKeyManager::Err_WRITE, before},
+		// The key file was taken away, so the one swapped back is the empty one the swap made.
+		{"a link at the name after its check", Meddle::LinkAtTheTemporaryAfterItsCheck, 0, RegistryKeyManager::Err_WRITE,
+	     ""},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("M") + char('0' + (&c - case_arr));
+		PersistentKeyList keys(rel);
+		ASSERT_EQ(0, keys.set_key("a", "1"));
+		ASSERT_EQ(before, TempRoot::read(key_file(rel)));
+		g_victim = root.write(rel + "-victim", "user data");
+		g_meddle = c.meddle;
+		g_planted.clear();
+		g_tmp_path.clear();
+		if (c.failed_exchange > 0) standin::files::inject_failure(standin::files::Op::Exchange, ioErr, c.failed_exchange - 1);
+		standin::files::set_before_create_hook(&meddle_before_create);
+		standin::files::set_create_hook(&meddle_after_create);
+		EXPECT_EQ(c.ret, keys.set_key("b", "2"));
+		standin::files::set_before_create_hook(nullptr);
+		standin::files::set_create_hook(nullptr);
+		standin::files::clear_failures();
+		EXPECT_FALSE(g_planted.empty());
+		EXPECT_EQ("user data", TempRoot::read(g_victim));
+		EXPECT_TRUE(is_regular_file(key_file(rel)));
+		EXPECT_EQ(c.after, TempRoot::read(key_file(rel)));
+		EXPECT_EQ("user data", TempRoot::read(g_planted));
+	}
+}
+
+// A link on the key path may lead anywhere: into a folder of devices or processes the store
+// makes nothing (no folder, no key file, no temporary), and the log says why. /proc and /sys
+// stand for /dev here, whose real folder no test may touch.
+TEST_F(KeyStoreTest, NothingIsMadeThroughALinkIntoAFolderOfDevicesOrProcesses)
+{
+	struct Case {
+		const char* link;
+		const char* to;
+		const char* rel_path;
+		int get_ret;
+		int set_ret;
+		const char* made;  // what a store without the check would try to make
+	};
+	const Case case_arr[] = {
+		{"P", "/proc/self", "P", RegistryKeyManager::Err_KEY_NOT_FOUND, RegistryKeyManager::Err_WRITE,
+	     "/proc/self/#keys_macho_intel"},
+		{"Y", "/sys", "Y/sub", RegistryKeyManager::Err_FOLDER, RegistryKeyManager::Err_FOLDER, "/sys/sub"},
+		{"K", "/sys/kernel", "K", RegistryKeyManager::Err_KEY_NOT_FOUND, RegistryKeyManager::Err_WRITE,
+	     "/sys/kernel/#keys_macho_intel"},
+	};
+	root.mkdir("home/.config");
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.rel_path);
+		ASSERT_EQ(0, ::symlink(c.to, (prefs() + "/" + c.link).c_str()));
+		const auto says_why = [](const LogCapture& log) {
+			const auto lines = log.get();
+			return std::any_of(lines.begin(), lines.end(), [](const LogCapture::Line& l) {
+				return l.level == 2 && l.msg.find("a folder of devices or processes") != std::string::npos;
+			});
+		};
+		{
+			LogCapture log;
+			std::string value = "untouched";
+			EXPECT_EQ(c.get_ret, PersistentKeyList(c.rel_path).get_key("k", value));
+			EXPECT_EQ("untouched", value);
+			EXPECT_TRUE(says_why(log));
+		}
+		LogCapture log;
+		EXPECT_EQ(c.set_ret, PersistentKeyList(c.rel_path).set_key("k", "v"));
+		EXPECT_TRUE(says_why(log));
+		EXPECT_FALSE(TempRoot::exists(c.made));
+	}
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 
 DistoInputModule::MonoDspTools::MonoDspTools()
@@ -89,7 +90,13 @@ void DistoInputModule::process_block_mono(float* buf, long n)
 
 void DistoInputModule::process_block_stereo(float* buf_l, float* buf_r, long n)
 {
-	if (n < 1 || n > MAX_BLOCK_LEN) {
+	// One buffer for both channels, or two that overlap: the right channel takes what the left
+	// one left there, which only the channel-by-channel road gives.
+	const auto at_l = reinterpret_cast<std::uintptr_t>(buf_l);
+	const auto at_r = reinterpret_cast<std::uintptr_t>(buf_r);
+	const std::uintptr_t bytes = std::uintptr_t(n) * sizeof(float);
+	const bool overlap = at_l < at_r + bytes && at_r < at_l + bytes;
+	if (n < 1 || n > MAX_BLOCK_LEN || overlap) {
 		distort_block(buf_l, *_disto_arr[0], _tools_arr[0], n);
 		distort_block(buf_r, *_disto_arr[1], _tools_arr[1], n);
 		return;

@@ -41,6 +41,7 @@ struct State {
 	std::map<std::string, SInt32> path_to_id;
 	SInt32 next_id = 16;
 	void (*create_hook)(const std::string& path) = nullptr;
+	void (*before_create_hook)(const std::string& path) = nullptr;
 };
 
 State& state()
@@ -95,6 +96,24 @@ void set_create_hook(void (*hook)(const std::string& path))
 	State& s = state();
 	std::lock_guard<std::mutex> g(s.lock);
 	s.create_hook = hook;
+}
+
+void set_before_create_hook(void (*hook)(const std::string& path))
+{
+	State& s = state();
+	std::lock_guard<std::mutex> g(s.lock);
+	s.before_create_hook = hook;
+}
+
+void run_before_create_hook(const std::string& path)
+{
+	void (*hook)(const std::string&) = nullptr;
+	{
+		State& s = state();
+		std::lock_guard<std::mutex> g(s.lock);
+		hook = s.before_create_hook;
+	}
+	if (hook != nullptr) hook(path);
 }
 
 void run_create_hook(const std::string& path)
@@ -448,6 +467,7 @@ OSErr FSCreateFileUnicode(const FSRef* parentRef, UniCharCount nameLength, const
 	if (!name_from_unicode(nameLength, name, leaf)) return bdNamErr;
 	if (OSErr st = take_failure(Op::CreateFile)) return st;
 	const std::string path = join(parentRef->path, leaf);
+	standin::files::run_before_create_hook(path);
 	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 	if (fd < 0) return err_from_errno(errno);
 	::close(fd);
@@ -473,6 +493,7 @@ OSErr FSCreateFileAndOpenForkUnicode(const FSRef* parentRef, UniCharCount nameLe
 	default: flags |= O_RDWR; break;
 	}
 	const std::string path = join(parentRef->path, leaf);
+	standin::files::run_before_create_hook(path);
 	const int fd = ::open(path.c_str(), flags, 0644);
 	if (fd < 0) return err_from_errno(errno);
 	// The fork's open is part of this call: a failure there leaves no file behind.

@@ -231,6 +231,9 @@ int open_fork_count();
 // just made, before the call returns: tests use it to change what is at the name in between.
 // Null removes it.
 void set_create_hook(void (*hook)(const std::string& path));
+// Called with the path of every file those two calls are about to make, just before they make
+// it: tests use it to put something at the name first. Null removes it.
+void set_before_create_hook(void (*hook)(const std::string& path));
 
 // UTF-8 names <-> UTF-16 file-system names. Bytes that are not valid UTF-8 travel as
 // U+DC80..U+DCFF so that every Linux name survives the round trip.

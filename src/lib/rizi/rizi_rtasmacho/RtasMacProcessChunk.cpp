@@ -144,7 +144,9 @@ ComponentResult RtasMacProcess::SetChunk(OSType chunk_id, SFicPlugInChunk* chunk
 	const bool served = (chunk_id == CHUNK_QVOC || chunk_id == CHUNK_QVPS || chunk_id == CHUNK_QVPB);
 	if (served && (_dsp_ptr == nullptr || !is_dsp_ok())) {
 		ret_val = kPlugInLib_NotInitialized;
-	} else if (served && n < 0 && chunk_id != CHUNK_QVPB) {
+	} else if (chunk_id == CHUNK_QVOC && n < 0) {
+		// A preset or a bank without a payload reads nothing and succeeds; a state without
+		// one cannot be restored and says so.
 		ret_val = ERR_CHUNK_SIZE;
 	} else if (chunk_id == CHUNK_QVOC) {
 		QLOG_INFO("RtasMacProcess::SetChunk chunk is QVOC");

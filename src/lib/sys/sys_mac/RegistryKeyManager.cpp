@@ -2,12 +2,14 @@
 
 #include "lib/basic/fnc.h"
 #include "lib/quarnel/odbg/Log.h"
+#include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/MacFile.h"
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/carboncore/Gestalt.h"
 #include "platform/files/Aliases.h"
 #include "platform/files/Folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +67,18 @@ bool read_string(MacFile& file, std::string& s)
 	return true;
 }
 
+// A folder of devices or of the processes' insides (/dev, /proc, /sys, wherever they are
+// mounted) holds no key files, and a link on the key path may lead into one: nothing is made
+// there. The shared target check judges a name that is not there yet; one that is there is not
+// made here. Returns the reason for the refusal, or an empty string.
+std::string refusal_to_make(const FSRef& folder, const std::string& name, const char* what)
+{
+	const std::string path = folder.path + "/" + name;
+	struct stat st;
+	if (::lstat(path.c_str(), &st) == 0) return std::string();
+	return check_output_target(path, what);
+}
+
 void delete_quietly(const FSRef& ref, const char* what)
 {
 	const OSErr err = FSDeleteObject(&ref);
@@ -90,13 +104,20 @@ bool create_temp_file(const FSRef& folder, MacFile& tmp)
 		z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
 		z ^= z >> 31;
 		for (int i = 0; i < 8; ++i, z /= 62) name += digit_arr[z % 62];
+		const std::string refusal = refusal_to_make(folder, name, "key file");
+		if (!refusal.empty()) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map %1%.", refusal);
+			return false;
+		}
 		const OSErr err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
 		if (err == noErr) return true;
 		if (err != dupFNErr) {
+			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", err);
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map FSCreateFileAndOpenForkUnicode failed with err = %1%.", err);
 			return false;
 		}
 	}
+	QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", dupFNErr);
 	QLOG_ERROR("RegistryKeyManager::write_node_key_map no free name for a temporary file.");
 	return false;
 }
@@ -119,30 +140,6 @@ bool is_link(const FSRef& ref)
 	Boolean link = false;
 	Boolean folder = false;
 	return !ref.path.empty() && FSIsAliasFile(&ref, &link, &folder) == noErr && link;
-}
-
-// True when the regular file at the key file's name in folder holds exactly bytes. A set of
-// what is stored already (every start sets a few keys) then leaves that file as it is rather
-// than writing, syncing and swapping in the same bytes again.
-bool key_file_holds(const FSRef& folder, const char* name, const std::vector<unsigned char>& bytes)
-{
-	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
-	FSRef ref;
-	if (FSMakeFSRefUnicode(&folder, uname.length, uname.unicode, kTextEncodingUnknown, &ref) != noErr) return false;
-	Boolean link = false;
-	Boolean folder_flag = false;
-	if (FSIsAliasFile(&ref, &link, &folder_flag) != noErr || link || folder_flag) return false;
-	FSCatalogInfo info;
-	if (FSGetCatalogInfo(&ref, kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr) != noErr
-	    || info.dataLogicalSize != UInt64(bytes.size())) {
-		return false;
-	}
-	MacFile file(ref);
-	if (file.open(MacFile::OpenMode_READ) != MacFile::Error_OK) return false;
-	std::vector<unsigned char> stored(bytes.size());
-	const bool same = stored.empty() || (file.read(stored.data(), int32_t(stored.size())) == MacFile::Error_OK && stored == bytes);
-	file.close();
-	return same;
 }
 
 }  // namespace
@@ -206,6 +203,11 @@ FSRef RegistryKeyManager::get_registry_path()
 
 bool RegistryKeyManager::create_directory(FSRef& result, FSRef parent, const std::string& name)
 {
+	const std::string refusal = refusal_to_make(parent, name, "key folder");
+	if (!refusal.empty()) {
+		QLOG_ERROR("RegistryKeyManager::create_directory : %1%.", refusal);
+		return false;
+	}
 	const HFSUniStr255 uname = sys_mac_fnc::string_to_HFSUniStr255(name);
 	OSErr err = FSCreateDirectoryUnicode(&parent, uname.length, uname.unicode, kFSCatInfoNone, nullptr, &result,
 	                                     nullptr, nullptr);
@@ -250,6 +252,14 @@ bool RegistryKeyManager::get_parent_key_ref(FSRef& ref, const std::string& rel_p
 bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 {
 	QLOG_INFO("RegistryKeyManager::read_node_key_map...");
+	// A missing key file is made empty, but never in a folder of devices or processes: there
+	// is none to read then.
+	const std::string refusal = refusal_to_make(folder, _registry_key_file_name_0, "key file");
+	if (!refusal.empty()) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map %1%.", refusal);
+		QLOG_INFO("RegistryKeyManager::read_node_key_map end.");
+		return true;
+	}
 	MacFile file(folder, _registry_key_file_name_0);
 	bool ok = true;
 	MacFile::Error err = MacFile::Error_OK;
@@ -291,12 +301,6 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		bytes.insert(bytes.end(), kv.first.begin(), kv.first.end());
 		put_le32(bytes, uint32_t(kv.second.size()));
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
-	}
-	if (key_file_holds(folder, _registry_key_file_name_0, bytes)) {
-		// The key file as the swap below takes it (its log line included), left as it is.
-		const MacFile key_file(folder, _registry_key_file_name_0);
-		QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
-		return Err_OK;
 	}
 	FSRef tmp_ref;
 	UInt32 node_id = 0;
