@@ -1,7 +1,8 @@
 #include "lib/sys/FileOp.h"
 
 #include <cctype>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -100,10 +101,14 @@ std::string FileOp::extract_pathname_port(const std::string& path)
 
 bool FileOp::is_existing(const std::string& path)
 {
-	std::ifstream f(path.c_str(), std::ios::in | std::ios::binary);
-	const bool ok = f.is_open();
-	f.close();
-	return ok;
+	// Opened for reading as a stream would be, but without waiting: a named pipe without a
+	// writer would hold a stream's open (and the editor) for ever; a terminal is not taken.
+	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	::close(fd);
+	return true;
 }
 
 }  // namespace sys

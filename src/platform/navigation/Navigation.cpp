@@ -253,7 +253,8 @@ OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions
 	FSSpec spec;
 	std::memset(&spec, 0, sizeof(spec));
 	std::string problem = "the dialog gave no usable answer";
-	standin::nav::t_last_answer.path = a.path;
+	// An invalid reply names nothing the user chose.
+	if (a.choice == Answer::CHOOSE) standin::nav::t_last_answer.path = a.path;
 	if (a.choice == Answer::INVALID_REPLY || !spec_for_answer(kind, a.path, spec, problem)) {
 		standin::nav::t_last_answer.problem = problem;
 		PLATFORM_LOG_INFO("Navigation: %s dialog gave no usable answer for '%s': %s", kind_name(kind), a.path.c_str(),
