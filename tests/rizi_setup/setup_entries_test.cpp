@@ -240,7 +240,6 @@ TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 {
 	using T = testsupport::HostileTargets;
 	const std::string scratch = s.home.path() + "/targets";
-	ASSERT_EQ(0, ::mkdir(scratch.c_str(), 0755));
 	T targets(scratch, ".cfg.txt");
 	const std::string good = file("good.cfg.txt");
 	ASSERT_EQ(0, s.rig->dsp.use_settings().save_settings(good));

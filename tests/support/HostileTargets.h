@@ -38,11 +38,15 @@ public:
 		std::string path;  // what the dialog answers
 	};
 
-	// Makes the rows in the folder scratch (which must exist); ext ends each file name.
+	// Makes the rows in the folder scratch, made anew (and removed with this); ext ends each
+	// file name.
 	HostileTargets(const std::string& scratch, const std::string& ext)
 	: _scratch(scratch)
 	{
 		namespace fs = std::filesystem;
+		std::error_code ec;
+		fs::remove_all(scratch, ec);
+		fs::create_directories(scratch, ec);
 		linked_file = scratch + "/linked" + ext;
 		std::ofstream(linked_file) << "the user's own file\n";
 		::chmod(linked_file.c_str(), 0600);
@@ -90,6 +94,14 @@ public:
 			}
 		}
 	}
+
+	~HostileTargets()
+	{
+		std::error_code ec;
+		std::filesystem::remove_all(_scratch, ec);
+	}
+	HostileTargets(const HostileTargets&) = delete;
+	HostileTargets& operator=(const HostileTargets&) = delete;
 
 	static bool is_fifo(const std::string& path)
 	{
