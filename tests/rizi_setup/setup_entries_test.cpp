@@ -325,6 +325,27 @@ TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 	EXPECT_FALSE(T::is_regular("/x.cfg.txt"));
 }
 
+// A recorded settings file that cannot be read is skipped at start without waiting (a pipe
+// without a writer, a device that never ends, a file larger than any settings file): the
+// instance starts with what it had.
+TEST_F(EntriesTest, AutoloadSkipsWhatCannotBeRead)
+{
+	using T = testsupport::HostileTargets;
+	T targets(s.home.path() + "/autoload", ".cfg.txt");
+	std::vector<std::string> path_arr = {"/dev/zero"};
+	for (const T::Row& row : targets.rows) {
+		if (row.kind == T::Kind_FIFO || row.kind == T::Kind_DEVICE || row.kind == T::Kind_LINK_TO_FIFO
+		    || row.kind == T::Kind_TOO_LARGE) {
+			path_arr.push_back(row.path);
+		}
+	}
+	ASSERT_EQ(0, autoload().enable_latest_config_file_autoloading(true));
+	for (const std::string& path : path_arr) {
+		ASSERT_EQ(0, autoload().set_latest_config_file(path));
+		EXPECT_EQ(-1020, autoload().execute_autoloading()) << path;
+	}
+}
+
 TEST(AutoloadLabel, LongPathsShowTheirEnd)
 {
 	const std::string p63 = "/" + std::string(62, 'a');
