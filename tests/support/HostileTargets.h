@@ -80,7 +80,7 @@ public:
 		{
 			std::ofstream(large) << "";
 		}
-		fs::resize_file(large, 2 * 1024 * 1024);
+		fs::resize_file(large, 64 * 1024 * 1024);  // sparse: more than any settings or bank file
 		rows.push_back(Row{Kind_TOO_LARGE, "too large", large});
 	}
 

@@ -33,9 +33,10 @@ public:
 		Err_PARSE_OFFSET = 1024
 	};
 
-	// The largest settings file read in; a larger one is refused before it is read (see the
-	// README: the largest the plug-in writes is far below).
-	static constexpr size_t MAX_FILE_SIZE = 1024 * 1024;
+	// The largest settings file read in; a larger one is refused before it is read. A file the
+	// plug-in writes holds a few keys, a MIDI binding per parameter and one path (at most 4 KiB)
+	// per bank file of the program-change folder: 16 MiB is room for some 4000 of those.
+	static constexpr size_t MAX_FILE_SIZE = 16 * 1024 * 1024;
 
 	virtual ~SettingMgrInterface() = default;
 

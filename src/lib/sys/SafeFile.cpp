@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -244,10 +245,17 @@ std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& pa
 		} else if (uint64_t(st.st_size) > max_size) {
 			failure = ReadFailure_TOO_LARGE;
 		} else {
-			// The file may grow while it is read: never take more than the bound.
-			bytes.resize(max_size + 1);
+			// The file may grow while it is read: room for what it holds now and one byte, made
+			// larger as it grows, never beyond the bound.
+			bytes.resize(size_t(st.st_size) + 1);
 			size_t done = 0;
-			while (done < bytes.size()) {
+			while (true) {
+				if (done == bytes.size()) {
+					if (bytes.size() > max_size) {
+						break;
+					}
+					bytes.resize(std::min(max_size + 1, bytes.size() * 2));
+				}
 				const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
 				if (n < 0 && errno == EINTR) {
 					continue;
