@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sys {
@@ -101,8 +102,13 @@ std::string FileOp::extract_pathname_port(const std::string& path)
 
 bool FileOp::is_existing(const std::string& path)
 {
-	// Opened for reading as a stream would be, but without waiting: a named pipe without a
-	// writer would hold a stream's open (and the editor) for ever; a terminal is not taken.
+	// Something that is not a regular file (a device, a pipe) exists, but is never opened: a
+	// pipe without a writer would hold the open (and the editor) for ever, and opening a device
+	// may act on it. A regular file is opened for reading as a stream would be.
+	struct stat st;
+	if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+		return true;
+	}
 	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 	if (fd < 0) {
 		return false;
