@@ -12,6 +12,7 @@
 #include "lib/sys/PersistentKeyList.h"
 #include "platform/internetconfig/InternetConfig.h"
 #include "support/HostileTargets.h"
+#include "sys/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -249,21 +250,27 @@ TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 		T::Kind kind;
 		int load_code;  // 0: loaded
 		int save_code;  // 0: saved
+		const char* load_why;  // what the log says of a refusal
+		const char* save_why;
 	};
 	// -1: the dialog's answer cannot be used; -1020: the file cannot be read; -1018: the name
 	// cannot be written.
+	const char* const not_regular = "is not a regular file";
+	const char* const too_long = "the path of its folder is too long (2048 bytes or more)";
 	const Expect expect_arr[] = {
-		{T::Kind_DEVICE, -1020, -1018},
-		{T::Kind_FIFO, -1020, -1018},
-		{T::Kind_LINK_TO_FILE, 0, 0},
-		{T::Kind_LINK_TO_DEVICE, -1020, -1018},
-		{T::Kind_LINK_TO_FIFO, -1020, -1018},
-		{T::Kind_DANGLING_LINK, -1, 0},
-		{T::Kind_TOO_LONG, -1, -1},
-		{T::Kind_NOT_UTF8, 0, 0},
-		{T::Kind_MISSING_FOLDER, -1, -1},
-		{T::Kind_TOO_LARGE, -1020, 0},
+		{T::Kind_DEVICE, -1020, -1018, not_regular, "exists and is not a regular file"},
+		{T::Kind_FIFO, -1020, -1018, not_regular, "exists and is not a regular file"},
+		{T::Kind_LINK_TO_FILE, 0, 0, "", ""},
+		{T::Kind_LINK_TO_DEVICE, -1020, -1018, not_regular, "is a link to"},
+		{T::Kind_LINK_TO_FIFO, -1020, -1018, not_regular, "is a link to"},
+		{T::Kind_DANGLING_LINK, -1, 0, "it does not exist", ""},
+		{T::Kind_TOO_LONG, -1, -1, too_long, too_long},
+		{T::Kind_NOT_UTF8, 0, 0, "", ""},
+		{T::Kind_MISSING_FOLDER, -1, -1, "\" does not exist", "\" does not exist"},
+		{T::Kind_TOO_LARGE, -1020, 0, "is too large (more than 16384 KiB)", ""},
 	};
+	// The boxes are read from the log too: this capture starts before any of them.
+	sys_test::LogCapture log;
 	const mode_t mask = ::umask(022);
 	for (const char* action : {"Load...", "Save..."}) {
 		const bool save_flag = (action[0] == 'S');
@@ -275,8 +282,16 @@ TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 			ASSERT_NE(nullptr, e) << row.label;
 			const int code = save_flag ? e->save_code : e->load_code;
 			const size_t before = boxes.boxes().size();
+			const size_t log_before = log.get().size();
 			dialogs.answer(DialogUser::CHOOSE, row.path);
 			s.open_menu(action);
+			const auto lines = log.get();
+			const std::string why = save_flag ? e->save_why : e->load_why;
+			bool why_flag = false;
+			for (size_t i = log_before; i < lines.size(); ++i) {
+				why_flag = why_flag || (lines[i].level <= quarnel::odbg::LogLevel_ERROR && lines[i].msg.find(why) != std::string::npos);
+			}
+			EXPECT_TRUE(why.empty() || why_flag) << action << " " << row.label << ": no log line with " << why;
 			const auto b = boxes.boxes();
 			std::vector<std::string> errors;
 			for (size_t i = before; i < b.size(); ++i) {

@@ -113,8 +113,10 @@ int FileSelectorImpl::select_file(Mode mode)
 		_owner.set_refused(answer.path, answer.problem);
 	}
 	if (ret == -1) {
-		QLOG_ERROR("FileSelectorImpl::select_file cannot use the answer \"%1%\": %2%", _owner.get_refused_path(),
-		           _owner.get_problem().empty() ? std::string("the dialog failed") : _owner.get_problem());
+		// What is wrong comes first: a log line cuts a long path short.
+		QLOG_ERROR("FileSelectorImpl::select_file the answer cannot be used, %1%: \"%2%\"",
+		           _owner.get_problem().empty() ? std::string("the dialog failed") : _owner.get_problem(),
+		           _owner.get_refused_path());
 	}
 	if (err != userCanceledErr) NavDisposeReply(&reply);
 	return ret;
