@@ -9,8 +9,11 @@
 #include "lib/rizi/gui/PresetListenerBase.h"
 #include "lib/rizi/zomi/ZomiLedMgrInterface.h"
 
+#include "support/HostileTargets.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -467,6 +470,98 @@ TEST_F(SlotMgrTest, SaveWritesAsksBeforeOverwritingAndKeepsFlagsOnFailure)
 	EXPECT_EQ("Error", boxes2[3].title);
 	EXPECT_EQ("Can't save bank file\n" + bad + "\n\nCode -1002", boxes2[3].text);
 	EXPECT_EQ((std::vector<std::string>{"top6", "topS"}), flags());
+}
+
+// Answers that are not a plain place for a bank file, through the panel's Load and Save: a device
+// or a pipe (or a link to one) is neither read nor replaced, a read never waits on a pipe nor
+// reads more than the largest bank, a link to a file is read and on saving replaced by a file of
+// its own (the file it led to stays), and a path the file dialogs cannot carry, or in a folder
+// that does not exist, writes nothing and says what is wrong with the path as chosen.
+TEST_F(SlotMgrTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
+{
+	using T = testsupport::HostileTargets;
+	const std::string scratch = cord_test::make_temp_dir("hostile");
+	T targets(scratch, ".pbk");
+	const std::string good = make_bank_file(cord_test::make_temp_dir("good"), "good.pbk", 12, VortiganDsp::NBR_PARAM);
+	const std::string good_image = cord_test::read_file(good);
+	targets.fill(good_image);
+	struct Expect {
+		T::Kind kind;
+		const char* load_end;  // how the error box ends; null: loaded
+		const char* save_end;  // null: saved
+	};
+	const char* const too_long = "\n\nthe path of its folder is too long (2048 bytes or more)";
+	const Expect expect_arr[] = {
+		{T::Kind_DEVICE, "\n\nCode -1002", "\n\nCode -1002"},
+		{T::Kind_FIFO, "\n\nCode -1002", "\n\nCode -1002"},
+		{T::Kind_LINK_TO_FILE, nullptr, nullptr},
+		{T::Kind_LINK_TO_DEVICE, "\n\nCode -1002", "\n\nCode -1002"},
+		{T::Kind_LINK_TO_FIFO, "\n\nCode -1002", "\n\nCode -1002"},
+		{T::Kind_DANGLING_LINK, "\n\nit does not exist", nullptr},
+		{T::Kind_TOO_LONG, too_long, too_long},
+		{T::Kind_NOT_UTF8, nullptr, nullptr},
+		{T::Kind_MISSING_FOLDER, "\n\nits folder \"", "\n\nits folder \""},
+		{T::Kind_TOO_LARGE, "\n\nCode -1014", nullptr},
+	};
+	BoxUser user;
+	user.answer = 0;
+	DialogUser dialog;
+	const mode_t mask = ::umask(022);
+	for (const bool save_flag : {false, true}) {
+		for (const T::Row& row : targets.rows) {
+			const Expect* e = nullptr;
+			for (const Expect& x : expect_arr) {
+				e = (x.kind == row.kind) ? &x : e;
+			}
+			ASSERT_NE(nullptr, e) << row.label;
+			const char* end = save_flag ? e->save_end : e->load_end;
+			const size_t before = user.boxes().size();
+			dialog.answer(DialogUser::CHOOSE, row.path);
+			rig.click(save_flag ? SlotRig::save_pos() : SlotRig::load_pos());
+			const auto b = user.boxes();
+			std::vector<std::string> errors;
+			for (size_t i = before; i < b.size(); ++i) {
+				if (b[i].title == "Error") {
+					errors.push_back(b[i].text);
+				}
+			}
+			const char* what = save_flag ? "save " : "load ";
+			if (end == nullptr) {
+				EXPECT_TRUE(errors.empty()) << what << row.label << ": " << (errors.empty() ? "" : errors[0]);
+				continue;
+			}
+			ASSERT_EQ(1u, errors.size()) << what << row.label;
+			const std::string head = std::string(save_flag ? "Can't save bank file\n" : "Can't load bank file\n");
+			const std::string& got = errors[0];
+			// The boxes are read from their log line, which a very long path cuts short.
+			if (row.kind == T::Kind_TOO_LONG && got.size() < head.size() + row.path.size()) {
+				EXPECT_EQ((head + row.path).substr(0, got.size()), got) << what << row.label;
+				continue;
+			}
+			EXPECT_EQ(head + row.path, got.substr(0, head.size() + row.path.size())) << what << row.label;
+			EXPECT_EQ(end, got.substr(head.size() + row.path.size(), std::strlen(end))) << what << row.label;
+		}
+	}
+	::umask(mask);
+	for (const T::Row& row : targets.rows) {
+		switch (row.kind) {
+		case T::Kind_DEVICE: EXPECT_TRUE(T::is_char_device(row.path)); break;
+		case T::Kind_FIFO: EXPECT_TRUE(T::is_fifo(row.path)); break;
+		case T::Kind_LINK_TO_DEVICE:
+		case T::Kind_LINK_TO_FIFO: EXPECT_TRUE(T::is_link(row.path)) << row.label; break;
+		case T::Kind_LINK_TO_FILE:
+		case T::Kind_DANGLING_LINK:
+			EXPECT_TRUE(T::is_regular(row.path)) << row.label;
+			EXPECT_EQ(mode_t(0644), T::mode_of(row.path)) << row.label;
+			break;
+		case T::Kind_TOO_LONG: EXPECT_EQ(good_image, cord_test::read_file(row.path)); break;
+		default: break;
+		}
+	}
+	EXPECT_EQ(good_image, cord_test::read_file(targets.linked_file));
+	EXPECT_EQ(mode_t(0600), T::mode_of(targets.linked_file));
+	EXPECT_FALSE(T::is_regular("/deep.pbk"));
+	EXPECT_FALSE(T::is_regular("/x.pbk"));
 }
 
 TEST_F(SlotMgrTest, LoadAndSaveShareOneSelector)

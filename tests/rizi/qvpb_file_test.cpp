@@ -432,10 +432,10 @@ TEST(QvpbFile, SaveReplacesAnExistingFile)
 
 namespace {
 
-// The saver writes a temporary beside the file first, under the file's name, ".tmp", the process
-// id, "-" and a count; it creates it exclusively, so links planted at those names (by whoever
-// may write the folder) are never followed: the files they lead to are neither written nor
-// created, and the save fails rather than write anywhere else.
+// The saver writes a temporary beside the file first; it creates it exclusively under a name no
+// one can guess, so links planted at names a temporary once had (the file's name, ".tmp", the
+// process id, "-" and a count, by whoever may write the folder) are never followed: the files
+// they lead to are neither written nor created, and the bank lands in a file of its own.
 TEST(QvpbFile, LinksAtTheTemporaryNamesAreNeverFollowed)
 {
 	TempDir dir;
@@ -449,13 +449,15 @@ TEST(QvpbFile, LinksAtTheTemporaryNamesAreNeverFollowed)
 		const std::string target = (n % 2 == 0) ? victim : elsewhere.file(("new" + std::to_string(n)).c_str());
 		ASSERT_EQ(::symlink(target.c_str(), (prefix + std::to_string(n)).c_str()), 0) << n;
 	}
+	const rizi::BankManager bank = make_bank(2, 3, 0);
 	for (int i = 0; i < 2; ++i) {
-		EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(2, 3, 0)), rizi::QvpbErr_OPEN);
+		EXPECT_EQ(rizi::QvpbFileOp::save_bank(path.c_str(), bank), rizi::QvpbErr_OK);
 	}
 	EXPECT_EQ(read_file(victim), (Bytes{'u', 's', 'e', 'r'}));
 	EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
-	EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), kPlanted);
+	EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+	EXPECT_EQ(read_file(path), file_image(bank));
+	EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), kPlanted + 1);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "lib/rizi/SettingMgr.h"
 #include "lib/sys/PersistentKeyList.h"
 #include "platform/internetconfig/InternetConfig.h"
+#include "support/HostileTargets.h"
+#include "sys/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,136 @@ TEST_F(EntriesTest, FailedSaveKeepsTheOldFile)
 	EXPECT_EQ("Can't save configuration file\n" + path + "\n\nCode -1017", b[1].text);
 	EXPECT_EQ("old contents\n", read_file(path));
 	EXPECT_FALSE(autoload().is_latest_config_file_existing());
+}
+
+// Answers that are not a plain place for a settings file, through the menu's Load... and
+// Save...: a device or a pipe (or a link to one) is neither read nor replaced, a read never waits
+// on a pipe nor reads a file larger than any settings file, a link to a file is read and on saving
+// replaced by a new file of the default mode (the file it led to stays as it was), and a path the
+// file dialogs cannot carry, or in a folder that does not exist, writes nothing anywhere. Each
+// refusal's box names the path as chosen.
+TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
+{
+	using T = testsupport::HostileTargets;
+	const std::string scratch = s.home.path() + "/targets";
+	T targets(scratch, ".cfg.txt");
+	const std::string good = file("good.cfg.txt");
+	ASSERT_EQ(0, s.rig->dsp.use_settings().save_settings(good));
+	const std::string good_text = read_file(good);
+	targets.fill(good_text);
+	struct Expect {
+		T::Kind kind;
+		int load_code;  // 0: loaded
+		int save_code;  // 0: saved
+		const char* load_why;  // what the log says of a refusal
+		const char* save_why;
+	};
+	// -1: the dialog's answer cannot be used; -1020: the file cannot be read; -1018: the name
+	// cannot be written.
+	const char* const not_regular = "is not a regular file";
+	const char* const too_long = "the path of its folder is too long (2048 bytes or more)";
+	const Expect expect_arr[] = {
+		{T::Kind_DEVICE, -1020, -1018, not_regular, "exists and is not a regular file"},
+		{T::Kind_FIFO, -1020, -1018, not_regular, "exists and is not a regular file"},
+		{T::Kind_LINK_TO_FILE, 0, 0, "", ""},
+		{T::Kind_LINK_TO_DEVICE, -1020, -1018, not_regular, "is a link to"},
+		{T::Kind_LINK_TO_FIFO, -1020, -1018, not_regular, "is a link to"},
+		{T::Kind_DANGLING_LINK, -1, 0, "it does not exist", ""},
+		{T::Kind_TOO_LONG, -1, -1, too_long, too_long},
+		{T::Kind_NOT_UTF8, 0, 0, "", ""},
+		{T::Kind_MISSING_FOLDER, -1, -1, "\" does not exist", "\" does not exist"},
+		{T::Kind_TOO_LARGE, -1020, 0, "is too large (more than 16384 KiB)", ""},
+	};
+	// The boxes are read from the log too: this capture starts before any of them.
+	sys_test::LogCapture log;
+	const mode_t mask = ::umask(022);
+	for (const char* action : {"Load...", "Save..."}) {
+		const bool save_flag = (action[0] == 'S');
+		for (const T::Row& row : targets.rows) {
+			const Expect* e = nullptr;
+			for (const Expect& x : expect_arr) {
+				e = (x.kind == row.kind) ? &x : e;
+			}
+			ASSERT_NE(nullptr, e) << row.label;
+			const int code = save_flag ? e->save_code : e->load_code;
+			const size_t before = boxes.boxes().size();
+			const size_t log_before = log.get().size();
+			dialogs.answer(DialogUser::CHOOSE, row.path);
+			s.open_menu(action);
+			const auto lines = log.get();
+			const std::string why = save_flag ? e->save_why : e->load_why;
+			bool why_flag = false;
+			for (size_t i = log_before; i < lines.size(); ++i) {
+				why_flag = why_flag || (lines[i].level <= quarnel::odbg::LogLevel_ERROR && lines[i].msg.find(why) != std::string::npos);
+			}
+			EXPECT_TRUE(why.empty() || why_flag) << action << " " << row.label << ": no log line with " << why;
+			const auto b = boxes.boxes();
+			std::vector<std::string> errors;
+			for (size_t i = before; i < b.size(); ++i) {
+				if (b[i].title == "Error") {
+					errors.push_back(b[i].text);
+				}
+			}
+			if (code == 0) {
+				EXPECT_TRUE(errors.empty()) << action << " " << row.label << ": " << (errors.empty() ? "" : errors[0]);
+				EXPECT_EQ(row.path, autoload().get_latest_config_file()) << action << " " << row.label;
+			} else {
+				const std::string head = save_flag ? "Can't save configuration file\n" : "Can't load configuration file\n";
+				ASSERT_EQ(1u, errors.size()) << action << " " << row.label;
+				// The boxes are read from their log line, which a very long path cuts short.
+				const std::string text = head + row.path + "\n\nCode " + std::to_string(code);
+				const size_t n = (errors[0].size() >= 400 && errors[0].size() < text.size()) ? errors[0].size() : text.size();
+				EXPECT_EQ(text.substr(0, n), errors[0]) << action << " " << row.label;
+				EXPECT_NE(row.path, autoload().get_latest_config_file()) << action << " " << row.label;
+			}
+		}
+	}
+	::umask(mask);
+	// What was refused stays as it was; the links to a file and to nothing became files of their
+	// own, and the file linked to kept its contents and mode.
+	for (const T::Row& row : targets.rows) {
+		switch (row.kind) {
+		case T::Kind_DEVICE: EXPECT_TRUE(T::is_char_device(row.path)); break;
+		case T::Kind_FIFO: EXPECT_TRUE(T::is_fifo(row.path)); break;
+		case T::Kind_LINK_TO_DEVICE:
+		case T::Kind_LINK_TO_FIFO: EXPECT_TRUE(T::is_link(row.path)) << row.label; break;
+		case T::Kind_LINK_TO_FILE:
+		case T::Kind_DANGLING_LINK:
+			EXPECT_TRUE(T::is_regular(row.path)) << row.label;
+			EXPECT_EQ(mode_t(0644), T::mode_of(row.path)) << row.label;
+			break;
+		case T::Kind_TOO_LONG:
+			EXPECT_EQ(good_text, read_file(row.path));
+			EXPECT_FALSE(T::is_regular("/deep.cfg.txt"));
+			break;
+		default: break;
+		}
+	}
+	EXPECT_EQ(good_text, read_file(targets.linked_file));
+	EXPECT_EQ(mode_t(0600), T::mode_of(targets.linked_file));
+	EXPECT_FALSE(T::is_regular(scratch + "/nothing.cfg.txt"));
+	EXPECT_FALSE(T::is_regular("/x.cfg.txt"));
+}
+
+// A recorded settings file that cannot be read is skipped at start without waiting (a pipe
+// without a writer, a device that never ends, a file larger than any settings file): the
+// instance starts with what it had.
+TEST_F(EntriesTest, AutoloadSkipsWhatCannotBeRead)
+{
+	using T = testsupport::HostileTargets;
+	T targets(s.home.path() + "/autoload", ".cfg.txt");
+	std::vector<std::string> path_arr = {"/dev/zero"};
+	for (const T::Row& row : targets.rows) {
+		if (row.kind == T::Kind_FIFO || row.kind == T::Kind_DEVICE || row.kind == T::Kind_LINK_TO_FIFO
+		    || row.kind == T::Kind_TOO_LARGE) {
+			path_arr.push_back(row.path);
+		}
+	}
+	ASSERT_EQ(0, autoload().enable_latest_config_file_autoloading(true));
+	for (const std::string& path : path_arr) {
+		ASSERT_EQ(0, autoload().set_latest_config_file(path));
+		EXPECT_EQ(-1020, autoload().execute_autoloading()) << path;
+	}
 }
 
 TEST(AutoloadLabel, LongPathsShowTheirEnd)

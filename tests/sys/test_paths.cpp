@@ -8,6 +8,8 @@
 #include "platform/files/Folders.h"
 #include "platform/internetconfig/InternetConfig.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -93,6 +95,10 @@ TEST(FileOp, ExistenceTest)
 	const std::string f = root.write("x/file.bin", "abc");
 	EXPECT_TRUE(FileOp::is_existing(f));
 	EXPECT_FALSE(FileOp::is_existing(root.path() + "/x/missing.bin"));
+	// A pipe without a writer exists, and asking does not wait for a writer.
+	const std::string fifo = root.path() + "/x/pipe";
+	ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+	EXPECT_TRUE(FileOp::is_existing(fifo));
 }
 
 TEST(SysMacFnc, MacPathForms)

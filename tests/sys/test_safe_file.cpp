@@ -3,6 +3,7 @@
 #include "lib/sys/SafeFile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,11 +11,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -338,6 +341,173 @@ TEST_F(SafeFileTest, TheFileIsDurableBeforeItReplacesTheOldOne)
 	EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
 	g_fail_errno = 0;
 	set_sync_function(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// Only /dev, /proc and /sys themselves and what lies below them are folders of devices or
+// processes; names that merely begin the same way are ordinary folders.
+TEST(SafeFileNames, SystemFoldersEndAtASlash)
+{
+	const struct {
+		const char* folder;
+		bool system_flag;
+	} case_arr[] = {
+		{"/dev", true},
+		{"/dev/", true},
+		{"/dev/shm", true},
+		{"/proc", true},
+		{"/proc/self/fd", true},
+		{"/sys", true},
+		{"/sys/class", true},
+		{"/devices", false},
+		{"/device/x", false},
+		{"/system", false},
+		{"/sysroot/dev", false},
+		{"/process", false},
+		{"/processes/1", false},
+		{"/proc2", false},
+		{"/home/dev", false},
+		{"/", false},
+	};
+	for (const auto& c : case_arr) {
+		EXPECT_EQ(c.system_flag, is_system_folder_name(c.folder)) << c.folder;
+	}
+}
+
+// Where else devices or processes are mounted is read from the mount table: only the mounts of
+// the folder's own device count, and of these only the device and process file systems (devtmpfs
+// gives tmpfs's magic number, so its mount's type is what tells them apart).
+TEST(SafeFileNames, MountsOfDevicesAndProcessesAreKnownByTheirType)
+{
+	const struct {
+		const char* line;
+		const char* dev;
+		bool system_flag;
+	} case_arr[] = {
+		{"22 1 0:5 / /mnt/devices rw,nosuid shared:2 - devtmpfs udev rw,size=4000k", "0:5", true},
+		{"23 1 0:21 / /x/proc rw,nosuid,nodev - proc proc rw", "0:21", true},
+		{"24 1 0:22 / /x/sys rw,nosuid shared:7 master:1 - sysfs sysfs rw", "0:22", true},
+		{"25 22 0:23 / /x/pts rw - devpts devpts rw,gid=5,mode=620", "0:23", true},
+		{"26 1 0:24 / /run rw,nosuid - tmpfs tmpfs rw,mode=755", "0:24", false},
+		{"27 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw", "8:1", false},
+		// Another device's mount says nothing of this folder.
+		{"22 1 0:5 / /mnt/devices rw,nosuid shared:2 - devtmpfs udev rw", "0:6", false},
+		{"garbage", "0:5", false},
+	};
+	for (const auto& c : case_arr) {
+		EXPECT_EQ(c.system_flag, is_system_mount_line(c.line, c.dev)) << c.line;
+	}
+}
+
+// A relative link leads from its own folder, not from the working folder: a relative link to a
+// link to /dev/stdout is refused even while the stream is a regular file (the test makes it one).
+TEST_F(SafeFileTest, ARelativeLinkIsFollowedFromItsOwnFolder)
+{
+	fs::create_directory(p("sub"));
+	fs::create_symlink("/dev/stdout", p("sub/to_stdout"));
+	fs::create_symlink("sub/to_stdout", p("rel"));
+	fs::create_directory(p("other"));
+	fs::create_symlink("../sub/to_stdout", p("other/up"));
+	put(p("stream"), "the stream's file");
+	const fs::path old_cwd = fs::current_path();
+	// A working folder where the links' names lead nowhere.
+	fs::create_directory(p("elsewhere"));
+	fs::current_path(p("elsewhere"));
+	std::fflush(stdout);
+	const int saved_stdout = ::dup(1);
+	const int stream = ::open(p("stream").c_str(), O_WRONLY | O_APPEND);
+	ASSERT_GE(stream, 0);
+	ASSERT_EQ(::dup2(stream, 1), 1);
+	std::vector<std::string> err_arr;
+	for (const char* name : {"rel", "other/up"}) {
+		err_arr.push_back(check_output_target(p(name), "output file"));
+		err_arr.push_back(write_file_safely(p(name), {'x'}, "output file"));
+	}
+	std::fflush(stdout);
+	::dup2(saved_stdout, 1);
+	::close(saved_stdout);
+	::close(stream);
+	fs::current_path(old_cwd);
+	for (const std::string& err : err_arr) {
+		EXPECT_NE(err.find("is a link to"), std::string::npos) << err;
+	}
+	EXPECT_TRUE(fs::is_symlink(p("rel")));
+	EXPECT_TRUE(fs::is_symlink(p("other/up")));
+	EXPECT_EQ(get(p("stream")), "the stream's file");
+}
+
+// Several threads may write at once (the editor's savers beside a render): each file gets its
+// own temporary, and none is left behind.
+TEST_F(SafeFileTest, ThreadsWritingAtOnceKeepTheirOwnFiles)
+{
+	const int nbr_threads = 4;
+	const int nbr_files = 60;
+	std::vector<std::string> fail_arr(nbr_threads);
+	std::vector<std::thread> thread_arr;
+	for (int t = 0; t < nbr_threads; ++t) {
+		thread_arr.emplace_back([this, t, &fail_arr] {
+			for (int k = 0; k < nbr_files && fail_arr[size_t(t)].empty(); ++k) {
+				const std::string text = std::to_string(t) + "/" + std::to_string(k);
+				const std::string err = write_file_safely(p("t" + std::to_string(t)),
+				                                          std::vector<uint8_t>(text.begin(), text.end()), "output file");
+				if (!err.empty()) {
+					fail_arr[size_t(t)] = err;
+				} else if (get(p("t" + std::to_string(t))) != text) {
+					fail_arr[size_t(t)] = "wrong contents at " + text;
+				}
+			}
+		});
+	}
+	for (std::thread& th : thread_arr) {
+		th.join();
+	}
+	for (int t = 0; t < nbr_threads; ++t) {
+		EXPECT_EQ(fail_arr[size_t(t)], "") << t;
+	}
+	EXPECT_EQ(names(), (std::vector<std::string>{"t0", "t1", "t2", "t3"}));
+}
+
+// A read tells why it failed, so that each caller can give its own code; a file larger than the
+// bound is refused before it is read, a pipe without a writer and a device are not waited on.
+TEST_F(SafeFileTest, AReadSaysWhyItFailed)
+{
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	fs::create_directory(p("folder"));
+	put(p("fits"), std::string(100, 'a'));
+	put(p("over"), std::string(101, 'a'));
+	fs::create_symlink(p("fits"), p("to_fits"));
+	fs::create_symlink(p("fifo"), p("to_fifo"));
+	put(p("sparse"), "");
+	fs::resize_file(p("sparse"), uint64_t(1) << 32);
+	const struct {
+		std::string path;
+		ReadFailure failure;
+		size_t size;
+	} case_arr[] = {
+		{p("missing"), ReadFailure_OPEN, 0},
+		{p("fifo"), ReadFailure_NOT_REGULAR, 0},
+		{p("to_fifo"), ReadFailure_NOT_REGULAR, 0},
+		{p("folder"), ReadFailure_NOT_REGULAR, 0},
+		{"/dev/zero", ReadFailure_NOT_REGULAR, 0},
+		{p("over"), ReadFailure_TOO_LARGE, 0},
+		{p("sparse"), ReadFailure_TOO_LARGE, 0},
+		{p("fits"), ReadFailure_NONE, 100},
+		{p("to_fits"), ReadFailure_NONE, 100},
+	};
+	for (const auto& c : case_arr) {
+		std::vector<uint8_t> bytes;
+		ReadFailure failure = ReadFailure_READ;
+		const std::string err = read_regular_file(bytes, c.path, 100, "test file", &failure);
+		EXPECT_EQ(c.failure, failure) << c.path;
+		EXPECT_EQ(c.failure == ReadFailure_NONE, err.empty()) << c.path << ": " << err;
+		EXPECT_EQ(c.size, bytes.size()) << c.path;
+		if (!err.empty()) {
+			EXPECT_NE(err.find(c.path), std::string::npos) << err;
+		}
+	}
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "lib/basic/ConfKey.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
 		Err_PARSE_OFFSET = 1024
 	};
 
+	// The largest settings file read in; a larger one is refused before it is read. A file the
+	// plug-in writes holds a few keys, a MIDI binding per parameter and one path (at most 4 KiB)
+	// per bank file of the program-change folder: 16 MiB is room for some 4000 of those.
+	static constexpr size_t MAX_FILE_SIZE = 16 * 1024 * 1024;
+
 	virtual ~SettingMgrInterface() = default;
 
 	int register_client(SettingClientInterface& client);
@@ -45,8 +51,9 @@ public:
 	int save_file(const std::string& text, const std::string& path);
 	int load_file(std::string& text, const std::string& path);
 
-	// The call that makes the new file's and then its folder's contents durable (fsync). Tests
-	// replace it to watch or fail it; returns the one it replaces.
+	// The call that makes the new file's and then its folder's contents durable (fsync), the
+	// file door's (sys::set_sync_function). Tests replace it to watch or fail it; returns the
+	// one it replaces.
 	typedef int (*SyncFunction)(int fd);
 	static SyncFunction set_sync_function(SyncFunction fn);
 

@@ -3,17 +3,14 @@
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BigEndian.h"
+#include "lib/quarnel/odbg/Log.h"
+#include "lib/sys/SafeFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace rizi {
 
@@ -26,58 +23,6 @@ bool is_tag_ok(const void* mem)
 {
 	return std::memcmp(mem, QvpbFileHeader::TAG, 4) == 0;
 }
-
-// Reads exactly len bytes unless the file ends or fails first; returns the count read.
-long read_fully(int fd, unsigned char* buf, long len)
-{
-	long done = 0;
-	while (done < len) {
-		const ssize_t got = ::read(fd, buf + done, size_t(len - done));
-		if (got < 0 && errno == EINTR) {
-			continue;
-		}
-		if (got <= 0) {
-			break;
-		}
-		done += got;
-	}
-	return done;
-}
-
-long write_fully(int fd, const unsigned char* buf, long len)
-{
-	long done = 0;
-	while (done < len) {
-		const ssize_t put = ::write(fd, buf + done, size_t(len - done));
-		if (put < 0 && errno == EINTR) {
-			continue;
-		}
-		if (put <= 0) {
-			break;
-		}
-		done += put;
-	}
-	return done;
-}
-
-class FdCloser {
-public:
-	explicit FdCloser(int fd)
-	: _fd(fd)
-	{}
-	~FdCloser() { close(); }
-	int close()
-	{
-		int ret_val = 0;
-		if (_fd >= 0) {
-			ret_val = ::close(_fd);
-			_fd = -1;
-		}
-		return ret_val;
-	}
-private:
-	int _fd;
-};
 
 }  // namespace
 
@@ -156,44 +101,17 @@ int QvpbFileOp::load_bank(const char* path, BankManager& bank,
 	if (path == nullptr) {
 		return QvpbErr_OPEN;
 	}
-	// Non-blocking, so a named pipe without a writer cannot hold the open; it is refused
-	// below like any file that is not a regular one.
-	const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-	if (fd < 0) {
-		return QvpbErr_OPEN;
+	// A regular file only, opened without waiting (a named pipe without a writer is refused),
+	// and nothing larger than the largest bank is read in.
+	std::vector<uint8_t> bytes;
+	sys::ReadFailure failure = sys::ReadFailure_NONE;
+	const std::string err =
+		sys::read_regular_file(bytes, path, size_t(MAX_BANK_IMAGE_SIZE) + QvpbFileHeader::SIZE, "bank file", &failure);
+	if (!err.empty()) {
+		QLOG_ERROR("rizi::QvpbFileOp::load_bank(): %1%", err);
+		return (failure == sys::ReadFailure_TOO_LARGE) ? QvpbErr_TOO_LARGE : QvpbErr_OPEN;
 	}
-	FdCloser closer(fd);
-	struct stat st;
-	if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-		return QvpbErr_OPEN;
-	}
-
-	// Nothing larger than the largest bank is read in.
-	if (long(st.st_size) - QvpbFileHeader::SIZE > MAX_BANK_IMAGE_SIZE) {
-		return QvpbErr_TOO_LARGE;
-	}
-
-	QvpbFileHeader header;
-	if (read_fully(fd, reinterpret_cast<unsigned char*>(&header), QvpbFileHeader::SIZE)
-	    < QvpbFileHeader::SIZE) {
-		return QvpbErr_HEADER_SHORT;
-	}
-	const unsigned char* data = nullptr;
-	long data_size = 0;
-	int ret_val = check_header(&header, data, data_size);
-	if (ret_val != QvpbErr_OK) {
-		return ret_val;
-	}
-	// The announced size is outside input: never allocate more than the file holds.
-	const long avail = long(st.st_size) - QvpbFileHeader::SIZE;
-	if (data_size < 0 || data_size > avail) {
-		return QvpbErr_DATA_SHORT;
-	}
-	std::vector<unsigned char> buf(size_t(data_size), 0);
-	if (read_fully(fd, buf.data(), data_size) < data_size) {
-		return QvpbErr_DATA_SHORT;
-	}
-	return check_data(buf.data(), data_size, bank, converter_ptr, strict_flag);
+	return load_bank_mem(bytes.data(), long(bytes.size()), bank, converter_ptr, strict_flag);
 }
 
 int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
@@ -201,51 +119,42 @@ int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
 	if (path == nullptr || path[0] == '\0') {
 		return QvpbErr_OPEN;
 	}
-	static std::atomic<unsigned> tmp_counter{0};
-	const std::string tmp_path = std::string(path) + ".tmp" + std::to_string(::getpid()) + "-"
-	                             + std::to_string(tmp_counter.fetch_add(1));
-	const int fd = ::open(tmp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-	if (fd < 0) {
+	// Through a temporary beside the target, renamed over it when whole: a name that is not a
+	// place for a file (a device, a pipe, a folder, a link to one, a name in /dev or /proc) is
+	// refused before anything is written, and a link there is replaced, never written through.
+	sys::TempFile tmp;
+	std::string err = tmp.create(path, "bank file");
+	if (!err.empty()) {
+		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): %1%", err);
 		return QvpbErr_OPEN;
 	}
-	FdCloser closer(fd);
-
-	int ret_val = QvpbErr_OK;
 	const long data_size = bank.get_object_size();
 	if (!bank.is_writable() || data_size > INT32_MAX) {
-		ret_val = QvpbErr_BANK_WRITE;
+		return QvpbErr_BANK_WRITE;
 	}
-
-	if (ret_val == QvpbErr_OK) {
-		unsigned char header[QvpbFileHeader::SIZE];
-		std::memcpy(header, QvpbFileHeader::TAG, 4);
-		be::write_s32(header + 4, int32_t(data_size));
-		if (write_fully(fd, header, QvpbFileHeader::SIZE) < QvpbFileHeader::SIZE) {
-			ret_val = QvpbErr_HEADER_WRITE;
-		}
+	unsigned char header[QvpbFileHeader::SIZE];
+	std::memcpy(header, QvpbFileHeader::TAG, 4);
+	be::write_s32(header + 4, int32_t(data_size));
+	if (!tmp.write_all(header, QvpbFileHeader::SIZE)) {
+		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): error while writing the bank file \"%1%\": %2%", path,
+		           std::strerror(errno));
+		return QvpbErr_HEADER_WRITE;
 	}
-	std::vector<unsigned char> buf;
-	if (ret_val == QvpbErr_OK) {
-		buf.assign(size_t(data_size), 0);
-		if (bank.write_to_memory(buf.data()) != QvpbErr_OK) {
-			ret_val = QvpbErr_BANK_WRITE;
-		}
+	std::vector<unsigned char> buf(size_t(data_size), 0);
+	if (bank.write_to_memory(buf.data()) != QvpbErr_OK) {
+		return QvpbErr_BANK_WRITE;
 	}
-	if (ret_val == QvpbErr_OK) {
-		if (write_fully(fd, buf.data(), data_size) < data_size || ::fsync(fd) != 0) {
-			ret_val = QvpbErr_DATA_WRITE;
-		}
+	if (!tmp.write_all(buf.data(), buf.size())) {
+		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): error while writing the bank file \"%1%\": %2%", path,
+		           std::strerror(errno));
+		return QvpbErr_DATA_WRITE;
 	}
-	if (closer.close() != 0 && ret_val == QvpbErr_OK) {
-		ret_val = QvpbErr_DATA_WRITE;
+	err = tmp.commit();
+	if (!err.empty()) {
+		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): %1%", err);
+		return QvpbErr_DATA_WRITE;
 	}
-	if (ret_val == QvpbErr_OK && ::rename(tmp_path.c_str(), path) != 0) {
-		ret_val = QvpbErr_OPEN;
-	}
-	if (ret_val != QvpbErr_OK) {
-		::unlink(tmp_path.c_str());
-	}
-	return ret_val;
+	return QvpbErr_OK;
 }
 
 }  // namespace rizi

@@ -145,7 +145,13 @@ int SettingAutoload::autoload_latest()
 	if (check_and_retrieve_latest_config_file(path) != 0) {
 		return 0;
 	}
-	return _mgr.load_settings(path);
+	// The instance starts with what it had; the log says why (a file gone, a pipe, a device, a
+	// file too large are refused without waiting or reading).
+	const int ret_val = _mgr.load_settings(path);
+	if (ret_val != 0) {
+		QLOG_WARNING("rizi::SettingAutoload::autoload_latest(): \"%1%\" not loaded, code %2%", path, ret_val);
+	}
+	return ret_val;
 }
 
 }  // namespace rizi

@@ -1,7 +1,9 @@
 #include "lib/sys/FileOp.h"
 
 #include <cctype>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -100,10 +102,19 @@ std::string FileOp::extract_pathname_port(const std::string& path)
 
 bool FileOp::is_existing(const std::string& path)
 {
-	std::ifstream f(path.c_str(), std::ios::in | std::ios::binary);
-	const bool ok = f.is_open();
-	f.close();
-	return ok;
+	// Something that is not a regular file (a device, a pipe) exists, but is never opened: a
+	// pipe without a writer would hold the open (and the editor) for ever, and opening a device
+	// may act on it. A regular file is opened for reading as a stream would be.
+	struct stat st;
+	if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+		return true;
+	}
+	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0) {
+		return false;
+	}
+	::close(fd);
+	return true;
 }
 
 }  // namespace sys

@@ -35,6 +35,17 @@ public:
 	int select_file_for_opening();
 	int select_file_for_saving();
 
+	// After a -1: the path the user chose (empty when the dialog gave none) and what is wrong
+	// with it, for the caller's message; the file path stays the one before. Empty after any
+	// other result.
+	const std::string& get_refused_path() const { return _refused_path; }
+	const std::string& get_problem() const { return _problem; }
+	void set_refused(const std::string& path, const std::string& problem)
+	{
+		_refused_path = path;
+		_problem = problem;
+	}
+
 private:
 	FileSelector(const FileSelector&) = delete;
 	FileSelector& operator=(const FileSelector&) = delete;
@@ -43,6 +54,8 @@ private:
 	int _active_filter;
 	std::vector<Filter> _filters;
 	std::string _title;
+	std::string _refused_path;
+	std::string _problem;
 	std::unique_ptr<FileSelectorImpl> _impl;
 };
 

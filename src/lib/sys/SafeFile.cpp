@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -23,11 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The unfinished temporary files, for the signal handlers. Slots change only with the handled
-// signals blocked, and the renderer has no other thread, so a handler always sees whole names.
+// The unfinished temporary files, for the signal handlers. A slot is claimed by one thread
+// (compare-exchange: the editor may write while the renderer's or another thread does), filled,
+// and only then marked live; a handler removes live files only, so it never reads a name that is
+// being written.
+enum SlotState : int { SlotState_FREE = 0,
+	                   SlotState_CLAIMED,
+	                   SlotState_LIVE };
 struct CleanupSlot {
 	char _path[PATH_MAX + 1];
-	std::atomic<int> _used;
+	std::atomic<int> _state;
 };
 const int NBR_SLOTS = 4;
 CleanupSlot cleanup_slot_arr[NBR_SLOTS];
@@ -36,13 +42,24 @@ const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP};
 void remove_temp_files_and_die(int sig)
 {
 	for (CleanupSlot& s : cleanup_slot_arr) {
-		if (s._used.load() != 0) {
+		if (s._state.load() == SlotState_LIVE) {
 			::unlink(s._path);
 		}
 	}
 	// Blocked while the handler runs: delivered with the default action on return.
 	::signal(sig, SIG_DFL);
 	::raise(sig);
+}
+
+int claim_slot()
+{
+	for (int i = 0; i < NBR_SLOTS; ++i) {
+		int expected = SlotState_FREE;
+		if (cleanup_slot_arr[i]._state.compare_exchange_strong(expected, SlotState_CLAIMED)) {
+			return i;
+		}
+	}
+	return -1;
 }
 
 class SignalBlock {
@@ -54,9 +71,9 @@ public:
 		for (int sig : handled_sig_arr) {
 			sigaddset(&set, sig);
 		}
-		::sigprocmask(SIG_BLOCK, &set, &_old);
+		::pthread_sigmask(SIG_BLOCK, &set, &_old);
 	}
-	~SignalBlock() { ::sigprocmask(SIG_SETMASK, &_old, nullptr); }
+	~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &_old, nullptr); }
 	SignalBlock(const SignalBlock&) = delete;
 	SignalBlock& operator=(const SignalBlock&) = delete;
 private:
@@ -92,11 +109,8 @@ std::string place_of(const std::string& path)
 bool is_system_folder(const fs::path& folder)
 {
 	const std::string s = folder.string();
-	for (const char* root : {"/dev", "/proc", "/sys"}) {
-		const size_t n = std::strlen(root);
-		if (s.compare(0, n, root) == 0 && (s.size() == n || s[n] == '/')) {
-			return true;
-		}
+	if (is_system_folder_name(s)) {
+		return true;
 	}
 	struct statfs sfs;
 	if (::statfs(s.c_str(), &sfs) == 0
@@ -112,19 +126,7 @@ bool is_system_folder(const fs::path& folder)
 	std::ifstream mounts("/proc/self/mountinfo");
 	std::string line;
 	while (std::getline(mounts, line)) {
-		std::istringstream fields(line);
-		std::string id;
-		std::string parent;
-		std::string dev_of_mount;
-		fields >> id >> parent >> dev_of_mount;
-		const size_t sep = line.find(" - ");
-		if (dev_of_mount != dev || sep == std::string::npos) {
-			continue;
-		}
-		std::istringstream rest(line.substr(sep + 3));
-		std::string type;
-		rest >> type;
-		if (type == "devtmpfs" || type == "proc" || type == "sysfs" || type == "devpts") {
+		if (is_system_mount_line(line, dev)) {
 			return true;
 		}
 	}
@@ -196,49 +198,95 @@ bool write_fully(int fd, const void* data, size_t size)
 
 }  // namespace
 
-std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
-                              const char* what)
+bool is_system_folder_name(const std::string& folder)
 {
+	for (const char* root : {"/dev", "/proc", "/sys"}) {
+		const size_t n = std::strlen(root);
+		if (folder.compare(0, n, root) == 0 && (folder.size() == n || folder[n] == '/')) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool is_system_mount_line(const std::string& line, const std::string& dev)
+{
+	std::istringstream fields(line);
+	std::string id;
+	std::string parent;
+	std::string dev_of_mount;
+	fields >> id >> parent >> dev_of_mount;
+	const size_t sep = line.find(" - ");
+	if (dev_of_mount != dev || sep == std::string::npos) {
+		return false;
+	}
+	std::istringstream rest(line.substr(sep + 3));
+	std::string type;
+	rest >> type;
+	return type == "devtmpfs" || type == "proc" || type == "sysfs" || type == "devpts";
+}
+
+std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
+                              const char* what, ReadFailure* failure_ptr)
+{
+	ReadFailure failure = ReadFailure_NONE;
 	bytes.clear();
+	std::string err;
 	// Non-blocking, so a pipe without a writer does not hold the open; it is refused below.
 	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 	if (fd < 0) {
-		return std::string("cannot open ") + what + " " + in_quotes(path) + ": " + std::strerror(errno);
-	}
-	struct stat st;
-	std::string err;
-	if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-		err = std::string(what) + " " + in_quotes(path) + " is not a regular file";
-	} else if (uint64_t(st.st_size) > max_size) {
-		err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
-		      + std::to_string(max_size / 1024) + " KiB)";
+		failure = ReadFailure_OPEN;
+		err = std::string("cannot open ") + what + " " + in_quotes(path) + ": " + std::strerror(errno);
 	} else {
-		// The file may grow while it is read: never take more than the bound.
-		bytes.resize(max_size + 1);
-		size_t done = 0;
-		while (done < bytes.size()) {
-			const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-			if (n < 0 && errno == EINTR) {
-				continue;
+		struct stat st;
+		if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+			failure = ReadFailure_NOT_REGULAR;
+			err = std::string(what) + " " + in_quotes(path) + " is not a regular file";
+		} else if (uint64_t(st.st_size) > max_size) {
+			failure = ReadFailure_TOO_LARGE;
+		} else {
+			// The file may grow while it is read: room for what it holds now and one byte, made
+			// larger as it grows, never beyond the bound.
+			bytes.resize(size_t(st.st_size) + 1);
+			size_t done = 0;
+			while (true) {
+				if (done == bytes.size()) {
+					if (bytes.size() > max_size) {
+						break;
+					}
+					bytes.resize(std::min(max_size + 1, bytes.size() * 2));
+				}
+				const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+				if (n < 0 && errno == EINTR) {
+					continue;
+				}
+				if (n < 0) {
+					failure = ReadFailure_READ;
+					err = std::string("error while reading ") + what + " " + in_quotes(path) + ": "
+					      + std::strerror(errno);
+					break;
+				}
+				if (n == 0) {
+					break;
+				}
+				done += size_t(n);
 			}
-			if (n < 0) {
-				err = std::string("error while reading ") + what + " " + in_quotes(path) + ": "
-				      + std::strerror(errno);
-				break;
+			if (failure == ReadFailure_NONE && done > max_size) {
+				failure = ReadFailure_TOO_LARGE;
 			}
-			if (n == 0) {
-				break;
-			}
-			done += size_t(n);
+			bytes.resize(failure == ReadFailure_NONE ? done : 0);
+			bytes.shrink_to_fit();
 		}
-		if (err.empty() && done > max_size) {
-			err = std::string(what) + " " + in_quotes(path) + " is too large (more than "
-			      + std::to_string(max_size / 1024) + " KiB)";
-		}
-		bytes.resize(err.empty() ? done : 0);
-		bytes.shrink_to_fit();
+		::close(fd);
 	}
-	::close(fd);
+	if (failure == ReadFailure_TOO_LARGE) {
+		const std::string bound = (max_size >= 1024) ? std::to_string(max_size / 1024) + " KiB"
+		                                             : std::to_string(max_size) + " bytes";
+		err = std::string(what) + " " + in_quotes(path) + " is too large (more than " + bound + ")";
+	}
+	if (failure_ptr != nullptr) {
+		*failure_ptr = failure;
+	}
 	return err;
 }
 
@@ -331,11 +379,7 @@ std::string TempFile::create(const std::string& target, const char* what)
 	int saved_errno = 0;
 	{
 		SignalBlock block;
-		for (int i = 0; i < NBR_SLOTS && _slot < 0; ++i) {
-			if (cleanup_slot_arr[i]._used.load() == 0) {
-				_slot = i;
-			}
-		}
+		_slot = claim_slot();
 		if (_slot < 0) {
 			return std::string("too many files open for writing");
 		}
@@ -345,8 +389,9 @@ std::string TempFile::create(const std::string& target, const char* what)
 		_fd = ::mkostemp(s._path, O_CLOEXEC);
 		saved_errno = errno;
 		if (_fd >= 0) {
-			s._used.store(1);
+			s._state.store(SlotState_LIVE);
 		} else {
+			s._state.store(SlotState_FREE);
 			_slot = -1;
 		}
 	}
@@ -432,7 +477,7 @@ std::string TempFile::commit()
 		if (ret != 0) {
 			::unlink(s._path);
 		}
-		s._used.store(0);
+		s._state.store(SlotState_FREE);
 		_slot = -1;
 	}
 	if (ret != 0) {
@@ -459,7 +504,7 @@ void TempFile::discard()
 		SignalBlock block;
 		CleanupSlot& s = cleanup_slot_arr[_slot];
 		::unlink(s._path);
-		s._used.store(0);
+		s._state.store(SlotState_FREE);
 		_slot = -1;
 	}
 }

@@ -11,15 +11,31 @@
 
 namespace sys {
 
+// What kept read_regular_file from reading, for callers whose codes tell these apart.
+enum ReadFailure { ReadFailure_NONE = 0,
+	               ReadFailure_OPEN,
+	               ReadFailure_NOT_REGULAR,
+	               ReadFailure_TOO_LARGE,
+	               ReadFailure_READ };
+
 // Reads a whole regular file of at most max_size bytes. Devices, pipes and folders are refused,
 // so the read always ends. Returns an empty string on success, else a message for the user;
-// what names the kind of file in it ("state file").
+// what names the kind of file in it ("state file"). Never call it on the audio thread (it
+// allocates and waits for the disk).
 std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
-                              const char* what);
+                              const char* what, ReadFailure* failure_ptr = nullptr);
 
 // True when both names reach one file: the same file when it exists (links followed), or the
 // same place once the links of its folder are followed when it is not there yet.
 bool is_same_target(const std::string& a, const std::string& b);
+
+// Whether a folder's absolute name is /dev, /proc or /sys or lies below one of them (a folder
+// named "/devices" is an ordinary one).
+bool is_system_folder_name(const std::string& folder);
+
+// Whether a line of /proc/self/mountinfo mounts a file system of devices or of processes
+// (devtmpfs, proc, sysfs, devpts) from the device dev, given as "major:minor".
+bool is_system_mount_line(const std::string& line, const std::string& dev);
 
 // Checks that the target can be replaced by a finished file: it is not "-", its folder exists,
 // it is not a folder, a device or a pipe nor a link to one (a link to a regular file, or to
@@ -30,7 +46,8 @@ bool is_same_target(const std::string& a, const std::string& b);
 std::string check_output_target(const std::string& target, const char* what);
 
 // A file created under an unpredictable name in the target's folder. It never follows a link
-// there and never opens an existing file. Until commit() it is removed by the destructor, by
+// there and never opens an existing file. Several threads may write files at once (up to four
+// unfinished ones); none of this is for the audio thread, as it allocates and waits for the disk. Until commit() it is removed by the destructor, by
 // discard(), and by the handlers of install_cleanup_handlers() when a signal ends the process.
 class TempFile {
 public:

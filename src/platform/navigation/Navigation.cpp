@@ -33,6 +33,7 @@ struct NextFilters {
 	int active = 0;
 };
 thread_local NextFilters t_next_filters;
+thread_local LastAnswer t_last_answer;
 
 }  // namespace
 
@@ -52,6 +53,11 @@ void set_next_filters(const std::vector<Filter>& filters, int active)
 {
 	t_next_filters.filters = filters;
 	t_next_filters.active = filters.empty() ? 0 : std::max(0, std::min(active, int(filters.size()) - 1));
+}
+
+LastAnswer last_answer()
+{
+	return t_last_answer;
 }
 
 std::vector<Request> history()
@@ -155,30 +161,56 @@ std::vector<std::string> shown_items(const std::string& folder, Kind kind, NavOb
 	return shown;
 }
 
-// The reply's FSSpec for the answer; false when the answer names nothing usable.
-bool spec_for_answer(Kind kind, const std::string& path, FSSpec& spec)
+// The reply's FSSpec for the answer; false when the answer names nothing usable, with what is
+// wrong with it in problem.
+bool spec_for_answer(Kind kind, const std::string& path, FSSpec& spec, std::string& problem)
 {
-	if (path.empty() || path[0] != '/') return false;
+	if (path.empty() || path[0] != '/') {
+		problem = "it is not an absolute path";
+		return false;
+	}
 	std::string p = path;
 	while (p.size() > 1 && p.back() == '/') p.pop_back();
 	spec.vRefNum = standin::files::kVolumeRefNum;
 	if (kind == Kind::CHOOSE_FOLDER) {
 		const std::string c = canonical(p);
-		if (c.empty() || !is_dir(c)) return false;
+		if (c.empty() || !is_dir(c)) {
+			problem = "it is not a folder that exists";
+			return false;
+		}
 		spec.parID = standin::files::dir_id_of(c);  // the folder's own id, with an empty name
 		spec.name[0] = 0;
 		return true;
 	}
 	const size_t k = p.rfind('/');
-	const std::string parent = canonical(k == 0 ? std::string("/") : p.substr(0, k));
+	const std::string parent_as_given = k == 0 ? std::string("/") : p.substr(0, k);
+	const std::string parent = canonical(parent_as_given);
 	const std::string leaf = p.substr(k + 1);
-	if (parent.empty() || !is_dir(parent) || leaf.empty() || leaf.size() > 255 || leaf == "." || leaf == "..")
+	if (parent.empty() || !is_dir(parent)) {
+		problem = "its folder \"" + parent_as_given + "\" does not exist";
 		return false;
+	}
+	if (leaf.empty() || leaf == "." || leaf == "..") {
+		problem = "it names no file";
+		return false;
+	}
+	if (leaf.size() > 255) {
+		problem = "its name is longer than 255 bytes";
+		return false;
+	}
 	const std::string full = parent == "/" ? "/" + leaf : parent + "/" + leaf;
 	if (kind == Kind::CHOOSE_FILE) {
 		struct stat st;
-		if (::stat(full.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+		if (::stat(full.c_str(), &st) != 0) {
+			problem = "it does not exist";
+			return false;
+		}
+		if (S_ISDIR(st.st_mode)) {
+			problem = "it is a folder";
+			return false;
+		}
 	} else if (is_dir(full)) {
+		problem = "it is a folder";
 		return false;
 	}
 	spec.parID = standin::files::dir_id_of(parent);
@@ -213,14 +245,20 @@ OSErr run_dialog(Kind kind, AEDesc* loc, NavReplyRecord* reply, NavDialogOptions
 		r = standin::nav::responder();
 	}
 	const Answer a = r ? r(req) : Answer{Answer::CANCEL, std::string()};
+	standin::nav::t_last_answer = standin::nav::LastAnswer();
 	if (a.choice == Answer::CANCEL) {
 		PLATFORM_LOG_INFO("Navigation: %s dialog cancelled%s", kind_name(kind), r ? "" : " (no responder)");
 		return userCanceledErr;
 	}
 	FSSpec spec;
 	std::memset(&spec, 0, sizeof(spec));
-	if (a.choice == Answer::INVALID_REPLY || !spec_for_answer(kind, a.path, spec)) {
-		PLATFORM_LOG_INFO("Navigation: %s dialog gave no usable answer for '%s'", kind_name(kind), a.path.c_str());
+	std::string problem = "the dialog gave no usable answer";
+	// An invalid reply names nothing the user chose.
+	if (a.choice == Answer::CHOOSE) standin::nav::t_last_answer.path = a.path;
+	if (a.choice == Answer::INVALID_REPLY || !spec_for_answer(kind, a.path, spec, problem)) {
+		standin::nav::t_last_answer.problem = problem;
+		PLATFORM_LOG_INFO("Navigation: %s dialog gave no usable answer for '%s': %s", kind_name(kind), a.path.c_str(),
+		                  problem.c_str());
 		return noErr;
 	}
 	AEDesc item;

@@ -118,6 +118,14 @@ bool has_responder();
 // The filters the next dialog asked on this thread offers (the Navigation calls carry only a
 // filter function, which a dialog outside the process cannot call). That dialog takes them.
 void set_next_filters(const std::vector<Filter>& filters, int active);
+// The path the last dialog of this thread was answered with, and when the answer could not be
+// used (the reply then holds nothing), what is wrong with it; both empty after a cancel. The
+// callers name the path the user chose in their messages, not an earlier one.
+struct LastAnswer {
+	std::string path;
+	std::string problem;
+};
+LastAnswer last_answer();
 // Every question asked since the last clear.
 std::vector<Request> history();
 void clear_history();

@@ -126,7 +126,8 @@ int SetupMLLoadSettings::do_act()
 	}
 	_selector_ptr->set_title("Load Setting File");
 	int ret_val = _selector_ptr->select_file_for_opening();
-	const std::string path = _selector_ptr->get_filename();
+	// An answer that could not be used is named as the user gave it, never the file before.
+	const std::string path = (ret_val == -1) ? _selector_ptr->get_refused_path() : _selector_ptr->get_filename();
 	if (ret_val == 1) {
 		return 0;
 	}
@@ -156,7 +157,8 @@ int SetupMLSaveSettings::do_act()
 	}
 	_selector_ptr->set_title("Save Setting File");
 	int ret_val = _selector_ptr->select_file_for_saving();
-	const std::string path = _selector_ptr->get_filename();
+	// An answer that could not be used is named as the user gave it, never the file before.
+	const std::string path = (ret_val == -1) ? _selector_ptr->get_refused_path() : _selector_ptr->get_filename();
 	if (ret_val == 1) {
 		return 0;
 	}

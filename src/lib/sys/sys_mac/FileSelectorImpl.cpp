@@ -95,17 +95,34 @@ int FileSelectorImpl::select_file(Mode mode)
 	                      : NavChooseFile(loc, &reply, &options, nullptr, nullptr, &object_filter, 0, this);
 	if (loc != nullptr) AEDisposeDesc(&location);
 	int ret = -1;
+	_owner.set_refused(std::string(), std::string());
 	if (err == userCanceledErr) {
 		ret = 1;
 	} else if (err == noErr && reply.validRecord) {
-		_owner.set_filename(make_path_macho(reply));
-		ret = 0;
+		std::string chosen;
+		std::string problem;
+		if (make_path_macho(reply, chosen, problem)) {
+			_owner.set_filename(chosen);
+			ret = 0;
+		} else {
+			// Never a path the conversion cut short: the name alone would land in another folder.
+			_owner.set_refused(standin::nav::last_answer().path, problem);
+		}
+	} else if (err == noErr) {
+		const standin::nav::LastAnswer answer = standin::nav::last_answer();
+		_owner.set_refused(answer.path, answer.problem);
+	}
+	if (ret == -1) {
+		// What is wrong comes first: a log line cuts a long path short.
+		QLOG_ERROR("FileSelectorImpl::select_file the answer cannot be used, %1%: \"%2%\"",
+		           _owner.get_problem().empty() ? std::string("the dialog failed") : _owner.get_problem(),
+		           _owner.get_refused_path());
 	}
 	if (err != userCanceledErr) NavDisposeReply(&reply);
 	return ret;
 }
 
-std::string FileSelectorImpl::make_path_macho(const NavReplyRecord& reply)
+bool FileSelectorImpl::make_path_macho(const NavReplyRecord& reply, std::string& path, std::string& problem)
 {
 	FSSpec spec;
 	std::memset(&spec, 0, sizeof(spec));
@@ -120,17 +137,23 @@ std::string FileSelectorImpl::make_path_macho(const NavReplyRecord& reply)
 	spec.name[0] = 0;  // the FSSpec now names the containing folder
 	FSRef folder;
 	err = FSpMakeFSRef(&spec, &folder);
-	if (err != noErr) QLOG_ERROR("FileSelectorImpl::make_path_macho FSpMakeFSRef failed with err = %1%", err);
+	if (err != noErr) {
+		QLOG_ERROR("FileSelectorImpl::make_path_macho FSpMakeFSRef failed with err = %1%", err);
+		problem = "its folder cannot be found (error " + std::to_string(err) + ")";
+		return false;
+	}
 	UInt8 buf[2048];
 	buf[0] = 0;
 	const OSStatus st = FSRefMakePath(&folder, buf, sizeof(buf));
 	if (st != noErr) {
 		QLOG_ERROR("FileSelectorImpl::make_path_macho FSRefMakePath failed with err = %1%", st);
-		buf[0] = 0;
+		problem = (st == bdNamErr) ? std::string("the path of its folder is too long (2048 bytes or more)")
+		                           : "the path of its folder cannot be had (error " + std::to_string(st) + ")";
+		return false;
 	}
-	const std::string ret_val = std::string(reinterpret_cast<const char*>(buf)) + "/" + name;
-	QLOG_INFO("FileSelectorImpl::make_path_macho ret_val = %1%", ret_val);
-	return ret_val;
+	path = std::string(reinterpret_cast<const char*>(buf)) + "/" + name;
+	QLOG_INFO("FileSelectorImpl::make_path_macho ret_val = %1%", path);
+	return true;
 }
 
 int DirectorySelectorImpl::select_directory()

@@ -24,7 +24,8 @@ public:
 	const FileSelector& get_owner() const { return _owner; }
 
 private:
-	std::string make_path_macho(const NavReplyRecord& reply);
+	// The path of the reply's file; false when it cannot be had (problem then says why).
+	bool make_path_macho(const NavReplyRecord& reply, std::string& path, std::string& problem);
 
 	FileSelector& _owner;
 };

@@ -27,6 +27,23 @@ std::string zomi_make_error_text(const char* msg_0, const std::string& path, int
 	return std::string(msg_0) + path + code_0;
 }
 
+namespace {
+
+// A dialog answer the selector could not use (a folder that does not exist, a path too long to
+// carry): the chosen path and what is wrong with it, so that nothing seems to have happened
+// silently. True when there was such an answer.
+bool zomi_show_refused_answer(const char* msg_0, const sys::FileSelector& selector)
+{
+	if (selector.get_refused_path().empty()) {
+		return false;
+	}
+	sys::SimpleMessageBox::ask("Error", std::string(msg_0) + selector.get_refused_path() + "\n\n" + selector.get_problem(),
+	                           sys::SimpleMessageBox::Type_OK, 0);
+	return true;
+}
+
+}  // namespace
+
 // ZomiPreListenerToolkit ---------------------------------------------------------------------
 
 ZomiPreListenerToolkit::ZomiPreListenerToolkit(int nbr_presets)
@@ -224,7 +241,11 @@ void ZomiPreListenerLoad::send_custom_event(long id, void* /*data_ptr*/)
 		return;
 	}
 	_selector.set_title("Load preset bank");
-	if (_selector.select_file_for_opening() != 0) {
+	const int ret_sel = _selector.select_file_for_opening();
+	if (ret_sel != 0) {
+		if (ret_sel == -1) {
+			zomi_show_refused_answer("Can't load bank file\n", _selector);
+		}
 		return;
 	}
 	const std::string path = _selector.get_filename();
@@ -251,7 +272,11 @@ void ZomiPreListenerSave::send_custom_event(long id, void* /*data_ptr*/)
 		return;
 	}
 	_selector.set_title("Save preset bank");
-	if (_selector.select_file_for_saving() != 0) {
+	const int ret_sel = _selector.select_file_for_saving();
+	if (ret_sel != 0) {
+		if (ret_sel == -1) {
+			zomi_show_refused_answer("Can't save bank file\n", _selector);
+		}
 		return;
 	}
 	const std::string path = _selector.get_filename();
