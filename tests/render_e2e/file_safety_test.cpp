@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,59 @@ TEST_F(RenderE2E, AnErrorWhileFinishingLeavesEveryOldFile)
 		}
 		EXPECT_TRUE(only_expected_files({"in.wav", "fifo", "o.wav", "s.state", "shot.png"})) << planted;
 		fs::remove(p(planted));
+	}
+}
+
+// The files of a run are replaced together, the output last: a signal that comes while they are
+// renamed (here as the folder is synced after the first rename) waits until the last, then ends
+// the run with every file new; one that comes before the first leaves every file old. Either way
+// no temporary file is left. Only SIGKILL can stop the renames half-way, and then the output,
+// the last one, is still the old: a new output means a new state and snapshot.
+TEST_F(RenderE2E, ASignalNeverSplitsTheFilesOfARun)
+{
+	const struct {
+		int sig;
+		const char* at;  // after which sync in the folder: "f3" the third of a file, "d1" the first of the folder
+		int nbr_new;  // files replaced, in the order state, snapshot, output
+	} case_arr[] = {
+		{SIGTERM, "f3", 0},  // the snapshot, the last file made complete before the renames
+		{SIGINT, "d1", 3},
+		{SIGTERM, "d1", 3},
+		{SIGHUP, "d1", 3},
+		{SIGQUIT, "d1", 3},
+		{SIGTERM, "d2", 3},
+		{SIGKILL, "d1", 1},
+		{SIGKILL, "d2", 2},
+	};
+	const std::pair<const char*, const char*> old_arr[] = {{"s.state", "state"}, {"shot.png", "png"}, {"o.wav", "out"}};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(strsignal(c.sig)) + " at " + c.at;
+		for (const auto& old : old_arr) {
+			write_bytes(p(old.first), std::vector<uint8_t>(old.second, old.second + std::strlen(old.second)));
+		}
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT, "VORTIGAN_TEST_SIGNAL_DIR=" + dir.string(),
+		              std::string("VORTIGAN_TEST_SIGNAL_AT=") + c.at, "VORTIGAN_TEST_SIGNAL=" + std::to_string(c.sig)};
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		EXPECT_EQ(r.signal, c.sig) << where << ": " << r.out;
+		for (int k = 0; k < 3; ++k) {
+			const std::vector<uint8_t> bytes = read_bytes(p(old_arr[k].first));
+			const bool new_flag = std::string(bytes.begin(), bytes.end()) != old_arr[k].second;
+			EXPECT_EQ(new_flag, k < c.nbr_new) << where << ": " << old_arr[k].first;
+		}
+		if (c.nbr_new == 3) {
+			render::AudioData d;
+			EXPECT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
+		}
+		if (c.sig != SIGKILL) {
+			EXPECT_TRUE(only_expected_files({"in.wav", "o.wav", "s.state", "shot.png"})) << where;
+		}
+		for (const std::string& name : list_files()) {
+			if (name[0] == '.') {
+				fs::remove(p(name));
+			}
+		}
 	}
 }
 
