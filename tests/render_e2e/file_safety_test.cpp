@@ -302,6 +302,8 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	demo._chn[0].resize(4410);
 	demo._chn[1].resize(4410);
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	// 8-bit input: a WAV holds it unsigned.
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, p("s8.aiff")), "");
 	const struct {
 		std::string in;
 		std::string out;
@@ -319,6 +321,8 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
 		{"in.wav", "o.wav", "flac", 0},
 		{"in.flac", "o.aiff", "wav", 0},
+		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
+		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<std::string> args = {p(c.in), p(c.out)};
@@ -347,5 +351,5 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
 	}
 	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
-	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "o.wav", "x.PNG"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "o.wav", "x.PNG"}));
 }

@@ -128,7 +128,11 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
 			if (got <= 0) {
 				const int e = sf_error(_file);
-				if (e != SF_ERR_NO_ERROR && done == 0) {
+				// A FLAC file cut inside a frame leaves its decoder without the rest of the
+				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
+				// AIFF file ends with its last whole sample, and the short file is reported.
+				const bool flac_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+				if (e != SF_ERR_NO_ERROR && done == 0 && !flac_flag) {
 					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
 					return -1;
 				}
@@ -319,7 +323,8 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
 			sub = SF_FORMAT_PCM_24;
 		}
-		return SF_FORMAT_WAV | sub;
+		// WAV's 8-bit samples are unsigned.
+		return SF_FORMAT_WAV | (sub == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : sub);
 	}
 	if (name == "aiff") {
 		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
@@ -328,6 +333,10 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_AIFF | sub;
 	}
 	if (name == "flac") {
+		// FLAC's 8-bit samples are signed.
+		if (sub == SF_FORMAT_PCM_U8) {
+			sub = SF_FORMAT_PCM_S8;
+		}
 		if (sub != SF_FORMAT_PCM_16 && sub != SF_FORMAT_PCM_24 && sub != SF_FORMAT_PCM_S8) {
 			sub = SF_FORMAT_PCM_24;
 		}
