@@ -293,6 +293,57 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
 }
 
+// Standard input and a named pipe are read as the same file would be, FLAC too (its decoder
+// must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
+// and the copy the pipe is read into leaves nothing in the temporary folder.
+TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, p("in.aiff")), "");
+	const std::vector<uint8_t> flac = read_bytes(p("in.flac"));
+	write_bytes(p("cut.flac"), std::vector<uint8_t>(flac.begin(), flac.begin() + flac.size() * 2 / 3));
+	fs::create_directory(p("tmp"));
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	for (const char* name : {"in.wav", "in.aiff", "in.flac", "cut.flac"}) {
+		const Result direct = run({p(name), p("direct.wav"), "-q"});
+		ASSERT_EQ(direct.code, 0) << name << ": " << direct.out;
+		render::AudioData want;
+		ASSERT_EQ(render::read_audio_file(want, p("direct.wav")), "") << name;
+		for (const bool named_flag : {false, true}) {
+			const std::string where = std::string(name) + (named_flag ? " through a named pipe" : " on standard input");
+			RunLimits limits;
+			limits.env = {"TMPDIR=" + p("tmp")};
+			Result r;
+			if (named_flag) {
+				Running running = start({p("fifo"), p("piped.wav"), "-q"}, limits);
+				// The writer's end: opening it waits for the renderer to open the pipe.
+				write_bytes(p("fifo"), read_bytes(p(name)));
+				r = finish(running);
+			} else {
+				limits.stdin_pipe = p(name);
+				r = run({"-", p("piped.wav"), "-q"}, limits);
+			}
+			EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+			// The same warning for a short file, naming the input as given.
+			const std::string shown = named_flag ? p("fifo") : "-";
+			std::string direct_out = direct.out;
+			const size_t at = direct_out.find(p(name));
+			if (at != std::string::npos) {
+				direct_out.replace(at, p(name).size(), shown);
+			}
+			EXPECT_EQ(r.out, direct_out) << where;
+			render::AudioData got;
+			EXPECT_EQ(render::read_audio_file(got, p("piped.wav")), "") << where;
+			EXPECT_TRUE(got._chn == want._chn) << where;
+			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
+		}
+	}
+	const Result cut = run({p("cut.flac"), p("o.wav"), "-q"});
+	EXPECT_NE(cut.out.find("shorter than its header says"), std::string::npos) << cut.out << cut.code;
+}
+
 // The ending of an output's name sets its format; --format says the same or is refused; other
 // names are written as the input is; a snapshot is a PNG by name too.
 TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
