@@ -450,6 +450,42 @@ TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
 	}
 }
 
+// An event at the music's first sample acts from there: the music starts after the restored
+// state's hold on its parameters has passed (the pre-roll), so MIDI reaches them at once.
+TEST_F(RenderE2E, AnEventAtTheFirstSampleActsFromTheStart)
+{
+	// Master Vol (NRPN 3) all the way down at tick 0.
+	const std::vector<uint8_t> track = {0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
+	                                    0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
+	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	smf.insert(smf.end(), track.begin(), track.end());
+	write_bytes(p("vol.mid"), smf);
+	const Result r = run({input, p("o.wav"), "-q", "-p", "0", "--midi", p("vol.mid")});
+	ASSERT_EQ(r.code, 0) << r.out;
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "");
+	// As the event at 0.25 s does after its own glide: quiet from 8192 samples on, where the
+	// render without it is not.
+	const Result without = run({input, p("without.wav"), "-q", "-p", "0"});
+	ASSERT_EQ(without.code, 0) << without.out;
+	render::AudioData w;
+	ASSERT_EQ(render::read_audio_file(w, p("without.wav")), "");
+	auto peak_from = [](const std::vector<float>& c, size_t from) {
+		float peak = 0;
+		for (size_t i = from; i < c.size(); ++i) {
+			peak = std::max(peak, std::fabs(c[i]));
+		}
+		return peak;
+	};
+	ASSERT_EQ(d._chn.size(), w._chn.size());
+	for (size_t c = 0; c < d._chn.size(); ++c) {
+		ASSERT_GT(d._chn[c].size(), 16384u);
+		EXPECT_LT(peak_from(d._chn[c], 8192), 1e-4f) << c;
+		EXPECT_GT(peak_from(w._chn[c], 8192), 0.01f) << c;
+	}
+}
+
 // The listing says which bank it lists and how to reach the other factory bank, and that way works.
 TEST_F(RenderE2E, TheProgramListingNamesItsBankAndTheOther)
 {
