@@ -606,6 +606,8 @@ void expect_listed_texts_come_back(const std::vector<std::string>& bank_args, in
 		nbr_prog += (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ') ? 1 : 0;
 	}
 	ASSERT_GT(nbr_prog, 1) << programs.out;
+	// Found once, left out of every program's texts.
+	std::vector<std::string> cannot_be_set;
 	for (int prog = 0; prog < nbr_prog; ++prog) {
 		std::vector<std::string> list_args = {"--list-params", "-p", std::to_string(prog)};
 		list_args.insert(list_args.end(), bank_args.begin(), bank_args.end());
@@ -613,7 +615,7 @@ void expect_listed_texts_come_back(const std::vector<std::string>& bank_args, in
 		ASSERT_EQ(listed.code, 0) << listed.out;
 		const auto params = listed_params(listed.out);
 		ASSERT_GT(params.size(), 90u) << listed.out;
-		std::vector<std::string> left_out;
+		std::vector<std::string> left_out = cannot_be_set;
 		for (const auto& a : params) {
 			const auto same_name = [&](const std::pair<std::string, std::string>& b) { return b.first == a.first; };
 			if (std::count_if(params.begin(), params.end(), same_name) > 1) {
@@ -634,8 +636,9 @@ void expect_listed_texts_come_back(const std::vector<std::string>& bank_args, in
 			if (again.code == 1 && refused != std::string::npos) {
 				const size_t from = again.out.rfind("parameter \"", refused);
 				ASSERT_NE(from, std::string::npos) << again.out;
-				left_out.push_back(again.out.substr(from + 11, refused - from - 11));
-				ASSERT_LT(left_out.size(), 20u) << again.out;
+				cannot_be_set.push_back(again.out.substr(from + 11, refused - from - 11));
+				left_out.push_back(cannot_be_set.back());
+				ASSERT_LT(cannot_be_set.size(), 10u) << again.out;
 				continue;
 			}
 			ASSERT_EQ(again.code, 0) << again.out;
