@@ -5,6 +5,7 @@
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -295,7 +297,8 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 
 // Standard input and a named pipe are read as the same file would be, FLAC too (its decoder
 // must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
-// and the copy the pipe is read into leaves nothing in the temporary folder.
+// and the copy the pipe is read into leaves nothing in the temporary folder. A pipe of what is
+// no audio is refused at once.
 TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 {
 	render::AudioData demo;
@@ -341,7 +344,41 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 		}
 	}
 	const Result cut = run({p("cut.flac"), p("o.wav"), "-q"});
-	EXPECT_NE(cut.out.find("shorter than its header says"), std::string::npos) << cut.out << cut.code;
+	EXPECT_NE(cut.out.find("shorter than its header says"), std::string::npos) << cut.out;
+
+	// An endless stream of bytes that are no audio is refused once its first bytes are in, not
+	// read until the disk is full: the writer meets a closed pipe.
+	RunLimits limits;
+	limits.env = {"TMPDIR=" + p("tmp")};
+	Running running = start({p("fifo"), p("o.wav"), "-q"}, limits);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	int fd = -1;
+	while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+		// Without a reader yet the open fails at once (ENXIO): poll until the renderer opens it.
+		fd = ::open(p("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0) {
+			::poll(nullptr, 0, 5);
+		}
+	}
+	ASSERT_GE(fd, 0) << "the renderer never opened the pipe";
+	::fcntl(fd, F_SETFL, 0);
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	const std::vector<char> junk(size_t(1) << 16, 'y');
+	int64_t sent = 0;
+	bool closed_flag = false;
+	while (!closed_flag && sent < (int64_t(64) << 20) && std::chrono::steady_clock::now() < deadline) {
+		const ssize_t n = ::write(fd, junk.data(), junk.size());
+		closed_flag = (n < 0 && errno == EPIPE);
+		sent += std::max<ssize_t>(n, 0);
+	}
+	::close(fd);
+	::signal(SIGPIPE, old_pipe);
+	const Result r = finish(running);
+	EXPECT_TRUE(closed_flag) << sent << " bytes taken";
+	EXPECT_LT(sent, int64_t(16) << 20);
+	EXPECT_EQ(r.code, 1) << r.out;
+	EXPECT_NE(r.out.find("cannot read audio file \"" + p("fifo") + "\""), std::string::npos) << r.out;
+	EXPECT_TRUE(fs::is_empty(p("tmp")));
 }
 
 // The ending of an output's name sets its format; --format says the same or is refused; other

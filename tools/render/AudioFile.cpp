@@ -89,7 +89,26 @@ int spool_stream(int in_fd, const std::string& path, std::string& err)
 		return -1;
 	}
 	std::vector<char> buf(size_t(1) << 16);
+	int64_t total = 0;
+	bool probed_flag = false;
 	for (;;) {
+		// Bytes that are no audio file are refused once the first of them are in, rather than
+		// after an endless stream has filled the disk.
+		if (!probed_flag && total >= int64_t(buf.size())) {
+			probed_flag = true;
+			SF_INFO probe{};
+			SNDFILE* f = (::lseek(fd, 0, SEEK_SET) == 0) ? sf_open_fd(fd, SFM_READ, &probe, SF_FALSE) : nullptr;
+			if (f != nullptr) {
+				sf_close(f);
+			} else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+				break;
+			}
+			if (::lseek(fd, 0, SEEK_END) < 0) {
+				err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
+				break;
+			}
+		}
 		const ssize_t n = ::read(in_fd, buf.data(), buf.size());
 		if (n < 0 && errno == EINTR) {
 			continue;
@@ -112,6 +131,7 @@ int spool_stream(int in_fd, const std::string& path, std::string& err)
 				break;
 			}
 			done += w;
+			total += w;
 		}
 		if (!err.empty()) {
 			break;
