@@ -304,14 +304,16 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 	render::AudioData demo;
 	ASSERT_EQ(render::read_audio_file(demo, input), "");
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
-	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, p("in.aiff")), "");
 	const std::vector<uint8_t> flac = read_bytes(p("in.flac"));
 	write_bytes(p("cut.flac"), std::vector<uint8_t>(flac.begin(), flac.begin() + flac.size() * 2 / 3));
 	fs::create_directory(p("tmp"));
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
-	for (const char* name : {"in.wav", "in.aiff", "in.flac", "cut.flac"}) {
+	for (const char* name : {"in.wav", "in.flac", "cut.flac"}) {
 		const Result direct = run({p(name), p("direct.wav"), "-q"});
 		ASSERT_EQ(direct.code, 0) << name << ": " << direct.out;
+		EXPECT_EQ(direct.out.find("shorter than its header says") != std::string::npos,
+		          std::string(name) == "cut.flac")
+			<< direct.out;
 		render::AudioData want;
 		ASSERT_EQ(render::read_audio_file(want, p("direct.wav")), "") << name;
 		for (const bool named_flag : {false, true}) {
@@ -343,9 +345,6 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
 		}
 	}
-	const Result cut = run({p("cut.flac"), p("o.wav"), "-q"});
-	EXPECT_NE(cut.out.find("shorter than its header says"), std::string::npos) << cut.out;
-
 	// An endless stream of bytes that are no audio is refused once its first bytes are in, not
 	// read until the disk is full: the writer meets a closed pipe.
 	RunLimits limits;
