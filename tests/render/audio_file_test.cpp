@@ -107,3 +107,45 @@ TEST(AudioFile, StreamsInAnyBlockSizeKeepEveryFrame)
 	}
 	fs::remove_all(dir);
 }
+
+// 8-bit audio keeps its 8 bits in every container, in the container's own form: WAV's samples
+// are unsigned, FLAC's signed, AIFF takes both. What one holds, the other holds the same.
+TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_8bit_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	AudioData d;
+	d._sample_rate = 22050;
+	d._chn.assign(2, std::vector<float>(3000));
+	for (int i = 0; i < 3000; ++i) {
+		d._chn[0][size_t(i)] = 0.9f * std::sin(0.003f * float(i));
+		d._chn[1][size_t(i)] = float(i % 256 - 128) / 128.0f;
+	}
+	const struct {
+		const char* in;
+		int32_t in_format;
+		const char* out;
+		int32_t out_format;
+	} case_arr[] = {
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+		{"s8.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+	};
+	for (const auto& c : case_arr) {
+		const std::string in = (dir / c.in).string();
+		const std::string out = (dir / c.out).string();
+		ASSERT_EQ(write_audio_file(d, c.in_format, in), "") << c.in;
+		AudioData src;
+		ASSERT_EQ(read_audio_file(src, in), "") << c.in;
+		const int32_t format = format_for_output(out, std::string(), src._format);
+		EXPECT_EQ(format, c.out_format) << c.in << " -> " << c.out;
+		ASSERT_EQ(write_audio_file(src, format, out), "") << c.in << " -> " << c.out;
+		AudioData back;
+		ASSERT_EQ(read_audio_file(back, out), "") << c.out;
+		EXPECT_EQ(back._format, c.out_format) << c.out;
+		EXPECT_EQ(back._chn, src._chn) << c.in << " -> " << c.out;
+	}
+	fs::remove_all(dir);
+}

@@ -85,3 +85,53 @@ TEST(ValueText, NamedChoicesAreListedInTheMenusOrder)
 		EXPECT_TRUE(render::choice_words(layout.use_param(layout.find(name))).empty()) << name;
 	}
 }
+
+// A parameter with named choices takes the number of a choice, a whole number counted from 0 in
+// its menu's order; any other number is refused, never read as some choice (3.7 was Harder,
+// 0x10 and 2147483648 were None).
+TEST(ValueText, ANamedChoiceTakesOnlyTheWholeNumberOfAChoice)
+{
+	const ProgramLayout layout;
+	for (int i = 0; i < layout.get_nbr_param(); ++i) {
+		const rizi::NormalizedParamInterface& p = layout.use_param(i);
+		const std::vector<std::string> choices = render::choice_words(p);
+		for (size_t k = 0; k < choices.size(); ++k) {
+			double v = 0;
+			ASSERT_TRUE(render::scan_value_text(p, std::to_string(k), v)) << render::param_name(p) << " " << k;
+			EXPECT_EQ(choices[k], render::param_print(p, v)) << render::param_name(p) << " " << k;
+		}
+	}
+	const struct {
+		const char* name;
+		const char* text;
+		const char* printed;  // empty: refused
+	} cases[] = {
+		{"B1 Disto Type", "3", "Harder"},
+		{"B1 Disto Type", "+3", "Harder"},
+		{"B1 Disto Type", "111", "Odd Valve"},
+		{"B1 Disto Type", "Slew 1", "Slew 1"},
+		{"B1 Disto Type", "3.7", ""},
+		{"B1 Disto Type", "3.0", ""},
+		{"B1 Disto Type", "0x10", ""},
+		{"B1 Disto Type", "2147483648", ""},
+		{"B1 Disto Type", "99999999999999999999", ""},
+		{"B1 Disto Type", "112", ""},
+		{"B1 Disto Type", "-1", ""},
+		{"B1 Disto Type", "1e0", ""},
+		{"B1 Disto Type", "5 Harder", ""},
+		{"Bypass", "0", "Off"},
+		{"Bypass", "1", "On"},
+		{"Bypass", "2", ""},
+		{"Bypass", "0.5", ""},
+		{"Bypass", "1 On", ""},
+	};
+	for (const auto& c : cases) {
+		const rizi::NormalizedParamInterface& p = layout.use_param(layout.find(c.name));
+		double v = 0;
+		const bool ok = render::scan_value_text(p, c.text, v);
+		EXPECT_EQ(ok, c.printed[0] != '\0') << c.name << "=" << c.text;
+		if (ok) {
+			EXPECT_EQ(c.printed, render::param_print(p, v)) << c.name << "=" << c.text;
+		}
+	}
+}

@@ -61,7 +61,7 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		// parent sees as the end of the pipe.
 		::umask(022);
 		// As from a terminal's foreground, whatever the test runner ignores or blocks.
-		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
 			::signal(sig, SIG_DFL);
 		}
 		for (int sig : limits.ignored_signals) {
@@ -73,6 +73,38 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		sigset_t none;
 		sigemptyset(&none);
 		sigprocmask(SIG_SETMASK, &none, nullptr);
+		// A test that ends it by SIGQUIT wants no core file.
+		struct rlimit no_core = {0, 0};
+		setrlimit(RLIMIT_CORE, &no_core);
+		if (!limits.stdin_pipe.empty()) {
+			int in_fd[2];
+			if (pipe(in_fd) != 0) {
+				_exit(126);
+			}
+			if (fork() == 0) {
+				// The feeder: the file's bytes into the pipe, as "cat FILE |" gives them. It holds
+				// none of the renderer's output streams, so their end is the renderer's.
+				close(in_fd[0]);
+				close(STDOUT_FILENO);
+				close(STDERR_FILENO);
+				if (file_fd >= 0) {
+					close(pipe_fd[1]);
+				}
+				const std::vector<uint8_t> bytes = read_bytes(limits.stdin_pipe);
+				size_t done = 0;
+				while (done < bytes.size()) {
+					const ssize_t n = write(in_fd[1], bytes.data() + done, bytes.size() - done);
+					if (n <= 0) {
+						break;
+					}
+					done += size_t(n);
+				}
+				_exit(0);
+			}
+			dup2(in_fd[0], STDIN_FILENO);
+			close(in_fd[0]);
+			close(in_fd[1]);
+		}
 		if (limits.address_space != 0) {
 			struct rlimit rl = {rlim_t(limits.address_space), rlim_t(limits.address_space)};
 			setrlimit(RLIMIT_AS, &rl);

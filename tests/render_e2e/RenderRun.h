@@ -34,6 +34,7 @@ struct RunLimits {
 	Streams streams = Streams::PIPE;
 	std::vector<int> ignored_signals;  // ignored in the child, as nohup ignores SIGHUP
 	std::vector<std::string> env;  // NAME=VALUE added to the child's environment
+	std::string stdin_pipe;  // a file fed to the child's standard input through a pipe; empty: none
 };
 
 Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());

@@ -5,6 +5,7 @@
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +161,59 @@ TEST_F(RenderE2E, AnErrorWhileFinishingLeavesEveryOldFile)
 	}
 }
 
+// The files of a run are replaced together, the output last: a signal that comes while they are
+// renamed (here as the folder is synced after the first rename) waits until the last, then ends
+// the run with every file new; one that comes before the first leaves every file old. Either way
+// no temporary file is left. Only SIGKILL can stop the renames half-way, and then the output,
+// the last one, is still the old: a new output means a new state and snapshot.
+TEST_F(RenderE2E, ASignalNeverSplitsTheFilesOfARun)
+{
+	const struct {
+		int sig;
+		const char* at;  // after which sync in the folder: "f3" the third of a file, "d1" the first of the folder
+		int nbr_new;  // files replaced, in the order state, snapshot, output
+	} case_arr[] = {
+		{SIGTERM, "f3", 0},  // the snapshot, the last file made complete before the renames
+		{SIGINT, "d1", 3},
+		{SIGTERM, "d1", 3},
+		{SIGHUP, "d1", 3},
+		{SIGQUIT, "d1", 3},
+		{SIGTERM, "d2", 3},
+		{SIGKILL, "d1", 1},
+		{SIGKILL, "d2", 2},
+	};
+	const std::pair<const char*, const char*> old_arr[] = {{"s.state", "state"}, {"shot.png", "png"}, {"o.wav", "out"}};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(strsignal(c.sig)) + " at " + c.at;
+		for (const auto& old : old_arr) {
+			write_bytes(p(old.first), std::vector<uint8_t>(old.second, old.second + std::strlen(old.second)));
+		}
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT, "VORTIGAN_TEST_SIGNAL_DIR=" + dir.string(),
+		              std::string("VORTIGAN_TEST_SIGNAL_AT=") + c.at, "VORTIGAN_TEST_SIGNAL=" + std::to_string(c.sig)};
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		EXPECT_EQ(r.signal, c.sig) << where << ": " << r.out;
+		for (int k = 0; k < 3; ++k) {
+			const std::vector<uint8_t> bytes = read_bytes(p(old_arr[k].first));
+			const bool new_flag = std::string(bytes.begin(), bytes.end()) != old_arr[k].second;
+			EXPECT_EQ(new_flag, k < c.nbr_new) << where << ": " << old_arr[k].first;
+		}
+		if (c.nbr_new == 3) {
+			render::AudioData d;
+			EXPECT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
+		}
+		if (c.sig != SIGKILL) {
+			EXPECT_TRUE(only_expected_files({"in.wav", "o.wav", "s.state", "shot.png"})) << where;
+		}
+		for (const std::string& name : list_files()) {
+			if (name[0] == '.') {
+				fs::remove(p(name));
+			}
+		}
+	}
+}
+
 // Under nohup (SIGHUP ignored) a hang-up changes nothing: the render completes and keeps its
 // output.
 TEST_F(RenderE2E, AnIgnoredHangUpLetsTheRenderFinish)
@@ -239,6 +295,91 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
 }
 
+// Standard input and a named pipe are read as the same file would be, FLAC too (its decoder
+// must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
+// and the copy the pipe is read into leaves nothing in the temporary folder. A pipe of what is
+// no audio is refused at once.
+TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	const std::vector<uint8_t> flac = read_bytes(p("in.flac"));
+	write_bytes(p("cut.flac"), std::vector<uint8_t>(flac.begin(), flac.begin() + flac.size() * 2 / 3));
+	fs::create_directory(p("tmp"));
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	for (const char* name : {"in.wav", "in.flac", "cut.flac"}) {
+		const Result direct = run({p(name), p("direct.wav"), "-q"});
+		ASSERT_EQ(direct.code, 0) << name << ": " << direct.out;
+		EXPECT_EQ(direct.out.find("shorter than its header says") != std::string::npos,
+		          std::string(name) == "cut.flac")
+			<< direct.out;
+		render::AudioData want;
+		ASSERT_EQ(render::read_audio_file(want, p("direct.wav")), "") << name;
+		for (const bool named_flag : {false, true}) {
+			const std::string where = std::string(name) + (named_flag ? " through a named pipe" : " on standard input");
+			RunLimits limits;
+			limits.env = {"TMPDIR=" + p("tmp")};
+			Result r;
+			if (named_flag) {
+				Running running = start({p("fifo"), p("piped.wav"), "-q"}, limits);
+				// The writer's end: opening it waits for the renderer to open the pipe.
+				write_bytes(p("fifo"), read_bytes(p(name)));
+				r = finish(running);
+			} else {
+				limits.stdin_pipe = p(name);
+				r = run({"-", p("piped.wav"), "-q"}, limits);
+			}
+			EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+			// The same warning for a short file, naming the input as given.
+			const std::string shown = named_flag ? p("fifo") : "-";
+			std::string direct_out = direct.out;
+			const size_t at = direct_out.find(p(name));
+			if (at != std::string::npos) {
+				direct_out.replace(at, p(name).size(), shown);
+			}
+			EXPECT_EQ(r.out, direct_out) << where;
+			render::AudioData got;
+			EXPECT_EQ(render::read_audio_file(got, p("piped.wav")), "") << where;
+			EXPECT_TRUE(got._chn == want._chn) << where;
+			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
+		}
+	}
+	// An endless stream of bytes that are no audio is refused once its first bytes are in, not
+	// read until the disk is full: the writer meets a closed pipe.
+	RunLimits limits;
+	limits.env = {"TMPDIR=" + p("tmp")};
+	Running running = start({p("fifo"), p("o.wav"), "-q"}, limits);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	int fd = -1;
+	while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+		// Without a reader yet the open fails at once (ENXIO): poll until the renderer opens it.
+		fd = ::open(p("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0) {
+			::poll(nullptr, 0, 5);
+		}
+	}
+	ASSERT_GE(fd, 0) << "the renderer never opened the pipe";
+	::fcntl(fd, F_SETFL, 0);
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	const std::vector<char> junk(size_t(1) << 16, 'y');
+	int64_t sent = 0;
+	bool closed_flag = false;
+	while (!closed_flag && sent < (int64_t(64) << 20) && std::chrono::steady_clock::now() < deadline) {
+		const ssize_t n = ::write(fd, junk.data(), junk.size());
+		closed_flag = (n < 0 && errno == EPIPE);
+		sent += std::max<ssize_t>(n, 0);
+	}
+	::close(fd);
+	::signal(SIGPIPE, old_pipe);
+	const Result r = finish(running);
+	EXPECT_TRUE(closed_flag) << sent << " bytes taken";
+	EXPECT_LT(sent, int64_t(16) << 20);
+	EXPECT_EQ(r.code, 1) << r.out;
+	EXPECT_NE(r.out.find("cannot read audio file \"" + p("fifo") + "\""), std::string::npos) << r.out;
+	EXPECT_TRUE(fs::is_empty(p("tmp")));
+}
+
 // The ending of an output's name sets its format; --format says the same or is refused; other
 // names are written as the input is; a snapshot is a PNG by name too.
 TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
@@ -248,6 +389,8 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	demo._chn[0].resize(4410);
 	demo._chn[1].resize(4410);
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
+	// 8-bit input: a WAV holds it unsigned.
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, p("s8.aiff")), "");
 	const struct {
 		std::string in;
 		std::string out;
@@ -265,6 +408,8 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
 		{"in.wav", "o.wav", "flac", 0},
 		{"in.flac", "o.aiff", "wav", 0},
+		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
+		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<std::string> args = {p(c.in), p(c.out)};
@@ -293,5 +438,5 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
 	}
 	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
-	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "o.wav", "x.PNG"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "o.wav", "x.PNG"}));
 }

@@ -267,6 +267,44 @@ TEST_F(RenderE2E, AnInputShorterThanItsHeaderIsReported)
 	EXPECT_EQ(whole.out, "");
 }
 
+// A FLAC file cut inside a frame renders the frames before the cut, with the same warning, and
+// they are the whole file's first frames.
+TEST_F(RenderE2E, AFlacCutInsideAFrameIsReportedAsShort)
+{
+	const size_t frames = 44100;
+	render::AudioData d;
+	d._sample_rate = 44100;
+	d._chn = tone(frames, 220, 330, 44100);
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
+	ASSERT_EQ(run({p("whole.flac"), p("whole.wav"), "-q"}).code, 0);
+	render::AudioData whole;
+	ASSERT_EQ(render::read_audio_file(whole, p("whole.wav")), "");
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+	int64_t last_held = 0;
+	for (const size_t percent : {20, 50, 77, 99}) {
+		const std::string where = std::to_string(percent) + "%";
+		write_bytes(p("cut.flac"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() * percent / 100));
+		const Result r = run({p("cut.flac"), p("cut.wav"), "-q"});
+		ASSERT_EQ(r.code, 0) << where << ": " << r.out;
+		render::AudioData o;
+		ASSERT_EQ(render::read_audio_file(o, p("cut.wav")), "") << where;
+		const int64_t held = o.get_nbr_frames();
+		EXPECT_GT(held, last_held) << where;
+		EXPECT_LT(held, int64_t(frames)) << where;
+		last_held = held;
+		const std::vector<std::string> lines = lines_of(r.out);
+		ASSERT_EQ(lines.size(), 1u) << where << ": " << r.out;
+		EXPECT_NE(lines[0].find("warning"), std::string::npos) << r.out;
+		EXPECT_NE(lines[0].find(p("cut.flac")), std::string::npos) << r.out;
+		EXPECT_NE(lines[0].find(std::to_string(int64_t(frames) - held) + " of its " + std::to_string(frames) + " frames"),
+		          std::string::npos)
+			<< where << ": " << r.out;
+		for (size_t c = 0; c < o._chn.size(); ++c) {
+			EXPECT_TRUE(std::equal(o._chn[c].begin(), o._chn[c].end(), whole._chn[c].begin())) << where;
+		}
+	}
+}
+
 // 4. The state is never written over a file the render reads or writes, and only once the
 // render has succeeded.
 TEST_F(RenderE2E, StateFileNeverReplacesInputsNorOutlivesAFailedRender)

@@ -450,6 +450,42 @@ TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
 	}
 }
 
+// An event at the music's first sample acts from there: the music starts after the restored
+// state's hold on its parameters has passed (the pre-roll), so MIDI reaches them at once.
+TEST_F(RenderE2E, AnEventAtTheFirstSampleActsFromTheStart)
+{
+	// Master Vol (NRPN 3) all the way down at tick 0.
+	const std::vector<uint8_t> track = {0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
+	                                    0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
+	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	smf.insert(smf.end(), track.begin(), track.end());
+	write_bytes(p("vol.mid"), smf);
+	const Result r = run({input, p("o.wav"), "-q", "-p", "0", "--midi", p("vol.mid")});
+	ASSERT_EQ(r.code, 0) << r.out;
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "");
+	// As the event at 0.25 s does after its own glide: quiet from 8192 samples on, where the
+	// render without it is not.
+	const Result without = run({input, p("without.wav"), "-q", "-p", "0"});
+	ASSERT_EQ(without.code, 0) << without.out;
+	render::AudioData w;
+	ASSERT_EQ(render::read_audio_file(w, p("without.wav")), "");
+	auto peak_from = [](const std::vector<float>& c, size_t from) {
+		float peak = 0;
+		for (size_t i = from; i < c.size(); ++i) {
+			peak = std::max(peak, std::fabs(c[i]));
+		}
+		return peak;
+	};
+	ASSERT_EQ(d._chn.size(), w._chn.size());
+	for (size_t c = 0; c < d._chn.size(); ++c) {
+		ASSERT_GT(d._chn[c].size(), 16384u);
+		EXPECT_LT(peak_from(d._chn[c], 8192), 1e-4f) << c;
+		EXPECT_GT(peak_from(w._chn[c], 8192), 0.01f) << c;
+	}
+}
+
 // The listing says which bank it lists and how to reach the other factory bank, and that way works.
 TEST_F(RenderE2E, TheProgramListingNamesItsBankAndTheOther)
 {
@@ -521,6 +557,12 @@ TEST_F(RenderE2E, ValueTextsReadBackAndRefusedChoicesAreListed)
 	          std::string::npos)
 		<< type.out;
 	EXPECT_NE(type.out.find(", Odd Valve\n"), std::string::npos) << type.out;
+	const Result number = run({"--list-params", "--set", "B1 Disto Type=3.7"});
+	EXPECT_EQ(number.code, 1) << number.out;
+	EXPECT_NE(number.out.find("parameter \"B1 Disto Type\" does not take the value \"3.7\" (a number must be "
+	                          "whole, from 0 to 111); it takes one of: None, Porridge,"),
+	          std::string::npos)
+		<< number.out;
 	const Result flag = run({"--list-params", "--set", "B2 Mid Side mode=maybe"});
 	EXPECT_EQ(flag.code, 1) << flag.out;
 	EXPECT_NE(flag.out.find("does not take the value \"maybe\"; it takes one of: Off, On\n"), std::string::npos)
@@ -530,4 +572,100 @@ TEST_F(RenderE2E, ValueTextsReadBackAndRefusedChoicesAreListed)
 	EXPECT_NE(gain.out.find("does not take the value \"loud\" (see --list-params for the form of its values)"),
 	          std::string::npos)
 		<< gain.out;
+}
+
+namespace {
+
+// The lines of --list-params as name and value text, in their order; the High Quality line is not one.
+std::vector<std::pair<std::string, std::string>> listed_params(const std::string& out)
+{
+	std::vector<std::pair<std::string, std::string>> v;
+	for (const std::string& line : lines_of(out)) {
+		// "%3d  %-24s %s"
+		if (line.size() < 31 || !std::isdigit(static_cast<unsigned char>(line[2]))) {
+			continue;
+		}
+		std::string name = line.substr(5, 24);
+		name.erase(name.find_last_not_of(' ') + 1);
+		v.emplace_back(name, line.substr(30));
+	}
+	return v;
+}
+
+// Every value text --list-params prints for every program of a bank, given back by --set, is
+// listed again as it was: the parameters that cannot be set (the tempo, which follows the
+// host) are left out, and so are names that several parameters share.
+void expect_listed_texts_come_back(const std::vector<std::string>& bank_args, int& nbr_texts)
+{
+	std::vector<std::string> programs_args = {"--list-programs"};
+	programs_args.insert(programs_args.end(), bank_args.begin(), bank_args.end());
+	const Result programs = run(programs_args);
+	ASSERT_EQ(programs.code, 0) << programs.out;
+	int nbr_prog = 0;
+	for (const std::string& line : lines_of(programs.out)) {
+		nbr_prog += (line.size() > 5 && std::isdigit(static_cast<unsigned char>(line[2])) && line[3] == ' ') ? 1 : 0;
+	}
+	ASSERT_GT(nbr_prog, 1) << programs.out;
+	// Found once, left out of every program's texts.
+	std::vector<std::string> cannot_be_set;
+	for (int prog = 0; prog < nbr_prog; ++prog) {
+		std::vector<std::string> list_args = {"--list-params", "-p", std::to_string(prog)};
+		list_args.insert(list_args.end(), bank_args.begin(), bank_args.end());
+		const Result listed = run(list_args);
+		ASSERT_EQ(listed.code, 0) << listed.out;
+		const auto params = listed_params(listed.out);
+		ASSERT_GT(params.size(), 90u) << listed.out;
+		std::vector<std::string> left_out = cannot_be_set;
+		for (const auto& a : params) {
+			const auto same_name = [&](const std::pair<std::string, std::string>& b) { return b.first == a.first; };
+			if (std::count_if(params.begin(), params.end(), same_name) > 1) {
+				left_out.push_back(a.first);
+			}
+		}
+		for (;;) {
+			std::vector<std::string> set_args = list_args;
+			int nbr_set = 0;
+			for (const auto& a : params) {
+				if (std::find(left_out.begin(), left_out.end(), a.first) == left_out.end()) {
+					set_args.insert(set_args.end(), {"--set", a.first + "=" + a.second});
+					++nbr_set;
+				}
+			}
+			const Result again = run(set_args);
+			const size_t refused = again.out.find("\" cannot be set");
+			if (again.code == 1 && refused != std::string::npos) {
+				const size_t from = again.out.rfind("parameter \"", refused);
+				ASSERT_NE(from, std::string::npos) << again.out;
+				cannot_be_set.push_back(again.out.substr(from + 11, refused - from - 11));
+				left_out.push_back(cannot_be_set.back());
+				ASSERT_LT(cannot_be_set.size(), 10u) << again.out;
+				continue;
+			}
+			ASSERT_EQ(again.code, 0) << again.out;
+			const auto back = listed_params(again.out);
+			ASSERT_EQ(back.size(), params.size()) << again.out;
+			for (size_t i = 0; i < params.size(); ++i) {
+				EXPECT_EQ(back[i].second, params[i].second)
+					<< "program " << prog << ": \"" << params[i].first << "=" << params[i].second << "\"";
+			}
+			nbr_texts += nbr_set;
+			break;
+		}
+	}
+}
+
+}  // namespace
+
+TEST_F(RenderE2E, EveryTextListedForTheHostsFactoryProgramsIsTakenBackAsListed)
+{
+	int nbr_texts = 0;
+	expect_listed_texts_come_back({}, nbr_texts);
+	EXPECT_GT(nbr_texts, 1000);
+}
+
+TEST_F(RenderE2E, EveryTextListedForTheEditorsFactoryProgramsIsTakenBackAsListed)
+{
+	int nbr_texts = 0;
+	expect_listed_texts_come_back({"--bank", VORTIGAN_FACTORY_BANK}, nbr_texts);
+	EXPECT_GT(nbr_texts, 1000);
 }

@@ -1,11 +1,13 @@
 #include "tools/render/AudioFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,86 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 	return 0;
 }
 
+// Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name,
+// in $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about
+// in the file they read. Only the disk bounds it, and nothing is left behind however the run ends.
+// Returns the descriptor, or -1 with a message in err.
+int spool_stream(int in_fd, const std::string& path, std::string& err)
+{
+	const char* tmp_env = std::getenv("TMPDIR");
+	const std::string folder = (tmp_env != nullptr && tmp_env[0] != '\0') ? tmp_env : "/tmp";
+	int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
+	if (fd < 0) {
+		// A file system without unnamed files: a named one, unlinked at once.
+		std::string templ = folder + "/.vortigan-render-input.XXXXXX";
+		fd = ::mkostemp(&templ[0], O_CLOEXEC);
+		if (fd >= 0) {
+			::unlink(templ.c_str());
+		}
+	}
+	if (fd < 0) {
+		err = "cannot keep audio file \"" + path + "\" in a temporary file in \"" + folder + "\": " + std::strerror(errno);
+		return -1;
+	}
+	std::vector<char> buf(size_t(1) << 16);
+	int64_t total = 0;
+	bool probed_flag = false;
+	for (;;) {
+		// Bytes that are no audio file are refused once the first of them are in, rather than
+		// after an endless stream has filled the disk.
+		if (!probed_flag && total >= int64_t(buf.size())) {
+			probed_flag = true;
+			SF_INFO probe{};
+			SNDFILE* f = (::lseek(fd, 0, SEEK_SET) == 0) ? sf_open_fd(fd, SFM_READ, &probe, SF_FALSE) : nullptr;
+			if (f != nullptr) {
+				sf_close(f);
+			} else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+				break;
+			}
+			if (::lseek(fd, 0, SEEK_END) < 0) {
+				err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
+				break;
+			}
+		}
+		const ssize_t n = ::read(in_fd, buf.data(), buf.size());
+		if (n < 0 && errno == EINTR) {
+			continue;
+		}
+		if (n < 0) {
+			err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
+			break;
+		}
+		if (n == 0) {
+			break;
+		}
+		for (ssize_t done = 0; done < n;) {
+			const ssize_t w = ::write(fd, buf.data() + done, size_t(n - done));
+			if (w < 0 && errno == EINTR) {
+				continue;
+			}
+			if (w < 0) {
+				err = "cannot keep audio file \"" + path + "\" in a temporary file in \"" + folder
+				      + "\": " + std::strerror(errno);
+				break;
+			}
+			done += w;
+			total += w;
+		}
+		if (!err.empty()) {
+			break;
+		}
+	}
+	if (err.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
+		err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
+	}
+	if (!err.empty()) {
+		::close(fd);
+		return -1;
+	}
+	return fd;
+}
+
 }  // namespace
 
 // AudioReader
@@ -79,9 +161,34 @@ std::string AudioReader::open(const std::string& path)
 	close();
 	_path = path;
 	SF_INFO info{};
-	_file = sf_open(path.c_str(), SFM_READ, &info);
+	// "-" is standard input. A pipe, a named one too, is read into a file first: WAV and AIFF
+	// could be read on the way, but a FLAC decoder loses its place in a stream it cannot seek.
+	struct stat st;
+	const bool stdin_flag = (path == "-");
+	const bool stream_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0
+	                         && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+	if (stream_flag) {
+		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (in_fd < 0) {
+			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+		}
+		std::string err;
+		const int fd = spool_stream(in_fd, path, err);
+		if (!stdin_flag) {
+			::close(in_fd);
+		}
+		if (fd < 0) {
+			return err;
+		}
+		_spool_fd = fd;
+		_file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+	} else {
+		_file = sf_open(path.c_str(), SFM_READ, &info);
+	}
 	if (_file == nullptr) {
-		return "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+		const std::string msg = sf_strerror(nullptr);
+		close();
+		return "cannot read audio file \"" + path + "\": " + msg;
 	}
 	if (info.channels < 1 || info.channels > 2) {
 		close();
@@ -128,7 +235,11 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
 			if (got <= 0) {
 				const int e = sf_error(_file);
-				if (e != SF_ERR_NO_ERROR && done == 0) {
+				// A FLAC file cut inside a frame leaves its decoder without the rest of the
+				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
+				// AIFF file ends with its last whole sample, and the short file is reported.
+				const bool flac_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+				if (e != SF_ERR_NO_ERROR && done == 0 && !flac_flag) {
 					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
 					return -1;
 				}
@@ -158,6 +269,10 @@ void AudioReader::close()
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;
+	}
+	if (_spool_fd >= 0) {
+		::close(_spool_fd);
+		_spool_fd = -1;
 	}
 }
 
@@ -319,7 +434,8 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
 			sub = SF_FORMAT_PCM_24;
 		}
-		return SF_FORMAT_WAV | sub;
+		// WAV's 8-bit samples are unsigned.
+		return SF_FORMAT_WAV | (sub == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : sub);
 	}
 	if (name == "aiff") {
 		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
@@ -328,6 +444,10 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_AIFF | sub;
 	}
 	if (name == "flac") {
+		// FLAC's 8-bit samples are signed.
+		if (sub == SF_FORMAT_PCM_U8) {
+			sub = SF_FORMAT_PCM_S8;
+		}
 		if (sub != SF_FORMAT_PCM_16 && sub != SF_FORMAT_PCM_24 && sub != SF_FORMAT_PCM_S8) {
 			sub = SF_FORMAT_PCM_24;
 		}

@@ -27,7 +27,8 @@ public:
 	AudioReader(const AudioReader&) = delete;
 	AudioReader& operator=(const AudioReader&) = delete;
 
-	// Reads the header. Returns an empty string on success, else a message for the user.
+	// Reads the header ("-": standard input; a pipe is first read whole into an unnamed
+	// temporary file). Returns an empty string on success, else a message for the user.
 	std::string open(const std::string& path);
 	int32_t get_sample_rate() const { return _sample_rate; }
 	int32_t get_format() const { return _format; }
@@ -44,6 +45,7 @@ public:
 
 private:
 	sf_private_tag* _file = nullptr;
+	int _spool_fd = -1;  // the file a pipe was read into, or -1
 	std::string _path;
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;

@@ -142,18 +142,76 @@ inline std::string param_value_text(const rizi::NormalizedParamInterface& p)
 	return s;
 }
 
-// Reads a value text completely: after an optional unit, every word is a finite number or a
-// word of the text the parameter prints for the value read ("40 Phat" for "Phat 40"). Trailing
-// junk ("12abc"), unknown words and non-finite numbers are refused. Returns false when refused.
-inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::string& text, double& val)
+// The words a parameter with named choices takes, in the order its menu lists them; empty
+// for a parameter that takes numbers.
+inline std::vector<std::string> choice_words(const rizi::NormalizedParamInterface& p)
+{
+	std::vector<std::string> words;
+	if (dynamic_cast<const ParamBandDistoType*>(&p) != nullptr) {
+		// The type menu lists the types in their numbers' order.
+		words.assign(std::begin(DistType::_type_name_0_arr), std::end(DistType::_type_name_0_arr));
+		return words;
+	}
+	if (p.get_range_type() != 1) {
+		return words;
+	}
+	for (int k = 0; k <= 256; ++k) {
+		const std::string t = param_print(p, p.denormalize_val(float(k) / 256.0f));
+		if (std::find(words.begin(), words.end(), t) == words.end()) {
+			words.push_back(t);
+		}
+	}
+	return words;
+}
+
+// The text without the parameter's unit, if it ends with it.
+inline std::string without_unit(const rizi::NormalizedParamInterface& p, const std::string& text)
 {
 	std::string t = trim(text);
 	const std::string unit = lower(param_unit(p));
 	if (!unit.empty() && t.size() > unit.size() && lower(t).compare(t.size() - unit.size(), unit.size(), unit) == 0) {
 		t = trim(t.substr(0, t.size() - unit.size()));
 	}
+	return t;
+}
+
+// True when a text for a parameter with named choices is a number rather than words.
+inline bool is_choice_number(const rizi::NormalizedParamInterface& p, const std::string& text)
+{
+	const std::vector<std::string> w = words_of(without_unit(p, text));
+	return w.size() == 1 && is_finite_number(w[0]) && !choice_words(p).empty();
+}
+
+// Reads a value text completely: after an optional unit, every word is a finite number or a
+// word of the text the parameter prints for the value read ("40 Phat" for "Phat 40"). Trailing
+// junk ("12abc"), unknown words and non-finite numbers are refused. A parameter with named
+// choices takes its words, or the number of one (from 0, in its menu's order) written as a whole
+// decimal number; every other number ("3.7", "0x10", "2147483648") is refused rather than read
+// as some choice. Returns false when refused.
+inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::string& text, double& val)
+{
+	const std::string t = without_unit(p, text);
 	if (t.empty()) {
 		return false;
+	}
+	const std::vector<std::string> choices = choice_words(p);
+	if (is_choice_number(p, t)) {
+		const size_t digits = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+		if (t.size() == digits || t.find_first_not_of("0123456789", digits) != std::string::npos) {
+			return false;
+		}
+		errno = 0;
+		const long long k = std::strtoll(t.c_str(), nullptr, 10);
+		if (errno != 0 || k < 0 || k >= (long long)choices.size()) {
+			return false;
+		}
+		bool ok = false;
+		const double v = p.scan_val(std::to_string(k).c_str(), ok);
+		if (!ok || !std::isfinite(v) || param_print(p, v) != choices[size_t(k)]) {
+			return false;
+		}
+		val = v;
+		return true;
 	}
 	bool ok = false;
 	double v = p.scan_val(t.c_str(), ok);
@@ -175,9 +233,10 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 	if (!ok || !std::isfinite(v) || std::isnan(p.normalize_val(v))) {
 		return false;
 	}
+	// A choice's words are all its own: a number beside them ("5 Harder") is not one of them.
 	const std::vector<std::string> printed = words_of(param_print(p, v));
 	for (const std::string& w : words_of(t)) {
-		if (!is_finite_number(w) && std::find(printed.begin(), printed.end(), w) == printed.end()) {
+		if ((!is_finite_number(w) || !choices.empty()) && std::find(printed.begin(), printed.end(), w) == printed.end()) {
 			return false;
 		}
 	}
@@ -185,26 +244,30 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 	return true;
 }
 
-// The words a parameter with named choices takes, in the order its menu lists them; empty
-// for a parameter that takes numbers.
-inline std::vector<std::string> choice_words(const rizi::NormalizedParamInterface& p)
+// The normalised value that stores v so that it prints as v does. A value rounds on its way to
+// the normalised scale and back, and a printed text taken back could come back as another
+// ("+15.9 dB" as "+15.8 dB", "0.0 dB" as "-0.0 dB"): then the nearest normalised value that
+// prints the text is taken, a few steps of the scale's resolution away.
+inline float normalized_for_print(const rizi::NormalizedParamInterface& p, double v)
 {
-	std::vector<std::string> words;
-	if (dynamic_cast<const ParamBandDistoType*>(&p) != nullptr) {
-		// The type menu lists the types in their numbers' order.
-		words.assign(std::begin(DistType::_type_name_0_arr), std::end(DistType::_type_name_0_arr));
-		return words;
+	const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
+	const std::string want = param_print(p, v);
+	if (param_print(p, p.denormalize_val(norm)) == want) {
+		return norm;
 	}
-	if (p.get_range_type() != 1) {
-		return words;
-	}
-	for (int k = 0; k <= 256; ++k) {
-		const std::string t = param_print(p, p.denormalize_val(float(k) / 256.0f));
-		if (std::find(words.begin(), words.end(), t) == words.end()) {
-			words.push_back(t);
+	float up = norm;
+	float down = norm;
+	for (int k = 0; k < 4096 && (up < 1.0f || down > 0.0f); ++k) {
+		up = std::min(1.0f, std::nextafter(up, 2.0f));
+		down = std::max(0.0f, std::nextafter(down, -1.0f));
+		if (param_print(p, p.denormalize_val(up)) == want) {
+			return up;
+		}
+		if (param_print(p, p.denormalize_val(down)) == want) {
+			return down;
 		}
 	}
-	return words;
+	return norm;
 }
 
 inline std::string state_code_text(int code)
@@ -308,7 +371,10 @@ public:
 			const std::vector<std::string> choices = choice_words(p);
 			std::string takes = " (see --list-params for the form of its values)";
 			if (!choices.empty()) {
-				takes = "; it takes one of: ";
+				takes = is_choice_number(p, value) ? " (a number must be whole, from 0 to "
+				                                         + std::to_string(choices.size() - 1) + ")"
+				                                   : std::string();
+				takes += "; it takes one of: ";
 				for (size_t k = 0; k < choices.size(); ++k) {
 					takes += (k == 0 ? "" : ", ") + choices[k];
 				}
@@ -321,7 +387,7 @@ public:
 			                                                   "host's tempo, and this host gives none (the effect plays at "
 			                  + param_value_text(p) + ")");
 		}
-		const float norm = std::min(1.0f, std::max(0.0f, p.normalize_val(v)));
+		const float norm = normalized_for_print(p, v);
 		_host.set_param_pi_and_host(index, norm, PRIO_USER);
 		_host.idle();
 	}

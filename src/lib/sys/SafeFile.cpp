@@ -37,7 +37,7 @@ struct CleanupSlot {
 };
 const int NBR_SLOTS = 4;
 CleanupSlot cleanup_slot_arr[NBR_SLOTS];
-const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP};
+const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void remove_temp_files_and_die(int sig)
 {
@@ -507,6 +507,22 @@ void TempFile::discard()
 		s._state.store(SlotState_FREE);
 		_slot = -1;
 	}
+}
+
+CommitSignalBlock::CommitSignalBlock()
+{
+	sigset_t set;
+	sigemptyset(&set);
+	for (int sig : handled_sig_arr) {
+		sigaddset(&set, sig);
+	}
+	::sigprocmask(SIG_BLOCK, &set, &_old);
+}
+
+CommitSignalBlock::~CommitSignalBlock()
+{
+	// A signal held back is delivered here, before this returns.
+	::sigprocmask(SIG_SETMASK, &_old, nullptr);
 }
 
 SyncFunction set_sync_function(SyncFunction fn)

@@ -4,6 +4,8 @@
 // and on a signal.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -83,10 +85,24 @@ private:
 	int _slot = -1;  // index in the table the signal handlers clean up
 };
 
-// From here on SIGINT, SIGTERM and SIGHUP remove the unfinished temporary files and then end the
-// process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
+// From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the unfinished temporary files and then
+// end the process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
 // an error and takes the normal clean-up path. Call once, before any thread starts.
 void install_cleanup_handlers();
+
+// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back while it lives, so that the renames of files
+// that belong together are never split by one of them: the files are then all old or all new.
+// A signal that came meanwhile acts when the scope ends. Nothing holds SIGKILL or a power loss.
+class CommitSignalBlock {
+public:
+	CommitSignalBlock();
+	~CommitSignalBlock();
+	CommitSignalBlock(const CommitSignalBlock&) = delete;
+	CommitSignalBlock& operator=(const CommitSignalBlock&) = delete;
+
+private:
+	sigset_t _old;
+};
 
 // The call that makes an open file's or folder's contents durable (fsync). Tests replace it
 // to watch or fail it; returns the one it replaces.
