@@ -62,24 +62,6 @@ int claim_slot()
 	return -1;
 }
 
-class SignalBlock {
-public:
-	SignalBlock()
-	{
-		sigset_t set;
-		sigemptyset(&set);
-		for (int sig : handled_sig_arr) {
-			sigaddset(&set, sig);
-		}
-		::pthread_sigmask(SIG_BLOCK, &set, &_old);
-	}
-	~SignalBlock() { ::pthread_sigmask(SIG_SETMASK, &_old, nullptr); }
-	SignalBlock(const SignalBlock&) = delete;
-	SignalBlock& operator=(const SignalBlock&) = delete;
-private:
-	sigset_t _old;
-};
-
 std::string in_quotes(const std::string& s)
 {
 	return "\"" + s + "\"";
@@ -378,7 +360,7 @@ std::string TempFile::create(const std::string& target, const char* what)
 	}
 	int saved_errno = 0;
 	{
-		SignalBlock block;
+		CommitSignalBlock block;
 		_slot = claim_slot();
 		if (_slot < 0) {
 			return std::string("too many files open for writing");
@@ -470,7 +452,7 @@ std::string TempFile::commit()
 	int ret = 0;
 	int saved_errno = 0;
 	{
-		SignalBlock block;
+		CommitSignalBlock block;
 		CleanupSlot& s = cleanup_slot_arr[_slot];
 		ret = ::rename(s._path, _target.c_str());
 		saved_errno = errno;
@@ -501,7 +483,7 @@ void TempFile::discard()
 		_fd = -1;
 	}
 	if (_slot >= 0) {
-		SignalBlock block;
+		CommitSignalBlock block;
 		CleanupSlot& s = cleanup_slot_arr[_slot];
 		::unlink(s._path);
 		s._state.store(SlotState_FREE);
@@ -516,13 +498,14 @@ CommitSignalBlock::CommitSignalBlock()
 	for (int sig : handled_sig_arr) {
 		sigaddset(&set, sig);
 	}
-	::sigprocmask(SIG_BLOCK, &set, &_old);
+	// This thread only: the editor writes while its audio thread plays on.
+	::pthread_sigmask(SIG_BLOCK, &set, &_old);
 }
 
 CommitSignalBlock::~CommitSignalBlock()
 {
 	// A signal held back is delivered here, before this returns.
-	::sigprocmask(SIG_SETMASK, &_old, nullptr);
+	::pthread_sigmask(SIG_SETMASK, &_old, nullptr);
 }
 
 SyncFunction set_sync_function(SyncFunction fn)

@@ -90,8 +90,9 @@ private:
 // an error and takes the normal clean-up path. Call once, before any thread starts.
 void install_cleanup_handlers();
 
-// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back while it lives, so that the renames of files
-// that belong together are never split by one of them: the files are then all old or all new.
+// Holds SIGINT, SIGTERM, SIGHUP and SIGQUIT back in the calling thread while it lives, so that
+// the renames of files that belong together are never split by one of them (the files are then
+// all old or all new), and the table of unfinished files never changes under its handlers.
 // A signal that came meanwhile acts when the scope ends. Nothing holds SIGKILL or a power loss.
 class CommitSignalBlock {
 public:
