@@ -88,7 +88,6 @@ TEST(SystemDialogs, EachProgramIsAskedWithTitleFilterNameAndStartFolder)
 				chosen = dir + "/new.cfg.txt";
 				expected = tool == "zenity"
 				               ? std::vector<std::string>{"--file-selection", "--title=Save Setting File", "--save",
-				                                          "--confirm-overwrite",
 				                                          "--filename=" + dir + "/untitled.cfg.txt", filter_z}
 				               : std::vector<std::string>{"--title", "Save Setting File", "--getsavefilename",
 				                                          dir + "/untitled.cfg.txt", filter_kd};
@@ -127,10 +126,10 @@ TEST(SystemDialogs, ZenityComesFirstAndOffersTheActiveFilterFirst)
 	fake.answer(fake.files() + "/b.pbk", 0);
 	EXPECT_EQ(0, sel.select_file_for_saving());
 	const std::vector<std::string> args = fake.args();
-	ASSERT_EQ(7u, args.size());
-	EXPECT_EQ("--filename=" + fake.files() + "/untitled.pbk", args[4]);
-	EXPECT_EQ("--file-filter=Quarnel plug-in preset bank (*.pbk) | *.pbk", args[5]);
-	EXPECT_EQ("--file-filter=Text files | *.txt *.TXT", args[6]);
+	ASSERT_EQ(6u, args.size());
+	EXPECT_EQ("--filename=" + fake.files() + "/untitled.pbk", args[3]);
+	EXPECT_EQ("--file-filter=Quarnel plug-in preset bank (*.pbk) | *.pbk", args[4]);
+	EXPECT_EQ("--file-filter=Text files | *.txt *.TXT", args[5]);
 }
 
 // Cancel, failures and answers that are no single absolute path all leave the path as it was.
