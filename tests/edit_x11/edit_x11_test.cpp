@@ -657,6 +657,13 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 	close_window(d, win);
 	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
 	ended = true;
+	// Without --save-state the person is told at the start that the edits are not kept, and how
+	// to keep them.
+	EXPECT_NE(read_text(p("edit.txt"))
+	              .find("Close the window to end; your changes will not be kept (to keep them, start with "
+	                    "--save-state FILE)."),
+	          std::string::npos)
+		<< read_text(p("edit.txt"));
 }
 
 // Neither zenity nor kdialog on PATH: Setup > Save... shows the prompt window over the editor,
@@ -841,6 +848,7 @@ protected:
 		EXPECT_EQ(0, rc) << out;
 		EXPECT_LT(secs, ender == Ender::SECONDS ? seconds + 10 : 40) << out;
 		EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+		EXPECT_NE(out.find("Close the window to end and save the state."), std::string::npos) << out;
 		EXPECT_TRUE(fs::exists(p("kept.state"))) << out;
 		render::AudioData data;
 		EXPECT_EQ("", render::read_audio_file(data, p("kept.wav"))) << out;
