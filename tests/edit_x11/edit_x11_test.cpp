@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -501,9 +502,9 @@ TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
 
 namespace {
 
-// Waits until the editor has drawn its window, then chooses Setup > Save... on it: false when
-// the menu does not show.
-bool choose_setup_save(Display* d, Window win)
+// Waits until the editor has drawn its window, then chooses an entry of its Setup menu (by
+// default Save..., the ninth; About... is the first): false when the menu does not show.
+bool choose_setup_save(Display* d, Window win, int entry = 8)
 {
 	int wx = 0;
 	int wy = 0;
@@ -534,7 +535,7 @@ bool choose_setup_save(Display* d, Window win)
 	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
 	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
 	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
-	mouse.click(mx + 40, my + 4 + 8 * 18 + 9);
+	mouse.click(mx + 40, my + 4 + entry * 18 + 9);
 	return true;
 }
 
@@ -559,8 +560,9 @@ struct AtExit {
 };
 
 // Setup > Save... on the editor opens the save dialog of a fake zenity first on PATH: it is
-// asked for the settings file with its title, filter, suggested name and the overwrite check,
-// the audio goes on playing while it is open, and the file it answers is written.
+// asked for the settings file with its title, filter and suggested name (not to confirm a
+// replacement: the editor asks that itself), the audio goes on playing while it is open, and
+// the file it answers is written.
 TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 {
 	if (!test_x11::display_available()) {
@@ -617,7 +619,6 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 	const std::vector<std::string> expected = {"--file-selection",
 	                                           "--title=Save Setting File",
 	                                           "--save",
-	                                           "--confirm-overwrite",
 	                                           "--filename=" + home + "/Documents/untitled.cfg.txt",
 	                                           "--file-filter=Quarnel plug-in setting file (*.cfg.txt) | *.cfg.txt"};
 	std::string expected_args;
@@ -656,6 +657,13 @@ TEST_F(EditX11, SettingsSaveAsksZenityWhileTheAudioPlays)
 	close_window(d, win);
 	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
 	ended = true;
+	// Without --save-state the person is told at the start that the edits are not kept, and how
+	// to keep them.
+	EXPECT_NE(read_text(p("edit.txt"))
+	              .find("Close the window to end; your changes will not be kept (to keep them, start with "
+	                    "--save-state FILE)."),
+	          std::string::npos)
+		<< read_text(p("edit.txt"));
 }
 
 // Neither zenity nor kdialog on PATH: Setup > Save... shows the prompt window over the editor,
@@ -723,6 +731,158 @@ TEST_F(EditX11, WithNeitherProgramThePromptWindowAsks)
 	close_window(d, win);
 	EXPECT_EQ(0, wait_for(edit, 20)) << read_text(p("edit.txt"));
 	ended = true;
+}
+
+}  // namespace
+
+namespace {
+
+// True while a process of that number lives (a zombie counts as ended).
+bool process_alive(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+	std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	const size_t paren = stat.rfind(')');
+	return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// What ends the session while the editor waits for a dialog.
+enum class Ender { SECONDS,
+	               TERM_SIGNAL,
+	               CLOSE_BOX };
+
+const char* ender_name(Ender e)
+{
+	return e == Ender::SECONDS ? "--seconds" : e == Ender::TERM_SIGNAL ? "SIGTERM"
+	                                                                   : "the close box";
+}
+
+// What the editor waits for.
+enum class Wait { PROGRAM,
+	              PROMPT,
+	              MESSAGE_BOX };
+
+const char* wait_name(Wait w)
+{
+	return w == Wait::PROGRAM ? "a dialog program that never ends" : w == Wait::PROMPT ? "the prompt window"
+	                                                                                   : "the About box";
+}
+
+// The editor opens a dialog through its Setup menu, which nobody answers, and the session is
+// ended by ender: it ends in time as closing the window does (state saved, output written), the
+// dialog cancelled; a dialog program (a script that ignores SIGTERM and has a child that does
+// too) is gone with all it started.
+class EndWhileWaiting : public EditX11 {
+protected:
+	void run_case(Wait what, Ender ender)
+	{
+		SCOPED_TRACE(std::string(wait_name(what)) + ", ended by " + ender_name(ender));
+		fs::remove_all(dir);
+		fs::create_directories(dir / "bin");
+		if (what == Wait::PROGRAM) {
+			std::ofstream f(p("bin/zenity"));
+			f << "#!/bin/sh\n"
+			  << "PATH=/usr/bin:/bin\n"
+			  << "trap '' TERM\n"
+			  << "sleep 300 &\n"
+			  << "echo \"$$ $!\" > '" << p("pids.tmp") << "'\n"
+			  << "mv '" << p("pids.tmp") << "' '" << p("pids") << "'\n"
+			  << "wait\n";
+			f.close();
+			::chmod(p("bin/zenity").c_str(), 0755);
+		}
+		std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+		Display* d = display.get();
+		ASSERT_NE(nullptr, d);
+		const std::string bin = p("bin");
+		// The --seconds case ends by itself; it is long enough for the dialog to come up first.
+		const double seconds = ender == Ender::SECONDS ? 12 : 60;
+		const auto t0 = std::chrono::steady_clock::now();
+		Child edit = spawn(VORTIGAN_EDIT_EXE,
+		                   {"-p", "0", "--save-state", p("kept.state"), "--out", p("kept.wav"), "--seconds",
+		                    std::to_string(int(seconds)), VORTIGAN_DEMO_WAV},
+		                   p("edit.txt"), true, [bin]() { setenv("PATH", bin.c_str(), 1); });
+		std::vector<pid_t> dialog_pids;
+		bool ended = false;
+		const AtExit end_all{[&]() {
+			if (!ended) {
+				::kill(edit.pid, SIGKILL);
+				waitpid(edit.pid, nullptr, 0);
+			}
+			for (const pid_t pid : dialog_pids) {
+				::kill(pid, SIGKILL);
+			}
+		}};
+		const Window win = wait_for_window(d);
+		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
+		ASSERT_TRUE(choose_setup_save(d, win, what == Wait::MESSAGE_BOX ? 0 : 8)) << read_text(p("edit.txt"));
+		// The dialog is up.
+		const auto up = [&]() {
+			if (what == Wait::PROGRAM) {
+				return fs::exists(p("pids"));
+			}
+			return find_window(d, what == Wait::PROMPT ? "Save Setting File" : "About...") != 0;
+		};
+		for (int i = 0; i < 1000 && !up(); ++i) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		}
+		ASSERT_TRUE(up()) << read_text(p("edit.txt"));
+		if (what == Wait::PROGRAM) {
+			std::istringstream pids(read_text(p("pids")));
+			pid_t pid = 0;
+			while (pids >> pid) {
+				dialog_pids.push_back(pid);
+			}
+			ASSERT_EQ(2u, dialog_pids.size());
+		}
+		int status = 0;
+		ASSERT_EQ(0, waitpid(edit.pid, &status, WNOHANG)) << "the session ended before the dialog was up";
+		switch (ender) {
+		case Ender::SECONDS: break;
+		case Ender::TERM_SIGNAL: ::kill(edit.pid, SIGTERM); break;
+		case Ender::CLOSE_BOX: close_window(d, win); break;
+		}
+		const int rc = wait_for(edit, 30);
+		ended = true;
+		const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		const std::string out = read_text(p("edit.txt"));
+		EXPECT_EQ(0, rc) << out;
+		EXPECT_LT(secs, ender == Ender::SECONDS ? seconds + 10 : 40) << out;
+		EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+		EXPECT_NE(out.find("Close the window to end and save the state."), std::string::npos) << out;
+		EXPECT_TRUE(fs::exists(p("kept.state"))) << out;
+		render::AudioData data;
+		EXPECT_EQ("", render::read_audio_file(data, p("kept.wav"))) << out;
+		// Nothing of the dialog program is left.
+		for (const pid_t pid : dialog_pids) {
+			for (int i = 0; i < 250 && process_alive(pid); ++i) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(20));
+			}
+			EXPECT_FALSE(process_alive(pid)) << "process " << pid << " of the dialog program is left";
+		}
+	}
+};
+
+TEST_F(EndWhileWaiting, ADialogProgramThatNeverEndsDoesNotHoldTheSession)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	for (const Ender ender : {Ender::SECONDS, Ender::TERM_SIGNAL, Ender::CLOSE_BOX}) {
+		run_case(Wait::PROGRAM, ender);
+	}
+}
+
+TEST_F(EndWhileWaiting, NeitherDoesThePromptWindowNorAMessageBox)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	for (const Wait what : {Wait::PROMPT, Wait::MESSAGE_BOX}) {
+		for (const Ender ender : {Ender::TERM_SIGNAL, Ender::CLOSE_BOX}) {
+			run_case(what, ender);
+		}
+	}
 }
 
 }  // namespace

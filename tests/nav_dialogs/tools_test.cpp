@@ -9,9 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <string>
 #include <vector>
+
+// The display library's session check (platform/x11/X11Display.h), declared here: its header
+// and the dialogs' types do not go into one translation unit.
+namespace platform {
+namespace x11 {
+void set_session_end_check(std::function<bool()> check);
+}  // namespace x11
+}  // namespace platform
 
 namespace {
 
@@ -88,7 +102,6 @@ TEST(SystemDialogs, EachProgramIsAskedWithTitleFilterNameAndStartFolder)
 				chosen = dir + "/new.cfg.txt";
 				expected = tool == "zenity"
 				               ? std::vector<std::string>{"--file-selection", "--title=Save Setting File", "--save",
-				                                          "--confirm-overwrite",
 				                                          "--filename=" + dir + "/untitled.cfg.txt", filter_z}
 				               : std::vector<std::string>{"--title", "Save Setting File", "--getsavefilename",
 				                                          dir + "/untitled.cfg.txt", filter_kd};
@@ -127,10 +140,10 @@ TEST(SystemDialogs, ZenityComesFirstAndOffersTheActiveFilterFirst)
 	fake.answer(fake.files() + "/b.pbk", 0);
 	EXPECT_EQ(0, sel.select_file_for_saving());
 	const std::vector<std::string> args = fake.args();
-	ASSERT_EQ(7u, args.size());
-	EXPECT_EQ("--filename=" + fake.files() + "/untitled.pbk", args[4]);
-	EXPECT_EQ("--file-filter=Quarnel plug-in preset bank (*.pbk) | *.pbk", args[5]);
-	EXPECT_EQ("--file-filter=Text files | *.txt *.TXT", args[6]);
+	ASSERT_EQ(6u, args.size());
+	EXPECT_EQ("--filename=" + fake.files() + "/untitled.pbk", args[3]);
+	EXPECT_EQ("--file-filter=Quarnel plug-in preset bank (*.pbk) | *.pbk", args[4]);
+	EXPECT_EQ("--file-filter=Text files | *.txt *.TXT", args[5]);
 }
 
 // Cancel, failures and answers that are no single absolute path all leave the path as it was.
@@ -206,6 +219,70 @@ TEST(SystemDialogs, OnlyExecutableFilesInAbsolutePathFoldersAreRun)
 	const dialogs::Tool tool = dialogs::pick_tool();
 	fs::current_path(cwd);
 	EXPECT_EQ(dialogs::Tool::NONE, tool);
+}
+
+// True while a process of that number lives (a zombie counts as ended).
+bool dialog_process_alive(pid_t pid)
+{
+	std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+	const std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	const size_t paren = stat.rfind(')');
+	return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// The session ends while a program waits for a person who never answers (a script that ignores
+// SIGTERM, with a child that ignores it too): the dialog is cancelled within about a second and
+// nothing the program started is left. Until the session ends the program is not disturbed.
+TEST(SystemDialogs, WhenTheSessionEndsAProgramThatNeverAnswersIsEndedWithAllItStarted)
+{
+	FakeTools fake({});
+	const fs::path bin = fs::path(fake.files()) / "bin";
+	const fs::path pids = fs::path(fake.files()) / "pids";
+	fs::create_directories(bin);
+	{
+		std::ofstream f(bin / "zenity");
+		f << "#!/bin/sh\n"
+		  << "PATH=/usr/bin:/bin\n"
+		  << "trap '' TERM\n"
+		  << "sleep 300 &\n"
+		  << "echo \"$$ $!\" > '" << pids.string() << ".tmp'\n"
+		  << "mv '" << pids.string() << ".tmp' '" << pids.string() << "'\n"
+		  << "wait\n";
+	}
+	::chmod((bin / "zenity").c_str(), 0755);
+	::setenv("PATH", bin.c_str(), 1);
+	SystemResponder responder;
+	// The session ends half a second after the program has started.
+	std::chrono::steady_clock::time_point started;
+	platform::x11::set_session_end_check([&]() {
+		if (started == std::chrono::steady_clock::time_point() && fs::exists(pids))
+			started = std::chrono::steady_clock::now();
+		return started != std::chrono::steady_clock::time_point()
+		       && std::chrono::steady_clock::now() - started > std::chrono::milliseconds(500);
+	});
+	struct Reset {
+		~Reset() { platform::x11::set_session_end_check(nullptr); }
+	} reset;
+	std::string path;
+	EXPECT_EQ(1, ask(Ask::SAVE, fake.files(), path));
+	const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+	EXPECT_EQ(fake.files(), path);
+	EXPECT_GE(waited, 0.5);
+	EXPECT_LT(waited, 10.0);
+	std::ifstream f(pids);
+	std::vector<pid_t> started_pids{std::istream_iterator<pid_t>(f), std::istream_iterator<pid_t>()};
+	ASSERT_EQ(2u, started_pids.size());
+	for (const pid_t pid : started_pids) {
+		for (int i = 0; i < 250 && dialog_process_alive(pid); ++i)
+			std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		EXPECT_FALSE(dialog_process_alive(pid)) << "process " << pid << " of the dialog program is left";
+		if (dialog_process_alive(pid)) ::kill(pid, SIGKILL);
+	}
+	// An ended session asks no program at all.
+	fake.forget_args();
+	fs::remove(pids);
+	EXPECT_EQ(1, ask(Ask::OPEN, fake.files(), path));
+	EXPECT_FALSE(fs::exists(pids));
 }
 
 }  // namespace

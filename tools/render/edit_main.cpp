@@ -179,7 +179,9 @@ int run_edit(const render::RenderOptions& opt)
 	}
 	std::printf("Editing \"%s\"%s%s. Close the window to end%s.\n", prog_name.c_str(),
 	            input.has_file() ? " playing " : "", input.has_file() ? opt._input.c_str() : "",
-	            opt._save_state.empty() ? "" : " and save the state");
+	            opt._save_state.empty() ? "; your changes will not be kept (to keep them, start with "
+	                                      "--save-state FILE)"
+	                                    : " and save the state");
 	std::fflush(stdout);
 
 	const int32_t block = opt._block;
@@ -257,11 +259,18 @@ int run_edit(const render::RenderOptions& opt)
 			audio_failed.store(true, std::memory_order_release);
 		}
 	});
-	while (g_stop_flag == 0 && hi.is_editor_visible() && !audio_failed.load(std::memory_order_acquire)) {
-		const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-		if (opt._seconds > 0 && elapsed >= opt._seconds) {
-			break;
-		}
+	// What ends the session besides the window's close box; a file dialog or a message box that
+	// waits on this thread asks it too, and gives up (cancelled) when it says so.
+	const auto session_ending = [&]() {
+		return g_stop_flag != 0 || audio_failed.load(std::memory_order_acquire)
+		       || (opt._seconds > 0 && std::chrono::duration<double>(Clock::now() - t0).count() >= opt._seconds);
+	};
+	host.set_session_end_check(session_ending);
+	struct EndCheckReset {
+		rizihost::BundleHost& host;
+		~EndCheckReset() { host.set_session_end_check(nullptr); }
+	} end_check_reset{host};
+	while (!session_ending() && hi.is_editor_visible()) {
 		hi.idle();
 		host.clear_control_log();
 		host.run_event_loop(1.0 / 60.0);

@@ -22,6 +22,7 @@
 #include "platform/rtas/PlugInHostApi.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -198,6 +199,8 @@ public:
 	void set_tempo(double bpm);
 	void remove_tempo();
 	void set_midi_offered(bool flag) { _midi_flag.store(flag, std::memory_order_release); }
+	// Asked (main thread) while a plug-in waits modally: true ends the wait, its dialog cancelled.
+	void set_session_end_check(std::function<bool()> check) { _end_check = std::move(check); }
 
 	// What the plug-ins did to their controls.
 	std::vector<HostControlEvent> get_control_log(const HostInstance* inst = nullptr) const;
@@ -214,6 +217,7 @@ public:
 	void NodeRemoved(IProcess2& process, IMidiNode& node) override;
 	bool GetClock(double& seconds) override;
 	bool GetEditorClock(double& seconds) override;
+	bool IsSessionEnding() override { return _end_check && _end_check(); }
 
 private:
 	friend class HostInstance;
@@ -240,6 +244,7 @@ private:
 	std::vector<LogEntry> _log;
 	mutable std::mutex _node_mutex;  // delivery holds it: a removed node is never called again
 	std::multimap<IProcess2*, IMidiNode*> _node_map;
+	std::function<bool()> _end_check;
 };
 
 }  // namespace rizihost

@@ -34,8 +34,10 @@ ComponentResult CProcessGroup::HostOpenDisplay(const char* name)
 {
 #if defined(PLATFORM_RTAS_X11)
 	if (platform::x11::is_open() || platform::x11::open_display(name)) {
-		// A person is at the display: the file dialogs are theirs to answer.
+		// A person is at the display: the file dialogs are theirs to answer, and their waits end
+		// when the host's session does.
 		standin::nav::dialogs::install();
+		platform::x11::set_session_end_check([]() { return PlugInLib_UseHost().IsSessionEnding(); });
 		return kPlugInLib_NoErr;
 	}
 #else

@@ -48,6 +48,10 @@ public:
 	// paces them itself (an offline host that renders faster than real time moves it with the
 	// audio); false: they run on the system's clock. Called on any thread but the audio thread.
 	virtual bool GetEditorClock(double& seconds) = 0;
+	// True once the host must end its session (a signal, a time limit) while the plug-in waits
+	// modally on the main thread (a file dialog, a message box): the wait then ends, its dialog
+	// cancelled. Asked a few times a second during such a wait.
+	virtual bool IsSessionEnding() = 0;
 
 protected:
 	virtual ~IPlugInHost() = default;

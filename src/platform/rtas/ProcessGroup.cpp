@@ -27,6 +27,7 @@ public:
 	void NodeRemoved(IProcess2&, IMidiNode&) override {}
 	bool GetClock(double&) override { return false; }
 	bool GetEditorClock(double&) override { return false; }
+	bool IsSessionEnding() override { return false; }
 };
 
 IPlugInHost* g_host = nullptr;

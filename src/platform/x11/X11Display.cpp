@@ -81,6 +81,9 @@ struct State {
 	bool lost = false;  // the last display was closed because its connection failed
 	EventLoop::Id lost_timer = 0;
 	XIOErrorHandler prev_io_handler = nullptr;
+	std::function<bool()> end_check;  // the application's session must end
+	std::vector<Window> close_pending;  // close boxes clicked while a modal wait ran
+	EventLoop::Id close_timer = 0;
 };
 
 State& st()
@@ -415,6 +418,30 @@ bool root_event(const XEvent& ev)
 	return true;
 }
 
+// The close box of a window clicked while a modal wait runs: the wait ends first (its dialog
+// cancelled, see session_ending), then the window is closed at the loop's next turn, when
+// nothing of the wait is left on the stack.
+void close_after_modal_wait(WindowRef w)
+{
+	State& s = st();
+	const auto it = s.twins.find(w);
+	if (it == s.twins.end() || s.loop == nullptr) return;
+	PLATFORM_LOG_INFO("X11: window '%s' closed while a modal wait runs; the wait ends, then the window closes",
+	                  standin::windows::window_title(w).c_str());
+	s.close_pending.push_back(it->second.xid);
+	if (s.close_timer != 0) return;
+	s.close_timer = s.loop->add_timer(0.0, 0.0, []() {
+		State& s = st();
+		s.close_timer = 0;
+		std::vector<Window> pending;
+		pending.swap(s.close_pending);
+		for (const Window xid : pending) {
+			WindowRef w = window_of(xid);
+			if (w != nullptr) close_as_by_close_box(w);
+		}
+	});
+}
+
 void handle(XEvent& ev)
 {
 	State& s = st();
@@ -505,6 +532,11 @@ void handle(XEvent& ev)
 	case ClientMessage: {
 		WindowRef w = window_of(ev.xclient.window);
 		if (w == nullptr || Atom(ev.xclient.data.l[0]) != s.wm_delete) return;
+		// A message box's loop that waits in GetNextEvent is not to be left under a closed window.
+		if (standin::windows::classic_loop_waiting() && !standin::windows::serves_classic_events(w)) {
+			close_after_modal_wait(w);
+			return;
+		}
 		close_as_by_close_box(w);
 		return;
 	}
@@ -966,7 +998,15 @@ public:
 		if (!s.broken) drain();
 		// The modal loop that waits here lets the event loop take no turn: the display of a
 		// broken connection is closed now (this back end with it), and the loop goes on without.
-		if (s.broken) lose_display();
+		if (s.broken) {
+			lose_display();
+			return;
+		}
+		// The session ends: the box gets its default answer (Return), as it does without a display.
+		if (session_ending() && standin::windows::classic_loop_waiting()) {
+			PLATFORM_LOG_INFO("X11: the session ends; the message box gets its default answer");
+			standin::windows::post_classic(nullptr, keyDown, Point{0, 0}, '\r');
+		}
 	}
 
 	SInt32 pop_up_menu(OpaqueMenuRef* menu, SInt16 top, SInt16 left, SInt16) override
@@ -1129,10 +1169,13 @@ void close_display()
 		s.loop->remove_watch(s.watch);
 		if (s.drain_timer != 0) s.loop->remove_timer(s.drain_timer);
 		if (s.lost_timer != 0) s.loop->remove_timer(s.lost_timer);
+		if (s.close_timer != 0) s.loop->remove_timer(s.close_timer);
 	}
 	s.watch = 0;
 	s.drain_timer = 0;
 	s.lost_timer = 0;
+	s.close_timer = 0;
+	s.close_pending.clear();
 	s.broken = false;
 	s.loop = nullptr;
 	XFreeCursor(s.d, s.blank);
@@ -1208,6 +1251,13 @@ int dispatch_modal(WindowRef modal, double timeout)
 		pollfd p{ConnectionNumber(s.d), POLLIN, 0};
 		::poll(&p, 1, std::max(0, int(timeout * 1000)));
 	}
+	// The session ends: the modal window is closed as by its close box (its wait then ends,
+	// the dialog cancelled).
+	if (modal != nullptr && session_ending() && standin::windows::window_visible(modal)) {
+		PLATFORM_LOG_INFO("X11: the session ends; window '%s' is closed as by its close box",
+		                  standin::windows::window_title(modal).c_str());
+		close_as_by_close_box(modal);
+	}
 	int n = 0;
 	while (s.d != nullptr && !s.broken && XPending(s.d) > 0) {
 		XEvent ev;
@@ -1227,11 +1277,18 @@ int dispatch_modal(WindowRef modal, double timeout)
 			// Typing goes to the dialog, wherever the pointer is.
 			if (modal_xid != 0 && ev.xmap.event == modal_xid) XSetInputFocus(s.d, modal_xid, RevertToParent, CurrentTime);
 			break;
+		case ClientMessage:  // the close box
+			if (modal_xid != 0 && ev.xany.window == modal_xid) {
+				handle(ev);
+			} else if (Atom(ev.xclient.data.l[0]) == s.wm_delete) {
+				WindowRef w = window_of(ev.xclient.window);
+				if (w != nullptr) close_after_modal_wait(w);
+			}
+			break;
 		case ButtonPress:
 		case ButtonRelease:
 		case MotionNotify:
 		case KeyPress:
-		case ClientMessage:  // the close box
 			if (modal_xid != 0 && ev.xany.window == modal_xid) handle(ev);
 			break;
 		case KeyRelease:
@@ -1246,6 +1303,14 @@ int dispatch_modal(WindowRef modal, double timeout)
 	if (s.d != nullptr && s.restack_due) keep_on_top();
 	if (s.d != nullptr) XFlush(s.d);
 	return n;
+}
+
+void set_session_end_check(std::function<bool()> check) { st().end_check = std::move(check); }
+
+bool session_ending()
+{
+	State& s = st();
+	return !s.close_pending.empty() || (s.end_check && s.end_check());
 }
 
 void set_menu_shown_hook(std::function<void(const MenuShown&)> hook) { st().menu_hook = std::move(hook); }

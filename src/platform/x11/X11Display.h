@@ -46,10 +46,19 @@ int dispatch_pending();
 // One turn of a modal wait (a dialog of the application's own, or a dialog program it waits for):
 // waits at most timeout seconds for the display, then handles what came as far as it keeps the
 // other windows intact (exposures, moves, mapping, destruction); input reaches only the window
-// `modal` (null: none), which takes the keyboard focus once it shows; other input is dropped,
-// the other windows' close boxes included. The number of events read; -1 (after the timeout)
-// when no display is open or its connection broke.
+// `modal` (null: none), which takes the keyboard focus once it shows; other input is dropped.
+// Another window's close box ends the wait (see session_ending) and closes that window at the
+// event loop's next turn. While the session ends, `modal` is closed as by its close box. The
+// number of events read; -1 (after the timeout) when no display is open or its connection broke.
 int dispatch_modal(WindowRef modal, double timeout);
+
+// Asked by every modal wait (a dialog program's, the prompt window's, a message box's) at each
+// turn: true when the application's session must end (a signal, a time limit), and the waits are
+// to end as cancelled. A message box waiting in GetNextEvent gets its default answer (Return).
+// Called on the display's thread; null: never.
+void set_session_end_check(std::function<bool()> check);
+// True while the check says so, or while a close box clicked during a modal wait is pending.
+bool session_ending();
 
 // A pop-up menu or sub-menu as it is shown: its place on the screen and each item's rectangle
 // (global coordinates, item n at items[n - 1]).

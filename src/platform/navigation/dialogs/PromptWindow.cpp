@@ -444,6 +444,8 @@ void serve_display(double timeout)
 		::poll(nullptr, 0, int(timeout * 1000));
 }
 
+bool session_ending() { return platform::x11::session_ending(); }
+
 bool run_prompt(const PromptQuestion& question, std::string& text)
 {
 	if (!platform::x11::is_open()) return false;

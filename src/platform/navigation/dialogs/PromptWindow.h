@@ -13,6 +13,8 @@ namespace dialogs {
 bool display_is_open();
 // Waits at most timeout seconds, serving the display modally meanwhile (no input delivered).
 void serve_display(double timeout);
+// True when the application's session must end: a dialog that waits gives up, as cancelled.
+bool session_ending();
 
 struct PromptQuestion {
 	std::string title;

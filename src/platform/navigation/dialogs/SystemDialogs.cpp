@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -89,6 +90,36 @@ std::string without_bars(std::string s)
 
 void pump(double timeout) { serve_display(timeout); }
 
+// How long a program that is told to end (TERM) has before it is killed.
+const double STOP_GRACE = 1.0;
+
+// The session ends while the program runs: TERM to its process group, KILL after the grace to
+// what is left of it (a script's children too), then the program is reaped.
+void stop_program(pid_t pid, const std::string& program)
+{
+	PLATFORM_LOG_INFO("Navigation: the session ends; '%s' is told to end and its dialog cancelled",
+	                  program.c_str());
+	::kill(-pid, SIGTERM);
+	const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(STOP_GRACE);
+	bool ended = false;
+	while (!ended && std::chrono::steady_clock::now() < until) {
+		// WNOWAIT: it stays a zombie, so its group's number can go to no other process meanwhile.
+		siginfo_t info;
+		std::memset(&info, 0, sizeof(info));
+		const int r = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+		if ((r == 0 && info.si_pid == pid) || (r < 0 && errno != EINTR)) {
+			ended = true;
+		} else {
+			pump(0.02);
+		}
+	}
+	if (!ended) PLATFORM_LOG_WARNING("Navigation: '%s' did not end on SIGTERM; killed", program.c_str());
+	::kill(-pid, SIGKILL);
+	int status = 0;
+	while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+	}
+}
+
 // Runs the program with the arguments, its standard input from /dev/null, its output read (at
 // most MAX_ANSWER bytes are kept; more marks overflow), its errors dropped. The exit code, -1
 // when it could not start or ended by a signal.
@@ -118,7 +149,9 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 	sigset_t none;
 	sigemptyset(&none);
 	posix_spawnattr_setsigmask(&attr, &none);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+	// A process group of its own: when the session ends, whatever the program started ends with it.
+	posix_spawnattr_setpgroup(&attr, 0);
+	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 	std::vector<std::string> all;
 	all.push_back(program);
 	all.insert(all.end(), args.begin(), args.end());
@@ -135,8 +168,14 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 		PLATFORM_LOG_WARNING("Navigation: '%s' cannot be started: %s", program.c_str(), std::strerror(err));
 		return -1;
 	}
-	// The output until the program closes it; the display stays served meanwhile.
+	// The output until the program closes it; the display stays served meanwhile, and the wait
+	// ends when the session does.
+	bool stopped = false;
 	for (;;) {
+		if (session_ending()) {
+			stopped = true;
+			break;
+		}
 		pollfd p{fds[0], POLLIN, 0};
 		const int r = ::poll(&p, 1, 0);
 		if (r < 0 && errno != EINTR) break;
@@ -158,6 +197,10 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 	::close(fds[0]);
 	int status = 0;
 	for (;;) {
+		if (stopped || session_ending()) {
+			stop_program(pid, program);
+			return -1;
+		}
 		const pid_t w = ::waitpid(pid, &status, WNOHANG);
 		if (w == pid) break;
 		if (w < 0 && errno != EINTR) return -1;
@@ -200,10 +243,8 @@ std::string start_path(const Request& req)
 std::vector<std::string> zenity_args(const Request& req)
 {
 	std::vector<std::string> a = {"--file-selection", "--title=" + req.title};
-	if (req.kind == Kind::PUT_FILE) {
-		a.push_back("--save");
-		a.push_back("--confirm-overwrite");
-	}
+	// No --confirm-overwrite: the callers ask before they replace a file, and once is enough.
+	if (req.kind == Kind::PUT_FILE) a.push_back("--save");
 	if (req.kind == Kind::CHOOSE_FOLDER) {
 		a.push_back("--directory");
 		// The folder itself, not a file in it.
@@ -268,6 +309,10 @@ Answer ask(const Request& req)
 		                  kind_name(req.kind));
 		return Answer{Answer::CANCEL, std::string()};
 	}
+	if (session_ending()) {
+		PLATFORM_LOG_INFO("Navigation: the session ends; the %s dialog is cancelled", kind_name(req.kind));
+		return Answer{Answer::CANCEL, std::string()};
+	}
 	const std::vector<std::string> args = tool == Tool::ZENITY ? zenity_args(req) : kdialog_args(req);
 	PLATFORM_LOG_INFO("Navigation: %s dialog by '%s'", kind_name(req.kind), program.c_str());
 	std::string output;
@@ -279,6 +324,7 @@ Answer ask(const Request& req)
 		return Answer{Answer::CANCEL, std::string()};
 	}
 	const Answer a = answer_of(rc, output);
+	if (rc == -1 && session_ending()) return Answer{Answer::CANCEL, std::string()};  // stopped, said so
 	if (rc != 0 && rc != 1)
 		PLATFORM_LOG_WARNING("Navigation: '%s' ended with %d; taken as a cancel", program.c_str(), rc);
 	else if (rc == 0 && a.choice == Answer::CANCEL)
@@ -322,6 +368,7 @@ bool display_is_open()
 	return false;
 }
 void serve_display(double timeout) { ::poll(nullptr, 0, int(timeout * 1000)); }
+bool session_ending() { return false; }
 bool run_prompt(const PromptQuestion&, std::string&) { return false; }
 #endif
 

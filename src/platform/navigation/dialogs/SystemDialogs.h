@@ -1,17 +1,20 @@
 // The system's file dialogs for the Navigation stand-in, as a responder: what a person at the
 // display answers. The first found of
-//   1. zenity (--file-selection; --save --confirm-overwrite to save; --directory for a folder),
+//   1. zenity (--file-selection; --save to save; --directory for a folder),
 //   2. kdialog (--getopenfilename, --getsavefilename, --getexistingdirectory),
 // searched on PATH, runs as a program of its own (an argv, no shell) with the dialog's title,
 // filters, suggested name and start folder; its standard output is the answer. When neither is
 // installed and a display is open, a small prompt window of the process's own asks for the path
 // (a line editor holding the suggested path, OK and Cancel, Return and Escape). Without either,
-// the dialog is cancelled.
+// the dialog is cancelled. A save dialog does not ask before a file is replaced: its callers do.
 //
 // An answer counts only when it is an absolute path on one line: anything else, an exit code
 // other than 0, or an output longer than MAX_ANSWER bytes is a cancel. The dialog's thread waits
 // (the audio of a host runs on its own threads); while it waits the display is served modally
-// (exposures redrawn, other input dropped: see platform::x11::dispatch_modal).
+// (exposures redrawn, other input dropped: see platform::x11::dispatch_modal). When the session
+// ends meanwhile (platform::x11::session_ending: a signal, a time limit, the close box of another
+// window), the dialog is cancelled: a program gets SIGTERM, and SIGKILL after a second, in its
+// own process group (a script's children with it).
 #pragma once
 
 #include "platform/navigation/Navigation.h"
