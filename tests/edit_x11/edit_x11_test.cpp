@@ -503,7 +503,8 @@ TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
 namespace {
 
 // Waits until the editor has drawn its window, then chooses an entry of its Setup menu (by
-// default Save..., the ninth; About... is the first): false when the menu does not show.
+// default Save..., the ninth; About... is the first; none, the menu left open, when entry is
+// negative): false when the menu does not show.
 bool choose_setup_save(Display* d, Window win, int entry = 8)
 {
 	int wx = 0;
@@ -532,6 +533,9 @@ bool choose_setup_save(Display* d, Window win, int entry = 8)
 	}
 	int mx = 0;
 	int my = 0;
+	if (entry < 0) {
+		return true;
+	}
 	XTranslateCoordinates(d, menu, DefaultRootWindow(d), 0, 0, &mx, &my, &child);
 	// "Save..." is the menu's ninth entry (About, the web title and its four entries, the
 	// Settings title, Load...), each 18 pixels high below a 4-pixel margin.
@@ -760,12 +764,15 @@ const char* ender_name(Ender e)
 // What the editor waits for.
 enum class Wait { PROGRAM,
 	              PROMPT,
-	              MESSAGE_BOX };
+	              MESSAGE_BOX,
+	              MENU };
 
 const char* wait_name(Wait w)
 {
-	return w == Wait::PROGRAM ? "a dialog program that never ends" : w == Wait::PROMPT ? "the prompt window"
-	                                                                                   : "the About box";
+	return w == Wait::PROGRAM       ? "a dialog program that never ends"
+	       : w == Wait::PROMPT      ? "the prompt window"
+	       : w == Wait::MESSAGE_BOX ? "the About box"
+	                                : "the Setup menu left open";
 }
 
 // The editor opens a dialog through its Setup menu, which nobody answers, and the session is
@@ -815,11 +822,16 @@ protected:
 		}};
 		const Window win = wait_for_window(d);
 		ASSERT_NE(0u, win) << read_text(p("edit.txt"));
-		ASSERT_TRUE(choose_setup_save(d, win, what == Wait::MESSAGE_BOX ? 0 : 8)) << read_text(p("edit.txt"));
+		const int entry = what == Wait::MESSAGE_BOX ? 0 : what == Wait::MENU ? -1
+		                                                                     : 8;
+		ASSERT_TRUE(choose_setup_save(d, win, entry)) << read_text(p("edit.txt"));
 		// The dialog is up.
 		const auto up = [&]() {
 			if (what == Wait::PROGRAM) {
 				return fs::exists(p("pids"));
+			}
+			if (what == Wait::MENU) {
+				return find_window(d, "menu") != 0;
 			}
 			return find_window(d, what == Wait::PROMPT ? "Save Setting File" : "About...") != 0;
 		};
@@ -882,6 +894,17 @@ TEST_F(EndWhileWaiting, NeitherDoesThePromptWindowNorAMessageBox)
 		for (const Ender ender : {Ender::TERM_SIGNAL, Ender::CLOSE_BOX}) {
 			run_case(what, ender);
 		}
+	}
+}
+
+// An open pop-up menu holds the pointer and the keyboard: it is dismissed when the session ends.
+TEST_F(EndWhileWaiting, NorAnOpenMenu)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	for (const Ender ender : {Ender::TERM_SIGNAL, Ender::CLOSE_BOX}) {
+		run_case(Wait::MENU, ender);
 	}
 }
 

@@ -802,6 +802,12 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 				keep_on_top();
 				continue;
 			}
+			// The session ends (a signal, --seconds, a close box): the menu is dismissed, as Escape
+			// does, so that nothing waits on it.
+			if (session_ending()) {
+				PLATFORM_LOG_INFO("X11 pop-up menu %d: the session ends, dismissed", int(GetMenuID(menu)));
+				break;
+			}
 			int wait_ms = -1;
 			if (s.menu_timeout > 0) {
 				const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -813,6 +819,9 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 				}
 				wait_ms = int(left_ms);
 			}
+			// A signal may be taken on another thread: the session's end is asked a few times a
+			// second, as the other modal waits do.
+			if (s.end_check && (wait_ms < 0 || wait_ms > 100)) wait_ms = 100;
 			pollfd p{ConnectionNumber(s.d), POLLIN, 0};
 			::poll(&p, 1, wait_ms);
 			continue;
@@ -869,6 +878,17 @@ SInt32 run_menu(MenuRef menu, SInt16 top, SInt16 left)
 		case CirculateNotify:
 		case VisibilityNotify:
 			handle(ev);
+			break;
+		case ClientMessage:
+			// A close box clicked while the menu is up: the menu goes, then the window closes at
+			// the loop's next turn, when the code that opened the menu has returned.
+			if (Atom(ev.xclient.data.l[0]) == s.wm_delete) {
+				WindowRef w = window_of(ev.xclient.window);
+				if (w != nullptr) {
+					close_after_modal_wait(w);
+					done = true;
+				}
+			}
 			break;
 		default:
 			break;  // the application's own input waits until the menu is gone
