@@ -76,6 +76,35 @@ AVX2_INLINE F8 F8::lookup(F8 x)
 	return _mm256_blendv_ps(z, _mm256_set1_ps(T::_val_minus_inf), below);
 }
 
+// The same on a table given as values (the tube stages' shared lane loop).
+AVX2_INLINE F8 lookup_values(const dsp::InterpFncLaneTable& t, F8 x)
+{
+	const __m256 one = _mm256_set1_ps(1.0f);
+	const __m256 s = _mm256_add_ps(x.v, _mm256_set1_ps(t.ofs));
+	const __m256 below = _mm256_cmp_ps(s, one, _CMP_LT_OQ);
+	const __m256 above = _mm256_cmp_ps(s, _mm256_set1_ps(t.end), _CMP_NLT_UQ);
+	const __m256 sc = _mm256_min_ps(_mm256_max_ps(s, one), _mm256_set1_ps(t.nbr_seg));
+	alignas(32) int32_t idx[8];
+	_mm256_store_si256(reinterpret_cast<__m256i*>(idx),
+	                   _mm256_slli_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(sc), _mm256_set1_epi32(1)), 2));
+	const float* c = t.coef;
+	const __m256 a0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[0])), _mm_loadu_ps(c + idx[4]), 1);
+	const __m256 a1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[1])), _mm_loadu_ps(c + idx[5]), 1);
+	const __m256 a2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[2])), _mm_loadu_ps(c + idx[6]), 1);
+	const __m256 a3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[3])), _mm_loadu_ps(c + idx[7]), 1);
+	const __m256 t0 = _mm256_unpacklo_ps(a0, a1);
+	const __m256 t1 = _mm256_unpackhi_ps(a0, a1);
+	const __m256 t2 = _mm256_unpacklo_ps(a2, a3);
+	const __m256 t3 = _mm256_unpackhi_ps(a2, a3);
+	const F8 c0 = _mm256_shuffle_ps(t0, t2, 0x44);
+	const F8 c1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+	const F8 c2 = _mm256_shuffle_ps(t1, t3, 0x44);
+	const F8 c3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+	const F8 y = ((c3 * x + c2) * x + c1) * x + c0;
+	const __m256 z = _mm256_blendv_ps(y.v, _mm256_set1_ps(t.val_plus_inf), above);
+	return _mm256_blendv_ps(z, _mm256_set1_ps(t.val_minus_inf), below);
+}
+
 bool has_avx2()
 {
 	static const bool flag = quarnel::archi::CpuId::use_instance()._avx2_flag;
@@ -84,25 +113,33 @@ bool has_avx2()
 
 }  // namespace
 
-template <class Algo>
-bool tube_stage_group_avx2(TubeStage<Algo>* const* stage_arr, int nbr_stages, float* const* buf_arr, int nbr,
-                           long n)
+template <>
+struct TubeLaneLookup<F8> {
+	template <int L>
+	static AVX2_INLINE F8 apply(const dsp::InterpFncLaneTable& t, F8 x)
+	{
+		return lookup_values(t, x);
+	}
+};
+
+template <class Pre>
+bool tube_stage_group_avx2(TubeStageState* const* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
+                           float* const* buf_arr, int nbr, long n)
 {
-	if constexpr (TubeLaneShaper<Algo>::VECTOR) {
-		if (!has_avx2() || nbr_stages != 3 || nbr < 1 || nbr > 8) {
-			return false;
-		}
-		TubeStageLanes<Algo, 3, F8, 4>::process_block(stage_arr, buf_arr, nbr, n);
-		return true;
-	} else {
-		(void)stage_arr;
-		(void)nbr_stages;
-		(void)buf_arr;
-		(void)nbr;
-		(void)n;
+	if (!has_avx2() || nbr_stages != 3 || nbr < 1 || nbr > 8) {
 		return false;
 	}
+	TubeStageLanes<Pre, 3, F8, 4>::process_block(stage_arr, table, buf_arr, nbr, n);
+	return true;
 }
+
+// One instance per lane form of the tube types.
+template bool tube_stage_group_avx2<TubeLanePreNone>(TubeStageState* const*, int, const dsp::InterpFncLaneTable&,
+                                                     float* const*, int, long);
+template bool tube_stage_group_avx2<TubeLanePreSquare>(TubeStageState* const*, int,
+                                                       const dsp::InterpFncLaneTable&, float* const*, int, long);
+template bool tube_stage_group_avx2<TubeLanePreCube>(TubeStageState* const*, int, const dsp::InterpFncLaneTable&,
+                                                     float* const*, int, long);
 
 template <class Algo>
 bool freq_shift_group_avx2(FreqShifter* const* s1_arr, FreqShifter* const* s2_arr, Algo* const* algo_arr,
@@ -127,26 +164,24 @@ bool freq_shift_group_avx2(FreqShifter* const* s1_arr, FreqShifter* const* s2_ar
 }
 
 // One instance per algorithm of the type list (those without a lane form answer false).
-#define TUBE_STAGE_GROUP_AVX2_INSTANCE(a) \
-	template bool tube_stage_group_avx2<DistoAlgoDef<a>::Algo>(TubeStage<DistoAlgoDef<a>::Algo>* const*, \
-	                                                           int, float* const*, int, long); \
+#define FREQ_SHIFT_GROUP_AVX2_INSTANCE(a) \
 	template bool freq_shift_group_avx2<DistoAlgoDef<a>::Algo>(FreqShifter* const*, FreqShifter* const*, \
 	                                                           DistoAlgoDef<a>::Algo* const*, \
 	                                                           float* const*, int, long);
-#define TUBE_STAGE_GROUP_AVX2_INSTANCE4(a) \
-	TUBE_STAGE_GROUP_AVX2_INSTANCE(a) \
-	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 1) \
-	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 2) \
-	TUBE_STAGE_GROUP_AVX2_INSTANCE(a + 3)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(0)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(4)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(8)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(12)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(16)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(20)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(24)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(28)
-TUBE_STAGE_GROUP_AVX2_INSTANCE4(32)
-TUBE_STAGE_GROUP_AVX2_INSTANCE(36)
-#undef TUBE_STAGE_GROUP_AVX2_INSTANCE4
-#undef TUBE_STAGE_GROUP_AVX2_INSTANCE
+#define FREQ_SHIFT_GROUP_AVX2_INSTANCE4(a) \
+	FREQ_SHIFT_GROUP_AVX2_INSTANCE(a) \
+	FREQ_SHIFT_GROUP_AVX2_INSTANCE(a + 1) \
+	FREQ_SHIFT_GROUP_AVX2_INSTANCE(a + 2) \
+	FREQ_SHIFT_GROUP_AVX2_INSTANCE(a + 3)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(0)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(4)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(8)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(12)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(16)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(20)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(24)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(28)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE4(32)
+FREQ_SHIFT_GROUP_AVX2_INSTANCE(36)
+#undef FREQ_SHIFT_GROUP_AVX2_INSTANCE4
+#undef FREQ_SHIFT_GROUP_AVX2_INSTANCE

@@ -11,9 +11,10 @@
 //
 // One sample passes through a long chain (high-pass, eight-cell network, mix, algorithm,
 // the same again), while each piece only feeds back on itself over one or two samples. The
-// loop runs the three pieces as a pipeline (step t: first shifter on sample t, algorithm
-// on sample t - 1, second shifter on sample t - 2), so that a step's pieces do not wait
-// on each other; every piece still sees its samples in order.
+// pieces run one after the other over a chunk of samples: a piece's short recursion lets
+// the processor overlap its consecutive samples, and the shifters' loop, which does not
+// depend on the algorithm, is compiled once per lane type instead of once per distortion
+// type (111 copies of the whole chain were most of the type tables' compile time).
 //
 // The objects keep their own phases: the two-slot memories (high-pass, network cells) are
 // loaded as "the slot this sample uses" and "the other one", whatever slot number that is
@@ -285,9 +286,11 @@ private:
 	int _nbr = 0;
 };
 
-// The algorithm between the shifters on the first nbr lanes: a table lookup where the
-// type is one (VECTOR), else each channel's own do_process_sample (the lanes past nbr copy
-// lane 0's answer, the algorithm running once per channel).
+// The algorithm between the shifters, over a chunk of samples in lanes (sample i of lane c
+// at tmp[i * W + c]): a table lookup where the type is one (VECTOR), else each channel's
+// own do_process_sample, sample by sample with the channels in turn so that their
+// recursions overlap (the lanes past nbr copy lane 0's answer, the algorithm running once
+// per channel).
 template <class Algo, class V, int L>
 struct FreqShiftLaneAlgo {
 	static constexpr bool VECTOR = false;
@@ -297,17 +300,18 @@ struct FreqShiftLaneAlgo {
 	, _nbr(nbr)
 	{}
 
-	DSP_FORCE_INLINE V process(V u)
+	void process_chunk(float* tmp, long m)
 	{
-		alignas(32) float t[V::LANES];
-		u.store(t);
-		for (int c = 0; c < _nbr; ++c) {
-			t[c] = _algo_arr[c]->Algo::do_process_sample(t[c]);
+		enum { W = V::LANES };
+		for (long i = 0; i < m; ++i) {
+			float* t = tmp + i * W;
+			for (int c = 0; c < _nbr; ++c) {
+				t[c] = _algo_arr[c]->Algo::do_process_sample(t[c]);
+			}
+			for (int c = _nbr; c < W; ++c) {
+				t[c] = t[0];
+			}
 		}
-		for (int c = _nbr; c < V::LANES; ++c) {
-			t[c] = t[0];
-		}
-		return V::load(t);
 	}
 
 	Algo* const* _algo_arr;
@@ -331,15 +335,46 @@ struct FreqShiftLaneAlgo<DistoDspWshp<F>, V, L> {
 		_gain = V::load(g);
 	}
 
-	// DistoDspWshp::do_process_sample: F((x + bias) * gain).
-	DSP_FORCE_INLINE V process(V u) { return V::template lookup<F, L>((u + _bias) * _gain); }
+	// DistoDspWshp::do_process_sample on every lane: F((x + bias) * gain).
+	void process_chunk(float* tmp, long m)
+	{
+		enum { W = V::LANES };
+		const V bias = _bias;
+		const V gain = _gain;
+		for (long i = 0; i < m; ++i) {
+			V::template lookup<F, L>((V::load(tmp + i * W) + bias) * gain).store(tmp + i * W);
+		}
+	}
 
 	V _bias;
 	V _gain;
 };
 
-// The pipelined loop over one set of channels. Lanes: FreqShifterLanes<V> or
-// FreqShifterLanesPair (with V = F4).
+// One shifter over a chunk of samples in lanes. The network's memory slot alternates from
+// sample to sample, starting at slot 0 (a chunk's length is even). The shifters do not
+// depend on the algorithm: each lane type has one copy of this loop, whichever types use it.
+template <class Lanes, class V>
+struct FreqShiftLanePass {
+	enum {
+		W = V::LANES
+	};
+
+	static __attribute__((noinline)) void run(Lanes& s, float* tmp, long m)
+	{
+		long t = 0;
+		for (; t + 1 < m; t += 2) {
+			s.template process<0>(V::load(tmp + t * W)).store(tmp + t * W);
+			s.template process<1>(V::load(tmp + (t + 1) * W)).store(tmp + (t + 1) * W);
+		}
+		if (t < m) {
+			s.template process<0>(V::load(tmp + t * W)).store(tmp + t * W);
+		}
+	}
+};
+
+// The three pieces over one set of channels, a chunk at a time: first shifter, algorithm,
+// second shifter, each over the whole chunk. Every piece sees its samples in order, with
+// its own arithmetic. Lanes: FreqShifterLanes<V> or FreqShifterLanesPair (with V = F4).
 template <class Algo, class Lanes, class V, int L>
 class FreqShiftGroupRunner {
 public:
@@ -365,7 +400,9 @@ public:
 					tmp[i * W + c] = src[i];
 				}
 			}
-			run(s1, s2, algo, tmp, m);
+			FreqShiftLanePass<Lanes, V>::run(s1, tmp, m);
+			algo.process_chunk(tmp, m);
+			FreqShiftLanePass<Lanes, V>::run(s2, tmp, m);
 			for (int c = 0; c < nbr; ++c) {
 				float* dst = buf_arr[c] + pos;
 				for (long i = 0; i < m; ++i) {
@@ -376,46 +413,6 @@ public:
 		const long done = (n > 0) ? n : 0;
 		s1.store(s1_arr, done);
 		s2.store(s2_arr, done);
-	}
-
-private:
-	// Step t of the pipeline: second shifter on sample t - 2, algorithm on t - 1, first
-	// shifter on t. Both shifters then use the network slot of parity t (S); CHUNK is even,
-	// so a new chunk starts on slot 0 again.
-	template <int S, bool EDGE>
-	static DSP_FORCE_INLINE void step(Lanes& s1, Lanes& s2, FreqShiftLaneAlgo<Algo, V, L>& algo, float* tmp,
-	                                  long t, long m, V& pend_u, V& pend_a)
-	{
-		if (!EDGE || (t >= 2 && t - 2 < m)) {
-			s2.template process<S>(pend_a).store(tmp + (t - 2) * W);
-		}
-		if (!EDGE || (t >= 1 && t - 1 < m)) {
-			pend_a = algo.process(pend_u);
-		}
-		if (!EDGE || t < m) {
-			pend_u = s1.template process<S>(V::load(tmp + t * W));
-		}
-	}
-
-	static void run(Lanes& s1, Lanes& s2, FreqShiftLaneAlgo<Algo, V, L>& algo, float* tmp, long m)
-	{
-		V pend_u = V::set1(0.0f);
-		V pend_a = V::set1(0.0f);
-		const long total = m + 2;
-		step<0, true>(s1, s2, algo, tmp, 0, m, pend_u, pend_a);
-		step<1, true>(s1, s2, algo, tmp, 1, m, pend_u, pend_a);
-		long t = 2;
-		for (; t + 1 < m; t += 2) {
-			step<0, false>(s1, s2, algo, tmp, t, m, pend_u, pend_a);
-			step<1, false>(s1, s2, algo, tmp, t + 1, m, pend_u, pend_a);
-		}
-		for (; t < total; ++t) {
-			if ((t & 1) == 0) {
-				step<0, true>(s1, s2, algo, tmp, t, m, pend_u, pend_a);
-			} else {
-				step<1, true>(s1, s2, algo, tmp, t, m, pend_u, pend_a);
-			}
-		}
 	}
 };
 

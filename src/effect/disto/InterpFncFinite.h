@@ -142,6 +142,69 @@ float InterpFncFiniteAsym<LO, HI, F>::_val_minus_inf = 0.0f;
 template <int LO, int HI, class F>
 bool InterpFncFiniteAsym<LO, HI, F>::_coef_init_flag = false;
 
+// A table's lane lookup with its bounds and rows as values instead of in its type, for the
+// lane loops that serve several tables with one copy of their code: per lane, bit for bit
+// what the table's own process_lanes gives. Take it with of<T>() once T is built.
+struct InterpFncLaneTable {
+	const float* coef;
+	float ofs;  // 1 - LO
+	float end;  // HI - LO + 1
+	float nbr_seg;  // HI - LO
+	float val_minus_inf;
+	float val_plus_inf;
+
+	template <class T>
+	static InterpFncLaneTable of()
+	{
+		return {T::_coef,
+		        static_cast<float>(1 - T::LO_BOUND),
+		        static_cast<float>(T::HI_BOUND - T::LO_BOUND + 1),
+		        static_cast<float>(T::NBR_SEG),
+		        T::_val_minus_inf,
+		        T::_val_plus_inf};
+	}
+
+	template <int LANES = 4>
+	DSP_FORCE_INLINE simd::F4 process_lanes(simd::F4 x) const
+	{
+		static_assert(LANES == 2 || LANES == 4, "two or four lanes");
+		using simd::F4;
+		const F4 s = x + F4::set1(ofs);
+		const F4 below = simd::cmp_lt(s, F4::set1(1.0f));
+		const F4 above = simd::cmp_nlt(s, F4::set1(end));
+		const F4 sc = simd::min_nan_b(simd::max_nan_b(s, F4::set1(1.0f)), F4::set1(nbr_seg));
+		const __m128i idx = _mm_sub_epi32(_mm_cvttps_epi32(sc.v), _mm_set1_epi32(1));
+		const float* c = coef;
+		const __m128 r0 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(idx));
+		const __m128 r1 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0x55)));
+		F4 c0;
+		F4 c1;
+		F4 c2;
+		F4 c3;
+		if constexpr (LANES == 2) {
+			const __m128 t0 = _mm_unpacklo_ps(r0, r1);
+			const __m128 t1 = _mm_unpackhi_ps(r0, r1);
+			c0 = t0;
+			c1 = _mm_movehl_ps(t0, t0);
+			c2 = t1;
+			c3 = _mm_movehl_ps(t1, t1);
+		} else {
+			__m128 r2 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xAA)));
+			__m128 r3 = _mm_loadu_ps(c + 4 * _mm_cvtsi128_si32(_mm_shuffle_epi32(idx, 0xFF)));
+			__m128 q0 = r0;
+			__m128 q1 = r1;
+			_MM_TRANSPOSE4_PS(q0, q1, r2, r3);
+			c0 = q0;
+			c1 = q1;
+			c2 = r2;
+			c3 = r3;
+		}
+		const F4 y = ((c3 * x + c2) * x + c1) * x + c0;
+		const F4 z = simd::select(above, F4::set1(val_plus_inf), y);
+		return simd::select(below, F4::set1(val_minus_inf), z);
+	}
+};
+
 // Symmetric table over -N..N; shares the statics of its base.
 template <int N, class F>
 class InterpFncFinite : public InterpFncFiniteAsym<-N, N, F> {

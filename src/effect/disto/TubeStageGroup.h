@@ -3,6 +3,7 @@
 #include "effect/disto/DistoDspCube.h"
 #include "effect/disto/DistoDspSquare.h"
 #include "effect/disto/DistoDspWshp.h"
+#include "effect/disto/InterpFncFinite.h"
 #include "effect/disto/TubeStage.h"
 #include "lib/dsp/Denormal.h"
 #include "lib/dsp/SimdF4.h"
@@ -20,17 +21,15 @@
 // register where the processor has it), the table read inline; any other algorithm runs
 // its own tube path per channel, with the stage filters held in registers.
 
-// Lane form of an algorithm's bare tube path, where one exists. shape<L>(x): the lookup
-// on the first L lanes of each register (2 or 4); the other lanes are don't-care.
+// Lane form of an algorithm's bare tube path, where one exists: Pre::pre(x) on the lanes,
+// then the Table's lookup. The lane loop depends only on Pre (and takes the table as
+// values), so the types of one Pre share it.
 template <class Algo>
 struct TubeLaneShaper {
 	static constexpr bool VECTOR = false;
 };
 
-template <class F>
-struct TubeLaneShaper<DistoDspWshp<F>> {
-	typedef F Table;
-	static constexpr bool VECTOR = true;
+struct TubeLanePreNone {
 	template <class V>
 	static DSP_FORCE_INLINE V pre(V x)
 	{
@@ -38,10 +37,15 @@ struct TubeLaneShaper<DistoDspWshp<F>> {
 	}
 };
 
-template <class F>
-struct TubeLaneShaper<DistoDspCube<F>> {
-	typedef F Table;
-	static constexpr bool VECTOR = true;
+struct TubeLanePreSquare {
+	template <class V>
+	static DSP_FORCE_INLINE V pre(V x)
+	{
+		return x * x;
+	}
+};
+
+struct TubeLanePreCube {
 	template <class V>
 	static DSP_FORCE_INLINE V pre(V x)
 	{
@@ -50,19 +54,53 @@ struct TubeLaneShaper<DistoDspCube<F>> {
 };
 
 template <class F>
+struct TubeLaneShaper<DistoDspWshp<F>> {
+	typedef F Table;
+	typedef TubeLanePreNone Pre;
+	static constexpr bool VECTOR = true;
+};
+
+template <class F>
+struct TubeLaneShaper<DistoDspCube<F>> {
+	typedef F Table;
+	typedef TubeLanePreCube Pre;
+	static constexpr bool VECTOR = true;
+};
+
+template <class F>
 struct TubeLaneShaper<DistoDspSquare<F>> {
 	typedef F Table;
+	typedef TubeLanePreSquare Pre;
 	static constexpr bool VECTOR = true;
-	template <class V>
-	static DSP_FORCE_INLINE V pre(V x)
+};
+
+// The table lookup on a vector type: apply<L>(table, x) on the first L lanes of each
+// register (2 or 4); the other lanes are don't-care.
+template <class V>
+struct TubeLaneLookup;
+
+template <>
+struct TubeLaneLookup<dsp::simd::F4> {
+	template <int L>
+	static DSP_FORCE_INLINE dsp::simd::F4 apply(const dsp::InterpFncLaneTable& t, dsp::simd::F4 x)
 	{
-		return x * x;
+		return t.process_lanes<L>(x);
+	}
+};
+
+template <>
+struct TubeLaneLookup<dsp::simd::F4x2> {
+	template <int L>
+	static DSP_FORCE_INLINE dsp::simd::F4x2 apply(const dsp::InterpFncLaneTable& t, dsp::simd::F4x2 x)
+	{
+		return dsp::simd::F4x2(t.process_lanes<4>(x.lo), t.process_lanes<L>(x.hi));
 	}
 };
 
 // The lane loop for one vector type V (F4, F4x2, or an AVX2 type). L: lanes of the last
-// register that are used (2 or 4), for the table lookup.
-template <class Algo, int NS, class V, int L>
+// register that are used (2 or 4), for the table lookup. stage_arr[c * NS + s]: stage s of
+// channel c.
+template <class Pre, int NS, class V, int L>
 class TubeStageLanes {
 public:
 	enum {
@@ -70,12 +108,15 @@ public:
 		CHUNK = 128
 	};
 
-	static void process_block(TubeStage<Algo>* const* stage_arr, float* const* buf_arr, int nbr, long n)
+	static __attribute__((noinline)) void process_block(TubeStageState* const* stage_arr,
+	                                                    const dsp::InterpFncLaneTable& table, float* const* buf_arr,
+	                                                    int nbr, long n)
 	{
 		Stage st[NS];
 		for (int s = 0; s < NS; ++s) {
 			st[s].load(stage_arr, s, nbr);
 		}
+		const dsp::InterpFncLaneTable tab = table;
 		alignas(32) float tmp[CHUNK * W];
 		for (long pos = 0; pos < n; pos += CHUNK) {
 			const long m = (n - pos < long(CHUNK)) ? n - pos : long(CHUNK);
@@ -86,7 +127,7 @@ public:
 					tmp[i * W + c] = src[i];
 				}
 			}
-			run(st, tmp, m, pos == 0);
+			run(st, tab, tmp, m, pos == 0);
 			for (int c = 0; c < nbr; ++c) {
 				float* dst = buf_arr[c] + pos;
 				for (long i = 0; i < m; ++i) {
@@ -100,37 +141,37 @@ public:
 	}
 
 private:
-	typedef TubeLaneShaper<Algo> Shaper;
 	struct Stage;
 
 	// The stages in a pipeline: step t runs stage s on sample t - s, so the stages of one
 	// step do not wait on each other and only each stage's own recursion orders the steps.
 	// Every stage still sees its samples in order, with its own arithmetic. first: the
 	// block's first sample is the first after load().
-	static void run(Stage* st, float* tmp, long m, bool first)
+	static void run(Stage* st, const dsp::InterpFncLaneTable& tab, float* tmp, long m, bool first)
 	{
 		V pend[NS];
 		const long total = m + NS - 1;
 		const long steady_end = m;
 		long t = 0;
 		for (; t < NS && t < total; ++t) {
-			step_edge(st, pend, tmp, t, m, first);
+			step_edge(st, tab, pend, tmp, t, m, first);
 		}
 		for (; t < steady_end; ++t) {
 #pragma GCC unroll 4
 			for (int s = NS - 1; s >= 0; --s) {
 				const V in = (s == 0) ? V::load(tmp + t * W) : pend[s - 1];
-				pend[s] = st[s].template process<false>(in);
+				pend[s] = st[s].template process<false>(tab, in);
 			}
 			pend[NS - 1].store(tmp + (t - (NS - 1)) * W);
 		}
 		for (; t < total; ++t) {
-			step_edge(st, pend, tmp, t, m, first);
+			step_edge(st, tab, pend, tmp, t, m, first);
 		}
 	}
 
 	// A step of the pipeline's filling or draining, where some stages have no sample.
-	static void step_edge(Stage* st, V* pend, float* tmp, long t, long m, bool first)
+	static void step_edge(Stage* st, const dsp::InterpFncLaneTable& tab, V* pend, float* tmp, long t, long m,
+	                      bool first)
 	{
 		for (int s = NS - 1; s >= 0; --s) {
 			const long k = t - s;
@@ -138,7 +179,8 @@ private:
 				continue;
 			}
 			const V in = (s == 0) ? V::load(tmp + k * W) : pend[s - 1];
-			pend[s] = (first && k == 0) ? st[s].template process<true>(in) : st[s].template process<false>(in);
+			pend[s] = (first && k == 0) ? st[s].template process<true>(tab, in)
+			                            : st[s].template process<false>(tab, in);
 			if (s == NS - 1) {
 				pend[s].store(tmp + k * W);
 			}
@@ -153,28 +195,28 @@ private:
 		V gain, fb_mul, fb_ofs, fb;
 
 		template <class G>
-		static V gather(TubeStage<Algo>* const* stage_arr, int s, int nbr, G get)
+		static V gather(TubeStageState* const* stage_arr, int s, int nbr, G get)
 		{
 			alignas(32) float t[W];
 			for (int c = 0; c < W; ++c) {
-				t[c] = get(stage_arr[(c < nbr) ? c : 0][s]);
+				t[c] = get(*stage_arr[((c < nbr) ? c : 0) * NS + s]);
 			}
 			return V::load(t);
 		}
 
 		template <class P>
-		static void scatter(TubeStage<Algo>* const* stage_arr, int s, int nbr, V v, P put)
+		static void scatter(TubeStageState* const* stage_arr, int s, int nbr, V v, P put)
 		{
 			alignas(32) float t[W];
 			v.store(t);
 			for (int c = 0; c < nbr; ++c) {
-				put(stage_arr[c][s], t[c]);
+				put(*stage_arr[c * NS + s], t[c]);
 			}
 		}
 
-		void load(TubeStage<Algo>* const* a, int s, int nbr)
+		void load(TubeStageState* const* a, int s, int nbr)
 		{
-			typedef const TubeStage<Algo>& S;
+			typedef const TubeStageState& S;
 			in_b0 = gather(a, s, nbr, [](S x) { return x._filter_in.b0; });
 			in_b1 = gather(a, s, nbr, [](S x) { return x._filter_in.b1; });
 			in_a1 = gather(a, s, nbr, [](S x) { return x._filter_in.a1; });
@@ -196,9 +238,9 @@ private:
 			fb = gather(a, s, nbr, [](S x) { return x._fb; });
 		}
 
-		void store(TubeStage<Algo>* const* a, int s, int nbr) const
+		void store(TubeStageState* const* a, int s, int nbr) const
 		{
-			typedef TubeStage<Algo>& S;
+			typedef TubeStageState& S;
 			scatter(a, s, nbr, in_mx, [](S x, float v) { x._filter_in.mem_x = v; });
 			scatter(a, s, nbr, in_my, [](S x, float v) { x._filter_in.mem_y = v; });
 			scatter(a, s, nbr, fb_mx, [](S x, float v) { x._filter_fb.mem_x = v; });
@@ -212,14 +254,14 @@ private:
 		// algorithm, feedback low-pass (with offset), output high-pass (with offset).
 		// FIRST: the feedback value is read from fb, not from the feedback filter's memory.
 		template <bool FIRST>
-		DSP_FORCE_INLINE V process(V x)
+		DSP_FORCE_INLINE V process(const dsp::InterpFncLaneTable& tab, V x)
 		{
 			const V ad = V::set1(dsp::ANTI_DENORMAL);
 			const V x1 = (in_b0 * x + in_b1 * in_mx) - in_a1 * in_my;
 			in_mx = x;
 			in_my = x1;
 			const V u = x1 * gain - (FIRST ? fb : fb_my);
-			const V y = V::template lookup<typename Shaper::Table, L>(Shaper::pre(u));
+			const V y = TubeLaneLookup<V>::template apply<L>(tab, Pre::pre(u));
 			const V v = y * fb_mul - fb_ofs;
 			const V f = ((fb_b0 * v + fb_b1 * fb_mx) - fb_a1 * fb_my) + ad;
 			fb_mx = v;
@@ -232,11 +274,11 @@ private:
 	};
 };
 
-// The AVX2 lane loop, where the build has one (TubeStageGroupAvx2.cpp): answers false
-// when the processor lacks AVX2 or the algorithm has no lane form.
-template <class Algo>
-bool tube_stage_group_avx2(TubeStage<Algo>* const* stage_arr, int nbr_stages, float* const* buf_arr, int nbr,
-                           long n);
+// The AVX2 lane loop, where the build has one (DistoLanesAvx2.cpp): answers false when the
+// processor lacks AVX2, or the algorithm has no lane form (Pre: its TubeLaneShaper's).
+template <class Pre>
+bool tube_stage_group_avx2(TubeStageState* const* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
+                           float* const* buf_arr, int nbr, long n);
 
 template <class Algo, int NS>
 class TubeStageGroup {
@@ -255,15 +297,24 @@ public:
 		if constexpr (TubeLaneShaper<Algo>::VECTOR) {
 			using dsp::simd::F4;
 			using dsp::simd::F4x2;
+			typedef typename TubeLaneShaper<Algo>::Pre Pre;
+			TubeStageState* st_arr[MAX_CHN * NS];
+			for (int c = 0; c < nbr; ++c) {
+				for (int s = 0; s < NS; ++s) {
+					st_arr[c * NS + s] = &stage_arr[c][s];
+				}
+			}
+			const dsp::InterpFncLaneTable table =
+				dsp::InterpFncLaneTable::of<typename TubeLaneShaper<Algo>::Table>();
 			if (nbr <= 2) {
-				TubeStageLanes<Algo, NS, F4, 2>::process_block(stage_arr, buf_arr, nbr, n);
+				TubeStageLanes<Pre, NS, F4, 2>::process_block(st_arr, table, buf_arr, nbr, n);
 			} else if (nbr <= 4) {
-				TubeStageLanes<Algo, NS, F4, 4>::process_block(stage_arr, buf_arr, nbr, n);
-			} else if (!tube_stage_group_avx2<Algo>(stage_arr, NS, buf_arr, nbr, n)) {
+				TubeStageLanes<Pre, NS, F4, 4>::process_block(st_arr, table, buf_arr, nbr, n);
+			} else if (!tube_stage_group_avx2<Pre>(st_arr, NS, table, buf_arr, nbr, n)) {
 				if (nbr <= 6) {
-					TubeStageLanes<Algo, NS, F4x2, 2>::process_block(stage_arr, buf_arr, nbr, n);
+					TubeStageLanes<Pre, NS, F4x2, 2>::process_block(st_arr, table, buf_arr, nbr, n);
 				} else {
-					TubeStageLanes<Algo, NS, F4x2, 4>::process_block(stage_arr, buf_arr, nbr, n);
+					TubeStageLanes<Pre, NS, F4x2, 4>::process_block(st_arr, table, buf_arr, nbr, n);
 				}
 			}
 		} else {
