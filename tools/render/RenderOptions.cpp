@@ -16,7 +16,7 @@ const char* usage_text(Tool tool)
 			   "Opens Vortigan's editor in a window on your display, on one instance of the plug-in\n"
 			   "that plays INPUT (WAV, AIFF, FLAC; silence without one) in a loop at its own pace, so\n"
 			   "the meters and the analyser move. Close the window (or press Ctrl-C) to end; the state\n"
-			   "is saved then.\n"
+			   "is saved then with --save-state, and without it your changes are not kept.\n"
 			   "\n"
 			   "  -p, --program N|NAME   start from this program of the bank\n"
 			   "  -b, --bank FILE.pbk    take the programs from a preset-bank file\n"
