@@ -1,4 +1,4 @@
-// The renderer's file writing: what a target may be (links, devices, "-", files the user may not
+// Writing a file a user named: what a target may be (links, devices, "-", files the user may not
 // write), what the finished file keeps of the old one, and when its bytes are made durable.
 #include "lib/sys/SafeFile.h"
 

@@ -41,42 +41,8 @@ AVX2_INLINE F8 operator+(F8 a, F8 b) { return _mm256_add_ps(a.v, b.v); }
 AVX2_INLINE F8 operator-(F8 a, F8 b) { return _mm256_sub_ps(a.v, b.v); }
 AVX2_INLINE F8 operator*(F8 a, F8 b) { return _mm256_mul_ps(a.v, b.v); }
 
-template <class T, int L>
-AVX2_INLINE F8 F8::lookup(F8 x)
-{
-	constexpr int LO = T::LO_BOUND;
-	constexpr int NBR_SEG = T::NBR_SEG;
-	const __m256 one = _mm256_set1_ps(1.0f);
-	const __m256 s = _mm256_add_ps(x.v, _mm256_set1_ps(static_cast<float>(1 - LO)));
-	// s < 1 (false on NaN) and !(s < NBR_SEG + 1) (true on NaN), as the scalar tests.
-	const __m256 below = _mm256_cmp_ps(s, one, _CMP_LT_OQ);
-	const __m256 above = _mm256_cmp_ps(s, _mm256_set1_ps(static_cast<float>(NBR_SEG + 1)), _CMP_NLT_UQ);
-	// max answers its second operand on NaN: a NaN lane reads row 0.
-	const __m256 sc = _mm256_min_ps(_mm256_max_ps(s, one), _mm256_set1_ps(static_cast<float>(NBR_SEG)));
-	// Rows by index, four coefficients each, transposed into one vector per coefficient
-	// (gathers are slow on some processors).
-	alignas(32) int32_t idx[8];
-	_mm256_store_si256(reinterpret_cast<__m256i*>(idx),
-	                   _mm256_slli_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(sc), _mm256_set1_epi32(1)), 2));
-	const float* c = T::_coef;
-	const __m256 a0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[0])), _mm_loadu_ps(c + idx[4]), 1);
-	const __m256 a1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[1])), _mm_loadu_ps(c + idx[5]), 1);
-	const __m256 a2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[2])), _mm_loadu_ps(c + idx[6]), 1);
-	const __m256 a3 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(c + idx[3])), _mm_loadu_ps(c + idx[7]), 1);
-	const __m256 t0 = _mm256_unpacklo_ps(a0, a1);
-	const __m256 t1 = _mm256_unpackhi_ps(a0, a1);
-	const __m256 t2 = _mm256_unpacklo_ps(a2, a3);
-	const __m256 t3 = _mm256_unpackhi_ps(a2, a3);
-	const F8 c0 = _mm256_shuffle_ps(t0, t2, 0x44);
-	const F8 c1 = _mm256_shuffle_ps(t0, t2, 0xEE);
-	const F8 c2 = _mm256_shuffle_ps(t1, t3, 0x44);
-	const F8 c3 = _mm256_shuffle_ps(t1, t3, 0xEE);
-	const F8 y = ((c3 * x + c2) * x + c1) * x + c0;
-	const __m256 z = _mm256_blendv_ps(y.v, _mm256_set1_ps(T::_val_plus_inf), above);
-	return _mm256_blendv_ps(z, _mm256_set1_ps(T::_val_minus_inf), below);
-}
-
-// The same on a table given as values (the tube stages' shared lane loop).
+// A table's lookup on eight lanes, the table given as values: per lane, the scalar lookup's
+// arithmetic.
 AVX2_INLINE F8 lookup_values(const dsp::InterpFncLaneTable& t, F8 x)
 {
 	const __m256 one = _mm256_set1_ps(1.0f);
@@ -103,6 +69,12 @@ AVX2_INLINE F8 lookup_values(const dsp::InterpFncLaneTable& t, F8 x)
 	const F8 y = ((c3 * x + c2) * x + c1) * x + c0;
 	const __m256 z = _mm256_blendv_ps(y.v, _mm256_set1_ps(t.val_plus_inf), above);
 	return _mm256_blendv_ps(z, _mm256_set1_ps(t.val_minus_inf), below);
+}
+
+template <class T, int L>
+AVX2_INLINE F8 F8::lookup(F8 x)
+{
+	return lookup_values(dsp::InterpFncLaneTable::of<T>(), x);
 }
 
 bool has_avx2()
