@@ -543,23 +543,7 @@ TEST_F(SlotMgrTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 		}
 	}
 	::umask(mask);
-	for (const T::Row& row : targets.rows) {
-		switch (row.kind) {
-		case T::Kind_DEVICE: EXPECT_TRUE(T::is_char_device(row.path)); break;
-		case T::Kind_FIFO: EXPECT_TRUE(T::is_fifo(row.path)); break;
-		case T::Kind_LINK_TO_DEVICE:
-		case T::Kind_LINK_TO_FIFO: EXPECT_TRUE(T::is_link(row.path)) << row.label; break;
-		case T::Kind_LINK_TO_FILE:
-		case T::Kind_DANGLING_LINK:
-			EXPECT_TRUE(T::is_regular(row.path)) << row.label;
-			EXPECT_EQ(mode_t(0644), T::mode_of(row.path)) << row.label;
-			break;
-		case T::Kind_TOO_LONG: EXPECT_EQ(good_image, cord_test::read_file(row.path)); break;
-		default: break;
-		}
-	}
-	EXPECT_EQ(good_image, cord_test::read_file(targets.linked_file));
-	EXPECT_EQ(mode_t(0600), T::mode_of(targets.linked_file));
+	targets.expect_kept_after_saves(good_image);
 	EXPECT_FALSE(T::is_regular("/deep.pbk"));
 	EXPECT_FALSE(T::is_regular("/x.pbk"));
 }

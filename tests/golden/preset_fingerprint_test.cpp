@@ -5,6 +5,7 @@
 #include "golden/GoldenTable.h"
 
 #include "support/EffectRig.h"
+#include "support/Fft.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -59,35 +60,6 @@ double db(double power)
 	return std::max(FLOOR_DB, 10.0 * std::log10(std::max(power, 1e-30)));
 }
 
-void fft(std::vector<std::complex<double>>& a)
-{
-	const size_t n = a.size();
-	for (size_t i = 1, j = 0; i < n; ++i) {
-		size_t bit = n >> 1;
-		for (; (j & bit) != 0; bit >>= 1) {
-			j ^= bit;
-		}
-		j ^= bit;
-		if (i < j) {
-			std::swap(a[i], a[j]);
-		}
-	}
-	for (size_t len = 2; len <= n; len <<= 1) {
-		const double ang = -2.0 * testsupport::PI / double(len);
-		const std::complex<double> w(std::cos(ang), std::sin(ang));
-		for (size_t i = 0; i < n; i += len) {
-			std::complex<double> wk(1.0, 0.0);
-			for (size_t k = 0; k < len / 2; ++k) {
-				const std::complex<double> u = a[i + k];
-				const std::complex<double> v = a[i + k + len / 2] * wk;
-				a[i + k] = u + v;
-				a[i + k + len / 2] = u - v;
-				wk *= w;
-			}
-		}
-	}
-}
-
 // Renders the preset; fields: name, RMS L, RMS R, peak L, peak R (dB), octave bands of the
 // mid signal (dB), all with two decimals beyond the tolerance.
 std::vector<double> fingerprint(const Case& c, std::string& name)
@@ -133,7 +105,7 @@ std::vector<double> fingerprint(const Case& c, std::string& name)
 		const double m = 0.5 * (double(out[0][WIN_START + i]) + double(out[1][WIN_START + i]));
 		spec[i] = std::complex<double>(m * w, 0.0);
 	}
-	fft(spec);
+	testsupport::fft(spec);
 	std::vector<double> band(NBR_BANDS, 0.0);
 	for (size_t k = 1; k < WIN_LEN / 2; ++k) {
 		const double f = double(k) * FS / double(WIN_LEN);

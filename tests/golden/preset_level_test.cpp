@@ -12,6 +12,7 @@
 // the highs of the hits; and no program reaches full scale on pink noise at -18 dBFS RMS.
 // Every program's measurements are printed, a row each.
 #include "support/EffectRig.h"
+#include "support/Fft.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -242,35 +243,6 @@ double hit_bed_contrast_db(const Stereo& s)
 	return 10.0 * std::log10(std::max(hit / 0.04, 1e-30) / std::max(bed / 0.15, 1e-30));
 }
 
-void fft(std::vector<std::complex<double>>& a)
-{
-	const size_t n = a.size();
-	for (size_t i = 1, j = 0; i < n; ++i) {
-		size_t bit = n >> 1;
-		for (; (j & bit) != 0; bit >>= 1) {
-			j ^= bit;
-		}
-		j ^= bit;
-		if (i < j) {
-			std::swap(a[i], a[j]);
-		}
-	}
-	for (size_t len = 2; len <= n; len <<= 1) {
-		const double ang = -2.0 * testsupport::PI / double(len);
-		const std::complex<double> w(std::cos(ang), std::sin(ang));
-		for (size_t i = 0; i < n; i += len) {
-			std::complex<double> wk(1.0, 0.0);
-			for (size_t k = 0; k < len / 2; ++k) {
-				const std::complex<double> u = a[i + k];
-				const std::complex<double> v = a[i + k + len / 2] * wk;
-				a[i + k] = u + v;
-				a[i + k + len / 2] = u - v;
-				wk *= w;
-			}
-		}
-	}
-}
-
 const int NBR_OCT = 10;  // octaves centred on 31.25 Hz .. 16 kHz
 
 // Power in each octave, both channels, averaged over Hann windows of 8192 samples with half
@@ -286,7 +258,7 @@ std::vector<double> octaves_db(const Stereo& s, size_t from)
 				const double w = 0.5 - 0.5 * std::cos(2.0 * testsupport::PI * double(i) / double(win));
 				spec[i] = std::complex<double>(double(c[pos + i]) * w, 0.0);
 			}
-			fft(spec);
+			testsupport::fft(spec);
 			for (size_t k = 1; k < win / 2; ++k) {
 				const double f = double(k) * double(FS) / double(win);
 				const int b = int(std::floor(std::log2(f / 31.25) + 0.5));

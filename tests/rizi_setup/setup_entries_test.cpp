@@ -314,28 +314,8 @@ TEST_F(EntriesTest, LoadAndSaveRefuseWhatIsNotAPlainFile)
 		}
 	}
 	::umask(mask);
-	// What was refused stays as it was; the links to a file and to nothing became files of their
-	// own, and the file linked to kept its contents and mode.
-	for (const T::Row& row : targets.rows) {
-		switch (row.kind) {
-		case T::Kind_DEVICE: EXPECT_TRUE(T::is_char_device(row.path)); break;
-		case T::Kind_FIFO: EXPECT_TRUE(T::is_fifo(row.path)); break;
-		case T::Kind_LINK_TO_DEVICE:
-		case T::Kind_LINK_TO_FIFO: EXPECT_TRUE(T::is_link(row.path)) << row.label; break;
-		case T::Kind_LINK_TO_FILE:
-		case T::Kind_DANGLING_LINK:
-			EXPECT_TRUE(T::is_regular(row.path)) << row.label;
-			EXPECT_EQ(mode_t(0644), T::mode_of(row.path)) << row.label;
-			break;
-		case T::Kind_TOO_LONG:
-			EXPECT_EQ(good_text, read_file(row.path));
-			EXPECT_FALSE(T::is_regular("/deep.cfg.txt"));
-			break;
-		default: break;
-		}
-	}
-	EXPECT_EQ(good_text, read_file(targets.linked_file));
-	EXPECT_EQ(mode_t(0600), T::mode_of(targets.linked_file));
+	targets.expect_kept_after_saves(good_text);
+	EXPECT_FALSE(T::is_regular("/deep.cfg.txt"));
 	EXPECT_FALSE(T::is_regular(scratch + "/nothing.cfg.txt"));
 	EXPECT_FALSE(T::is_regular("/x.cfg.txt"));
 }

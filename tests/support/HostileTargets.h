@@ -6,6 +6,7 @@
 // the editor reads. Header only.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,36 @@ public:
 	}
 	HostileTargets(const HostileTargets&) = delete;
 	HostileTargets& operator=(const HostileTargets&) = delete;
+
+	// After a saver was given every row: what was refused stays as it was; the links to a file
+	// and to nothing became files of their own with the mode of any new file; the file linked to
+	// and the too-long row's file (filled with kept) kept their bytes, and the linked file its mode.
+	void expect_kept_after_saves(const std::string& kept) const
+	{
+		for (const Row& row : rows) {
+			switch (row.kind) {
+			case Kind_DEVICE: EXPECT_TRUE(is_char_device(row.path)); break;
+			case Kind_FIFO: EXPECT_TRUE(is_fifo(row.path)); break;
+			case Kind_LINK_TO_DEVICE:
+			case Kind_LINK_TO_FIFO: EXPECT_TRUE(is_link(row.path)) << row.label; break;
+			case Kind_LINK_TO_FILE:
+			case Kind_DANGLING_LINK:
+				EXPECT_TRUE(is_regular(row.path)) << row.label;
+				EXPECT_EQ(mode_t(0644), mode_of(row.path)) << row.label;
+				break;
+			case Kind_TOO_LONG: EXPECT_EQ(kept, bytes_of(row.path)); break;
+			default: break;
+			}
+		}
+		EXPECT_EQ(kept, bytes_of(linked_file));
+		EXPECT_EQ(mode_t(0600), mode_of(linked_file));
+	}
+
+	static std::string bytes_of(const std::string& path)
+	{
+		std::ifstream f(path, std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	}
 
 	static bool is_fifo(const std::string& path)
 	{
