@@ -41,6 +41,17 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"--out", "o.wav", "a.wav"}, "unknown option \"--out\"", ""},
 		{{"--out", "o.wav"}, "unknown option \"--out\"", "--out writes the input as processed: give an input file"},
 		{{"--seconds", "2", "-h"}, "unknown option \"--seconds\"", ""},
+		// 0 stands for no limit, as without the option; a number is written plainly.
+		{{"--seconds", "0", "-h"}, "unknown option \"--seconds\"", "--seconds needs a number of seconds above 0, at most 86400, got \"0\""},
+		{{"--seconds", "0x10", "-h"}, "unknown option \"--seconds\"", "--seconds needs a number of seconds above 0, at most 86400, got \"0x10\""},
+		{{"--tail", "0x10", "-h"}, "--tail needs a number of seconds from 0 to 600, got \"0x10\"", "unknown option \"--tail\""},
+		{{"--tail", "1e1", "-h"}, "--tail needs a number of seconds from 0 to 600, got \"1e1\"", "unknown option \"--tail\""},
+		{{"--tail", "2.5", "-h"}, "", "unknown option \"--tail\""},
+		{{"--version"}, "", ""},
+		// A name of an audio format that is not written by name agrees with no --format.
+		{{"--format", "wav", "a.wav", "o.mp3"}, "the output \"o.mp3\" is named as an MP3 file but --format asks for wav", "unknown option \"--format\""},
+		{{"--format", "flac", "a.wav", "o.M4A"}, "the output \"o.M4A\" is named as an M4A file but --format asks for flac", "unknown option \"--format\""},
+		{{"--format", "flac", "a.wav", "o.mp3.flac"}, "", "unknown option \"--format\""},
 		{{"--bundle"}, "option --bundle needs a value", "option --bundle needs a value"},
 		{{"-s", "foo"}, "--set needs NAME=VALUE, got \"foo\"", "--set needs NAME=VALUE, got \"foo\""},
 		{{"--block", "0", "-h"}, "--block needs a whole number from 1 to 65536, got \"0\"", "--block needs a whole number from 1 to 65536, got \"0\""},
@@ -77,6 +88,7 @@ TEST(RenderOptions, TheEditorsOptionsLandWhereTheRendererReadsThem)
 	EXPECT_EQ(o._seconds, 2.5);
 	EXPECT_EQ(o._input, "a.wav");
 	EXPECT_FALSE(o._help);
+	EXPECT_FALSE(o._version);
 
 	RenderOptions none;
 	ASSERT_EQ(parse(none, Tool::EDIT, {}), "");
@@ -89,4 +101,17 @@ TEST(RenderOptions, UsageNamesTheTool)
 {
 	EXPECT_EQ(std::string(render::usage_text(Tool::RENDER)).rfind("usage: vortigan-render [options] INPUT OUTPUT\n", 0), 0u);
 	EXPECT_EQ(std::string(render::usage_text(Tool::EDIT)).rfind("usage: vortigan-edit [options] [INPUT]\n", 0), 0u);
+}
+
+// Both tools take --version and list it; the renderer's help says where the README tells what a
+// MIDI file does.
+TEST(RenderOptions, TheHelpListsVersionAndPointsToTheMidiSection)
+{
+	for (const Tool tool : {Tool::RENDER, Tool::EDIT}) {
+		RenderOptions v;
+		ASSERT_EQ(parse(v, tool, {"--version"}), "");
+		EXPECT_TRUE(v._version);
+		EXPECT_NE(std::string(render::usage_text(tool)).find("\n      --version  "), std::string::npos);
+	}
+	EXPECT_NE(std::string(render::usage_text(Tool::RENDER)).find("README, section \"What a MIDI file does\""), std::string::npos);
 }

@@ -380,8 +380,9 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 	EXPECT_TRUE(fs::is_empty(p("tmp")));
 }
 
-// The ending of an output's name sets its format; --format says the same or is refused; other
-// names are written as the input is; a snapshot is a PNG by name too.
+// The ending of an output's name sets its format; --format says the same or is refused (for a
+// name of a format that is not written by name, always); other names are written as the input
+// is; a snapshot is a PNG by name too.
 TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 {
 	render::AudioData demo;
@@ -402,9 +403,10 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF},
 		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF},
 		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV},
-		{"in.flac", "o.mp3", nullptr, SF_FORMAT_FLAC},
+		{"in.flac", "o.sound", nullptr, SF_FORMAT_FLAC},
 		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV},
-		{"in.wav", "o.mp3", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.sound", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.mp3", "aiff", 0},
 		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
 		{"in.wav", "o.wav", "flac", 0},
 		{"in.flac", "o.aiff", "wav", 0},

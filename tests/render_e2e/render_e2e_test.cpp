@@ -1,5 +1,6 @@
 // Runs the built renderer as a user would and checks its files, texts and exit codes.
 #include "RenderRun.h"
+#include "lib/quarnel/svnrev/SvnRev.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -572,6 +574,103 @@ TEST_F(RenderE2E, ValueTextsReadBackAndRefusedChoicesAreListed)
 	EXPECT_NE(gain.out.find("does not take the value \"loud\" (see --list-params for the form of its values)"),
 	          std::string::npos)
 		<< gain.out;
+}
+
+// A refusal names what is taken: a value beyond a parameter's range the range (whose ends are
+// taken), a value of another form the form it takes (two values in one text, C's hexadecimal and
+// exponent numbers and "inf" are no value text), a word that is no choice the choices, an output
+// named as an audio format the renderer does not write the formats it writes (a name of the
+// input's own format is written in it, as a name of no format is). What peer-bench sets is taken.
+TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_OGG | SF_FORMAT_VORBIS, p("in.ogg")), "");
+	// "%3d  %-24s %s", as --list-params lists a parameter.
+	const auto listed = [](std::string name, const std::string& text) {
+		name.resize(24, ' ');
+		return "  " + name + " " + text + "\n";
+	};
+	const std::string form = "(see --list-params for the form of its values)";
+	const std::string formats = "the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
+	struct Case {
+		std::vector<std::string> args;
+		int code;
+		std::string text;  // in the output
+	};
+	std::vector<std::string> peer_bench = {"--list-params", "-s", "B1 Upper Freq=180", "-s", "B2 Upper Freq=2500", "-s", "B3 Upper Freq=8000"};
+	for (int n = 1; n <= 4; ++n) {
+		const std::string b = "B" + std::to_string(n);
+		peer_bench.insert(peer_bench.end(), {"-s", b + " Disto Type=" + (n == 4 ? "Odd Soft Clip" : n == 3 ? "3x Soft Clip"
+		                                                                                                   : "Soft Clip"),
+		                                     "-s", b + " Disto Gain=12", "-s", b + " Gate Threshold=-60", "-s", b + " Shape=40 Phat", "-s", b + " Body=50", "-s", b + " Fdbk Amnt=20"});
+	}
+	const Case case_arr[] = {
+		{{"--list-params", "-s", "Master Vol=100"}, 1, "parameter \"Master Vol\" does not take the value \"100\"; it takes values from -oo dB to 40.0 dB\n"},
+		{{"--list-params", "-s", "Master Vol=40.01"}, 1, "; it takes values from -oo dB to 40.0 dB\n"},
+		{{"--list-params", "-s", "Master Vol=40"}, 0, listed("Master Vol", "40.0 dB")},
+		{{"--list-params", "-s", "Master Vol=-300"}, 0, listed("Master Vol", "-oo dB")},
+		{{"--list-params", "-s", "B1 Pan=L 150"}, 1, "parameter \"B1 Pan\" does not take the value \"L 150\"; it takes values from L 100 % to R 100 %\n"},
+		{{"--list-params", "-s", "B1 Pan=-150"}, 1, "; it takes values from L 100 % to R 100 %\n"},
+		{{"--list-params", "-s", "B1 Pan=L 100"}, 0, listed("B1 Pan", "L 100 %")},
+		{{"--list-params", "-s", "B1 Pan=-100"}, 0, listed("B1 Pan", "L 100 %")},
+		{{"--list-params", "-s", "B2 Shape=101 Phat"}, 1, "; it takes values from Phat 100 % to Sharp 100 %\n"},
+		{{"--list-params", "-s", "Dry/Wet mix=0/150"}, 1, "; it takes values from 100/0 % to 0/100 %\n"},
+		{{"--list-params", "-s", "Dry/Wet mix=101"}, 1, "; it takes values from 100/0 % to 0/100 %\n"},
+		{{"--list-params", "-s", "B3 Fdbk Amnt=-5 %"}, 1, "; it takes values from 0.0 % to 100.0 %\n"},
+		{{"--list-params", "-s", "Tone Freq=1999"}, 1, "; it takes values from 2000 Hz to 8000 Hz\n"},
+		{{"--list-params", "-s", "B4 Disto Gain=+60.1"}, 1, "; it takes values from -20.0 dB to +60.0 dB\n"},
+		{{"--list-params", "-s", "B1 Gate Atk Time=0.999"}, 1, "; it takes values from 1.000 ms to 200.0 ms\n"},
+		{{"--list-params", "-s", "B1 Gate Atk Time=1.0009"}, 0, listed("B1 Gate Atk Time", "1.000 ms")},
+		{{"--list-params", "-s", "Input trim=-40.5"}, 1, "; it takes values from -40.0 dB to 40.0 dB\n"},
+		{{"--list-params", "-s", "Input trim=-34.6 dB"}, 0, listed("Input trim", "-34.6 dB")},
+		{{"--list-params", "-s", "Master Vol=-12 -oo"}, 1, "does not take the value \"-12 -oo\" " + form},
+		{{"--list-params", "-s", "Master Vol=-12 -6"}, 1, "does not take the value \"-12 -6\" " + form},
+		{{"--list-params", "-s", "Master Vol=0x10"}, 1, "does not take the value \"0x10\" " + form},
+		{{"--list-params", "-s", "Master Vol=0x1p3"}, 1, "does not take the value \"0x1p3\" " + form},
+		{{"--list-params", "-s", "Master Vol=1e1"}, 1, "does not take the value \"1e1\" " + form},
+		{{"--list-params", "-s", "Master Vol=infinity"}, 1, "does not take the value \"infinity\" " + form},
+		{{"--list-params", "-s", "Dry/Wet mix=99/70"}, 1, "does not take the value \"99/70\" " + form},
+		{{"--list-params", "-s", "B1 Shape=neutral 5"}, 1, "does not take the value \"neutral 5\" " + form},
+		{{"--list-params", "-s", "Bypass=Maybe"}, 1, "does not take the value \"Maybe\"; it takes one of: Off, On\n"},
+		{peer_bench, 0, listed("B4 Fdbk Amnt", "20.0 %")},
+		{{input, p("o.mp3")}, 1, "the output \"" + p("o.mp3") + "\" is named as an MP3 file, which is written only from an MP3 input: " + formats},
+		{{input, p("o.OGG")}, 1, "the output \"" + p("o.OGG") + "\" is named as an Ogg file, which is written only from an Ogg input: " + formats},
+		{{p("in.ogg"), p("o.opus")}, 1, "is named as an Opus file, which is written only from an Opus input: " + formats},
+		{{input, p("o.m4a")}, 1, "the output \"" + p("o.m4a") + "\" is named as an M4A file, which is not written: " + formats},
+		{{input, p("o.wma"), "-q"}, 1, "is named as a WMA file, which is not written: " + formats},
+		{{input, p("o.mp3"), "--format", "wav"}, 2, "the output \"" + p("o.mp3") + "\" is named as an MP3 file but --format asks for wav"},
+		{{p("in.ogg"), p("o.ogg")}, 0, "written as OGG"},
+		{{input, p("o.xyz")}, 0, "written as WAV"},
+	};
+	for (const Case& c : case_arr) {
+		std::string line;
+		for (const std::string& a : c.args) {
+			line += " " + a;
+		}
+		const Result r = run(c.args);
+		EXPECT_EQ(r.code, c.code) << line << ": " << r.out;
+		EXPECT_NE(r.out.find(c.text), std::string::npos) << line << ": \"" << c.text << "\" not in: " << r.out;
+	}
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.ogg", "o.ogg", "o.xyz"}));
+}
+
+// --version names the program, and Vortigan's version as its About box shows it.
+TEST_F(RenderE2E, VersionNamesTheProgramAndTheAboutBoxsVersion)
+{
+	const std::string version = "1.23." + std::to_string(quarnel::svnrev::SvnRev::use_instance().get_rev_nbr());
+	const Result r = run({"--version"});
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_EQ(r.out, "vortigan-render (Vortigan) " + version + "\n");
+	FILE* edit = ::popen(VORTIGAN_EDIT_EXE " --version 2>&1", "r");
+	ASSERT_NE(edit, nullptr);
+	std::string out;
+	char buf[256];
+	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), edit)) > 0;) {
+		out.append(buf, n);
+	}
+	EXPECT_EQ(::pclose(edit), 0) << out;
+	EXPECT_EQ(out, "vortigan-edit (Vortigan) " + version + "\n");
 }
 
 namespace {

@@ -478,6 +478,89 @@ std::string format_name_of_path(const std::string& path)
 	return std::string();
 }
 
+namespace {
+
+// Audio formats a name may ask for that are not written by name: libsndfile's container and
+// encoding when it has them (written from an input of that format, which a name of no format
+// of its own keeps), else 0 (never written).
+struct OtherFormat {
+	const char* ext;
+	const char* label;  // with its article
+	int32_t container;
+	int32_t encoding;  // 0: any
+};
+
+const OtherFormat other_format_arr[] = {
+	{"mp3", "an MP3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
+	{"mp2", "an MP2", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_II},
+	{"ogg", "an Ogg", SF_FORMAT_OGG, 0},
+	{"oga", "an Ogg", SF_FORMAT_OGG, 0},
+	{"opus", "an Opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
+	{"au", "an AU", SF_FORMAT_AU, 0},
+	{"snd", "an AU", SF_FORMAT_AU, 0},
+	{"caf", "a CAF", SF_FORMAT_CAF, 0},
+	{"w64", "a Wave64", SF_FORMAT_W64, 0},
+	{"rf64", "an RF64", SF_FORMAT_RF64, 0},
+	{"aifc", "an AIFF-C", SF_FORMAT_AIFF, 0},
+	{"m4a", "an M4A", 0, 0},
+	{"m4b", "an M4B", 0, 0},
+	{"mp4", "an MP4", 0, 0},
+	{"aac", "an AAC", 0, 0},
+	{"alac", "an ALAC", 0, 0},
+	{"wma", "a WMA", 0, 0},
+	{"ape", "an APE", 0, 0},
+	{"wv", "a WavPack", 0, 0},
+	{"tta", "a TTA", 0, 0},
+	{"mka", "a Matroska", 0, 0},
+	{"webm", "a WebM", 0, 0},
+	{"amr", "an AMR", 0, 0},
+	{"ac3", "an AC-3", 0, 0},
+	{"dts", "a DTS", 0, 0},
+	{"spx", "a Speex", 0, 0},
+};
+
+const OtherFormat* other_format_of_path(const std::string& path)
+{
+	const size_t dot = path.rfind('.');
+	if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+		return nullptr;
+	}
+	std::string ext = path.substr(dot + 1);
+	for (char& c : ext) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	for (const OtherFormat& f : other_format_arr) {
+		if (ext == f.ext) {
+			return &f;
+		}
+	}
+	return nullptr;
+}
+
+}  // namespace
+
+std::string other_audio_format_of_path(const std::string& path)
+{
+	const OtherFormat* f = other_format_of_path(path);
+	return (f != nullptr) ? f->label : "";
+}
+
+std::string output_name_refusal(const std::string& path, int32_t source_format)
+{
+	const OtherFormat* f = other_format_of_path(path);
+	if (f == nullptr) {
+		return std::string();
+	}
+	const bool same = f->container != 0 && (source_format & SF_FORMAT_TYPEMASK) == f->container
+	                  && (f->encoding == 0 || (source_format & SF_FORMAT_SUBMASK) == f->encoding);
+	if (same) {
+		return std::string();
+	}
+	return "the output \"" + path + "\" is named as " + f->label + " file, which is "
+	       + (f->container != 0 ? std::string("written only from ") + f->label + " input" : std::string("not written"))
+	       + ": the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
+}
+
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
 {
 	if (!fmt_name.empty()) {

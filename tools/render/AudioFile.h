@@ -108,6 +108,15 @@ int32_t format_from_name(const std::string& name, int32_t source_format);
 // .aiff), "flac" (.flac); empty for any other name.
 std::string format_name_of_path(const std::string& path);
 
+// The format, with its article ("an MP3"), of an audio file's name that is not written by its
+// name (not .wav, .aif, .aiff, .flac); empty for those and for names of no audio format.
+std::string other_audio_format_of_path(const std::string& path);
+
+// Empty when an output of this name may hold audio of the source's format, else why not: a name
+// of an audio format that is not written by its name is refused, unless the source is of that
+// format, which a name of no format of its own keeps.
+std::string output_name_refusal(const std::string& path, int32_t source_format);
+
 // The output's format word: that of --format (fmt_name) when given, else the one the output's
 // name asks for, else the source's. A name of the source's own container keeps its format as
 // it is.

@@ -28,10 +28,11 @@ const char* usage_text(Tool tool)
 			   "                         with vortigan-render --load-state FILE\n"
 			   "      --out FILE         also write the audio processed (as its name's ending\n"
 			   "                         says: .wav, .aif, .aiff, .flac; else as the input)\n"
-			   "      --seconds N        close by itself after N seconds\n"
+			   "      --seconds N        close by itself after N seconds (more than 0)\n"
 			   "      --block N          host block size in samples (default 512)\n"
 			   "      --bundle DIR       the plug-in bundle folder\n"
-			   "  -h, --help             this text\n";
+			   "  -h, --help             this text\n"
+			   "      --version          the program's name and Vortigan's version\n";
 	}
 	return "usage: vortigan-render [options] INPUT OUTPUT\n"
 		   "       vortigan-render --list-programs [--bank FILE.pbk]\n"
@@ -44,6 +45,7 @@ const char* usage_text(Tool tool)
 		   "  -s, --set NAME=VALUE   set a parameter by its name and value text, e.g.\n"
 		   "                         --set \"B1 Disto Type=3x Valve\" (repeatable)\n"
 		   "  -m, --midi FILE.mid    play a Standard MIDI File into the effect\n"
+		   "                         (what it does: README, section \"What a MIDI file does\")\n"
 		   "      --load-state FILE  start from a saved instance state\n"
 		   "      --save-state FILE  save the instance state as the render starts (written\n"
 		   "                         only when the render succeeds)\n"
@@ -57,7 +59,25 @@ const char* usage_text(Tool tool)
 		   "      --list-programs    list the programs of the bank and exit\n"
 		   "      --list-params      list the parameters with their values and exit\n"
 		   "  -q, --quiet            no progress bar\n"
-		   "  -h, --help             this text\n";
+		   "  -h, --help             this text\n"
+		   "      --version          the program's name and Vortigan's version\n";
+}
+
+bool is_plain_number(const std::string& w)
+{
+	size_t i = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+	size_t digits = 0;
+	bool point = false;
+	for (; i < w.size(); ++i) {
+		if (std::isdigit(static_cast<unsigned char>(w[i]))) {
+			++digits;
+		} else if (w[i] == '.' && !point) {
+			point = true;
+		} else {
+			return false;
+		}
+	}
+	return digits > 0;
 }
 
 namespace {
@@ -86,6 +106,8 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 		std::string v;
 		if (a == "-h" || a == "--help") {
 			opt._help = true;
+		} else if (a == "--version") {
+			opt._version = true;
 		} else if (render && (a == "-q" || a == "--quiet")) {
 			opt._quiet = true;
 		} else if (render && a == "--list-programs") {
@@ -130,9 +152,8 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 			opt._block = int32_t(n);
 		} else if (render && a == "--tail") {
 			if (!take_value(v, i, argc, argv, err)) return err;
-			char* end = nullptr;
-			const double t = std::strtod(v.c_str(), &end);
-			if (end == v.c_str() || *end != '\0' || !(t >= 0 && t <= 600)) {
+			const double t = is_plain_number(v) ? std::strtod(v.c_str(), nullptr) : -1.0;
+			if (!(t >= 0 && t <= 600)) {
 				return "--tail needs a number of seconds from 0 to 600, got \"" + v + "\"";
 			}
 			opt._tail = t;
@@ -140,10 +161,10 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 			if (!take_value(opt._out, i, argc, argv, err)) return err;
 		} else if (edit && a == "--seconds") {
 			if (!take_value(v, i, argc, argv, err)) return err;
-			char* end = nullptr;
-			const double x = std::strtod(v.c_str(), &end);
-			if (end == v.c_str() || *end != '\0' || !(x > 0 && x <= 86400)) {
-				return "--seconds needs a number of seconds from 0 to 86400, got \"" + v + "\"";
+			// 0 stands for no limit (the option not given); a session that closes at once is of no use.
+			const double x = is_plain_number(v) ? std::strtod(v.c_str(), nullptr) : -1.0;
+			if (!(x > 0 && x <= 86400)) {
+				return "--seconds needs a number of seconds above 0, at most 86400, got \"" + v + "\"";
 			}
 			opt._seconds = x;
 		} else if (a.size() > 1 && a[0] == '-') {
@@ -165,7 +186,7 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 		}
 		return std::string();
 	}
-	if (opt._help) {
+	if (opt._help || opt._version) {
 		return std::string();
 	}
 	if (!opt._snapshot.empty()) {
@@ -196,6 +217,11 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	if (!opt._format.empty() && !by_name.empty() && by_name != opt._format) {
 		return "the output \"" + opt._output + "\" is named as a " + by_name + " file but --format asks for "
 		       + opt._format;
+	}
+	// A name of a format not written by name cannot agree with any --format.
+	const std::string other = other_audio_format_of_path(opt._output);
+	if (!opt._format.empty() && !other.empty()) {
+		return "the output \"" + opt._output + "\" is named as " + other + " file but --format asks for " + opt._format;
 	}
 	return std::string();
 }

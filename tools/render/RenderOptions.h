@@ -31,9 +31,14 @@ struct RenderOptions {
 	bool _hq = false;  // High Quality: the distortion runs 4x oversampled
 	bool _quiet = false;
 	bool _help = false;
+	bool _version = false;
 	std::string _out;  // vortigan-edit: also write the audio processed
 	double _seconds = 0;  // vortigan-edit: close by itself after this long; 0: never
 };
+
+// A number as a person writes one and as the parameters print them: a sign, digits and a
+// decimal point ("-34.6", "+12", ".5"). No exponent, no hexadecimal, no "inf" or "nan".
+bool is_plain_number(const std::string& w);
 
 // Returns an empty string on success, else a message for the user.
 std::string parse_options(RenderOptions& opt, int argc, const char* const* argv, Tool tool = Tool::RENDER);

@@ -262,6 +262,10 @@ int run_render_checked(const RenderOptions& opt)
 			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
 			                  + std::to_string(max_rate) + " Hz");
 		}
+		err = output_name_refusal(opt._output, reader.get_format());
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
 		out_format = format_for_output(opt._output, opt._format, reader.get_format());
 		SF_INFO check{};
 		check.samplerate = rate;

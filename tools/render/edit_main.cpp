@@ -121,7 +121,10 @@ int run_edit(const render::RenderOptions& opt)
 
 	LoopingInput input;
 	if (!opt._input.empty()) {
-		const std::string err = input.open(opt._input);
+		std::string err = input.open(opt._input);
+		if (err.empty() && !opt._out.empty()) {
+			err = output_name_refusal(opt._out, input.get_format());
+		}
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -331,6 +334,10 @@ int main(int argc, char** argv)
 	}
 	if (opt._help) {
 		std::fputs(render::usage_text(render::Tool::EDIT), stdout);
+		return 0;
+	}
+	if (opt._version) {
+		std::fputs(render::version_line("vortigan-edit").c_str(), stdout);
 		return 0;
 	}
 	// Closing by a signal is closing the window: the state is saved and the output completed

@@ -1,3 +1,4 @@
+#include "tools/render/HostSession.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
 #include "lib/sys/SafeFile.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
 	}
 	if (opt._help) {
 		std::fputs(render::usage_text(), stdout);
+		return 0;
+	}
+	if (opt._version) {
+		std::fputs(render::version_line("vortigan-render").c_str(), stdout);
 		return 0;
 	}
 	try {

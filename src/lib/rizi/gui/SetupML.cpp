@@ -2,7 +2,6 @@
 
 #include "lib/basic/fnc.h"
 #include "lib/quarnel/odbg/Log.h"
-#include "lib/quarnel/svnrev/SvnRev.h"
 #include "lib/reviru/ControlInterface.h"
 #include "lib/reviru/MenuItem.h"
 #include "lib/reviru/PersistentMouseSettings.h"
@@ -13,6 +12,7 @@
 #include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/PluginInfo.h"
 #include "lib/rizi/SettingMgr.h"
+#include "lib/rizi/VersionText.h"
 #include "lib/rizi/gui/MetaControl.h"
 #include "lib/rizi/gui/SetupMgr.h"
 #include "lib/sys/FileOp.h"
@@ -73,11 +73,8 @@ std::string SetupMLAbout::build_text() const
 	if (dsp_ptr != nullptr) {
 		text += dsp_ptr->get_string_property("plugin_name");
 	}
+	text += "\nVersion  " + version_text(dsp_ptr) + "\n\n";
 	char txt[256];
-	std::snprintf(txt, sizeof(txt), "\nVersion  %.2lf.%ld\n\n",
-	              (dsp_ptr != nullptr) ? dsp_ptr->get_property("plugin_version") : 0.0,
-	              quarnel::svnrev::SvnRev::use_instance().get_rev_nbr());
-	text += txt;
 	int year = 0;
 	int month = 0;
 	int day = 0;
