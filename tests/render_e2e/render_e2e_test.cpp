@@ -4,6 +4,7 @@
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <png.h>
 #include <sndfile.h>
 
@@ -576,11 +577,33 @@ TEST_F(RenderE2E, ValueTextsReadBackAndRefusedChoicesAreListed)
 		<< gain.out;
 }
 
+namespace {
+
+// vortigan-edit with these arguments (no file name holds a blank), without a display.
+Result run_edit(const std::string& args)
+{
+	Result r;
+	FILE* f = ::popen(("env -u DISPLAY " VORTIGAN_EDIT_EXE " " + args + " 2>&1").c_str(), "r");
+	if (f == nullptr) {
+		return r;
+	}
+	char buf[256];
+	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
+		r.out.append(buf, n);
+	}
+	const int status = ::pclose(f);
+	r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return r;
+}
+
+}  // namespace
+
 // A refusal names what is taken: a value beyond a parameter's range the range (whose ends are
 // taken), a value of another form the form it takes (two values in one text, C's hexadecimal and
 // exponent numbers and "inf" are no value text), a word that is no choice the choices, an output
 // named as an audio format the renderer does not write the formats it writes (a name of the
-// input's own format is written in it, as a name of no format is). What peer-bench sets is taken.
+// input's own format is written in it, as a name of no format is; vortigan-edit's --out alike).
+// What peer-bench sets is taken.
 TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 {
 	render::AudioData demo;
@@ -652,6 +675,10 @@ TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 		EXPECT_EQ(r.code, c.code) << line << ": " << r.out;
 		EXPECT_NE(r.out.find(c.text), std::string::npos) << line << ": \"" << c.text << "\" not in: " << r.out;
 	}
+	// The editor's --out follows the renderer's rule.
+	const Result edit = run_edit("--out " + p("o.mp3") + " " + input);
+	EXPECT_EQ(edit.code, 1) << edit.out;
+	EXPECT_EQ(edit.out, "vortigan-edit: the output \"" + p("o.mp3") + "\" is named as an MP3 file, which is written only from an MP3 input: " + formats + "\n");
 	EXPECT_TRUE(only_expected_files({"in.wav", "in.ogg", "o.ogg", "o.xyz"}));
 }
 
@@ -662,15 +689,9 @@ TEST_F(RenderE2E, VersionNamesTheProgramAndTheAboutBoxsVersion)
 	const Result r = run({"--version"});
 	EXPECT_EQ(r.code, 0) << r.out;
 	EXPECT_EQ(r.out, "vortigan-render (Vortigan) " + version + "\n");
-	FILE* edit = ::popen(VORTIGAN_EDIT_EXE " --version 2>&1", "r");
-	ASSERT_NE(edit, nullptr);
-	std::string out;
-	char buf[256];
-	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), edit)) > 0;) {
-		out.append(buf, n);
-	}
-	EXPECT_EQ(::pclose(edit), 0) << out;
-	EXPECT_EQ(out, "vortigan-edit (Vortigan) " + version + "\n");
+	const Result edit = run_edit("--version");
+	EXPECT_EQ(edit.code, 0) << edit.out;
+	EXPECT_EQ(edit.out, "vortigan-edit (Vortigan) " + version + "\n");
 }
 
 namespace {

@@ -398,7 +398,7 @@ inline bool scan_value_text(const rizi::NormalizedParamInterface& p, const std::
 // miss by thousands of float steps ("-34.6 dB" of the input trim came back as "-34.7 dB"): so
 // the normalised value is not computed from v but found where the parameter's own denormalised
 // values cross v, by halving the interval 0..1 on the bit patterns of its floats (ordered as
-// their values): at most 31 halvings, whatever the scale.
+// their values): some 30 halvings, whatever the scale.
 inline float normalized_for_print(const rizi::NormalizedParamInterface& p, double v, const std::string& prefer = "")
 {
 	const std::string want = param_print(p, v);
