@@ -3,6 +3,7 @@
 #include "tools/render/AudioFile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
@@ -76,7 +77,9 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		// A test that ends it by SIGQUIT wants no core file.
 		struct rlimit no_core = {0, 0};
 		setrlimit(RLIMIT_CORE, &no_core);
-		if (!limits.stdin_pipe.empty()) {
+		if (limits.stdin_fd >= 0) {
+			dup2(limits.stdin_fd, STDIN_FILENO);
+		} else if (!limits.stdin_pipe.empty()) {
 			int in_fd[2];
 			if (pipe(in_fd) != 0) {
 				_exit(126);
@@ -115,6 +118,11 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		if (limits.file_size != 0) {
 			struct rlimit rl = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
 			setrlimit(RLIMIT_FSIZE, &rl);
+		}
+		// Root may write into any folder: a user who may not is played by another one.
+		if (limits.user != 0 && ::geteuid() == 0
+		    && (setgroups(0, nullptr) != 0 || setgid(gid_t(limits.user)) != 0 || setuid(limits.user) != 0)) {
+			_exit(126);
 		}
 		std::vector<char*> argv;
 		std::vector<std::string> all = {VORTIGAN_RENDER_EXE};

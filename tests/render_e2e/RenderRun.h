@@ -35,6 +35,8 @@ struct RunLimits {
 	std::vector<int> ignored_signals;  // ignored in the child, as nohup ignores SIGHUP
 	std::vector<std::string> env;  // NAME=VALUE added to the child's environment
 	std::string stdin_pipe;  // a file fed to the child's standard input through a pipe; empty: none
+	int stdin_fd = -1;  // the child's standard input, fed by the test itself; -1: none
+	uid_t user = 0;  // when the test runs as root, the child runs as this user (and group); 0: as the test
 };
 
 Result run(const std::vector<std::string>& args, const RunLimits& limits = RunLimits());

@@ -1,7 +1,7 @@
 // What the renderer writes and where, however it is started: names that lead to a standard stream
 // (whether that stream is a pipe, a regular file or nothing), an error while the files are being
-// finished, a hang-up it was told to ignore, FLAC files without frames or length, and the format
-// an output's name asks for.
+// finished, a hang-up it was told to ignore, FLAC files without frames or length, mistakes told
+// before a pipe is read, and the format an output's name asks for.
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
@@ -14,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -74,6 +76,76 @@ int32_t container_of(const std::string& path)
 	}
 	sf_close(f);
 	return info.format & SF_FORMAT_TYPEMASK;
+}
+
+// The head of a 16-bit stereo WAV stream whose data goes on for some 2 GiB, as a recorder's
+// stream announces before it knows its length.
+std::vector<uint8_t> endless_wav_head()
+{
+	const uint32_t data_size = 0x7FFFFF00u;
+	std::vector<uint8_t> b;
+	auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+	auto le = [&](uint32_t x, int size) {
+		for (int i = 0; i < size; ++i) {
+			b.push_back(uint8_t(x >> (8 * i)));
+		}
+	};
+	tag("RIFF");
+	le(36 + data_size, 4);
+	tag("WAVE");
+	tag("fmt ");
+	le(16, 4);
+	le(1, 2);  // integer samples
+	le(2, 2);
+	le(44100, 4);
+	le(44100 * 4, 4);
+	le(4, 2);
+	le(16, 2);
+	tag("data");
+	le(data_size, 4);
+	return b;
+}
+
+// Feeds that stream (then silence, without end) to a running renderer: into in_fd, or into the
+// named pipe fifo once the renderer opens it. Stops when the renderer ends (ended), when it has
+// taken cap bytes, or after 5 s. Returns the bytes taken, those still in the pipe included.
+int64_t feed_endless_wav(const Running& running, int in_fd, const std::string& fifo, int64_t cap, bool& ended)
+{
+	const std::vector<uint8_t> head = endless_wav_head();
+	const std::vector<uint8_t> silence(size_t(1) << 16, 0);
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+	int fd = in_fd;
+	bool broken_flag = false;
+	int64_t taken = 0;
+	ended = false;
+	while (taken < cap && std::chrono::steady_clock::now() < deadline) {
+		if (fd < 0) {
+			// Without a reader the open fails at once (ENXIO).
+			fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		}
+		const bool writing_flag = fd >= 0 && !broken_flag;
+		if (writing_flag) {
+			const bool head_flag = taken < int64_t(head.size());
+			const ssize_t n = head_flag ? ::write(fd, head.data() + taken, head.size() - size_t(taken))
+			                            : ::write(fd, silence.data(), silence.size());
+			if (n > 0) {
+				taken += n;
+				continue;
+			}
+			broken_flag = (n < 0 && errno == EPIPE);
+		}
+		// The renderer's output streams end with it.
+		struct pollfd pfd[2] = {{running.fd, 0, 0}, {fd, POLLOUT, 0}};
+		::poll(pfd, writing_flag ? 2 : 1, 5);
+		if ((pfd[0].revents & (POLLHUP | POLLERR)) != 0) {
+			ended = true;
+			break;
+		}
+	}
+	if (fd >= 0 && fd != in_fd) {
+		::close(fd);
+	}
+	return taken;
 }
 
 }  // namespace
@@ -378,6 +450,107 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 	EXPECT_EQ(r.code, 1) << r.out;
 	EXPECT_NE(r.out.find("cannot read audio file \"" + p("fifo") + "\""), std::string::npos) << r.out;
 	EXPECT_TRUE(fs::is_empty(p("tmp")));
+}
+
+// A mistake in the command line is told at once when the input is an endless stream (standard
+// input or a named pipe), in the words a file input gets: every target is checked, the state,
+// MIDI and bank files are read, and the targets' temporary files made, before the pipe is copied
+// into the temporary folder, which would otherwise fill up first. Nothing is taken from the stream.
+TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
+{
+	// The child may run as another user: every name here must be open to it.
+	fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+	                         | fs::perms::others_read | fs::perms::others_exec);
+	fs::create_directory(p("folder"));
+	fs::create_directory(p("shot.png"));
+	fs::create_directory(p("locked"));
+	fs::permissions(p("locked"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read
+	                                 | fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+	fs::create_directory(p("open"));
+	fs::permissions(p("open"), fs::perms::all);
+	fs::create_directory(p("tmp"));
+	fs::permissions(p("tmp"), fs::perms::all);
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	fs::permissions(p("fifo"), fs::perms::all);
+	fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+	// A folder the user may not write: root may, so then the renderer runs as nobody, if it can.
+	RunLimits as_user;
+	as_user.user = 65534;
+	const bool locked_tried_flag = run({"--list-programs"}, as_user).code == 0;
+	if (!locked_tried_flag) {
+		std::printf("note: the renderer cannot run as user 65534 here; folders it may not write are not tried\n");
+	}
+	const struct {
+		const char* mistake;
+		std::vector<std::string> args;  // after the input
+		std::string says;  // part of the refusal
+		bool locked_flag;  // a name in the folder the user may not write
+	} case_arr[] = {
+		{"an output that is a folder", {p("folder")}, "is a folder", false},
+		{"the output /dev/null", {"/dev/null"}, "\"/dev/null\"", false},
+		{"an output in a missing folder", {p("none/o.wav")}, "does not exist", false},
+		{"an output in a folder the user may not write", {p("locked/o.wav")}, "Permission denied", true},
+		{"a missing state file to load", {p("o.wav"), "--load-state", p("none.state")}, p("none.state"), false},
+		{"a missing MIDI file", {p("o.wav"), "--midi", p("none.mid")}, p("none.mid"), false},
+		{"a missing preset-bank file", {p("o.wav"), "--bank", p("none.pbk")}, p("none.pbk"), false},
+		{"a state file to save that is a folder", {p("o.wav"), "--save-state", p("folder")}, "is a folder", false},
+		{"a state file to save in a missing folder", {p("o.wav"), "--save-state", p("none/s.state")}, "does not exist", false},
+		{"the state file to save /dev/null", {p("o.wav"), "--save-state", "/dev/null"}, "\"/dev/null\"", false},
+		{"a state file to save in a folder the user may not write",
+	     {p("open/o.wav"), "--save-state", p("locked/s.state")},
+	     "Permission denied",
+	     true},
+		{"a snapshot that is a folder", {p("o.wav"), "--snapshot", p("shot.png")}, "is a folder", false},
+		{"a snapshot in a missing folder", {p("o.wav"), "--snapshot", p("none/shot.png")}, "does not exist", false},
+		{"a snapshot in a folder the user may not write",
+	     {p("open/o.wav"), "--snapshot", p("locked/shot.png")},
+	     "Permission denied",
+	     true},
+	};
+	// A write into a pipe the renderer has closed fails (EPIPE) rather than ending the test.
+	struct IgnorePipeSignal {
+		sighandler_t old = ::signal(SIGPIPE, SIG_IGN);
+		~IgnorePipeSignal() { ::signal(SIGPIPE, old); }
+	} ignore_pipe;
+	for (const auto& c : case_arr) {
+		if (c.locked_flag && !locked_tried_flag) {
+			continue;
+		}
+		RunLimits limits;
+		limits.user = c.locked_flag ? as_user.user : 0;
+		std::vector<std::string> args = {input};
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		args.push_back("-q");
+		const Result direct = run(args, limits);
+		EXPECT_EQ(direct.code, 1) << c.mistake << ": " << direct.out;
+		EXPECT_NE(direct.out.find(c.says), std::string::npos) << c.mistake << ": " << direct.out;
+		for (const bool named_flag : {false, true}) {
+			const std::string where = std::string(c.mistake) + (named_flag ? ", through a named pipe" : ", on standard input");
+			int in_fd[2] = {-1, -1};
+			ASSERT_EQ(::pipe2(in_fd, O_CLOEXEC), 0);
+			::fcntl(in_fd[1], F_SETFL, O_NONBLOCK);
+			// What the pipe holds when nobody reads it: all a renderer that never reads takes.
+			const int64_t capacity = ::fcntl(in_fd[1], F_GETPIPE_SZ);
+			limits.env = {"TMPDIR=" + p("tmp")};
+			limits.stdin_fd = named_flag ? -1 : in_fd[0];
+			args[0] = named_flag ? p("fifo") : "-";
+			Running running = start(args, limits);
+			::close(in_fd[0]);
+			bool ended_flag = false;
+			const int64_t taken = feed_endless_wav(running, named_flag ? -1 : in_fd[1], p("fifo"),
+			                                       int64_t(8) << 20, ended_flag);
+			// The stream ends here, so a renderer still reading it ends too.
+			::close(in_fd[1]);
+			const Result r = finish(running, 20);
+			EXPECT_TRUE(ended_flag) << where << ": " << taken << " bytes taken";
+			EXPECT_LE(taken, capacity) << where;
+			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+			EXPECT_EQ(r.out, direct.out) << where;
+			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
+		}
+		EXPECT_TRUE(only_expected_files({"in.wav", "folder", "shot.png", "locked", "open", "tmp", "fifo"})) << c.mistake;
+		EXPECT_TRUE(fs::is_empty(p("locked")) && fs::is_empty(p("open"))) << c.mistake;
+	}
 }
 
 // The ending of an output's name sets its format; --format says the same or is refused (for a

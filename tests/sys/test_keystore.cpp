@@ -7,15 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using sys::PersistentKeyList;
@@ -231,8 +239,8 @@ TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
 		{Op::CreateFile, dskFulErr},
 	};
 	for (const auto& c : cases) {
-		// The read opens the key file first; the failure must hit the write.
-		standin::files::inject_failure(c.op, c.status, c.op == Op::OpenFork || c.op == Op::CloseFork ? 1 : 0);
+		// The read goes through no fork: the first of each call is the write's.
+		standin::files::inject_failure(c.op, c.status);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_EQ(before, TempRoot::read(key_file("W"))) << int(c.op);
@@ -284,17 +292,16 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 	struct Case {
 		Op op;
 		OSErr status;
-		int skip;
 	};
 	const Case cases[] = {
-		{Op::CreateFile, dskFulErr, 0},
-		{Op::OpenFork, afpAccessDenied, 1},
-		{Op::WriteFork, dskFulErr, 0},
-		{Op::Exchange, ioErr, 0},
+		{Op::CreateFile, dskFulErr},
+		{Op::OpenFork, afpAccessDenied},
+		{Op::WriteFork, dskFulErr},
+		{Op::Exchange, ioErr},
 	};
 	for (const auto& c : cases) {
 		LogCapture log;
-		standin::files::inject_failure(c.op, c.status, c.skip);
+		standin::files::inject_failure(c.op, c.status);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("d", "4")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_TRUE(log.contains("the keys of L were not written")) << int(c.op);
@@ -534,13 +541,36 @@ TEST_F(KeyStoreTest, AFolderTheUserMayNotWriteKeepsItsKeyFileAndSaysWhy)
 		GTEST_SKIP() << "cannot run as another user here";
 	}
 	EXPECT_EQ(std::to_string(RegistryKeyManager::Err_WRITE) + "\n", report.substr(0, report.find('\n') + 1));
-	EXPECT_NE(std::string::npos,
-	          report.find("\n2 RegistryKeyManager::write_node_key_map MacFile::open failed with error "
-	                      + std::to_string(afpAccessDenied) + ".\n"))
-		<< report;
+	const size_t failure_at = report.find("\n2 RegistryKeyManager::write_node_key_map MacFile::open failed with error "
+	                                      + std::to_string(afpAccessDenied) + ".\n");
+	EXPECT_NE(std::string::npos, failure_at) << report;
+	// The write still ends with its end line.
+	EXPECT_NE(std::string::npos, report.find("\n4 RegistryKeyManager::write_node_key_map end.\n", failure_at)) << report;
 	EXPECT_EQ(std::string::npos, report.find("RegistryKeyManager::set_key OK.")) << report;
 	EXPECT_EQ(before, TempRoot::read(key_file("U")));
 	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/U"));
+}
+
+// A key folder the user may write but not list cannot be locked: its sets go on as they always
+// could, and the log says they are not locked.
+TEST_F(KeyStoreTest, AFolderThatCannotBeLockedStillTakesSets)
+{
+	PersistentKeyList keys("R");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
+	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0777));
+	ASSERT_EQ(0, ::chmod(key_file("R").c_str(), 0666));
+	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0333));
+	const std::string report = run_as_nobody(&set_and_log, "R");
+	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0755));
+	if (report == "skip") {
+		GTEST_SKIP() << "cannot run as another user here";
+	}
+	EXPECT_EQ("0\n", report.substr(0, report.find('\n') + 1));
+	EXPECT_NE(std::string::npos, report.find("\n3 RegistryKeyManager::set_key the key folder cannot be opened to lock it, err = "
+	                                         + std::to_string(EACCES) + "; the set goes on unlocked.\n"))
+		<< report;
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("R")));
 }
 
 namespace {
@@ -694,4 +724,187 @@ TEST_F(KeyStoreTest, NothingIsMadeThroughALinkIntoAFolderOfDevicesOrProcesses)
 		EXPECT_TRUE(says_why(log));
 		EXPECT_FALSE(TempRoot::exists(c.made));
 	}
+}
+
+namespace {
+
+// The number of threads of this process: a child forked while another thread holds a lock (the
+// debug log's) would wait for it for ever.
+size_t thread_count()
+{
+	return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+}  // namespace
+
+// Plug-in instances in several hosts set keys of one key path at the same moment: every set
+// succeeds and is kept (none writes a map read before another's set), and no temporary is left.
+TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
+{
+	const int nbr_procs = 8;
+	const int nbr_sets = 25;
+	std::string value;
+	ASSERT_EQ(-1, PersistentKeyList("C").get_key("k0", value));
+	ASSERT_EQ(1u, thread_count());
+	int start[2];
+	ASSERT_EQ(0, ::pipe(start));
+	std::vector<pid_t> pid_arr;
+	for (int p = 0; p < nbr_procs; ++p) {
+		const pid_t pid = ::fork();
+		if (pid == 0) {
+			::close(start[1]);
+			char c;
+			// All start when the parent closes its end.
+			while (::read(start[0], &c, 1) < 0 && errno == EINTR) {
+			}
+			int failed = 0;
+			for (int k = 0; k < nbr_sets; ++k) {
+				if (PersistentKeyList("C").set_key("k" + std::to_string(p), std::to_string(k)) != 0) ++failed;
+			}
+			::_exit(failed);
+		}
+		if (pid < 0) break;
+		pid_arr.push_back(pid);
+	}
+	::close(start[0]);
+	::close(start[1]);
+	// Each child's number of failed sets; a child that does not end in time is stopped.
+	const int nbr_started = int(pid_arr.size());
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+	std::vector<int> failed_arr(size_t(nbr_started), -1);
+	for (int done = 0; done < nbr_started;) {
+		for (int p = 0; p < nbr_started; ++p) {
+			int status = 0;
+			if (failed_arr[size_t(p)] >= 0 || ::waitpid(pid_arr[size_t(p)], &status, WNOHANG) != pid_arr[size_t(p)])
+				continue;
+			failed_arr[size_t(p)] = WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+			++done;
+		}
+		if (done < nbr_started && std::chrono::steady_clock::now() > deadline) {
+			for (int p = 0; p < nbr_started; ++p) {
+				if (failed_arr[size_t(p)] < 0) {
+					::kill(pid_arr[size_t(p)], SIGKILL);
+					::waitpid(pid_arr[size_t(p)], nullptr, 0);
+				}
+			}
+			FAIL() << "the sets did not end in time";
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	ASSERT_EQ(nbr_procs, nbr_started) << "fork failed";
+	std::string expected = le32(nbr_procs);
+	for (int p = 0; p < nbr_procs; ++p) {
+		EXPECT_EQ(0, failed_arr[size_t(p)]) << p;
+		expected += entry("k" + std::to_string(p), std::to_string(nbr_sets - 1));
+	}
+	EXPECT_EQ(expected, TempRoot::read(key_file("C")));
+	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/C"));
+}
+
+// A set waits for the lock another holds on the key folder, but not for ever: after a few
+// seconds it gives up, says so and leaves the key file as it was. A get never waits for it.
+TEST_F(KeyStoreTest, ASetGivesUpOnALockThatIsNeverReleased)
+{
+	PersistentKeyList keys("H");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string before = TempRoot::read(key_file("H"));
+	const int fd = ::open((prefs() + "/H").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(fd, 0);
+	ASSERT_EQ(0, ::flock(fd, LOCK_EX));
+	LogCapture log;
+	const auto start = std::chrono::steady_clock::now();
+	std::string value;
+	EXPECT_EQ(0, keys.get_key("a", value));
+	EXPECT_EQ("1", value);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2"));
+	const auto waited = std::chrono::steady_clock::now() - start;
+	::close(fd);
+	EXPECT_GE(waited, std::chrono::seconds(5));
+	EXPECT_LT(waited, std::chrono::seconds(20));
+	EXPECT_TRUE(log.has(2, "RegistryKeyManager::set_key another set has held the key folder for more than 5 s; the key "
+	                       "is not written."));
+	EXPECT_EQ(before, TempRoot::read(key_file("H")));
+	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/H"));
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("H")));
+}
+
+// A key file larger than any the store writes (a hole of gigabytes takes no disk), or one that
+// announces more entries than its bytes can hold (each takes 8 at least), is no file of the
+// store's: none of its keys is read, at once, the log says why, and the next set replaces it by
+// a file of its own. A count the bytes can hold is read as always.
+TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsIsNotRead)
+{
+	const std::string two_empty = entry("", "") + entry("", "");
+	struct Case {
+		const char* what;
+		std::string bytes;
+		off_t size;  // the file's size, zeros after the bytes
+		const char* says;  // what the ERROR line says, null: none
+		int get_ret;  // of a get of the empty name
+		std::string after;  // the key file after a set of k
+	};
+	const Case case_arr[] = {
+		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "is too large (more than 16384 KiB)",
+	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
+		{"2^31-1 entries, 4 MiB of zeros", le32(0x7FFFFFFF), off_t(4) << 20,
+	     "nbr_key = 2147483647 cannot fit in the 4194304 bytes of the key file",
+	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
+		{"3 entries in the bytes of 2", le32(3) + two_empty, 0, "nbr_key = 3 cannot fit in the 20 bytes of the key file",
+	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
+		{"2 entries in the bytes of 2", le32(2) + two_empty, 0, nullptr, 0, le32(2) + entry("", "") + entry("k", "v")},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("A") + char('0' + (&c - case_arr));
+		root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
+		if (c.size > 0) {
+			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), c.size));
+		}
+		LogCapture log;
+		std::string value = "untouched";
+		const auto start = std::chrono::steady_clock::now();
+		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key("", value));
+		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+		EXPECT_EQ(c.get_ret == 0 ? "" : "untouched", value);
+		const auto lines = log.get();
+		const auto said = std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
+			return l.level == 2 && c.says != nullptr && l.msg.find(c.says) != std::string::npos;
+		});
+		EXPECT_EQ(c.says != nullptr ? 1 : 0, said);
+		EXPECT_FALSE(log.contains("damaged"));
+		EXPECT_EQ(0, PersistentKeyList(rel).set_key("k", "v"));
+		const std::string after = TempRoot::read(key_file(rel));
+		EXPECT_TRUE(c.after == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
+	}
+}
+
+// No set writes a key file larger than a read takes: that file's keys would all be lost at the
+// next set. The one there stays.
+TEST_F(KeyStoreTest, NoSetWritesAKeyFileTheReadWouldRefuse)
+{
+	const std::string big(RegistryKeyManager::MAX_STR_SIZE, 'v');
+	std::string bytes;
+	int32_t n = 0;
+	// As many entries as the bound takes.
+	while (4 + bytes.size() + 4 + 5 + 4 + big.size() <= RegistryKeyManager::MAX_FILE_SIZE) {
+		char key[16];
+		std::snprintf(key, sizeof(key), "k%04d", int(n++));
+		bytes += entry(key, big);
+	}
+	ASSERT_GT(4 + bytes.size() + entry("l", big).size(), RegistryKeyManager::MAX_FILE_SIZE);
+	root.write("home/.config/B/#keys_macho_intel", le32(uint32_t(n)) + bytes);
+	const std::string before = TempRoot::read(key_file("B"));
+	PersistentKeyList keys("B");
+	// Compared whole, printed never: 16 MiB.
+	EXPECT_EQ(0, keys.set_key("k0000", big));
+	EXPECT_TRUE(before == TempRoot::read(key_file("B")));
+	LogCapture log;
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("l", big));
+	EXPECT_TRUE(log.contains("more than a key file may hold"));
+	EXPECT_TRUE(before == TempRoot::read(key_file("B")));
+	std::string value;
+	EXPECT_EQ(0, keys.get_key("k0000", value));
+	EXPECT_EQ(big, value);
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,7 +34,11 @@ protected:
 		fs::remove_all(dir);
 		fs::create_directories(dir);
 	}
-	void TearDown() override { fs::remove_all(dir); }
+	void TearDown() override
+	{
+		set_before_create_hook(nullptr);
+		fs::remove_all(dir);
+	}
 	std::string p(const std::string& name) const { return (dir / name).string(); }
 	static void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 	static std::string get(const std::string& path)
@@ -486,27 +491,85 @@ TEST_F(SafeFileTest, AReadSaysWhyItFailed)
 		std::string path;
 		ReadFailure failure;
 		size_t size;
+		LinkPolicy links;
 	} case_arr[] = {
-		{p("missing"), ReadFailure_OPEN, 0},
-		{p("fifo"), ReadFailure_NOT_REGULAR, 0},
-		{p("to_fifo"), ReadFailure_NOT_REGULAR, 0},
-		{p("folder"), ReadFailure_NOT_REGULAR, 0},
-		{"/dev/zero", ReadFailure_NOT_REGULAR, 0},
-		{p("over"), ReadFailure_TOO_LARGE, 0},
-		{p("sparse"), ReadFailure_TOO_LARGE, 0},
-		{p("fits"), ReadFailure_NONE, 100},
-		{p("to_fits"), ReadFailure_NONE, 100},
+		{p("missing"), ReadFailure_OPEN, 0, LinkPolicy_FOLLOW},
+		{p("fifo"), ReadFailure_NOT_REGULAR, 0, LinkPolicy_FOLLOW},
+		{p("to_fifo"), ReadFailure_NOT_REGULAR, 0, LinkPolicy_FOLLOW},
+		{p("folder"), ReadFailure_NOT_REGULAR, 0, LinkPolicy_FOLLOW},
+		{"/dev/zero", ReadFailure_NOT_REGULAR, 0, LinkPolicy_FOLLOW},
+		{p("over"), ReadFailure_TOO_LARGE, 0, LinkPolicy_FOLLOW},
+		{p("sparse"), ReadFailure_TOO_LARGE, 0, LinkPolicy_FOLLOW},
+		{p("fits"), ReadFailure_NONE, 100, LinkPolicy_FOLLOW},
+		{p("to_fits"), ReadFailure_NONE, 100, LinkPolicy_FOLLOW},
+		// A reader that never follows a link at the name cannot open one.
+		{p("fits"), ReadFailure_NONE, 100, LinkPolicy_REFUSE},
+		{p("to_fits"), ReadFailure_OPEN, 0, LinkPolicy_REFUSE},
+		{p("to_fifo"), ReadFailure_OPEN, 0, LinkPolicy_REFUSE},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<uint8_t> bytes;
 		ReadFailure failure = ReadFailure_READ;
-		const std::string err = read_regular_file(bytes, c.path, 100, "test file", &failure);
+		const std::string err = read_regular_file(bytes, c.path, 100, "test file", &failure, c.links);
 		EXPECT_EQ(c.failure, failure) << c.path;
 		EXPECT_EQ(c.failure == ReadFailure_NONE, err.empty()) << c.path << ": " << err;
 		EXPECT_EQ(c.size, bytes.size()) << c.path;
 		if (!err.empty()) {
 			EXPECT_NE(err.find(c.path), std::string::npos) << err;
 		}
+	}
+}
+
+// What the create hook did: the names it was given, and where it put someone else's file (a
+// second name of it, or a link to it) the first time.
+std::vector<std::string> g_create_names;
+std::string g_planted;
+std::string g_victim;
+bool g_hard_link_flag = true;
+
+void plant_before_create(const std::string& path)
+{
+	g_create_names.push_back(path);
+	if (!g_planted.empty()) {
+		return;
+	}
+	const int ret = g_hard_link_flag ? ::link(g_victim.c_str(), path.c_str()) : ::symlink(g_victim.c_str(), path.c_str());
+	if (ret != 0) {
+		ADD_FAILURE() << "cannot put anything at " << path;
+	}
+	g_planted = path;
+}
+
+// The temporary is made only where nothing stood: someone else's file put at its name just
+// before (a second name of it, which no flag against links stops, or a link to it) is never
+// opened, written or renamed. Another name is taken, and the target gets its bytes.
+TEST_F(SafeFileTest, WhatStandsAtTheTemporarysNameIsNeverWritten)
+{
+	const struct {
+		const char* what;
+		bool hard_link_flag;
+	} case_arr[] = {{"a second name of the file", true}, {"a link to the file", false}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		g_victim = p("victim");
+		put(g_victim, "user data");
+		put(p("out"), "old");
+		g_hard_link_flag = c.hard_link_flag;
+		g_planted.clear();
+		g_create_names.clear();
+		set_before_create_hook(&plant_before_create);
+		EXPECT_EQ(write_file_safely(p("out"), {'n', 'e', 'w'}, "output file"), "");
+		set_before_create_hook(nullptr);
+		EXPECT_EQ(get(p("out")), "new");
+		EXPECT_EQ(get(g_victim), "user data");
+		ASSERT_EQ(g_create_names.size(), 2u);
+		EXPECT_EQ(g_create_names[0], g_planted);
+		EXPECT_NE(g_create_names[1], g_planted);
+		EXPECT_EQ(get(g_planted), "user data");
+		std::vector<std::string> expected = {"out", fs::path(g_planted).filename().string(), "victim"};
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(names(), expected);
+		fs::remove(g_planted);
 	}
 }
 

@@ -67,6 +67,15 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 	return 0;
 }
 
+bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
+{
+	SF_INFO info{};
+	info.samplerate = sample_rate;
+	info.channels = nbr_chn;
+	info.format = format;
+	return sf_format_check(&info) != 0;
+}
+
 // Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name,
 // in $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about
 // in the file they read. Only the disk bounds it, and nothing is left behind however the run ends.
@@ -287,22 +296,35 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 {
 	discard();
 	_path = path;
+	if (!format_holds(format, sample_rate, nbr_chn)) {
+		return "the output format cannot hold this audio";
+	}
+	const std::string err = create(path);
+	return err.empty() ? start(format, sample_rate, nbr_chn) : err;
+}
+
+std::string AudioWriter::create(const std::string& path)
+{
+	discard();
+	_path = path;
+	return _tmp.create(path, "output file");
+}
+
+std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
+{
+	if (!format_holds(format, sample_rate, nbr_chn)) {
+		_tmp.discard();
+		return "the output format cannot hold this audio";
+	}
 	SF_INFO info{};
 	info.samplerate = sample_rate;
 	info.channels = nbr_chn;
 	info.format = format;
-	if (!sf_format_check(&info)) {
-		return "the output format cannot hold this audio";
-	}
-	std::string err = _tmp.create(path, "output file");
-	if (!err.empty()) {
-		return err;
-	}
 	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
 	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
 	if (_file == nullptr) {
 		_tmp.discard();
-		return "cannot write audio file \"" + path + "\": " + sf_strerror(nullptr);
+		return "cannot write audio file \"" + _path + "\": " + sf_strerror(nullptr);
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);

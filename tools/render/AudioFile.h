@@ -69,6 +69,10 @@ public:
 
 	// Creates the temporary file. Returns an empty string on success, else a message.
 	std::string open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn);
+	// open() in two steps: the temporary file, while the format may not be known yet, then the
+	// audio file in it. On an error the temporary file is gone.
+	std::string create(const std::string& path);
+	std::string start(int32_t format, int32_t sample_rate, int nbr_chn);
 	// Writes n frames from chn[0 .. nbr_chn - 1].
 	std::string write(const float* const* chn, int64_t n);
 	// Completes the file (header, buffers) while it still has its temporary name, and makes it

@@ -243,38 +243,12 @@ int run_render_checked(const RenderOptions& opt)
 	check_file_names(opt, rendering);
 
 	// Everything the command line names is checked before the effect starts and before any
-	// audio is processed.
+	// audio is processed. The input comes last: a pipe is copied whole before its header is
+	// read, and an endless one would fill the temporary folder before a wrong name were told.
 	std::unique_ptr<Instance> inst(new Instance);
-	AudioReader reader;
 	MidiFile midi_file;
-	int32_t out_format = 0;
 	if (rendering) {
-		std::string err = reader.open(opt._input);
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-		// Refused before the effect sizes anything by the rate.
-		const int32_t rate = reader.get_sample_rate();
-		const int min_rate = inst->use_dsp().get_min_sample_freq();
-		const int max_rate = inst->use_dsp().get_max_sample_freq();
-		if (rate < min_rate || rate > max_rate) {
-			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
-			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
-			                  + std::to_string(max_rate) + " Hz");
-		}
-		err = output_name_refusal(opt._output, reader.get_format());
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-		out_format = format_for_output(opt._output, opt._format, reader.get_format());
-		SF_INFO check{};
-		check.samplerate = rate;
-		check.channels = reader.get_nbr_chn();
-		check.format = out_format;
-		if (!sf_format_check(&check)) {
-			throw RenderError("the output format cannot hold this audio");
-		}
-		err = sys::check_output_target(opt._output, "output file");
+		std::string err = sys::check_output_target(opt._output, "output file");
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
@@ -304,8 +278,54 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-
 	const rizi::BankManager bank = load_bank(opt);
+
+	// The temporary files come before the input too: a folder that cannot take one is found
+	// before a pipe is read, and before the render, not after.
+	AudioWriter writer;
+	sys::TempFile state_tmp;
+	sys::TempFile snapshot_tmp;
+	AudioReader reader;
+	int32_t out_format = 0;
+	if (rendering) {
+		std::string err = writer.create(opt._output);
+		if (err.empty() && !opt._save_state.empty()) {
+			err = state_tmp.create(opt._save_state, "state file");
+		}
+		if (err.empty() && !opt._snapshot.empty()) {
+			err = snapshot_tmp.create(opt._snapshot, "snapshot");
+		}
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		err = reader.open(opt._input);
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		// Refused before the effect sizes anything by the rate.
+		const int32_t rate = reader.get_sample_rate();
+		const int min_rate = inst->use_dsp().get_min_sample_freq();
+		const int max_rate = inst->use_dsp().get_max_sample_freq();
+		if (rate < min_rate || rate > max_rate) {
+			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
+			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
+			                  + std::to_string(max_rate) + " Hz");
+		}
+		// The output's format may follow the input's, known only now.
+		err = output_name_refusal(opt._output, reader.get_format());
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+		out_format = format_for_output(opt._output, opt._format, reader.get_format());
+		SF_INFO check{};
+		check.samplerate = rate;
+		check.channels = reader.get_nbr_chn();
+		check.format = out_format;
+		if (!sf_format_check(&check)) {
+			throw RenderError("the output format cannot hold this audio");
+		}
+	}
+
 	if (opt._list_programs) {
 		if (opt._bank_path.empty()) {
 			// The host's program list; the editor's preset panel holds the other factory bank.
@@ -366,19 +386,14 @@ int run_render_checked(const RenderOptions& opt)
 		return 0;
 	}
 
-	// The output's temporary file comes first: a folder that cannot take it is found before
-	// the render, not after.
-	AudioWriter writer;
-	std::string err = writer.open(opt._output, out_format, reader.get_sample_rate(), reader.get_nbr_chn());
+	std::string err = writer.start(out_format, reader.get_sample_rate(), reader.get_nbr_chn());
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
 	// The state is known and small: it is written and made durable now, so that after the
 	// render only renames are left, none of which is more likely to fail than the first.
-	sys::TempFile state_tmp;
-	if (!opt._save_state.empty()) {
-		err = state_tmp.create(opt._save_state, "state file");
-		if (err.empty() && !state_tmp.write_all(state_out.data(), state_out.size())) {
+	if (state_tmp.is_active()) {
+		if (!state_tmp.write_all(state_out.data(), state_out.size())) {
 			err = "error while writing the state file " + in_quotes(opt._save_state) + ": " + std::strerror(errno);
 		}
 		if (err.empty()) {
@@ -398,15 +413,8 @@ int run_render_checked(const RenderOptions& opt)
 		FlushDenormals flush;
 		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
 	}
-	sys::TempFile snapshot_tmp;
-	if (!opt._snapshot.empty()) {
-		err = snapshot_tmp.create(opt._snapshot, "snapshot");
-		if (err.empty() && run.use_inst().open_editor("Vortigan") != 0) {
-			err = "the effect's editor cannot be opened for the snapshot";
-		}
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
+	if (snapshot_tmp.is_active() && run.use_inst().open_editor("Vortigan") != 0) {
+		throw RenderError("the effect's editor cannot be opened for the snapshot");
 	}
 	const std::vector<MidiMessage> midi = midi_file.render_messages(reader.get_sample_rate());
 	const auto t0 = std::chrono::steady_clock::now();

@@ -95,7 +95,7 @@ struct TubeLaneLookup<F8> {
 };
 
 template <class Pre>
-bool tube_stage_group_avx2(TubeStageState* const* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
+bool tube_stage_group_avx2(const TubeStageView* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
                            float* const* buf_arr, int nbr, long n)
 {
 	if (!has_avx2() || nbr_stages != 3 || nbr < 1 || nbr > 8) {
@@ -106,11 +106,11 @@ bool tube_stage_group_avx2(TubeStageState* const* stage_arr, int nbr_stages, con
 }
 
 // One instance per lane form of the tube types.
-template bool tube_stage_group_avx2<TubeLanePreNone>(TubeStageState* const*, int, const dsp::InterpFncLaneTable&,
+template bool tube_stage_group_avx2<TubeLanePreNone>(const TubeStageView*, int, const dsp::InterpFncLaneTable&,
                                                      float* const*, int, long);
-template bool tube_stage_group_avx2<TubeLanePreSquare>(TubeStageState* const*, int,
+template bool tube_stage_group_avx2<TubeLanePreSquare>(const TubeStageView*, int,
                                                        const dsp::InterpFncLaneTable&, float* const*, int, long);
-template bool tube_stage_group_avx2<TubeLanePreCube>(TubeStageState* const*, int, const dsp::InterpFncLaneTable&,
+template bool tube_stage_group_avx2<TubeLanePreCube>(const TubeStageView*, int, const dsp::InterpFncLaneTable&,
                                                      float* const*, int, long);
 
 template <class Algo>

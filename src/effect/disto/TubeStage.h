@@ -10,21 +10,8 @@
 //
 // The feedback and output filters carry the anti-denormal offset; the input
 // filter does not. The wrapper reads and writes the fields directly.
-// The stage's filters and constants, which do not depend on the algorithm: the lane loops
-// of TubeStageGroup.h read and write every stage through this part, so that one copy of
-// them serves the types whose algorithms share a lane form.
-struct TubeStageState {
-	dsp::OnePoleS _filter_in;
-	dsp::OnePoleS _filter_fb;
-	dsp::OnePoleS _filter_out;
-	float _gain = 1.0f;
-	float _fb = 0.0f;
-	float _fb_ofs = 0.0f;
-	float _fb_mul = 0.0f;
-};
-
 template <class Algo>
-class TubeStage : public TubeStageState {
+class TubeStage {
 public:
 	TubeStage()
 	{
@@ -93,5 +80,12 @@ public:
 		_fb = 0.0f;
 	}
 
+	dsp::OnePoleS _filter_in;
+	dsp::OnePoleS _filter_fb;
+	dsp::OnePoleS _filter_out;
+	float _gain = 1.0f;
+	float _fb = 0.0f;
+	float _fb_ofs = 0.0f;
+	float _fb_mul = 0.0f;
 	Algo _algo;
 };

@@ -97,9 +97,28 @@ struct TubeLaneLookup<dsp::simd::F4x2> {
 	}
 };
 
+// What the lane loops use of one stage, whatever its algorithm: its three filters and four
+// values, taken once per block, so that one copy of the loops serves all the types of one
+// lane form.
+struct TubeStageView {
+	dsp::OnePoleS* filter_in;
+	dsp::OnePoleS* filter_fb;
+	dsp::OnePoleS* filter_out;
+	float* gain;
+	float* fb;
+	float* fb_ofs;
+	float* fb_mul;
+
+	template <class Algo>
+	static TubeStageView of(TubeStage<Algo>& st)
+	{
+		return {&st._filter_in, &st._filter_fb, &st._filter_out, &st._gain, &st._fb, &st._fb_ofs, &st._fb_mul};
+	}
+};
+
 // The lane loop for one vector type V (F4, F4x2, or an AVX2 type). L: lanes of the last
-// register that are used (2 or 4), for the table lookup. stage_arr[c * NS + s]: stage s of
-// channel c.
+// register that are used (2 or 4), for the table lookup. stage_arr[c * NS + s]: the view of
+// stage s of channel c.
 template <class Pre, int NS, class V, int L>
 class TubeStageLanes {
 public:
@@ -108,7 +127,7 @@ public:
 		CHUNK = 128
 	};
 
-	static __attribute__((noinline)) void process_block(TubeStageState* const* stage_arr,
+	static __attribute__((noinline)) void process_block(const TubeStageView* stage_arr,
 	                                                    const dsp::InterpFncLaneTable& table, float* const* buf_arr,
 	                                                    int nbr, long n)
 	{
@@ -195,59 +214,59 @@ private:
 		V gain, fb_mul, fb_ofs, fb;
 
 		template <class G>
-		static V gather(TubeStageState* const* stage_arr, int s, int nbr, G get)
+		static V gather(const TubeStageView* stage_arr, int s, int nbr, G get)
 		{
 			alignas(32) float t[W];
 			for (int c = 0; c < W; ++c) {
-				t[c] = get(*stage_arr[((c < nbr) ? c : 0) * NS + s]);
+				t[c] = get(stage_arr[((c < nbr) ? c : 0) * NS + s]);
 			}
 			return V::load(t);
 		}
 
 		template <class P>
-		static void scatter(TubeStageState* const* stage_arr, int s, int nbr, V v, P put)
+		static void scatter(const TubeStageView* stage_arr, int s, int nbr, V v, P put)
 		{
 			alignas(32) float t[W];
 			v.store(t);
 			for (int c = 0; c < nbr; ++c) {
-				put(*stage_arr[c * NS + s], t[c]);
+				put(stage_arr[c * NS + s], t[c]);
 			}
 		}
 
-		void load(TubeStageState* const* a, int s, int nbr)
+		void load(const TubeStageView* a, int s, int nbr)
 		{
-			typedef const TubeStageState& S;
-			in_b0 = gather(a, s, nbr, [](S x) { return x._filter_in.b0; });
-			in_b1 = gather(a, s, nbr, [](S x) { return x._filter_in.b1; });
-			in_a1 = gather(a, s, nbr, [](S x) { return x._filter_in.a1; });
-			in_mx = gather(a, s, nbr, [](S x) { return x._filter_in.mem_x; });
-			in_my = gather(a, s, nbr, [](S x) { return x._filter_in.mem_y; });
-			fb_b0 = gather(a, s, nbr, [](S x) { return x._filter_fb.b0; });
-			fb_b1 = gather(a, s, nbr, [](S x) { return x._filter_fb.b1; });
-			fb_a1 = gather(a, s, nbr, [](S x) { return x._filter_fb.a1; });
-			fb_mx = gather(a, s, nbr, [](S x) { return x._filter_fb.mem_x; });
-			fb_my = gather(a, s, nbr, [](S x) { return x._filter_fb.mem_y; });
-			out_b0 = gather(a, s, nbr, [](S x) { return x._filter_out.b0; });
-			out_b1 = gather(a, s, nbr, [](S x) { return x._filter_out.b1; });
-			out_a1 = gather(a, s, nbr, [](S x) { return x._filter_out.a1; });
-			out_mx = gather(a, s, nbr, [](S x) { return x._filter_out.mem_x; });
-			out_my = gather(a, s, nbr, [](S x) { return x._filter_out.mem_y; });
-			gain = gather(a, s, nbr, [](S x) { return x._gain; });
-			fb_mul = gather(a, s, nbr, [](S x) { return x._fb_mul; });
-			fb_ofs = gather(a, s, nbr, [](S x) { return x._fb_ofs; });
-			fb = gather(a, s, nbr, [](S x) { return x._fb; });
+			typedef const TubeStageView& S;
+			in_b0 = gather(a, s, nbr, [](S x) { return x.filter_in->b0; });
+			in_b1 = gather(a, s, nbr, [](S x) { return x.filter_in->b1; });
+			in_a1 = gather(a, s, nbr, [](S x) { return x.filter_in->a1; });
+			in_mx = gather(a, s, nbr, [](S x) { return x.filter_in->mem_x; });
+			in_my = gather(a, s, nbr, [](S x) { return x.filter_in->mem_y; });
+			fb_b0 = gather(a, s, nbr, [](S x) { return x.filter_fb->b0; });
+			fb_b1 = gather(a, s, nbr, [](S x) { return x.filter_fb->b1; });
+			fb_a1 = gather(a, s, nbr, [](S x) { return x.filter_fb->a1; });
+			fb_mx = gather(a, s, nbr, [](S x) { return x.filter_fb->mem_x; });
+			fb_my = gather(a, s, nbr, [](S x) { return x.filter_fb->mem_y; });
+			out_b0 = gather(a, s, nbr, [](S x) { return x.filter_out->b0; });
+			out_b1 = gather(a, s, nbr, [](S x) { return x.filter_out->b1; });
+			out_a1 = gather(a, s, nbr, [](S x) { return x.filter_out->a1; });
+			out_mx = gather(a, s, nbr, [](S x) { return x.filter_out->mem_x; });
+			out_my = gather(a, s, nbr, [](S x) { return x.filter_out->mem_y; });
+			gain = gather(a, s, nbr, [](S x) { return *x.gain; });
+			fb_mul = gather(a, s, nbr, [](S x) { return *x.fb_mul; });
+			fb_ofs = gather(a, s, nbr, [](S x) { return *x.fb_ofs; });
+			fb = gather(a, s, nbr, [](S x) { return *x.fb; });
 		}
 
-		void store(TubeStageState* const* a, int s, int nbr) const
+		void store(const TubeStageView* a, int s, int nbr) const
 		{
-			typedef TubeStageState& S;
-			scatter(a, s, nbr, in_mx, [](S x, float v) { x._filter_in.mem_x = v; });
-			scatter(a, s, nbr, in_my, [](S x, float v) { x._filter_in.mem_y = v; });
-			scatter(a, s, nbr, fb_mx, [](S x, float v) { x._filter_fb.mem_x = v; });
-			scatter(a, s, nbr, fb_my, [](S x, float v) { x._filter_fb.mem_y = v; });
-			scatter(a, s, nbr, out_mx, [](S x, float v) { x._filter_out.mem_x = v; });
-			scatter(a, s, nbr, out_my, [](S x, float v) { x._filter_out.mem_y = v; });
-			scatter(a, s, nbr, fb_my, [](S x, float v) { x._fb = v; });
+			typedef const TubeStageView& S;
+			scatter(a, s, nbr, in_mx, [](S x, float v) { x.filter_in->mem_x = v; });
+			scatter(a, s, nbr, in_my, [](S x, float v) { x.filter_in->mem_y = v; });
+			scatter(a, s, nbr, fb_mx, [](S x, float v) { x.filter_fb->mem_x = v; });
+			scatter(a, s, nbr, fb_my, [](S x, float v) { x.filter_fb->mem_y = v; });
+			scatter(a, s, nbr, out_mx, [](S x, float v) { x.filter_out->mem_x = v; });
+			scatter(a, s, nbr, out_my, [](S x, float v) { x.filter_out->mem_y = v; });
+			scatter(a, s, nbr, fb_my, [](S x, float v) { *x.fb = v; });
 		}
 
 		// TubeStage::process_block on one sample: input low-pass, drive minus feedback,
@@ -277,7 +296,7 @@ private:
 // The AVX2 lane loop, where the build has one (DistoLanesAvx2.cpp): answers false when the
 // processor lacks AVX2, or the algorithm has no lane form (Pre: its TubeLaneShaper's).
 template <class Pre>
-bool tube_stage_group_avx2(TubeStageState* const* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
+bool tube_stage_group_avx2(const TubeStageView* stage_arr, int nbr_stages, const dsp::InterpFncLaneTable& table,
                            float* const* buf_arr, int nbr, long n);
 
 template <class Algo, int NS>
@@ -298,10 +317,10 @@ public:
 			using dsp::simd::F4;
 			using dsp::simd::F4x2;
 			typedef typename TubeLaneShaper<Algo>::Pre Pre;
-			TubeStageState* st_arr[MAX_CHN * NS];
+			TubeStageView st_arr[MAX_CHN * NS];
 			for (int c = 0; c < nbr; ++c) {
 				for (int s = 0; s < NS; ++s) {
-					st_arr[c * NS + s] = &stage_arr[c][s];
+					st_arr[c * NS + s] = TubeStageView::of(stage_arr[c][s]);
 				}
 			}
 			const dsp::InterpFncLaneTable table =

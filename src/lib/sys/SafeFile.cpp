@@ -4,6 +4,7 @@
 #include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/random.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -161,6 +163,11 @@ std::string check_link_chain(const std::string& target, const char* what)
 
 SyncFunction sync_function = &::fsync;
 
+std::atomic<void (*)(const std::string&)> before_create_hook{nullptr};
+
+// The letters and digits after a temporary's name.
+const size_t TEMP_NAME_PART_LENGTH = 6;
+
 bool write_fully(int fd, const void* data, size_t size)
 {
 	const char* p = static_cast<const char*>(data);
@@ -209,13 +216,13 @@ bool is_system_mount_line(const std::string& line, const std::string& dev)
 }
 
 std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
-                              const char* what, ReadFailure* failure_ptr)
+                              const char* what, ReadFailure* failure_ptr, LinkPolicy links)
 {
 	ReadFailure failure = ReadFailure_NONE;
 	bytes.clear();
 	std::string err;
 	// Non-blocking, so a pipe without a writer does not hold the open; it is refused below.
-	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == LinkPolicy_REFUSE ? O_NOFOLLOW : 0));
 	if (fd < 0) {
 		failure = ReadFailure_OPEN;
 		err = std::string("cannot open ") + what + " " + in_quotes(path) + ": " + std::strerror(errno);
@@ -354,8 +361,8 @@ std::string TempFile::create(const std::string& target, const char* what)
 	if (base.size() > 100) {
 		base.resize(100);
 	}
-	const std::string templ = folder_of(target) + "/." + base + ".XXXXXX";
-	if (templ.size() > PATH_MAX) {
+	const std::string prefix = folder_of(target) + "/." + base + ".";
+	if (prefix.size() + TEMP_NAME_PART_LENGTH > PATH_MAX) {
 		return std::string("the name of the ") + what + " " + in_quotes(target) + " is too long";
 	}
 	int saved_errno = 0;
@@ -366,10 +373,19 @@ std::string TempFile::create(const std::string& target, const char* what)
 			return std::string("too many files open for writing");
 		}
 		CleanupSlot& s = cleanup_slot_arr[_slot];
-		std::memcpy(s._path, templ.c_str(), templ.size() + 1);
-		// O_EXCL: an existing file or link of that name is never opened.
-		_fd = ::mkostemp(s._path, O_CLOEXEC);
-		saved_errno = errno;
+		// O_EXCL: an existing file or link of that name is never opened; another name is tried.
+		for (int attempt = 0; attempt < 100; ++attempt) {
+			const std::string name = prefix + unpredictable_name_part(TEMP_NAME_PART_LENGTH);
+			std::memcpy(s._path, name.c_str(), name.size() + 1);
+			if (void (*hook)(const std::string&) = before_create_hook.load()) {
+				hook(name);
+			}
+			_fd = ::open(s._path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+			saved_errno = errno;
+			if (_fd >= 0 || saved_errno != EEXIST) {
+				break;
+			}
+		}
 		if (_fd >= 0) {
 			s._state.store(SlotState_LIVE);
 		} else {
@@ -530,6 +546,35 @@ void install_cleanup_handlers()
 		::sigaction(sig, &sa, nullptr);
 	}
 	::signal(SIGXFSZ, SIG_IGN);
+}
+
+void set_before_create_hook(void (*hook)(const std::string& path))
+{
+	before_create_hook.store(hook);
+}
+
+std::string unpredictable_name_part(size_t length)
+{
+	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+	static std::atomic<uint64_t> counter{0};
+	std::string part;
+	while (part.size() < length) {
+		uint64_t x = 0;
+		if (::getrandom(&x, sizeof(x), GRND_NONBLOCK) != ssize_t(sizeof(x))) {
+			// No randomness yet (early at boot): the clock, the process and a count still give
+			// every call another name (splitmix64).
+			x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^ (uint64_t(::getpid()) << 40)
+			    ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+			x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+			x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+			x ^= x >> 31;
+		}
+		// Ten of the 62 characters fit in 64 bits.
+		for (int i = 0; i < 10 && part.size() < length; ++i, x /= 62) {
+			part += digit_arr[x % 62];
+		}
+	}
+	return part;
 }
 
 std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what)

@@ -20,12 +20,18 @@ enum ReadFailure { ReadFailure_NONE = 0,
 	               ReadFailure_TOO_LARGE,
 	               ReadFailure_READ };
 
+// Whether read_regular_file reads the file a link at the name leads to, or takes the link as a
+// file that cannot be opened.
+enum LinkPolicy { LinkPolicy_FOLLOW = 0,
+	              LinkPolicy_REFUSE };
+
 // Reads a whole regular file of at most max_size bytes. Devices, pipes and folders are refused,
 // so the read always ends. Returns an empty string on success, else a message for the user;
 // what names the kind of file in it ("state file"). Never call it on the audio thread (it
 // allocates and waits for the disk).
 std::string read_regular_file(std::vector<uint8_t>& bytes, const std::string& path, size_t max_size,
-                              const char* what, ReadFailure* failure_ptr = nullptr);
+                              const char* what, ReadFailure* failure_ptr = nullptr,
+                              LinkPolicy links = LinkPolicy_FOLLOW);
 
 // True when both names reach one file: the same file when it exists (links followed), or the
 // same place once the links of its folder are followed when it is not there yet.
@@ -109,6 +115,14 @@ private:
 // to watch or fail it; returns the one it replaces.
 typedef int (*SyncFunction)(int fd);
 SyncFunction set_sync_function(SyncFunction fn);
+
+// Called with the name a TempFile is about to create, just before it creates it: tests put
+// something at the name first. Null removes it.
+void set_before_create_hook(void (*hook)(const std::string& path));
+
+// Letters and digits no one can tell in advance, for the names of temporary files: what is put
+// at a name beforehand then only costs another name.
+std::string unpredictable_name_part(size_t length);
 
 // Writes bytes to the target through a TempFile.
 std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what);

@@ -9,14 +9,18 @@
 #include "platform/files/Aliases.h"
 #include "platform/files/Folders.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 namespace sys {
 
@@ -33,21 +37,42 @@ void put_le32(std::vector<unsigned char>& out, uint32_t v)
 	for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-uint32_t get_le32(const unsigned char b[4])
-{
-	return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-}
+// The key file's bytes, taken in order. A read past the end fails as the file's own read did.
+class KeyFileReader {
+public:
+	explicit KeyFileReader(const std::vector<uint8_t>& bytes)
+	: _bytes(bytes)
+	{
+	}
+	MacFile::Error read(void* buf, size_t len)
+	{
+		if (len > _bytes.size() - _pos) return MacFile::Error_READ_FAILED;
+		if (len > 0) std::memcpy(buf, _bytes.data() + _pos, len);
+		_pos += len;
+		return MacFile::Error_OK;
+	}
+	MacFile::Error read_le32(uint32_t& v)
+	{
+		unsigned char b[4] = {0, 0, 0, 0};
+		const MacFile::Error err = read(b, 4);
+		v = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+		return err;
+	}
+
+private:
+	const std::vector<uint8_t>& _bytes;
+	size_t _pos = 0;
+};
 
 // Reads a 4-byte size and that many bytes; false when the entry cannot be read.
-bool read_string(MacFile& file, std::string& s)
+bool read_string(KeyFileReader& file, std::string& s)
 {
-	unsigned char b[4];
-	MacFile::Error err = file.read(b, 4);
+	uint32_t size = 0;
+	MacFile::Error err = file.read_le32(size);
 	if (err != MacFile::Error_OK) {
 		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
 		return false;
 	}
-	const uint32_t size = get_le32(b);
 	if (size > uint32_t(RegistryKeyManager::MAX_STR_SIZE)) return false;
 	try {
 		s.resize(size);
@@ -59,7 +84,7 @@ bool read_string(MacFile& file, std::string& s)
 		return false;
 	}
 	if (size == 0) return true;
-	err = file.read(&s[0], int32_t(size));
+	err = file.read(&s[0], size);
 	if (err != MacFile::Error_OK) {
 		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
 		return false;
@@ -91,19 +116,8 @@ void delete_quietly(const FSRef& ref, const char* what)
 // is written is the file created, whatever is put at its name afterwards.
 bool create_temp_file(const FSRef& folder, MacFile& tmp)
 {
-	static std::atomic<uint64_t> counter{0};
-	static const char digit_arr[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-	uint64_t x = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())
-	             ^ (uint64_t(::getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
 	for (int attempt = 0; attempt < 100; ++attempt) {
-		std::string name = std::string(TMP_FILE_NAME) + ".";
-		// splitmix64: every attempt another name
-		x += 0x9E3779B97F4A7C15ull;
-		uint64_t z = x;
-		z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-		z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-		z ^= z >> 31;
-		for (int i = 0; i < 8; ++i, z /= 62) name += digit_arr[z % 62];
+		const std::string name = std::string(TMP_FILE_NAME) + "." + unpredictable_name_part(8);
 		const std::string refusal = refusal_to_make(folder, name, "key file");
 		if (!refusal.empty()) {
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map %1%.", refusal);
@@ -141,6 +155,60 @@ bool is_link(const FSRef& ref)
 	Boolean folder = false;
 	return !ref.path.empty() && FSIsAliasFile(&ref, &link, &folder) == noErr && link;
 }
+
+// How long a set waits for the set of another process (or instance) in the same key folder: far
+// longer than a set takes (a small file written and synced), short enough that a holder that
+// never lets go (a stopped process) costs one pause, not a hang.
+const auto LOCK_WAIT = std::chrono::seconds(5);
+
+// The lock of a key folder, held while it lives: the sets in one folder read, change and write
+// its key file one after the other, so that none writes back a map read before another's set
+// and loses that set's key. It is the folder's own (flock), so no file is added, and it goes
+// with the descriptor when a process ends. Gets take none: the key file is replaced by a swap of
+// names, so a read sees the whole old or the whole new file, and a get never waits.
+class KeyFolderLock {
+public:
+	KeyFolderLock() = default;
+	~KeyFolderLock()
+	{
+		if (_fd >= 0) ::close(_fd);
+	}
+	KeyFolderLock(const KeyFolderLock&) = delete;
+	KeyFolderLock& operator=(const KeyFolderLock&) = delete;
+
+	// False when another holds the lock beyond LOCK_WAIT. A folder that cannot be locked at all
+	// (it cannot be opened, or its file system has no such locks) is used unlocked, as always.
+	bool take(const FSRef& folder)
+	{
+		// A link on the key path leads to the folder the set writes in: that one is locked.
+		_fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (_fd < 0) {
+			QLOG_WARNING("RegistryKeyManager::set_key the key folder cannot be opened to lock it, err = %1%; the set goes on unlocked.", errno);
+			return true;
+		}
+		const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+		auto pause = std::chrono::milliseconds(1);
+		while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
+			const int err = errno;
+			if (err == EINTR) continue;
+			if (err != EWOULDBLOCK) {
+				QLOG_WARNING("RegistryKeyManager::set_key the key folder cannot be locked, err = %1%; the set goes on unlocked.", err);
+				break;
+			}
+			if (std::chrono::steady_clock::now() >= deadline) {
+				QLOG_ERROR("RegistryKeyManager::set_key another set has held the key folder for more than %1% s; the key is not written.",
+				           int32_t(std::chrono::seconds(LOCK_WAIT).count()));
+				return false;
+			}
+			std::this_thread::sleep_for(pause);
+			pause = std::min(pause * 2, std::chrono::milliseconds(16));
+		}
+		return true;
+	}
+
+private:
+	int _fd = -1;
+};
 
 }  // namespace
 
@@ -262,29 +330,46 @@ bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 	}
 	MacFile file(folder, _registry_key_file_name_0);
 	bool ok = true;
-	MacFile::Error err = MacFile::Error_OK;
 	if (is_link(file.get_file_ref())) {
 		QLOG_WARNING("RegistryKeyManager::read_node_key_map the key file is a link; it is not followed.");
-	} else if ((err = file.open(MacFile::OpenMode_READ)) != MacFile::Error_OK) {
-		QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.", int32_t(err));
-		ok = false;  // what cannot be read must not be overwritten
 	} else {
-		unsigned char b[4];
-		err = file.read(b, 4);
-		if (err != MacFile::Error_OK) {
+		// Bounded, so that no file (a hole of gigabytes) holds a request up; a link put at the
+		// name since the check above is not followed either.
+		std::vector<uint8_t> bytes;
+		ReadFailure failure = ReadFailure_NONE;
+		const std::string msg = read_regular_file(bytes, folder.path + "/" + _registry_key_file_name_0,
+		                                          MAX_FILE_SIZE, "key file", &failure, LinkPolicy_REFUSE);
+		KeyFileReader reader(bytes);
+		uint32_t count = 0;
+		if (failure == ReadFailure_OPEN || failure == ReadFailure_NOT_REGULAR) {
+			QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.",
+			           int32_t(MacFile::Error_OPEN_FAILED));
+			ok = false;  // what cannot be read must not be overwritten
+		} else if (failure == ReadFailure_READ) {
+			QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.",
+			           int32_t(MacFile::Error_READ_FAILED));
+			ok = false;
+		} else if (failure == ReadFailure_TOO_LARGE) {
+			// No file of the store's: nothing in it is read, and the next set replaces it.
+			QLOG_ERROR("RegistryKeyManager::read_node_key_map %1%; its keys are not read.", msg);
+		} else if (const MacFile::Error err = reader.read_le32(count)) {
 			QLOG_ERROR("RegistryKeyManager::read_node_key_map can't read nbr_key, err = %1%.", int32_t(err));
+		} else if (int32_t(count) > 0 && uint64_t(count) * 8u > bytes.size() - 4u) {
+			// Every entry takes 8 bytes at least: the store wrote no such count. Nothing is read,
+			// and the next set replaces the file.
+			QLOG_ERROR("RegistryKeyManager::read_node_key_map nbr_key = %1% cannot fit in the %2% bytes of the key file; its keys are not read.",
+			           int32_t(count), uint64_t(bytes.size()));
 		} else {
-			const int32_t nbr_key = int32_t(get_le32(b));
+			const int32_t nbr_key = int32_t(count);
 			for (int32_t i = 0; i < nbr_key && ok; ++i) {
 				std::string key;
 				std::string value;
-				if (!read_string(file, key) || !read_string(file, value))
+				if (!read_string(reader, key) || !read_string(reader, value))
 					ok = false;
 				else
 					map[key] = value;
 			}
 		}
-		file.close();
 	}
 	if (!ok) QLOG_ERROR("RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.");
 	QLOG_INFO("RegistryKeyManager::read_node_key_map end.");
@@ -302,11 +387,20 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		put_le32(bytes, uint32_t(kv.second.size()));
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
 	}
+	// A file the read would refuse would lose every key at the next set.
+	if (bytes.size() > MAX_FILE_SIZE) {
+		QLOG_ERROR("RegistryKeyManager::write_node_key_map the keys take %1% bytes, more than a key file may hold (%2%); they are not written.",
+		           uint64_t(bytes.size()), uint64_t(MAX_FILE_SIZE));
+		return Err_WRITE;
+	}
 	FSRef tmp_ref;
 	UInt32 node_id = 0;
 	{
 		MacFile tmp{FSRef()};
-		if (!create_temp_file(folder, tmp)) return Err_WRITE;
+		if (!create_temp_file(folder, tmp)) {
+			QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
+			return Err_WRITE;
+		}
 		tmp_ref = tmp.get_file_ref();
 		MacFile::Error err = tmp.write(bytes.data(), int32_t(bytes.size()));
 		if (err == MacFile::Error_OK) err = tmp.truncate_at_position();
@@ -377,6 +471,9 @@ int RegistryKeyManager::set_key(const std::string& rel_path, const std::string& 
 	}
 	FSRef folder;
 	if (!get_parent_key_ref(folder, rel_path)) return Err_FOLDER;
+	// Held from the read to the write: another set in between would be lost.
+	KeyFolderLock lock;
+	if (!lock.take(folder)) return Err_WRITE;
 	NodeKeyMap map;
 	if (!read_node_key_map(folder, map)) return Err_DAMAGED_FILE;
 	map[basic::to_lcase(name)] = value;

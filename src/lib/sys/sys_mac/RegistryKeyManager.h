@@ -1,10 +1,13 @@
 // The per-user key store: one folder per key-path component under the user's Preferences folder,
 // and in each a key file with all keys of that path. Every request reads the file; every set
-// rewrites it through a temporary file, so a failed write never loses the old keys.
+// rewrites it through a temporary file, so a failed write never loses the old keys. The sets in
+// one key folder, of any process, take turns.
 #pragma once
 
 #include "platform/files/Files.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,11 +24,13 @@ public:
 		Err_INVALID_PATH = -2,  // a component is empty, "." or "..", or a character is not allowed
 		Err_FOLDER = -3,  // a folder of the key path cannot be had (a file stands in its way)
 		Err_DAMAGED_FILE = -4,  // the key file holds an unreadable entry; it is left as it is
-		Err_WRITE = -5  // the key file could not be written; the old one stays
+		Err_WRITE = -5  // the key file could not be written (or another set held its folder too long); the old one stays
 	};
 
 	static const char* const _registry_key_file_name_0;
 	static constexpr int32_t MAX_STR_SIZE = 100000;
+	// The largest key file read or written: far above what the store's few short values take.
+	static constexpr size_t MAX_FILE_SIZE = size_t(16) << 20;
 
 	static RegistryKeyManager& use_instance();
 	virtual ~RegistryKeyManager() = default;
@@ -43,7 +48,9 @@ public:
 	FSRef get_registry_path();
 	// False when the folder cannot be had (the name is taken by a file, or creation failed).
 	bool create_directory(FSRef& result, FSRef parent, const std::string& name);
-	// False when an entry of the file could not be read (the map keeps those before it).
+	// False when the file cannot be opened or an entry of it could not be read (the map keeps
+	// those before it). A file larger than MAX_FILE_SIZE, or announcing more entries than it can
+	// hold, gives none and true: it is no file of the store's, and the next set replaces it.
 	bool read_node_key_map(const FSRef& folder, NodeKeyMap& map);
 	// An Err value.
 	int write_node_key_map(const FSRef& folder, const NodeKeyMap& map);
