@@ -52,6 +52,12 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"--format", "wav", "a.wav", "o.mp3"}, "the output \"o.mp3\" is named as an MP3 file but --format asks for wav", "unknown option \"--format\""},
 		{{"--format", "flac", "a.wav", "o.M4A"}, "the output \"o.M4A\" is named as an M4A file but --format asks for flac", "unknown option \"--format\""},
 		{{"--format", "flac", "a.wav", "o.mp3.flac"}, "", "unknown option \"--format\""},
+		// A name of a format never written is refused before the input is read; one of a format
+		// written from an input of that format, once the input's format is known.
+		{{"a.wav", "o.m4a"}, "the output \"o.m4a\" is named as an M4A file, which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)", "give at most one input file"},
+		{{"--out", "o.wma", "a.wav"}, "unknown option \"--out\"", "the output \"o.wma\" is named as a WMA file, which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)"},
+		{{"a.wav", "o.mp3"}, "", "give at most one input file"},
+		{{"--out", "o.ogg", "a.ogg"}, "unknown option \"--out\"", ""},
 		{{"--bundle"}, "option --bundle needs a value", "option --bundle needs a value"},
 		{{"-s", "foo"}, "--set needs NAME=VALUE, got \"foo\"", "--set needs NAME=VALUE, got \"foo\""},
 		{{"--block", "0", "-h"}, "--block needs a whole number from 1 to 65536, got \"0\"", "--block needs a whole number from 1 to 65536, got \"0\""},

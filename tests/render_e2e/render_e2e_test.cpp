@@ -602,7 +602,8 @@ Result run_edit(const std::string& args)
 // taken), a value of another form the form it takes (two values in one text, C's hexadecimal and
 // exponent numbers and "inf" are no value text), a word that is no choice the choices, an output
 // named as an audio format the renderer does not write the formats it writes (a name of the
-// input's own format is written in it, as a name of no format is; vortigan-edit's --out alike).
+// input's own format is written in it, as a name of no format is; one of a format never written is
+// a mistake of the command line; vortigan-edit's --out alike).
 // What peer-bench sets is taken.
 TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 {
@@ -660,8 +661,8 @@ TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 		{{input, p("o.mp3")}, 1, "the output \"" + p("o.mp3") + "\" is named as an MP3 file, which is written only from an MP3 input: " + formats},
 		{{input, p("o.OGG")}, 1, "the output \"" + p("o.OGG") + "\" is named as an Ogg file, which is written only from an Ogg input: " + formats},
 		{{p("in.ogg"), p("o.opus")}, 1, "is named as an Opus file, which is written only from an Opus input: " + formats},
-		{{input, p("o.m4a")}, 1, "the output \"" + p("o.m4a") + "\" is named as an M4A file, which is not written: " + formats},
-		{{input, p("o.wma"), "-q"}, 1, "is named as a WMA file, which is not written: " + formats},
+		{{input, p("o.m4a")}, 2, "the output \"" + p("o.m4a") + "\" is named as an M4A file, which is not written: " + formats},
+		{{input, p("o.wma"), "-q"}, 2, "is named as a WMA file, which is not written: " + formats},
 		{{input, p("o.mp3"), "--format", "wav"}, 2, "the output \"" + p("o.mp3") + "\" is named as an MP3 file but --format asks for wav"},
 		{{p("in.ogg"), p("o.ogg")}, 0, "written as OGG"},
 		{{input, p("o.xyz")}, 0, "written as WAV"},

@@ -567,6 +567,23 @@ std::string other_audio_format_of_path(const std::string& path)
 	return (f != nullptr) ? f->label : "";
 }
 
+namespace {
+
+std::string refusal_text(const std::string& path, const OtherFormat& f)
+{
+	return "the output \"" + path + "\" is named as " + f.label + " file, which is "
+	       + (f.container != 0 ? std::string("written only from ") + f.label + " input" : std::string("not written"))
+	       + ": the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
+}
+
+}  // namespace
+
+std::string output_name_refusal(const std::string& path)
+{
+	const OtherFormat* f = other_format_of_path(path);
+	return (f != nullptr && f->container == 0) ? refusal_text(path, *f) : std::string();
+}
+
 std::string output_name_refusal(const std::string& path, int32_t source_format)
 {
 	const OtherFormat* f = other_format_of_path(path);
@@ -575,12 +592,7 @@ std::string output_name_refusal(const std::string& path, int32_t source_format)
 	}
 	const bool same = f->container != 0 && (source_format & SF_FORMAT_TYPEMASK) == f->container
 	                  && (f->encoding == 0 || (source_format & SF_FORMAT_SUBMASK) == f->encoding);
-	if (same) {
-		return std::string();
-	}
-	return "the output \"" + path + "\" is named as " + f->label + " file, which is "
-	       + (f->container != 0 ? std::string("written only from ") + f->label + " input" : std::string("not written"))
-	       + ": the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
+	return same ? std::string() : refusal_text(path, *f);
 }
 
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)

@@ -120,6 +120,8 @@ std::string other_audio_format_of_path(const std::string& path);
 // of an audio format that is not written by its name is refused, unless the source is of that
 // format, which a name of no format of its own keeps.
 std::string output_name_refusal(const std::string& path, int32_t source_format);
+// The same before the source is known: only a name of a format never written is refused.
+std::string output_name_refusal(const std::string& path);
 
 // The output's format word: that of --format (fmt_name) when given, else the one the output's
 // name asks for, else the source's. A name of the source's own container keeps its format as

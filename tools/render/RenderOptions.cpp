@@ -184,7 +184,7 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 		if (!opt._out.empty() && opt._input.empty()) {
 			return "--out writes the input as processed: give an input file";
 		}
-		return std::string();
+		return opt._out.empty() ? std::string() : output_name_refusal(opt._out);
 	}
 	if (opt._help || opt._version) {
 		return std::string();
@@ -223,7 +223,9 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	if (!opt._format.empty() && !other.empty()) {
 		return "the output \"" + opt._output + "\" is named as " + other + " file but --format asks for " + opt._format;
 	}
-	return std::string();
+	// Told before the input is read (it may be an endless pipe); a name that depends on the
+	// input's format is checked once its header is read.
+	return output_name_refusal(opt._output);
 }
 
 }  // namespace render
