@@ -454,7 +454,8 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 
 // A mistake in the command line is told at once when the input is an endless stream (standard
 // input or a named pipe), in the words a file input gets: every target is checked, the state,
-// MIDI and bank files are read, and the targets' temporary files made, before the pipe is copied
+// MIDI and bank files are read, the program and value texts judged, and the targets' temporary
+// files made, before the pipe is copied
 // into the temporary folder, which would otherwise fill up first. Nothing is taken from the stream.
 TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 {
@@ -500,6 +501,9 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 	     {p("open/o.wav"), "--save-state", p("locked/s.state")},
 	     "Permission denied",
 	     true},
+		{"a program the bank does not have", {p("o.wav"), "-p", "No Such Program"}, "no program named", false},
+		{"a parameter the effect does not have", {p("o.wav"), "-s", "No Such Knob=1"}, "No Such Knob", false},
+		{"a value out of the parameter's range", {p("o.wav"), "-s", "Master Vol=100"}, "40.0 dB", false},
 		{"a snapshot that is a folder", {p("o.wav"), "--snapshot", p("shot.png")}, "is a folder", false},
 		{"a snapshot in a missing folder", {p("o.wav"), "--snapshot", p("none/shot.png")}, "does not exist", false},
 		{"a snapshot in a folder the user may not write",

@@ -279,6 +279,15 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 	const rizi::BankManager bank = load_bank(opt);
+	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program);
+	if (rendering) {
+		// The program and the value texts are judged before a pipe is read as well, in a copy
+		// of the effect of its own at a common rate: what they take does not depend on the
+		// rate. The state rendered is made below, at the input's rate.
+		check_programs(*inst, bank, prog_index, opt);
+		Instance probe;
+		prepare_state(probe, bank, prog_index, opt, 44100.0f, 2, state_in);
+	}
 
 	// The temporary files come before the input too: a folder that cannot take one is found
 	// before a pipe is read, and before the render, not after.
@@ -343,7 +352,6 @@ int run_render_checked(const RenderOptions& opt)
 		}
 		return 0;
 	}
-	const int prog_index = find_program(bank, opt._program);
 	check_programs(*inst, bank, prog_index, opt);
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
