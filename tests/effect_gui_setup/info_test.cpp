@@ -5,6 +5,7 @@
 #include "effect_gui_setup/EditorKit.h"
 
 #include "support/BoxUser.h"
+#include "support/FakeOpener.h"
 
 #include "effect/gui/MetaPScanListener.h"
 #include "effect/gui/WebSiteJump.h"
@@ -152,10 +153,14 @@ TEST(InfoPanel, WebEntriesOpenTheJumpPage)
 		{"Presets...", base + "&action=preset"},
 		{"Documentation...", base + "&action=documentation"},
 	};
+	test_support::FakeOpener opener;  // no real browser
+	size_t n = 0;
 	for (const auto& c : case_arr) {
 		standin::ic::clear_launched_urls();
 		open_menu(rig, c.entry);
 		EXPECT_EQ(std::vector<std::string>{c.url}, standin::ic::launched_urls()) << c.entry;
+		++n;
+		EXPECT_EQ(n, opener.wait_for_runs(n).size()) << c.entry;
 	}
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ TEST(LineField, KeysAndClicksEditLikeALineEditor)
 		{"the word's last character", u32(PATH), {click(18, 17, 2)}, u32(PATH), 18, 10, Outcome::NONE},
 		{"a double click on a separator takes it alone", u32(PATH), {click(5, 5, 2)}, u32(PATH), 6, 5, Outcome::NONE},
 		{"a double click past the end takes the last word", u32(PATH), {click(26, 26, 2)}, u32(PATH), 26, 23, Outcome::NONE},
+		{"a double click on the line's first word takes all of it", u32("untitled.cfg.txt"), {click(3, 3, 2)}, u32("untitled.cfg.txt"), 8, 0, Outcome::NONE},
 		{"a double click takes a run of blanks", u32("a   b"), {click(2, 2, 2)}, u32("a   b"), 4, 1, Outcome::NONE},
 		{"letters beyond ASCII are a word's", U"/tmp/Gr\u00f6\u00dfe.txt", {click(8, 7, 2)}, U"/tmp/Gr\u00f6\u00dfe.txt", 10, 5, Outcome::NONE},
 		{"a triple click takes the line", u32(PATH), {END, click(12, 12, 1), click(12, 12, 2), click(12, 12, 3)}, u32(PATH), 26, 0, Outcome::NONE},
@@ -142,6 +144,47 @@ TEST(LineField, KeysAndClicksEditLikeALineEditor)
 		EXPECT_EQ(int(c.last), int(last));
 		EXPECT_EQ(std::min(c.cursor, c.anchor), field.selection_start());
 		EXPECT_EQ(std::max(c.cursor, c.anchor), field.selection_end());
+	}
+}
+
+// A suggested path's bytes through the line and back as the window answers them: a byte that is
+// not UTF-8 (each of 0x80 to 0xFF, alone and inside a path) is one character of the line and
+// comes back as it came, so the folder answered is the folder suggested; a valid sequence is one
+// character, its own, and stays. BackSpace at the end takes the last character whole.
+TEST(LineField, APathsBytesComeBackAsTheyCame)
+{
+	struct Case {
+		std::string name;
+		std::string bytes;
+		std::u32string known;  // the line's characters, where the case names them
+		size_t length;  // characters in the line
+		std::string after_backspace;
+	};
+	std::vector<Case> cases = {
+		{"two bytes", "/tmp/caf\xC3\xA9", U"/tmp/caf\u00e9", 9, "/tmp/caf"},
+		{"three bytes", "/tmp/\xE2\x82\xAC", U"/tmp/\u20ac", 6, "/tmp/"},
+		{"four bytes", "/tmp/\xF0\x9F\x8E\xB8", U"/tmp/\U0001F3B8", 6, "/tmp/"},
+		{"a surrogate's encoding is three stray bytes", "/tmp/\xED\xA0\x80", {}, 8, "/tmp/\xED\xA0"},
+		{"an overlong slash is two stray bytes", "/tmp/\xC0\xAF", {}, 7, "/tmp/\xC0"},
+		{"a sequence cut short", "/tmp/\xE2\x82", {}, 7, "/tmp/\xE2"},
+	};
+	for (int b = 0x80; b <= 0xFF; ++b) {
+		char hex[8];
+		std::snprintf(hex, sizeof(hex), "0x%02X", b);
+		const std::string byte(1, char(b));
+		cases.push_back({std::string(hex) + " alone", byte, {}, 1, ""});
+		cases.push_back({std::string(hex) + " in a path", "/tmp/x" + byte + "y", {}, 8, "/tmp/x" + byte});
+	}
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		LineField field(c.bytes);
+		EXPECT_EQ(c.length, field.text().size());
+		if (!c.known.empty()) EXPECT_TRUE(field.text() == c.known);
+		EXPECT_EQ(int(Outcome::OK), int(field.key(13, 0x24, false, false)));
+		EXPECT_EQ(c.bytes, field.utf8());
+		field.key(4, 0x77, false, false);  // End
+		field.key(8, 0x33, false, false);  // BackSpace
+		EXPECT_EQ(c.after_backspace, field.utf8());
 	}
 }
 

@@ -181,11 +181,13 @@ TEST_F(PromptWindow, ATypedPathIsTheAnswerAndOtherWindowsGetNoInput)
 	DisposeWindow(other);
 }
 
-// Escape cancels (the path stays), as does the Cancel button; OK takes the text as it stands.
+// Escape cancels (the path stays), as does the Cancel button; OK takes the text as it stands,
+// a folder whose name is not UTF-8 as it was suggested.
 TEST_F(PromptWindow, EscapeAndCancelKeepThePathOkTakesIt)
 {
 	FakeTools fake({});
-	const std::string dir = fake.files();
+	const std::string dir = fake.files() + "/caf\xE9";
+	ASSERT_EQ(0, ::mkdir(dir.c_str(), 0700));
 	const struct {
 		const char* name;
 		std::function<void(test_x11::Driver&, int, int)> act;

@@ -2,6 +2,7 @@
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BigEndian.h"
 #include "lib/rizi/QvpbFileOp.h"
+#include "sys/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -416,6 +418,69 @@ TEST(QvpbFile, ShortWritesAreReported)
 		EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 	}
 	std::signal(SIGXFSZ, old_handler);
+}
+
+// The log lines of a failed read or save: one ERROR line with the reason where the file system
+// or the target refused, as the message boxes give only a code; a file that was read but holds
+// no bank, and a bank that cannot be written, are told by their code alone.
+TEST(QvpbFile, AFailureLogsItsReasonOnce)
+{
+	TempDir dir;
+	const std::string missing = dir.file("missing.pbk");
+	const std::string large = dir.file("large.pbk");
+	Bytes big = file_image(make_bank(2, 100, 0));
+	big.resize(8 + size_t(rizi::QvpbFileOp::MAX_BANK_IMAGE_SIZE) + 1, 0);
+	rizi::be::write_s32(big.data() + 4, int32_t(big.size() - 8));
+	write_file(large, big);
+	const std::string damaged = dir.file("damaged.pbk");
+	Bytes bad_tag = file_image(make_bank(2, 5, 0));
+	bad_tag[3] = 'C';
+	write_file(damaged, bad_tag);
+	const std::string folder = dir.path().string();
+	const std::string nowhere = dir.file("no/such.pbk");
+	const std::string good = dir.file("good.pbk");
+	rizi::BankManager uneven = make_bank(2, 100, 0);
+	uneven[1].set_nbr_param(120);
+	const auto load = [](const std::string& path) {
+		rizi::BankManager bank;
+		return rizi::QvpbFileOp::load_bank(path.c_str(), bank, nullptr, false);
+	};
+	const struct {
+		const char* what;
+		std::function<int()> act;
+		int code;
+		std::vector<std::string> errors;  // the ERROR lines, in order; no other line
+	} cases[] = {
+		{"a missing file", [&] { return load(missing); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::load_bank(): cannot open bank file \"" + missing + "\": No such file or directory"}},
+		{"a folder to load", [&] { return load(folder); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::load_bank(): bank file \"" + folder + "\" is not a regular file"}},
+		{"a too-large file", [&] { return load(large); }, rizi::QvpbErr_TOO_LARGE, {"rizi::QvpbFileOp::load_bank(): bank file \"" + large + "\" is too large (more than 389 KiB)"}},
+		{"a file that holds no bank", [&] { return load(damaged); }, rizi::QvpbErr_TAG, {}},
+		{"a folder as the save target", [&] { return rizi::QvpbFileOp::save_bank(folder.c_str(), make_bank(1, 1, 0)); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::save_bank(): the bank file \"" + folder + "\" is a folder"}},
+		{"a save into a missing folder",
+	     [&] { return rizi::QvpbFileOp::save_bank(nowhere.c_str(), make_bank(1, 1, 0)); },
+	     rizi::QvpbErr_OPEN,
+	     {"rizi::QvpbFileOp::save_bank(): the folder \"" + dir.file("no") + "\" of the bank file \"" + nowhere
+	      + "\" does not exist"}},
+		{"a bank that cannot be written", [&] { return rizi::QvpbFileOp::save_bank(good.c_str(), uneven); }, rizi::QvpbErr_BANK_WRITE, {}},
+		{"a good save and load",
+	     [&] {
+			 const int code = rizi::QvpbFileOp::save_bank(good.c_str(), make_bank(2, 5, 0));
+			 return code != 0 ? code : load(good);
+		 },
+	     rizi::QvpbErr_OK,
+	     {}},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		sys_test::LogCapture log;
+		EXPECT_EQ(c.code, c.act());
+		std::vector<std::string> errors;
+		for (const sys_test::LogCapture::Line& l : log.get()) {
+			EXPECT_EQ(2, l.level) << l.msg;
+			errors.push_back(l.msg);
+		}
+		EXPECT_EQ(c.errors, errors);
+	}
 }
 
 TEST(QvpbFile, SaveReplacesAnExistingFile)

@@ -2,6 +2,7 @@
 #include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/sys/PersistentKeyList.h"
+#include "sys/LogCapture.h"
 
 #include "rizi_host/FakeDsp.h"
 #include "host/standin_host/TestHost.h"
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +203,57 @@ TEST(SettingAutoload, LoadsTheLatestFileWhenEnabled)
 	ASSERT_EQ(al.enable_latest_config_file_autoloading(false), 0);
 	EXPECT_EQ(al.execute_autoloading(), 0);
 	EXPECT_EQ(al.autoload_multi(), 0);
+}
+
+// Autoload warns where the recorded file could not be read; a file read but refused (another
+// plug-in's, a damaged one) gives its code alone, as does nothing for a good one.
+TEST(SettingAutoload, WarnsOnlyWhereTheFileCouldNotBeRead)
+{
+	const std::string name = fresh("AutoWarn");
+	const std::string dir = settings_dir();
+	Plugin writer(name.c_str());
+	const std::string good = dir + "/warn-good.cfg.txt";
+	ASSERT_EQ(writer.dsp.use_settings().save_settings(good), 0);
+	Plugin other("Other Plugin");
+	const std::string others = dir + "/warn-other.cfg.txt";
+	ASSERT_EQ(other.dsp.use_settings().save_settings(others), 0);
+	const std::string damaged = dir + "/warn-damaged.cfg.txt";
+	std::ofstream(damaged) << "{ this is no key tree\n";
+	const std::string unreadable = dir + "/warn-unreadable.cfg.txt";
+	std::ofstream(unreadable) << read_text(good);
+	::chmod(unreadable.c_str(), 0);
+	const bool can_refuse_a_read = ::access(unreadable.c_str(), R_OK) != 0;  // not as root
+	const struct {
+		const char* what;
+		std::string path;
+		bool loaded;
+		bool warned;
+	} cases[] = {
+		{"a missing file", dir + "/warn-missing.cfg.txt", false, true},
+		{"a folder", dir, false, true},
+		{"an unreadable file", unreadable, false, true},
+		{"another plug-in's file", others, false, false},
+		{"a damaged file", damaged, false, false},
+		{"a good file", good, true, false},
+	};
+	for (const auto& c : cases) {
+		SCOPED_TRACE(c.what);
+		if (c.path == unreadable && !can_refuse_a_read) continue;
+		Plugin p(name.c_str());
+		rizi::SettingAutoload& al = *p.dsp.use_settings().use_autoload();
+		ASSERT_EQ(al.enable_latest_config_file_autoloading(true), 0);
+		ASSERT_EQ(al.set_latest_config_file(c.path), 0);
+		sys_test::LogCapture log;
+		const int code = al.execute_autoloading();
+		EXPECT_EQ(c.loaded, code == 0) << code;
+		const std::string warning =
+			"rizi::SettingAutoload::autoload_latest(): \"" + c.path + "\" not loaded, code " + std::to_string(code);
+		EXPECT_EQ(c.warned, log.has(3, warning));
+		int warnings = 0;
+		for (const sys_test::LogCapture::Line& l : log.get()) warnings += l.level == 3 ? 1 : 0;
+		EXPECT_EQ(c.warned ? 1 : 0, warnings);
+	}
+	::chmod(unreadable.c_str(), 0600);
 }
 
 TEST(SettingDspMixin, RegistersTheMidiManagerFirst)

@@ -11,6 +11,7 @@
 #include "lib/rizi/SettingMgr.h"
 #include "lib/sys/PersistentKeyList.h"
 #include "platform/internetconfig/InternetConfig.h"
+#include "support/FakeOpener.h"
 #include "support/HostileTargets.h"
 #include "sys/LogCapture.h"
 
@@ -84,6 +85,7 @@ TEST_F(EntriesTest, AboutText)
 
 TEST_F(EntriesTest, WebPages)
 {
+	test_support::FakeOpener opener;  // no real browser
 	standin::ic::clear_launched_urls();
 	s.open_menu("Documentation...");
 	s.open_menu("Product info...");
@@ -92,6 +94,7 @@ TEST_F(EntriesTest, WebPages)
 		"https://www.quarnel.example/vortigan?page=2",
 	};
 	EXPECT_EQ(expected, standin::ic::launched_urls());
+	EXPECT_EQ(2u, opener.wait_for_runs(2).size());
 }
 
 TEST_F(EntriesTest, SaveThenLoadRecordTheFileForAutoload)

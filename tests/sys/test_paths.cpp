@@ -7,6 +7,7 @@
 #include "lib/sys/sys_mac/sys_mac_fnc.h"
 #include "platform/files/Folders.h"
 #include "platform/internetconfig/InternetConfig.h"
+#include "support/FakeOpener.h"
 
 #include <sys/stat.h>
 
@@ -241,11 +242,18 @@ TEST(SysFnc, SmallHelpers)
 	EXPECT_GE(t1 - t0, 0.002);
 	sys::sleep(-1.0f);  // clamped to no wait
 
-	standin::ic::clear_launched_urls();
-	EXPECT_EQ(0, sys::open_url("https://example.org/a b;$(rm -rf x)"));
-	ASSERT_EQ(1u, standin::ic::launched_urls().size());
-	EXPECT_EQ("https://example.org/a b;$(rm -rf x)", standin::ic::launched_urls()[0]);
-	EXPECT_NE(0, sys::open_url(""));
+	{
+		// The address reaches the desktop's opener (a fake one) whole, never a shell.
+		test_support::FakeOpener opener;
+		standin::ic::clear_launched_urls();
+		EXPECT_EQ(0, sys::open_url("https://example.org/a b;$(rm -rf x)"));
+		ASSERT_EQ(1u, standin::ic::launched_urls().size());
+		EXPECT_EQ("https://example.org/a b;$(rm -rf x)", standin::ic::launched_urls()[0]);
+		const std::vector<test_support::FakeOpener::Run> runs = opener.wait_for_runs(1);
+		ASSERT_EQ(1u, runs.size());
+		EXPECT_EQ(std::vector<std::string>{"https://example.org/a b;$(rm -rf x)"}, runs[0].args);
+		EXPECT_NE(0, sys::open_url(""));
+	}
 	sys::print_debug_msg("nothing");
 }
 

@@ -145,10 +145,11 @@ int SettingAutoload::autoload_latest()
 	if (check_and_retrieve_latest_config_file(path) != 0) {
 		return 0;
 	}
-	// The instance starts with what it had; the log says why (a file gone, a pipe, a device, a
-	// file too large are refused without waiting or reading).
+	// The instance starts with what it had. A file that could not be read (gone, a pipe, a
+	// device, too large: refused without waiting or reading) is named in the log; a file read
+	// but refused (another plug-in's, a damaged one) is left silent.
 	const int ret_val = _mgr.load_settings(path);
-	if (ret_val != 0) {
+	if (ret_val == basic::SettingMgrInterface::Err_READ_OPEN || ret_val == basic::SettingMgrInterface::Err_READ_STREAM) {
 		QLOG_WARNING("rizi::SettingAutoload::autoload_latest(): \"%1%\" not loaded, code %2%", path, ret_val);
 	}
 	return ret_val;

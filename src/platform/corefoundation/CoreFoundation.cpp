@@ -1,5 +1,7 @@
 #include "platform/corefoundation/CoreFoundation.h"
 
+#include "platform/files/Utf8Names.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -72,30 +74,9 @@ bool decode_utf8(const UInt8* p, CFIndex n, std::u16string& out)
 {
 	CFIndex i = 0;
 	while (i < n) {
-		const unsigned c = p[i];
-		uint32_t u;
-		int len;
-		if (c < 0x80) {
-			u = c;
-			len = 1;
-		} else if (c >= 0xC2 && c <= 0xDF) {
-			u = c & 0x1F;
-			len = 2;
-		} else if (c >= 0xE0 && c <= 0xEF) {
-			u = c & 0x0F;
-			len = 3;
-		} else if (c >= 0xF0 && c <= 0xF4) {
-			u = c & 0x07;
-			len = 4;
-		} else
-			return false;
-		if (i + len > n) return false;
-		for (int k = 1; k < len; ++k) {
-			if ((p[i + k] & 0xC0) != 0x80) return false;
-			u = (u << 6) | (p[i + k] & 0x3F);
-		}
-		if ((len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) || (len == 4 && (u < 0x10000 || u > 0x10FFFF)))
-			return false;
+		char32_t u = 0;
+		const size_t len = standin::files::decode_utf8_char(p + i, size_t(n - i), u);
+		if (len == 0) return false;
 		if (u >= 0x10000) {
 			u -= 0x10000;
 			out += char16_t(0xD800 + (u >> 10));
@@ -103,7 +84,7 @@ bool decode_utf8(const UInt8* p, CFIndex n, std::u16string& out)
 		} else {
 			out += char16_t(u);
 		}
-		i += len;
+		i += CFIndex(len);
 	}
 	return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/files/Files.h"
 
+#include "platform/files/Utf8Names.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -142,85 +144,31 @@ FSIORefNum add_fork(int fd, SInt8 permissions, const std::string& path)
 void utf8_to_unistr(const std::string& utf8, HFSUniStr255& out)
 {
 	out.length = 0;
-	const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-	const size_t n = utf8.size();
-	size_t i = 0;
-	auto put = [&out](uint32_t u) {
+	for (char32_t u : decode_utf8_name(utf8)) {
 		if (u >= 0x10000) {
-			if (out.length + 2 > 255) return false;
+			if (out.length + 2 > 255) return;
 			u -= 0x10000;
 			out.unicode[out.length++] = UniChar(0xD800 + (u >> 10));
 			out.unicode[out.length++] = UniChar(0xDC00 + (u & 0x3FF));
-			return true;
+		} else {
+			if (out.length + 1 > 255) return;
+			out.unicode[out.length++] = UniChar(u);
 		}
-		if (out.length + 1 > 255) return false;
-		out.unicode[out.length++] = UniChar(u);
-		return true;
-	};
-	while (i < n) {
-		const unsigned c = p[i];
-		uint32_t u = 0;
-		size_t len = 0;
-		if (c < 0x80) {
-			u = c;
-			len = 1;
-		} else if (c >= 0xC2 && c <= 0xDF) {
-			u = c & 0x1F;
-			len = 2;
-		} else if (c >= 0xE0 && c <= 0xEF) {
-			u = c & 0x0F;
-			len = 3;
-		} else if (c >= 0xF0 && c <= 0xF4) {
-			u = c & 0x07;
-			len = 4;
-		}
-		bool ok = len > 0 && i + len <= n;
-		for (size_t k = 1; ok && k < len; ++k) {
-			if ((p[i + k] & 0xC0) != 0x80)
-				ok = false;
-			else
-				u = (u << 6) | (p[i + k] & 0x3F);
-		}
-		if (ok && len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) ok = false;
-		if (ok && len == 4 && (u < 0x10000 || u > 0x10FFFF)) ok = false;
-		if (!ok) {
-			u = 0xDC00 + c;
-			len = 1;
-		}  // an undecodable byte travels as a lone surrogate
-		if (!put(u)) return;
-		i += len;
 	}
 }
 
 std::string unistr_to_utf8(UniCharCount length, const UniChar* chars)
 {
-	std::string out;
+	std::u32string all;
 	for (UniCharCount i = 0; i < length; ++i) {
-		uint32_t u = chars[i];
+		char32_t u = chars[i];
 		if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
 			u = 0x10000 + ((u - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
 			++i;
-		} else if (u >= 0xDC80 && u <= 0xDCFF) {
-			out += char(u - 0xDC00);
-			continue;
 		}
-		if (u < 0x80)
-			out += char(u);
-		else if (u < 0x800) {
-			out += char(0xC0 | (u >> 6));
-			out += char(0x80 | (u & 0x3F));
-		} else if (u < 0x10000) {
-			out += char(0xE0 | (u >> 12));
-			out += char(0x80 | ((u >> 6) & 0x3F));
-			out += char(0x80 | (u & 0x3F));
-		} else {
-			out += char(0xF0 | (u >> 18));
-			out += char(0x80 | ((u >> 12) & 0x3F));
-			out += char(0x80 | ((u >> 6) & 0x3F));
-			out += char(0x80 | (u & 0x3F));
-		}
+		all.push_back(u);
 	}
-	return out;
+	return encode_utf8_name(all);
 }
 
 SInt32 dir_id_of(const std::string& path)

@@ -236,7 +236,7 @@ void set_create_hook(void (*hook)(const std::string& path));
 void set_before_create_hook(void (*hook)(const std::string& path));
 
 // UTF-8 names <-> UTF-16 file-system names. Bytes that are not valid UTF-8 travel as
-// U+DC80..U+DCFF so that every Linux name survives the round trip.
+// U+DC80..U+DCFF so that every Linux name survives the round trip (Utf8Names.h).
 void utf8_to_unistr(const std::string& utf8, HFSUniStr255& out);
 std::string unistr_to_utf8(UniCharCount length, const UniChar* chars);
 

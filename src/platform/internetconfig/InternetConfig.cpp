@@ -1,5 +1,9 @@
 #include "platform/internetconfig/InternetConfig.h"
 
+#include "platform/files/Programs.h"
+#include "platform/logging/Logging.h"
+
+#include <cstring>
 #include <mutex>
 
 struct OpaqueICInstance {
@@ -37,6 +41,22 @@ OSStatus ICLaunchURL(ICInstance inst, ConstStr255Param, const char* data, long l
 	if (*selStart < 0 || *selEnd < *selStart || *selEnd > len) return paramErr;
 	const std::string url(data + *selStart, size_t(*selEnd - *selStart));
 	if (url.empty()) return paramErr;
+	if (url[0] == '-' || url.find('\0') != std::string::npos) {
+		PLATFORM_LOG_WARNING("Internet Config: '%s' is no address to open", url.c_str());
+		return paramErr;
+	}
+	const std::string opener = standin::programs::find_on_path("xdg-open");
+	if (opener.empty()) {
+		PLATFORM_LOG_WARNING("Internet Config: no xdg-open on PATH; '%s' is not opened", url.c_str());
+		return icPrefNotFoundErr;
+	}
+	const int err = standin::programs::start_detached(opener, {url});
+	if (err != 0) {
+		PLATFORM_LOG_WARNING("Internet Config: '%s' cannot be started: %s; '%s' is not opened", opener.c_str(),
+		                     std::strerror(err), url.c_str());
+		return icInternalErr;
+	}
+	PLATFORM_LOG_INFO("Internet Config: '%s' handed to '%s'", url.c_str(), opener.c_str());
 	std::lock_guard<std::mutex> g(g_lock);
 	record().push_back(url);
 	return noErr;

@@ -5,6 +5,7 @@
 #include "platform/navigation/dialogs/PromptWindow.h"
 
 #include "platform/corefoundation/CoreFoundation.h"
+#include "platform/files/Utf8Names.h"
 #include "platform/logging/Logging.h"
 #include "platform/windows/MacWindows.h"
 #include "platform/x11/X11Display.h"
@@ -26,66 +27,6 @@ const int HEIGHT = 124;
 const Rect FIELD = {38, 12, 62, 548};  // top, left, bottom, right
 const Rect CANCEL_BUTTON = {88, 372, 112, 452};
 const Rect OK_BUTTON = {88, 468, 112, 548};
-
-// Bytes that are no UTF-8 stand as U+DC80 + byte and go back out unchanged, so a path with
-// them is answered as it was suggested.
-std::u32string decode_utf8(const std::string& s)
-{
-	std::u32string out;
-	for (size_t i = 0; i < s.size();) {
-		const unsigned char c = static_cast<unsigned char>(s[i]);
-		int n = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1
-		                   : (c & 0xF0) == 0xE0   ? 2
-		                   : (c & 0xF8) == 0xF0   ? 3
-		                                          : -1;
-		char32_t u = n == 0 ? c : n == 1 ? (c & 0x1F)
-		                      : n == 2   ? (c & 0x0F)
-		                                 : (c & 0x07);
-		bool ok = n >= 0 && i + size_t(n) < s.size() + (n == 0 ? 1 : 0);
-		for (int k = 1; ok && k <= n; ++k) {
-			const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-			if ((d & 0xC0) != 0x80) ok = false;
-			u = (u << 6) | (d & 0x3F);
-		}
-		if (ok && n > 0) {
-			static const char32_t least[4] = {0, 0x80, 0x800, 0x10000};
-			if (u < least[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) ok = false;
-		}
-		if (!ok) {
-			out.push_back(0xDC80 + c);
-			++i;
-			continue;
-		}
-		out.push_back(u);
-		i += size_t(n) + 1;
-	}
-	return out;
-}
-
-std::string encode_utf8(const std::u32string& s)
-{
-	std::string out;
-	for (const char32_t u : s) {
-		if (u >= 0xDC80 && u <= 0xDCFF) {
-			out += char(u - 0xDC00);
-		} else if (u < 0x80) {
-			out += char(u);
-		} else if (u < 0x800) {
-			out += char(0xC0 | (u >> 6));
-			out += char(0x80 | (u & 0x3F));
-		} else if (u < 0x10000) {
-			out += char(0xE0 | (u >> 12));
-			out += char(0x80 | ((u >> 6) & 0x3F));
-			out += char(0x80 | (u & 0x3F));
-		} else {
-			out += char(0xF0 | (u >> 18));
-			out += char(0x80 | ((u >> 12) & 0x3F));
-			out += char(0x80 | ((u >> 6) & 0x3F));
-			out += char(0x80 | (u & 0x3F));
-		}
-	}
-	return out;
-}
 
 // What the built-in face can show: Mac Roman, '?' for the rest.
 std::string to_mac_roman(const std::u32string& s)
@@ -132,7 +73,7 @@ class Prompt {
 public:
 	explicit Prompt(const PromptQuestion& q)
 	: _q(q)
-	, _field(decode_utf8(q.text))
+	, _field(q.text)
 	{
 	}
 
@@ -177,7 +118,7 @@ public:
 		}
 		if (pinned) SetUserFocusWindow(focus_before);
 		HideWindow(_window);
-		answer = encode_utf8(_field.text());
+		answer = _field.utf8();
 		return _state == CHOSEN;
 	}
 
@@ -341,6 +282,13 @@ LineField::LineField(std::u32string text)
 , _anchor(0)
 {
 }
+
+LineField::LineField(const std::string& utf8)
+: LineField(standin::files::decode_utf8_name(utf8))
+{
+}
+
+std::string LineField::utf8() const { return standin::files::encode_utf8_name(_text); }
 
 void LineField::select_all()
 {

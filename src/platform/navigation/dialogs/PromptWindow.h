@@ -32,8 +32,12 @@ public:
 
 	// The text suggested, all of it selected (typing replaces it), the cursor at its end.
 	explicit LineField(std::u32string text);
+	// The same from a path's bytes: a byte that is not UTF-8 is one character of its own, and
+	// utf8() gives it back as it came.
+	explicit LineField(const std::string& utf8);
 
 	const std::u32string& text() const { return _text; }
+	std::string utf8() const;
 	size_t cursor() const { return _cursor; }
 	size_t anchor() const { return _anchor; }
 	bool has_selection() const { return _cursor != _anchor; }

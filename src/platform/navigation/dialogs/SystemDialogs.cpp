@@ -1,5 +1,6 @@
 #include "platform/navigation/dialogs/SystemDialogs.h"
 
+#include "platform/files/Programs.h"
 #include "platform/logging/Logging.h"
 #include "platform/navigation/dialogs/PromptWindow.h"
 
@@ -12,39 +13,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace standin {
 namespace nav {
 namespace dialogs {
 
 namespace {
-
-// An executable regular file of that name in a folder of PATH; empty when none. Empty and
-// relative entries are skipped: the working folder is nobody's choice of program.
-std::string find_on_path(const char* name)
-{
-	const char* path = std::getenv("PATH");
-	if (path == nullptr) return std::string();
-	const std::string all = path;
-	size_t start = 0;
-	while (start <= all.size()) {
-		size_t end = all.find(':', start);
-		if (end == std::string::npos) end = all.size();
-		const std::string dir = all.substr(start, end - start);
-		start = end + 1;
-		if (dir.empty() || dir[0] != '/') continue;
-		const std::string full = dir + "/" + name;
-		struct stat st;
-		if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
-	}
-	return std::string();
-}
 
 std::string join_path(const std::string& folder, const std::string& name)
 {
@@ -130,38 +106,8 @@ int run_program(const std::string& program, const std::vector<std::string>& args
 	overflow = false;
 	int fds[2];
 	if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-	posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-	// The process's other descriptors (the display's connection among them) stay ours.
-	posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
-	posix_spawnattr_t attr;
-	posix_spawnattr_init(&attr);
-	// The program gets the default signal handling, whatever the host set.
-	sigset_t def;
-	sigemptyset(&def);
-	for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGCHLD}) sigaddset(&def, sig);
-	posix_spawnattr_setsigdefault(&attr, &def);
-	sigset_t none;
-	sigemptyset(&none);
-	posix_spawnattr_setsigmask(&attr, &none);
-	// A process group of its own: when the session ends, whatever the program started ends with it.
-	posix_spawnattr_setpgroup(&attr, 0);
-	posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-	std::vector<std::string> all;
-	all.push_back(program);
-	all.insert(all.end(), args.begin(), args.end());
-	std::vector<char*> argv;
-	for (std::string& a : all) argv.push_back(&a[0]);
-	argv.push_back(nullptr);
 	pid_t pid = -1;
-	const int err = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	posix_spawnattr_destroy(&attr);
+	const int err = standin::programs::start(program, args, fds[1], pid);
 	::close(fds[1]);
 	if (err != 0) {
 		::close(fds[0]);
@@ -224,7 +170,7 @@ const char* kind_name(Kind k)
 Tool pick_tool(std::string* program_path)
 {
 	for (const auto& t : {std::make_pair(Tool::ZENITY, "zenity"), std::make_pair(Tool::KDIALOG, "kdialog")}) {
-		const std::string p = find_on_path(t.second);
+		const std::string p = standin::programs::find_on_path(t.second);
 		if (!p.empty()) {
 			if (program_path != nullptr) *program_path = p;
 			return t.first;
