@@ -1,4 +1,5 @@
 // The per-user key store: folders, key files, lower-cased names, damage and failed writes.
+#include "AsNobody.h"
 #include "LogCapture.h"
 #include "TempRoot.h"
 
@@ -29,6 +30,7 @@
 using sys::PersistentKeyList;
 using sys::RegistryKeyManager;
 using sys_test::LogCapture;
+using sys_test::run_as_nobody;
 using sys_test::TempRoot;
 
 namespace {
@@ -483,37 +485,6 @@ TEST_F(KeyStoreTest, APipeAtTheKeyFileHoldsNothing)
 
 namespace {
 
-// Runs body in a child process as the unprivileged user nobody (when the tests run as root;
-// otherwise as the user they run as) and returns what body returns, or "skip" when the child
-// cannot change its user.
-std::string run_as_nobody(std::string (*body)(const std::string&), const std::string& arg)
-{
-	int fds[2];
-	if (::pipe(fds) != 0) return "pipe failed";
-	const pid_t pid = ::fork();
-	if (pid < 0) return "fork failed";
-	if (pid == 0) {
-		::close(fds[0]);
-		const uid_t nobody = 65534;
-		std::string report;
-		if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-			report = "skip";
-		else
-			report = body(arg);
-		(void)!::write(fds[1], report.data(), report.size());
-		::_exit(0);
-	}
-	::close(fds[1]);
-	std::string report;
-	char buf[512];
-	ssize_t n;
-	while ((n = ::read(fds[0], buf, sizeof(buf))) > 0) report.append(buf, size_t(n));
-	::close(fds[0]);
-	int status = 0;
-	::waitpid(pid, &status, 0);
-	return report;
-}
-
 // A set in the key path, and the log it gives: its result, then one line per log entry with
 // its level.
 std::string set_and_log(const std::string& rel_path)
@@ -535,7 +506,7 @@ TEST_F(KeyStoreTest, AFolderTheUserMayNotWriteKeepsItsKeyFileAndSaysWhy)
 	const std::string before = TempRoot::read(key_file("U"));
 	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
 	ASSERT_EQ(0, ::chmod((prefs() + "/U").c_str(), 0555));
-	const std::string report = run_as_nobody(&set_and_log, "U");
+	const std::string report = run_as_nobody([] { return set_and_log("U"); });
 	ASSERT_EQ(0, ::chmod((prefs() + "/U").c_str(), 0755));
 	if (report == "skip") {
 		GTEST_SKIP() << "cannot run as another user here";
@@ -561,7 +532,7 @@ TEST_F(KeyStoreTest, AFolderThatCannotBeLockedStillTakesSets)
 	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0777));
 	ASSERT_EQ(0, ::chmod(key_file("R").c_str(), 0666));
 	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0333));
-	const std::string report = run_as_nobody(&set_and_log, "R");
+	const std::string report = run_as_nobody([] { return set_and_log("R"); });
 	ASSERT_EQ(0, ::chmod((prefs() + "/R").c_str(), 0755));
 	if (report == "skip") {
 		GTEST_SKIP() << "cannot run as another user here";

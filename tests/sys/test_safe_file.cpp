@@ -1,5 +1,7 @@
 // Writing a file a user named: what a target may be (links, devices, "-", files the user may not
 // write), what the finished file keeps of the old one, and when its bytes are made durable.
+#include "AsNobody.h"
+
 #include "lib/sys/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +225,6 @@ TEST_F(SafeFileTest, TheLongestNamesAreWritten)
 // the name be replaced. Root may write anything, so the check runs as another user.
 TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsRefused)
 {
-	const uid_t nobody = 65534;
 	ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
 	put(p("theirs"), "keep");
 	ASSERT_EQ(::chmod(p("theirs").c_str(), 0444), 0);
@@ -233,34 +234,11 @@ TEST_F(SafeFileTest, AFileTheUserMayNotWriteIsRefused)
 		ASSERT_EQ(::chown(p("theirs").c_str(), 0, 0), 0);
 		ASSERT_EQ(::chown(p("shared").c_str(), 0, 0), 0);
 	}
-	int fds[2];
-	ASSERT_EQ(::pipe(fds), 0);
-	const pid_t pid = ::fork();
-	ASSERT_GE(pid, 0);
-	if (pid == 0) {
-		::close(fds[0]);
-		std::string report;
-		if (::geteuid() == 0
-		    && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-			report = "skip";
-		} else {
-			const std::string refused = write_file_safely(p("theirs"), {'x'}, "output file");
-			const std::string allowed = write_file_safely(p("shared"), {'n', 'e', 'w'}, "output file");
-			report = refused + "\n" + allowed;
-		}
-		(void)!::write(fds[1], report.data(), report.size());
-		::_exit(0);
-	}
-	::close(fds[1]);
-	std::string report;
-	char buf[512];
-	ssize_t n;
-	while ((n = ::read(fds[0], buf, sizeof(buf))) > 0) {
-		report.append(buf, size_t(n));
-	}
-	::close(fds[0]);
-	int status = 0;
-	::waitpid(pid, &status, 0);
+	const std::string report = sys_test::run_as_nobody([this] {
+		const std::string refused = write_file_safely(p("theirs"), {'x'}, "output file");
+		const std::string allowed = write_file_safely(p("shared"), {'n', 'e', 'w'}, "output file");
+		return refused + "\n" + allowed;
+	});
 	if (report == "skip") {
 		GTEST_SKIP() << "cannot run as another user here";
 	}
