@@ -2,10 +2,14 @@
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BigEndian.h"
 #include "lib/rizi/QvpbFileOp.h"
+#include "lib/sys/SafeFile.h"
+#include "sys/AsNobody.h"
 #include "sys/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -420,10 +424,48 @@ TEST(QvpbFile, ShortWritesAreReported)
 	std::signal(SIGXFSZ, old_handler);
 }
 
-// The log lines of a failed read or save: one ERROR line with the reason where the file system
-// or the target refused, as the message boxes give only a code; a file that was read but holds
-// no bank, and a bank that cannot be written, are told by their code alone.
-TEST(QvpbFile, AFailureLogsItsReasonOnce)
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder)
+{
+	std::vector<std::string> names;
+	for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+		names.push_back(e.path().filename().string());
+	}
+	std::sort(names.begin(), names.end());
+	return names;
+}
+
+// What an operation gives: its code, then each log line as "<level> <text>".
+std::string code_and_log(const std::function<int()>& act)
+{
+	sys_test::LogCapture log;
+	std::string report = std::to_string(act()) + "\n";
+	for (const sys_test::LogCapture::Line& l : log.get()) {
+		report += std::to_string(l.level) + " " + l.msg + "\n";
+	}
+	return report;
+}
+
+std::string g_folder_before_rename;  // made at the target by the sync before the rename
+
+int sync_that_fails(int)
+{
+	errno = EIO;
+	return -1;
+}
+
+int sync_that_puts_a_folder_there(int fd)
+{
+	::mkdir(g_folder_before_rename.c_str(), 0755);
+	return ::fsync(fd);
+}
+
+// The log lines of a failed read or save. The operations give their code only, but for what
+// their own checks refuse (a folder or anything else that is no regular file, a file too large,
+// a name that is no place for a file) and a commit that failed: one ERROR line with the reason.
+// A file that cannot be opened, read, made or written whole, a file that holds no bank and a
+// bank that cannot be written give no line. Rows marked so run as a user that root is not.
+TEST(QvpbFile, LogsOnlyWhatItsOwnChecksRefuse)
 {
 	TempDir dir;
 	const std::string missing = dir.file("missing.pbk");
@@ -439,47 +481,102 @@ TEST(QvpbFile, AFailureLogsItsReasonOnce)
 	const std::string folder = dir.path().string();
 	const std::string nowhere = dir.file("no/such.pbk");
 	const std::string good = dir.file("good.pbk");
+	const std::string limited = dir.file("limited.pbk");
+	const std::string unsynced = dir.file("unsynced.pbk");
+	const std::string turned = dir.file("turned.pbk");
+	// Regular, opened, then the read fails (nothing is mapped at address 0).
+	const std::string read_error = "/proc/self/mem";
+	// What the other user may reach but not read or write.
+	ASSERT_EQ(0, ::chmod(folder.c_str(), 0755));
+	const std::string unreadable = dir.file("unreadable.pbk");
+	write_file(unreadable, file_image(make_bank(2, 5, 0)));
+	ASSERT_EQ(0, ::chmod(unreadable.c_str(), 0));
+	const std::string read_only = dir.file("read-only.pbk");
+	write_file(read_only, file_image(make_bank(2, 5, 0)));
+	ASSERT_EQ(0, ::chmod(read_only.c_str(), 0444));
+	const std::string locked = dir.file("locked");
+	ASSERT_EQ(0, ::mkdir(locked.c_str(), 0555));
+	const std::string in_locked = locked + "/new.pbk";
+
 	rizi::BankManager uneven = make_bank(2, 100, 0);
 	uneven[1].set_nbr_param(120);
 	const auto load = [](const std::string& path) {
 		rizi::BankManager bank;
 		return rizi::QvpbFileOp::load_bank(path.c_str(), bank, nullptr, false);
 	};
+	const auto save = [](const std::string& path) {
+		return rizi::QvpbFileOp::save_bank(path.c_str(), make_bank(1, 1, 0));
+	};
+	const auto save_with_sync = [&](const std::string& path, sys::SyncFunction sync) {
+		const sys::SyncFunction old = sys::set_sync_function(sync);
+		const int code = save(path);
+		sys::set_sync_function(old);
+		return code;
+	};
+	const auto save_under_file_size_limit = [&](const std::string& path) {
+		struct rlimit saved;
+		::getrlimit(RLIMIT_FSIZE, &saved);
+		void (*old_handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+		struct rlimit lim = saved;
+		lim.rlim_cur = 4;
+		::setrlimit(RLIMIT_FSIZE, &lim);
+		const int code = save(path);
+		::setrlimit(RLIMIT_FSIZE, &saved);
+		std::signal(SIGXFSZ, old_handler);
+		return code;
+	};
+	g_folder_before_rename = turned;
+	const std::string load_error = "2 rizi::QvpbFileOp::load_bank(): ";
+	const std::string save_error = "2 rizi::QvpbFileOp::save_bank(): ";
 	const struct {
 		const char* what;
 		std::function<int()> act;
+		bool as_other_user;
 		int code;
-		std::vector<std::string> errors;  // the ERROR lines, in order; no other line
+		std::vector<std::string> lines;
 	} cases[] = {
-		{"a missing file", [&] { return load(missing); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::load_bank(): cannot open bank file \"" + missing + "\": No such file or directory"}},
-		{"a folder to load", [&] { return load(folder); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::load_bank(): bank file \"" + folder + "\" is not a regular file"}},
-		{"a too-large file", [&] { return load(large); }, rizi::QvpbErr_TOO_LARGE, {"rizi::QvpbFileOp::load_bank(): bank file \"" + large + "\" is too large (more than 389 KiB)"}},
-		{"a file that holds no bank", [&] { return load(damaged); }, rizi::QvpbErr_TAG, {}},
-		{"a folder as the save target", [&] { return rizi::QvpbFileOp::save_bank(folder.c_str(), make_bank(1, 1, 0)); }, rizi::QvpbErr_OPEN, {"rizi::QvpbFileOp::save_bank(): the bank file \"" + folder + "\" is a folder"}},
-		{"a save into a missing folder",
-	     [&] { return rizi::QvpbFileOp::save_bank(nowhere.c_str(), make_bank(1, 1, 0)); },
-	     rizi::QvpbErr_OPEN,
-	     {"rizi::QvpbFileOp::save_bank(): the folder \"" + dir.file("no") + "\" of the bank file \"" + nowhere
-	      + "\" does not exist"}},
-		{"a bank that cannot be written", [&] { return rizi::QvpbFileOp::save_bank(good.c_str(), uneven); }, rizi::QvpbErr_BANK_WRITE, {}},
+		{"a missing file", [&] { return load(missing); }, false, rizi::QvpbErr_OPEN, {}},
+		{"a file the user may not read", [&] { return load(unreadable); }, true, rizi::QvpbErr_OPEN, {}},
+		{"a file whose read fails", [&] { return load(read_error); }, false, rizi::QvpbErr_OPEN, {}},
+		{"a folder to load", [&] { return load(folder); }, false, rizi::QvpbErr_OPEN, {load_error + "bank file \"" + folder + "\" is not a regular file"}},
+		{"a too-large file", [&] { return load(large); }, false, rizi::QvpbErr_TOO_LARGE, {load_error + "bank file \"" + large + "\" is too large (more than 389 KiB)"}},
+		{"a file that holds no bank", [&] { return load(damaged); }, false, rizi::QvpbErr_TAG, {}},
+		{"a folder as the save target", [&] { return save(folder); }, false, rizi::QvpbErr_OPEN, {save_error + "the bank file \"" + folder + "\" is a folder"}},
+		{"a save into a missing folder", [&] { return save(nowhere); }, false, rizi::QvpbErr_OPEN, {}},
+		{"a save over a file the user may not write", [&] { return save(read_only); }, true, rizi::QvpbErr_OPEN, {}},
+		{"a save into a folder the user may not write", [&] { return save(in_locked); }, true, rizi::QvpbErr_OPEN, {}},
+		{"a save cut short by the file-size limit", [&] { return save_under_file_size_limit(limited); }, false, rizi::QvpbErr_HEADER_WRITE, {}},
+		{"a sync that fails before the rename", [&] { return save_with_sync(unsynced, &sync_that_fails); }, false, rizi::QvpbErr_DATA_WRITE, {save_error + "error while writing the bank file \"" + unsynced + "\": Input/output error"}},
+		{"a folder put at the name before the rename", [&] { return save_with_sync(turned, &sync_that_puts_a_folder_there); }, false, rizi::QvpbErr_DATA_WRITE, {save_error + "the bank file \"" + turned + "\" is a folder"}},
+		{"a bank that cannot be written", [&] { return rizi::QvpbFileOp::save_bank(good.c_str(), uneven); }, false, rizi::QvpbErr_BANK_WRITE, {}},
 		{"a good save and load",
 	     [&] {
 			 const int code = rizi::QvpbFileOp::save_bank(good.c_str(), make_bank(2, 5, 0));
 			 return code != 0 ? code : load(good);
 		 },
+	     false,
 	     rizi::QvpbErr_OK,
 	     {}},
 	};
+	std::string not_run;
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
-		sys_test::LogCapture log;
-		EXPECT_EQ(c.code, c.act());
-		std::vector<std::string> errors;
-		for (const sys_test::LogCapture::Line& l : log.get()) {
-			EXPECT_EQ(2, l.level) << l.msg;
-			errors.push_back(l.msg);
+		std::string expected = std::to_string(c.code) + "\n";
+		for (const std::string& line : c.lines) {
+			expected += line + "\n";
 		}
-		EXPECT_EQ(c.errors, errors);
+		const std::string report =
+			c.as_other_user ? sys_test::run_as_nobody([&] { return code_and_log(c.act); }) : code_and_log(c.act);
+		if (report == "skip") {
+			not_run += std::string(" ") + c.what + ";";
+			continue;
+		}
+		EXPECT_EQ(expected, report);
+	}
+	// No temporary is left anywhere.
+	EXPECT_EQ(std::vector<std::string>({"damaged.pbk", "good.pbk", "large.pbk", "locked", "read-only.pbk", "turned.pbk", "unreadable.pbk"}), names_in(folder));
+	if (!not_run.empty()) {
+		GTEST_SKIP() << "cannot run as another user here; not run:" << not_run;
 	}
 }
 

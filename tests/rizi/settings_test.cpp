@@ -2,6 +2,7 @@
 #include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/SettingMgr.h"
 #include "lib/sys/PersistentKeyList.h"
+#include "sys/AsNobody.h"
 #include "sys/LogCapture.h"
 
 #include "rizi_host/FakeDsp.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,55 +207,108 @@ TEST(SettingAutoload, LoadsTheLatestFileWhenEnabled)
 	EXPECT_EQ(al.autoload_multi(), 0);
 }
 
-// Autoload warns where the recorded file could not be read; a file read but refused (another
-// plug-in's, a damaged one) gives its code alone, as does nothing for a good one.
-TEST(SettingAutoload, WarnsOnlyWhereTheFileCouldNotBeRead)
+// What a start with Autoload on logs, the recorded file being path: its code, then each line
+// logged after the key store's reads of the two keys ("<level> <text>"). Those reads, made once
+// more beforehand, must begin the lines, else the whole log is given.
+std::string autoload_report(const char* plugin, const std::string& path)
 {
-	const std::string name = fresh("AutoWarn");
+	Plugin p(plugin);
+	rizi::SettingAutoload& al = *p.dsp.use_settings().use_autoload();
+	if (al.enable_latest_config_file_autoloading(true) != 0 || al.set_latest_config_file(path) != 0) {
+		return "the keys cannot be set\n";
+	}
+	std::vector<sys_test::LogCapture::Line> reads;
+	{
+		sys_test::LogCapture log;
+		std::string recorded;
+		al.is_latest_config_file_autoloading_enabled();
+		al.check_and_retrieve_latest_config_file(recorded);
+		reads = log.get();
+	}
+	sys_test::LogCapture log;
+	std::string report = std::to_string(al.execute_autoloading()) + "\n";
+	const std::vector<sys_test::LogCapture::Line> lines = log.get();
+	size_t k = 0;
+	while (k < reads.size() && k < lines.size() && lines[k].level == reads[k].level && lines[k].msg == reads[k].msg) {
+		++k;
+	}
+	if (k < reads.size()) {
+		report += "not the key store's reads first:\n";
+		k = 0;
+	}
+	for (; k < lines.size(); ++k) {
+		report += std::to_string(lines[k].level) + " " + lines[k].msg + "\n";
+	}
+	return report;
+}
+
+// Autoload adds no line of its own, whatever the recorded file: a file that cannot be read is
+// named once, by the settings manager's ERROR line; a file read but refused (another plug-in's,
+// a damaged one) gives its code alone, as a good one gives nothing.
+TEST(SettingAutoload, AddsNoLineOfItsOwnToTheSettingsManagers)
+{
+	const std::string name = fresh("AutoLines");
 	const std::string dir = settings_dir();
 	Plugin writer(name.c_str());
-	const std::string good = dir + "/warn-good.cfg.txt";
+	const std::string good = dir + "/lines-good.cfg.txt";
 	ASSERT_EQ(writer.dsp.use_settings().save_settings(good), 0);
 	Plugin other("Other Plugin");
-	const std::string others = dir + "/warn-other.cfg.txt";
+	const std::string others = dir + "/lines-other.cfg.txt";
 	ASSERT_EQ(other.dsp.use_settings().save_settings(others), 0);
-	const std::string damaged = dir + "/warn-damaged.cfg.txt";
+	const std::string damaged = dir + "/lines-damaged.cfg.txt";
 	std::ofstream(damaged) << "{ this is no key tree\n";
-	const std::string unreadable = dir + "/warn-unreadable.cfg.txt";
-	std::ofstream(unreadable) << read_text(good);
-	::chmod(unreadable.c_str(), 0);
-	const bool can_refuse_a_read = ::access(unreadable.c_str(), R_OK) != 0;  // not as root
+	const std::string missing = dir + "/lines-missing.cfg.txt";
+	fs::remove(missing);
+	// Regular, opened, then the read fails (nothing is mapped at address 0).
+	const std::string read_error = "/proc/self/mem";
+
+	const auto error = [](const std::string& text) { return "2 SettingMgrInterface::load_file " + text + "\n"; };
 	const struct {
 		const char* what;
 		std::string path;
-		bool loaded;
-		bool warned;
+		std::string report;
 	} cases[] = {
-		{"a missing file", dir + "/warn-missing.cfg.txt", false, true},
-		{"a folder", dir, false, true},
-		{"an unreadable file", unreadable, false, true},
-		{"another plug-in's file", others, false, false},
-		{"a damaged file", damaged, false, false},
-		{"a good file", good, true, false},
+		{"a missing file", missing, "-1020\n" + error("cannot open settings file \"" + missing + "\": No such file or directory")},
+		{"a folder", dir, "-1020\n" + error("settings file \"" + dir + "\" is not a regular file")},
+		{"an error while reading", read_error, "-1019\n" + error("error while reading settings file \"" + read_error + "\": Input/output error")},
+		{"another plug-in's file", others, "-3071\n"},
+		{"a damaged file", damaged, "-2044\n"},
+		{"a good file", good, "0\n"},
 	};
 	for (const auto& c : cases) {
 		SCOPED_TRACE(c.what);
-		if (c.path == unreadable && !can_refuse_a_read) continue;
-		Plugin p(name.c_str());
-		rizi::SettingAutoload& al = *p.dsp.use_settings().use_autoload();
-		ASSERT_EQ(al.enable_latest_config_file_autoloading(true), 0);
-		ASSERT_EQ(al.set_latest_config_file(c.path), 0);
-		sys_test::LogCapture log;
-		const int code = al.execute_autoloading();
-		EXPECT_EQ(c.loaded, code == 0) << code;
-		const std::string warning =
-			"rizi::SettingAutoload::autoload_latest(): \"" + c.path + "\" not loaded, code " + std::to_string(code);
-		EXPECT_EQ(c.warned, log.has(3, warning));
-		int warnings = 0;
-		for (const sys_test::LogCapture::Line& l : log.get()) warnings += l.level == 3 ? 1 : 0;
-		EXPECT_EQ(c.warned ? 1 : 0, warnings);
+		EXPECT_EQ(c.report, autoload_report(name.c_str(), c.path));
 	}
-	::chmod(unreadable.c_str(), 0600);
+
+	// A file the user may not read, tried by a user that root is not (with a home of its own,
+	// where its keys are kept).
+	char home[] = "/tmp/rizi-autoload-XXXXXX";
+	ASSERT_NE(nullptr, ::mkdtemp(home));
+	struct Removed {
+		std::string path;
+		~Removed()
+		{
+			std::error_code ec;
+			fs::remove_all(path, ec);
+		}
+	} removed{home};
+	ASSERT_EQ(0, ::chmod(home, 0755));
+	const std::string unreadable = std::string(home) + "/lines-unreadable.cfg.txt";
+	fs::copy_file(good, unreadable);
+	ASSERT_EQ(0, ::chmod(unreadable.c_str(), 0));
+	const std::string user_home = std::string(home) + "/user";
+	ASSERT_EQ(0, ::mkdir(user_home.c_str(), 0700));
+	if (::geteuid() == 0) {
+		ASSERT_EQ(0, ::chown(user_home.c_str(), 65534, 65534));
+	}
+	const std::string report = sys_test::run_as_nobody([&] {
+		::setenv("VORTIGAN_HOME", user_home.c_str(), 1);
+		return autoload_report(name.c_str(), unreadable);
+	});
+	if (report == "skip") {
+		GTEST_SKIP() << "cannot run as another user here: the unreadable file is not tried";
+	}
+	EXPECT_EQ("-1020\n" + error("cannot open settings file \"" + unreadable + "\": Permission denied"), report);
 }
 
 TEST(SettingDspMixin, RegistersTheMidiManagerFirst)

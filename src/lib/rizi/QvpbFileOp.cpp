@@ -6,7 +6,6 @@
 #include "lib/quarnel/odbg/Log.h"
 #include "lib/sys/SafeFile.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -102,13 +101,16 @@ int QvpbFileOp::load_bank(const char* path, BankManager& bank,
 		return QvpbErr_OPEN;
 	}
 	// A regular file only, opened without waiting (a named pipe without a writer is refused),
-	// and nothing larger than the largest bank is read in.
+	// and nothing larger than the largest bank is read in. Those two refusals are named in the
+	// log; a file that cannot be opened or read is told by its code alone.
 	std::vector<uint8_t> bytes;
 	sys::ReadFailure failure = sys::ReadFailure_NONE;
 	const std::string err =
 		sys::read_regular_file(bytes, path, size_t(MAX_BANK_IMAGE_SIZE) + QvpbFileHeader::SIZE, "bank file", &failure);
 	if (!err.empty()) {
-		QLOG_ERROR("rizi::QvpbFileOp::load_bank(): %1%", err);
+		if (failure == sys::ReadFailure_NOT_REGULAR || failure == sys::ReadFailure_TOO_LARGE) {
+			QLOG_ERROR("rizi::QvpbFileOp::load_bank(): %1%", err);
+		}
 		return (failure == sys::ReadFailure_TOO_LARGE) ? QvpbErr_TOO_LARGE : QvpbErr_OPEN;
 	}
 	return load_bank_mem(bytes.data(), long(bytes.size()), bank, converter_ptr, strict_flag);
@@ -122,10 +124,15 @@ int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
 	// Through a temporary beside the target, renamed over it when whole: a name that is not a
 	// place for a file (a device, a pipe, a folder, a link to one, a name in /dev or /proc) is
 	// refused before anything is written, and a link there is replaced, never written through.
+	// That refusal and a failed commit are named in the log; a file the system would not make
+	// (a missing folder, a name the user may not write) or write whole is told by its code alone.
 	sys::TempFile tmp;
-	std::string err = tmp.create(path, "bank file");
+	sys::CreateFailure failure = sys::CreateFailure_NONE;
+	std::string err = tmp.create(path, "bank file", &failure);
 	if (!err.empty()) {
-		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): %1%", err);
+		if (failure == sys::CreateFailure_TARGET) {
+			QLOG_ERROR("rizi::QvpbFileOp::save_bank(): %1%", err);
+		}
 		return QvpbErr_OPEN;
 	}
 	const long data_size = bank.get_object_size();
@@ -136,8 +143,6 @@ int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
 	std::memcpy(header, QvpbFileHeader::TAG, 4);
 	be::write_s32(header + 4, int32_t(data_size));
 	if (!tmp.write_all(header, QvpbFileHeader::SIZE)) {
-		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): error while writing the bank file \"%1%\": %2%", path,
-		           std::strerror(errno));
 		return QvpbErr_HEADER_WRITE;
 	}
 	std::vector<unsigned char> buf(size_t(data_size), 0);
@@ -145,8 +150,6 @@ int QvpbFileOp::save_bank(const char* path, const BankManager& bank)
 		return QvpbErr_BANK_WRITE;
 	}
 	if (!tmp.write_all(buf.data(), buf.size())) {
-		QLOG_ERROR("rizi::QvpbFileOp::save_bank(): error while writing the bank file \"%1%\": %2%", path,
-		           std::strerror(errno));
 		return QvpbErr_DATA_WRITE;
 	}
 	err = tmp.commit();

@@ -1,6 +1,9 @@
 // Reads and writes banks in the preset-bank form: "QVPB", the big-endian size d, then a bank
 // image of d bytes. Used for files (extension "pbk") and for the bundle's bank resources.
 // Every operation reports by its code (see QvpbErr.h); a failed load leaves the bank as it was.
+// The file operations log only what their own checks refuse (a name that is no regular file or
+// no place for one, a file too large) and a commit that failed; a file that cannot be opened,
+// read or written is told by its code alone.
 #pragma once
 
 #include "lib/rizi/QvpbErr.h"

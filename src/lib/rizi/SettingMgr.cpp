@@ -145,14 +145,9 @@ int SettingAutoload::autoload_latest()
 	if (check_and_retrieve_latest_config_file(path) != 0) {
 		return 0;
 	}
-	// The instance starts with what it had. A file that could not be read (gone, a pipe, a
-	// device, too large: refused without waiting or reading) is named in the log; a file read
-	// but refused (another plug-in's, a damaged one) is left silent.
-	const int ret_val = _mgr.load_settings(path);
-	if (ret_val == basic::SettingMgrInterface::Err_READ_OPEN || ret_val == basic::SettingMgrInterface::Err_READ_STREAM) {
-		QLOG_WARNING("rizi::SettingAutoload::autoload_latest(): \"%1%\" not loaded, code %2%", path, ret_val);
-	}
-	return ret_val;
+	// The code goes nowhere: the instance starts with what it had. A file that could not be
+	// read is named by the settings manager's own line.
+	return _mgr.load_settings(path);
 }
 
 }  // namespace rizi

@@ -289,8 +289,12 @@ bool is_same_target(const std::string& a, const std::string& b)
 	return place_of(a) == place_of(b);
 }
 
-std::string check_output_target(const std::string& target, const char* what)
+namespace {
+
+// check_output_target, telling also which kind of failure its message is.
+std::string judge_output_target(const std::string& target, const char* what, CreateFailure& failure)
 {
+	failure = CreateFailure_TARGET;
 	if (target.empty()) {
 		return std::string("no name given for the ") + what;
 	}
@@ -303,6 +307,7 @@ std::string check_output_target(const std::string& target, const char* what)
 	const std::string folder = folder_of(target);
 	struct stat st;
 	if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+		failure = CreateFailure_OPEN;
 		return std::string("the folder ") + in_quotes(folder) + " of the " + what + " " + in_quotes(target)
 		       + " does not exist";
 	}
@@ -311,6 +316,7 @@ std::string check_output_target(const std::string& target, const char* what)
 		return chain_err;
 	}
 	if (::lstat(target.c_str(), &st) != 0) {
+		failure = CreateFailure_NONE;
 		return std::string();
 	}
 	if (S_ISDIR(st.st_mode)) {
@@ -322,6 +328,7 @@ std::string check_output_target(const std::string& target, const char* what)
 		// One that points nowhere is replaced.
 		struct stat to;
 		if (::stat(target.c_str(), &to) != 0) {
+			failure = CreateFailure_NONE;
 			return std::string();
 		}
 		if (!S_ISREG(to.st_mode)) {
@@ -337,9 +344,19 @@ std::string check_output_target(const std::string& target, const char* what)
 	}
 	// Replacing a file the user may not write would defeat its permissions, as cp would not.
 	if (::access(target.c_str(), W_OK) != 0) {
+		failure = CreateFailure_OPEN;
 		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": " + std::strerror(errno);
 	}
+	failure = CreateFailure_NONE;
 	return std::string();
+}
+
+}  // namespace
+
+std::string check_output_target(const std::string& target, const char* what)
+{
+	CreateFailure failure = CreateFailure_NONE;
+	return judge_output_target(target, what, failure);
 }
 
 TempFile::~TempFile()
@@ -347,14 +364,24 @@ TempFile::~TempFile()
 	discard();
 }
 
-std::string TempFile::create(const std::string& target, const char* what)
+std::string TempFile::create(const std::string& target, const char* what, CreateFailure* failure_ptr)
 {
 	discard();
 	_target = target;
 	_what = what;
-	const std::string err = check_output_target(target, what);
-	if (!err.empty()) {
+	if (failure_ptr != nullptr) {
+		*failure_ptr = CreateFailure_NONE;
+	}
+	CreateFailure failure = CreateFailure_NONE;
+	const auto failed = [&](CreateFailure kind, const std::string& err) {
+		if (failure_ptr != nullptr) {
+			*failure_ptr = kind;
+		}
 		return err;
+	};
+	const std::string err = judge_output_target(target, what, failure);
+	if (!err.empty()) {
+		return failed(failure, err);
 	}
 	// A hidden name beside the target, so the rename stays within one file system.
 	std::string base = fs::path(target).filename().string();
@@ -363,14 +390,15 @@ std::string TempFile::create(const std::string& target, const char* what)
 	}
 	const std::string prefix = folder_of(target) + "/." + base + ".";
 	if (prefix.size() + TEMP_NAME_PART_LENGTH > PATH_MAX) {
-		return std::string("the name of the ") + what + " " + in_quotes(target) + " is too long";
+		return failed(CreateFailure_TARGET,
+		              std::string("the name of the ") + what + " " + in_quotes(target) + " is too long");
 	}
 	int saved_errno = 0;
 	{
 		CommitSignalBlock block;
 		_slot = claim_slot();
 		if (_slot < 0) {
-			return std::string("too many files open for writing");
+			return failed(CreateFailure_TARGET, "too many files open for writing");
 		}
 		CleanupSlot& s = cleanup_slot_arr[_slot];
 		// O_EXCL: an existing file or link of that name is never opened; another name is tried.
@@ -394,8 +422,8 @@ std::string TempFile::create(const std::string& target, const char* what)
 		}
 	}
 	if (_fd < 0) {
-		return std::string("cannot write the ") + what + " " + in_quotes(target) + ": "
-		       + std::strerror(saved_errno);
+		return failed(CreateFailure_OPEN, std::string("cannot write the ") + what + " " + in_quotes(target) + ": "
+		                                      + std::strerror(saved_errno));
 	}
 	// The finished file keeps the owner and permissions of the file it replaces (a private file
 	// stays private), else it gets those of any new file, not the temporary's 0600. A link is

@@ -20,6 +20,14 @@ enum ReadFailure { ReadFailure_NONE = 0,
 	               ReadFailure_TOO_LARGE,
 	               ReadFailure_READ };
 
+// What kept TempFile::create from making the file, for callers that tell these apart: the name
+// is no place for a file of the user's ("-", a folder, a device, a pipe, a link to one, a name
+// among devices or processes) or a limit of this door's was reached, or the system would not
+// make it there (a folder that is not there, a name or folder the user may not write, no room).
+enum CreateFailure { CreateFailure_NONE = 0,
+	                 CreateFailure_TARGET,
+	                 CreateFailure_OPEN };
+
 // Whether read_regular_file reads the file a link at the name leads to, or takes the link as a
 // file that cannot be opened.
 enum LinkPolicy { LinkPolicy_FOLLOW = 0,
@@ -65,7 +73,7 @@ public:
 	TempFile& operator=(const TempFile&) = delete;
 
 	// Returns an empty string on success, else a message for the user naming the target.
-	std::string create(const std::string& target, const char* what);
+	std::string create(const std::string& target, const char* what, CreateFailure* failure_ptr = nullptr);
 	// The open descriptor, closed by commit() or discard().
 	int get_fd() const { return _fd; }
 	// Writes all bytes at the current position.
