@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <ostream>
@@ -142,6 +143,124 @@ INSTANTIATE_TEST_SUITE_P(Rates, SplitAtRate, ::testing::ValuesIn(split_cases()),
                          [](const ::testing::TestParamInfo<SplitCase>& info) {
 							 return testsupport::case_name(double(info.param.fs))
 	                                + (info.param.stereo ? "Stereo" : "Mono");
+						 });
+
+// ---------------------------------------------------------------------------
+// A change of sample rate
+
+struct RateChangeCase {
+	float from;
+	float to;
+};
+
+void PrintTo(const RateChangeCase& c, std::ostream* os)
+{
+	*os << c.from << " Hz to " << c.to << " Hz";
+}
+
+class RateChange : public ProcTest, public ::testing::WithParamInterface<RateChangeCase> {
+protected:
+	// Four bands, each with its gate (its own times), dynamics (Shape and Body: the gain moves
+	// with the level), limiter (driven by the band's volume) and feedback; the output limiter
+	// is driven too. The feedback delay
+	// (1/64 s) is longer than the 256 samples over which a tap glides to its new length
+	// after a rate change, so that glide reads only the silence of the cleared line.
+	void configure()
+	{
+		const double split_arr[3] = {300.0, 1500.0, 6000.0};
+		for (int i = 0; i < 3; ++i) {
+			set_param(find_param(*_dsp, band_name(i, "Upper Freq")), split_arr[i]);
+		}
+		for (int b = 0; b < 4; ++b) {
+			set_param(find_param(*_dsp, band_name(b, "Gate Threshold")), 0.02);
+			set_param(find_param(*_dsp, band_name(b, "Gate Atk Time")), 0.01 + 0.04 * b);
+			set_param(find_param(*_dsp, band_name(b, "Gate Rls Time")), 0.4 - 0.08 * b);
+			set_param(find_param(*_dsp, band_name(b, "Shape")), 0.8);
+			set_param(find_param(*_dsp, band_name(b, "Body")), 0.9);
+			set_param(find_param(*_dsp, band_name(b, "Volume")), 10.0);
+			set_param(find_param(*_dsp, band_name(b, "Fdbk Amnt")), 0.5);
+			set_param(find_param(*_dsp, band_name(b, "Fdbk Freq")), 64.0);
+		}
+	}
+
+	// 1 s of bursts: 0.15 s of four tones, one per band, that open the gates, then 0.15 s
+	// quiet enough to close them.
+	static std::vector<float> bursts(float fs, bool right)
+	{
+		const size_t len = size_t(fs);
+		std::vector<float> x(len, 0.0f);
+		const double f_arr[4] = {110.0, 700.0, 3100.0, 9000.0};
+		for (int k = 0; k < 4; ++k) {
+			const std::vector<float> t = testsupport::sine_hz(len, f_arr[k] * (right ? 1.01 : 1.0), fs, 0.25f);
+			for (size_t i = 0; i < len; ++i) {
+				x[i] += t[i];
+			}
+		}
+		const size_t half = size_t(0.15f * fs);
+		for (size_t i = 0; i < len; ++i) {
+			if ((i / half) % 2 != 0) {
+				x[i] *= 0.004f;
+			}
+		}
+		return x;
+	}
+
+	// An instance set up and played at lead_fs, its rate then set to fs and its buffers
+	// cleared as a host does when it resumes, then the bursts at fs.
+	void render(float lead_fs, float fs, std::vector<float>& out_l, std::vector<float>& out_r)
+	{
+		start(lead_fs);
+		configure();
+		process(bursts(lead_fs, false), bursts(lead_fs, true), out_l, out_r);
+		if (fs != lead_fs) {
+			_dsp->set_sample_freq(fs);
+		}
+		_dsp->clear_buffers();
+		process(bursts(fs, false), bursts(fs, true), out_l, out_r);
+		stop();
+	}
+};
+
+// The rate changed and the buffers cleared, an instance renders what one started at the new
+// rate renders. Both come out of the same settled settings and cleared buffers, so they agree
+// bit for bit but for the feedback taps: after the change they glide to their new lengths over
+// 256 samples and land there up to float rounding, some 90 dB below the output's peak.
+TEST_P(RateChange, ChangedInstanceRendersAsOneStartedAtTheNewRate)
+{
+	const RateChangeCase& c = GetParam();
+	std::vector<float> changed_l, changed_r, fresh_l, fresh_r;
+	render(c.from, c.to, changed_l, changed_r);
+	render(c.to, c.to, fresh_l, fresh_r);
+	ASSERT_EQ(fresh_l.size(), changed_l.size());
+	double peak = 0.0;
+	for (size_t i = 0; i < fresh_l.size(); ++i) {
+		peak = std::max({peak, double(std::fabs(fresh_l[i])), double(std::fabs(fresh_r[i]))});
+	}
+	const double tol = 1e-4 * peak;
+	double diff = 0.0;
+	size_t at = 0;
+	for (size_t i = 0; i < fresh_l.size(); ++i) {
+		const double d = std::max(std::fabs(double(changed_l[i]) - double(fresh_l[i])),
+		                          std::fabs(double(changed_r[i]) - double(fresh_r[i])));
+		if (d > diff) {
+			diff = d;
+			at = i;
+		}
+	}
+	EXPECT_LE(diff, tol) << "largest difference " << 20.0 * std::log10(diff / peak) << " dB of the peak, at "
+						 << 1000.0 * double(at) / double(c.to) << " ms";
+}
+
+
+std::vector<RateChangeCase> rate_change_cases()
+{
+	return {{44100.0f, 96000.0f}, {96000.0f, 44100.0f}, {48000.0f, 22050.0f}, {44100.0f, 192000.0f}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RateChange, ::testing::ValuesIn(rate_change_cases()),
+                         [](const ::testing::TestParamInfo<RateChangeCase>& info) {
+							 return testsupport::case_name(double(info.param.from)) + "To"
+	                                + testsupport::case_name(double(info.param.to));
 						 });
 
 }  // namespace
