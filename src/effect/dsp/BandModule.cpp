@@ -258,6 +258,11 @@ void BandModule::clear_buffers()
 
 void BandModule::set_sample_freq(float fs)
 {
+	// The gate's attack and release sections follow a new rate at its next update,
+	// which update_param below runs.
+	if (fs != _sample_freq) {
+		_flag_gate.set();
+	}
 	_sample_freq = fs;
 	_dynamic.set_sample_freq(fs);
 	_gate.set_sample_freq(fs);

@@ -72,7 +72,7 @@ void BandSplitter::do_set_sample_freq(FilterBank& bank)
 	// A rate drop may leave a section above the design limit until the next
 	// update; hold it there so the filter stays stable meanwhile.
 	const float limit = get_design_limit();
-	for (int i = 0; i < _nbr_splitters; ++i) {
+	for (int i = 0; i < NBR_SPLITS; ++i) {
 		auto& sp = bank.splits[i];
 		dsp::AllPassS2p* s2_arr[3] = {&sp.branch_a.s2p[0], &sp.branch_b, &sp.comp.s2p[0]};
 		dsp::AllPassS1p* s1_arr[2] = {&sp.branch_a.s1p, &sp.comp.s1p};
@@ -147,13 +147,18 @@ void BandSplitter::design_filter(FilterBank& bank, const float* f)
 	for (int i = 0; i < _nbr_splitters; ++i) {
 		const float fd = (f[i] > limit) ? limit : f[i];
 		auto& sp = bank.splits[i];
+		sp.branch_a.s2p[0].sample_freq = _sample_freq;
 		sp.branch_a.s2p[0].freq = fd;
 		sp.branch_a.s2p[0].damping = DAMPING_A;
+		sp.branch_a.s1p.sample_freq = _sample_freq;
 		sp.branch_a.s1p.freq = fd;
+		sp.branch_b.sample_freq = _sample_freq;
 		sp.branch_b.freq = fd;
 		sp.branch_b.damping = DAMPING_B;
+		sp.comp.s2p[0].sample_freq = _sample_freq;
 		sp.comp.s2p[0].freq = fd;
 		sp.comp.s2p[0].damping = DAMPING_A;
+		sp.comp.s1p.sample_freq = _sample_freq;
 		sp.comp.s1p.freq = fd;
 
 		sp.branch_a.s1p.transform_s_to_z();
