@@ -61,3 +61,61 @@ TEST_F(RenderE2E, TheMusicStartsOnASettledEffect)
 		}
 	}
 }
+
+TEST_F(RenderE2E, TheMusicStartsAsAfterALongLeadIn)
+{
+	// The first 50 ms of a render are those the same music gives after 2 s more of silence,
+	// within -60 dB of its peak: every glide toward the settings has ended when the music
+	// starts. High Quality's distortion controls glide for 0.4 s. Programs without random
+	// distortions, whose state follows the silence's length.
+	const struct {
+		uint32_t rate;
+		const char* program;
+		bool hq;
+	} case_arr[] = {
+		{44100, "Panel Grit", true},
+		{8000, "Panel Grit", true},
+		{96000, "Panel Tube Stack", true},
+		{22050, "Panel Tube Stack", false},
+		{192000, "Panel Grit", false},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(std::string(c.program) + " at " + std::to_string(c.rate) + " Hz" + (c.hq ? " in High Quality" : ""));
+		// The lead-in is whole host blocks, so the music's blocks are the same in both renders.
+		const size_t lead = size_t(std::llround(2.0 * c.rate / 512.0)) * 512;
+		std::vector<float> music(c.rate / 5);
+		for (size_t i = 0; i < music.size(); ++i) {
+			music[i] = float(0.5 * std::sin(2 * M_PI * 220.0 * double(i) / c.rate));
+		}
+		std::vector<float> led(lead, 0.0f);
+		led.insert(led.end(), music.begin(), music.end());
+		write_float_wav(p("music.wav"), c.rate, {music, music});
+		write_float_wav(p("led.wav"), c.rate, {led, led});
+		render::AudioData out[2];
+		const char* const name_arr[2][2] = {{"music.wav", "music_out.wav"}, {"led.wav", "led_out.wav"}};
+		for (int k = 0; k < 2; ++k) {
+			std::vector<std::string> args = {p(name_arr[k][0]), p(name_arr[k][1]), "-q", "-p", c.program};
+			if (c.hq) {
+				args.push_back("--hq");
+			}
+			const Result r = run(args);
+			ASSERT_EQ(r.code, 0) << r.out;
+			ASSERT_EQ(render::read_audio_file(out[k], p(name_arr[k][1])), "");
+			ASSERT_EQ(out[k]._chn.size(), 2u);
+		}
+		const size_t win = c.rate / 20;
+		for (size_t ch = 0; ch < 2; ++ch) {
+			const std::vector<float>& a = out[0]._chn[ch];
+			const std::vector<float>& b = out[1]._chn[ch];
+			ASSERT_EQ(b.size(), lead + a.size());
+			double diff = 0;
+			double top = 0;
+			for (size_t i = 0; i < win; ++i) {
+				diff = std::max(diff, double(std::fabs(a[i] - b[lead + i])));
+				top = std::max(top, double(std::fabs(b[lead + i])));
+			}
+			ASSERT_GT(top, 0.1);
+			EXPECT_LT(diff, 1e-3 * top) << "channel " << ch << ": " << 20 * std::log10(diff / top) << " dB";
+		}
+	}
+}

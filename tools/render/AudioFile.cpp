@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,37 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		}
 	}
 	return 0;
+}
+
+// Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
+int int_pcm_bits(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+		return 8;
+	case SF_FORMAT_PCM_16:
+		return 16;
+	case SF_FORMAT_PCM_24:
+		return 24;
+	case SF_FORMAT_PCM_32:
+		return 32;
+	default:
+		return 0;
+	}
+}
+
+// The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
+// takes integers (it drops the low bits, so every container and depth holds the same numbers):
+// x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
+// range (1.0 and beyond to its top, -1.0 and beyond to its bottom), NaN as 0. A silent render's
+// faint noise is written as zeros.
+int32_t int_sample(float x, int bits)
+{
+	const double full = std::ldexp(1.0, bits - 1);
+	const double v = std::isnan(x) ? 0.0 : std::round(double(x) * full);
+	const double clipped = std::min(std::max(v, -full), full - 1.0);
+	return int32_t(int64_t(clipped) * (int64_t(1) << (32 - bits)));
 }
 
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
@@ -326,8 +358,11 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 		_tmp.discard();
 		return "cannot write audio file \"" + _path + "\": " + sf_strerror(nullptr);
 	}
-	// Integer formats clip rather than wrap what lies beyond full scale.
+	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
+	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
+	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+	_int_bits = int_pcm_bits(format);
 	_nbr_chn = nbr_chn;
 	_format = format;
 	_wrote_flag = false;
@@ -358,7 +393,20 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 
 std::string AudioWriter::flush()
 {
-	if (_held > 0 && sf_writef_float(_file, _inter.data(), _held) != _held) {
+	bool written = true;
+	if (_held > 0 && _int_bits > 0) {
+		const size_t count = size_t(_held) * size_t(_nbr_chn);
+		if (_ints.size() < count) {
+			_ints.resize(std::max(count, size_t(CHUNK_FRAMES) * size_t(_nbr_chn)));
+		}
+		for (size_t i = 0; i < count; ++i) {
+			_ints[i] = int_sample(_inter[i], _int_bits);
+		}
+		written = sf_writef_int(_file, _ints.data(), _held) == _held;
+	} else if (_held > 0) {
+		written = sf_writef_float(_file, _inter.data(), _held) == _held;
+	}
+	if (!written) {
 		const std::string msg = sf_strerror(_file);
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;

@@ -99,6 +99,8 @@ private:
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
 	int64_t _unsent = 0;  // frames written since the writeback last started
+	int _int_bits = 0;  // bits of the file's linear PCM samples, or 0 (written as floats)
+	std::vector<int32_t> _ints;  // _inter as integer samples
 };
 
 // Returns an empty string on success, else a message for the user.

@@ -616,6 +616,44 @@ private:
 	rizihost::TestHost _host;
 };
 
+// The silence a render plays before the music: until the slowest glide of the effect toward the
+// settings it was given has ended, and SETTLE_ROOM_SECONDS more. The glides are those of the
+// effect's control smoothers, as the renderer's copy of the effect (the plug-in's own code) has
+// them: the split frequencies', the dry level's and, in each band, the distortion controls',
+// the dynamics' and the feedback delay's, each a fixed time at any rate. High Quality runs a
+// band's distortion stage at HQ_RATE_RATIO times the rate while its smoothers advance by the
+// host's samples: there they glide that many times as long (0.4 s rather than 0.1 s).
+// The input stage's level detectors hold nothing but the silence when the music starts.
+const double HQ_RATE_RATIO = 4.0;
+// After the last step of a glide: the rest of its sub-block (128 samples), the distortion's
+// own smoothing (64 of its samples), a type's cross-fade (512 of them) and the band gain ramps
+// (256 samples), under 0.1 s at 8 kHz, the lowest rate; then the distortions' own filters
+// meet their final controls. The renderer has always given 0.15 s.
+const double SETTLE_ROOM_SECONDS = 0.15;
+
+inline double settle_seconds(VortiganDsp& fx)
+{
+	const double ratio = fx.get_oversampling_flag() ? HQ_RATE_RATIO : 1.0;
+	double glide = fx.use_dry_vol_inertia().inertia_time;
+	for (int i = 0; i < 3; ++i) {
+		glide = std::max(glide, double(fx.use_split_frq_inertia(i).inertia_time));
+	}
+	for (int b = 0; b < VortiganDsp::NBR_BANDS; ++b) {
+		const BandModule& band = fx.use_band(b);
+		const BandDistoModule& disto = band.use_disto();
+		for (const dsp::ParamInertia* in :
+		     {&disto.use_pre_gain_inertia(), &disto.use_bias_inertia(), &disto.use_additional_inertia()}) {
+			glide = std::max(glide, ratio * in->inertia_time);
+		}
+		for (const dsp::ParamInertia* in :
+		     {&band.use_dynamic().use_shape_inertia(), &band.use_dynamic().use_body_inertia(),
+		      &fx.use_feedback_line().use_band_mix(b).use_delay_time_inertia()}) {
+			glide = std::max(glide, double(in->inertia_time));
+		}
+	}
+	return glide + SETTLE_ROOM_SECONDS;
+}
+
 // The plug-in as a host runs it: the bundle loaded through the stand-in host, one instance of
 // the effect type that fits the file, its state handed over as the host's state chunk, audio
 // blocks, MIDI packets, the plug-in's main-loop timer and its editor.
@@ -689,14 +727,15 @@ public:
 	}
 
 	// What a host gives an instance between loading a project and playing it: the settings
-	// take effect over silence (the split frequencies, distortion controls, gain ramps and
-	// the input stage's level glide from their start values), so the music starts on a
-	// settled effect. The silence is played in host blocks, with the main-loop timer's turns,
-	// and its output is dropped; then the clock is where it would be after `pre_roll` s.
-	// Nothing is cleared afterwards: a host does not clear an instance before it plays.
-	void settle(double rate, int nbr_chn, int32_t block, double pre_roll)
+	// take effect over `seconds` of silence (the split frequencies, distortion controls, gain
+	// ramps and the input stage's level glide from their start values; see settle_seconds), so
+	// the music starts on a settled effect. The silence is played in host blocks, with the
+	// main-loop timer's turns, and its output is dropped; then the clock is where it would be
+	// after `pre_roll` s (the silence is part of it). Nothing is cleared afterwards: a host
+	// does not clear an instance before it plays.
+	void settle(double rate, int nbr_chn, int32_t block, double seconds, double pre_roll)
 	{
-		const int64_t frames = std::llround(SETTLE_SECONDS * rate);
+		const int64_t frames = std::llround(seconds * rate);
 		std::vector<float> sink[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 		std::vector<float> in[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 		float* in_arr[2] = {in[0].data(), (nbr_chn == 2) ? in[1].data() : nullptr};
@@ -727,10 +766,6 @@ public:
 		_host.advance_clock(std::max(0.0, pre_roll - played));
 		idle();
 	}
-
-	// Long enough for the slowest glide of a start (the distortion controls' and the feedback
-	// delay's 0.1 s, the input stage's 50 ms level detectors) to end with room to spare.
-	static constexpr double SETTLE_SECONDS = 0.25;
 
 	rizihost::BundleHost& use_host() { return _host; }
 	rizihost::HostInstance& use_inst() { return *_inst; }

@@ -360,6 +360,7 @@ int run_render_checked(const RenderOptions& opt)
 	// own) and its High Quality.
 	const std::string rendered_prog = inst->use_dsp().get_program_name();
 	const bool rendered_hq = inst->use_dsp().get_oversampling_flag();
+	const double settle_secs = settle_seconds(inst->use_dsp());
 	// A listing shows (and saves) the state the options make, which is what the plug-in is
 	// given; only a render needs the plug-in itself.
 	std::unique_ptr<BundleRun> run_ptr;
@@ -419,7 +420,7 @@ int run_render_checked(const RenderOptions& opt)
 	// loaded a project before it plays (the silence it processes is not written).
 	{
 		FlushDenormals flush;
-		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, 1.0);
+		run.settle(reader.get_sample_rate(), reader.get_nbr_chn(), opt._block, settle_secs, 1.0);
 	}
 	if (snapshot_tmp.is_active() && run.use_inst().open_editor("Vortigan") != 0) {
 		throw RenderError("the effect's editor cannot be opened for the snapshot");

@@ -41,6 +41,8 @@ public:
 
 	const LevelDetector& use_rms_dynamic() const { return _rms_dynamic; }
 	const LevelDetector& use_rms_limiter() const { return _rms_limiter; }
+	const dsp::ParamInertia& use_shape_inertia() const { return _shape_inertia; }
+	const dsp::ParamInertia& use_body_inertia() const { return _body_inertia; }
 
 	void tick(long n);
 	void update_param();

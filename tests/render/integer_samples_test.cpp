@@ -1,0 +1,124 @@
+// Integer files hold the render rounded to nearest, the same numbers in every container and depth.
+#include "tools/render/AudioFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace render;
+
+namespace {
+
+// A value to write at a depth of `bits`, and the integer it must come back as. "top" is the
+// largest sample of the depth, "bottom" the smallest.
+struct Value {
+	const char* what;
+	double (*x)(double full);  // full: 2^(bits - 1)
+	double (*want)(double full, int bits);
+};
+
+const Value value_arr[] = {
+	{"zero", [](double) { return 0.0; }, [](double, int) { return 0.0; }},
+	{"+0.25 LSB", [](double f) { return 0.25 / f; }, [](double, int) { return 0.0; }},
+	{"-0.25 LSB", [](double f) { return -0.25 / f; }, [](double, int) { return 0.0; }},
+	{"+0.5 LSB", [](double f) { return 0.5 / f; }, [](double, int) { return 1.0; }},
+	{"-0.5 LSB", [](double f) { return -0.5 / f; }, [](double, int) { return -1.0; }},
+	{"+0.75 LSB", [](double f) { return 0.75 / f; }, [](double, int) { return 1.0; }},
+	{"-0.75 LSB", [](double f) { return -0.75 / f; }, [](double, int) { return -1.0; }},
+	{"+1.5 LSB", [](double f) { return 1.5 / f; }, [](double, int) { return 2.0; }},
+	{"-1.5 LSB", [](double f) { return -1.5 / f; }, [](double, int) { return -2.0; }},
+	{"+2.5 LSB", [](double f) { return 2.5 / f; }, [](double, int) { return 3.0; }},
+	{"-2.5 LSB", [](double f) { return -2.5 / f; }, [](double, int) { return -3.0; }},
+	{"+100.5 LSB", [](double f) { return 100.5 / f; }, [](double, int) { return 101.0; }},
+	{"-100.5 LSB", [](double f) { return -100.5 / f; }, [](double, int) { return -101.0; }},
+	// A silent render's noise, a denormal: nothing but at 32 bits, where 4e-10 is 0.86 LSB.
+	{"+4e-10", [](double) { return 4e-10; }, [](double, int bits) { return bits == 32 ? 1.0 : 0.0; }},
+	{"-4e-10", [](double) { return -4e-10; }, [](double, int bits) { return bits == 32 ? -1.0 : 0.0; }},
+	{"+denormal", [](double) { return 1e-40; }, [](double, int) { return 0.0; }},
+	{"-denormal", [](double) { return -1e-40; }, [](double, int) { return 0.0; }},
+	// Full scale: 1.0 is one step beyond the top.
+	{"+1.0", [](double) { return 1.0; }, [](double f, int) { return f - 1; }},
+	{"-1.0", [](double) { return -1.0; }, [](double f, int) { return -f; }},
+	{"top - 0.5 LSB", [](double f) { return (f - 0.5) / f; }, [](double f, int) { return f - 1; }},
+	{"top - 1.5 LSB", [](double f) { return (f - 1.5) / f; }, [](double f, int) { return f - 1; }},
+	{"bottom + 0.5 LSB", [](double f) { return (0.5 - f) / f; }, [](double f, int) { return -f; }},
+	// The largest float below 1: 2^31 - 128 at 32 bits, beyond the top at the others.
+	{"+(1 - 2^-24)", [](double) { return 1.0 - std::ldexp(1.0, -24); },
+     [](double f, int bits) { return bits == 32 ? f - 128 : f - 1; }},
+	{"-(1 - 2^-24)", [](double) { return std::ldexp(1.0, -24) - 1.0; },
+     [](double f, int bits) { return bits == 32 ? 128 - f : -f; }},
+	{"+1.5", [](double) { return 1.5; }, [](double f, int) { return f - 1; }},
+	{"-1.5", [](double) { return -1.5; }, [](double f, int) { return -f; }},
+	{"+inf", [](double) { return double(INFINITY); }, [](double f, int) { return f - 1; }},
+	{"-inf", [](double) { return -double(INFINITY); }, [](double f, int) { return -f; }},
+	{"NaN", [](double) { return double(NAN); }, [](double, int) { return 0.0; }},
+};
+
+}  // namespace
+
+// Every container and linear PCM depth an output may have: by its name (WAV, AIFF, FLAC), or as
+// the input's format (the others, 8-bit unsigned and 32-bit ones too).
+TEST(IntegerSamples, RoundedToNearestWithHalvesAwayFromZeroInEveryContainerAndDepth)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_int_samples_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const struct {
+		const char* name;
+		int32_t format;
+		int bits;
+	} format_arr[] = {
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8},
+		{"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16},
+		{"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24},
+		{"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32},
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 8},
+		{"u8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8, 8},
+		{"16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16},
+		{"24.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 24},
+		{"32.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_32, 32},
+		{"s8.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, 8},
+		{"16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16},
+		{"24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24},
+		{"u8.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8, 8},
+		{"16.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 16},
+		{"24.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 24},
+		{"32.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_32, 32},
+		{"s8.au", SF_FORMAT_AU | SF_FORMAT_PCM_S8, 8},
+		{"16.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 16},
+	};
+	for (const auto& f : format_arr) {
+		SCOPED_TRACE(f.name);
+		const double full = std::ldexp(1.0, f.bits - 1);
+		AudioData d;
+		d._sample_rate = 44100;
+		d._chn.assign(1, std::vector<float>());
+		// Each value twice: an 8-bit mono AIFF of an odd length reads back a frame longer.
+		for (const Value& v : value_arr) {
+			d._chn[0].insert(d._chn[0].end(), 2, float(v.x(full)));
+		}
+		const std::string path = (dir / f.name).string();
+		ASSERT_EQ(write_audio_file(d, f.format, path), "");
+		SF_INFO info{};
+		SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+		ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+		EXPECT_EQ(info.format, f.format);
+		std::vector<int32_t> back(2 * std::size(value_arr) + 1);
+		const sf_count_t got = sf_readf_int(file, back.data(), sf_count_t(back.size()));
+		sf_close(file);
+		ASSERT_EQ(got, sf_count_t(2 * std::size(value_arr)));
+		for (size_t i = 0; i < back.size() - 1; ++i) {
+			const Value& v = value_arr[i / 2];
+			// libsndfile gives every depth's integers in the top bits of 32.
+			const int64_t sample = int64_t(back[i]) >> (32 - f.bits);
+			EXPECT_EQ(double(sample), v.want(full, f.bits)) << v.what;
+			EXPECT_EQ(int64_t(back[i]), sample * (int64_t(1) << (32 - f.bits))) << v.what;
+		}
+	}
+	fs::remove_all(dir);
+}

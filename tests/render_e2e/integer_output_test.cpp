@@ -1,0 +1,93 @@
+// A render written to integer files: the same numbers in WAV, AIFF and FLAC, each the float
+// output rounded to nearest, and a silent render written as zeros.
+#include "RenderRun.h"
+#include "tools/render/AudioFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace render_e2e;
+
+namespace {
+
+// The file's samples as integers of its depth, interleaved.
+std::vector<int32_t> read_ints(const std::string& path, int bits)
+{
+	SF_INFO info{};
+	SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+	EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+	if (file == nullptr) {
+		return {};
+	}
+	std::vector<int32_t> v(size_t(info.frames) * size_t(info.channels));
+	EXPECT_EQ(sf_readf_int(file, v.data(), info.frames), info.frames) << path;
+	sf_close(file);
+	for (int32_t& x : v) {
+		x >>= 32 - bits;
+	}
+	return v;
+}
+
+}  // namespace
+
+TEST_F(RenderE2E, IntegerFilesHoldTheRenderRoundedToNearestInEveryContainer)
+{
+	render::AudioData in;
+	ASSERT_EQ(render::read_audio_file(in, input), "");
+	for (const int bits : {16, 24}) {
+		SCOPED_TRACE(std::to_string(bits) + " bits");
+		const int32_t sub = (bits == 16) ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
+		ASSERT_EQ(render::write_audio_file(in, SF_FORMAT_WAV | sub, p("int.wav")), "");
+		// The same samples as floats, for the float render the integers come from.
+		render::AudioData same;
+		ASSERT_EQ(render::read_audio_file(same, p("int.wav")), "");
+		write_float_wav(p("float.wav"), uint32_t(same._sample_rate), same._chn);
+		const struct {
+			const char* what;
+			std::vector<std::string> set;
+		} case_arr[] = {
+			{"Panel Grit", {"-p", "Panel Grit"}},
+			// Faint noise of about 4e-10 (-188 dBFS) comes out, far below an LSB.
+			{"silent", {"--set", "Master Vol=-oo"}},
+		};
+		for (const auto& c : case_arr) {
+			SCOPED_TRACE(c.what);
+			std::vector<std::vector<int32_t>> got;
+			for (const char* out : {"out.wav", "out.aiff", "out.flac"}) {
+				std::vector<std::string> args = {p("int.wav"), p(out), "-q"};
+				args.insert(args.end(), c.set.begin(), c.set.end());
+				const Result r = run(args);
+				ASSERT_EQ(r.code, 0) << r.out;
+				got.push_back(read_ints(p(out), bits));
+				ASSERT_EQ(got.back().size(), 2 * in._chn[0].size()) << out;
+			}
+			EXPECT_TRUE(got[1] == got[0]) << "AIFF differs from WAV";
+			EXPECT_TRUE(got[2] == got[0]) << "FLAC differs from WAV";
+			std::vector<std::string> args = {p("float.wav"), p("out_float.wav"), "-q"};
+			args.insert(args.end(), c.set.begin(), c.set.end());
+			const Result r = run(args);
+			ASSERT_EQ(r.code, 0) << r.out;
+			render::AudioData f;
+			ASSERT_EQ(render::read_audio_file(f, p("out_float.wav")), "");
+			const double full = std::ldexp(1.0, bits - 1);
+			size_t wrong = 0;
+			size_t nonzero = 0;
+			for (size_t i = 0; i < got[0].size(); ++i) {
+				const double x = double(f._chn[i % 2][i / 2]) * full;
+				const double want = std::min(std::max(std::round(x), -full), full - 1);
+				wrong += (double(got[0][i]) != want) ? 1 : 0;
+				nonzero += (got[0][i] != 0) ? 1 : 0;
+			}
+			EXPECT_EQ(wrong, 0u) << "of " << got[0].size();
+			if (c.set[0] == "--set") {
+				EXPECT_EQ(nonzero, 0u);
+			} else {
+				EXPECT_GT(nonzero, got[0].size() / 2);
+			}
+		}
+	}
+}
