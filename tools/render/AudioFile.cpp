@@ -478,26 +478,31 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 	return 0;
 }
 
+std::string format_name_of_word(const std::string& word)
+{
+	std::string w = word;
+	for (char& c : w) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	if (w == "wav") {
+		return "wav";
+	}
+	if (w == "aif" || w == "aiff") {
+		return "aiff";
+	}
+	if (w == "flac") {
+		return "flac";
+	}
+	return std::string();
+}
+
 std::string format_name_of_path(const std::string& path)
 {
 	const size_t dot = path.rfind('.');
 	if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
 		return std::string();
 	}
-	std::string ext = path.substr(dot + 1);
-	for (char& c : ext) {
-		c = char(std::tolower(static_cast<unsigned char>(c)));
-	}
-	if (ext == "wav") {
-		return "wav";
-	}
-	if (ext == "aif" || ext == "aiff") {
-		return "aiff";
-	}
-	if (ext == "flac") {
-		return "flac";
-	}
-	return std::string();
+	return format_name_of_word(path.substr(dot + 1));
 }
 
 namespace {

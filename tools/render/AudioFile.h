@@ -108,6 +108,10 @@ std::string read_audio_file(AudioData& data, const std::string& path);
 // resolution where the container allows it; 0 for an unknown name.
 int32_t format_from_name(const std::string& name, int32_t source_format);
 
+// The format a word names, in any case, as a file name's ending names it: "wav" (wav), "aiff"
+// (aif, aiff), "flac" (flac); empty for any other word.
+std::string format_name_of_word(const std::string& word);
+
 // The format a file name asks for by its ending, in any case: "wav" (.wav), "aiff" (.aif,
 // .aiff), "flac" (.flac); empty for any other name.
 std::string format_name_of_path(const std::string& path);
