@@ -307,32 +307,32 @@ int run_render_checked(const RenderOptions& opt)
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
-		err = reader.open(opt._input);
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-		// Refused before the effect sizes anything by the rate.
-		const int32_t rate = reader.get_sample_rate();
+		// What depends on the input's header alone: its rate, which the effect must take, and the
+		// output's format, which may follow the input's. A pipe's header is judged as soon as it
+		// is read, before the rest of an endless stream fills the temporary folder, by the same
+		// rules as a file's.
 		const int min_rate = inst->use_dsp().get_min_sample_freq();
 		const int max_rate = inst->use_dsp().get_max_sample_freq();
-		if (rate < min_rate || rate > max_rate) {
-			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
-			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
-			                  + std::to_string(max_rate) + " Hz");
-		}
-		// The output's format may follow the input's, known only now.
-		err = output_name_refusal(opt._output, reader.get_format());
+		const HeaderJudge judge = [&](const AudioHeader& h) -> std::string {
+			if (h._sample_rate < min_rate || h._sample_rate > max_rate) {
+				return "audio file " + in_quotes(opt._input) + " has a sample rate of " + std::to_string(h._sample_rate)
+				       + " Hz; Vortigan works at " + std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz";
+			}
+			const std::string name_err = output_name_refusal(opt._output, h._format);
+			if (!name_err.empty()) {
+				return name_err;
+			}
+			SF_INFO check{};
+			check.samplerate = h._sample_rate;
+			check.channels = h._nbr_chn;
+			check.format = format_for_output(opt._output, opt._format, h._format);
+			return sf_format_check(&check) ? std::string() : "the output format cannot hold this audio";
+		};
+		err = reader.open(opt._input, judge);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 		out_format = format_for_output(opt._output, opt._format, reader.get_format());
-		SF_INFO check{};
-		check.samplerate = rate;
-		check.channels = reader.get_nbr_chn();
-		check.format = out_format;
-		if (!sf_format_check(&check)) {
-			throw RenderError("the output format cannot hold this audio");
-		}
 	}
 
 	if (opt._list_programs) {
