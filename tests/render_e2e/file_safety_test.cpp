@@ -233,6 +233,61 @@ TEST_F(RenderE2E, AnErrorWhileFinishingLeavesEveryOldFile)
 	}
 }
 
+// A target that another program turns into a folder while the files are renamed (here after the
+// first or the second rename, when its folder is synced) is refused, and the files already
+// renamed go back: every old file is as it was, a target that was not there is not there, and no
+// temporary file is left.
+TEST_F(RenderE2E, ATargetTurnedFolderWhileTheFilesAreRenamedLeavesEveryOldFile)
+{
+	const struct {
+		const char* folder;  // the name made a folder
+		const char* at;  // after which sync of the folder
+		bool state_flag;  // an old state file stands there
+	} case_arr[] = {
+		{"o.wav", "d1", true},
+		{"o.wav", "d2", true},
+		{"shot.png", "d1", true},
+		{"o.wav", "d1", false},
+	};
+	const std::pair<const char*, const char*> old_arr[] = {{"s.state", "state"}, {"shot.png", "png"}, {"o.wav", "out"}};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.folder) + " at " + c.at + (c.state_flag ? "" : ", no old state");
+		for (const auto& old : old_arr) {
+			write_bytes(p(old.first), std::vector<uint8_t>(old.second, old.second + std::strlen(old.second)));
+		}
+		if (!c.state_flag) {
+			fs::remove(p("s.state"));
+		}
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT, "VORTIGAN_TEST_FOLDER=" + p(c.folder),
+		              std::string("VORTIGAN_TEST_FOLDER_AT=") + c.at};
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+		const std::string what = std::string(c.folder) == "o.wav" ? "output file" : "snapshot";
+		EXPECT_EQ(r.out, "vortigan-render: the " + what + " \"" + p(c.folder) + "\" is a folder\n") << where;
+		EXPECT_TRUE(fs::is_directory(p(c.folder))) << where;
+		for (const auto& old : old_arr) {
+			if (std::string(old.first) == c.folder) {
+				continue;
+			}
+			if (!c.state_flag && std::string(old.first) == "s.state") {
+				EXPECT_FALSE(fs::exists(p("s.state"))) << where;
+				continue;
+			}
+			const std::vector<uint8_t> bytes = read_bytes(p(old.first));
+			EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == old.second)
+				<< where << ": " << old.first << " replaced (" << bytes.size() << " bytes)";
+		}
+		std::vector<std::string> names = {"in.wav", "o.wav", "shot.png"};
+		if (c.state_flag) {
+			names.push_back("s.state");
+		}
+		EXPECT_TRUE(only_expected_files(names)) << where;
+		fs::remove_all(p(c.folder));
+	}
+}
+
 // The files of a run are replaced together, the output last: a signal that comes while they are
 // renamed (here as the folder is synced after the first rename) waits until the last, then ends
 // the run with every file new; one that comes before the first leaves every file old. Either way

@@ -95,6 +95,8 @@ public:
 	const std::string& get_target() const { return _path; }
 	// Renames the finished file over the target.
 	std::string commit();
+	// The finished file, to commit with others (sys::commit_together).
+	sys::TempFile& use_file() { return _tmp; }
 	void discard();
 
 private:

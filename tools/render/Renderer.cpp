@@ -463,23 +463,13 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	{
-		// A signal between two renames would leave the new state beside the old output: it
-		// waits until the last one is done. The output goes last, so a new output tells that
-		// the state and the snapshot are new too.
-		const sys::CommitSignalBlock hold;
-		for (sys::TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
-			if (tmp->is_active()) {
-				err = tmp->commit();
-				if (!err.empty()) {
-					throw RenderError(err);
-				}
-			}
-		}
-		err = writer.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
+	// All or none: a signal between two renames waits until the last one is done, and a target
+	// refused at its rename (another process made it a folder meanwhile) puts the files already
+	// renamed back. The output goes last, so a new output tells that the state and the snapshot
+	// are new too, even after a SIGKILL.
+	err = sys::commit_together({&state_tmp, &snapshot_tmp, &writer.use_file()});
+	if (!err.empty()) {
+		throw RenderError(err);
 	}
 	const int64_t in_announced = reader.get_nbr_frames();
 	if (reader.is_length_known() && in_held < in_announced) {
