@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace render;
@@ -49,6 +55,92 @@ TEST(AudioFile, RoundTripAndRefusals)
 	EXPECT_NE(read_audio_file(r3, junk), "");
 	EXPECT_NE(read_audio_file(r3, (dir / "missing.wav").string()), "");
 	EXPECT_NE(write_audio_file(d, format_from_name("wav", 0), (dir / "no/dir/x.wav").string()), "");
+	fs::remove_all(dir);
+}
+
+// A pipe's header is judged as soon as its first bytes are in, and again once the whole stream
+// is read, and a file's once: the three judgements see one header, so what the early one takes
+// the later one takes, and what it refuses is refused in the same words.
+TEST(AudioFile, APipesHeaderIsJudgedEarlyAsTheFilesIs)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_judge_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string fifo = (dir / "fifo").string();
+	ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+	// A refused judgement closes the pipe under its writer.
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	const struct {
+		const char* name;
+		int32_t format;
+		int32_t rate;
+		int nbr_chn;
+	} case_arr[] = {
+		{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2},
+		{"b.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1},
+		{"c.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, 1},
+		{"d.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
+		{"e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 192000, 1},
+		{"f.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 2},
+		// Its first bytes do not open: judged once the stream is read.
+		{"g.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 44100, 2},
+	};
+	for (const auto& c : case_arr) {
+		AudioData d;
+		d._sample_rate = c.rate;
+		// Far more than the first bytes the early judgement reads, as noise that FLAC cannot
+		// pack into fewer.
+		d._chn.assign(size_t(c.nbr_chn), std::vector<float>(size_t(std::max(c.rate, 100000))));
+		uint32_t x = 1;
+		for (std::vector<float>& chn : d._chn) {
+			for (float& v : chn) {
+				x = x * 1664525u + 1013904223u;
+				v = float(int32_t(x)) / 4294967296.0f;
+			}
+		}
+		const std::string path = (dir / c.name).string();
+		ASSERT_EQ(write_audio_file(d, c.format, path), "") << c.name;
+		for (const bool refuse_flag : {false, true}) {
+			const std::string where = std::string(c.name) + (refuse_flag ? ", refused" : ", taken");
+			std::vector<AudioHeader> seen;
+			const HeaderJudge judge = [&](const AudioHeader& h) {
+				seen.push_back(h);
+				return refuse_flag ? std::string("refused") : std::string();
+			};
+			AudioReader file_reader;
+			EXPECT_EQ(file_reader.open(path, judge), refuse_flag ? "refused" : "") << where;
+			ASSERT_EQ(seen.size(), 1u) << where;
+			const AudioHeader from_file = seen[0];
+			EXPECT_EQ(from_file._sample_rate, c.rate) << where;
+			EXPECT_EQ(from_file._nbr_chn, c.nbr_chn) << where;
+			EXPECT_EQ(from_file._format, c.format) << where;
+			seen.clear();
+			std::thread writer([&] {
+				const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+				std::ifstream in(path, std::ios::binary);
+				const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+				for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+					const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+					if (n <= 0) {
+						break;
+					}
+					done += size_t(n);
+				}
+				::close(fd);
+			});
+			AudioReader pipe_reader;
+			EXPECT_EQ(pipe_reader.open(fifo, judge), refuse_flag ? "refused" : "") << where;
+			writer.join();
+			// Refused, it is judged once, early; taken, early and once the stream is read.
+			const bool early_flag = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_CAF;
+			ASSERT_EQ(seen.size(), (refuse_flag || !early_flag) ? 1u : 2u) << where;
+			for (const AudioHeader& h : seen) {
+				EXPECT_EQ(h._sample_rate, from_file._sample_rate) << where;
+				EXPECT_EQ(h._nbr_chn, from_file._nbr_chn) << where;
+				EXPECT_EQ(h._format, from_file._format) << where;
+			}
+		}
+	}
+	::signal(SIGPIPE, old_pipe);
 	fs::remove_all(dir);
 }
 

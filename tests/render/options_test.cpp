@@ -77,6 +77,38 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 	}
 }
 
+// --format takes a format's name in any case, as an output's name takes its ending (aif too),
+// and must then agree with that ending; any other word is refused as it was given.
+TEST(RenderOptions, TheFormatIsNamedInAnyCase)
+{
+	const struct {
+		std::vector<const char*> args;
+		const char* format;  // what the renderer writes
+		const char* err;  // empty: accepted
+	} case_arr[] = {
+		{{"--format", "WAV", "a.wav", "o.out"}, "wav", ""},
+		{{"--format", "Wav", "a.wav", "o.WAV"}, "wav", ""},
+		{{"--format", "AIFF", "a.wav", "o.aif"}, "aiff", ""},
+		{{"--format", "AIF", "a.wav", "o.out"}, "aiff", ""},
+		{{"--format", "aif", "a.wav", "o.aiff"}, "aiff", ""},
+		{{"--format", "Flac", "a.wav", "o.FLAC"}, "flac", ""},
+		{{"--format", "FLAC", "a.wav", "o.wav"}, "", "the output \"o.wav\" is named as a wav file but --format asks for flac"},
+		{{"--format", "WAV", "a.wav", "o.mp3"}, "", "the output \"o.mp3\" is named as an MP3 file but --format asks for wav"},
+		{{"--format", "MP3", "a.wav", "o.out"}, "", "unknown output format \"MP3\" (wav, aiff or flac)"},
+		{{"--format", "x.flac", "a.wav", "o.out"}, "", "unknown output format \"x.flac\" (wav, aiff or flac)"},
+		{{"--format", "wav/", "a.wav", "o.out"}, "", "unknown output format \"wav/\" (wav, aiff or flac)"},
+		{{"--format", "", "a.wav", "o.out"}, "", "unknown output format \"\" (wav, aiff or flac)"},
+	};
+	for (const auto& c : case_arr) {
+		RenderOptions o;
+		const std::string where = std::string(c.args[1]) + " " + c.args[3];
+		EXPECT_EQ(parse(o, Tool::RENDER, c.args), c.err) << where;
+		if (c.err[0] == '\0') {
+			EXPECT_EQ(o._format, c.format) << where;
+		}
+	}
+}
+
 TEST(RenderOptions, TheEditorsOptionsLandWhereTheRendererReadsThem)
 {
 	RenderOptions o;

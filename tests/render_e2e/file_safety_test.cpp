@@ -78,9 +78,9 @@ int32_t container_of(const std::string& path)
 	return info.format & SF_FORMAT_TYPEMASK;
 }
 
-// The head of a 16-bit stereo WAV stream whose data goes on for some 2 GiB, as a recorder's
-// stream announces before it knows its length.
-std::vector<uint8_t> endless_wav_head()
+// The head of a 16-bit WAV stream whose data goes on for some 2 GiB, as a recorder's stream
+// announces before it knows its length.
+std::vector<uint8_t> endless_wav_head(uint32_t rate = 44100, uint32_t nbr_chn = 2)
 {
 	const uint32_t data_size = 0x7FFFFF00u;
 	std::vector<uint8_t> b;
@@ -96,22 +96,22 @@ std::vector<uint8_t> endless_wav_head()
 	tag("fmt ");
 	le(16, 4);
 	le(1, 2);  // integer samples
-	le(2, 2);
-	le(44100, 4);
-	le(44100 * 4, 4);
-	le(4, 2);
+	le(nbr_chn, 2);
+	le(rate, 4);
+	le(rate * 2 * nbr_chn, 4);
+	le(2 * nbr_chn, 2);
 	le(16, 2);
 	tag("data");
 	le(data_size, 4);
 	return b;
 }
 
-// Feeds that stream (then silence, without end) to a running renderer: into in_fd, or into the
-// named pipe fifo once the renderer opens it. Stops when the renderer ends (ended), when it has
-// taken cap bytes, or after 5 s. Returns the bytes taken, those still in the pipe included.
-int64_t feed_endless_wav(const Running& running, int in_fd, const std::string& fifo, int64_t cap, bool& ended)
+// Feeds a stream of that head (then silence, without end) to a running renderer: into in_fd, or
+// into the named pipe fifo once the renderer opens it. Stops when the renderer ends (ended), when
+// it has taken cap bytes, or after 5 s. Returns the bytes taken, those still in the pipe included.
+int64_t feed_endless_wav(const Running& running, int in_fd, const std::string& fifo, int64_t cap, bool& ended,
+                         const std::vector<uint8_t>& head)
 {
-	const std::vector<uint8_t> head = endless_wav_head();
 	const std::vector<uint8_t> silence(size_t(1) << 16, 0);
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
 	int fd = in_fd;
@@ -230,6 +230,61 @@ TEST_F(RenderE2E, AnErrorWhileFinishingLeavesEveryOldFile)
 		}
 		EXPECT_TRUE(only_expected_files({"in.wav", "fifo", "o.wav", "s.state", "shot.png"})) << planted;
 		fs::remove(p(planted));
+	}
+}
+
+// A target that another program turns into a folder while the files are renamed (here after the
+// first or the second rename, when its folder is synced) is refused, and the files already
+// renamed go back: every old file is as it was, a target that was not there is not there, and no
+// temporary file is left.
+TEST_F(RenderE2E, ATargetTurnedFolderWhileTheFilesAreRenamedLeavesEveryOldFile)
+{
+	const struct {
+		const char* folder;  // the name made a folder
+		const char* at;  // after which sync of the folder
+		bool state_flag;  // an old state file stands there
+	} case_arr[] = {
+		{"o.wav", "d1", true},
+		{"o.wav", "d2", true},
+		{"shot.png", "d1", true},
+		{"o.wav", "d1", false},
+	};
+	const std::pair<const char*, const char*> old_arr[] = {{"s.state", "state"}, {"shot.png", "png"}, {"o.wav", "out"}};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.folder) + " at " + c.at + (c.state_flag ? "" : ", no old state");
+		for (const auto& old : old_arr) {
+			write_bytes(p(old.first), std::vector<uint8_t>(old.second, old.second + std::strlen(old.second)));
+		}
+		if (!c.state_flag) {
+			fs::remove(p("s.state"));
+		}
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT, "VORTIGAN_TEST_FOLDER=" + p(c.folder),
+		              std::string("VORTIGAN_TEST_FOLDER_AT=") + c.at};
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+		const std::string what = std::string(c.folder) == "o.wav" ? "output file" : "snapshot";
+		EXPECT_EQ(r.out, "vortigan-render: the " + what + " \"" + p(c.folder) + "\" is a folder\n") << where;
+		EXPECT_TRUE(fs::is_directory(p(c.folder))) << where;
+		for (const auto& old : old_arr) {
+			if (std::string(old.first) == c.folder) {
+				continue;
+			}
+			if (!c.state_flag && std::string(old.first) == "s.state") {
+				EXPECT_FALSE(fs::exists(p("s.state"))) << where;
+				continue;
+			}
+			const std::vector<uint8_t> bytes = read_bytes(p(old.first));
+			EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == old.second)
+				<< where << ": " << old.first << " replaced (" << bytes.size() << " bytes)";
+		}
+		std::vector<std::string> names = {"in.wav", "o.wav", "shot.png"};
+		if (c.state_flag) {
+			names.push_back("s.state");
+		}
+		EXPECT_TRUE(only_expected_files(names)) << where;
+		fs::remove_all(p(c.folder));
 	}
 }
 
@@ -455,8 +510,10 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 // A mistake in the command line is told at once when the input is an endless stream (standard
 // input or a named pipe), in the words a file input gets: every target is checked, the state,
 // MIDI and bank files are read, the program and value texts judged, and the targets' temporary
-// files made, before the pipe is copied
-// into the temporary folder, which would otherwise fill up first. Nothing is taken from the stream.
+// files made, before the pipe is copied into the temporary folder, which would otherwise fill up
+// first: nothing is taken from the stream. What the stream's header makes a mistake (its rate,
+// its channels, an output named as a format only an input of that format is written in) is told
+// once the first bytes are in, and nothing more is taken.
 TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 {
 	// The child may run as another user: every name here must be open to it.
@@ -486,6 +543,9 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		std::vector<std::string> args;  // after the input
 		std::string says;  // part of the refusal
 		bool locked_flag;  // a name in the folder the user may not write
+		uint32_t rate = 44100;  // the stream's header
+		uint32_t nbr_chn = 2;
+		bool header_flag = false;  // the mistake is known from the header
 	} case_arr[] = {
 		{"an output that is a folder", {p("folder")}, "is a folder", false},
 		{"the output /dev/null", {"/dev/null"}, "\"/dev/null\"", false},
@@ -510,6 +570,12 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 	     {p("open/o.wav"), "--snapshot", p("locked/shot.png")},
 	     "Permission denied",
 	     true},
+		{"an MP3 output for a WAV input", {p("o.mp3")}, "written only from an MP3 input", false, 44100, 2, true},
+		{"an Ogg output for a WAV input", {p("o.ogg")}, "written only from an Ogg input", false, 44100, 2, true},
+		{"an Opus output for a WAV input", {p("o.opus")}, "written only from an Opus input", false, 44100, 2, true},
+		{"a rate below the effect's", {p("o.wav")}, "has a sample rate of 4000 Hz", false, 4000, 2, true},
+		{"a rate above the effect's", {p("o.wav")}, "has a sample rate of 400000 Hz", false, 400000, 2, true},
+		{"three channels", {p("o.wav")}, "has 3 channels", false, 44100, 3, true},
 	};
 	// A write into a pipe the renderer has closed fails (EPIPE) rather than ending the test.
 	struct IgnorePipeSignal {
@@ -522,12 +588,21 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		}
 		RunLimits limits;
 		limits.user = c.locked_flag ? as_user.user : 0;
-		std::vector<std::string> args = {input};
+		// The file run reads a file of the stream's head and some of its silence.
+		const std::vector<uint8_t> head = endless_wav_head(c.rate, c.nbr_chn);
+		std::vector<uint8_t> head_file = head;
+		head_file.resize(head.size() + 4096 * 2 * c.nbr_chn, 0);
+		write_bytes(p("head.wav"), head_file);
+		fs::permissions(p("head.wav"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+		                                   | fs::perms::others_read);
+		std::vector<std::string> args = {c.header_flag ? p("head.wav") : input};
 		args.insert(args.end(), c.args.begin(), c.args.end());
 		args.push_back("-q");
 		const Result direct = run(args, limits);
 		EXPECT_EQ(direct.code, 1) << c.mistake << ": " << direct.out;
 		EXPECT_NE(direct.out.find(c.says), std::string::npos) << c.mistake << ": " << direct.out;
+		// Up to the 64 KiB the header is read from, beyond what the pipe holds.
+		const int64_t read_ahead = c.header_flag ? int64_t(128) << 10 : 0;
 		for (const bool named_flag : {false, true}) {
 			const std::string where = std::string(c.mistake) + (named_flag ? ", through a named pipe" : ", on standard input");
 			int in_fd[2] = {-1, -1};
@@ -542,16 +617,23 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 			::close(in_fd[0]);
 			bool ended_flag = false;
 			const int64_t taken = feed_endless_wav(running, named_flag ? -1 : in_fd[1], p("fifo"),
-			                                       int64_t(8) << 20, ended_flag);
+			                                       int64_t(8) << 20, ended_flag, head);
 			// The stream ends here, so a renderer still reading it ends too.
 			::close(in_fd[1]);
 			const Result r = finish(running, 20);
 			EXPECT_TRUE(ended_flag) << where << ": " << taken << " bytes taken";
-			EXPECT_LE(taken, capacity) << where;
+			EXPECT_LE(taken, capacity + read_ahead) << where;
 			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
-			EXPECT_EQ(r.out, direct.out) << where;
+			// In the same words, naming the input as given.
+			std::string direct_out = direct.out;
+			const size_t at = direct_out.find(p("head.wav"));
+			if (at != std::string::npos) {
+				direct_out.replace(at, p("head.wav").size(), args[0]);
+			}
+			EXPECT_EQ(r.out, direct_out) << where;
 			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
 		}
+		fs::remove(p("head.wav"));
 		EXPECT_TRUE(only_expected_files({"in.wav", "folder", "shot.png", "locked", "open", "tmp", "fifo"})) << c.mistake;
 		EXPECT_TRUE(fs::is_empty(p("locked")) && fs::is_empty(p("open"))) << c.mistake;
 	}

@@ -5,7 +5,10 @@
  * - VORTIGAN_TEST_SIGNAL_DIR, VORTIGAN_TEST_SIGNAL_AT ("f2": the second sync of a regular file in
  *   that folder; "d1": the first sync of the folder itself, which follows a rename into it),
  *   VORTIGAN_TEST_SIGNAL (a number): once that sync is done, the signal is sent to the renderer,
- *   as a user's Ctrl-C or a kill would come at that moment.
+ *   as a user's Ctrl-C or a kill would come at that moment;
+ * - VORTIGAN_TEST_FOLDER, VORTIGAN_TEST_FOLDER_AT ("d1": the first sync of that name's folder,
+ *   which follows a rename into it): once that sync is done, the name becomes a folder (a file
+ *   there is removed first), as another program might do between two renames.
  * Everything else syncs as usual (the plug-in's own files elsewhere included). */
 #define _GNU_SOURCE
 #include <libgen.h>
@@ -81,6 +84,28 @@ static void send_signal(int fd, const struct stat* st)
 	}
 }
 
+static void make_folder(int fd, const struct stat* st)
+{
+	static int dir_count = 0;
+	const char* name = getenv("VORTIGAN_TEST_FOLDER");
+	const char* at = getenv("VORTIGAN_TEST_FOLDER_AT");
+	char folder[PATH_MAX];
+	char dir[PATH_MAX];
+	char path[PATH_MAX];
+	if (name == NULL || at == NULL || at[0] != 'd' || !S_ISDIR(st->st_mode)) {
+		return;
+	}
+	snprintf(folder, sizeof(folder), "%s", name);
+	if (realpath(dirname(folder), dir) == NULL) {
+		return;
+	}
+	path_of_fd(fd, path, sizeof(path));
+	if (strcmp(path, dir) == 0 && ++dir_count == atoi(at + 1)) {
+		unlink(name);
+		mkdir(name, 0755);
+	}
+}
+
 int fsync(int fd)
 {
 	struct stat st;
@@ -92,5 +117,6 @@ int fsync(int fd)
 	}
 	const int ret = (int)syscall(SYS_fsync, fd);
 	send_signal(fd, &st);
+	make_folder(fd, &st);
 	return ret;
 }

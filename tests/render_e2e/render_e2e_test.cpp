@@ -1,6 +1,7 @@
 // Runs the built renderer as a user would and checks its files, texts and exit codes.
 #include "RenderRun.h"
 #include "lib/quarnel/svnrev/SvnRev.h"
+#include "lib/sys/PersistentKeyList.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -270,6 +272,92 @@ TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
 	const size_t t = size_t(0.25 * d._sample_rate);
 	EXPECT_GT(peak(t - 4000, t), 0.01f);
 	EXPECT_LT(peak(t + 8192, d._chn[0].size()), 1e-4f);
+}
+
+// With the editor's Setup > Autoload on, the effect takes the user's latest settings file as it
+// starts, and with it MIDI bindings (a bound parameter no longer answers its NRPN) and the bank
+// files program changes load. A render that plays a MIDI file says which file it took and what
+// it brings, unless -q; without a MIDI file, with Autoload off, or when the file could not be
+// taken, it says nothing of it.
+TEST_F(RenderE2E, ARenderPlayingMidiNamesTheUsersSettingsItTook)
+{
+	namespace fs = std::filesystem;
+	const std::string home = p("home");
+	fs::create_directories(home);
+	fs::create_directories(p("banks/more"));
+	fs::copy_file(VORTIGAN_FACTORY_BANK, p("banks/a.pbk"));
+	fs::copy_file(VORTIGAN_FACTORY_BANK, p("banks/more/b.pbk"));
+	auto settings = [&](const std::string& name, const std::string& bindings, const std::vector<std::string>& banks) {
+		std::ofstream f(p(name));
+		f << "Vortigan_config_section =\n{\n   version = 1.23\n   midi =\n   {\n      control_map =\n      {\n"
+		  << bindings << "      }\n   }\n   prog_change_to_metapatch_file =\n   {\n";
+		for (size_t k = 0; k < banks.size(); ++k) {
+			f << "      " << k << " = " << p(banks[k]) << "\n";
+		}
+		f << "   }\n}\n";
+	};
+	settings("full.cfg.txt", "         id_3 = cc_7\n         id_35 = rpn_2\n         id_7 = nrpn_7\n",
+	         {"banks/a.pbk", "banks/more/b.pbk"});
+	settings("one.cfg.txt", "         id_3 = cc_7\n", {"banks/more/b.pbk"});
+	settings("bare.cfg.txt", "", {});
+	// NRPN 3 ("Master Vol") to its lowest value.
+	const std::vector<uint8_t> track = {0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
+	                                    0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
+	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+	smf.insert(smf.end(), track.begin(), track.end());
+	write_bytes(p("vol.mid"), smf);
+	const std::string taken = "Setup > Autoload is on: MIDI settings taken from ";
+	const struct {
+		const char* autoload;  // the per-user switch
+		const char* file;  // the latest settings file
+		std::vector<std::string> args;  // after the input and the output
+		std::string says;  // what comes before the summary line
+	} case_arr[] = {
+		{"1", "full.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("full.cfg.txt") + "\":\n2 controls bound to parameters (which then no longer answer their "
+	                                                                                   "NRPN), program changes load 2 bank files in \""
+	                                                    + p("banks") + "\".\n"},
+		{"1", "one.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("one.cfg.txt") + "\":\n1 control bound to a parameter (which then no longer answers its "
+	                                                                                 "NRPN), program changes load 1 bank file in \""
+	                                                   + p("banks/more") + "\".\n"},
+		{"1", "bare.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("bare.cfg.txt") + "\":\nno control bound to a parameter, program changes load nothing.\n"},
+		{"1", "full.cfg.txt", {"-m", p("vol.mid"), "-q"}, ""},
+		{"1", "full.cfg.txt", {}, ""},
+		{"0", "full.cfg.txt", {"-m", p("vol.mid")}, ""},
+		{"1", "gone.cfg.txt", {"-m", p("vol.mid")}, ""},
+	};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.autoload) + " " + c.file + (c.args.empty() ? "" : " " + c.args.back());
+		{
+			// The renderer's keys are those of this home.
+			const char* old_home = std::getenv("VORTIGAN_HOME");
+			const std::string kept = old_home != nullptr ? old_home : "";
+			::setenv("VORTIGAN_HOME", home.c_str(), 1);
+			sys::PersistentKeyList keys("Quarnel/Vortigan/Autoload/", false);
+			EXPECT_EQ(keys.set_key("LatestConfigAutoload", c.autoload), 0) << where;
+			EXPECT_EQ(keys.set_key("LatestConfigFile", p(c.file)), 0) << where;
+			if (old_home != nullptr) {
+				::setenv("VORTIGAN_HOME", kept.c_str(), 1);
+			} else {
+				::unsetenv("VORTIGAN_HOME");
+			}
+		}
+		RunLimits limits;
+		limits.env = {"VORTIGAN_HOME=" + home};
+		std::vector<std::string> args = {input, p("o.wav")};
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const Result r = run(args, limits);
+		EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+		const bool quiet_flag = std::find(args.begin(), args.end(), "-q") != args.end();
+		if (quiet_flag) {
+			EXPECT_EQ(r.out, "") << where;
+			continue;
+		}
+		const size_t summary = r.out.find("Rendered ");
+		ASSERT_NE(summary, std::string::npos) << where << ": " << r.out;
+		EXPECT_EQ(r.out.substr(0, summary), c.says) << where;
+		EXPECT_EQ(lines_of(r.out.substr(summary)).size(), 1u) << where << ": " << r.out;
+	}
 }
 
 // The editor as the render leaves it, from the plug-in's own window: a PNG of the editor's size.

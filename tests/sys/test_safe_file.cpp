@@ -326,6 +326,101 @@ TEST_F(SafeFileTest, TheFileIsDurableBeforeItReplacesTheOldOne)
 	set_sync_function(previous);
 }
 
+// Another program at work in the folder while files are committed together: at the n-th sync
+// of the folder (the one after the n-th file took its place) it turns a name into a folder.
+std::string g_turned;
+int g_turn_at = 0;
+int g_folder_syncs = 0;
+
+int turn_folder_at_sync(int fd)
+{
+	struct stat st;
+	if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && ++g_folder_syncs == g_turn_at) {
+		::unlink(g_turned.c_str());
+		::mkdir(g_turned.c_str(), 0755);
+	}
+	return 0;
+}
+
+// Files committed together are all new or all old: when a later target turns out to be refused
+// (here it became a folder after the first or second file took its place), the files already in
+// place go back, a name that held nothing holds nothing again, a link stays the link it was, and
+// no temporary file is left.
+TEST_F(SafeFileTest, FilesCommittedTogetherAreAllNewOrAllOld)
+{
+	const struct {
+		const char* turned;  // empty: none
+		int at;
+		const char* a_was;  // "": no file; "->": a link to the file "victim"
+	} case_arr[] = {
+		{"", 0, "old a"},
+		{"", 0, ""},
+		{"c", 1, "old a"},
+		{"c", 2, "old a"},
+		{"b", 1, "old a"},
+		{"c", 1, ""},
+		{"c", 2, "->"},
+	};
+	const SyncFunction previous = set_sync_function(&turn_folder_at_sync);
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.turned) + " at " + std::to_string(c.at) + ", a was \"" + c.a_was + "\"";
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		put(p("victim"), "victim");
+		if (std::string(c.a_was) == "->") {
+			fs::create_symlink("victim", p("a"));
+		} else if (c.a_was[0] != '\0') {
+			put(p("a"), c.a_was);
+		}
+		put(p("b"), "old b");
+		put(p("c"), "old c");
+		g_turned = c.turned[0] != '\0' ? p(c.turned) : std::string();
+		g_turn_at = c.turned[0] != '\0' ? c.at : 0;
+		g_folder_syncs = 0;
+		TempFile tmp_arr[3];
+		TempFile unused;
+		for (int k = 0; k < 3; ++k) {
+			const std::string name(1, char('a' + k));
+			ASSERT_EQ(tmp_arr[k].create(p(name), "file"), "") << where;
+			const std::string text = "new " + name;
+			ASSERT_TRUE(tmp_arr[k].write_all(text.data(), text.size())) << where;
+		}
+		const std::string err = commit_together({&tmp_arr[0], &unused, &tmp_arr[1], &tmp_arr[2]});
+		for (const TempFile& t : tmp_arr) {
+			EXPECT_FALSE(t.is_active()) << where;
+		}
+		if (c.turned[0] == '\0') {
+			EXPECT_EQ(err, "") << where;
+			EXPECT_EQ(get(p("a")), "new a") << where;
+			EXPECT_FALSE(fs::is_symlink(p("a"))) << where;
+			EXPECT_EQ(get(p("b")), "new b") << where;
+			EXPECT_EQ(get(p("c")), "new c") << where;
+			EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "victim"})) << where;
+			continue;
+		}
+		EXPECT_EQ(err, "the file \"" + p(c.turned) + "\" is a folder") << where;
+		EXPECT_TRUE(fs::is_directory(p(c.turned))) << where;
+		if (std::string(c.a_was) == "->") {
+			EXPECT_TRUE(fs::is_symlink(p("a"))) << where;
+			EXPECT_EQ(fs::read_symlink(p("a")), fs::path("victim")) << where;
+		} else if (c.a_was[0] == '\0') {
+			EXPECT_FALSE(fs::exists(fs::symlink_status(p("a")))) << where;
+		} else {
+			EXPECT_EQ(get(p("a")), c.a_was) << where;
+		}
+		if (std::string(c.turned) != "b") {
+			EXPECT_EQ(get(p("b")), "old b") << where;
+		}
+		EXPECT_EQ(get(p("victim")), "victim") << where;
+		std::vector<std::string> want = {"b", "c", "victim"};
+		if (c.a_was[0] != '\0') {
+			want.insert(want.begin(), "a");
+		}
+		EXPECT_EQ(names(), want) << where;
+	}
+	set_sync_function(previous);
+}
+
 }  // namespace
 
 namespace {

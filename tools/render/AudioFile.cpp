@@ -108,11 +108,29 @@ bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 	return sf_format_check(&info) != 0;
 }
 
+// Why a file of this header is refused: by the reader's rules, then by the caller's. Empty
+// when it is taken.
+std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
+{
+	if (info.channels < 1 || info.channels > 2) {
+		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
+		       + " channels; only mono and stereo are supported";
+	}
+	if (info.samplerate <= 0) {
+		return "audio file \"" + path + "\" has no valid sample rate";
+	}
+	AudioHeader header;
+	header._sample_rate = info.samplerate;
+	header._format = info.format;
+	header._nbr_chn = info.channels;
+	return judge ? judge(header) : std::string();
+}
+
 // Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name,
 // in $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about
 // in the file they read. Only the disk bounds it, and nothing is left behind however the run ends.
 // Returns the descriptor, or -1 with a message in err.
-int spool_stream(int in_fd, const std::string& path, std::string& err)
+int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, std::string& err)
 {
 	const char* tmp_env = std::getenv("TMPDIR");
 	const std::string folder = (tmp_env != nullptr && tmp_env[0] != '\0') ? tmp_env : "/tmp";
@@ -133,14 +151,21 @@ int spool_stream(int in_fd, const std::string& path, std::string& err)
 	int64_t total = 0;
 	bool probed_flag = false;
 	for (;;) {
-		// Bytes that are no audio file are refused once the first of them are in, rather than
-		// after an endless stream has filled the disk.
+		// Bytes that are no audio file, or a header that is refused, are told once the first
+		// bytes are in, rather than after an endless stream has filled the disk.
 		if (!probed_flag && total >= int64_t(buf.size())) {
 			probed_flag = true;
 			SF_INFO probe{};
-			SNDFILE* f = (::lseek(fd, 0, SEEK_SET) == 0) ? sf_open_fd(fd, SFM_READ, &probe, SF_FALSE) : nullptr;
+			// On a descriptor of its own, which the library closes: a failed open closes the one
+			// it was given (the first bytes of a CAF file do not open).
+			const int probe_fd = (::lseek(fd, 0, SEEK_SET) == 0) ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+			SNDFILE* f = (probe_fd >= 0) ? sf_open_fd(probe_fd, SFM_READ, &probe, SF_TRUE) : nullptr;
 			if (f != nullptr) {
 				sf_close(f);
+				err = header_refusal(path, probe, judge);
+				if (!err.empty()) {
+					break;
+				}
 			} else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
 				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
 				break;
@@ -197,7 +222,7 @@ AudioReader::~AudioReader()
 	close();
 }
 
-std::string AudioReader::open(const std::string& path)
+std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
 	_path = path;
@@ -214,7 +239,7 @@ std::string AudioReader::open(const std::string& path)
 			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 		}
 		std::string err;
-		const int fd = spool_stream(in_fd, path, err);
+		const int fd = spool_stream(in_fd, path, judge, err);
 		if (!stdin_flag) {
 			::close(in_fd);
 		}
@@ -231,14 +256,10 @@ std::string AudioReader::open(const std::string& path)
 		close();
 		return "cannot read audio file \"" + path + "\": " + msg;
 	}
-	if (info.channels < 1 || info.channels > 2) {
+	const std::string refusal = header_refusal(path, info, judge);
+	if (!refusal.empty()) {
 		close();
-		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
-		       + " channels; only mono and stereo are supported";
-	}
-	if (info.samplerate <= 0) {
-		close();
-		return "audio file \"" + path + "\" has no valid sample rate";
+		return refusal;
 	}
 	_sample_rate = info.samplerate;
 	_format = info.format;
@@ -526,26 +547,31 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 	return 0;
 }
 
+std::string format_name_of_word(const std::string& word)
+{
+	std::string w = word;
+	for (char& c : w) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	if (w == "wav") {
+		return "wav";
+	}
+	if (w == "aif" || w == "aiff") {
+		return "aiff";
+	}
+	if (w == "flac") {
+		return "flac";
+	}
+	return std::string();
+}
+
 std::string format_name_of_path(const std::string& path)
 {
 	const size_t dot = path.rfind('.');
 	if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
 		return std::string();
 	}
-	std::string ext = path.substr(dot + 1);
-	for (char& c : ext) {
-		c = char(std::tolower(static_cast<unsigned char>(c)));
-	}
-	if (ext == "wav") {
-		return "wav";
-	}
-	if (ext == "aif" || ext == "aiff") {
-		return "aiff";
-	}
-	if (ext == "flac") {
-		return "flac";
-	}
-	return std::string();
+	return format_name_of_word(path.substr(dot + 1));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "lib/sys/SafeFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,16 @@ struct AudioData {
 	int64_t get_nbr_frames() const { return _chn.empty() ? 0 : int64_t(_chn[0].size()); }
 };
 
+// What an audio file's header tells, known before its audio is read.
+struct AudioHeader {
+	int32_t _sample_rate = 0;
+	int32_t _format = 0;  // libsndfile format word
+	int _nbr_chn = 0;
+};
+
+// The caller's judgement of a header: an empty string when the file is taken, else why not.
+typedef std::function<std::string(const AudioHeader&)> HeaderJudge;
+
 // Reads an audio file block by block into planar channels. Mono and stereo only.
 class AudioReader {
 public:
@@ -28,8 +39,11 @@ public:
 	AudioReader& operator=(const AudioReader&) = delete;
 
 	// Reads the header ("-": standard input; a pipe is first read whole into an unnamed
-	// temporary file). Returns an empty string on success, else a message for the user.
-	std::string open(const std::string& path);
+	// temporary file). Returns an empty string on success, else a message for the user. The
+	// header is refused by the reader's own rules (mono and stereo, a sample rate), then by
+	// judge's; a pipe's header is judged so as soon as its first bytes are in, before the rest
+	// is read, and again, as a file's, once it is.
+	std::string open(const std::string& path, const HeaderJudge& judge = HeaderJudge());
 	int32_t get_sample_rate() const { return _sample_rate; }
 	int32_t get_format() const { return _format; }
 	int get_nbr_chn() const { return _nbr_chn; }
@@ -81,6 +95,8 @@ public:
 	const std::string& get_target() const { return _path; }
 	// Renames the finished file over the target.
 	std::string commit();
+	// The finished file, to commit with others (sys::commit_together).
+	sys::TempFile& use_file() { return _tmp; }
 	void discard();
 
 private:
@@ -109,6 +125,10 @@ std::string read_audio_file(AudioData& data, const std::string& path);
 // Format word for a name ("wav", "aiff", "flac") with a sample format that keeps the source's
 // resolution where the container allows it; 0 for an unknown name.
 int32_t format_from_name(const std::string& name, int32_t source_format);
+
+// The format a word names, in any case, as a file name's ending names it: "wav" (wav), "aiff"
+// (aif, aiff), "flac" (flac); empty for any other word.
+std::string format_name_of_word(const std::string& word);
 
 // The format a file name asks for by its ending, in any case: "wav" (.wav), "aiff" (.aif,
 // .aiff), "flac" (.flac); empty for any other name.

@@ -52,8 +52,9 @@ const char* usage_text(Tool tool)
 		   "      --hq               High Quality: the distortion runs 4x oversampled\n"
 		   "      --block N          host block size in samples (default 512)\n"
 		   "      --tail SECONDS     render this much more after the input ends\n"
-		   "      --format FMT       output format: wav, aiff or flac (default: as the output's\n"
-		   "                         name ends, .wav, .aif, .aiff, .flac; else as the input)\n"
+		   "      --format FMT       output format: wav, aiff (aif) or flac, in any case (default:\n"
+		   "                         as the output's name ends, .wav, .aif, .aiff, .flac; else\n"
+		   "                         as the input)\n"
 		   "      --bundle DIR       the plug-in bundle folder\n"
 		   "      --snapshot FILE.png  a picture of the editor at the end of the music\n"
 		   "      --list-programs    list the programs of the bank and exit\n"
@@ -127,9 +128,11 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 		} else if (a == "--save-state") {
 			if (!take_value(opt._save_state, i, argc, argv, err)) return err;
 		} else if (render && a == "--format") {
-			if (!take_value(opt._format, i, argc, argv, err)) return err;
-			if (opt._format != "wav" && opt._format != "aiff" && opt._format != "flac") {
-				return "unknown output format \"" + opt._format + "\" (wav, aiff or flac)";
+			if (!take_value(v, i, argc, argv, err)) return err;
+			// In any case, as a name's ending is taken.
+			opt._format = format_name_of_word(v);
+			if (opt._format.empty()) {
+				return "unknown output format \"" + v + "\" (wav, aiff or flac)";
 			}
 		} else if (a == "--bundle") {
 			if (!take_value(opt._bundle, i, argc, argv, err)) return err;

@@ -6,10 +6,13 @@
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BkgContainer.h"
+#include "lib/rizi/MetaPLoader.h"
+#include "lib/rizi/MidiMgr.h"
 #include "lib/rizi/NormalizedParamInterface.h"
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/QvpbErr.h"
 #include "lib/rizi/QvpbFileOp.h"
+#include "lib/rizi/SettingMgr.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "host/standin_host/BundleHost.h"
@@ -186,6 +189,56 @@ int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
 	return pos;
 }
 
+// What the user's settings file brings a MIDI file, when the effect took it at its start (the
+// editor's Setup > Autoload is on): the controls bound to parameters, which then no longer
+// answer their NRPN, and the bank files program changes load. The renderer's copy of the effect
+// loads it as the plug-in does. Empty when no settings file was taken.
+std::string autoloaded_settings_text(Instance& inst)
+{
+	const rizi::SettingAutoload* autoload = inst.use_dsp().use_settings().use_autoload();
+	std::string path;
+	if (autoload == nullptr || inst.use_host().get_autoload_result() != 0
+	    || !autoload->is_latest_config_file_autoloading_enabled() || autoload->check_and_retrieve_latest_config_file(path) != 0) {
+		return std::string();
+	}
+	// Parameter i answers NRPN i until a settings file binds it to another control.
+	int nbr_bound = 0;
+	if (rizi::MidiMgr* midi = inst.use_host().use_midi_mgr()) {
+		for (const auto& binding : midi->get_param_mapping()) {
+			nbr_bound += (binding.first != rizi::MidiMgr::encode_ctrl_id(99, binding.second)) ? 1 : 0;
+		}
+	}
+	std::string bound = "no control bound to a parameter";
+	if (nbr_bound == 1) {
+		bound = "1 control bound to a parameter (which then no longer answers its NRPN)";
+	} else if (nbr_bound > 1) {
+		bound = std::to_string(nbr_bound) + " controls bound to parameters (which then no longer answer their NRPN)";
+	}
+	// The bank files lie in the folder the user chose, or below it.
+	std::string banks = "program changes load nothing";
+	const auto* loader = dynamic_cast<const rizi::MetaPLoader*>(inst.use_dsp().use_metapatch_loader_req());
+	if (loader != nullptr && !loader->use_map().empty()) {
+		// The longest run of whole folder names the files share, each file's folder ending in '/'.
+		std::string folder = loader->use_map().begin()->second;
+		for (const auto& entry : loader->use_map()) {
+			const std::string& file = entry.second;
+			size_t n = 0;
+			while (n < folder.size() && n < file.size() && folder[n] == file[n]) {
+				++n;
+			}
+			const size_t slash = folder.rfind('/', n == 0 ? 0 : n - 1);
+			folder.resize((n == 0 || slash == std::string::npos) ? 0 : slash + 1);
+		}
+		if (folder.size() > 1 && folder.back() == '/') {
+			folder.pop_back();
+		}
+		const size_t nbr = loader->use_map().size();
+		banks = "program changes load " + std::to_string(nbr) + (nbr == 1 ? " bank file" : " bank files") + " in "
+		        + in_quotes(folder.empty() ? "." : folder);
+	}
+	return "Setup > Autoload is on: MIDI settings taken from " + in_quotes(path) + ":\n" + bound + ", " + banks + ".\n";
+}
+
 // A file the render writes must not be one it reads, nor the other file it writes.
 void check_file_names(const RenderOptions& opt, bool rendering)
 {
@@ -307,32 +360,32 @@ int run_render_checked(const RenderOptions& opt)
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
-		err = reader.open(opt._input);
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-		// Refused before the effect sizes anything by the rate.
-		const int32_t rate = reader.get_sample_rate();
+		// What depends on the input's header alone: its rate, which the effect must take, and the
+		// output's format, which may follow the input's. A pipe's header is judged as soon as it
+		// is read, before the rest of an endless stream fills the temporary folder, by the same
+		// rules as a file's.
 		const int min_rate = inst->use_dsp().get_min_sample_freq();
 		const int max_rate = inst->use_dsp().get_max_sample_freq();
-		if (rate < min_rate || rate > max_rate) {
-			throw RenderError("audio file " + in_quotes(opt._input) + " has a sample rate of "
-			                  + std::to_string(rate) + " Hz; Vortigan works at " + std::to_string(min_rate) + " to "
-			                  + std::to_string(max_rate) + " Hz");
-		}
-		// The output's format may follow the input's, known only now.
-		err = output_name_refusal(opt._output, reader.get_format());
+		const HeaderJudge judge = [&](const AudioHeader& h) -> std::string {
+			if (h._sample_rate < min_rate || h._sample_rate > max_rate) {
+				return "audio file " + in_quotes(opt._input) + " has a sample rate of " + std::to_string(h._sample_rate)
+				       + " Hz; Vortigan works at " + std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz";
+			}
+			const std::string name_err = output_name_refusal(opt._output, h._format);
+			if (!name_err.empty()) {
+				return name_err;
+			}
+			SF_INFO check{};
+			check.samplerate = h._sample_rate;
+			check.channels = h._nbr_chn;
+			check.format = format_for_output(opt._output, opt._format, h._format);
+			return sf_format_check(&check) ? std::string() : "the output format cannot hold this audio";
+		};
+		err = reader.open(opt._input, judge);
 		if (!err.empty()) {
 			throw RenderError(err);
 		}
 		out_format = format_for_output(opt._output, opt._format, reader.get_format());
-		SF_INFO check{};
-		check.samplerate = rate;
-		check.channels = reader.get_nbr_chn();
-		check.format = out_format;
-		if (!sf_format_check(&check)) {
-			throw RenderError("the output format cannot hold this audio");
-		}
 	}
 
 	if (opt._list_programs) {
@@ -356,6 +409,10 @@ int run_render_checked(const RenderOptions& opt)
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
 	const std::vector<uint8_t> state_prepared = prepare_state(*inst, bank, prog_index, opt, fs, nbr_chn, state_in);
+	// The user's settings change what a MIDI file does: say so, in a render that plays one.
+	if (rendering && !opt._quiet && !opt._midi_path.empty()) {
+		std::fputs(autoloaded_settings_text(*inst).c_str(), stderr);
+	}
 	// The summary names what is rendered: the program of that state (a loaded state brings its
 	// own) and its High Quality.
 	const std::string rendered_prog = inst->use_dsp().get_program_name();
@@ -464,23 +521,13 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	{
-		// A signal between two renames would leave the new state beside the old output: it
-		// waits until the last one is done. The output goes last, so a new output tells that
-		// the state and the snapshot are new too.
-		const sys::CommitSignalBlock hold;
-		for (sys::TempFile* tmp : {&state_tmp, &snapshot_tmp}) {
-			if (tmp->is_active()) {
-				err = tmp->commit();
-				if (!err.empty()) {
-					throw RenderError(err);
-				}
-			}
-		}
-		err = writer.commit();
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
+	// All or none: a signal between two renames waits until the last one is done, and a target
+	// refused at its rename (another process made it a folder meanwhile) puts the files already
+	// renamed back. The output goes last, so a new output tells that the state and the snapshot
+	// are new too, even after a SIGKILL.
+	err = sys::commit_together({&state_tmp, &snapshot_tmp, &writer.use_file()});
+	if (!err.empty()) {
+		throw RenderError(err);
 	}
 	const int64_t in_announced = reader.get_nbr_frames();
 	if (reader.is_length_known() && in_held < in_announced) {

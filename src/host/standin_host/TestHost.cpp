@@ -187,8 +187,9 @@ int TestHost::start(float sample_freq)
 		_midi_disp_ptr->init();
 		_midi_disp_ptr->select_default_dev(true, false);
 	}
+	_autoload_ret = 0;
 	if (_dsp_ptr->use_settings().use_autoload() != nullptr) {
-		_dsp_ptr->use_settings().use_autoload()->execute_autoloading();
+		_autoload_ret = _dsp_ptr->use_settings().use_autoload()->execute_autoloading();
 	}
 	_dsp_ptr->set_default_state();
 	if (_gui_ptr != nullptr) {

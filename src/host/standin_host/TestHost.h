@@ -160,6 +160,9 @@ public:
 	// Instance end: stops the jobs, restores the audio object and the editor.
 	void stop();
 	bool is_running() const { return _running_flag; }
+	// What the settings autoload of start() answered: 0 when it loaded the user's latest
+	// settings file or had none to load, else the load's error code.
+	int get_autoload_result() const { return _autoload_ret; }
 
 	// Audio thread: one block of nbr_spl frames, nbr_chn channels in and out.
 	void process(float** out_ptr_arr, const float** in_ptr_arr, long nbr_spl, bool bypass_flag = false);
@@ -249,6 +252,7 @@ private:
 	// Writes made on the audio thread, passed on at the next idle().
 	rizi::ParamUpdateMarks _marks;
 	int _nbr_param = 0;
+	int _autoload_ret = 0;
 	bool _running_flag = false;
 	bool _audio_unused_flag = false;
 	bool _dsp_ok_flag = false;

@@ -520,6 +520,152 @@ std::string TempFile::commit()
 	return std::string();
 }
 
+namespace {
+
+// Makes the new names in a target's folder durable. A folder that cannot be synced (some file
+// systems refuse) changes nothing for the user.
+void sync_folder_of(const std::string& target)
+{
+	const int dir_fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (dir_fd >= 0) {
+		sync_function(dir_fd);
+		::close(dir_fd);
+	}
+}
+
+// How a file of commit_together took its target's place.
+enum Placed { Placed_NOT = 0,
+	          Placed_EXCHANGED,  // with what stood there, now at the temporary's name
+	          Placed_NEW,  // where nothing stood
+	          Placed_RENAMED };  // over what stood there, which is gone
+
+// Puts the finished file at tmp in the target's place, or returns why not (placed then tells
+// what was done all the same). Between the look at the target and the rename another process
+// may put something there or take it away: the rename then fails and is tried again.
+std::string place_file(const char* tmp, const std::string& target, const std::string& what, Placed& placed)
+{
+	int err = 0;
+	for (int attempt = 0; attempt < 3; ++attempt) {
+		struct stat st;
+		const bool exists_flag = ::lstat(target.c_str(), &st) == 0;
+		if (::renameat2(AT_FDCWD, tmp, AT_FDCWD, target.c_str(), exists_flag ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+			placed = exists_flag ? Placed_EXCHANGED : Placed_NEW;
+			// What stood there has the temporary's name now. A folder, a device or a pipe put
+			// there since the check is refused as the check refuses it (and put back); a link
+			// is replaced, the name only.
+			struct stat old;
+			if (exists_flag && ::lstat(tmp, &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+				return "refused";
+			}
+			return std::string();
+		}
+		err = errno;
+		if ((exists_flag && err == ENOENT) || (!exists_flag && err == EEXIST)) {
+			continue;
+		}
+		if (err == EINVAL || err == ENOSYS) {
+			// A file system that cannot exchange names (some network and FUSE ones).
+			if (::rename(tmp, target.c_str()) == 0) {
+				placed = Placed_RENAMED;
+				return std::string();
+			}
+			err = errno;
+		}
+		break;
+	}
+	return "cannot move the finished " + what + " to " + in_quotes(target) + ": " + std::strerror(err);
+}
+
+}  // namespace
+
+std::string commit_together(const std::vector<TempFile*>& files)
+{
+	const CommitSignalBlock hold;
+	std::vector<Placed> placed(files.size(), Placed_NOT);
+	std::vector<struct stat> mine(files.size());
+	std::string err;
+	size_t refused = files.size();
+	for (size_t i = 0; i < files.size() && err.empty(); ++i) {
+		TempFile& f = *files[i];
+		if (!f.is_active()) {
+			continue;
+		}
+		err = f.prepare();
+		if (err.empty()) {
+			err = check_output_target(f._target, f._what.c_str());
+		}
+		if (err.empty()) {
+			const char* tmp = cleanup_slot_arr[f._slot]._path;
+			::lstat(tmp, &mine[i]);
+			err = place_file(tmp, f._target, f._what, placed[i]);
+			if (placed[i] != Placed_NOT) {
+				// In the order given, on the disk too.
+				sync_folder_of(f._target);
+			}
+		}
+		if (!err.empty()) {
+			refused = i;
+		}
+	}
+	if (err.empty()) {
+		for (size_t i = 0; i < files.size(); ++i) {
+			TempFile& f = *files[i];
+			if (!f.is_active()) {
+				continue;
+			}
+			CleanupSlot& s = cleanup_slot_arr[f._slot];
+			// The old file, now that every new one is in place.
+			if (placed[i] == Placed_EXCHANGED) {
+				::unlink(s._path);
+			}
+			s._state.store(SlotState_FREE);
+			f._slot = -1;
+		}
+		return err;
+	}
+	// Every target back as it was, the last placed first; the new files go with discard().
+	std::string kept;
+	std::string replaced;
+	for (size_t k = refused + 1; k-- > 0;) {
+		TempFile& f = *files[k];
+		if (!f.is_active() || placed[k] == Placed_NOT) {
+			continue;
+		}
+		CleanupSlot& s = cleanup_slot_arr[f._slot];
+		if (placed[k] == Placed_EXCHANGED) {
+			if (::renameat2(AT_FDCWD, s._path, AT_FDCWD, f._target.c_str(), RENAME_EXCHANGE) != 0) {
+				// The old file stays where it is, for the user to find.
+				kept += "; the old " + f._what + " is kept as " + in_quotes(s._path);
+				s._state.store(SlotState_FREE);
+				f._slot = -1;
+			}
+		} else if (placed[k] == Placed_NEW) {
+			// Only the file put there goes back, not one another process put there since.
+			struct stat now;
+			if (::lstat(f._target.c_str(), &now) == 0 && now.st_dev == mine[k].st_dev && now.st_ino == mine[k].st_ino) {
+				::renameat2(AT_FDCWD, f._target.c_str(), AT_FDCWD, s._path, RENAME_NOREPLACE);
+			}
+		} else {
+			replaced += (replaced.empty() ? "the " : ", the ") + f._what + " " + in_quotes(f._target);
+		}
+		sync_folder_of(f._target);
+	}
+	if (placed[refused] != Placed_NOT) {
+		// Refused once in place: the check now tells why, in its own words.
+		const TempFile& f = *files[refused];
+		const std::string why = check_output_target(f._target, f._what.c_str());
+		err = why.empty() ? "the " + f._what + " " + in_quotes(f._target) + " changed while it was replaced" : why;
+	}
+	if (!replaced.empty()) {
+		err += " (names cannot be exchanged on this file system: " + replaced + " already replaced)";
+	}
+	err += kept;
+	for (TempFile* f : files) {
+		f->discard();
+	}
+	return err;
+}
+
 void TempFile::discard()
 {
 	if (_fd >= 0) {

@@ -92,6 +92,8 @@ public:
 	bool is_active() const { return _slot >= 0; }
 	const std::string& get_target() const { return _target; }
 
+	friend std::string commit_together(const std::vector<TempFile*>& files);
+
 private:
 	std::string _target;
 	std::string _what;
@@ -131,6 +133,17 @@ void set_before_create_hook(void (*hook)(const std::string& path));
 // Letters and digits no one can tell in advance, for the names of temporary files: what is put
 // at a name beforehand then only costs another name.
 std::string unpredictable_name_part(size_t length);
+
+// Commits files that belong together, in the order given (inactive ones are skipped), all or
+// none: each target is checked again just before its file takes its place, and the file takes
+// it by exchanging names with what stands there, so the old file stays, under the temporary's
+// name, until the last target is replaced, and is removed then. When a target is refused (it
+// became a folder, a device or a pipe meanwhile, even in the instant before the exchange) or a
+// rename fails, the files already in place are exchanged back: every target is as it was, and
+// the error names the refused one. SIGINT, SIGTERM, SIGHUP and SIGQUIT wait until the end. On a
+// file system that cannot exchange names, a file replaces its target by a plain rename, which
+// cannot be undone: the error then also names the targets already replaced.
+std::string commit_together(const std::vector<TempFile*>& files);
 
 // Writes bytes to the target through a TempFile.
 std::string write_file_safely(const std::string& target, const std::vector<uint8_t>& bytes, const char* what);
