@@ -276,10 +276,10 @@ TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
 
 // With the editor's Setup > Autoload on, the effect takes the user's latest settings file as it
 // starts, and with it MIDI bindings (a bound parameter no longer answers its NRPN) and the bank
-// files program changes load. A render that plays a MIDI file says which file it took and what
-// it brings, unless -q; without a MIDI file, with Autoload off, or when the file could not be
-// taken, it says nothing of it.
-TEST_F(RenderE2E, ARenderPlayingMidiNamesTheUsersSettingsItTook)
+// files program changes load. A render says which file it took and what it brings, unless -q,
+// with or without a MIDI file; with Autoload off, or when the file could not be taken, it says
+// nothing of it.
+TEST_F(RenderE2E, ARenderNamesTheUsersSettingsItTook)
 {
 	namespace fs = std::filesystem;
 	const std::string home = p("home");
@@ -322,7 +322,9 @@ TEST_F(RenderE2E, ARenderPlayingMidiNamesTheUsersSettingsItTook)
 	                                                   + p("banks/more") + "\".\n"},
 		{"1", "bare.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("bare.cfg.txt") + "\":\nno control bound to a parameter, program changes load nothing.\n"},
 		{"1", "full.cfg.txt", {"-m", p("vol.mid"), "-q"}, ""},
-		{"1", "full.cfg.txt", {}, ""},
+		{"1", "full.cfg.txt", {}, taken + "\"" + p("full.cfg.txt") + "\":\n2 controls bound to parameters (which then no longer answer their "
+	                                                                 "NRPN), program changes load 2 bank files in \""
+	                                  + p("banks") + "\".\n"},
 		{"0", "full.cfg.txt", {"-m", p("vol.mid")}, ""},
 		{"1", "gone.cfg.txt", {"-m", p("vol.mid")}, ""},
 	};

@@ -409,8 +409,8 @@ int run_render_checked(const RenderOptions& opt)
 	const float fs = float(rendering ? reader.get_sample_rate() : 44100);
 	const int nbr_chn = rendering ? reader.get_nbr_chn() : 2;
 	const std::vector<uint8_t> state_prepared = prepare_state(*inst, bank, prog_index, opt, fs, nbr_chn, state_in);
-	// The user's settings change what a MIDI file does: say so, in a render that plays one.
-	if (rendering && !opt._quiet && !opt._midi_path.empty()) {
+	// The user's settings change what a MIDI file does: say when the effect took them.
+	if (rendering && !opt._quiet) {
 		std::fputs(autoloaded_settings_text(*inst).c_str(), stderr);
 	}
 	// The summary names what is rendered: the program of that state (a loaded state brings its
