@@ -228,25 +228,27 @@ TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
 	PersistentKeyList keys("W");
 	ASSERT_EQ(0, keys.set_key("a", "1"));
 	const std::string before = TempRoot::read(key_file("W"));
+	const std::vector<std::string> names_before = names_in(prefs() + "/W");
 	using standin::files::Op;
 	struct Case {
 		Op op;
 		OSErr status;
+		int skip;  // the calls let through first: the read opens and closes a fork before the write
 	};
 	const Case cases[] = {
-		{Op::WriteFork, dskFulErr},
-		{Op::OpenFork, afpAccessDenied},
-		{Op::CloseFork, ioErr},
-		{Op::Exchange, ioErr},
-		{Op::CreateFile, dskFulErr},
+		{Op::WriteFork, dskFulErr, 0},
+		{Op::OpenFork, afpAccessDenied, 1},
+		{Op::CloseFork, ioErr, 1},
+		{Op::Exchange, ioErr, 0},
+		{Op::CreateFile, dskFulErr, 0},
 	};
 	for (const auto& c : cases) {
-		// The read goes through no fork: the first of each call is the write's.
-		standin::files::inject_failure(c.op, c.status);
+		standin::files::inject_failure(c.op, c.status, c.skip);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_EQ(before, TempRoot::read(key_file("W"))) << int(c.op);
-		EXPECT_FALSE(TempRoot::exists(prefs() + "/W/#keys_macho_intel.tmp")) << int(c.op);
+		// Nothing left behind, whatever its name.
+		EXPECT_EQ(names_before, names_in(prefs() + "/W")) << int(c.op);
 	}
 	EXPECT_EQ(0, standin::files::open_fork_count());
 	// A temporary file left by an interrupted set is replaced.
@@ -294,16 +296,17 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 	struct Case {
 		Op op;
 		OSErr status;
+		int skip;  // the read's own fork open goes first
 	};
 	const Case cases[] = {
-		{Op::CreateFile, dskFulErr},
-		{Op::OpenFork, afpAccessDenied},
-		{Op::WriteFork, dskFulErr},
-		{Op::Exchange, ioErr},
+		{Op::CreateFile, dskFulErr, 0},
+		{Op::OpenFork, afpAccessDenied, 1},
+		{Op::WriteFork, dskFulErr, 0},
+		{Op::Exchange, ioErr, 0},
 	};
 	for (const auto& c : cases) {
 		LogCapture log;
-		standin::files::inject_failure(c.op, c.status);
+		standin::files::inject_failure(c.op, c.status, c.skip);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("d", "4")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_TRUE(log.contains("the keys of L were not written")) << int(c.op);
@@ -801,30 +804,32 @@ TEST_F(KeyStoreTest, ASetGivesUpOnALockThatIsNeverReleased)
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("H")));
 }
 
-// A key file larger than any the store writes (a hole of gigabytes takes no disk), or one that
-// announces more entries than its bytes can hold (each takes 8 at least), is no file of the
-// store's: none of its keys is read, at once, the log says why, and the next set replaces it by
-// a file of its own. A count the bytes can hold is read as always.
-TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsIsNotRead)
+// A key file larger than any the store writes (a hole of gigabytes takes no disk) is no file of
+// the store's: none of its keys is read, at once, the log says why, and the next set replaces it
+// by a file of its own. One within the bound is read up to its damage, however many entries it
+// announces: the entries before the damage count, and the file is kept (a set refuses it).
+TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 {
-	const std::string two_empty = entry("", "") + entry("", "");
+	const std::string a_b = entry("a", "1") + entry("b", "2");
 	struct Case {
 		const char* what;
 		std::string bytes;
 		off_t size;  // the file's size, zeros after the bytes
-		const char* says;  // what the ERROR line says, null: none
-		int get_ret;  // of a get of the empty name
-		std::string after;  // the key file after a set of k
+		const char* name;  // the key got
+		int get_ret;
+		const char* value;  // the value got
+		const char* says;  // what an ERROR line says, null: none
+		int set_ret;  // of a set of k
+		std::string after;  // the key file after the set; empty: as before
 	};
 	const Case case_arr[] = {
-		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "is too large (more than 16384 KiB)",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"2^31-1 entries, 4 MiB of zeros", le32(0x7FFFFFFF), off_t(4) << 20,
-	     "nbr_key = 2147483647 cannot fit in the 4194304 bytes of the key file",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"3 entries in the bytes of 2", le32(3) + two_empty, 0, "nbr_key = 3 cannot fit in the 20 bytes of the key file",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"2 entries in the bytes of 2", le32(2) + two_empty, 0, nullptr, 0, le32(2) + entry("", "") + entry("k", "v")},
+		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "a", RegistryKeyManager::Err_KEY_NOT_FOUND,
+	     "untouched", "is too large (more than 256 KiB); its keys are not read", 0, le32(1) + entry("k", "v")},
+		{"2^31-1 entries, zeros up to the bound", le32(0x7FFFFFFF), off_t(RegistryKeyManager::MAX_FILE_SIZE), "", 0, "",
+	     "the key file is damaged", RegistryKeyManager::Err_DAMAGED_FILE, ""},
+		{"3 entries in the bytes of 2", le32(3) + a_b, 0, "b", 0, "2", "the key file is damaged",
+	     RegistryKeyManager::Err_DAMAGED_FILE, ""},
+		{"2 entries in the bytes of 2", le32(2) + a_b, 0, "b", 0, "2", nullptr, 0, le32(3) + a_b + entry("k", "v")},
 	};
 	for (const Case& c : case_arr) {
 		SCOPED_TRACE(c.what);
@@ -833,21 +838,28 @@ TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsIsNotRead)
 		if (c.size > 0) {
 			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), c.size));
 		}
+		const std::string before = c.after.empty() ? TempRoot::read(key_file(rel)) : std::string();
 		LogCapture log;
 		std::string value = "untouched";
 		const auto start = std::chrono::steady_clock::now();
-		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key("", value));
+		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key(c.name, value));
 		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-		EXPECT_EQ(c.get_ret == 0 ? "" : "untouched", value);
+		EXPECT_EQ(c.value, value);
+		if (c.bytes.size() > 4) {
+			EXPECT_EQ(0, PersistentKeyList(rel).get_key("a", value));
+			EXPECT_EQ("1", value);
+		}
 		const auto lines = log.get();
 		const auto said = std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
 			return l.level == 2 && c.says != nullptr && l.msg.find(c.says) != std::string::npos;
 		});
-		EXPECT_EQ(c.says != nullptr ? 1 : 0, said);
-		EXPECT_FALSE(log.contains("damaged"));
-		EXPECT_EQ(0, PersistentKeyList(rel).set_key("k", "v"));
+		// Once for each get.
+		const int gets = c.bytes.size() > 4 ? 2 : 1;
+		EXPECT_EQ(c.says == nullptr ? 0 : gets, said);
+		EXPECT_EQ(c.set_ret, PersistentKeyList(rel).set_key("k", "v"));
 		const std::string after = TempRoot::read(key_file(rel));
-		EXPECT_TRUE(c.after == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
+		const std::string& expected = c.after.empty() ? before : c.after;
+		EXPECT_TRUE(expected == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
 	}
 }
 
@@ -878,4 +890,96 @@ TEST_F(KeyStoreTest, NoSetWritesAKeyFileTheReadWouldRefuse)
 	std::string value;
 	EXPECT_EQ(0, keys.get_key("k0000", value));
 	EXPECT_EQ(big, value);
+}
+
+namespace {
+
+// The lines a read of the key file gives, from its first to its end line, each with its level.
+std::vector<std::string> read_lines(const LogCapture& log)
+{
+	std::vector<std::string> out;
+	bool in_read = false;
+	for (const auto& l : log.get()) {
+		if (l.msg == "RegistryKeyManager::read_node_key_map...") in_read = true;
+		if (in_read) out.push_back(std::to_string(l.level) + " " + l.msg);
+		if (l.msg == "RegistryKeyManager::read_node_key_map end.") in_read = false;
+	}
+	return out;
+}
+
+}  // namespace
+
+// What the read of each kind of key file says in the log. The file object's own lines come with
+// the store's: a read past the end of the file fails as such a read always does (eofErr, -39),
+// and an open that fails says why. A damaged file is kept and says so; a link and a file over
+// the bound say what they are.
+TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
+{
+	const std::string start = "4 RegistryKeyManager::read_node_key_map...";
+	const std::string ctor = "4 MacFile::MacFile ctor from parent_ref...";
+	const std::string end = "4 RegistryKeyManager::read_node_key_map end.";
+	const std::string past_end = "2 MacFile::read : FSReadFork failed with error " + std::to_string(eofErr);
+	const std::string no_count = "2 RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7.";
+	const std::string no_entry = "2 RegistryKeyManager::read_node_key_map key_file.read failed with err = 7.";
+	const std::string damaged = "2 RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.";
+	const auto no_open = [](OSErr err) {
+		return std::vector<std::string>{"2 MacFile::open : FSOpenFork failed with error " + std::to_string(err),
+		                                "2 RegistryKeyManager::read_node_key_map MacFile::open failed with error 1."};
+	};
+	enum class Kind { Missing,
+		              Bytes,
+		              Pipe,
+		              OpenRefused,
+		              Link,
+		              Hole };
+	struct Case {
+		const char* what;
+		Kind kind;
+		std::string bytes;
+		int get_ret;  // of a get of a
+		std::vector<std::string> lines;  // between the first line and the end line
+	};
+	const std::string a_b = entry("a", "1") + entry("b", "2");
+	const Case case_arr[] = {
+		{"missing", Kind::Missing, "", -1, {past_end, no_count}},
+		{"empty", Kind::Bytes, "", -1, {past_end, no_count}},
+		{"two bytes", Kind::Bytes, "\x02", -1, {past_end, no_count}},
+		{"no entries", Kind::Bytes, le32(0) + a_b, -1, {}},
+		{"a negative count", Kind::Bytes, le32(0x80000000u) + a_b, -1, {}},
+		{"two entries", Kind::Bytes, le32(2) + a_b, 0, {}},
+		{"two entries and a tail", Kind::Bytes, le32(2) + a_b + "tail", 0, {}},
+		{"three entries announced, two there", Kind::Bytes, le32(3) + a_b, 0, {past_end, no_entry, damaged}},
+		{"a value cut short", Kind::Bytes, le32(2) + entry("a", "1") + le32(1) + "b" + le32(5) + "22", 0, {past_end, no_entry, damaged}},
+		{"a size above 100000", Kind::Bytes, le32(2) + entry("a", "1") + le32(100001) + "b", 0, {damaged}},
+		{"a pipe", Kind::Pipe, "", -1, no_open(notAFileErr)},
+		{"an open refused", Kind::OpenRefused, le32(2) + a_b, -1, no_open(afpAccessDenied)},
+		{"a link", Kind::Link, le32(2) + a_b, -1, {"3 RegistryKeyManager::read_node_key_map the key file is a link; it is not followed."}},
+		{"a hole over the bound", Kind::Hole, le32(2) + a_b, -1, {}},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("R") + std::to_string(&c - case_arr);
+		root.mkdir("home/.config/" + rel);
+		std::vector<std::string> expected = {start, ctor};
+		expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+		if (c.kind == Kind::Bytes || c.kind == Kind::OpenRefused) {
+			root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
+		} else if (c.kind == Kind::Pipe) {
+			ASSERT_EQ(0, ::mkfifo(key_file(rel).c_str(), 0600));
+		} else if (c.kind == Kind::Link) {
+			ASSERT_EQ(0, ::symlink(root.write(rel + "-target", c.bytes).c_str(), key_file(rel).c_str()));
+		} else if (c.kind == Kind::Hole) {
+			root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
+			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), off_t(RegistryKeyManager::MAX_FILE_SIZE) + 1));
+			expected.push_back("2 RegistryKeyManager::read_node_key_map key file \"" + key_file(rel)
+			                   + "\" is too large (more than 256 KiB); its keys are not read.");
+		}
+		expected.push_back(end);
+		LogCapture log;
+		if (c.kind == Kind::OpenRefused) standin::files::inject_failure(standin::files::Op::OpenFork, afpAccessDenied);
+		std::string value;
+		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key("a", value));
+		standin::files::clear_failures();
+		EXPECT_EQ(expected, read_lines(log));
+	}
 }

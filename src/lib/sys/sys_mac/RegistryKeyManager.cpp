@@ -21,6 +21,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace sys {
 
@@ -37,16 +38,29 @@ void put_le32(std::vector<unsigned char>& out, uint32_t v)
 	for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-// The key file's bytes, taken in order. A read past the end fails as the file's own read did.
+// The key file's bytes, read at once, taken in order. A read past them is asked of the file
+// itself: there it fails at the file's end as it always did, and says why in the log (a file
+// that grew since is read on, never beyond the bound).
 class KeyFileReader {
 public:
-	explicit KeyFileReader(const std::vector<uint8_t>& bytes)
-	: _bytes(bytes)
+	KeyFileReader(MacFile& file, std::vector<uint8_t>& bytes)
+	: _file(file)
+	, _bytes(bytes)
 	{
 	}
 	MacFile::Error read(void* buf, size_t len)
 	{
-		if (len > _bytes.size() - _pos) return MacFile::Error_READ_FAILED;
+		if (len > _bytes.size() - _pos) {
+			const size_t old_size = _bytes.size();
+			const size_t more = len - (old_size - _pos);
+			if (old_size + more > RegistryKeyManager::MAX_FILE_SIZE) return MacFile::Error_READ_FAILED;
+			_bytes.resize(old_size + more);
+			const MacFile::Error err = _file.read(_bytes.data() + old_size, int32_t(more));
+			if (err != MacFile::Error_OK) {
+				_bytes.resize(old_size);
+				return err;
+			}
+		}
 		if (len > 0) std::memcpy(buf, _bytes.data() + _pos, len);
 		_pos += len;
 		return MacFile::Error_OK;
@@ -60,7 +74,8 @@ public:
 	}
 
 private:
-	const std::vector<uint8_t>& _bytes;
+	MacFile& _file;
+	std::vector<uint8_t>& _bytes;
 	size_t _pos = 0;
 };
 
@@ -88,6 +103,51 @@ bool read_string(KeyFileReader& file, std::string& s)
 	if (err != MacFile::Error_OK) {
 		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
 		return false;
+	}
+	return true;
+}
+
+// Adds the entries of the open key file to map, up to the first that cannot be read; false
+// then. The file is read at once (bounded, so that no file, a hole of gigabytes, holds a
+// request up) and taken apart in memory, in a time in proportion to its size.
+bool read_entries(MacFile& file, RegistryKeyManager::NodeKeyMap& map, const std::string& path)
+{
+	int64_t size = 0;
+	MacFile::Error err = file.get_size(size);
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
+		return false;
+	}
+	if (uint64_t(size) > RegistryKeyManager::MAX_FILE_SIZE) {
+		// No file of the store's: nothing in it is read, and the next set replaces it.
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key file \"%1%\" is too large (more than %2% KiB); its keys are not read.",
+		           path, uint64_t(RegistryKeyManager::MAX_FILE_SIZE / 1024));
+		return true;
+	}
+	std::vector<uint8_t> bytes(static_cast<size_t>(size));
+	if (size > 0) err = file.read(bytes.data(), int32_t(size));
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
+		return false;
+	}
+	KeyFileReader reader(file, bytes);
+	uint32_t count = 0;
+	err = reader.read_le32(count);
+	if (err != MacFile::Error_OK) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map can't read nbr_key, err = %1%.", int32_t(err));
+		return true;
+	}
+	const int32_t nbr_key = int32_t(count);
+	for (int32_t i = 0; i < nbr_key; ++i) {
+		std::string key;
+		std::string value;
+		if (!read_string(reader, key) || !read_string(reader, value)) return false;
+		// The writer puts the names in ascending order: each then goes at the end at once. The
+		// later of two equal names wins.
+		if (map.empty() || map.rbegin()->first < key)
+			map.emplace_hint(map.end(), std::move(key), std::move(value));
+		else
+			map[key] = std::move(value);
 	}
 	return true;
 }
@@ -332,46 +392,16 @@ bool RegistryKeyManager::read_node_key_map(const FSRef& folder, NodeKeyMap& map)
 	bool ok = true;
 	if (is_link(file.get_file_ref())) {
 		QLOG_WARNING("RegistryKeyManager::read_node_key_map the key file is a link; it is not followed.");
+	} else if (const MacFile::Error err = file.open(MacFile::OpenMode_READ)) {
+		// The open takes regular files only, never through a link (one put at the name since the
+		// check above), and never waits on a pipe.
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.", int32_t(err));
+		ok = false;  // what cannot be read must not be overwritten
 	} else {
-		// Bounded, so that no file (a hole of gigabytes) holds a request up; a link put at the
-		// name since the check above is not followed either.
-		std::vector<uint8_t> bytes;
-		ReadFailure failure = ReadFailure_NONE;
-		const std::string msg = read_regular_file(bytes, folder.path + "/" + _registry_key_file_name_0,
-		                                          MAX_FILE_SIZE, "key file", &failure, LinkPolicy_REFUSE);
-		KeyFileReader reader(bytes);
-		uint32_t count = 0;
-		if (failure == ReadFailure_OPEN || failure == ReadFailure_NOT_REGULAR) {
-			QLOG_ERROR("RegistryKeyManager::read_node_key_map MacFile::open failed with error %1%.",
-			           int32_t(MacFile::Error_OPEN_FAILED));
-			ok = false;  // what cannot be read must not be overwritten
-		} else if (failure == ReadFailure_READ) {
-			QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.",
-			           int32_t(MacFile::Error_READ_FAILED));
-			ok = false;
-		} else if (failure == ReadFailure_TOO_LARGE) {
-			// No file of the store's: nothing in it is read, and the next set replaces it.
-			QLOG_ERROR("RegistryKeyManager::read_node_key_map %1%; its keys are not read.", msg);
-		} else if (const MacFile::Error err = reader.read_le32(count)) {
-			QLOG_ERROR("RegistryKeyManager::read_node_key_map can't read nbr_key, err = %1%.", int32_t(err));
-		} else if (int32_t(count) > 0 && uint64_t(count) * 8u > bytes.size() - 4u) {
-			// Every entry takes 8 bytes at least: the store wrote no such count. Nothing is read,
-			// and the next set replaces the file.
-			QLOG_ERROR("RegistryKeyManager::read_node_key_map nbr_key = %1% cannot fit in the %2% bytes of the key file; its keys are not read.",
-			           int32_t(count), uint64_t(bytes.size()));
-		} else {
-			const int32_t nbr_key = int32_t(count);
-			for (int32_t i = 0; i < nbr_key && ok; ++i) {
-				std::string key;
-				std::string value;
-				if (!read_string(reader, key) || !read_string(reader, value))
-					ok = false;
-				else
-					map[key] = value;
-			}
-		}
+		ok = read_entries(file, map, folder.path + "/" + _registry_key_file_name_0);
+		file.close();
+		if (!ok) QLOG_ERROR("RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.");
 	}
-	if (!ok) QLOG_ERROR("RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.");
 	QLOG_INFO("RegistryKeyManager::read_node_key_map end.");
 	return ok;
 }
