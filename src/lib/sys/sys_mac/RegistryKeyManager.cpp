@@ -10,14 +10,18 @@
 #include "platform/files/Folders.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -221,11 +225,99 @@ bool is_link(const FSRef& ref)
 // never lets go (a stopped process) costs one pause, not a hang.
 const auto LOCK_WAIT = std::chrono::seconds(5);
 
+// The key folder's lock file: only its user may open it, so no one else can hold the lock.
+const char* const LOCK_FILE_NAME = "#keys_macho_intel.lock";
+
+int lock_with_fcntl(int fd, int cmd, struct flock* lock)
+{
+	return ::fcntl(fd, cmd, lock);
+}
+
+std::atomic<KeyLockFunction> lock_function{&lock_with_fcntl};
+
+// A write lock on the whole file: F_OFD_SETLK tries it, F_OFD_SETLKW waits for it.
+int lock_whole_file(int fd, int cmd)
+{
+	struct flock lock;
+	std::memset(&lock, 0, sizeof(lock));
+	lock.l_type = F_WRLCK;
+	lock.l_whence = SEEK_SET;
+	return lock_function.load()(fd, cmd, &lock);
+}
+
+// A wait for the lock on a thread of its own: the kernel queues the waiters, so they take turns,
+// and the waiting thread is cancelled when the wait is given up. Nothing process-wide is
+// touched (no signal handler, no alarm): this runs in a plug-in inside a host.
+struct LockWait {
+	int _fd = -1;
+	std::mutex _mutex;
+	std::condition_variable _cond;
+	bool _done = false;
+	int _ret = -1;
+	int _err = 0;
+};
+
+// Not noexcept: a cancellation in the wait unwinds through it. The wait is its only point of
+// cancellation.
+void* wait_for_lock(void* arg)
+{
+	LockWait& w = *static_cast<LockWait*>(arg);
+	const int ret = lock_whole_file(w._fd, F_OFD_SETLKW);
+	const int err = errno;
+	{
+		std::lock_guard<std::mutex> guard(w._mutex);
+		w._done = true;
+		w._ret = ret;
+		w._err = err;
+	}
+	w._cond.notify_one();
+	return nullptr;
+}
+
+// 0 once the lock is held, ETIMEDOUT when another held it for LOCK_WAIT, else why it cannot be
+// taken.
+int wait_for_lock_until(int fd, std::chrono::steady_clock::time_point deadline)
+{
+	LockWait w;
+	w._fd = fd;
+	// The thread takes no signal of the host's: they go to its own threads, as before.
+	sigset_t all;
+	sigset_t old;
+	sigfillset(&all);
+	::pthread_sigmask(SIG_SETMASK, &all, &old);
+	pthread_t thread;
+	const int cerr = ::pthread_create(&thread, nullptr, &wait_for_lock, &w);
+	::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	if (cerr != 0) {
+		// No thread to spare: tries until the deadline.
+		auto pause = std::chrono::milliseconds(1);
+		while (lock_whole_file(fd, F_OFD_SETLK) != 0) {
+			const int err = errno;
+			if (err != EINTR && err != EAGAIN && err != EACCES) return err;
+			if (std::chrono::steady_clock::now() >= deadline) return ETIMEDOUT;
+			std::this_thread::sleep_for(pause);
+			pause = std::min(pause * 2, std::chrono::milliseconds(16));
+		}
+		return 0;
+	}
+	bool done = false;
+	{
+		std::unique_lock<std::mutex> guard(w._mutex);
+		done = w._cond.wait_until(guard, deadline, [&w] { return w._done; });
+	}
+	// A lock the thread takes at the last moment is the descriptor's, and goes with it.
+	if (!done) ::pthread_cancel(thread);
+	::pthread_join(thread, nullptr);
+	if (!w._done) return ETIMEDOUT;
+	return w._ret == 0 ? 0 : w._err;
+}
+
 // The lock of a key folder, held while it lives: the sets in one folder read, change and write
 // its key file one after the other, so that none writes back a map read before another's set
-// and loses that set's key. It is the folder's own (flock), so no file is added, and it goes
-// with the descriptor when a process ends. Gets take none: the key file is replaced by a swap of
-// names, so a read sees the whole old or the whole new file, and a get never waits.
+// and loses that set's key. It is an open file description's lock (fcntl F_OFD_SETLK) on the
+// folder's lock file, a file of the user's that no one else may open; it goes with the
+// descriptor when a process ends. Gets take none: the key file is replaced by a swap of names,
+// so a read sees the whole old or the whole new file, and a get never waits.
 class KeyFolderLock {
 public:
 	KeyFolderLock() = default;
@@ -237,40 +329,65 @@ public:
 	KeyFolderLock& operator=(const KeyFolderLock&) = delete;
 
 	// False when another holds the lock beyond LOCK_WAIT. A folder that cannot be locked at all
-	// (it cannot be opened, or its file system has no such locks) is used unlocked, as always.
+	// (its lock file cannot be had, or its file system has no such locks) is used unlocked, as
+	// always.
 	bool take(const FSRef& folder)
 	{
-		// A link on the key path leads to the folder the set writes in: that one is locked.
-		_fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-		if (_fd < 0) {
-			QLOG_WARNING("RegistryKeyManager::set_key the key folder cannot be opened to lock it, err = %1%; the set goes on unlocked.", errno);
+		const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
+		const std::string refusal = refusal_to_make(folder, LOCK_FILE_NAME, "lock file");
+		if (!refusal.empty()) {
+			QLOG_WARNING("RegistryKeyManager::set_key %1%; the set goes on unlocked.", refusal);
 			return true;
 		}
-		const auto deadline = std::chrono::steady_clock::now() + LOCK_WAIT;
-		auto pause = std::chrono::milliseconds(1);
-		while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
-			const int err = errno;
-			if (err == EINTR) continue;
-			if (err != EWOULDBLOCK) {
-				QLOG_WARNING("RegistryKeyManager::set_key the key folder cannot be locked, err = %1%; the set goes on unlocked.", err);
-				break;
-			}
-			if (std::chrono::steady_clock::now() >= deadline) {
-				QLOG_ERROR("RegistryKeyManager::set_key another set has held the key folder for more than %1% s; the key is not written.",
-				           int32_t(std::chrono::seconds(LOCK_WAIT).count()));
-				return false;
-			}
-			std::this_thread::sleep_for(pause);
-			pause = std::min(pause * 2, std::chrono::milliseconds(16));
+		// Made private, never opened through a link, never waited on as a pipe would be. A link
+		// on the key path leads to the folder the set writes in: its lock is taken.
+		const std::string path = folder.path + "/" + LOCK_FILE_NAME;
+		_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+		if (_fd < 0) {
+			QLOG_WARNING("RegistryKeyManager::set_key the lock file of the key folder cannot be opened, err = %1%; the set goes on unlocked.", errno);
+			return true;
+		}
+		// Another's file (put there by someone who may write the folder) or no file at all would
+		// let someone else hold the lock.
+		struct stat st;
+		if (::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+			QLOG_WARNING("RegistryKeyManager::set_key the lock file of the key folder is not a file of the user's; the set goes on unlocked.");
+			release();
+			return true;
+		}
+		if ((st.st_mode & 077) != 0) ::fchmod(_fd, 0600);
+		int err = lock_whole_file(_fd, F_OFD_SETLK) == 0 ? 0 : errno;
+		if (err == EAGAIN || err == EACCES || err == EINTR) err = wait_for_lock_until(_fd, deadline);
+		if (err == ETIMEDOUT) {
+			QLOG_ERROR("RegistryKeyManager::set_key another set has held the key folder for more than %1% s; the key is not written.",
+			           int32_t(std::chrono::seconds(LOCK_WAIT).count()));
+			release();
+			return false;
+		}
+		if (err != 0) {
+			QLOG_WARNING("RegistryKeyManager::set_key the key folder cannot be locked, err = %1%; the set goes on unlocked.", err);
+			release();
+			return true;
 		}
 		return true;
 	}
 
 private:
+	void release()
+	{
+		if (_fd >= 0) ::close(_fd);
+		_fd = -1;
+	}
+
 	int _fd = -1;
 };
 
 }  // namespace
+
+KeyLockFunction set_key_lock_function(KeyLockFunction fn)
+{
+	return lock_function.exchange(fn != nullptr ? fn : &lock_with_fcntl);
+}
 
 RegistryKeyManager& RegistryKeyManager::use_instance()
 {

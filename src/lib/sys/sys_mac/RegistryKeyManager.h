@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+struct flock;
+
 namespace sys {
+
+// The call that locks a key folder's lock file: fcntl with F_OFD_SETLK, or F_OFD_SETLKW on a
+// thread of its own that is cancelled when the wait is given up. Tests replace it to make it
+// fail; null restores fcntl. Returns the one it replaces.
+typedef int (*KeyLockFunction)(int fd, int cmd, struct flock* lock);
+KeyLockFunction set_key_lock_function(KeyLockFunction fn);
 
 class RegistryKeyManager {
 public:
