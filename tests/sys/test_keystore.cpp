@@ -4,6 +4,7 @@
 #include "TempRoot.h"
 
 #include "lib/sys/PersistentKeyList.h"
+#include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/RegistryKeyManager.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -1176,6 +1178,131 @@ TEST_F(KeyStoreTest, NoOtherUserCanHoldUpASet)
 		}
 		EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file(rel)));
 	}
+}
+
+namespace {
+
+// The signal sent to the process itself the moment a temporary of the key store is made.
+int g_signal_at_temp = 0;
+
+void signal_at_temp(const std::string& path)
+{
+	if (path.find("/#keys_macho_intel.tmp.") != std::string::npos) ::kill(::getpid(), g_signal_at_temp);
+}
+
+volatile sig_atomic_t g_stop_flag = 0;
+
+void set_stop_flag(int)
+{
+	g_stop_flag = 1;
+}
+
+// The handlers a program installs.
+enum class Handlers { Renderer,  // sys::install_cleanup_handlers(): remove the temporaries, end
+	                  Editor,  // a flag, as vortigan-edit's: the program goes on and ends as a window's close
+	                  None };
+
+// Runs a set of b=2 in the key path rel in a child process with the handlers given, which sends
+// itself sig the moment the temporary is made; returns the child's wait status.
+int set_with_signal(const std::string& rel, Handlers handlers, int sig)
+{
+	const pid_t pid = ::fork();
+	if (pid == 0) {
+		if (handlers == Handlers::Renderer) {
+			sys::install_cleanup_handlers();
+		} else if (handlers == Handlers::Editor) {
+			struct sigaction sa;
+			std::memset(&sa, 0, sizeof(sa));
+			sa.sa_handler = &set_stop_flag;
+			sigemptyset(&sa.sa_mask);
+			for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(s, &sa, nullptr);
+		}
+		g_signal_at_temp = sig;
+		standin::files::set_create_hook(&signal_at_temp);
+		const int ret = PersistentKeyList(rel).set_key("b", "2");
+		::_exit(ret == 0 && (handlers != Handlers::Editor || g_stop_flag != 0) ? 0 : 1);
+	}
+	int status = -1;
+	if (pid > 0) ::waitpid(pid, &status, 0);
+	return status;
+}
+
+// Sets the times of every temporary of the key store in folder to a time ago.
+void age_temporaries(const std::string& folder, int seconds)
+{
+	for (const auto& e : std::filesystem::directory_iterator(folder)) {
+		const std::string name = e.path().filename().string();
+		if (name.compare(0, 21, "#keys_macho_intel.tmp") != 0) continue;
+		struct timespec t[2];
+		t[0].tv_sec = t[1].tv_sec = ::time(nullptr) - seconds;
+		t[0].tv_nsec = t[1].tv_nsec = 0;
+		EXPECT_EQ(0, ::utimensat(AT_FDCWD, e.path().c_str(), t, AT_SYMLINK_NOFOLLOW)) << name;
+	}
+}
+
+}  // namespace
+
+// A signal that ends a program during a set leaves no temporary of the key store behind: the
+// renderer's handlers remove it with the file door's own temporaries, and a set in the editor,
+// whose handler only asks it to close, ends as always. A KILL, which no handler sees, leaves one:
+// a later set removes it once it is a minute old (no set takes that long).
+TEST_F(KeyStoreTest, ASignalDuringASetLeavesNoTemporaryBehind)
+{
+	struct Case {
+		const char* what;
+		Handlers handlers;
+		int sig;
+		bool ended_by_signal;
+		bool written;  // whether the set's key was written
+	};
+	const Case case_arr[] = {
+		{"TERM, the renderer's handlers", Handlers::Renderer, SIGTERM, true, false},
+		{"INT, the renderer's handlers", Handlers::Renderer, SIGINT, true, false},
+		{"TERM, the editor's handler", Handlers::Editor, SIGTERM, false, true},
+		{"INT, the editor's handler", Handlers::Editor, SIGINT, false, true},
+		{"KILL, then a set a minute later", Handlers::None, SIGKILL, true, false},
+	};
+	ASSERT_EQ(1u, thread_count());
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("G") + std::to_string(&c - case_arr);
+		PersistentKeyList keys(rel);
+		ASSERT_EQ(0, keys.set_key("a", "1"));
+		const std::string before = TempRoot::read(key_file(rel));
+		const int status = set_with_signal(rel, c.handlers, c.sig);
+		if (c.ended_by_signal) {
+			EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+		} else {
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+		}
+		EXPECT_EQ(c.written ? le32(2) + entry("a", "1") + entry("b", "2") : before, TempRoot::read(key_file(rel)));
+		if (c.sig == SIGKILL) {
+			EXPECT_EQ(3u, names_in(prefs() + "/" + rel).size());
+			age_temporaries(prefs() + "/" + rel, 61);
+			EXPECT_EQ(0, keys.set_key("c", "3"));
+		}
+		EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/" + rel));
+	}
+}
+
+// A set removes the temporaries of the key store a minute old or older, of today's names and of
+// the one older versions gave them; younger ones (a set of another process may be writing one),
+// links and other names stay.
+TEST_F(KeyStoreTest, ASetRemovesTheTemporariesLeftLongAgo)
+{
+	PersistentKeyList keys("O");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string folder = prefs() + "/O";
+	for (const char* name : {"#keys_macho_intel.tmp.Ab3dE6gH", "#keys_macho_intel.tmp"}) root.write("home/.config/O/" + std::string(name), "old");
+	ASSERT_EQ(0, ::symlink("#keys_macho_intel", (folder + "/#keys_macho_intel.tmp.link0000").c_str()));
+	root.write("home/.config/O/#keys_macho_intel.tmpfile", "the user's");
+	age_temporaries(folder, 120);
+	root.write("home/.config/O/#keys_macho_intel.tmp.young000", "being written");
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", "#keys_macho_intel.lock", "#keys_macho_intel.tmp.link0000",
+	                                    "#keys_macho_intel.tmp.young000", "#keys_macho_intel.tmpfile"}),
+	          names_in(folder));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("O")));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/files/Aliases.h"
 #include "platform/files/Folders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -174,11 +176,22 @@ void delete_quietly(const FSRef& ref, const char* what)
 	if (err != noErr) QLOG_ERROR("RegistryKeyManager::write_node_key_map FSDeleteObject %1% failed with err = %2%.", what, err);
 }
 
+// Removes the temporary's name and takes it from the signal handlers' table in one step (one
+// that cannot be removed is left to a later set).
+void delete_temp(const FSRef& ref, const char* what, CleanupName& cleanup)
+{
+	CommitSignalBlock block;
+	delete_quietly(ref, what);
+	cleanup.release();
+}
+
 // A new, empty temporary file in folder under a name of its own, open for writing on the
 // descriptor of its creation. The create is exclusive: it never opens an existing file nor
 // follows a link there, so a leftover file or a planted link only costs another name; and what
 // is written is the file created, whatever is put at its name afterwards.
-bool create_temp_file(const FSRef& folder, MacFile& tmp)
+// The file's name is known to the signal handlers of the file door from the moment it exists
+// (cleanup), so that a signal that ends the process during the set does not leave it behind.
+bool create_temp_file(const FSRef& folder, MacFile& tmp, CleanupName& cleanup)
 {
 	for (int attempt = 0; attempt < 100; ++attempt) {
 		const std::string name = std::string(TMP_FILE_NAME) + "." + unpredictable_name_part(8);
@@ -187,7 +200,16 @@ bool create_temp_file(const FSRef& folder, MacFile& tmp)
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map %1%.", refusal);
 			return false;
 		}
-		const OSErr err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
+		OSErr err = noErr;
+		{
+			CommitSignalBlock block;
+			cleanup.claim(folder.path + "/" + name);  // without room there, a later set removes it
+			err = tmp.create_and_open(folder, name, MacFile::OpenMode_WRITE);
+			if (err == noErr)
+				cleanup.set_created();
+			else
+				cleanup.release();
+		}
 		if (err == noErr) return true;
 		if (err != dupFNErr) {
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map MacFile::open failed with error %1%.", err);
@@ -227,6 +249,9 @@ const auto LOCK_WAIT = std::chrono::seconds(5);
 
 // The key folder's lock file: only its user may open it, so no one else can hold the lock.
 const char* const LOCK_FILE_NAME = "#keys_macho_intel.lock";
+
+// How old a temporary of the key store must be before a set removes it.
+const time_t STALE_TEMP_AGE = 60;
 
 int lock_with_fcntl(int fd, int cmd, struct flock* lock)
 {
@@ -369,18 +394,44 @@ public:
 			release();
 			return true;
 		}
+		_locked = true;
 		return true;
 	}
+
+	bool is_locked() const { return _locked; }
 
 private:
 	void release()
 	{
 		if (_fd >= 0) ::close(_fd);
 		_fd = -1;
+		_locked = false;
 	}
 
 	int _fd = -1;
+	bool _locked = false;
 };
+
+// Removes the temporaries of the key store a minute old or older: sets that never ended (their
+// process was killed) left them. While the lock is held no set of this version has one, and a
+// set of a version without the lock has long ended. Only regular files of those names go.
+void remove_stale_temporaries(const FSRef& folder)
+{
+	DIR* dir = ::opendir(folder.path.c_str());
+	if (dir == nullptr) return;
+	const std::string prefix = std::string(TMP_FILE_NAME) + ".";
+	const time_t now = ::time(nullptr);
+	while (const struct dirent* e = ::readdir(dir)) {
+		const std::string name = e->d_name;
+		if (name != TMP_FILE_NAME && name.compare(0, prefix.size(), prefix) != 0) continue;
+		struct stat st;
+		if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+		if (now - st.st_mtime < STALE_TEMP_AGE) continue;
+		if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
+			QLOG_INFO("RegistryKeyManager::set_key removed %1%, left by a set that never ended.", name);
+	}
+	::closedir(dir);
+}
 
 }  // namespace
 
@@ -542,9 +593,12 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 	}
 	FSRef tmp_ref;
 	UInt32 node_id = 0;
+	// The temporary's name, for the signal handlers, until it is gone or no longer the
+	// temporary's.
+	CleanupName cleanup;
 	{
 		MacFile tmp{FSRef()};
-		if (!create_temp_file(folder, tmp)) {
+		if (!create_temp_file(folder, tmp, cleanup)) {
 			QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
 			return Err_WRITE;
 		}
@@ -557,13 +611,14 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		if (err == MacFile::Error_OK) err = cerr;
 		if (err != MacFile::Error_OK) {
 			QLOG_ERROR("RegistryKeyManager::write_node_key_map key_file.write failed with err = %1%.", int32_t(err));
-			delete_quietly(tmp_ref, "tmp");
+			delete_temp(tmp_ref, "tmp", cleanup);
 			return Err_WRITE;
 		}
 	}
 	// Only the file written takes the key file's place: something else put at the temporary's
 	// name in the meantime stays where it is.
 	if (!names_file(tmp_ref, node_id)) {
+		cleanup.release();
 		QLOG_ERROR("RegistryKeyManager::write_node_key_map the temporary file was replaced; the keys are not written.");
 		return Err_WRITE;
 	}
@@ -573,16 +628,17 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 	const OSErr xerr = key_ref.path.empty() ? OSErr(fnfErr) : FSExchangeObjects(&tmp_ref, &key_ref);
 	if (xerr != noErr) {
 		QLOG_ERROR("RegistryKeyManager::write_node_key_map FSExchangeObjects failed with err = %1%.", xerr);
-		delete_quietly(tmp_ref, "tmp");
+		delete_temp(tmp_ref, "tmp", cleanup);
 		return Err_WRITE;
 	}
 	if (!names_file(key_ref, node_id)) {
 		// The temporary's name changed hands just before the swap: swap back.
+		cleanup.release();
 		const OSErr berr = FSExchangeObjects(&tmp_ref, &key_ref);
 		QLOG_ERROR("RegistryKeyManager::write_node_key_map the temporary file was replaced; the keys are not written (err = %1%).", berr);
 		return Err_WRITE;
 	}
-	delete_quietly(tmp_ref, "old");
+	delete_temp(tmp_ref, "old", cleanup);
 	QLOG_INFO("RegistryKeyManager::write_node_key_map end.");
 	return Err_OK;
 }
@@ -621,6 +677,7 @@ int RegistryKeyManager::set_key(const std::string& rel_path, const std::string& 
 	// Held from the read to the write: another set in between would be lost.
 	KeyFolderLock lock;
 	if (!lock.take(folder)) return Err_WRITE;
+	if (lock.is_locked()) remove_stale_temporaries(folder);
 	NodeKeyMap map;
 	if (!read_node_key_map(folder, map)) return Err_DAMAGED_FILE;
 	map[basic::to_lcase(name)] = value;
