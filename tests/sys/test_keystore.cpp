@@ -4,6 +4,7 @@
 #include "TempRoot.h"
 
 #include "lib/sys/PersistentKeyList.h"
+#include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/RegistryKeyManager.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -54,6 +58,9 @@ std::vector<std::string> names_in(const std::string& folder)
 	std::sort(names.begin(), names.end());
 	return names;
 }
+
+// What a key folder holds once a set was made in it: the key file and the lock file.
+const std::vector<std::string> AFTER_A_SET = {"#keys_macho_intel", "#keys_macho_intel.lock"};
 
 bool is_regular_file(const std::string& path)
 {
@@ -228,25 +235,27 @@ TEST_F(KeyStoreTest, FailedWritesKeepTheOldKeys)
 	PersistentKeyList keys("W");
 	ASSERT_EQ(0, keys.set_key("a", "1"));
 	const std::string before = TempRoot::read(key_file("W"));
+	const std::vector<std::string> names_before = names_in(prefs() + "/W");
 	using standin::files::Op;
 	struct Case {
 		Op op;
 		OSErr status;
+		int skip;  // the calls let through first: the read opens and closes a fork before the write
 	};
 	const Case cases[] = {
-		{Op::WriteFork, dskFulErr},
-		{Op::OpenFork, afpAccessDenied},
-		{Op::CloseFork, ioErr},
-		{Op::Exchange, ioErr},
-		{Op::CreateFile, dskFulErr},
+		{Op::WriteFork, dskFulErr, 0},
+		{Op::OpenFork, afpAccessDenied, 1},
+		{Op::CloseFork, ioErr, 1},
+		{Op::Exchange, ioErr, 0},
+		{Op::CreateFile, dskFulErr, 0},
 	};
 	for (const auto& c : cases) {
-		// The read goes through no fork: the first of each call is the write's.
-		standin::files::inject_failure(c.op, c.status);
+		standin::files::inject_failure(c.op, c.status, c.skip);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("b", "2")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_EQ(before, TempRoot::read(key_file("W"))) << int(c.op);
-		EXPECT_FALSE(TempRoot::exists(prefs() + "/W/#keys_macho_intel.tmp")) << int(c.op);
+		// Nothing left behind, whatever its name.
+		EXPECT_EQ(names_before, names_in(prefs() + "/W")) << int(c.op);
 	}
 	EXPECT_EQ(0, standin::files::open_fork_count());
 	// A temporary file left by an interrupted set is replaced.
@@ -286,7 +295,7 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 		std::sort(names.begin(), names.end());
 		return names;
 	};
-	const std::vector<std::string> expected = {"#keys_macho_intel", "#keys_macho_intel.tmp"};
+	const std::vector<std::string> expected = {"#keys_macho_intel", "#keys_macho_intel.lock", "#keys_macho_intel.tmp"};
 	EXPECT_EQ(expected, names_in("L"));
 	EXPECT_EQ(expected, names_in("M"));
 
@@ -294,16 +303,17 @@ TEST_F(KeyStoreTest, LinksAtTheTemporaryNameAreNeverFollowed)
 	struct Case {
 		Op op;
 		OSErr status;
+		int skip;  // the read's own fork open goes first
 	};
 	const Case cases[] = {
-		{Op::CreateFile, dskFulErr},
-		{Op::OpenFork, afpAccessDenied},
-		{Op::WriteFork, dskFulErr},
-		{Op::Exchange, ioErr},
+		{Op::CreateFile, dskFulErr, 0},
+		{Op::OpenFork, afpAccessDenied, 1},
+		{Op::WriteFork, dskFulErr, 0},
+		{Op::Exchange, ioErr, 0},
 	};
 	for (const auto& c : cases) {
 		LogCapture log;
-		standin::files::inject_failure(c.op, c.status);
+		standin::files::inject_failure(c.op, c.status, c.skip);
 		EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("d", "4")) << int(c.op);
 		standin::files::clear_failures();
 		EXPECT_TRUE(log.contains("the keys of L were not written")) << int(c.op);
@@ -342,7 +352,7 @@ TEST_F(KeyStoreTest, ALinkAtTheKeyFileIsReplacedAndNeverFollowed)
 		EXPECT_EQ(0, keys.set_key("b", "2"));
 		EXPECT_TRUE(is_regular_file(key_file(c.name)));
 		EXPECT_EQ(le32(1) + entry("b", "2"), TempRoot::read(key_file(c.name)));
-		EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/" + c.name));
+		EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/" + c.name));
 		if (c.target != nullptr)
 			EXPECT_EQ(c.bytes, TempRoot::read(target));
 		else
@@ -371,7 +381,7 @@ TEST_F(KeyStoreTest, ALinkSwappedInAtTheTemporaryNameIsNeverWritten)
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("X")));
 	EXPECT_EQ("user data", TempRoot::read(g_link_target));
 	const std::string link_name = g_created[0].substr(g_created[0].rfind('/') + 1);
-	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", link_name}), names_in(prefs() + "/X"));
+	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", "#keys_macho_intel.lock", link_name}), names_in(prefs() + "/X"));
 }
 
 // Every set writes a temporary of a new name: one left behind by a set that could not finish
@@ -396,7 +406,7 @@ TEST_F(KeyStoreTest, ATemporaryLeftBehindNeverBlocksTheNextSet)
 	EXPECT_NE(g_created[0], g_created[1]);
 	EXPECT_NE(g_created[1], g_created[2]);
 	EXPECT_NE(g_created[0], g_created[2]);
-	EXPECT_EQ(2u, names_in(prefs() + "/T").size());
+	EXPECT_EQ(3u, names_in(prefs() + "/T").size());
 }
 
 // Every set writes the whole key file anew, also a set of what it holds already (every start
@@ -446,7 +456,7 @@ TEST_F(KeyStoreTest, EverySetWritesTheFileAnew)
 		EXPECT_TRUE(S_ISREG(new_st.st_mode));
 		EXPECT_EQ(::geteuid(), new_st.st_uid);
 		EXPECT_EQ(0u, new_st.st_mode & 0022u);
-		EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/S"));
+		EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/S"));
 		// The lines of a set, in their order.
 		const std::vector<std::string> expected = {
 			std::string("RegistryKeyManager::set_key S : ") + c.name + " = " + c.value + " enter.",
@@ -480,7 +490,7 @@ TEST_F(KeyStoreTest, APipeAtTheKeyFileHoldsNothing)
 	struct stat st;
 	ASSERT_EQ(0, ::lstat(key_file("P").c_str(), &st));
 	EXPECT_TRUE(S_ISFIFO(st.st_mode));
-	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/P"));
+	EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/P"));
 }
 
 namespace {
@@ -519,11 +529,11 @@ TEST_F(KeyStoreTest, AFolderTheUserMayNotWriteKeepsItsKeyFileAndSaysWhy)
 	EXPECT_NE(std::string::npos, report.find("\n4 RegistryKeyManager::write_node_key_map end.\n", failure_at)) << report;
 	EXPECT_EQ(std::string::npos, report.find("RegistryKeyManager::set_key OK.")) << report;
 	EXPECT_EQ(before, TempRoot::read(key_file("U")));
-	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/U"));
+	EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/U"));
 }
 
-// A key folder the user may write but not list cannot be locked: its sets go on as they always
-// could, and the log says they are not locked.
+// A key folder whose lock file the user cannot open (another user's) cannot be locked: its sets
+// go on as they always could, and the log says they are not locked.
 TEST_F(KeyStoreTest, AFolderThatCannotBeLockedStillTakesSets)
 {
 	PersistentKeyList keys("R");
@@ -538,7 +548,7 @@ TEST_F(KeyStoreTest, AFolderThatCannotBeLockedStillTakesSets)
 		GTEST_SKIP() << "cannot run as another user here";
 	}
 	EXPECT_EQ("0\n", report.substr(0, report.find('\n') + 1));
-	EXPECT_NE(std::string::npos, report.find("\n3 RegistryKeyManager::set_key the key folder cannot be opened to lock it, err = "
+	EXPECT_NE(std::string::npos, report.find("\n3 RegistryKeyManager::set_key the lock file of the key folder cannot be opened, err = "
 	                                         + std::to_string(EACCES) + "; the set goes on unlocked.\n"))
 		<< report;
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("R")));
@@ -699,26 +709,34 @@ TEST_F(KeyStoreTest, NothingIsMadeThroughALinkIntoAFolderOfDevicesOrProcesses)
 
 namespace {
 
-// The number of threads of this process: a child forked while another thread holds a lock (the
-// debug log's) would wait for it for ever.
+// The number of threads of this process, less the one ThreadSanitizer starts of its own with the
+// first thread the process makes (a key set that waits for the lock makes one): a child forked
+// while another thread holds a lock (the debug log's) would wait for it for ever.
+#if defined(__SANITIZE_THREAD__)
+#define KEYSTORE_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KEYSTORE_TEST_TSAN 1
+#endif
+#endif
 size_t thread_count()
 {
-	return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+	const size_t n = size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+	                                      std::filesystem::directory_iterator()));
+#if defined(KEYSTORE_TEST_TSAN)
+	return n > 1 ? n - 1 : n;
+#else
+	return n;
+#endif
 }
 
-}  // namespace
-
-// Plug-in instances in several hosts set keys of one key path at the same moment: every set
-// succeeds and is kept (none writes a map read before another's set), and no temporary is left.
-TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
+// Each of nbr_procs processes makes nbr_sets sets of its own key in the key path rel, all started
+// at once; returns each one's number of failed sets (1000 when it did not end well), or an empty
+// list when they did not end within time_limit (they are stopped then).
+std::vector<int> set_in_processes(const std::string& rel, int nbr_procs, int nbr_sets, std::chrono::seconds time_limit)
 {
-	const int nbr_procs = 8;
-	const int nbr_sets = 25;
-	std::string value;
-	ASSERT_EQ(-1, PersistentKeyList("C").get_key("k0", value));
-	ASSERT_EQ(1u, thread_count());
 	int start[2];
-	ASSERT_EQ(0, ::pipe(start));
+	if (::pipe(start) != 0) return {};
 	std::vector<pid_t> pid_arr;
 	for (int p = 0; p < nbr_procs; ++p) {
 		const pid_t pid = ::fork();
@@ -730,7 +748,7 @@ TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
 			}
 			int failed = 0;
 			for (int k = 0; k < nbr_sets; ++k) {
-				if (PersistentKeyList("C").set_key("k" + std::to_string(p), std::to_string(k)) != 0) ++failed;
+				if (PersistentKeyList(rel).set_key("k" + std::to_string(p), std::to_string(k)) != 0) ++failed;
 			}
 			::_exit(failed);
 		}
@@ -739,9 +757,8 @@ TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
 	}
 	::close(start[0]);
 	::close(start[1]);
-	// Each child's number of failed sets; a child that does not end in time is stopped.
 	const int nbr_started = int(pid_arr.size());
-	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+	const auto deadline = std::chrono::steady_clock::now() + time_limit;
 	std::vector<int> failed_arr(size_t(nbr_started), -1);
 	for (int done = 0; done < nbr_started;) {
 		for (int p = 0; p < nbr_started; ++p) {
@@ -758,18 +775,66 @@ TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
 					::waitpid(pid_arr[size_t(p)], nullptr, 0);
 				}
 			}
-			FAIL() << "the sets did not end in time";
+			return {};
 		}
 		std::this_thread::sleep_for(std::chrono::milliseconds(5));
 	}
-	ASSERT_EQ(nbr_procs, nbr_started) << "fork failed";
-	std::string expected = le32(nbr_procs);
-	for (int p = 0; p < nbr_procs; ++p) {
-		EXPECT_EQ(0, failed_arr[size_t(p)]) << p;
-		expected += entry("k" + std::to_string(p), std::to_string(nbr_sets - 1));
-	}
-	EXPECT_EQ(expected, TempRoot::read(key_file("C")));
-	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/C"));
+	return failed_arr;
+}
+
+// What a key file holds once each of nbr_procs processes set its key k<p> to last.
+std::string every_process_key(int nbr_procs, int last)
+{
+	std::map<std::string, std::string> map;
+	for (int p = 0; p < nbr_procs; ++p) map["k" + std::to_string(p)] = std::to_string(last);
+	std::string expected = le32(uint32_t(map.size()));
+	for (const auto& kv : map) expected += entry(kv.first, kv.second);
+	return expected;
+}
+
+}  // namespace
+
+// Plug-in instances in several hosts set keys of one key path at the same moment: every set
+// succeeds and is kept (none writes a map read before another's set), and no temporary is left.
+TEST_F(KeyStoreTest, SetsOfSeveralProcessesAtOnceAreAllKept)
+{
+	const int nbr_procs = 8;
+	const int nbr_sets = 25;
+	std::string value;
+	ASSERT_EQ(-1, PersistentKeyList("C").get_key("k0", value));
+	ASSERT_EQ(1u, thread_count());
+	const std::vector<int> failed_arr = set_in_processes("C", nbr_procs, nbr_sets, std::chrono::seconds(40));
+	ASSERT_EQ(size_t(nbr_procs), failed_arr.size()) << "the sets did not end in time, or fork failed";
+	EXPECT_EQ(std::vector<int>(size_t(nbr_procs), 0), failed_arr);
+	EXPECT_EQ(every_process_key(nbr_procs, nbr_sets - 1), TempRoot::read(key_file("C")));
+	EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/C"));
+}
+
+namespace {
+
+// Makes every set hold the lock 10 ms longer, as a slow disk's sync would.
+void slow_down_the_set(const std::string& path)
+{
+	if (path.find("/#keys_macho_intel.tmp.") != std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+}  // namespace
+
+// Sets waiting for the lock take turns: none waits while others come and go, so, with many
+// processes and a slow disk, no set is lost to the bound of the wait.
+TEST_F(KeyStoreTest, WaitingSetsTakeTurns)
+{
+	const int nbr_procs = 16;
+	const int nbr_sets = 50;
+	std::string value;
+	ASSERT_EQ(-1, PersistentKeyList("Q").get_key("k0", value));
+	ASSERT_EQ(1u, thread_count());
+	standin::files::set_create_hook(&slow_down_the_set);
+	const std::vector<int> failed_arr = set_in_processes("Q", nbr_procs, nbr_sets, std::chrono::seconds(50));
+	standin::files::set_create_hook(nullptr);
+	ASSERT_EQ(size_t(nbr_procs), failed_arr.size()) << "the sets did not end in time, or fork failed";
+	EXPECT_EQ(std::vector<int>(size_t(nbr_procs), 0), failed_arr);
+	EXPECT_EQ(every_process_key(nbr_procs, nbr_sets - 1), TempRoot::read(key_file("Q")));
 }
 
 // A set waits for the lock another holds on the key folder, but not for ever: after a few
@@ -779,9 +844,12 @@ TEST_F(KeyStoreTest, ASetGivesUpOnALockThatIsNeverReleased)
 	PersistentKeyList keys("H");
 	ASSERT_EQ(0, keys.set_key("a", "1"));
 	const std::string before = TempRoot::read(key_file("H"));
-	const int fd = ::open((prefs() + "/H").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	const int fd = ::open((prefs() + "/H/#keys_macho_intel.lock").c_str(), O_RDWR | O_CLOEXEC);
 	ASSERT_GE(fd, 0);
-	ASSERT_EQ(0, ::flock(fd, LOCK_EX));
+	struct flock lock = {};
+	lock.l_type = F_WRLCK;
+	lock.l_whence = SEEK_SET;
+	ASSERT_EQ(0, ::fcntl(fd, F_OFD_SETLK, &lock));
 	LogCapture log;
 	const auto start = std::chrono::steady_clock::now();
 	std::string value;
@@ -796,35 +864,37 @@ TEST_F(KeyStoreTest, ASetGivesUpOnALockThatIsNeverReleased)
 	EXPECT_TRUE(log.has(2, "RegistryKeyManager::set_key another set has held the key folder for more than 5 s; the key "
 	                       "is not written."));
 	EXPECT_EQ(before, TempRoot::read(key_file("H")));
-	EXPECT_EQ(std::vector<std::string>{"#keys_macho_intel"}, names_in(prefs() + "/H"));
+	EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/H"));
 	EXPECT_EQ(0, keys.set_key("b", "2"));
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("H")));
 }
 
-// A key file larger than any the store writes (a hole of gigabytes takes no disk), or one that
-// announces more entries than its bytes can hold (each takes 8 at least), is no file of the
-// store's: none of its keys is read, at once, the log says why, and the next set replaces it by
-// a file of its own. A count the bytes can hold is read as always.
-TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsIsNotRead)
+// A key file larger than any the store writes (a hole of gigabytes takes no disk) is no file of
+// the store's: none of its keys is read, at once, the log says why, and the next set replaces it
+// by a file of its own. One within the bound is read up to its damage, however many entries it
+// announces: the entries before the damage count, and the file is kept (a set refuses it).
+TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 {
-	const std::string two_empty = entry("", "") + entry("", "");
+	const std::string a_b = entry("a", "1") + entry("b", "2");
 	struct Case {
 		const char* what;
 		std::string bytes;
 		off_t size;  // the file's size, zeros after the bytes
-		const char* says;  // what the ERROR line says, null: none
-		int get_ret;  // of a get of the empty name
-		std::string after;  // the key file after a set of k
+		const char* name;  // the key got
+		int get_ret;
+		const char* value;  // the value got
+		const char* says;  // what an ERROR line says, null: none
+		int set_ret;  // of a set of k
+		std::string after;  // the key file after the set; empty: as before
 	};
 	const Case case_arr[] = {
-		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "is too large (more than 16384 KiB)",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"2^31-1 entries, 4 MiB of zeros", le32(0x7FFFFFFF), off_t(4) << 20,
-	     "nbr_key = 2147483647 cannot fit in the 4194304 bytes of the key file",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"3 entries in the bytes of 2", le32(3) + two_empty, 0, "nbr_key = 3 cannot fit in the 20 bytes of the key file",
-	     RegistryKeyManager::Err_KEY_NOT_FOUND, le32(1) + entry("k", "v")},
-		{"2 entries in the bytes of 2", le32(2) + two_empty, 0, nullptr, 0, le32(2) + entry("", "") + entry("k", "v")},
+		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "a", RegistryKeyManager::Err_KEY_NOT_FOUND,
+	     "untouched", "is too large (more than 256 KiB); its keys are not read", 0, le32(1) + entry("k", "v")},
+		{"2^31-1 entries, zeros up to the bound", le32(0x7FFFFFFF), off_t(RegistryKeyManager::MAX_FILE_SIZE), "", 0, "",
+	     "the key file is damaged", RegistryKeyManager::Err_DAMAGED_FILE, ""},
+		{"3 entries in the bytes of 2", le32(3) + a_b, 0, "b", 0, "2", "the key file is damaged",
+	     RegistryKeyManager::Err_DAMAGED_FILE, ""},
+		{"2 entries in the bytes of 2", le32(2) + a_b, 0, "b", 0, "2", nullptr, 0, le32(3) + a_b + entry("k", "v")},
 	};
 	for (const Case& c : case_arr) {
 		SCOPED_TRACE(c.what);
@@ -833,21 +903,28 @@ TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsIsNotRead)
 		if (c.size > 0) {
 			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), c.size));
 		}
+		const std::string before = c.after.empty() ? TempRoot::read(key_file(rel)) : std::string();
 		LogCapture log;
 		std::string value = "untouched";
 		const auto start = std::chrono::steady_clock::now();
-		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key("", value));
+		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key(c.name, value));
 		EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-		EXPECT_EQ(c.get_ret == 0 ? "" : "untouched", value);
+		EXPECT_EQ(c.value, value);
+		if (c.bytes.size() > 4) {
+			EXPECT_EQ(0, PersistentKeyList(rel).get_key("a", value));
+			EXPECT_EQ("1", value);
+		}
 		const auto lines = log.get();
 		const auto said = std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
 			return l.level == 2 && c.says != nullptr && l.msg.find(c.says) != std::string::npos;
 		});
-		EXPECT_EQ(c.says != nullptr ? 1 : 0, said);
-		EXPECT_FALSE(log.contains("damaged"));
-		EXPECT_EQ(0, PersistentKeyList(rel).set_key("k", "v"));
+		// Once for each get.
+		const int gets = c.bytes.size() > 4 ? 2 : 1;
+		EXPECT_EQ(c.says == nullptr ? 0 : gets, said);
+		EXPECT_EQ(c.set_ret, PersistentKeyList(rel).set_key("k", "v"));
 		const std::string after = TempRoot::read(key_file(rel));
-		EXPECT_TRUE(c.after == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
+		const std::string& expected = c.after.empty() ? before : c.after;
+		EXPECT_TRUE(expected == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
 	}
 }
 
@@ -878,4 +955,409 @@ TEST_F(KeyStoreTest, NoSetWritesAKeyFileTheReadWouldRefuse)
 	std::string value;
 	EXPECT_EQ(0, keys.get_key("k0000", value));
 	EXPECT_EQ(big, value);
+}
+
+namespace {
+
+// The lines a read of the key file gives, from its first to its end line, each with its level.
+std::vector<std::string> read_lines(const LogCapture& log)
+{
+	std::vector<std::string> out;
+	bool in_read = false;
+	for (const auto& l : log.get()) {
+		if (l.msg == "RegistryKeyManager::read_node_key_map...") in_read = true;
+		if (in_read) out.push_back(std::to_string(l.level) + " " + l.msg);
+		if (l.msg == "RegistryKeyManager::read_node_key_map end.") in_read = false;
+	}
+	return out;
+}
+
+}  // namespace
+
+// What the read of each kind of key file says in the log. The file object's own lines come with
+// the store's: a read past the end of the file fails as such a read always does (eofErr, -39),
+// and an open that fails says why. A damaged file is kept and says so; a link and a file over
+// the bound say what they are.
+TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
+{
+	const std::string start = "4 RegistryKeyManager::read_node_key_map...";
+	const std::string ctor = "4 MacFile::MacFile ctor from parent_ref...";
+	const std::string end = "4 RegistryKeyManager::read_node_key_map end.";
+	const std::string past_end = "2 MacFile::read : FSReadFork failed with error " + std::to_string(eofErr);
+	const std::string no_count = "2 RegistryKeyManager::read_node_key_map can't read nbr_key, err = 7.";
+	const std::string no_entry = "2 RegistryKeyManager::read_node_key_map key_file.read failed with err = 7.";
+	const std::string damaged = "2 RegistryKeyManager::read_node_key_map the key file is damaged; it is kept as it is.";
+	const auto no_open = [](OSErr err) {
+		return std::vector<std::string>{"2 MacFile::open : FSOpenFork failed with error " + std::to_string(err),
+		                                "2 RegistryKeyManager::read_node_key_map MacFile::open failed with error 1."};
+	};
+	enum class Kind { Missing,
+		              Bytes,
+		              Pipe,
+		              OpenRefused,
+		              Link,
+		              Hole };
+	struct Case {
+		const char* what;
+		Kind kind;
+		std::string bytes;
+		int get_ret;  // of a get of a
+		std::vector<std::string> lines;  // between the first line and the end line
+	};
+	const std::string a_b = entry("a", "1") + entry("b", "2");
+	const Case case_arr[] = {
+		{"missing", Kind::Missing, "", -1, {past_end, no_count}},
+		{"empty", Kind::Bytes, "", -1, {past_end, no_count}},
+		{"two bytes", Kind::Bytes, "\x02", -1, {past_end, no_count}},
+		{"no entries", Kind::Bytes, le32(0) + a_b, -1, {}},
+		{"a negative count", Kind::Bytes, le32(0x80000000u) + a_b, -1, {}},
+		{"two entries", Kind::Bytes, le32(2) + a_b, 0, {}},
+		{"two entries and a tail", Kind::Bytes, le32(2) + a_b + "tail", 0, {}},
+		{"three entries announced, two there", Kind::Bytes, le32(3) + a_b, 0, {past_end, no_entry, damaged}},
+		{"a value cut short", Kind::Bytes, le32(2) + entry("a", "1") + le32(1) + "b" + le32(5) + "22", 0, {past_end, no_entry, damaged}},
+		{"a size above 100000", Kind::Bytes, le32(2) + entry("a", "1") + le32(100001) + "b", 0, {damaged}},
+		{"a pipe", Kind::Pipe, "", -1, no_open(notAFileErr)},
+		{"an open refused", Kind::OpenRefused, le32(2) + a_b, -1, no_open(afpAccessDenied)},
+		{"a link", Kind::Link, le32(2) + a_b, -1, {"3 RegistryKeyManager::read_node_key_map the key file is a link; it is not followed."}},
+		{"a hole over the bound", Kind::Hole, le32(2) + a_b, -1, {}},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("R") + std::to_string(&c - case_arr);
+		root.mkdir("home/.config/" + rel);
+		std::vector<std::string> expected = {start, ctor};
+		expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+		if (c.kind == Kind::Bytes || c.kind == Kind::OpenRefused) {
+			root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
+		} else if (c.kind == Kind::Pipe) {
+			ASSERT_EQ(0, ::mkfifo(key_file(rel).c_str(), 0600));
+		} else if (c.kind == Kind::Link) {
+			ASSERT_EQ(0, ::symlink(root.write(rel + "-target", c.bytes).c_str(), key_file(rel).c_str()));
+		} else if (c.kind == Kind::Hole) {
+			root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
+			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), off_t(RegistryKeyManager::MAX_FILE_SIZE) + 1));
+			expected.push_back("2 RegistryKeyManager::read_node_key_map key file \"" + key_file(rel)
+			                   + "\" is too large (more than 256 KiB); its keys are not read.");
+		}
+		expected.push_back(end);
+		LogCapture log;
+		if (c.kind == Kind::OpenRefused) standin::files::inject_failure(standin::files::Op::OpenFork, afpAccessDenied);
+		std::string value;
+		EXPECT_EQ(c.get_ret, PersistentKeyList(rel).get_key("a", value));
+		standin::files::clear_failures();
+		EXPECT_EQ(expected, read_lines(log));
+	}
+}
+
+namespace {
+
+// What a stranger (the user nobody) may do to a key folder: open the folder, the key file and the
+// lock file where it may, lock each (flock and an open file's lock both), and put a lock file or
+// a link of its own at the lock file's name where the folder lets it.
+enum class Plant { Nothing,
+	               OwnFile,
+	               Link };
+
+bool lock_both_ways(int fd, short type)
+{
+	struct flock lock = {};
+	lock.l_type = type;
+	lock.l_whence = SEEK_SET;
+	const bool flocked = ::flock(fd, (type == F_WRLCK ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+	const bool locked = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+	return flocked || locked;
+}
+
+// Holds whatever it can until release_fd is closed; returns what it holds, "skip" when the tests
+// cannot change their user.
+std::string hold_as_stranger(const std::string& folder, Plant plant, pid_t& pid, int& release_fd)
+{
+	int ready[2];
+	int release[2];
+	if (::pipe(ready) != 0 || ::pipe(release) != 0) return "pipe failed";
+	pid = ::fork();
+	if (pid == 0) {
+		::close(ready[0]);
+		::close(release[1]);
+		std::string report;
+		const uid_t nobody = 65534;
+		if (::geteuid() != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+			report = "skip";
+		} else {
+			const std::string lock_path = folder + "/#keys_macho_intel.lock";
+			if (plant == Plant::OwnFile) {
+				::unlink(lock_path.c_str());
+				const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+				::fchmod(fd, 0666);
+				report += fd >= 0 && lock_both_ways(fd, F_WRLCK) ? "own lock file locked\n" : "no own lock file\n";
+			} else if (plant == Plant::Link) {
+				::unlink(lock_path.c_str());
+				const std::string target = folder + "/stranger-lock";
+				const int fd = ::open(target.c_str(), O_RDWR | O_CREAT, 0666);
+				report += fd >= 0 && ::symlink(target.c_str(), lock_path.c_str()) == 0 && lock_both_ways(fd, F_WRLCK)
+				              ? "link to a locked file of its own\n"
+				              : "no link\n";
+			}
+			const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+			report += dir_fd >= 0 && lock_both_ways(dir_fd, F_WRLCK) ? "folder locked\n" : "folder not locked\n";
+			const int key_fd = ::open((folder + "/#keys_macho_intel").c_str(), O_RDONLY);
+			report += key_fd >= 0 && lock_both_ways(key_fd, F_RDLCK) ? "key file locked\n" : "key file not locked\n";
+			const int lock_fd = ::open(lock_path.c_str(), O_RDONLY);
+			report += lock_fd >= 0 && lock_both_ways(lock_fd, F_RDLCK) ? "lock file locked\n" : "lock file not locked\n";
+		}
+		(void)!::write(ready[1], report.data(), report.size());
+		::close(ready[1]);
+		char c;
+		while (::read(release[0], &c, 1) < 0 && errno == EINTR) {
+		}
+		::_exit(0);
+	}
+	::close(ready[1]);
+	::close(release[0]);
+	release_fd = release[1];
+	std::string report;
+	char buf[256];
+	ssize_t n;
+	while ((n = ::read(ready[0], buf, sizeof(buf))) > 0 || (n < 0 && errno == EINTR)) {
+		if (n > 0) report.append(buf, size_t(n));
+	}
+	::close(ready[0]);
+	return report;
+}
+
+}  // namespace
+
+// No other user can hold up the user's sets: whatever a stranger opens and locks of the key
+// folder, and whatever it puts at the lock file's name where it may write the folder, every set
+// goes through at once and keeps every key.
+TEST_F(KeyStoreTest, NoOtherUserCanHoldUpASet)
+{
+	struct Case {
+		const char* what;
+		mode_t folder_mode;
+		Plant plant;
+		const char* holds;  // what the stranger holds (its second open of its own lock file finds it locked)
+		std::string says;  // a WARNING line of the set, empty: none
+	};
+	const Case case_arr[] = {
+		{"what a folder of the user's lets it open", 0755, Plant::Nothing,
+	     "folder locked\nkey file locked\nlock file not locked\n", ""},
+		{"a lock file of its own in a folder anyone may write", 0777, Plant::OwnFile,
+	     "own lock file locked\nfolder locked\nkey file locked\nlock file not locked\n",
+	     "RegistryKeyManager::set_key the lock file of the key folder is not a file of the user's; the set goes on "
+	     "unlocked."},
+		{"a link to a file of its own in a folder anyone may write", 0777, Plant::Link,
+	     "link to a locked file of its own\nfolder locked\nkey file locked\nlock file not locked\n",
+	     "RegistryKeyManager::set_key the lock file of the key folder cannot be opened, err = " + std::to_string(ELOOP)
+	         + "; the set goes on unlocked."},
+	};
+	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("N") + std::to_string(&c - case_arr);
+		PersistentKeyList keys(rel);
+		ASSERT_EQ(0, keys.set_key("a", "1"));
+		ASSERT_EQ(0, ::chmod((prefs() + "/" + rel).c_str(), c.folder_mode));
+		pid_t pid = -1;
+		int release_fd = -1;
+		const std::string holds = hold_as_stranger(prefs() + "/" + rel, c.plant, pid, release_fd);
+		LogCapture log;
+		const auto start = std::chrono::steady_clock::now();
+		const int ret = keys.set_key("b", "2");
+		const auto took = std::chrono::steady_clock::now() - start;
+		::close(release_fd);
+		::waitpid(pid, nullptr, 0);
+		if (holds == "skip") {
+			GTEST_SKIP() << "cannot run as another user here";
+		}
+		EXPECT_EQ(c.holds, holds);
+		EXPECT_EQ(0, ret);
+		EXPECT_LT(took, std::chrono::seconds(1));
+		if (!c.says.empty()) {
+			EXPECT_TRUE(log.has(3, c.says));
+		}
+		EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file(rel)));
+	}
+}
+
+namespace {
+
+// The signal sent to the process itself the moment a temporary of the key store is made.
+int g_signal_at_temp = 0;
+
+void signal_at_temp(const std::string& path)
+{
+	if (path.find("/#keys_macho_intel.tmp.") != std::string::npos) ::kill(::getpid(), g_signal_at_temp);
+}
+
+volatile sig_atomic_t g_stop_flag = 0;
+
+void set_stop_flag(int)
+{
+	g_stop_flag = 1;
+}
+
+// The handlers a program installs.
+enum class Handlers { Renderer,  // sys::install_cleanup_handlers(): remove the temporaries, end
+	                  Editor,  // a flag, as vortigan-edit's: the program goes on and ends as a window's close
+	                  None };
+
+// Runs a set of b=2 in the key path rel in a child process with the handlers given, which sends
+// itself sig the moment the temporary is made; returns the child's wait status.
+int set_with_signal(const std::string& rel, Handlers handlers, int sig)
+{
+	const pid_t pid = ::fork();
+	if (pid == 0) {
+		if (handlers == Handlers::Renderer) {
+			sys::install_cleanup_handlers();
+		} else if (handlers == Handlers::Editor) {
+			struct sigaction sa;
+			std::memset(&sa, 0, sizeof(sa));
+			sa.sa_handler = &set_stop_flag;
+			sigemptyset(&sa.sa_mask);
+			for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::sigaction(s, &sa, nullptr);
+		}
+		g_signal_at_temp = sig;
+		standin::files::set_create_hook(&signal_at_temp);
+		const int ret = PersistentKeyList(rel).set_key("b", "2");
+		::_exit(ret == 0 && (handlers != Handlers::Editor || g_stop_flag != 0) ? 0 : 1);
+	}
+	int status = -1;
+	if (pid > 0) ::waitpid(pid, &status, 0);
+	return status;
+}
+
+// Sets the times of every temporary of the key store in folder to a time ago.
+void age_temporaries(const std::string& folder, int seconds)
+{
+	for (const auto& e : std::filesystem::directory_iterator(folder)) {
+		const std::string name = e.path().filename().string();
+		if (name.compare(0, 21, "#keys_macho_intel.tmp") != 0) continue;
+		struct timespec t[2];
+		t[0].tv_sec = t[1].tv_sec = ::time(nullptr) - seconds;
+		t[0].tv_nsec = t[1].tv_nsec = 0;
+		EXPECT_EQ(0, ::utimensat(AT_FDCWD, e.path().c_str(), t, AT_SYMLINK_NOFOLLOW)) << name;
+	}
+}
+
+}  // namespace
+
+// A signal that ends a program during a set leaves no temporary of the key store behind: the
+// renderer's handlers remove it with the file door's own temporaries, and a set in the editor,
+// whose handler only asks it to close, ends as always. A KILL, which no handler sees, leaves one:
+// a later set removes it once it is a minute old (no set takes that long).
+TEST_F(KeyStoreTest, ASignalDuringASetLeavesNoTemporaryBehind)
+{
+	struct Case {
+		const char* what;
+		Handlers handlers;
+		int sig;
+		bool ended_by_signal;
+		bool written;  // whether the set's key was written
+	};
+	const Case case_arr[] = {
+		{"TERM, the renderer's handlers", Handlers::Renderer, SIGTERM, true, false},
+		{"INT, the renderer's handlers", Handlers::Renderer, SIGINT, true, false},
+		{"TERM, the editor's handler", Handlers::Editor, SIGTERM, false, true},
+		{"INT, the editor's handler", Handlers::Editor, SIGINT, false, true},
+		{"KILL, then a set a minute later", Handlers::None, SIGKILL, true, false},
+	};
+	ASSERT_EQ(1u, thread_count());
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("G") + std::to_string(&c - case_arr);
+		PersistentKeyList keys(rel);
+		ASSERT_EQ(0, keys.set_key("a", "1"));
+		const std::string before = TempRoot::read(key_file(rel));
+		const int status = set_with_signal(rel, c.handlers, c.sig);
+		if (c.ended_by_signal) {
+			EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
+		} else {
+			EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+		}
+		EXPECT_EQ(c.written ? le32(2) + entry("a", "1") + entry("b", "2") : before, TempRoot::read(key_file(rel)));
+		if (c.sig == SIGKILL) {
+			EXPECT_EQ(3u, names_in(prefs() + "/" + rel).size());
+			age_temporaries(prefs() + "/" + rel, 61);
+			EXPECT_EQ(0, keys.set_key("c", "3"));
+		}
+		EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/" + rel));
+	}
+}
+
+// A set removes the temporaries of the key store a minute old or older, of today's names and of
+// the one older versions gave them; younger ones (a set of another process may be writing one),
+// links and other names stay.
+TEST_F(KeyStoreTest, ASetRemovesTheTemporariesLeftLongAgo)
+{
+	PersistentKeyList keys("O");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string folder = prefs() + "/O";
+	for (const char* name : {"#keys_macho_intel.tmp.Ab3dE6gH", "#keys_macho_intel.tmp"}) root.write("home/.config/O/" + std::string(name), "old");
+	ASSERT_EQ(0, ::symlink("#keys_macho_intel", (folder + "/#keys_macho_intel.tmp.link0000").c_str()));
+	root.write("home/.config/O/#keys_macho_intel.tmpfile", "the user's");
+	age_temporaries(folder, 120);
+	root.write("home/.config/O/#keys_macho_intel.tmp.young000", "being written");
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", "#keys_macho_intel.lock", "#keys_macho_intel.tmp.link0000",
+	                                    "#keys_macho_intel.tmp.young000", "#keys_macho_intel.tmpfile"}),
+	          names_in(folder));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("O")));
+}
+
+namespace {
+
+int g_lock_errno = 0;
+int g_lock_calls = 0;
+
+// A file system without locks (some network homes): every lock call fails with g_lock_errno.
+int lock_unsupported(int, int, struct flock*)
+{
+	++g_lock_calls;
+	errno = g_lock_errno;
+	return -1;
+}
+
+// The lock is held by another; the wait for it then fails with g_lock_errno.
+int lock_busy_then_unsupported(int, int cmd, struct flock*)
+{
+	++g_lock_calls;
+	errno = cmd == F_OFD_SETLK ? EAGAIN : g_lock_errno;
+	return -1;
+}
+
+}  // namespace
+
+// On a file system where the lock cannot be taken, sets go on unlocked, as they always could, and
+// the log says so.
+TEST_F(KeyStoreTest, AFileSystemWithoutLocksStillTakesSets)
+{
+	struct Case {
+		const char* what;
+		sys::KeyLockFunction fn;
+		int err;
+	};
+	const Case case_arr[] = {
+		{"no locks (ENOLCK)", &lock_unsupported, ENOLCK},
+		{"no locks (EOPNOTSUPP)", &lock_unsupported, EOPNOTSUPP},
+		{"a wait that fails (ENOLCK)", &lock_busy_then_unsupported, ENOLCK},
+	};
+	for (const Case& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::string rel = std::string("F") + std::to_string(&c - case_arr);
+		PersistentKeyList keys(rel);
+		ASSERT_EQ(0, keys.set_key("a", "1"));
+		g_lock_errno = c.err;
+		g_lock_calls = 0;
+		sys::set_key_lock_function(c.fn);
+		LogCapture log;
+		const int ret = keys.set_key("b", "2");
+		sys::set_key_lock_function(nullptr);
+		EXPECT_EQ(0, ret);
+		EXPECT_GE(g_lock_calls, 1);
+		EXPECT_TRUE(log.has(3, "RegistryKeyManager::set_key the key folder cannot be locked, err = " + std::to_string(c.err)
+		                           + "; the set goes on unlocked."));
+		EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file(rel)));
+		EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/" + rel));
+	}
 }

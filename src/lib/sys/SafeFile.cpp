@@ -37,7 +37,7 @@ struct CleanupSlot {
 	char _path[PATH_MAX + 1];
 	std::atomic<int> _state;
 };
-const int NBR_SLOTS = 4;
+const int NBR_SLOTS = 8;
 CleanupSlot cleanup_slot_arr[NBR_SLOTS];
 const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -696,6 +696,40 @@ CommitSignalBlock::~CommitSignalBlock()
 {
 	// A signal held back is delivered here, before this returns.
 	::pthread_sigmask(SIG_SETMASK, &_old, nullptr);
+}
+
+CleanupName::~CleanupName()
+{
+	release();
+}
+
+bool CleanupName::claim(const std::string& path)
+{
+	release();
+	if (path.size() > PATH_MAX) {
+		return false;
+	}
+	_slot = claim_slot();
+	if (_slot < 0) {
+		return false;
+	}
+	std::memcpy(cleanup_slot_arr[_slot]._path, path.c_str(), path.size() + 1);
+	return true;
+}
+
+void CleanupName::set_created()
+{
+	if (_slot >= 0) {
+		cleanup_slot_arr[_slot]._state.store(SlotState_LIVE);
+	}
+}
+
+void CleanupName::release()
+{
+	if (_slot >= 0) {
+		cleanup_slot_arr[_slot]._state.store(SlotState_FREE);
+		_slot = -1;
+	}
 }
 
 SyncFunction set_sync_function(SyncFunction fn)

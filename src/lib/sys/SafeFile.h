@@ -62,9 +62,10 @@ bool is_system_mount_line(const std::string& line, const std::string& dev);
 std::string check_output_target(const std::string& target, const char* what);
 
 // A file created under an unpredictable name in the target's folder. It never follows a link
-// there and never opens an existing file. Several threads may write files at once (up to four
-// unfinished ones); none of this is for the audio thread, as it allocates and waits for the disk. Until commit() it is removed by the destructor, by
-// discard(), and by the handlers of install_cleanup_handlers() when a signal ends the process.
+// there and never opens an existing file. Several threads may write files at once (up to eight
+// unfinished ones, CleanupName's counted); none of this is for the audio thread, as it allocates
+// and waits for the disk. Until commit() it is removed by the destructor, by discard(), and by
+// the handlers of install_cleanup_handlers() when a signal ends the process.
 class TempFile {
 public:
 	TempFile() = default;
@@ -99,6 +100,29 @@ private:
 	std::string _what;
 	int _fd = -1;
 	int _slot = -1;  // index in the table the signal handlers clean up
+};
+
+// The name of a temporary file made by other means than TempFile (the key store makes its own),
+// which the handlers of install_cleanup_handlers() remove as they remove TempFile's. In one
+// CommitSignalBlock: claim() the name, create the file there, then set_created() (or release()
+// when the create failed). release(), also run by the destructor, ends it without removing the
+// file: call it, again in a CommitSignalBlock, once the file is removed or its name is no longer
+// the temporary's.
+class CleanupName {
+public:
+	CleanupName() = default;
+	~CleanupName();
+	CleanupName(const CleanupName&) = delete;
+	CleanupName& operator=(const CleanupName&) = delete;
+
+	// False when the name is too long or the table is full (the file is then not removed on a
+	// signal, nothing else changes).
+	bool claim(const std::string& path);
+	void set_created();
+	void release();
+
+private:
+	int _slot = -1;
 };
 
 // From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the unfinished temporary files and then

@@ -101,6 +101,19 @@ MacFile::Error MacFile::get_node_id(UInt32& node_id)
 	return Error_OK;
 }
 
+MacFile::Error MacFile::get_size(int64_t& size)
+{
+	if (_open_mode == 0) return Error_NOT_OPEN;
+	SInt64 fork_size = 0;
+	const OSErr err = FSGetForkSize(_fork_ref, &fork_size);
+	if (err != noErr) {
+		QLOG_ERROR("MacFile::get_size : FSGetForkSize failed with error %1%", err);
+		return Error_READ_FAILED;
+	}
+	size = int64_t(fork_size);
+	return Error_OK;
+}
+
 MacFile::Error MacFile::read(void* buf, int32_t len)
 {
 	if (_open_mode != OpenMode_READ && _open_mode != OpenMode_READ_WRITE) return Error_WRONG_MODE;

@@ -46,6 +46,10 @@ public:
 	// name still leads to this file. Error_NOT_OPEN when closed.
 	Error get_node_id(UInt32& node_id);
 
+	// The open file's size in bytes: a reader bounds what it reads by it. Error_NOT_OPEN when
+	// closed.
+	Error get_size(int64_t& size);
+
 	// Cuts the fork at the current position (a rewrite then leaves no old tail) and
 	// flushes it to the disk. Error_TRUNCATE_FAILED or Error_WRITE_FAILED on failure.
 	Error truncate_at_position();

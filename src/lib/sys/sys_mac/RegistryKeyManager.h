@@ -12,7 +12,15 @@
 #include <string>
 #include <vector>
 
+struct flock;
+
 namespace sys {
+
+// The call that locks a key folder's lock file: fcntl with F_OFD_SETLK, or F_OFD_SETLKW on a
+// thread of its own that is cancelled when the wait is given up. Tests replace it to make it
+// fail; null restores fcntl. Returns the one it replaces.
+typedef int (*KeyLockFunction)(int fd, int cmd, struct flock* lock);
+KeyLockFunction set_key_lock_function(KeyLockFunction fn);
 
 class RegistryKeyManager {
 public:
@@ -29,8 +37,10 @@ public:
 
 	static const char* const _registry_key_file_name_0;
 	static constexpr int32_t MAX_STR_SIZE = 100000;
-	// The largest key file read or written: far above what the store's few short values take.
-	static constexpr size_t MAX_FILE_SIZE = size_t(16) << 20;
+	// The largest key file read or written: room for the largest entry (a name and a value of
+	// MAX_STR_SIZE bytes each) and far more than the store's few short values take, yet small
+	// enough that each of the dozen or so requests of a start reads it in milliseconds.
+	static constexpr size_t MAX_FILE_SIZE = size_t(256) << 10;
 
 	static RegistryKeyManager& use_instance();
 	virtual ~RegistryKeyManager() = default;
@@ -49,8 +59,8 @@ public:
 	// False when the folder cannot be had (the name is taken by a file, or creation failed).
 	bool create_directory(FSRef& result, FSRef parent, const std::string& name);
 	// False when the file cannot be opened or an entry of it could not be read (the map keeps
-	// those before it). A file larger than MAX_FILE_SIZE, or announcing more entries than it can
-	// hold, gives none and true: it is no file of the store's, and the next set replaces it.
+	// those before it). A file larger than MAX_FILE_SIZE gives none and true: it is no file of
+	// the store's, and the next set replaces it.
 	bool read_node_key_map(const FSRef& folder, NodeKeyMap& map);
 	// An Err value.
 	int write_node_key_map(const FSRef& folder, const NodeKeyMap& map);
