@@ -2,6 +2,7 @@
 #include "RenderRun.h"
 #include "lib/quarnel/svnrev/SvnRev.h"
 #include "lib/sys/PersistentKeyList.h"
+#include "support/SmfBytes.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,16 @@
 #include <vector>
 
 using namespace render_e2e;
+
+namespace {
+
+// A MIDI file that sets Master Vol (NRPN 3) all the way down at tick 0.
+std::vector<uint8_t> master_vol_down_smf()
+{
+	return testsupport::smf(0, 480, {{0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0, 0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00}});
+}
+
+}  // namespace
 
 TEST_F(RenderE2E, EveryFactoryPresetRendersItsOwnSound)
 {
@@ -300,13 +311,7 @@ TEST_F(RenderE2E, ARenderNamesTheUsersSettingsItTook)
 	         {"banks/a.pbk", "banks/more/b.pbk"});
 	settings("one.cfg.txt", "         id_3 = cc_7\n", {"banks/more/b.pbk"});
 	settings("bare.cfg.txt", "", {});
-	// NRPN 3 ("Master Vol") to its lowest value.
-	const std::vector<uint8_t> track = {0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
-	                                    0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
-	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
-	smf.insert(smf.end(), track.begin(), track.end());
-	write_bytes(p("vol.mid"), smf);
+	write_bytes(p("vol.mid"), master_vol_down_smf());
 	const std::string taken = "Setup > Autoload is on: MIDI settings taken from ";
 	const struct {
 		const char* autoload;  // the per-user switch
@@ -547,13 +552,7 @@ TEST_F(RenderE2E, AnEventOnABlockBoundaryComesWithTheBlockItStarts)
 // state's hold on its parameters has passed (the pre-roll), so MIDI reaches them at once.
 TEST_F(RenderE2E, AnEventAtTheFirstSampleActsFromTheStart)
 {
-	// Master Vol (NRPN 3) all the way down at tick 0.
-	const std::vector<uint8_t> track = {0x00, 0xB0, 99, 0, 0x00, 0xB0, 98, 3, 0x00, 0xB0, 6, 0,
-	                                    0x00, 0xB0, 38, 0, 0x00, 0xFF, 0x2F, 0x00};
-	std::vector<uint8_t> smf = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-	                            'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
-	smf.insert(smf.end(), track.begin(), track.end());
-	write_bytes(p("vol.mid"), smf);
+	write_bytes(p("vol.mid"), master_vol_down_smf());
 	const Result r = run({input, p("o.wav"), "-q", "-p", "0", "--midi", p("vol.mid")});
 	ASSERT_EQ(r.code, 0) << r.out;
 	render::AudioData d;
