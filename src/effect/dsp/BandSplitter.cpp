@@ -72,7 +72,7 @@ void BandSplitter::do_set_sample_freq(FilterBank& bank)
 	// A rate drop may leave a section above the design limit until the next
 	// update; hold it there so the filter stays stable meanwhile.
 	const float limit = get_design_limit();
-	for (int i = 0; i < NBR_SPLITS; ++i) {
+	for (int i = 0; i < _nbr_splitters; ++i) {
 		auto& sp = bank.splits[i];
 		dsp::AllPassS2p* s2_arr[3] = {&sp.branch_a.s2p[0], &sp.branch_b, &sp.comp.s2p[0]};
 		dsp::AllPassS1p* s1_arr[2] = {&sp.branch_a.s1p, &sp.comp.s1p};
