@@ -81,8 +81,10 @@ TEST(AudioFile, APipesHeaderIsJudgedEarlyAsTheFilesIs)
 		{"d.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2},
 		{"e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 192000, 1},
 		{"f.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 2},
-		// Its first bytes do not open: judged once the stream is read.
+		// Its first bytes announce more audio than they hold, which libsndfile takes for a
+		// malformed CAF file.
 		{"g.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16, 44100, 2},
+		{"h.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 48000, 1},
 	};
 	for (const auto& c : case_arr) {
 		AudioData d;
@@ -131,14 +133,149 @@ TEST(AudioFile, APipesHeaderIsJudgedEarlyAsTheFilesIs)
 			EXPECT_EQ(pipe_reader.open(fifo, judge), refuse_flag ? "refused" : "") << where;
 			writer.join();
 			// Refused, it is judged once, early; taken, early and once the stream is read.
-			const bool early_flag = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_CAF;
-			ASSERT_EQ(seen.size(), (refuse_flag || !early_flag) ? 1u : 2u) << where;
+			ASSERT_EQ(seen.size(), refuse_flag ? 1u : 2u) << where;
 			for (const AudioHeader& h : seen) {
 				EXPECT_EQ(h._sample_rate, from_file._sample_rate) << where;
 				EXPECT_EQ(h._nbr_chn, from_file._nbr_chn) << where;
 				EXPECT_EQ(h._format, from_file._format) << where;
 			}
 		}
+	}
+	::signal(SIGPIPE, old_pipe);
+	fs::remove_all(dir);
+}
+
+namespace {
+
+std::vector<uint8_t> file_bytes(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void put_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+	std::ofstream out(path, std::ios::binary);
+	out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void put_le32(std::vector<uint8_t>& b, size_t at, uint32_t x)
+{
+	for (int i = 0; i < 4; ++i) {
+		b[at + size_t(i)] = uint8_t(x >> (8 * i));
+	}
+}
+
+}  // namespace
+
+// A header that runs past a stream's first bytes (a large chunk or metadata block before the
+// format or the audio, a tag before the file) is looked at again in more of the stream, and
+// judged before the stream is read to its end, as the file is.
+TEST(AudioFile, AStreamsHeaderPastItsFirstBytesIsJudgedEarly)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_late_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string fifo = (dir / "fifo").string();
+	ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(2, std::vector<float>(400000));
+	uint32_t x = 7;
+	for (std::vector<float>& chn : d._chn) {
+		for (float& v : chn) {
+			x = x * 1664525u + 1013904223u;
+			v = float(int32_t(x)) / 4294967296.0f;
+		}
+	}
+	const std::string flac = (dir / "plain.flac").string();
+	ASSERT_EQ(write_audio_file(d, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flac), "");
+	const std::string wav = (dir / "plain.wav").string();
+	ASSERT_EQ(write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
+	const size_t big = 300000;
+	std::vector<std::pair<std::string, std::vector<uint8_t>>> case_arr;
+	{
+		// An ID3v2 tag: its size in 7-bit bytes.
+		std::vector<uint8_t> b = {'I', 'D', '3', 4, 0, 0, uint8_t(big >> 21 & 0x7F), uint8_t(big >> 14 & 0x7F),
+		                          uint8_t(big >> 7 & 0x7F), uint8_t(big & 0x7F)};
+		b.resize(b.size() + big, 0);
+		const std::vector<uint8_t> f = file_bytes(flac);
+		b.insert(b.end(), f.begin(), f.end());
+		case_arr.push_back({"a FLAC file behind a large tag", b});
+	}
+	{
+		// A padding block after STREAMINFO (4 + 34 bytes after "fLaC"), which was the last.
+		std::vector<uint8_t> b = file_bytes(flac);
+		b[4] &= 0x7F;
+		const std::vector<uint8_t> pad = {0x01, uint8_t(big >> 16), uint8_t(big >> 8), uint8_t(big)};
+		b.insert(b.begin() + 42, big, 0);
+		b.insert(b.begin() + 42, pad.begin(), pad.end());
+		case_arr.push_back({"a FLAC file with a large metadata block", b});
+	}
+	{
+		// The plain WAV file's chunks begin at 12.
+		std::vector<uint8_t> b = file_bytes(wav);
+		std::vector<uint8_t> junk = {'J', 'U', 'N', 'K', 0, 0, 0, 0};
+		put_le32(junk, 4, uint32_t(big));
+		junk.resize(8 + big, 0);
+		b.insert(b.begin() + 12, junk.begin(), junk.end());
+		put_le32(b, 4, uint32_t(b.size() - 8));
+		case_arr.push_back({"a WAV file with a large chunk before its format", b});
+	}
+	{
+		// Ogg Vorbis with a large comment, whose header packets span many pages.
+		const std::string ogg = (dir / "comment.ogg").string();
+		SF_INFO info{};
+		info.samplerate = 44100;
+		info.channels = 2;
+		info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+		SNDFILE* f = sf_open(ogg.c_str(), SFM_WRITE, &info);
+		ASSERT_NE(f, nullptr);
+		ASSERT_EQ(sf_set_string(f, SF_STR_COMMENT, std::string(big, 'c').c_str()), 0);
+		std::vector<float> inter(2 * d._chn[0].size());
+		for (size_t i = 0; i < d._chn[0].size(); ++i) {
+			inter[2 * i] = d._chn[0][i];
+			inter[2 * i + 1] = d._chn[1][i];
+		}
+		for (int k = 0; k < 3; ++k) {
+			ASSERT_EQ(sf_writef_float(f, inter.data(), sf_count_t(d._chn[0].size())), sf_count_t(d._chn[0].size()));
+		}
+		sf_close(f);
+		case_arr.push_back({"an Ogg file with a large comment", file_bytes(ogg)});
+	}
+	for (const auto& c : case_arr) {
+		const std::string path = (dir / "late").string();
+		put_bytes(path, c.second);
+		std::vector<AudioHeader> seen;
+		const HeaderJudge judge = [&](const AudioHeader& h) {
+			seen.push_back(h);
+			return std::string();
+		};
+		AudioReader file_reader;
+		ASSERT_EQ(file_reader.open(path, judge), "") << c.first;
+		ASSERT_EQ(seen.size(), 1u) << c.first;
+		seen.clear();
+		std::thread writer([&] {
+			const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+			for (size_t done = 0; fd >= 0 && done < c.second.size();) {
+				const ssize_t n = ::write(fd, c.second.data() + done, c.second.size() - done);
+				if (n <= 0) {
+					break;
+				}
+				done += size_t(n);
+			}
+			::close(fd);
+		});
+		AudioReader pipe_reader;
+		EXPECT_EQ(pipe_reader.open(fifo, judge), "") << c.first;
+		writer.join();
+		// Early, and once the stream is read.
+		EXPECT_EQ(seen.size(), 2u) << c.first;
+		for (const AudioHeader& h : seen) {
+			EXPECT_EQ(h._sample_rate, 44100) << c.first;
+			EXPECT_EQ(h._nbr_chn, 2) << c.first;
+		}
+		EXPECT_EQ(pipe_reader.get_nbr_frames(), file_reader.get_nbr_frames()) << c.first;
 	}
 	::signal(SIGPIPE, old_pipe);
 	fs::remove_all(dir);

@@ -78,9 +78,18 @@ int32_t container_of(const std::string& path)
 	return info.format & SF_FORMAT_TYPEMASK;
 }
 
-// The head of a 16-bit WAV stream whose data goes on for some 2 GiB, as a recorder's stream
-// announces before it knows its length.
-std::vector<uint8_t> endless_wav_head(uint32_t rate = 44100, uint32_t nbr_chn = 2)
+// What the head of a WAV stream says.
+struct WavHead {
+	uint32_t rate = 44100;
+	uint32_t nbr_chn = 2;
+	uint16_t tag = 1;  // integer samples
+	uint16_t bits = 16;
+	bool endless_chunk_flag = false;  // a chunk before the format that goes on for some 2 GiB
+};
+
+// The head of a WAV stream whose data goes on for some 2 GiB, as a recorder's stream announces
+// before it knows its length.
+std::vector<uint8_t> endless_wav_head(const WavHead& h = WavHead())
 {
 	const uint32_t data_size = 0x7FFFFF00u;
 	std::vector<uint8_t> b;
@@ -93,14 +102,19 @@ std::vector<uint8_t> endless_wav_head(uint32_t rate = 44100, uint32_t nbr_chn = 
 	tag("RIFF");
 	le(36 + data_size, 4);
 	tag("WAVE");
+	if (h.endless_chunk_flag) {
+		tag("JUNK");
+		le(data_size, 4);
+		return b;
+	}
 	tag("fmt ");
 	le(16, 4);
-	le(1, 2);  // integer samples
-	le(nbr_chn, 2);
-	le(rate, 4);
-	le(rate * 2 * nbr_chn, 4);
-	le(2 * nbr_chn, 2);
-	le(16, 2);
+	le(h.tag, 2);
+	le(h.nbr_chn, 2);
+	le(h.rate, 4);
+	le(h.rate * h.bits / 8 * h.nbr_chn, 4);
+	le(h.bits / 8 * h.nbr_chn, 2);
+	le(h.bits, 2);
 	tag("data");
 	le(data_size, 4);
 	return b;
@@ -512,8 +526,9 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 // MIDI and bank files are read, the program and value texts judged, and the targets' temporary
 // files made, before the pipe is copied into the temporary folder, which would otherwise fill up
 // first: nothing is taken from the stream. What the stream's header makes a mistake (its rate,
-// its channels, an output named as a format only an input of that format is written in) is told
-// once the first bytes are in, and nothing more is taken.
+// its channels, an output named as a format only an input of that format is written in, a
+// malformed header) is told once the first bytes are in, and nothing more is taken; a header that
+// does not end within the first 16 MiB is refused there, saying so.
 TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 {
 	// The child may run as another user: every name here must be open to it.
@@ -546,6 +561,10 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		uint32_t rate = 44100;  // the stream's header
 		uint32_t nbr_chn = 2;
 		bool header_flag = false;  // the mistake is known from the header
+		uint16_t tag = 1;
+		uint16_t bits = 16;
+		bool endless_chunk_flag = false;
+		const char* stream_says = nullptr;  // the stream's refusal, when not the file's
 	} case_arr[] = {
 		{"an output that is a folder", {p("folder")}, "is a folder", false},
 		{"the output /dev/null", {"/dev/null"}, "\"/dev/null\"", false},
@@ -576,6 +595,21 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		{"a rate below the effect's", {p("o.wav")}, "has a sample rate of 4000 Hz", false, 4000, 2, true},
 		{"a rate above the effect's", {p("o.wav")}, "has a sample rate of 400000 Hz", false, 400000, 2, true},
 		{"three channels", {p("o.wav")}, "has 3 channels", false, 44100, 3, true},
+		{"no channels", {p("o.wav")}, "Channel count is zero", false, 44100, 0, true},
+		{"a rate of 0", {p("o.wav")}, "cannot read audio file", false, 0, 2, true},
+		{"an unknown format tag", {p("o.wav")}, "Malformed 'fmt ' chunk", false, 44100, 2, true, 0x1234},
+		{"0 bits per sample", {p("o.wav")}, "unimplemented format", false, 44100, 2, true, 1, 0},
+		{"a chunk before the format that never ends",
+	     {p("o.wav")},
+	     "No 'data' chunk",
+	     false,
+	     44100,
+	     2,
+	     true,
+	     1,
+	     16,
+	     true,
+	     "its header does not end within its first 16777216 bytes"},
 	};
 	// A write into a pipe the renderer has closed fails (EPIPE) rather than ending the test.
 	struct IgnorePipeSignal {
@@ -589,9 +623,15 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		RunLimits limits;
 		limits.user = c.locked_flag ? as_user.user : 0;
 		// The file run reads a file of the stream's head and some of its silence.
-		const std::vector<uint8_t> head = endless_wav_head(c.rate, c.nbr_chn);
+		WavHead wav_head;
+		wav_head.rate = c.rate;
+		wav_head.nbr_chn = c.nbr_chn;
+		wav_head.tag = c.tag;
+		wav_head.bits = c.bits;
+		wav_head.endless_chunk_flag = c.endless_chunk_flag;
+		const std::vector<uint8_t> head = endless_wav_head(wav_head);
 		std::vector<uint8_t> head_file = head;
-		head_file.resize(head.size() + 4096 * 2 * c.nbr_chn, 0);
+		head_file.resize(head.size() + 4096 * 2 * 2, 0);
 		write_bytes(p("head.wav"), head_file);
 		fs::permissions(p("head.wav"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
 		                                   | fs::perms::others_read);
@@ -601,8 +641,10 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		const Result direct = run(args, limits);
 		EXPECT_EQ(direct.code, 1) << c.mistake << ": " << direct.out;
 		EXPECT_NE(direct.out.find(c.says), std::string::npos) << c.mistake << ": " << direct.out;
-		// Up to the 64 KiB the header is read from, beyond what the pipe holds.
-		const int64_t read_ahead = c.header_flag ? int64_t(128) << 10 : 0;
+		// Up to the 64 KiB the header is read from, beyond what the pipe holds; a header not
+		// within them is looked for in up to 16 MiB.
+		const int64_t look = c.endless_chunk_flag ? int64_t(16) << 20 : int64_t(64) << 10;
+		const int64_t read_ahead = c.header_flag ? look + (int64_t(64) << 10) : 0;
 		for (const bool named_flag : {false, true}) {
 			const std::string where = std::string(c.mistake) + (named_flag ? ", through a named pipe" : ", on standard input");
 			int in_fd[2] = {-1, -1};
@@ -617,7 +659,7 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 			::close(in_fd[0]);
 			bool ended_flag = false;
 			const int64_t taken = feed_endless_wav(running, named_flag ? -1 : in_fd[1], p("fifo"),
-			                                       int64_t(8) << 20, ended_flag, head);
+			                                       int64_t(32) << 20, ended_flag, head);
 			// The stream ends here, so a renderer still reading it ends too.
 			::close(in_fd[1]);
 			const Result r = finish(running, 20);
@@ -630,7 +672,13 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 			if (at != std::string::npos) {
 				direct_out.replace(at, p("head.wav").size(), args[0]);
 			}
-			EXPECT_EQ(r.out, direct_out) << where;
+			if (c.stream_says == nullptr) {
+				EXPECT_EQ(r.out, direct_out) << where;
+			} else {
+				EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"" + args[0] + "\": " + c.stream_says
+				                     + ", as a stream's must\n")
+					<< where;
+			}
 			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
 		}
 		fs::remove(p("head.wav"));

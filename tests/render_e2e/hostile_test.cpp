@@ -232,34 +232,82 @@ TEST_F(RenderE2E, ARenderKeepsThePermissionsOfTheFilesItReplaces)
 }
 
 // 3d. An input that ends before its header says renders what it holds, with a warning that
-// names the file and the frames missing.
+// names the file and the frames missing, in every container whose header gives its length.
 TEST_F(RenderE2E, AnInputShorterThanItsHeaderIsReported)
 {
 	const size_t frames = 22050;
-	const size_t held = 10000;
-	write_float_wav(p("short.wav"), 44100, tone(frames, 220, 330, 44100));
-	fs::resize_file(p("short.wav"), 44 + held * 8);
-	render::AudioData d;
-	ASSERT_EQ(render::read_audio_file(d, input), "");
-	for (auto& c : d._chn) {
-		c.resize(frames);
-	}
-	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, p("short.aiff")), "");
-	fs::resize_file(p("short.aiff"), fs::file_size(p("short.aiff")) - (frames - held) * 4);
-	for (const char* name : {"short.wav", "short.aiff"}) {
-		const std::string out = std::string("o_") + name;
-		const Result r = run({p(name), p(out), "-q"});
-		EXPECT_EQ(r.code, 0) << r.out;
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	const struct {
+		const char* name;
+		int32_t format;  // 0: a float WAV written byte by byte
+		int nbr_chn;
+		size_t held;  // frames left by the cut
+		size_t lost = 0;  // of those, frames libsndfile does not read
+	} case_arr[] = {
+		{"short.wav", 0, 2, 10000},
+		{"short.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 10000},
+		{"short16x.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 2, 10000},
+		{"short24x.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2, 10000},
+		{"short24xm.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 1, 10000},
+		{"shortfx.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 10000},
+		{"short.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 2, 10000},
+		{"shortf.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2, 10000},
+		{"short.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, 2, 10000},
+		{"short.au", SF_FORMAT_AU | SF_FORMAT_PCM_24, 2, 10000},
+		// libsndfile takes a CAF file cut by more than the chunks before its audio (some 4 KiB
+		// as it writes them) for a malformed one, and reads a cut one's audio 8 bytes short.
+		{"short.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2, frames - 500, 2},
+		{"shortf.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1, frames - 700, 2},
+	};
+	for (const auto& c : case_arr) {
+		std::vector<std::vector<float>> chn = tone(frames, 220, 330, 44100);
+		chn.resize(size_t(c.nbr_chn));
+		int sample_size = 4;
+		if (c.format == 0) {
+			write_float_wav(p(c.name), 44100, chn);
+		} else {
+			render::AudioData d;
+			d._sample_rate = 44100;
+			d._chn = chn;
+			ASSERT_EQ(render::write_audio_file(d, c.format, p(c.name)), "") << c.name;
+			const int32_t sub = c.format & SF_FORMAT_SUBMASK;
+			sample_size = sub == SF_FORMAT_PCM_16 ? 2 : sub == SF_FORMAT_PCM_24 ? 3
+			                                                                    : 4;
+		}
+		const uintmax_t missing_bytes = (frames - c.held) * size_t(c.nbr_chn) * size_t(sample_size);
+		fs::resize_file(p(c.name), fs::file_size(p(c.name)) - missing_bytes);
+		const std::string out = std::string("o_") + c.name + ".wav";
+		const Result r = run({p(c.name), p(out), "-q"});
+		EXPECT_EQ(r.code, 0) << c.name << ": " << r.out;
 		const std::vector<std::string> lines = lines_of(r.out);
-		ASSERT_EQ(lines.size(), 1u) << r.out;
+		if (lines.size() != 1u) {
+			ADD_FAILURE() << c.name << " is not warned about: " << r.out;
+			continue;
+		}
 		EXPECT_NE(lines[0].find("warning"), std::string::npos) << r.out;
-		EXPECT_NE(lines[0].find(p(name)), std::string::npos) << r.out;
-		EXPECT_NE(lines[0].find(std::to_string(frames - held) + " of its " + std::to_string(frames) + " frames"),
+		EXPECT_NE(lines[0].find(p(c.name)), std::string::npos) << r.out;
+		const size_t read = c.held - c.lost;
+		EXPECT_NE(lines[0].find(std::to_string(frames - read) + " of its " + std::to_string(frames) + " frames"),
 		          std::string::npos)
 			<< r.out;
 		render::AudioData o;
-		ASSERT_EQ(render::read_audio_file(o, p(out)), "");
-		EXPECT_EQ(o.get_nbr_frames(), int64_t(held)) << name;
+		ASSERT_EQ(render::read_audio_file(o, p(out)), "") << c.name;
+		EXPECT_EQ(o.get_nbr_frames(), int64_t(read)) << c.name;
+		// The same file whole announces what it holds: no warning.
+		fs::remove(p(c.name));
+		if (c.format != 0) {
+			render::AudioData d;
+			d._sample_rate = 44100;
+			d._chn = chn;
+			ASSERT_EQ(render::write_audio_file(d, c.format, p(c.name)), "") << c.name;
+			render::AudioReader reader;
+			ASSERT_EQ(reader.open(p(c.name)), "") << c.name;
+			EXPECT_EQ(reader.get_nbr_frames(), int64_t(frames)) << c.name;
+			reader.close();
+			fs::remove(p(c.name));
+		}
+		fs::remove(p(out));
 	}
 	// A whole file renders without a word.
 	const Result whole = run({input, p("o.wav"), "-q"});

@@ -40,10 +40,40 @@ int64_t bytes_per_frame(int32_t format, int nbr_chn)
 	}
 }
 
-// libsndfile sizes a WAV or AIFF file by what it holds when its header announces more, and
-// says so only in its log: the frames the header announces there, or 0.
+// libsndfile sizes a file by what it holds when its header announces more, and says so only in
+// its log: the frames the header announces there, or 0. The audio's size in bytes is told by the
+// line of the data chunk (WAV's with what the file holds beside it; W64's counts its 24-byte head,
+// CAF's its 4-byte edit count; -1 is CAF's open length), by RF64's ds64 chunk and by AU's header;
+// AIFF's frame count by its COMM chunk.
 int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 {
+	const int32_t container = format & SF_FORMAT_TYPEMASK;
+	const char* tag = nullptr;  // what the line begins with, spaces aside
+	int64_t head = 0;  // bytes of the size that are no audio
+	switch (container) {
+	case SF_FORMAT_WAV:
+	case SF_FORMAT_WAVEX:
+		tag = "data : ";
+		break;
+	case SF_FORMAT_W64:
+		tag = "data : ";
+		head = 24;
+		break;
+	case SF_FORMAT_CAF:
+		tag = "data : ";
+		head = 4;
+		break;
+	case SF_FORMAT_RF64:
+		tag = "Data size : ";
+		break;
+	case SF_FORMAT_AU:
+		tag = "Data Size   : ";
+		break;
+	case SF_FORMAT_AIFF:
+		break;
+	default:
+		return 0;
+	}
 	std::vector<char> log(16384, '\0');
 	sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
 	const char* const comm_tag = "Frame count read from 'COMM' chunk (";
@@ -52,18 +82,24 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		const char* end = std::strchr(line, '\n');
 		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
 		line = (end != nullptr) ? end + 1 : line + l.size();
-		long long announced = 0;
-		long long held = 0;
 		const size_t comm = l.find(comm_tag);
-		if (comm != std::string::npos) {
+		if (container == SF_FORMAT_AIFF && comm != std::string::npos) {
 			return std::strtoll(l.c_str() + comm + std::strlen(comm_tag), nullptr, 10);
 		}
 		const size_t first = l.find_first_not_of(' ');
-		if (first != std::string::npos
-		    && std::sscanf(l.c_str() + first, "data : %lld (should be %lld)", &announced, &held) == 2) {
-			const int64_t size = bytes_per_frame(format, nbr_chn);
-			return (size > 0 && announced > 0) ? announced / size : 0;
+		if (tag == nullptr || first == std::string::npos || l.compare(first, std::strlen(tag), tag) != 0) {
+			continue;
 		}
+		const char* number = l.c_str() + first + std::strlen(tag);
+		char* number_end = nullptr;
+		errno = 0;
+		const long long announced = std::strtoll(number, &number_end, 10);
+		// WAV's line without "(should be" says the file holds what it announces.
+		const bool told_flag = number_end != number && errno == 0
+		                       && ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+		                           || std::strstr(number_end, "(should be") != nullptr);
+		const int64_t size = bytes_per_frame(format, nbr_chn);
+		return (told_flag && size > 0 && announced > head) ? (announced - head) / size : 0;
 	}
 	return 0;
 }
@@ -126,6 +162,276 @@ std::string header_refusal(const std::string& path, const SF_INFO& info, const H
 	return judge ? judge(header) : std::string();
 }
 
+// A stream's first bytes, kept in the file it is read into, as libsndfile reads a file (through
+// sf_open_virtual): what lies beyond them reads as the end of the file.
+struct Look {
+	int fd = -1;
+	int64_t size = 0;
+	int64_t pos = 0;  // libsndfile's place in it
+	int64_t patch_at = -1;  // 8 bytes read as `patch` in place of the stream's, or -1
+	uint8_t patch[8] = {};
+
+	// The len bytes at `at` into dst; false when they do not all lie within the look.
+	bool get(int64_t at, void* dst, size_t len) const
+	{
+		if (at < 0 || at > size || int64_t(len) > size - at) {
+			return false;
+		}
+		uint8_t* out = static_cast<uint8_t*>(dst);
+		for (size_t done = 0; done < len;) {
+			const ssize_t n = ::pread(fd, out + done, len - done, at + int64_t(done));
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			if (n <= 0) {
+				return false;
+			}
+			done += size_t(n);
+		}
+		for (int i = 0; i < 8; ++i) {
+			if (patch_at >= 0 && patch_at + i >= at && patch_at + i < at + int64_t(len)) {
+				out[patch_at + i - at] = patch[i];
+			}
+		}
+		return true;
+	}
+};
+
+sf_count_t look_length(void* look)
+{
+	return static_cast<Look*>(look)->size;
+}
+
+sf_count_t look_seek(sf_count_t offset, int whence, void* look)
+{
+	Look& l = *static_cast<Look*>(look);
+	const int64_t from = (whence == SEEK_CUR) ? l.pos : (whence == SEEK_END) ? l.size
+	                                                                         : 0;
+	int64_t to = 0;
+	if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
+		return -1;
+	}
+	l.pos = to;
+	return to;
+}
+
+sf_count_t look_read(void* dst, sf_count_t count, void* look)
+{
+	Look& l = *static_cast<Look*>(look);
+	if (count <= 0 || l.pos >= l.size) {
+		return 0;
+	}
+	const int64_t n = std::min<int64_t>(count, l.size - l.pos);
+	if (!l.get(l.pos, dst, size_t(n))) {
+		return 0;
+	}
+	l.pos += n;
+	return n;
+}
+
+sf_count_t look_tell(void* look)
+{
+	return static_cast<Look*>(look)->pos;
+}
+
+uint64_t word_at(const uint8_t* b, int size, bool big_flag)
+{
+	uint64_t x = 0;
+	for (int i = 0; i < size; ++i) {
+		x |= uint64_t(b[big_flag ? size - 1 - i : i]) << (8 * i);
+	}
+	return x;
+}
+
+// How a container lays out the chunks of its header.
+struct ChunkLayout {
+	int id_len;  // 4, or W64's 16-byte GUIDs, told apart by their first 4 bytes
+	int size_len;  // 4 or 8
+	bool big_flag;
+	bool size_has_head_flag;  // the size counts the chunk's own id and size (W64)
+	int pad;  // a chunk's size is padded to a multiple of this
+	const char* fmt_id;
+	const char* data_id;
+	int data_head;  // bytes of the data chunk before its audio (AIFF's offset and block size)
+	bool caf_flag;
+};
+
+// Walks the chunks from pos: true when the format chunk, and every chunk before the audio, lie
+// within the look. A CAF file's data size is at data_size_at; a CAF file of packets of varying
+// size needs its packet table before its audio too.
+bool chunks_within(const Look& look, int64_t pos, const ChunkLayout& l, int64_t& data_size_at)
+{
+	const int head = l.id_len + l.size_len;
+	bool fmt_flag = false;
+	bool table_needed_flag = false;
+	bool table_flag = false;
+	uint8_t h[24];
+	for (;;) {
+		if (!look.get(pos, h, size_t(head))) {
+			return false;
+		}
+		uint64_t size = word_at(h + l.id_len, l.size_len, l.big_flag);
+		const int64_t body = pos + head;
+		if (std::memcmp(h, l.data_id, 4) == 0) {
+			if (!fmt_flag || (table_needed_flag && !table_flag)) {
+				return false;  // the format follows the audio
+			}
+			data_size_at = l.caf_flag ? pos + l.id_len : -1;
+			return body <= look.size - l.data_head;
+		}
+		if (l.size_has_head_flag) {
+			if (size < uint64_t(head)) {
+				return true;  // no size to walk by: libsndfile stops here too
+			}
+			size -= uint64_t(head);
+		}
+		if (l.caf_flag && size > uint64_t(INT64_MAX)) {
+			return true;  // a negative size: as above
+		}
+		if (size > uint64_t(look.size - body)) {
+			return false;
+		}
+		if (std::memcmp(h, l.fmt_id, 4) == 0) {
+			fmt_flag = true;
+			// CAF's description: rate (8 bytes), format, flags, bytes per packet (0: varying).
+			uint8_t bytes_per_packet[4];
+			table_needed_flag = l.caf_flag && look.get(body + 16, bytes_per_packet, 4)
+			                    && word_at(bytes_per_packet, 4, true) == 0;
+		}
+		table_flag = table_flag || (l.caf_flag && std::memcmp(h, "pakt", 4) == 0);
+		pos = body + int64_t(size) + int64_t((uint64_t(l.pad) - size % uint64_t(l.pad)) % uint64_t(l.pad));
+	}
+}
+
+// True when the look holds all of the header libsndfile judges in a stream of this container,
+// up to where its audio begins: WAV, RF64 and W64 files, AIFF and CAF files, whose format may
+// follow other chunks, FLAC metadata and the header packets of Ogg. Other containers hold their
+// format at a fixed place at the start. A CAF file's data size is at data_size_at, else it is -1.
+bool look_holds_header(const Look& look, int64_t& data_size_at)
+{
+	data_size_at = -1;
+	int64_t base = 0;
+	uint8_t b[40];
+	// ID3v2 tags before the file, skipped as libsndfile skips them.
+	while (look.get(base, b, 10) && std::memcmp(b, "ID3", 3) == 0) {
+		const int64_t len = 10 + ((int64_t(b[6] & 0x7F) << 21) | (int64_t(b[7] & 0x7F) << 14) | (int64_t(b[8] & 0x7F) << 7) | int64_t(b[9] & 0x7F));
+		if (len >= look.size - base) {
+			return false;
+		}
+		base += len;
+	}
+	if (!look.get(base, b, sizeof(b))) {
+		return false;
+	}
+	auto is = [&](int at, const char* tag) { return std::memcmp(b + at, tag, std::strlen(tag)) == 0; };
+	if ((is(0, "RIFF") || is(0, "RIFX") || is(0, "RF64") || is(0, "BW64")) && is(8, "WAVE")) {
+		const ChunkLayout riff = {4, 4, is(0, "RIFX"), false, 2, "fmt ", "data", 0, false};
+		return chunks_within(look, base + 12, riff, data_size_at);
+	}
+	if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) {
+		const ChunkLayout aiff = {4, 4, true, false, 2, "COMM", "SSND", 8, false};
+		return chunks_within(look, base + 12, aiff, data_size_at);
+	}
+	if (is(0, "riff") && is(24, "wave")) {
+		const ChunkLayout w64 = {16, 8, false, true, 8, "fmt ", "data", 0, false};
+		return chunks_within(look, base + 40, w64, data_size_at);
+	}
+	if (is(0, "caff")) {
+		const ChunkLayout caf = {4, 8, true, false, 1, "desc", "data", 4, true};
+		return chunks_within(look, base + 8, caf, data_size_at);
+	}
+	if (is(0, "fLaC")) {
+		// Metadata blocks: a last-block flag, a type and a 24-bit size.
+		for (int64_t pos = base + 4;;) {
+			if (!look.get(pos, b, 4)) {
+				return false;
+			}
+			const int64_t size = int64_t(word_at(b + 1, 3, true));
+			pos += 4 + size;
+			if ((b[0] & 0x80) != 0) {
+				return pos < look.size;
+			}
+		}
+	}
+	if (is(0, "OggS")) {
+		// Pages of the first stream up to the end of its header packets: Vorbis has three, Opus
+		// two, what libsndfile does not read one.
+		const int64_t first_body = base + 27 + b[26];
+		const bool vorbis_flag = look.get(first_body, b, 8) && std::memcmp(b, "\x01vorbis", 7) == 0;
+		const bool opus_flag = look.get(first_body, b, 8) && std::memcmp(b, "OpusHead", 8) == 0;
+		const int needed = vorbis_flag ? 3 : opus_flag ? 2
+		                                               : 1;
+		int packets = 0;
+		uint64_t serial = 0;
+		for (int64_t pos = base;;) {
+			uint8_t page[27];
+			uint8_t lacing[255];
+			if (!look.get(pos, page, sizeof(page)) || !look.get(pos + 27, lacing, page[26])) {
+				return false;
+			}
+			if (std::memcmp(page, "OggS", 4) != 0) {
+				return true;  // no page here: libsndfile judges what it found
+			}
+			int64_t body_len = 0;
+			for (int i = 0; i < page[26]; ++i) {
+				body_len += lacing[i];
+			}
+			const int64_t body = pos + 27 + page[26];
+			if (body_len > look.size - body) {
+				return false;
+			}
+			if (pos == base) {
+				serial = word_at(page + 14, 4, false);
+			}
+			for (int i = 0; i < page[26] && word_at(page + 14, 4, false) == serial; ++i) {
+				packets += (lacing[i] < 255) ? 1 : 0;
+				if (packets >= needed) {
+					return true;
+				}
+			}
+			pos = body + body_len;
+		}
+	}
+	return true;
+}
+
+// Judges a stream's header by its first `size` bytes, kept in fd, as libsndfile and the reader's
+// rules judge a file. Returns false when the header runs past them, else true with the refusal in
+// err, or err empty when the header is taken.
+bool judge_look(int fd, int64_t size, const std::string& path, const HeaderJudge& judge, std::string& err)
+{
+	Look look;
+	look.fd = fd;
+	look.size = size;
+	int64_t data_size_at = -1;
+	const bool held_flag = look_holds_header(look, data_size_at);
+	if (held_flag && data_size_at >= 0) {
+		// libsndfile takes a CAF file whose audio is announced longer than the file for a
+		// malformed one: its audio is given as the look holds it.
+		const uint64_t held = uint64_t(size - data_size_at - 8);
+		for (int i = 0; i < 8; ++i) {
+			look.patch[i] = uint8_t(held >> (8 * (7 - i)));
+		}
+		look.patch_at = data_size_at;
+	}
+	SF_VIRTUAL_IO io = {look_length, look_seek, look_read, nullptr, look_tell};
+	SF_INFO info{};
+	SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &look);
+	if (f != nullptr) {
+		sf_close(f);
+		err = header_refusal(path, info, judge);
+		return true;
+	}
+	if (!held_flag) {
+		return false;
+	}
+	err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+	return true;
+}
+
+// The most of a stream read before its header is judged: a FLAC picture may take 16 MiB.
+constexpr int64_t MAX_LOOK = int64_t(16) << 20;
+
 // Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name,
 // in $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about
 // in the file they read. Only the disk bounds it, and nothing is left behind however the run ends.
@@ -149,30 +455,23 @@ int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, s
 	}
 	std::vector<char> buf(size_t(1) << 16);
 	int64_t total = 0;
-	bool probed_flag = false;
+	// Bytes that are no audio file, or a header that is refused, are told once the first bytes
+	// are in, rather than after an endless stream has filled the disk. A header that runs past
+	// them is looked at again in twice as many, up to a bound.
+	int64_t look_size = int64_t(buf.size());  // 0 once the header is taken
 	for (;;) {
-		// Bytes that are no audio file, or a header that is refused, are told once the first
-		// bytes are in, rather than after an endless stream has filled the disk.
-		if (!probed_flag && total >= int64_t(buf.size())) {
-			probed_flag = true;
-			SF_INFO probe{};
-			// On a descriptor of its own, which the library closes: a failed open closes the one
-			// it was given (the first bytes of a CAF file do not open).
-			const int probe_fd = (::lseek(fd, 0, SEEK_SET) == 0) ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
-			SNDFILE* f = (probe_fd >= 0) ? sf_open_fd(probe_fd, SFM_READ, &probe, SF_TRUE) : nullptr;
-			if (f != nullptr) {
-				sf_close(f);
-				err = header_refusal(path, probe, judge);
+		if (look_size > 0 && total >= look_size) {
+			if (judge_look(fd, total, path, judge, err)) {
 				if (!err.empty()) {
 					break;
 				}
-			} else if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
-				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+				look_size = 0;
+			} else if (total >= MAX_LOOK) {
+				err = "cannot read audio file \"" + path + "\": its header does not end within its first "
+				      + std::to_string(MAX_LOOK) + " bytes, as a stream's must";
 				break;
-			}
-			if (::lseek(fd, 0, SEEK_END) < 0) {
-				err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
-				break;
+			} else {
+				look_size = std::min(2 * look_size, MAX_LOOK);
 			}
 		}
 		const ssize_t n = ::read(in_fd, buf.data(), buf.size());
@@ -267,9 +566,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	_nbr_frames = std::max<int64_t>(0, info.frames);
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF) {
-		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
-	}
+	_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	return std::string();
 }
 

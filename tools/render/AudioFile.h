@@ -42,7 +42,7 @@ public:
 	// temporary file). Returns an empty string on success, else a message for the user. The
 	// header is refused by the reader's own rules (mono and stereo, a sample rate), then by
 	// judge's; a pipe's header is judged so as soon as its first bytes are in, before the rest
-	// is read, and again, as a file's, once it is.
+	// is read (one that does not end within 16 MiB is refused), and again, as a file's, once it is.
 	std::string open(const std::string& path, const HeaderJudge& judge = HeaderJudge());
 	int32_t get_sample_rate() const { return _sample_rate; }
 	int32_t get_format() const { return _format; }
