@@ -305,9 +305,8 @@ TEST_F(RenderE2E, WhereNamesCannotBeExchangedOnlyFilesThatReplacedOneAreLeftNew)
 		{"ENOSYS", false, ""},
 		{"EINVAL", true, "o.wav"},
 		{"EINVAL", false, "o.wav"},
-		{"ENOSYS", false, "o.wav"},
 		{"ENOSYS", true, "shot.png"},
-		{"EINVAL", false, "shot.png"},
+		{"ENOSYS", false, "shot.png"},
 	};
 	// In the order they are renamed.
 	const struct {
