@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -299,6 +300,197 @@ TEST_F(RenderE2E, ATargetTurnedFolderWhileTheFilesAreRenamedLeavesEveryOldFile)
 		}
 		EXPECT_TRUE(only_expected_files(names)) << where;
 		fs::remove_all(p(c.folder));
+	}
+}
+
+// On a file system that cannot exchange names (some network and FUSE ones answer EINVAL or
+// ENOSYS) each file replaces its target by a plain rename. A render completes with every file new.
+// When a target is refused after the first rename (another program made it a folder), the files
+// before it that replaced one stay new and the error names them, a state file put where nothing
+// stood is removed, and no temporary file is left.
+TEST_F(RenderE2E, WhereNamesCannotBeExchangedOnlyFilesThatReplacedOneAreLeftNew)
+{
+	const struct {
+		const char* no_exchange;  // what the file system answers
+		bool state_flag;  // an old state file stands there
+		std::string folder;  // the name made a folder after the first rename; empty: none
+	} case_arr[] = {
+		{"EINVAL", true, ""},
+		{"ENOSYS", false, ""},
+		{"EINVAL", true, "o.wav"},
+		{"EINVAL", false, "o.wav"},
+		{"ENOSYS", true, "shot.png"},
+		{"ENOSYS", false, "shot.png"},
+	};
+	// In the order they are renamed.
+	const struct {
+		std::string name;
+		const char* what;
+		const char* old;
+	} file_arr[] = {{"s.state", "state file", "state"}, {"shot.png", "snapshot", "png"}, {"o.wav", "output file", "out"}};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.no_exchange) + (c.state_flag ? "" : ", no old state")
+		                          + (c.folder.empty() ? "" : ", " + c.folder + " made a folder");
+		for (const auto& f : file_arr) {
+			write_bytes(p(f.name), std::vector<uint8_t>(f.old, f.old + std::strlen(f.old)));
+		}
+		if (!c.state_flag) {
+			fs::remove(p("s.state"));
+		}
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FSYNC_PLANT + " " + VORTIGAN_RENAME_PLANT,
+		              std::string("VORTIGAN_TEST_NO_EXCHANGE=") + c.no_exchange};
+		if (!c.folder.empty()) {
+			limits.env.insert(limits.env.end(), {"VORTIGAN_TEST_FOLDER=" + p(c.folder), "VORTIGAN_TEST_FOLDER_AT=d1"});
+		}
+		const Result r = run({input, p("o.wav"), "-q", "--save-state", p("s.state"), "--snapshot", p("shot.png")},
+		                     limits);
+		size_t refused = 3;  // none
+		for (size_t k = 0; k < 3; ++k) {
+			refused = file_arr[k].name == c.folder ? k : refused;
+		}
+		std::string replaced;
+		std::vector<std::string> names = {"in.wav"};
+		for (size_t k = 3; k-- > 0;) {
+			const auto& f = file_arr[k];
+			const std::string where_k = where + ": " + f.name;
+			const bool was_flag = k != 0 || c.state_flag;
+			if (k == refused) {
+				EXPECT_TRUE(fs::is_directory(p(f.name))) << where_k;
+				names.push_back(f.name);
+				continue;
+			}
+			if (k < refused && refused < 3 && !was_flag) {
+				EXPECT_FALSE(fs::exists(fs::symlink_status(p(f.name)))) << where_k;
+				continue;
+			}
+			const std::vector<uint8_t> bytes = read_bytes(p(f.name));
+			EXPECT_EQ(std::string(bytes.begin(), bytes.end()) != f.old, k < refused) << where_k;
+			if (k < refused && refused < 3) {
+				replaced += (replaced.empty() ? "the " : ", the ") + std::string(f.what) + " \"" + p(f.name) + "\"";
+			}
+			names.push_back(f.name);
+		}
+		if (refused == 3) {
+			EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+			EXPECT_EQ(r.out, "") << where;
+			render::AudioData d;
+			EXPECT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
+		} else {
+			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+			std::string want = "vortigan-render: the " + std::string(file_arr[refused].what) + " \"" + p(c.folder)
+			                   + "\" is a folder";
+			if (!replaced.empty()) {
+				want += " (names cannot be exchanged on this file system: " + replaced + " already replaced)";
+			}
+			EXPECT_EQ(r.out, want + "\n") << where;
+		}
+		EXPECT_TRUE(only_expected_files(names)) << where;
+		if (!c.folder.empty()) {
+			fs::remove_all(p(c.folder));
+		}
+	}
+}
+
+// A folder its owner makes read-only as the output is renamed into it lets nothing be put back
+// or removed: every file stays where it is, and the error says where. Where names are exchanged,
+// the old state file and snapshot are kept under their temporaries' names; where they cannot be,
+// the new ones have replaced them; either way a new state file where none stood and the new
+// output (under its temporary's name) are left.
+TEST_F(RenderE2E, AFolderMadeReadOnlyAtTheOutputsRenameNamesWhereEveryFileIsLeft)
+{
+	// Root may write any folder: the renderer then runs as nobody, who owns the folder, if it can.
+	const uid_t nobody = 65534;
+	fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
+	                         | fs::perms::others_read | fs::perms::others_exec);
+	fs::permissions(input, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+	RunLimits limits;
+	limits.user = nobody;
+	if (run({"--list-programs"}, limits).code != 0) {
+		GTEST_SKIP() << "the renderer cannot run as user " << nobody << " here";
+	}
+	const struct {
+		const char* no_exchange;  // what the file system answers; nullptr: names are exchanged
+		bool state_flag;  // an old state file stands there
+	} case_arr[] = {
+		{nullptr, true},
+		{nullptr, false},
+		{"EINVAL", true},
+		{"ENOSYS", false},
+	};
+	const fs::path sub = dir / "out";
+	const auto at = [&](const std::string& name) { return (sub / name).string(); };
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.no_exchange != nullptr ? c.no_exchange : "exchanged")
+		                          + (c.state_flag ? "" : ", no old state");
+		fs::create_directory(sub);
+		std::vector<std::pair<std::string, std::string>> old_arr = {{"shot.png", "png"}, {"o.wav", "out"}};
+		if (c.state_flag) {
+			old_arr.push_back({"s.state", "state"});
+		}
+		for (const auto& old : old_arr) {
+			write_bytes(at(old.first), std::vector<uint8_t>(old.second.begin(), old.second.end()));
+		}
+		if (::geteuid() == 0) {
+			for (const std::string& name : {std::string(), std::string("shot.png"), std::string("o.wav"), std::string("s.state")}) {
+				(void)!::lchown(at(name).c_str(), nobody, nobody);
+			}
+		}
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_RENAME_PLANT, "VORTIGAN_TEST_READ_ONLY_AT=" + at("o.wav")};
+		if (c.no_exchange != nullptr) {
+			limits.env.push_back(std::string("VORTIGAN_TEST_NO_EXCHANGE=") + c.no_exchange);
+		}
+		const Result r = run({input, at("o.wav"), "-q", "--save-state", at("s.state"), "--snapshot", at("shot.png")},
+		                     limits);
+		// The temporaries left in the folder, by the name of their target.
+		std::vector<std::string> names;
+		const auto temp_of = [&](const std::string& name) {
+			for (const std::string& n : names) {
+				if (n.size() == name.size() + 8 && n.compare(0, name.size() + 2, "." + name + ".") == 0) {
+					return at(n);
+				}
+			}
+			return std::string("no temporary of ") + name;
+		};
+		for (const auto& e : fs::directory_iterator(sub)) {
+			names.push_back(e.path().filename().string());
+		}
+		std::sort(names.begin(), names.end());
+		std::string want = "vortigan-render: cannot move the finished output file to \"" + at("o.wav") + "\": "
+		                   + std::strerror(EACCES);
+		if (c.no_exchange != nullptr) {
+			want += " (names cannot be exchanged on this file system: the snapshot \"" + at("shot.png") + "\""
+			        + (c.state_flag ? ", the state file \"" + at("s.state") + "\"" : std::string()) + " already replaced)";
+		} else {
+			want += "; the old snapshot is kept as \"" + temp_of("shot.png") + "\"";
+			EXPECT_EQ(read_bytes(temp_of("shot.png")), std::vector<uint8_t>({'p', 'n', 'g'})) << where;
+			if (c.state_flag) {
+				want += "; the old state file is kept as \"" + temp_of("s.state") + "\"";
+				EXPECT_EQ(read_bytes(temp_of("s.state")), std::vector<uint8_t>({'s', 't', 'a', 't', 'e'})) << where;
+			}
+		}
+		if (!c.state_flag) {
+			want += "; the new state file is left as \"" + at("s.state") + "\"";
+		}
+		want += "; the new output file is left as \"" + temp_of("o.wav") + "\"";
+		EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+		// The last line: a line before may say that nobody cannot write the debug log.
+		const std::vector<std::string> lines = lines_of(r.out);
+		EXPECT_EQ(lines.empty() ? std::string() : lines.back(), want) << where;
+		// Every file is where the error says, and nothing else is in the folder.
+		EXPECT_EQ(read_bytes(at("o.wav")), std::vector<uint8_t>({'o', 'u', 't'})) << where;
+		render::AudioData d;
+		EXPECT_EQ(render::read_audio_file(d, temp_of("o.wav")), "") << where;
+		EXPECT_NE(read_bytes(at("shot.png")), std::vector<uint8_t>({'p', 'n', 'g'})) << where;
+		EXPECT_NE(read_bytes(at("s.state")), std::vector<uint8_t>({'s', 't', 'a', 't', 'e'})) << where;
+		EXPECT_FALSE(read_bytes(at("s.state")).empty()) << where;
+		size_t nbr_kept = 0;
+		if (c.no_exchange == nullptr) {
+			nbr_kept = c.state_flag ? 2 : 1;
+		}
+		EXPECT_EQ(names.size(), 4 + nbr_kept) << where;
+		fs::permissions(sub, fs::perms::owner_all);
+		fs::remove_all(sub);
 	}
 }
 

@@ -421,6 +421,120 @@ TEST_F(SafeFileTest, FilesCommittedTogetherAreAllNewOrAllOld)
 	set_sync_function(previous);
 }
 
+// A file system that cannot exchange names nor keep a rename from replacing a file answers
+// either flag with this error; a target may also become a folder just before its own rename.
+int g_no_exchange_errno = 0;
+std::string g_turned_at_rename;
+
+int rename_without_exchange(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                            unsigned int flags)
+{
+	if (!g_turned_at_rename.empty() && g_turned_at_rename == new_path) {
+		::unlink(new_path);
+		::mkdir(new_path, 0755);
+	}
+	if ((flags & (RENAME_EXCHANGE | RENAME_NOREPLACE)) != 0) {
+		errno = g_no_exchange_errno;
+		return -1;
+	}
+	return ::renameat2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+// Where names cannot be exchanged (EINVAL or ENOSYS), files committed together replace their
+// targets by plain renames: all new when every target takes its file. When a later target is
+// refused (a folder before its check or at its rename), a file that replaced one stays new and
+// only such files are named; one put where nothing stood is removed again; no temporary file is
+// left.
+TEST_F(SafeFileTest, WhereNamesCannotBeExchangedOnlyFilesThatReplacedOneAreLeftNew)
+{
+	const struct {
+		int no_exchange_errno;
+		const char* turned;  // empty: none
+		int at;  // after which sync of the folder; 0: at its own rename
+		bool a_flag;  // an old file "a" stands there
+		const char* replaced;  // what the error names as already replaced; nullptr: no error
+	} case_arr[] = {
+		{EINVAL, "", 0, true, nullptr},
+		{ENOSYS, "", 0, false, nullptr},
+		{EINVAL, "c", 2, true, "b a"},
+		{ENOSYS, "c", 2, false, "b"},
+		{EINVAL, "b", 1, false, ""},
+		{ENOSYS, "c", 0, true, "b a"},
+		{EINVAL, "b", 0, false, ""},
+	};
+	const SyncFunction previous_sync = set_sync_function(&turn_folder_at_sync);
+	const RenameFunction previous_rename = set_rename_function(&rename_without_exchange);
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(std::strerror(c.no_exchange_errno)) + ", " + c.turned + " at "
+		                          + std::to_string(c.at) + (c.a_flag ? "" : ", no old a");
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+		if (c.a_flag) {
+			put(p("a"), "old a");
+		}
+		put(p("b"), "old b");
+		put(p("c"), "old c");
+		g_no_exchange_errno = c.no_exchange_errno;
+		const bool turned_flag = c.turned[0] != '\0';
+		g_turned = turned_flag && c.at > 0 ? p(c.turned) : std::string();
+		g_turn_at = turned_flag ? c.at : 0;
+		g_turned_at_rename = turned_flag && c.at == 0 ? p(c.turned) : std::string();
+		g_folder_syncs = 0;
+		TempFile tmp_arr[3];
+		for (int k = 0; k < 3; ++k) {
+			const std::string name(1, char('a' + k));
+			ASSERT_EQ(tmp_arr[k].create(p(name), "file"), "") << where;
+			const std::string text = "new " + name;
+			ASSERT_TRUE(tmp_arr[k].write_all(text.data(), text.size())) << where;
+		}
+		const std::string err = commit_together({&tmp_arr[0], &tmp_arr[1], &tmp_arr[2]});
+		for (const TempFile& t : tmp_arr) {
+			EXPECT_FALSE(t.is_active()) << where;
+		}
+		if (c.replaced == nullptr) {
+			EXPECT_EQ(err, "") << where;
+			EXPECT_EQ(get(p("a")), "new a") << where;
+			EXPECT_EQ(get(p("b")), "new b") << where;
+			EXPECT_EQ(get(p("c")), "new c") << where;
+			EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"})) << where;
+			continue;
+		}
+		std::string want = c.at > 0 ? "the file \"" + p(c.turned) + "\" is a folder"
+		                            : "cannot move the finished file to \"" + p(c.turned) + "\": " + std::strerror(EISDIR);
+		std::string replaced;
+		for (const char* r = c.replaced; *r != '\0'; ++r) {
+			if (*r != ' ') {
+				replaced += (replaced.empty() ? "the file \"" : ", the file \"") + p(std::string(1, *r)) + "\"";
+			}
+		}
+		if (!replaced.empty()) {
+			want += " (names cannot be exchanged on this file system: " + replaced + " already replaced)";
+		}
+		EXPECT_EQ(err, want) << where;
+		EXPECT_TRUE(fs::is_directory(p(c.turned))) << where;
+		// Before the refused target every file is new, or gone where none stood.
+		if (c.a_flag) {
+			EXPECT_EQ(get(p("a")), "new a") << where;
+		} else {
+			EXPECT_FALSE(fs::exists(fs::symlink_status(p("a")))) << where;
+		}
+		if (std::string(c.turned) == "c") {
+			EXPECT_EQ(get(p("b")), "new b") << where;
+		} else {
+			EXPECT_EQ(get(p("c")), "old c") << where;
+		}
+		std::vector<std::string> want_names = {"b", "c"};
+		if (c.a_flag) {
+			want_names.insert(want_names.begin(), "a");
+		}
+		EXPECT_EQ(names(), want_names) << where;
+	}
+	g_turned.clear();
+	g_turned_at_rename.clear();
+	set_rename_function(previous_rename);
+	set_sync_function(previous_sync);
+}
+
 }  // namespace
 
 namespace {

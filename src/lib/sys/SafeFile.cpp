@@ -163,6 +163,8 @@ std::string check_link_chain(const std::string& target, const char* what)
 
 SyncFunction sync_function = &::fsync;
 
+RenameFunction rename_function = &::renameat2;
+
 std::atomic<void (*)(const std::string&)> before_create_hook{nullptr};
 
 // The letters and digits after a temporary's name.
@@ -548,7 +550,7 @@ std::string place_file(const char* tmp, const std::string& target, const std::st
 	for (int attempt = 0; attempt < 3; ++attempt) {
 		struct stat st;
 		const bool exists_flag = ::lstat(target.c_str(), &st) == 0;
-		if (::renameat2(AT_FDCWD, tmp, AT_FDCWD, target.c_str(), exists_flag ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+		if (rename_function(AT_FDCWD, tmp, AT_FDCWD, target.c_str(), exists_flag ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
 			placed = exists_flag ? Placed_EXCHANGED : Placed_NEW;
 			// What stood there has the temporary's name now. A folder, a device or a pipe put
 			// there since the check is refused as the check refuses it (and put back); a link
@@ -564,9 +566,10 @@ std::string place_file(const char* tmp, const std::string& target, const std::st
 			continue;
 		}
 		if (err == EINVAL || err == ENOSYS) {
-			// A file system that cannot exchange names (some network and FUSE ones).
-			if (::rename(tmp, target.c_str()) == 0) {
-				placed = Placed_RENAMED;
+			// A file system that cannot exchange names (some network and FUSE ones). Where
+			// nothing stood, the new file can still be taken away again.
+			if (rename_function(AT_FDCWD, tmp, AT_FDCWD, target.c_str(), 0) == 0) {
+				placed = exists_flag ? Placed_RENAMED : Placed_NEW;
 				return std::string();
 			}
 			err = errno;
@@ -626,6 +629,8 @@ std::string commit_together(const std::vector<TempFile*>& files)
 	// Every target back as it was, the last placed first; the new files go with discard().
 	std::string kept;
 	std::string replaced;
+	// New files that cannot be taken away (the folder may no longer be written).
+	std::string left;
 	for (size_t k = refused + 1; k-- > 0;) {
 		TempFile& f = *files[k];
 		if (!f.is_active() || placed[k] == Placed_NOT) {
@@ -633,7 +638,7 @@ std::string commit_together(const std::vector<TempFile*>& files)
 		}
 		CleanupSlot& s = cleanup_slot_arr[f._slot];
 		if (placed[k] == Placed_EXCHANGED) {
-			if (::renameat2(AT_FDCWD, s._path, AT_FDCWD, f._target.c_str(), RENAME_EXCHANGE) != 0) {
+			if (rename_function(AT_FDCWD, s._path, AT_FDCWD, f._target.c_str(), RENAME_EXCHANGE) != 0) {
 				// The old file stays where it is, for the user to find.
 				kept += "; the old " + f._what + " is kept as " + in_quotes(s._path);
 				s._state.store(SlotState_FREE);
@@ -642,8 +647,13 @@ std::string commit_together(const std::vector<TempFile*>& files)
 		} else if (placed[k] == Placed_NEW) {
 			// Only the file put there goes back, not one another process put there since.
 			struct stat now;
-			if (::lstat(f._target.c_str(), &now) == 0 && now.st_dev == mine[k].st_dev && now.st_ino == mine[k].st_ino) {
-				::renameat2(AT_FDCWD, f._target.c_str(), AT_FDCWD, s._path, RENAME_NOREPLACE);
+			if (::lstat(f._target.c_str(), &now) == 0 && now.st_dev == mine[k].st_dev && now.st_ino == mine[k].st_ino
+			    && rename_function(AT_FDCWD, f._target.c_str(), AT_FDCWD, s._path, RENAME_NOREPLACE) != 0) {
+				// Where no rename can be kept from replacing a file, it is removed at the target's name.
+				const bool removed_flag = (errno == EINVAL || errno == ENOSYS) && ::unlink(f._target.c_str()) == 0;
+				if (!removed_flag) {
+					left += "; the new " + f._what + " is left as " + in_quotes(f._target);
+				}
 			}
 		} else {
 			replaced += (replaced.empty() ? "the " : ", the ") + f._what + " " + in_quotes(f._target);
@@ -661,9 +671,17 @@ std::string commit_together(const std::vector<TempFile*>& files)
 	}
 	err += kept;
 	for (TempFile* f : files) {
+		if (!f->is_active()) {
+			continue;
+		}
+		const std::string tmp = cleanup_slot_arr[f->_slot]._path;
 		f->discard();
+		struct stat st;
+		if (::lstat(tmp.c_str(), &st) == 0) {
+			left += "; the new " + f->_what + " is left as " + in_quotes(tmp);
+		}
 	}
-	return err;
+	return err + left;
 }
 
 void TempFile::discard()
@@ -736,6 +754,13 @@ SyncFunction set_sync_function(SyncFunction fn)
 {
 	const SyncFunction old = sync_function;
 	sync_function = (fn != nullptr) ? fn : &::fsync;
+	return old;
+}
+
+RenameFunction set_rename_function(RenameFunction fn)
+{
+	const RenameFunction old = rename_function;
+	rename_function = (fn != nullptr) ? fn : &::renameat2;
 	return old;
 }
 

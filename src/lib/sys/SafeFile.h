@@ -150,6 +150,13 @@ private:
 typedef int (*SyncFunction)(int fd);
 SyncFunction set_sync_function(SyncFunction fn);
 
+// The call that renames a file as commit_together does (renameat2; flags 0 for a plain rename).
+// Tests replace it to answer as a file system that cannot exchange names does; returns the one it
+// replaces.
+typedef int (*RenameFunction)(int old_dir_fd, const char* old_path, int new_dir_fd, const char* new_path,
+                              unsigned int flags);
+RenameFunction set_rename_function(RenameFunction fn);
+
 // Called with the name a TempFile is about to create, just before it creates it: tests put
 // something at the name first. Null removes it.
 void set_before_create_hook(void (*hook)(const std::string& path));
@@ -166,7 +173,9 @@ std::string unpredictable_name_part(size_t length);
 // rename fails, the files already in place are exchanged back: every target is as it was, and
 // the error names the refused one. SIGINT, SIGTERM, SIGHUP and SIGQUIT wait until the end. On a
 // file system that cannot exchange names, a file replaces its target by a plain rename, which
-// cannot be undone: the error then also names the targets already replaced.
+// cannot be undone: the error then also names the targets already replaced (a file put where
+// nothing stood is removed). A new file that cannot be taken away (the folder can no longer be
+// written) is named in the error, at its target's name or at the temporary's.
 std::string commit_together(const std::vector<TempFile*>& files);
 
 // Writes bytes to the target through a TempFile.
