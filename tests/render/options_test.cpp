@@ -112,10 +112,9 @@ TEST(RenderOptions, TheFormatIsNamedInAnyCase)
 TEST(RenderOptions, TheEditorsOptionsLandWhereTheRendererReadsThem)
 {
 	RenderOptions o;
-	ASSERT_EQ(parse(o, Tool::EDIT, {"-p", "Warm", "-b", "x.pbk", "--load-state", "in.state", "-s", "Master Vol=0", "--hq", "-m", "m.mid", "--block", "64", "--bundle", "dir", "--save-state", "out.state", "--out", "o.wav", "--seconds", "2.5", "a.wav"}), "");
+	ASSERT_EQ(parse(o, Tool::EDIT, {"-p", "Warm", "-b", "x.pbk", "-s", "Master Vol=0", "--hq", "-m", "m.mid", "--block", "64", "--bundle", "dir", "--save-state", "out.state", "--out", "o.wav", "--seconds", "2.5", "a.wav"}), "");
 	EXPECT_EQ(o._program, "Warm");
 	EXPECT_EQ(o._bank_path, "x.pbk");
-	EXPECT_EQ(o._load_state, "in.state");
 	EXPECT_EQ(o._set_list, std::vector<std::string>({"Master Vol=0"}));
 	EXPECT_TRUE(o._hq);
 	EXPECT_EQ(o._midi_path, "m.mid");
@@ -127,6 +126,10 @@ TEST(RenderOptions, TheEditorsOptionsLandWhereTheRendererReadsThem)
 	EXPECT_EQ(o._input, "a.wav");
 	EXPECT_FALSE(o._help);
 	EXPECT_FALSE(o._version);
+
+	RenderOptions state;
+	ASSERT_EQ(parse(state, Tool::EDIT, {"--load-state", "in.state", "-s", "Master Vol=0", "--hq"}), "");
+	EXPECT_EQ(state._load_state, "in.state");
 
 	RenderOptions none;
 	ASSERT_EQ(parse(none, Tool::EDIT, {}), "");
@@ -152,4 +155,44 @@ TEST(RenderOptions, TheHelpListsVersionAndPointsToTheMidiSection)
 		EXPECT_NE(std::string(render::usage_text(tool)).find("\n      --version  "), std::string::npos);
 	}
 	EXPECT_NE(std::string(render::usage_text(Tool::RENDER)).find("README, section \"What a MIDI file does\""), std::string::npos);
+}
+
+// A loaded state brings its own program and its own bank of programs, and the effect takes them
+// in place of those the options chose: an option that would be ignored so is refused, in both
+// tools, named as it was given. What comes after the state (--set, --hq) and a program listing,
+// which shows the bank, go with it.
+TEST(RenderOptions, WhatALoadedStateWouldOverrideIsRefused)
+{
+	const std::string program = " and --load-state do not go together: a loaded state brings its own program, and ";
+	const std::string bank = " and --load-state do not go together: a loaded state brings its own bank of programs, and ";
+	struct Case {
+		std::vector<const char*> args;
+		std::string render_err;  // empty: accepted
+		std::string edit_err;
+	};
+	const Case case_arr[] = {
+		{{"--load-state", "s.state", "-p", "0", "a.wav", "o.wav"}, "-p" + program + "-p would be ignored", "-p" + program + "-p would be ignored"},
+		{{"--program", "Panel Grit", "--load-state", "s.state", "a.wav"}, "--program" + program + "--program would be ignored", "--program" + program + "--program would be ignored"},
+		{{"-p", "", "--load-state", "s.state", "a.wav"}, "-p" + program + "-p would be ignored", "-p" + program + "-p would be ignored"},
+		{{"--load-state", "s.state", "-b", "x.pbk", "a.wav", "o.wav"}, "-b" + bank + "-b would be ignored", "-b" + bank + "-b would be ignored"},
+		{{"--bank", "x.pbk", "--load-state", "s.state", "a.wav"}, "--bank" + bank + "--bank would be ignored", "--bank" + bank + "--bank would be ignored"},
+		{{"--bank", "x.pbk", "--load-state", "s.state", "--list-params"}, "--bank" + bank + "--bank would be ignored", "unknown option \"--list-params\""},
+		{{"--list-programs", "--bank", "x.pbk", "--load-state", "s.state"}, "", "unknown option \"--list-programs\""},
+		{{"--list-programs", "-p", "3", "--load-state", "s.state"}, "-p" + program + "-p would be ignored", "unknown option \"--list-programs\""},
+		{{"--load-state", "s.state", "-s", "Master Vol=0", "--hq", "a.wav"}, "give one input and one output file", ""},
+		{{"--load-state", "s.state", "-s", "Master Vol=0", "--hq", "a.wav", "o.wav"}, "", "give at most one input file"},
+		{{"-p", "3", "-b", "x.pbk", "a.wav", "o.wav"}, "", "give at most one input file"},
+		// The renderer's help is shown whatever else is given; the editor checks its options first.
+		{{"--load-state", "s.state", "-p", "0", "-h"}, "", "-p" + program + "-p would be ignored"},
+	};
+	for (const Case& c : case_arr) {
+		std::string line;
+		for (const char* a : c.args) {
+			line += std::string(" ") + a;
+		}
+		RenderOptions r;
+		EXPECT_EQ(parse(r, Tool::RENDER, c.args), c.render_err) << "vortigan-render" << line;
+		RenderOptions e;
+		EXPECT_EQ(parse(e, Tool::EDIT, c.args), c.edit_err) << "vortigan-edit" << line;
+	}
 }

@@ -285,20 +285,30 @@ TEST_F(RenderE2E, MidiFileDrivesParametersAtItsTime)
 	EXPECT_LT(peak(t + 8192, d._chn[0].size()), 1e-4f);
 }
 
-// With the editor's Setup > Autoload on, the effect takes the user's latest settings file as it
-// starts, and with it MIDI bindings (a bound parameter no longer answers its NRPN) and the bank
-// files program changes load. A render says which file it took and what it brings, unless -q,
-// with or without a MIDI file; with Autoload off, or when the file could not be taken, it says
-// nothing of it.
-TEST_F(RenderE2E, ARenderNamesTheUsersSettingsItTook)
-{
-	namespace fs = std::filesystem;
-	const std::string home = p("home");
-	fs::create_directories(home);
-	fs::create_directories(p("banks/more"));
-	fs::copy_file(VORTIGAN_FACTORY_BANK, p("banks/a.pbk"));
-	fs::copy_file(VORTIGAN_FACTORY_BANK, p("banks/more/b.pbk"));
-	auto settings = [&](const std::string& name, const std::string& bindings, const std::vector<std::string>& banks) {
+namespace {
+
+// Renders with the editor's Setup > Autoload set in a home of the test's own, and the user's
+// latest settings file one of the test's folder.
+class AutoloadLine : public RenderE2E {
+protected:
+	struct Case {
+		const char* autoload;  // the per-user switch
+		std::string file;  // the latest settings file, in the test's folder
+		std::vector<std::string> args;  // after the input and the output
+		std::string says;  // what comes before the summary line
+		bool bound;  // Master Vol is bound to a control, and no longer answers its NRPN
+	};
+
+	void SetUp() override
+	{
+		RenderE2E::SetUp();
+		std::filesystem::create_directories(p("home"));
+		write_bytes(p("vol.mid"), master_vol_down_smf());
+	}
+
+	// A settings file with these control bindings and program-change bank files (in the test's folder).
+	void settings(const std::string& name, const std::string& bindings, const std::vector<std::string>& banks) const
+	{
 		std::ofstream f(p(name));
 		f << "Vortigan_config_section =\n{\n   version = 1.23\n   midi =\n   {\n      control_map =\n      {\n"
 		  << bindings << "      }\n   }\n   prog_change_to_metapatch_file =\n   {\n";
@@ -306,35 +316,25 @@ TEST_F(RenderE2E, ARenderNamesTheUsersSettingsItTook)
 			f << "      " << k << " = " << p(banks[k]) << "\n";
 		}
 		f << "   }\n}\n";
-	};
-	settings("full.cfg.txt", "         id_3 = cc_7\n         id_35 = rpn_2\n         id_7 = nrpn_7\n",
-	         {"banks/a.pbk", "banks/more/b.pbk"});
-	settings("one.cfg.txt", "         id_3 = cc_7\n", {"banks/more/b.pbk"});
-	settings("bare.cfg.txt", "", {});
-	write_bytes(p("vol.mid"), master_vol_down_smf());
-	const std::string taken = "Setup > Autoload is on: MIDI settings taken from ";
-	const struct {
-		const char* autoload;  // the per-user switch
-		const char* file;  // the latest settings file
-		std::vector<std::string> args;  // after the input and the output
-		std::string says;  // what comes before the summary line
-	} case_arr[] = {
-		{"1", "full.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("full.cfg.txt") + "\":\n2 controls bound to parameters (which then no longer answer their "
-	                                                                                   "NRPN), program changes load 2 bank files in \""
-	                                                    + p("banks") + "\".\n"},
-		{"1", "one.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("one.cfg.txt") + "\":\n1 control bound to a parameter (which then no longer answers its "
-	                                                                                 "NRPN), program changes load 1 bank file in \""
-	                                                   + p("banks/more") + "\".\n"},
-		{"1", "bare.cfg.txt", {"-m", p("vol.mid")}, taken + "\"" + p("bare.cfg.txt") + "\":\nno control bound to a parameter, program changes load nothing.\n"},
-		{"1", "full.cfg.txt", {"-m", p("vol.mid"), "-q"}, ""},
-		{"1", "full.cfg.txt", {}, taken + "\"" + p("full.cfg.txt") + "\":\n2 controls bound to parameters (which then no longer answer their "
-	                                                                 "NRPN), program changes load 2 bank files in \""
-	                                  + p("banks") + "\".\n"},
-		{"0", "full.cfg.txt", {"-m", p("vol.mid")}, ""},
-		{"1", "gone.cfg.txt", {"-m", p("vol.mid")}, ""},
-	};
-	for (const auto& c : case_arr) {
+	}
+
+	void add_banks(const std::vector<std::string>& files) const
+	{
+		for (const std::string& file : files) {
+			std::filesystem::create_directories(std::filesystem::path(p(file)).parent_path());
+			std::filesystem::copy_file(VORTIGAN_FACTORY_BANK, p(file));
+		}
+	}
+
+	std::string taken(const std::string& file, const std::string& what) const
+	{
+		return "Setup > Autoload is on: MIDI settings taken from \"" + p(file) + "\":\n" + what + ".\n";
+	}
+
+	void check(const Case& c)
+	{
 		const std::string where = std::string(c.autoload) + " " + c.file + (c.args.empty() ? "" : " " + c.args.back());
+		const std::string home = p("home");
 		{
 			// The renderer's keys are those of this home.
 			const char* old_home = std::getenv("VORTIGAN_HOME");
@@ -355,15 +355,95 @@ TEST_F(RenderE2E, ARenderNamesTheUsersSettingsItTook)
 		args.insert(args.end(), c.args.begin(), c.args.end());
 		const Result r = run(args, limits);
 		EXPECT_EQ(r.code, 0) << where << ": " << r.out;
+		if (std::find(args.begin(), args.end(), p("vol.mid")) != args.end()) {
+			// The file turns Master Vol all the way down at its start, unless a control is bound to it.
+			render::AudioData d;
+			ASSERT_EQ(render::read_audio_file(d, p("o.wav")), "") << where;
+			float end_peak = 0;
+			for (size_t i = d._chn[0].size() / 2; i < d._chn[0].size(); ++i) {
+				end_peak = std::max(end_peak, std::fabs(d._chn[0][i]));
+			}
+			EXPECT_EQ(end_peak > 0.01f, c.bound) << where << ": " << end_peak;
+		}
 		const bool quiet_flag = std::find(args.begin(), args.end(), "-q") != args.end();
 		if (quiet_flag) {
 			EXPECT_EQ(r.out, "") << where;
-			continue;
+			return;
 		}
 		const size_t summary = r.out.find("Rendered ");
 		ASSERT_NE(summary, std::string::npos) << where << ": " << r.out;
 		EXPECT_EQ(r.out.substr(0, summary), c.says) << where;
 		EXPECT_EQ(lines_of(r.out.substr(summary)).size(), 1u) << where << ": " << r.out;
+	}
+};
+
+}  // namespace
+
+// With the editor's Setup > Autoload on, the effect takes the user's latest settings file as it
+// starts, and with it MIDI bindings (a bound parameter no longer answers its NRPN) and the bank
+// files program changes load. A render says which file it took and what it brings, unless -q,
+// with or without a MIDI file; with Autoload off it says nothing of it. When the file cannot be
+// taken (gone, a folder, damaged), it says why in one line, unless -q, and the render goes on
+// without it: Master Vol answers its NRPN.
+TEST_F(AutoloadLine, ARenderNamesTheUsersSettingsItTook)
+{
+	add_banks({"banks/a.pbk", "banks/more/b.pbk"});
+	settings("full.cfg.txt", "         id_3 = cc_7\n         id_35 = rpn_2\n         id_7 = nrpn_7\n",
+	         {"banks/a.pbk", "banks/more/b.pbk"});
+	settings("one.cfg.txt", "         id_3 = cc_7\n", {"banks/more/b.pbk"});
+	settings("bare.cfg.txt", "", {});
+	{
+		std::ofstream f(p("damaged.cfg.txt"));
+		f << "Vortigan_config_section =\n{\n   version = 1.23\n";
+	}
+	const auto not_taken = [](const std::string& why) {
+		return "Setup > Autoload is on, but its MIDI settings were not taken: " + why + "; the render goes on without them.\n";
+	};
+	const std::string full = "2 controls bound to parameters (which then no longer answer their NRPN), program changes load 2 bank files in \"" + p("banks") + "\"";
+	const std::vector<std::string> midi = {"-m", p("vol.mid")};
+	const Case case_arr[] = {
+		{"1", "full.cfg.txt", midi, taken("full.cfg.txt", full), true},
+		{"1", "one.cfg.txt", midi, taken("one.cfg.txt", "1 control bound to a parameter (which then no longer answers its NRPN), program changes load 1 bank file in \"" + p("banks/more") + "\""), true},
+		{"1", "bare.cfg.txt", midi, taken("bare.cfg.txt", "no control bound to a parameter, program changes load nothing"), false},
+		{"1", "full.cfg.txt", {"-m", p("vol.mid"), "-q"}, "", true},
+		{"1", "full.cfg.txt", {}, taken("full.cfg.txt", full), true},
+		{"0", "full.cfg.txt", midi, "", false},
+		{"1", "gone.cfg.txt", midi, not_taken("cannot open settings file \"" + p("gone.cfg.txt") + "\": No such file or directory"), false},
+		{"1", "banks", midi, not_taken("settings file \"" + p("banks") + "\" is not a regular file"), false},
+		{"1", "damaged.cfg.txt", midi, not_taken("settings file \"" + p("damaged.cfg.txt") + "\" is damaged or not Vortigan's (code -2044)"), false},
+		{"1", "gone.cfg.txt", {"-m", p("vol.mid"), "-q"}, "", false},
+	};
+	for (const Case& c : case_arr) {
+		check(c);
+	}
+}
+
+// The line names the folder of the program-change bank files: the deepest that holds them all,
+// not one above, nor the common start of folder names. A file named in the settings that is not
+// there (or is a folder) does nothing on its program change: it is counted apart, and does not
+// widen the folder.
+TEST_F(AutoloadLine, TheBankFilesAreCountedWhereTheyAre)
+{
+	add_banks({"banks/a.pbk", "banks/c.pbk", "banks/more/b.pbk", "bank1/x.pbk", "bank2/y.pbk"});
+	settings("same.cfg.txt", "", {"banks/c.pbk", "banks/a.pbk"});
+	settings("below.cfg.txt", "", {"banks/more/b.pbk", "banks/a.pbk"});
+	settings("names.cfg.txt", "", {"bank1/x.pbk", "bank2/y.pbk"});
+	settings("missing.cfg.txt", "", {"banks/a.pbk", "banks/gone.pbk", "banks/more/b.pbk", "gone/z.pbk", "banks/more"});
+	settings("one_missing.cfg.txt", "", {"banks/more/b.pbk", "banks/gone.pbk"});
+	settings("all_missing.cfg.txt", "", {"banks/gone.pbk"});
+	settings("two_missing.cfg.txt", "", {"banks/gone.pbk", "gone/z.pbk"});
+	const std::string unbound = "no control bound to a parameter, ";
+	const Case case_arr[] = {
+		{"1", "same.cfg.txt", {}, taken("same.cfg.txt", unbound + "program changes load 2 bank files in \"" + p("banks") + "\""), false},
+		{"1", "below.cfg.txt", {}, taken("below.cfg.txt", unbound + "program changes load 2 bank files in \"" + p("banks") + "\""), false},
+		{"1", "names.cfg.txt", {}, taken("names.cfg.txt", unbound + "program changes load 2 bank files in \"" + dir.string() + "\""), false},
+		{"1", "missing.cfg.txt", {}, taken("missing.cfg.txt", unbound + "program changes load 2 bank files in \"" + p("banks") + "\" (3 more named in the settings file are missing)"), false},
+		{"1", "one_missing.cfg.txt", {}, taken("one_missing.cfg.txt", unbound + "program changes load 1 bank file in \"" + p("banks/more") + "\" (1 more named in the settings file is missing)"), false},
+		{"1", "all_missing.cfg.txt", {}, taken("all_missing.cfg.txt", unbound + "program changes load nothing (the bank file named in the settings file is missing)"), false},
+		{"1", "two_missing.cfg.txt", {}, taken("two_missing.cfg.txt", unbound + "program changes load nothing (the 2 bank files named in the settings file are missing)"), false},
+	};
+	for (const Case& c : case_arr) {
+		check(c);
 	}
 }
 
@@ -770,6 +850,71 @@ TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 	EXPECT_EQ(edit.code, 1) << edit.out;
 	EXPECT_EQ(edit.out, "vortigan-edit: the output \"" + p("o.mp3") + "\" is named as an MP3 file, which is written only from an MP3 input: " + formats + "\n");
 	EXPECT_TRUE(only_expected_files({"in.wav", "in.ogg", "o.ogg", "o.xyz"}));
+}
+
+// A loaded state brings its own program and bank, which the effect takes in place of those -p
+// and --bank chose: the pair is refused as a bad command line (2, the usage), before any file
+// is read or written, by both tools.
+TEST_F(RenderE2E, WhatALoadedStateWouldOverrideIsRefused)
+{
+	ASSERT_EQ(run({"--list-params", "--save-state", p("s.state")}).code, 0);
+	const std::string program = " and --load-state do not go together: a loaded state brings its own program, and ";
+	const std::string bank = " and --load-state do not go together: a loaded state brings its own bank of programs, and ";
+	const struct {
+		std::vector<std::string> args;
+		std::string said;
+	} case_arr[] = {
+		{{input, p("o.wav"), "--load-state", p("s.state"), "-p", "0", "--save-state", p("saved.state")}, "-p" + program + "-p would be ignored"},
+		{{input, p("o.wav"), "--load-state", p("s.state"), "--program", "Panel Crush"}, "--program" + program + "--program would be ignored"},
+		{{input, p("o.wav"), "--bank", VORTIGAN_FACTORY_BANK, "--load-state", p("s.state")}, "--bank" + bank + "--bank would be ignored"},
+		{{"--list-params", "-b", VORTIGAN_FACTORY_BANK, "--load-state", p("s.state"), "--save-state", p("saved.state")}, "-b" + bank + "-b would be ignored"},
+	};
+	for (const auto& c : case_arr) {
+		const Result r = run(c.args);
+		EXPECT_EQ(r.code, 2) << r.out;
+		EXPECT_EQ(r.out.rfind("vortigan-render: " + c.said + "\n\nusage: vortigan-render ", 0), 0u) << r.out;
+	}
+	const Result edit = run_edit("--load-state " + p("s.state") + " -p 0 --save-state " + p("saved.state") + " --out " + p("o.wav") + " " + input);
+	EXPECT_EQ(edit.code, 2) << edit.out;
+	EXPECT_EQ(edit.out.rfind("vortigan-edit: -p" + program + "-p would be ignored\n\nusage: vortigan-edit ", 0), 0u) << edit.out;
+	const Result edit_bank = run_edit("--bank " + std::string(VORTIGAN_FACTORY_BANK) + " --load-state " + p("s.state"));
+	EXPECT_EQ(edit_bank.code, 2) << edit_bank.out;
+	EXPECT_EQ(edit_bank.out.rfind("vortigan-edit: --bank" + bank + "--bank would be ignored\n\nusage: vortigan-edit ", 0), 0u) << edit_bank.out;
+	EXPECT_TRUE(only_expected_files({"in.wav", "s.state"}));
+	// A program listing shows the bank, whatever state is named.
+	const Result list = run({"--list-programs", "--bank", VORTIGAN_FACTORY_BANK, "--load-state", p("s.state")});
+	EXPECT_EQ(list.code, 0) << list.out;
+	EXPECT_NE(list.out.find("  0  Clean Slate\n"), std::string::npos) << list.out;
+}
+
+// vortigan-edit lists neither programs nor parameters: its refusals point to the renderer's
+// listings, with the options that give the same bank (and, for the parameters, the same program
+// or state). The renderer points to its own.
+TEST_F(RenderE2E, TheEditorPointsToTheRenderersListings)
+{
+	ASSERT_EQ(run({"--list-params", "--save-state", p("s.state")}).code, 0);
+	const std::string bank = VORTIGAN_FACTORY_BANK;
+	const struct {
+		std::string args;
+		std::string said;
+	} case_arr[] = {
+		{"-p 'Panel Grt'", "no program named \"Panel Grt\" in the bank (see vortigan-render --list-programs)"},
+		{"-b " + bank + " -p 'Panel Grt'", "no program named \"Panel Grt\" in the bank (see vortigan-render --list-programs --bank \"" + bank + "\")"},
+		{"-s 'Mastr Vol=1'", "unknown parameter \"Mastr Vol\" (see vortigan-render --list-params)"},
+		{"-b " + bank + " -p 'Odd Metal' -s 'Mastr Vol=1'", "unknown parameter \"Mastr Vol\" (see vortigan-render --list-params --bank \"" + bank + "\" -p \"Odd Metal\")"},
+		{"--load-state " + p("s.state") + " -s 'Master Vol=loud'", "parameter \"Master Vol\" does not take the value \"loud\" (see vortigan-render --list-params --load-state \"" + p("s.state") + "\" for the form of its values)"},
+	};
+	for (const auto& c : case_arr) {
+		const Result r = run_edit(c.args);
+		EXPECT_EQ(r.code, 1) << c.args << ": " << r.out;
+		EXPECT_EQ(r.out, "vortigan-edit: " + c.said + "\n") << c.args;
+	}
+	const Result prog = run({"--list-params", "-p", "Panel Grt"});
+	EXPECT_EQ(prog.code, 1) << prog.out;
+	EXPECT_EQ(prog.out, "vortigan-render: no program named \"Panel Grt\" in the bank (see --list-programs)\n");
+	const Result param = run({"--list-params", "-s", "Mastr Vol=1"});
+	EXPECT_EQ(param.code, 1) << param.out;
+	EXPECT_EQ(param.out, "vortigan-render: unknown parameter \"Mastr Vol\" (see --list-params)\n");
 }
 
 // --version names the program, and Vortigan's version as its About box shows it.

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,4 +120,47 @@ TEST_F(RenderE2E, TheMusicStartsAsAfterALongLeadIn)
 			EXPECT_LT(diff, 1e-3 * top) << "channel " << ch << ": " << 20 * std::log10(diff / top) << " dB";
 		}
 	}
+}
+
+// The silence before the music lasts a quarter of a second (as long as the slowest start glide
+// of these settings, 0.1 s, and 0.15 s more); the host's clock then stands where it would after
+// a second. Panel Chaos's third band, "Odd Random Walk", draws a random length for each stretch
+// it averages, in silence too, so the state it starts the music in follows from the length of
+// the silence. Its output alone (the other bands muted) for a fixed input is held against a
+// fingerprint taken with that silence: the RMS of each 10 ms, within 0.5 dB. A silence of
+// another length (a second, the clock's lead, with the two swapped) gives another random walk,
+// 1 to 15 dB off in most windows. The effect's bits are the same in every build (see
+// tests/bitexact); after a deliberate change of the silence or of the effect's sound, take the
+// new fingerprint from the failure's message.
+TEST_F(RenderE2E, TheSilenceBeforeTheMusicLastsAQuarterOfASecond)
+{
+	const double fingerprint_db[] = {-36.32, -33.31, -33.53, -33.57, -31.07, -43.42, -37.59, -32.53, -32.43, -39.87, -36.17, -34.63};
+	const size_t nbr_win = std::size(fingerprint_db);
+	const size_t win = RATE / 100;
+	std::vector<float> in = sine(220.0, 0.5, double(nbr_win * win) / RATE);
+	const std::vector<float> high = sine(5000.0, 0.2, double(nbr_win * win) / RATE);
+	for (size_t i = 0; i < in.size(); ++i) {
+		in[i] += high[i];
+	}
+	write_float_wav(p("in.wav"), RATE, {in});
+	const Result r = run({p("in.wav"), p("out.wav"), "-q", "-p", "Panel Chaos", "-s", "B1 Mute=On", "-s", "B2 Mute=On"});
+	ASSERT_EQ(r.code, 0) << r.out;
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, p("out.wav")), "");
+	ASSERT_EQ(d._chn.size(), 1u);
+	ASSERT_EQ(d.get_nbr_frames(), int64_t(nbr_win * win));
+	std::string measured;
+	size_t nbr_off = 0;
+	for (size_t k = 0; k < nbr_win; ++k) {
+		double energy = 0;
+		for (size_t i = k * win; i < (k + 1) * win; ++i) {
+			energy += double(d._chn[0][i]) * d._chn[0][i];
+		}
+		const double db = 10 * std::log10(std::max(energy / double(win), 1e-20));
+		char txt[32];
+		std::snprintf(txt, sizeof(txt), "%s%.2f", k == 0 ? "" : ", ", db);
+		measured += txt;
+		nbr_off += (std::fabs(db - fingerprint_db[k]) > 0.5) ? 1 : 0;
+	}
+	EXPECT_EQ(nbr_off, 0u) << "the RMS of each 10 ms (dB): " << measured;
 }

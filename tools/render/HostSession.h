@@ -523,14 +523,15 @@ public:
 		return -1;
 	}
 
-	void set_param_text(const std::string& assignment)
+	// see: where the parameters are listed, as a refusal points to it.
+	void set_param_text(const std::string& assignment, const std::string& see = "see --list-params")
 	{
 		const size_t eq = assignment.find('=');
 		const std::string name = trim(assignment.substr(0, eq));
 		const std::string value = trim(assignment.substr(eq + 1));
 		const int index = find_param(name);
 		if (index < 0) {
-			throw RenderError("unknown parameter \"" + name + "\" (see --list-params)");
+			throw RenderError("unknown parameter \"" + name + "\" (" + see + ")");
 		}
 		const rizi::NormalizedParamInterface& p = _dsp.get_param_ref(index);
 		double v = 0;
@@ -538,7 +539,7 @@ public:
 		const std::string refused = "parameter \"" + param_name(p) + "\" does not take the value \"" + value + "\"";
 		if (fault == ValueFault::FORM) {
 			const std::vector<std::string> choices = choice_words(p);
-			std::string takes = " (see --list-params for the form of its values)";
+			std::string takes = " (" + see + " for the form of its values)";
 			if (!choices.empty()) {
 				takes = is_choice_number(p, value) ? " (a number must be whole, from 0 to "
 				                                         + std::to_string(choices.size() - 1) + ")"
@@ -821,7 +822,32 @@ inline std::string program_refused_text(const rizi::BankManager& bank, int index
 	       + bank_name(opt) + " is of a version this Vortigan cannot read";
 }
 
-inline int find_program(const rizi::BankManager& bank, const std::string& key)
+// Where the programs (params false) or the parameters are listed, for a refusal to point to:
+// the renderer's own listing, or, from the editor, which lists nothing, the renderer's with the
+// options that give the same bank (and, for the parameters, the same program or state).
+inline std::string see_listing(const RenderOptions& opt, bool params)
+{
+	const std::string listing = params ? "--list-params" : "--list-programs";
+	if (opt._tool == Tool::RENDER) {
+		return "see " + listing;
+	}
+	std::string see = "see vortigan-render " + listing;
+	if (!opt._bundle.empty()) {
+		see += " --bundle " + in_quotes(opt._bundle);
+	}
+	if (!opt._bank_path.empty()) {
+		see += " --bank " + in_quotes(opt._bank_path);
+	}
+	if (params && !opt._program.empty()) {
+		see += " -p " + in_quotes(opt._program);
+	}
+	if (params && !opt._load_state.empty()) {
+		see += " --load-state " + in_quotes(opt._load_state);
+	}
+	return see;
+}
+
+inline int find_program(const rizi::BankManager& bank, const std::string& key, const std::string& see = "see --list-programs")
 {
 	if (key.empty()) {
 		return 0;
@@ -843,7 +869,7 @@ inline int find_program(const rizi::BankManager& bank, const std::string& key)
 			return i;
 		}
 	}
-	throw RenderError("no program named \"" + key + "\" in the bank (see --list-programs)");
+	throw RenderError("no program named \"" + key + "\" in the bank (" + see + ")");
 }
 
 // Denormal numbers are flushed while the effect runs, as audio hosts do.
@@ -895,7 +921,7 @@ inline std::vector<uint8_t> prepare_state(Instance& inst, const rizi::BankManage
 		inst.load_state(state_in, opt._load_state);
 	}
 	for (const std::string& s : opt._set_list) {
-		inst.set_param_text(s);
+		inst.set_param_text(s, see_listing(opt, true));
 	}
 	if (opt._hq) {
 		inst.set_high_quality(true);

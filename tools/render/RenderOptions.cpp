@@ -93,6 +93,25 @@ bool take_value(std::string& dst, int& i, int argc, const char* const* argv, std
 	return true;
 }
 
+// A loaded state brings its own program and its own bank of programs (the plug-in takes the
+// state's bank in place of the one the host restored before it): an option that chose either
+// would be ignored. A program listing shows the bank, whatever state is named.
+std::string state_override_refusal(const RenderOptions& opt, const std::string& program_opt, const std::string& bank_opt)
+{
+	if (opt._load_state.empty()) {
+		return std::string();
+	}
+	if (!program_opt.empty()) {
+		return program_opt + " and --load-state do not go together: a loaded state brings its own program, and "
+		       + program_opt + " would be ignored";
+	}
+	if (!bank_opt.empty() && !opt._list_programs) {
+		return bank_opt + " and --load-state do not go together: a loaded state brings its own bank of programs, and "
+		       + bank_opt + " would be ignored";
+	}
+	return std::string();
+}
+
 }  // namespace
 
 std::string parse_options(RenderOptions& opt, int argc, const char* const* argv, Tool tool)
@@ -100,8 +119,12 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	// An option of the other tool is unknown to this one.
 	const bool render = (tool == Tool::RENDER);
 	const bool edit = (tool == Tool::EDIT);
+	opt._tool = tool;
 	std::vector<std::string> files;
 	std::string err;
+	// The options as given ("-p" or "--program"), for a refusal that names them.
+	std::string program_opt;
+	std::string bank_opt;
 	for (int i = 1; i < argc; ++i) {
 		const std::string a = argv[i];
 		std::string v;
@@ -119,8 +142,10 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 			opt._hq = true;
 		} else if (a == "-p" || a == "--program") {
 			if (!take_value(opt._program, i, argc, argv, err)) return err;
+			program_opt = a;
 		} else if (a == "-b" || a == "--bank") {
 			if (!take_value(opt._bank_path, i, argc, argv, err)) return err;
+			bank_opt = a;
 		} else if (a == "-m" || a == "--midi") {
 			if (!take_value(opt._midi_path, i, argc, argv, err)) return err;
 		} else if (a == "--load-state") {
@@ -178,6 +203,10 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	}
 	if (edit) {
 		// The editor checks its files even with --help.
+		err = state_override_refusal(opt, program_opt, bank_opt);
+		if (!err.empty()) {
+			return err;
+		}
 		if (files.size() > 1) {
 			return "give at most one input file";
 		}
@@ -191,6 +220,10 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	}
 	if (opt._help || opt._version) {
 		return std::string();
+	}
+	err = state_override_refusal(opt, program_opt, bank_opt);
+	if (!err.empty()) {
+		return err;
 	}
 	if (!opt._snapshot.empty()) {
 		std::string ext = (opt._snapshot.size() >= 4) ? opt._snapshot.substr(opt._snapshot.size() - 4) : "";

@@ -13,6 +13,7 @@ enum class Tool {
 };
 
 struct RenderOptions {
+	Tool _tool = Tool::RENDER;  // whose command line this is
 	std::string _input;
 	std::string _output;
 	std::string _program;  // number or name; empty: program 0 of the bank

@@ -13,6 +13,7 @@
 #include "lib/rizi/QvpbErr.h"
 #include "lib/rizi/QvpbFileOp.h"
 #include "lib/rizi/SettingMgr.h"
+#include "lib/basic/SettingMgrInterface.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "host/standin_host/BundleHost.h"
@@ -192,14 +193,26 @@ int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
 // What the user's settings file brings a MIDI file, when the effect took it at its start (the
 // editor's Setup > Autoload is on): the controls bound to parameters, which then no longer
 // answer their NRPN, and the bank files program changes load. The renderer's copy of the effect
-// loads it as the plug-in does. Empty when no settings file was taken.
+// loads it as the plug-in does. When Autoload is on but the file named for it could not be
+// taken, the effect starts without it, and this says why. Empty when Autoload is off or names
+// no file.
 std::string autoloaded_settings_text(Instance& inst)
 {
 	const rizi::SettingAutoload* autoload = inst.use_dsp().use_settings().use_autoload();
 	std::string path;
-	if (autoload == nullptr || inst.use_host().get_autoload_result() != 0
-	    || !autoload->is_latest_config_file_autoloading_enabled() || autoload->check_and_retrieve_latest_config_file(path) != 0) {
+	if (autoload == nullptr || !autoload->is_latest_config_file_autoloading_enabled()
+	    || autoload->check_and_retrieve_latest_config_file(path) != 0) {
 		return std::string();
+	}
+	const int autoload_ret = inst.use_host().get_autoload_result();
+	if (autoload_ret != 0) {
+		// The effect logs the code only; the file's own read tells what is wrong with it.
+		std::vector<uint8_t> bytes;
+		std::string why = sys::read_regular_file(bytes, path, basic::SettingMgrInterface::MAX_FILE_SIZE, "settings file");
+		if (why.empty()) {
+			why = "settings file " + in_quotes(path) + " is damaged or not Vortigan's (code " + std::to_string(autoload_ret) + ")";
+		}
+		return "Setup > Autoload is on, but its MIDI settings were not taken: " + why + "; the render goes on without them.\n";
 	}
 	// Parameter i answers NRPN i until a settings file binds it to another control.
 	int nbr_bound = 0;
@@ -214,27 +227,44 @@ std::string autoloaded_settings_text(Instance& inst)
 	} else if (nbr_bound > 1) {
 		bound = std::to_string(nbr_bound) + " controls bound to parameters (which then no longer answer their NRPN)";
 	}
-	// The bank files lie in the folder the user chose, or below it.
+	// The bank files lie in the folder the user chose, or below it. A program change to a file
+	// that is no longer there does nothing.
 	std::string banks = "program changes load nothing";
 	const auto* loader = dynamic_cast<const rizi::MetaPLoader*>(inst.use_dsp().use_metapatch_loader_req());
 	if (loader != nullptr && !loader->use_map().empty()) {
-		// The longest run of whole folder names the files share, each file's folder ending in '/'.
-		std::string folder = loader->use_map().begin()->second;
+		std::vector<std::string> there;
 		for (const auto& entry : loader->use_map()) {
-			const std::string& file = entry.second;
-			size_t n = 0;
-			while (n < folder.size() && n < file.size() && folder[n] == file[n]) {
-				++n;
+			struct stat st;
+			if (::stat(entry.second.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+				there.push_back(entry.second);
 			}
-			const size_t slash = folder.rfind('/', n == 0 ? 0 : n - 1);
-			folder.resize((n == 0 || slash == std::string::npos) ? 0 : slash + 1);
 		}
-		if (folder.size() > 1 && folder.back() == '/') {
-			folder.pop_back();
+		const size_t nbr_missing = loader->use_map().size() - there.size();
+		if (there.empty()) {
+			banks += (nbr_missing == 1) ? std::string(" (the bank file named in the settings file is missing)")
+			                            : " (the " + std::to_string(nbr_missing) + " bank files named in the settings file are missing)";
+		} else {
+			// The longest run of whole folder names the files share, each file's folder ending in '/'.
+			std::string folder = there.front();
+			for (const std::string& file : there) {
+				size_t n = 0;
+				while (n < folder.size() && n < file.size() && folder[n] == file[n]) {
+					++n;
+				}
+				const size_t slash = folder.rfind('/', n == 0 ? 0 : n - 1);
+				folder.resize((n == 0 || slash == std::string::npos) ? 0 : slash + 1);
+			}
+			if (folder.size() > 1 && folder.back() == '/') {
+				folder.pop_back();
+			}
+			const size_t nbr = there.size();
+			banks = "program changes load " + std::to_string(nbr) + (nbr == 1 ? " bank file" : " bank files") + " in "
+			        + in_quotes(folder.empty() ? "." : folder);
+			if (nbr_missing > 0) {
+				banks += " (" + std::to_string(nbr_missing) + " more named in the settings file "
+				         + (nbr_missing == 1 ? "is" : "are") + " missing)";
+			}
 		}
-		const size_t nbr = loader->use_map().size();
-		banks = "program changes load " + std::to_string(nbr) + (nbr == 1 ? " bank file" : " bank files") + " in "
-		        + in_quotes(folder.empty() ? "." : folder);
 	}
 	return "Setup > Autoload is on: MIDI settings taken from " + in_quotes(path) + ":\n" + bound + ", " + banks + ".\n";
 }
@@ -332,7 +362,7 @@ int run_render_checked(const RenderOptions& opt)
 		}
 	}
 	const rizi::BankManager bank = load_bank(opt);
-	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program);
+	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program, see_listing(opt, false));
 	if (rendering) {
 		// The program and the value texts are judged before a pipe is read as well, in a copy
 		// of the effect of its own at a common rate: what they take does not depend on the
