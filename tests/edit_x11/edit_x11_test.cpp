@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "effect/gui/GuiConstants.h"
 #include "support_x11/XTestSupport.h"
+#include "support/KeyTempWatch.h"
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
 
@@ -497,6 +498,77 @@ TEST_F(EditX11, SignalsEndTheSessionAsClosingTheWindowDoes)
 		}
 	}
 }
+
+}  // namespace
+
+namespace {
+
+// A signal the moment the key store writes a key while the editor starts (the program's own copy
+// of the effect sets keys, then the plug-in bundle's) ends the session as closing the window
+// does: the set ends first, and no temporary of the key store stays in any key folder.
+class EditKeySetSignal : public EditX11, public ::testing::WithParamInterface<int> {
+protected:
+	// A fresh home with these folders in its Preferences; returns the Preferences.
+	std::string fresh_home(const std::string& name, const std::vector<fs::path>& folders)
+	{
+		const fs::path prefs = dir / name / ".config";
+		fs::create_directories(prefs);
+		for (const fs::path& f : folders) fs::create_directories(prefs / f);
+		return prefs.string();
+	}
+	Child edit_in(const std::string& prefs, const char* seconds)
+	{
+		const std::string home = fs::path(prefs).parent_path().string();
+		return spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--seconds", seconds}, p("edit.txt"), true,
+		             [home]() { ::setenv("VORTIGAN_HOME", home.c_str(), 1); });
+	}
+};
+
+TEST_P(EditKeySetSignal, NoKeyTemporaryStays)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	const int sig = GetParam();
+	// The key folders a start makes, made before each later start, so that every temporary it
+	// makes is seen; and how many it makes.
+	const std::string first = fresh_home("home0", {});
+	Child c = edit_in(first, "0.2");
+	ASSERT_EQ(0, wait_for(c, 30)) << read_text(p("edit.txt"));
+	std::vector<fs::path> folders;
+	for (const auto& e : fs::recursive_directory_iterator(first)) {
+		if (e.is_directory()) folders.push_back(fs::relative(e.path(), first));
+	}
+	size_t total = 0;
+	{
+		const std::string prefs = fresh_home("count", folders);
+		test_support::KeyTempWatch watch(prefs);
+		ASSERT_TRUE(watch.ok());
+		c = edit_in(prefs, "0.2");
+		ASSERT_EQ(0, wait_for(c, 30)) << read_text(p("edit.txt"));
+		total = watch.count();
+	}
+	ASSERT_GE(total, 2u);
+	for (size_t k = 1; k <= total; ++k) {
+		SCOPED_TRACE("temporary " + std::to_string(k) + " of " + std::to_string(total));
+		const std::string prefs = fresh_home("home" + std::to_string(k), folders);
+		test_support::KeyTempWatch watch(prefs);
+		ASSERT_TRUE(watch.ok());
+		const auto t0 = std::chrono::steady_clock::now();
+		c = edit_in(prefs, "40");
+		const bool made = watch.wait_for(k, 30000);
+		::kill(c.pid, made ? sig : SIGKILL);
+		const int rc = wait_for(c, 30);
+		const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		ASSERT_TRUE(made) << read_text(p("edit.txt"));
+		EXPECT_EQ(0, rc) << read_text(p("edit.txt"));
+		EXPECT_LT(secs, 35.0);
+		EXPECT_EQ(std::vector<std::string>(), test_support::KeyTempWatch::left_under(prefs));
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EditKeySetSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "TERM" : "INT"); });
 
 }  // namespace
 

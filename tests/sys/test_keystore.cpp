@@ -869,10 +869,10 @@ TEST_F(KeyStoreTest, ASetGivesUpOnALockThatIsNeverReleased)
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("H")));
 }
 
-// A key file larger than any the store writes (a hole of gigabytes takes no disk) is no file of
-// the store's: none of its keys is read, at once, the log says why, and the next set replaces it
-// by a file of its own. One within the bound is read up to its damage, however many entries it
-// announces: the entries before the damage count, and the file is kept (a set refuses it).
+// A key file larger than any the store writes (a hole of gigabytes takes no disk) is read up to
+// the bound only, at once, and the log says why; it is kept as a damaged one is. One within the
+// bound is read up to its damage, however many entries it announces: the entries before the
+// damage count, and the file is kept (a set refuses it).
 TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 {
 	const std::string a_b = entry("a", "1") + entry("b", "2");
@@ -889,7 +889,8 @@ TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 	};
 	const Case case_arr[] = {
 		{"2^31-1 entries, a hole of 2 GiB", le32(0x7FFFFFFF), off_t(2) << 30, "a", RegistryKeyManager::Err_KEY_NOT_FOUND,
-	     "untouched", "is too large (more than 256 KiB); its keys are not read", 0, le32(1) + entry("k", "v")},
+	     "untouched", "is too large (more than 256 KiB); only the keys within its first 256 KiB are read",
+	     RegistryKeyManager::Err_DAMAGED_FILE, ""},
 		{"2^31-1 entries, zeros up to the bound", le32(0x7FFFFFFF), off_t(RegistryKeyManager::MAX_FILE_SIZE), "", 0, "",
 	     "the key file is damaged", RegistryKeyManager::Err_DAMAGED_FILE, ""},
 		{"3 entries in the bytes of 2", le32(3) + a_b, 0, "b", 0, "2", "the key file is damaged",
@@ -903,7 +904,11 @@ TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 		if (c.size > 0) {
 			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), c.size));
 		}
-		const std::string before = c.after.empty() ? TempRoot::read(key_file(rel)) : std::string();
+		// A file over the bound is never read whole here either: the same file, of the same size.
+		const bool over_bound = c.size > off_t(RegistryKeyManager::MAX_FILE_SIZE);
+		const std::string before = c.after.empty() && !over_bound ? TempRoot::read(key_file(rel)) : std::string();
+		struct stat st_before = {};
+		ASSERT_EQ(0, ::lstat(key_file(rel).c_str(), &st_before));
 		LogCapture log;
 		std::string value = "untouched";
 		const auto start = std::chrono::steady_clock::now();
@@ -922,6 +927,15 @@ TEST_F(KeyStoreTest, AKeyFileAnnouncingMoreThanItHoldsKeepsWhatItHolds)
 		const int gets = c.bytes.size() > 4 ? 2 : 1;
 		EXPECT_EQ(c.says == nullptr ? 0 : gets, said);
 		EXPECT_EQ(c.set_ret, PersistentKeyList(rel).set_key("k", "v"));
+		if (over_bound) {
+			struct stat st_after = {};
+			ASSERT_EQ(0, ::lstat(key_file(rel).c_str(), &st_after));
+			EXPECT_EQ(st_before.st_ino, st_after.st_ino);
+			EXPECT_EQ(st_before.st_size, st_after.st_size);
+			EXPECT_EQ(st_before.st_mtim.tv_nsec, st_after.st_mtim.tv_nsec);
+			EXPECT_EQ(st_before.st_mtim.tv_sec, st_after.st_mtim.tv_sec);
+			continue;
+		}
 		const std::string after = TempRoot::read(key_file(rel));
 		const std::string& expected = c.after.empty() ? before : c.after;
 		EXPECT_TRUE(expected == after) << ::testing::PrintToString(after.substr(0, 64)) << ", " << after.size() << " bytes";
@@ -957,6 +971,38 @@ TEST_F(KeyStoreTest, NoSetWritesAKeyFileTheReadWouldRefuse)
 	EXPECT_EQ(big, value);
 }
 
+// A valid key file over the bound (an older version wrote and read such files) keeps every key:
+// those within the bound are read, the log names the file and the bound, and a set, which would
+// write a file without the others, is refused and leaves it byte for byte.
+TEST_F(KeyStoreTest, AKeyFileOverTheBoundLosesNothing)
+{
+	const std::string big(RegistryKeyManager::MAX_STR_SIZE, 'v');
+	std::string bytes = le32(4) + entry("a", "1") + entry("autobind mode", big) + entry("cordovan_quality", big);
+	// The last entry ends the file at 300 KiB, past the bound.
+	const size_t size = 300 * 1024;
+	bytes += entry("latestconfigautoload", std::string(size - bytes.size() - 4 - 20 - 4, 'p'));
+	ASSERT_EQ(size, bytes.size());
+	root.write("home/.config/V/#keys_macho_intel", bytes);
+	PersistentKeyList keys("V");
+	LogCapture log;
+	std::string value;
+	EXPECT_EQ(0, keys.get_key("a", value));
+	EXPECT_EQ("1", value);
+	EXPECT_EQ(0, keys.get_key("cordovan_quality", value));
+	EXPECT_TRUE(big == value);
+	// It crosses the bound.
+	EXPECT_EQ(RegistryKeyManager::Err_KEY_NOT_FOUND, keys.get_key("latestconfigautoload", value));
+	EXPECT_EQ(RegistryKeyManager::Err_DAMAGED_FILE, keys.set_key("k", "v"));
+	EXPECT_TRUE(bytes == TempRoot::read(key_file("V")));
+	EXPECT_EQ(AFTER_A_SET, names_in(prefs() + "/V"));
+	const auto lines = log.get();
+	const std::string says = "2 RegistryKeyManager::read_node_key_map key file \"" + key_file("V")
+	                         + "\" is too large (more than 256 KiB); only the keys within its first 256 KiB are read.";
+	EXPECT_EQ(4, std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
+				  return std::to_string(l.level) + " " + l.msg == says;
+			  }));
+}
+
 namespace {
 
 // The lines a read of the key file gives, from its first to its end line, each with its level.
@@ -976,8 +1022,8 @@ std::vector<std::string> read_lines(const LogCapture& log)
 
 // What the read of each kind of key file says in the log. The file object's own lines come with
 // the store's: a read past the end of the file fails as such a read always does (eofErr, -39),
-// and an open that fails says why. A damaged file is kept and says so; a link and a file over
-// the bound say what they are.
+// and an open that fails says why. A damaged file is kept and says so; a link says what it is; a
+// file over the bound says so, and is kept as a damaged one.
 TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
 {
 	const std::string start = "4 RegistryKeyManager::read_node_key_map...";
@@ -1019,7 +1065,7 @@ TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
 		{"a pipe", Kind::Pipe, "", -1, no_open(notAFileErr)},
 		{"an open refused", Kind::OpenRefused, le32(2) + a_b, -1, no_open(afpAccessDenied)},
 		{"a link", Kind::Link, le32(2) + a_b, -1, {"3 RegistryKeyManager::read_node_key_map the key file is a link; it is not followed."}},
-		{"a hole over the bound", Kind::Hole, le32(2) + a_b, -1, {}},
+		{"a hole over the bound", Kind::Hole, le32(2) + a_b, 0, {damaged}},
 	};
 	for (const Case& c : case_arr) {
 		SCOPED_TRACE(c.what);
@@ -1036,8 +1082,8 @@ TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
 		} else if (c.kind == Kind::Hole) {
 			root.write("home/.config/" + rel + "/#keys_macho_intel", c.bytes);
 			ASSERT_EQ(0, ::truncate(key_file(rel).c_str(), off_t(RegistryKeyManager::MAX_FILE_SIZE) + 1));
-			expected.push_back("2 RegistryKeyManager::read_node_key_map key file \"" + key_file(rel)
-			                   + "\" is too large (more than 256 KiB); its keys are not read.");
+			expected.insert(expected.begin() + 2, "2 RegistryKeyManager::read_node_key_map key file \"" + key_file(rel)
+			                                          + "\" is too large (more than 256 KiB); only the keys within its first 256 KiB are read.");
 		}
 		expected.push_back(end);
 		LogCapture log;
@@ -1303,6 +1349,79 @@ TEST_F(KeyStoreTest, ASetRemovesTheTemporariesLeftLongAgo)
 	                                    "#keys_macho_intel.tmp.young000", "#keys_macho_intel.tmpfile"}),
 	          names_in(folder));
 	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("O")));
+}
+
+namespace {
+
+// The mode bits of a file, or -1.
+int mode_of(const std::string& path)
+{
+	struct stat st;
+	return ::lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+}  // namespace
+
+// A set removes only what is its own: of the old temporaries in a key folder others may write,
+// another user's file stays, and so does another name of a file of the user's; the user's own
+// goes.
+TEST_F(KeyStoreTest, ASetRemovesOnlyTheUsersOwnTemporaries)
+{
+	if (::geteuid() != 0) GTEST_SKIP() << "another user's file needs root to make";
+	PersistentKeyList keys("M");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string folder = prefs() + "/M";
+	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
+	ASSERT_EQ(0, ::chmod(folder.c_str(), 0777));
+	const std::string report = run_as_nobody([&folder] {
+		const std::string path = folder + "/#keys_macho_intel.tmp.nobody00";
+		const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+		const bool ok = fd >= 0 && ::write(fd, "another's", 9) == 9;
+		if (fd >= 0) ::close(fd);
+		return std::string(ok ? "made" : "not made");
+	});
+	if (report == "skip") GTEST_SKIP() << "cannot run as another user here";
+	ASSERT_EQ("made", report);
+	const std::string users_file = root.write("users-file", "the user's");
+	ASSERT_EQ(0, ::link(users_file.c_str(), (folder + "/#keys_macho_intel.tmp.linked00").c_str()));
+	root.write("home/.config/M/#keys_macho_intel.tmp.own00000", "left by a killed set");
+	age_temporaries(folder, 600);
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ((std::vector<std::string>{"#keys_macho_intel", "#keys_macho_intel.lock", "#keys_macho_intel.tmp.linked00",
+	                                    "#keys_macho_intel.tmp.nobody00"}),
+	          names_in(folder));
+	EXPECT_EQ("another's", TempRoot::read(folder + "/#keys_macho_intel.tmp.nobody00"));
+	EXPECT_EQ("the user's", TempRoot::read(users_file));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("M")));
+}
+
+// Another name of a file of the user's at the lock file's name (another user may make one where
+// it may write the folder, to a file of the user's that it may write) is no lock file: the file's
+// mode stays as it is, and the set goes on unlocked and says so.
+TEST_F(KeyStoreTest, ALinkAtTheLockFileNeverChangesTheFileItNames)
+{
+	if (::geteuid() != 0) GTEST_SKIP() << "another user needs root to play";
+	PersistentKeyList keys("H");
+	ASSERT_EQ(0, keys.set_key("a", "1"));
+	const std::string folder = prefs() + "/H";
+	const std::string lock_path = folder + "/#keys_macho_intel.lock";
+	ASSERT_EQ(0, ::unlink(lock_path.c_str()));
+	ASSERT_EQ(0, ::chmod(root.path().c_str(), 0755));
+	ASSERT_EQ(0, ::chmod(folder.c_str(), 0777));
+	const std::string users_file = root.write("shared", "the user's, anyone may write it");
+	ASSERT_EQ(0, ::chmod(users_file.c_str(), 0666));
+	const std::string report = run_as_nobody([&users_file, &lock_path] {
+		return std::string(::link(users_file.c_str(), lock_path.c_str()) == 0 ? "linked" : std::strerror(errno));
+	});
+	if (report == "skip") GTEST_SKIP() << "cannot run as another user here";
+	ASSERT_EQ("linked", report);
+	LogCapture log;
+	EXPECT_EQ(0, keys.set_key("b", "2"));
+	EXPECT_EQ(0666, mode_of(users_file));
+	EXPECT_EQ("the user's, anyone may write it", TempRoot::read(users_file));
+	EXPECT_TRUE(log.has(3, "RegistryKeyManager::set_key the lock file of the key folder is not a file of the user's; "
+	                       "the set goes on unlocked."));
+	EXPECT_EQ(le32(2) + entry("a", "1") + entry("b", "2"), TempRoot::read(key_file("H")));
 }
 
 namespace {

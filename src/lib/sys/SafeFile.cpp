@@ -1,5 +1,6 @@
 #include "lib/sys/SafeFile.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
@@ -26,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+}  // namespace
+
 // The unfinished temporary files, for the signal handlers. A slot is claimed by one thread
 // (compare-exchange: the editor may write while the renderer's or another thread does), filled,
 // and only then marked live; a handler removes live files only, so it never reads a name that is
@@ -37,13 +40,78 @@ struct CleanupSlot {
 	char _path[PATH_MAX + 1];
 	std::atomic<int> _state;
 };
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers read the slots' states");
 const int NBR_SLOTS = 8;
-CleanupSlot cleanup_slot_arr[NBR_SLOTS];
+
+// One table for the whole process. A plug-in bundle holds a copy of this door of its own, hidden
+// from its host, and so a table of its own; the program's handlers must also see the files the
+// bundle's copy makes (the key store's temporaries). A program therefore exports its table under
+// this name (see CMakeLists.txt), and every copy of the door takes the table found under it when
+// its layout is the copy's own, else (a host that exports none, or another version's) its own.
+// A plain layout that says what it is, so that a copy never takes a table it does not know.
+const uint32_t CLEANUP_TABLE_MAGIC = 0x56435454u;
+const uint32_t CLEANUP_TABLE_VERSION = 1;
+struct CleanupTable {
+	uint32_t _magic;
+	uint32_t _version;
+	uint32_t _nbr_slots;
+	uint32_t _slot_size;
+	uint32_t _path_size;
+	CleanupSlot _slot_arr[NBR_SLOTS];
+};
+
+}  // namespace sys
+
+extern "C" __attribute__((visibility("default"))) sys::CleanupTable vortigan_file_cleanup_table;
+sys::CleanupTable vortigan_file_cleanup_table = {sys::CLEANUP_TABLE_MAGIC, sys::CLEANUP_TABLE_VERSION, sys::NBR_SLOTS, uint32_t(sizeof(sys::CleanupSlot)), PATH_MAX + 1, {}};
+
+namespace sys {
+
+namespace {
+
+const char* const CLEANUP_TABLE_NAME = "vortigan_file_cleanup_table";
+
+// The table this copy uses, once found: never changes after. The handlers only read it.
+std::atomic<CleanupTable*> process_table{nullptr};
+
+bool is_known_table(const CleanupTable* t)
+{
+	return t != nullptr && t->_magic == CLEANUP_TABLE_MAGIC && t->_version == CLEANUP_TABLE_VERSION
+	       && t->_nbr_slots == uint32_t(NBR_SLOTS) && t->_slot_size == uint32_t(sizeof(CleanupSlot))
+	       && t->_path_size == uint32_t(PATH_MAX + 1);
+}
+
+// Looks for the process's table at the first use (never in a handler: dlsym may take a lock).
+CleanupTable& use_table()
+{
+	CleanupTable* t = process_table.load();
+	if (t != nullptr) {
+		return *t;
+	}
+	CleanupTable* found = static_cast<CleanupTable*>(::dlsym(RTLD_DEFAULT, CLEANUP_TABLE_NAME));
+	if (!is_known_table(found)) {
+		found = &vortigan_file_cleanup_table;
+	}
+	// Threads that look at once find the same.
+	process_table.compare_exchange_strong(t, found);
+	return *process_table.load();
+}
+
+CleanupSlot& slot_at(int i)
+{
+	return use_table()._slot_arr[i];
+}
+
 const int handled_sig_arr[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void remove_temp_files_and_die(int sig)
 {
-	for (CleanupSlot& s : cleanup_slot_arr) {
+	// Found before the handlers were installed.
+	CleanupTable* t = process_table.load();
+	if (t == nullptr) {
+		t = &vortigan_file_cleanup_table;
+	}
+	for (CleanupSlot& s : t->_slot_arr) {
 		if (s._state.load() == SlotState_LIVE) {
 			::unlink(s._path);
 		}
@@ -55,9 +123,10 @@ void remove_temp_files_and_die(int sig)
 
 int claim_slot()
 {
+	CleanupTable& t = use_table();
 	for (int i = 0; i < NBR_SLOTS; ++i) {
 		int expected = SlotState_FREE;
-		if (cleanup_slot_arr[i]._state.compare_exchange_strong(expected, SlotState_CLAIMED)) {
+		if (t._slot_arr[i]._state.compare_exchange_strong(expected, SlotState_CLAIMED)) {
 			return i;
 		}
 	}
@@ -402,7 +471,7 @@ std::string TempFile::create(const std::string& target, const char* what, Create
 		if (_slot < 0) {
 			return failed(CreateFailure_TARGET, "too many files open for writing");
 		}
-		CleanupSlot& s = cleanup_slot_arr[_slot];
+		CleanupSlot& s = slot_at(_slot);
 		// O_EXCL: an existing file or link of that name is never opened; another name is tried.
 		for (int attempt = 0; attempt < 100; ++attempt) {
 			const std::string name = prefix + unpredictable_name_part(TEMP_NAME_PART_LENGTH);
@@ -499,7 +568,7 @@ std::string TempFile::commit()
 	int saved_errno = 0;
 	{
 		CommitSignalBlock block;
-		CleanupSlot& s = cleanup_slot_arr[_slot];
+		CleanupSlot& s = slot_at(_slot);
 		ret = ::rename(s._path, _target.c_str());
 		saved_errno = errno;
 		if (ret != 0) {
@@ -598,7 +667,7 @@ std::string commit_together(const std::vector<TempFile*>& files)
 			err = check_output_target(f._target, f._what.c_str());
 		}
 		if (err.empty()) {
-			const char* tmp = cleanup_slot_arr[f._slot]._path;
+			const char* tmp = slot_at(f._slot)._path;
 			::lstat(tmp, &mine[i]);
 			err = place_file(tmp, f._target, f._what, placed[i]);
 			if (placed[i] != Placed_NOT) {
@@ -616,7 +685,7 @@ std::string commit_together(const std::vector<TempFile*>& files)
 			if (!f.is_active()) {
 				continue;
 			}
-			CleanupSlot& s = cleanup_slot_arr[f._slot];
+			CleanupSlot& s = slot_at(f._slot);
 			// The old file, now that every new one is in place.
 			if (placed[i] == Placed_EXCHANGED) {
 				::unlink(s._path);
@@ -636,7 +705,7 @@ std::string commit_together(const std::vector<TempFile*>& files)
 		if (!f.is_active() || placed[k] == Placed_NOT) {
 			continue;
 		}
-		CleanupSlot& s = cleanup_slot_arr[f._slot];
+		CleanupSlot& s = slot_at(f._slot);
 		if (placed[k] == Placed_EXCHANGED) {
 			if (rename_function(AT_FDCWD, s._path, AT_FDCWD, f._target.c_str(), RENAME_EXCHANGE) != 0) {
 				// The old file stays where it is, for the user to find.
@@ -692,7 +761,7 @@ void TempFile::discard()
 	}
 	if (_slot >= 0) {
 		CommitSignalBlock block;
-		CleanupSlot& s = cleanup_slot_arr[_slot];
+		CleanupSlot& s = slot_at(_slot);
 		::unlink(s._path);
 		s._state.store(SlotState_FREE);
 		_slot = -1;
@@ -731,21 +800,21 @@ bool CleanupName::claim(const std::string& path)
 	if (_slot < 0) {
 		return false;
 	}
-	std::memcpy(cleanup_slot_arr[_slot]._path, path.c_str(), path.size() + 1);
+	std::memcpy(slot_at(_slot)._path, path.c_str(), path.size() + 1);
 	return true;
 }
 
 void CleanupName::set_created()
 {
 	if (_slot >= 0) {
-		cleanup_slot_arr[_slot]._state.store(SlotState_LIVE);
+		slot_at(_slot)._state.store(SlotState_LIVE);
 	}
 }
 
 void CleanupName::release()
 {
 	if (_slot >= 0) {
-		cleanup_slot_arr[_slot]._state.store(SlotState_FREE);
+		slot_at(_slot)._state.store(SlotState_FREE);
 		_slot = -1;
 	}
 }
@@ -766,6 +835,8 @@ RenameFunction set_rename_function(RenameFunction fn)
 
 void install_cleanup_handlers()
 {
+	// The handlers only read which table it is.
+	use_table();
 	struct sigaction sa;
 	std::memset(&sa, 0, sizeof(sa));
 	sa.sa_handler = remove_temp_files_and_die;

@@ -63,9 +63,10 @@ std::string check_output_target(const std::string& target, const char* what);
 
 // A file created under an unpredictable name in the target's folder. It never follows a link
 // there and never opens an existing file. Several threads may write files at once (up to eight
-// unfinished ones, CleanupName's counted); none of this is for the audio thread, as it allocates
-// and waits for the disk. Until commit() it is removed by the destructor, by discard(), and by
-// the handlers of install_cleanup_handlers() when a signal ends the process.
+// unfinished ones in the process, CleanupName's and a loaded bundle's counted); none of this is
+// for the audio thread, as it allocates and waits for the disk. Until commit() it is removed by
+// the destructor, by discard(), and by the handlers of install_cleanup_handlers() when a signal
+// ends the process.
 class TempFile {
 public:
 	TempFile() = default;
@@ -125,8 +126,9 @@ private:
 	int _slot = -1;
 };
 
-// From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the unfinished temporary files and then
-// end the process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
+// From here on SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the unfinished temporary files (also
+// those of the copy of this door inside a plug-in bundle the program loads) and then end the
+// process by the same signal. SIGXFSZ is ignored, so a write over the file-size limit fails as
 // an error and takes the normal clean-up path. Call once, before any thread starts.
 void install_cleanup_handlers();
 

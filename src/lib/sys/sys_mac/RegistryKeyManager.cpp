@@ -115,7 +115,9 @@ bool read_string(KeyFileReader& file, std::string& s)
 
 // Adds the entries of the open key file to map, up to the first that cannot be read; false
 // then. The file is read at once (bounded, so that no file, a hole of gigabytes, holds a
-// request up) and taken apart in memory, in a time in proportion to its size.
+// request up) and taken apart in memory, in a time in proportion to its size. A file over the
+// bound counts as damaged: the entries within the bound are used (an older version read it
+// whole: they may be the user's), and no set replaces it by a file without the others.
 bool read_entries(MacFile& file, RegistryKeyManager::NodeKeyMap& map, const std::string& path)
 {
 	int64_t size = 0;
@@ -124,11 +126,11 @@ bool read_entries(MacFile& file, RegistryKeyManager::NodeKeyMap& map, const std:
 		QLOG_ERROR("RegistryKeyManager::read_node_key_map key_file.read failed with err = %1%.", int32_t(err));
 		return false;
 	}
-	if (uint64_t(size) > RegistryKeyManager::MAX_FILE_SIZE) {
-		// No file of the store's: nothing in it is read, and the next set replaces it.
-		QLOG_ERROR("RegistryKeyManager::read_node_key_map key file \"%1%\" is too large (more than %2% KiB); its keys are not read.",
+	const bool over_bound = uint64_t(size) > RegistryKeyManager::MAX_FILE_SIZE;
+	if (over_bound) {
+		QLOG_ERROR("RegistryKeyManager::read_node_key_map key file \"%1%\" is too large (more than %2% KiB); only the keys within its first %2% KiB are read.",
 		           path, uint64_t(RegistryKeyManager::MAX_FILE_SIZE / 1024));
-		return true;
+		size = int64_t(RegistryKeyManager::MAX_FILE_SIZE);
 	}
 	std::vector<uint8_t> bytes(static_cast<size_t>(size));
 	if (size > 0) err = file.read(bytes.data(), int32_t(size));
@@ -155,7 +157,7 @@ bool read_entries(MacFile& file, RegistryKeyManager::NodeKeyMap& map, const std:
 		else
 			map[key] = std::move(value);
 	}
-	return true;
+	return !over_bound;
 }
 
 // A folder of devices or of the processes' insides (/dev, /proc, /sys, wherever they are
@@ -373,9 +375,11 @@ public:
 			return true;
 		}
 		// Another's file (put there by someone who may write the folder) or no file at all would
-		// let someone else hold the lock.
+		// let someone else hold the lock. A second link is no lock file of the store's either: it
+		// names another file of the user's (one that others may write), whose mode is not the
+		// store's to change.
 		struct stat st;
-		if (::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+		if (::fstat(_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
 			QLOG_WARNING("RegistryKeyManager::set_key the lock file of the key folder is not a file of the user's; the set goes on unlocked.");
 			release();
 			return true;
@@ -414,7 +418,8 @@ private:
 
 // Removes the temporaries of the key store a minute old or older: sets that never ended (their
 // process was killed) left them. While the lock is held no set of this version has one, and a
-// set of a version without the lock has long ended. Only regular files of those names go.
+// set of a version without the lock has long ended. Only regular files of those names go, of the
+// user's own and with one link: another's file, or another name of a file, is not the store's.
 void remove_stale_temporaries(const FSRef& folder)
 {
 	DIR* dir = ::opendir(folder.path.c_str());
@@ -425,7 +430,9 @@ void remove_stale_temporaries(const FSRef& folder)
 		const std::string name = e->d_name;
 		if (name != TMP_FILE_NAME && name.compare(0, prefix.size(), prefix) != 0) continue;
 		struct stat st;
-		if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+		if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+		    || st.st_uid != ::geteuid() || st.st_nlink != 1)
+			continue;
 		if (now - st.st_mtime < STALE_TEMP_AGE) continue;
 		if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0)
 			QLOG_INFO("RegistryKeyManager::set_key removed %1%, left by a set that never ended.", name);
@@ -585,7 +592,7 @@ int RegistryKeyManager::write_node_key_map(const FSRef& folder, const NodeKeyMap
 		put_le32(bytes, uint32_t(kv.second.size()));
 		bytes.insert(bytes.end(), kv.second.begin(), kv.second.end());
 	}
-	// A file the read would refuse would lose every key at the next set.
+	// The read would take a larger file as damaged, and no later set would be written.
 	if (bytes.size() > MAX_FILE_SIZE) {
 		QLOG_ERROR("RegistryKeyManager::write_node_key_map the keys take %1% bytes, more than a key file may hold (%2%); they are not written.",
 		           uint64_t(bytes.size()), uint64_t(MAX_FILE_SIZE));

@@ -31,7 +31,7 @@ public:
 		Err_KEY_NOT_FOUND = -1,
 		Err_INVALID_PATH = -2,  // a component is empty, "." or "..", or a character is not allowed
 		Err_FOLDER = -3,  // a folder of the key path cannot be had (a file stands in its way)
-		Err_DAMAGED_FILE = -4,  // the key file holds an unreadable entry; it is left as it is
+		Err_DAMAGED_FILE = -4,  // the key file holds an unreadable entry or is too large; it is left as it is
 		Err_WRITE = -5  // the key file could not be written (or another set held its folder too long); the old one stays
 	};
 
@@ -58,9 +58,9 @@ public:
 	FSRef get_registry_path();
 	// False when the folder cannot be had (the name is taken by a file, or creation failed).
 	bool create_directory(FSRef& result, FSRef parent, const std::string& name);
-	// False when the file cannot be opened or an entry of it could not be read (the map keeps
-	// those before it). A file larger than MAX_FILE_SIZE gives none and true: it is no file of
-	// the store's, and the next set replaces it.
+	// False when the file cannot be opened, an entry of it could not be read, or it is larger
+	// than MAX_FILE_SIZE: the map keeps the entries before the damage (in a larger file, those
+	// within its first MAX_FILE_SIZE bytes), and the file is not to be replaced.
 	bool read_node_key_map(const FSRef& folder, NodeKeyMap& map);
 	// An Err value.
 	int write_node_key_map(const FSRef& folder, const NodeKeyMap& map);
