@@ -743,7 +743,7 @@ std::string commit_together(const std::vector<TempFile*>& files)
 		if (!f->is_active()) {
 			continue;
 		}
-		const std::string tmp = cleanup_slot_arr[f->_slot]._path;
+		const std::string tmp = slot_at(f->_slot)._path;
 		f->discard();
 		struct stat st;
 		if (::lstat(tmp.c_str(), &st) == 0) {
