@@ -511,10 +511,7 @@ protected:
 	// A fresh home with these folders in its Preferences; returns the Preferences.
 	std::string fresh_home(const std::string& name, const std::vector<fs::path>& folders)
 	{
-		const fs::path prefs = dir / name / ".config";
-		fs::create_directories(prefs);
-		for (const fs::path& f : folders) fs::create_directories(prefs / f);
-		return prefs.string();
+		return test_support::KeyTempWatch::fresh_prefs(dir / name, folders);
 	}
 	Child edit_in(const std::string& prefs, const char* seconds)
 	{
@@ -535,10 +532,7 @@ TEST_P(EditKeySetSignal, NoKeyTemporaryStays)
 	const std::string first = fresh_home("home0", {});
 	Child c = edit_in(first, "0.2");
 	ASSERT_EQ(0, wait_for(c, 30)) << read_text(p("edit.txt"));
-	std::vector<fs::path> folders;
-	for (const auto& e : fs::recursive_directory_iterator(first)) {
-		if (e.is_directory()) folders.push_back(fs::relative(e.path(), first));
-	}
+	const std::vector<fs::path> folders = test_support::KeyTempWatch::folders_under(first);
 	size_t total = 0;
 	{
 		const std::string prefs = fresh_home("count", folders);

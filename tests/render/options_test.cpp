@@ -16,18 +16,34 @@ std::string parse(RenderOptions& opt, Tool tool, std::vector<const char*> args)
 	return render::parse_options(opt, int(args.size()), args.data(), tool);
 }
 
+// A command line and what each tool answers to it.
+struct BothToolsCase {
+	std::vector<const char*> args;
+	std::string render_err;  // empty: accepted
+	std::string edit_err;
+};
+
+void expect_both_tools(const std::vector<BothToolsCase>& cases)
+{
+	for (const BothToolsCase& c : cases) {
+		std::string line;
+		for (const char* a : c.args) {
+			line += std::string(" ") + a;
+		}
+		RenderOptions r;
+		EXPECT_EQ(parse(r, Tool::RENDER, c.args), c.render_err) << "vortigan-render" << line;
+		RenderOptions e;
+		EXPECT_EQ(parse(e, Tool::EDIT, c.args), c.edit_err) << "vortigan-edit" << line;
+	}
+}
+
 }  // namespace
 
 // One parser serves both tools: the options they share mean the same in each, and an option of
 // one tool is unknown to the other.
 TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 {
-	struct Case {
-		std::vector<const char*> args;
-		const char* render_err;  // empty: accepted
-		const char* edit_err;
-	};
-	const Case cases[] = {
+	const std::vector<BothToolsCase> cases = {
 		{{"-p", "3", "a.wav", "b.wav"}, "", "give at most one input file"},
 		{{"-p", "3", "a.wav"}, "give one input and one output file", ""},
 		{{"-h", "a", "b", "c"}, "", "give at most one input file"},
@@ -65,16 +81,7 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"--block", "65536", "-h"}, "", ""},
 		{{"-x"}, "unknown option \"-x\"", "unknown option \"-x\""},
 	};
-	for (const Case& c : cases) {
-		std::string line;
-		for (const char* a : c.args) {
-			line += std::string(" ") + a;
-		}
-		RenderOptions r;
-		EXPECT_EQ(parse(r, Tool::RENDER, c.args), c.render_err) << "vortigan-render" << line;
-		RenderOptions e;
-		EXPECT_EQ(parse(e, Tool::EDIT, c.args), c.edit_err) << "vortigan-edit" << line;
-	}
+	expect_both_tools(cases);
 }
 
 // --format takes a format's name in any case, as an output's name takes its ending (aif too),
@@ -165,12 +172,7 @@ TEST(RenderOptions, WhatALoadedStateWouldOverrideIsRefused)
 {
 	const std::string program = " and --load-state do not go together: a loaded state brings its own program, and ";
 	const std::string bank = " and --load-state do not go together: a loaded state brings its own bank of programs, and ";
-	struct Case {
-		std::vector<const char*> args;
-		std::string render_err;  // empty: accepted
-		std::string edit_err;
-	};
-	const Case case_arr[] = {
+	const std::vector<BothToolsCase> case_arr = {
 		{{"--load-state", "s.state", "-p", "0", "a.wav", "o.wav"}, "-p" + program + "-p would be ignored", "-p" + program + "-p would be ignored"},
 		{{"--program", "Panel Grit", "--load-state", "s.state", "a.wav"}, "--program" + program + "--program would be ignored", "--program" + program + "--program would be ignored"},
 		{{"-p", "", "--load-state", "s.state", "a.wav"}, "-p" + program + "-p would be ignored", "-p" + program + "-p would be ignored"},
@@ -185,14 +187,5 @@ TEST(RenderOptions, WhatALoadedStateWouldOverrideIsRefused)
 		// The renderer's help is shown whatever else is given; the editor checks its options first.
 		{{"--load-state", "s.state", "-p", "0", "-h"}, "", "-p" + program + "-p would be ignored"},
 	};
-	for (const Case& c : case_arr) {
-		std::string line;
-		for (const char* a : c.args) {
-			line += std::string(" ") + a;
-		}
-		RenderOptions r;
-		EXPECT_EQ(parse(r, Tool::RENDER, c.args), c.render_err) << "vortigan-render" << line;
-		RenderOptions e;
-		EXPECT_EQ(parse(e, Tool::EDIT, c.args), c.edit_err) << "vortigan-edit" << line;
-	}
+	expect_both_tools(case_arr);
 }

@@ -31,13 +31,10 @@ void PrintTo(const SignalCase& c, std::ostream* os)
 
 class KeySetSignal : public RenderE2E, public ::testing::WithParamInterface<SignalCase> {
 protected:
-	// A fresh home with the given folders made in its Preferences; returns the Preferences.
+	// A fresh home with these folders in its Preferences; returns the Preferences.
 	std::string fresh_home(const std::string& name, const std::vector<fs::path>& folders)
 	{
-		const fs::path prefs = dir / name / ".config";
-		fs::create_directories(prefs);
-		for (const fs::path& f : folders) fs::create_directories(prefs / f);
-		return prefs.string();
+		return test_support::KeyTempWatch::fresh_prefs(dir / name, folders);
 	}
 	static RunLimits in_home(const std::string& prefs)
 	{
@@ -59,10 +56,7 @@ TEST_P(KeySetSignal, NoKeyTemporaryStays)
 	const std::string first = fresh_home("home0", {});
 	Result r = run({input, p("o.wav"), "-q"}, in_home(first));
 	ASSERT_EQ(r.code, 0) << r.out;
-	std::vector<fs::path> folders;
-	for (const auto& e : fs::recursive_directory_iterator(first)) {
-		if (e.is_directory()) folders.push_back(fs::relative(e.path(), first));
-	}
+	const std::vector<fs::path> folders = test_support::KeyTempWatch::folders_under(first);
 	// How many a start makes: the renderer's own copy of the effect sets keys before the bundle's.
 	size_t total = 0;
 	{

@@ -71,6 +71,26 @@ public:
 		return left;
 	}
 
+	// A fresh home's Preferences (home/.config) with these folders made in it, relative to it: a
+	// start then finds the key folders and every temporary it makes there is seen.
+	static std::string fresh_prefs(const std::filesystem::path& home, const std::vector<std::filesystem::path>& folders)
+	{
+		const std::filesystem::path prefs = home / ".config";
+		std::filesystem::create_directories(prefs);
+		for (const std::filesystem::path& f : folders) std::filesystem::create_directories(prefs / f);
+		return prefs.string();
+	}
+
+	// The folders under prefs, relative to it: those a start made.
+	static std::vector<std::filesystem::path> folders_under(const std::string& prefs)
+	{
+		std::vector<std::filesystem::path> folders;
+		for (const auto& e : std::filesystem::recursive_directory_iterator(prefs)) {
+			if (e.is_directory()) folders.push_back(std::filesystem::relative(e.path(), prefs));
+		}
+		return folders;
+	}
+
 private:
 	void add_tree(const std::string& dir)
 	{
