@@ -1001,6 +1001,8 @@ TEST_F(KeyStoreTest, AKeyFileOverTheBoundLosesNothing)
 	EXPECT_EQ(4, std::count_if(lines.begin(), lines.end(), [&](const LogCapture::Line& l) {
 				  return std::to_string(l.level) + " " + l.msg == says;
 			  }));
+	// The set says it wrote nothing.
+	EXPECT_TRUE(log.contains("RegistryKeyManager::set_key the keys of V were not written, err = -4."));
 }
 
 namespace {

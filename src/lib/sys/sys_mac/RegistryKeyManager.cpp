@@ -686,7 +686,11 @@ int RegistryKeyManager::set_key(const std::string& rel_path, const std::string& 
 	if (!lock.take(folder)) return Err_WRITE;
 	if (lock.is_locked()) remove_stale_temporaries(folder);
 	NodeKeyMap map;
-	if (!read_node_key_map(folder, map)) return Err_DAMAGED_FILE;
+	if (!read_node_key_map(folder, map)) {
+		// Writing the keys read would lose the others in the file.
+		QLOG_ERROR("RegistryKeyManager::set_key the keys of %1% were not written, err = %2%.", rel_path, int(Err_DAMAGED_FILE));
+		return Err_DAMAGED_FILE;
+	}
 	map[basic::to_lcase(name)] = value;
 	const int ret = write_node_key_map(folder, map);
 	if (ret != Err_OK) {
