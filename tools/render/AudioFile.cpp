@@ -404,8 +404,12 @@ bool judge_look(int fd, int64_t size, const std::string& path, const HeaderJudge
 	look.fd = fd;
 	look.size = size;
 	int64_t data_size_at = -1;
-	const bool held_flag = look_holds_header(look, data_size_at);
-	if (held_flag && data_size_at >= 0) {
+	// A header cut short is not handed to libsndfile: it tells nothing a larger look would not,
+	// and a failed open of a cut Ogg Vorbis header loses memory in libvorbis.
+	if (!look_holds_header(look, data_size_at)) {
+		return false;
+	}
+	if (data_size_at >= 0) {
 		// libsndfile takes a CAF file whose audio is announced longer than the file for a
 		// malformed one: its audio is given as the look holds it.
 		const uint64_t held = uint64_t(size - data_size_at - 8);
@@ -421,9 +425,6 @@ bool judge_look(int fd, int64_t size, const std::string& path, const HeaderJudge
 		sf_close(f);
 		err = header_refusal(path, info, judge);
 		return true;
-	}
-	if (!held_flag) {
-		return false;
 	}
 	err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
 	return true;
