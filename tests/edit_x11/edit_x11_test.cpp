@@ -533,15 +533,13 @@ TEST_P(EditKeySetSignal, NoKeyTemporaryStays)
 	Child c = edit_in(first, "0.2");
 	ASSERT_EQ(0, wait_for(c, 30)) << read_text(p("edit.txt"));
 	const std::vector<fs::path> folders = test_support::KeyTempWatch::folders_under(first);
-	size_t total = 0;
-	{
-		const std::string prefs = fresh_home("count", folders);
-		test_support::KeyTempWatch watch(prefs);
-		ASSERT_TRUE(watch.ok());
-		c = edit_in(prefs, "0.2");
-		ASSERT_EQ(0, wait_for(c, 30)) << read_text(p("edit.txt"));
-		total = watch.count();
-	}
+	const std::string count_prefs = fresh_home("count", folders);
+	int count_rc = -1;
+	const size_t total = test_support::KeyTempWatch::count_during(count_prefs, [&] {
+		c = edit_in(count_prefs, "0.2");
+		count_rc = wait_for(c, 30);
+	});
+	ASSERT_EQ(0, count_rc) << read_text(p("edit.txt"));
 	ASSERT_GE(total, 2u);
 	for (size_t k = 1; k <= total; ++k) {
 		SCOPED_TRACE("temporary " + std::to_string(k) + " of " + std::to_string(total));

@@ -58,16 +58,10 @@ TEST_P(KeySetSignal, NoKeyTemporaryStays)
 	ASSERT_EQ(r.code, 0) << r.out;
 	const std::vector<fs::path> folders = test_support::KeyTempWatch::folders_under(first);
 	// How many a start makes: the renderer's own copy of the effect sets keys before the bundle's.
-	size_t total = 0;
-	{
-		const std::string prefs = fresh_home("count", folders);
-		test_support::KeyTempWatch watch(prefs);
-		ASSERT_TRUE(watch.ok());
-		r = run({input, p("o.wav"), "-q"}, in_home(prefs));
-		ASSERT_EQ(r.code, 0) << r.out;
-		total = watch.count();
-		EXPECT_TRUE(test_support::KeyTempWatch::left_under(prefs).empty());
-	}
+	const std::string count_prefs = fresh_home("count", folders);
+	const size_t total = test_support::KeyTempWatch::count_during(count_prefs, [&] { r = run({input, p("o.wav"), "-q"}, in_home(count_prefs)); });
+	ASSERT_EQ(r.code, 0) << r.out;
+	EXPECT_TRUE(test_support::KeyTempWatch::left_under(count_prefs).empty());
 	ASSERT_GE(total, 2u);
 	for (size_t k = 1; k <= total; ++k) {
 		SCOPED_TRACE("temporary " + std::to_string(k) + " of " + std::to_string(total));

@@ -71,6 +71,17 @@ public:
 		return left;
 	}
 
+	// How many temporaries are made in prefs while run() runs a program to its end; 0 when prefs
+	// cannot be watched.
+	template <typename Run>
+	static size_t count_during(const std::string& prefs, Run run)
+	{
+		KeyTempWatch watch(prefs);
+		if (!watch.ok()) return 0;
+		run();
+		return watch.count();
+	}
+
 	// A fresh home's Preferences (home/.config) with these folders made in it, relative to it: a
 	// start then finds the key folders and every temporary it makes there is seen.
 	static std::string fresh_prefs(const std::filesystem::path& home, const std::vector<std::filesystem::path>& folders)

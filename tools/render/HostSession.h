@@ -847,7 +847,7 @@ inline std::string see_listing(const RenderOptions& opt, bool params)
 	return see;
 }
 
-inline int find_program(const rizi::BankManager& bank, const std::string& key, const std::string& see = "see --list-programs")
+inline int find_program(const rizi::BankManager& bank, const std::string& key, const std::string& see)
 {
 	if (key.empty()) {
 		return 0;
