@@ -36,6 +36,25 @@ function(vortigan_library name)
   endif()
 endfunction()
 
+# vortigan_gtest_pch(): the target that precompiles GoogleTest and GoogleMock once, with the
+# test programs' flags, for every test program to reuse. The paths and names a program defines
+# for itself (-D...) do not matter to these headers; what does must be the same: the compiler's
+# own options and position-independent code as an executable's (-fPIE, not a library's -fPIC,
+# or the compiler refuses the header). There is none for C: a suite's C file compiles without.
+function(vortigan_gtest_pch)
+  if(TARGET vortigan_gtest_pch)
+    return()
+  endif()
+  set(_anchor ${CMAKE_BINARY_DIR}/gtest_pch/anchor.cpp)
+  file(CONFIGURE OUTPUT ${_anchor} CONTENT "// Compiled only for the precompiled header of the test programs.\n")
+  add_library(vortigan_gtest_pch OBJECT ${_anchor})
+  target_include_directories(vortigan_gtest_pch PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(vortigan_gtest_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(vortigan_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  set_target_properties(vortigan_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD OFF)
+  target_compile_options(vortigan_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+endfunction()
+
 # vortigan_test(NAME LIBS ...)
 # One GoogleTest executable of every .cpp in the calling folder.
 function(vortigan_test name)
@@ -53,11 +72,16 @@ function(vortigan_test name)
   add_executable(${name} ${_srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # GoogleTest and GoogleMock are most of a test file's compile time: parsed once per program.
-  # Test files keep their own file-local helpers, so they compile one by one in a unity build.
-  # (C++ only: a suite may have a C file.)
-  target_precompile_headers(${name} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>" "$<$<COMPILE_LANGUAGE:CXX>:<gmock/gmock.h$<ANGLE-R>>")
+  # GoogleTest and GoogleMock are most of a test file's compile time: parsed once for every
+  # test program (see vortigan_gtest_pch). Test files keep their own file-local helpers, so
+  # they compile one by one in a unity build.
+  vortigan_gtest_pch()
+  target_precompile_headers(${name} REUSE_FROM vortigan_gtest_pch)
+  foreach(_s IN LISTS _srcs)
+    if(_s MATCHES "\\.c$")
+      set_source_files_properties(${_s} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # Parameterised cases are listed by their names (give INSTANTIATE_TEST_SUITE_P a name
   # generator, see tests/support/CaseName.h), never by a dump of the parameter's bytes.
