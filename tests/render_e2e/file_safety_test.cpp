@@ -719,8 +719,9 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 // files made, before the pipe is copied into the temporary folder, which would otherwise fill up
 // first: nothing is taken from the stream. What the stream's header makes a mistake (its rate,
 // its channels, an output named as a format only an input of that format is written in, a
-// malformed header) is told once the first bytes are in, and nothing more is taken; a header that
-// does not end within the first 16 MiB is refused there, saying so.
+// malformed header) is told once the first bytes are in, and nothing more is taken; a stream whose
+// format does not lie within its first 16 MiB (here, behind a chunk that runs on past them) is
+// refused, saying to give the file by its name.
 TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 {
 	// The child may run as another user: every name here must be open to it.
@@ -801,7 +802,8 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 	     1,
 	     16,
 	     true,
-	     "its header does not end within its first 16777216 bytes"},
+	     "its format does not lie within its first 16777216 bytes, which is as far as a stream is read before it is "
+	     "judged; give the file by its name instead"},
 	};
 	// A write into a pipe the renderer has closed fails (EPIPE) rather than ending the test.
 	struct IgnorePipeSignal {
@@ -833,10 +835,9 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		const Result direct = run(args, limits);
 		EXPECT_EQ(direct.code, 1) << c.mistake << ": " << direct.out;
 		EXPECT_NE(direct.out.find(c.says), std::string::npos) << c.mistake << ": " << direct.out;
-		// Up to the 64 KiB the header is read from, beyond what the pipe holds; a header not
-		// within them is looked for in up to 16 MiB.
-		const int64_t look = c.endless_chunk_flag ? int64_t(16) << 20 : int64_t(64) << 10;
-		const int64_t read_ahead = c.header_flag ? look + (int64_t(64) << 10) : 0;
+		// One read of the stream (64 KiB at the most) beyond what the pipe holds: the header lies
+		// in its first bytes, and what lies past a chunk that runs on beyond 16 MiB is not read.
+		const int64_t read_ahead = c.header_flag ? int64_t(64) << 10 : 0;
 		for (const bool named_flag : {false, true}) {
 			const std::string where = std::string(c.mistake) + (named_flag ? ", through a named pipe" : ", on standard input");
 			int in_fd[2] = {-1, -1};
@@ -867,8 +868,7 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 			if (c.stream_says == nullptr) {
 				EXPECT_EQ(r.out, direct_out) << where;
 			} else {
-				EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"" + args[0] + "\": " + c.stream_says
-				                     + ", as a stream's must\n")
+				EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"" + args[0] + "\": " + c.stream_says + "\n")
 					<< where;
 			}
 			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;

@@ -1,5 +1,7 @@
 #include "tools/render/AudioFile.h"
 
+#include "tools/render/StreamLook.h"
+
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -40,20 +42,32 @@ int64_t bytes_per_frame(int32_t format, int nbr_chn)
 	}
 }
 
+// A length that a writer which streams puts in a header when it cannot know the real one (sox:
+// 0x7FFFF000 bytes of audio in a WAV file, 0x7F000000 in an AIFF file; others 0xFFFFFFFF): a size in
+// 32 bits within 32 MiB of 2^31 or beyond, or in 64 bits from 2^62 on. It means "to the end".
+bool is_placeholder(uint64_t bytes, bool wide_flag)
+{
+	return bytes >= (wide_flag ? uint64_t(1) << 62 : uint64_t(0x7E000000));
+}
+
 // libsndfile sizes a file by what it holds when its header announces more, and says so only in
-// its log: the frames the header announces there, or 0. The audio's size in bytes is told by the
-// line of the data chunk (WAV's with what the file holds beside it; W64's counts its 24-byte head,
-// CAF's its 4-byte edit count; -1 is CAF's open length), by RF64's ds64 chunk and by AU's header;
-// AIFF's frame count by its COMM chunk.
+// its log: the frames the header announces there, or 0 when it announces no more than the file
+// holds, or a placeholder. The audio's size in bytes is told by the line of the data chunk (WAV's
+// with what the file holds beside it; W64's counts its 24-byte head and is rounded up to W64's
+// 8-byte chunks, CAF's counts its 4-byte edit count; -1 is CAF's open length), by RF64's ds64 chunk
+// and by AU's header (-1: open); AIFF's frame count by its COMM chunk.
 int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 {
+	const int64_t frame_size = bytes_per_frame(format, nbr_chn);
 	const int32_t container = format & SF_FORMAT_TYPEMASK;
 	const char* tag = nullptr;  // what the line begins with, spaces aside
 	int64_t head = 0;  // bytes of the size that are no audio
+	bool wide_flag = true;  // a size in 64 bits
 	switch (container) {
 	case SF_FORMAT_WAV:
 	case SF_FORMAT_WAVEX:
 		tag = "data : ";
+		wide_flag = false;
 		break;
 	case SF_FORMAT_W64:
 		tag = "data : ";
@@ -68,26 +82,27 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		break;
 	case SF_FORMAT_AU:
 		tag = "Data Size   : ";
+		wide_flag = false;
 		break;
 	case SF_FORMAT_AIFF:
+		tag = "*** Frame count read from 'COMM' chunk (";
+		wide_flag = false;
 		break;
 	default:
 		return 0;
 	}
+	if (frame_size <= 0) {
+		return 0;
+	}
 	std::vector<char> log(16384, '\0');
 	sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
-	const char* const comm_tag = "Frame count read from 'COMM' chunk (";
 	const char* line = log.data();
 	while (*line != '\0') {
 		const char* end = std::strchr(line, '\n');
 		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
 		line = (end != nullptr) ? end + 1 : line + l.size();
-		const size_t comm = l.find(comm_tag);
-		if (container == SF_FORMAT_AIFF && comm != std::string::npos) {
-			return std::strtoll(l.c_str() + comm + std::strlen(comm_tag), nullptr, 10);
-		}
 		const size_t first = l.find_first_not_of(' ');
-		if (tag == nullptr || first == std::string::npos || l.compare(first, std::strlen(tag), tag) != 0) {
+		if (first == std::string::npos || l.compare(first, std::strlen(tag), tag) != 0) {
 			continue;
 		}
 		const char* number = l.c_str() + first + std::strlen(tag);
@@ -95,11 +110,23 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		errno = 0;
 		const long long announced = std::strtoll(number, &number_end, 10);
 		// WAV's line without "(should be" says the file holds what it announces.
-		const bool told_flag = number_end != number && errno == 0
-		                       && ((container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
-		                           || std::strstr(number_end, "(should be") != nullptr);
-		const int64_t size = bytes_per_frame(format, nbr_chn);
-		return (told_flag && size > 0 && announced > head) ? (announced - head) / size : 0;
+		if (number_end == number || errno != 0 || announced <= head
+		    || ((container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX) && std::strstr(number_end, "(should be") == nullptr)) {
+			return 0;
+		}
+		if (container == SF_FORMAT_AIFF) {
+			return is_placeholder(uint64_t(announced) * uint64_t(frame_size), false) ? 0 : int64_t(announced);
+		}
+		if (is_placeholder(uint64_t(announced), wide_flag)) {
+			return 0;
+		}
+		const int64_t bytes = int64_t(announced) - head;
+		if (container == SF_FORMAT_W64) {
+			// Rounded up to 8 bytes, the audio may be up to 7 bytes less: only the frames it
+			// holds in any case count.
+			return (bytes < 8) ? 0 : (bytes - 8) / frame_size + 1;
+		}
+		return bytes / frame_size;
 	}
 	return 0;
 }
@@ -144,376 +171,110 @@ bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 	return sf_format_check(&info) != 0;
 }
 
-// Why a file of this header is refused: by the reader's rules, then by the caller's. Empty
-// when it is taken.
-std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
-{
-	if (info.channels < 1 || info.channels > 2) {
-		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
-		       + " channels; only mono and stereo are supported";
-	}
-	if (info.samplerate <= 0) {
-		return "audio file \"" + path + "\" has no valid sample rate";
-	}
-	AudioHeader header;
-	header._sample_rate = info.samplerate;
-	header._format = info.format;
-	header._nbr_chn = info.channels;
-	return judge ? judge(header) : std::string();
-}
-
-// A stream's first bytes, kept in the file it is read into, as libsndfile reads a file (through
-// sf_open_virtual): what lies beyond them reads as the end of the file.
-struct Look {
-	int fd = -1;
-	int64_t size = 0;
-	int64_t pos = 0;  // libsndfile's place in it
-	int64_t patch_at = -1;  // 8 bytes read as `patch` in place of the stream's, or -1
-	uint8_t patch[8] = {};
-
-	// The len bytes at `at` into dst; false when they do not all lie within the look.
-	bool get(int64_t at, void* dst, size_t len) const
-	{
-		if (at < 0 || at > size || int64_t(len) > size - at) {
-			return false;
-		}
-		uint8_t* out = static_cast<uint8_t*>(dst);
-		for (size_t done = 0; done < len;) {
-			const ssize_t n = ::pread(fd, out + done, len - done, at + int64_t(done));
-			if (n < 0 && errno == EINTR) {
-				continue;
-			}
-			if (n <= 0) {
-				return false;
-			}
-			done += size_t(n);
-		}
-		for (int i = 0; i < 8; ++i) {
-			if (patch_at >= 0 && patch_at + i >= at && patch_at + i < at + int64_t(len)) {
-				out[patch_at + i - at] = patch[i];
-			}
-		}
-		return true;
-	}
+// A file as a stream whose end is not known: what its header says of its length, without the
+// file's size to guess it from.
+struct UnsizedFile {
+	int fd;
+	int64_t pos;
 };
 
-sf_count_t look_length(void* look)
+sf_count_t unsized_length(void*)
 {
-	return static_cast<Look*>(look)->size;
+	return sf_count_t(1) << 40;
 }
 
-sf_count_t look_seek(sf_count_t offset, int whence, void* look)
+sf_count_t unsized_seek(sf_count_t offset, int whence, void* file)
 {
-	Look& l = *static_cast<Look*>(look);
-	const int64_t from = (whence == SEEK_CUR) ? l.pos : (whence == SEEK_END) ? l.size
-	                                                                         : 0;
-	int64_t to = 0;
-	if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
+	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
+	const int64_t to = (whence == SEEK_CUR ? f.pos : 0) + offset;
+	if (whence == SEEK_END || to < 0) {
 		return -1;
 	}
-	l.pos = to;
+	f.pos = to;
 	return to;
 }
 
-sf_count_t look_read(void* dst, sf_count_t count, void* look)
+sf_count_t unsized_read(void* dst, sf_count_t count, void* file)
 {
-	Look& l = *static_cast<Look*>(look);
-	if (count <= 0 || l.pos >= l.size) {
-		return 0;
-	}
-	const int64_t n = std::min<int64_t>(count, l.size - l.pos);
-	if (!l.get(l.pos, dst, size_t(n))) {
-		return 0;
-	}
-	l.pos += n;
-	return n;
-}
-
-sf_count_t look_tell(void* look)
-{
-	return static_cast<Look*>(look)->pos;
-}
-
-uint64_t word_at(const uint8_t* b, int size, bool big_flag)
-{
-	uint64_t x = 0;
-	for (int i = 0; i < size; ++i) {
-		x |= uint64_t(b[big_flag ? size - 1 - i : i]) << (8 * i);
-	}
-	return x;
-}
-
-// How a container lays out the chunks of its header.
-struct ChunkLayout {
-	int id_len;  // 4, or W64's 16-byte GUIDs, told apart by their first 4 bytes
-	int size_len;  // 4 or 8
-	bool big_flag;
-	bool size_has_head_flag;  // the size counts the chunk's own id and size (W64)
-	int pad;  // a chunk's size is padded to a multiple of this
-	const char* fmt_id;
-	const char* data_id;
-	int data_head;  // bytes of the data chunk before its audio (AIFF's offset and block size)
-	bool caf_flag;
-};
-
-// Walks the chunks from pos: true when the format chunk, and every chunk before the audio, lie
-// within the look. A CAF file's data size is at data_size_at; a CAF file of packets of varying
-// size needs its packet table before its audio too.
-bool chunks_within(const Look& look, int64_t pos, const ChunkLayout& l, int64_t& data_size_at)
-{
-	const int head = l.id_len + l.size_len;
-	bool fmt_flag = false;
-	bool table_needed_flag = false;
-	bool table_flag = false;
-	uint8_t h[24];
+	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
 	for (;;) {
-		if (!look.get(pos, h, size_t(head))) {
-			return false;
-		}
-		uint64_t size = word_at(h + l.id_len, l.size_len, l.big_flag);
-		const int64_t body = pos + head;
-		if (std::memcmp(h, l.data_id, 4) == 0) {
-			if (!fmt_flag || (table_needed_flag && !table_flag)) {
-				return false;  // the format follows the audio
-			}
-			data_size_at = l.caf_flag ? pos + l.id_len : -1;
-			return body <= look.size - l.data_head;
-		}
-		if (l.size_has_head_flag) {
-			if (size < uint64_t(head)) {
-				return true;  // no size to walk by: libsndfile stops here too
-			}
-			size -= uint64_t(head);
-		}
-		if (l.caf_flag && size > uint64_t(INT64_MAX)) {
-			return true;  // a negative size: as above
-		}
-		if (size > uint64_t(look.size - body)) {
-			return false;
-		}
-		if (std::memcmp(h, l.fmt_id, 4) == 0) {
-			fmt_flag = true;
-			// CAF's description: rate (8 bytes), format, flags, bytes per packet (0: varying).
-			uint8_t bytes_per_packet[4];
-			table_needed_flag = l.caf_flag && look.get(body + 16, bytes_per_packet, 4)
-			                    && word_at(bytes_per_packet, 4, true) == 0;
-		}
-		table_flag = table_flag || (l.caf_flag && std::memcmp(h, "pakt", 4) == 0);
-		pos = body + int64_t(size) + int64_t((uint64_t(l.pad) - size % uint64_t(l.pad)) % uint64_t(l.pad));
-	}
-}
-
-// True when the look holds all of the header libsndfile judges in a stream of this container,
-// up to where its audio begins: WAV, RF64 and W64 files, AIFF and CAF files, whose format may
-// follow other chunks, FLAC metadata and the header packets of Ogg. Other containers hold their
-// format at a fixed place at the start. A CAF file's data size is at data_size_at, else it is -1.
-bool look_holds_header(const Look& look, int64_t& data_size_at)
-{
-	data_size_at = -1;
-	int64_t base = 0;
-	uint8_t b[40];
-	// ID3v2 tags before the file, skipped as libsndfile skips them.
-	while (look.get(base, b, 10) && std::memcmp(b, "ID3", 3) == 0) {
-		const int64_t len = 10 + ((int64_t(b[6] & 0x7F) << 21) | (int64_t(b[7] & 0x7F) << 14) | (int64_t(b[8] & 0x7F) << 7) | int64_t(b[9] & 0x7F));
-		if (len >= look.size - base) {
-			return false;
-		}
-		base += len;
-	}
-	if (!look.get(base, b, sizeof(b))) {
-		return false;
-	}
-	auto is = [&](int at, const char* tag) { return std::memcmp(b + at, tag, std::strlen(tag)) == 0; };
-	if ((is(0, "RIFF") || is(0, "RIFX") || is(0, "RF64") || is(0, "BW64")) && is(8, "WAVE")) {
-		const ChunkLayout riff = {4, 4, is(0, "RIFX"), false, 2, "fmt ", "data", 0, false};
-		return chunks_within(look, base + 12, riff, data_size_at);
-	}
-	if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) {
-		const ChunkLayout aiff = {4, 4, true, false, 2, "COMM", "SSND", 8, false};
-		return chunks_within(look, base + 12, aiff, data_size_at);
-	}
-	if (is(0, "riff") && is(24, "wave")) {
-		const ChunkLayout w64 = {16, 8, false, true, 8, "fmt ", "data", 0, false};
-		return chunks_within(look, base + 40, w64, data_size_at);
-	}
-	if (is(0, "caff")) {
-		const ChunkLayout caf = {4, 8, true, false, 1, "desc", "data", 4, true};
-		return chunks_within(look, base + 8, caf, data_size_at);
-	}
-	if (is(0, "fLaC")) {
-		// Metadata blocks: a last-block flag, a type and a 24-bit size.
-		for (int64_t pos = base + 4;;) {
-			if (!look.get(pos, b, 4)) {
-				return false;
-			}
-			const int64_t size = int64_t(word_at(b + 1, 3, true));
-			pos += 4 + size;
-			if ((b[0] & 0x80) != 0) {
-				return pos < look.size;
-			}
-		}
-	}
-	if (is(0, "OggS")) {
-		// Pages of the first stream up to the end of its header packets: Vorbis has three, Opus
-		// two, what libsndfile does not read one.
-		const int64_t first_body = base + 27 + b[26];
-		const bool vorbis_flag = look.get(first_body, b, 8) && std::memcmp(b, "\x01vorbis", 7) == 0;
-		const bool opus_flag = look.get(first_body, b, 8) && std::memcmp(b, "OpusHead", 8) == 0;
-		const int needed = vorbis_flag ? 3 : opus_flag ? 2
-		                                               : 1;
-		int packets = 0;
-		uint64_t serial = 0;
-		for (int64_t pos = base;;) {
-			uint8_t page[27];
-			uint8_t lacing[255];
-			if (!look.get(pos, page, sizeof(page)) || !look.get(pos + 27, lacing, page[26])) {
-				return false;
-			}
-			if (std::memcmp(page, "OggS", 4) != 0) {
-				return true;  // no page here: libsndfile judges what it found
-			}
-			int64_t body_len = 0;
-			for (int i = 0; i < page[26]; ++i) {
-				body_len += lacing[i];
-			}
-			const int64_t body = pos + 27 + page[26];
-			if (body_len > look.size - body) {
-				return false;
-			}
-			if (pos == base) {
-				serial = word_at(page + 14, 4, false);
-			}
-			for (int i = 0; i < page[26] && word_at(page + 14, 4, false) == serial; ++i) {
-				packets += (lacing[i] < 255) ? 1 : 0;
-				if (packets >= needed) {
-					return true;
-				}
-			}
-			pos = body + body_len;
-		}
-	}
-	return true;
-}
-
-// Judges a stream's header by its first `size` bytes, kept in fd, as libsndfile and the reader's
-// rules judge a file. Returns false when the header runs past them, else true with the refusal in
-// err, or err empty when the header is taken.
-bool judge_look(int fd, int64_t size, const std::string& path, const HeaderJudge& judge, std::string& err)
-{
-	Look look;
-	look.fd = fd;
-	look.size = size;
-	int64_t data_size_at = -1;
-	// A header cut short is not handed to libsndfile: it tells nothing a larger look would not,
-	// and a failed open of a cut Ogg Vorbis header loses memory in libvorbis.
-	if (!look_holds_header(look, data_size_at)) {
-		return false;
-	}
-	if (data_size_at >= 0) {
-		// libsndfile takes a CAF file whose audio is announced longer than the file for a
-		// malformed one: its audio is given as the look holds it.
-		const uint64_t held = uint64_t(size - data_size_at - 8);
-		for (int i = 0; i < 8; ++i) {
-			look.patch[i] = uint8_t(held >> (8 * (7 - i)));
-		}
-		look.patch_at = data_size_at;
-	}
-	SF_VIRTUAL_IO io = {look_length, look_seek, look_read, nullptr, look_tell};
-	SF_INFO info{};
-	SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &look);
-	if (f != nullptr) {
-		sf_close(f);
-		err = header_refusal(path, info, judge);
-		return true;
-	}
-	err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
-	return true;
-}
-
-// The most of a stream read before its header is judged: a FLAC picture may take 16 MiB.
-constexpr int64_t MAX_LOOK = int64_t(16) << 20;
-
-// Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name,
-// in $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about
-// in the file they read. Only the disk bounds it, and nothing is left behind however the run ends.
-// Returns the descriptor, or -1 with a message in err.
-int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, std::string& err)
-{
-	const char* tmp_env = std::getenv("TMPDIR");
-	const std::string folder = (tmp_env != nullptr && tmp_env[0] != '\0') ? tmp_env : "/tmp";
-	int fd = ::open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0600);
-	if (fd < 0) {
-		// A file system without unnamed files: a named one, unlinked at once.
-		std::string templ = folder + "/.vortigan-render-input.XXXXXX";
-		fd = ::mkostemp(&templ[0], O_CLOEXEC);
-		if (fd >= 0) {
-			::unlink(templ.c_str());
-		}
-	}
-	if (fd < 0) {
-		err = "cannot keep audio file \"" + path + "\" in a temporary file in \"" + folder + "\": " + std::strerror(errno);
-		return -1;
-	}
-	std::vector<char> buf(size_t(1) << 16);
-	int64_t total = 0;
-	// Bytes that are no audio file, or a header that is refused, are told once the first bytes
-	// are in, rather than after an endless stream has filled the disk. A header that runs past
-	// them is looked at again in twice as many, up to a bound.
-	int64_t look_size = int64_t(buf.size());  // 0 once the header is taken
-	for (;;) {
-		if (look_size > 0 && total >= look_size) {
-			if (judge_look(fd, total, path, judge, err)) {
-				if (!err.empty()) {
-					break;
-				}
-				look_size = 0;
-			} else if (total >= MAX_LOOK) {
-				err = "cannot read audio file \"" + path + "\": its header does not end within its first "
-				      + std::to_string(MAX_LOOK) + " bytes, as a stream's must";
-				break;
-			} else {
-				look_size = std::min(2 * look_size, MAX_LOOK);
-			}
-		}
-		const ssize_t n = ::read(in_fd, buf.data(), buf.size());
+		const ssize_t n = ::pread(f.fd, dst, size_t(std::max<sf_count_t>(count, 0)), f.pos);
 		if (n < 0 && errno == EINTR) {
 			continue;
 		}
-		if (n < 0) {
-			err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
-			break;
-		}
-		if (n == 0) {
-			break;
-		}
-		for (ssize_t done = 0; done < n;) {
-			const ssize_t w = ::write(fd, buf.data() + done, size_t(n - done));
-			if (w < 0 && errno == EINTR) {
-				continue;
-			}
-			if (w < 0) {
-				err = "cannot keep audio file \"" + path + "\" in a temporary file in \"" + folder
-				      + "\": " + std::strerror(errno);
-				break;
-			}
-			done += w;
-			total += w;
-		}
-		if (!err.empty()) {
-			break;
+		f.pos += std::max<ssize_t>(n, 0);
+		return std::max<ssize_t>(n, 0);
+	}
+}
+
+sf_count_t unsized_tell(void* file)
+{
+	return static_cast<UnsizedFile*>(file)->pos;
+}
+
+// Whether an MPEG file's length is its own (a Xing or LAME tag's), not the decoder's guess from
+// the file's size: read as a stream of unknown length, it has one. fd is the file's descriptor,
+// or -1 to open the file of that name.
+bool has_stream_length(int fd, const std::string& path)
+{
+	UnsizedFile file = {fd, 0};
+	if (fd < 0) {
+		file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		if (file.fd < 0) {
+			return false;
 		}
 	}
-	if (err.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
-		err = "error while reading audio file \"" + path + "\": " + std::strerror(errno);
+	SF_VIRTUAL_IO io = {unsized_length, unsized_seek, unsized_read, nullptr, unsized_tell};
+	SF_INFO info{};
+	SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+	const bool known_flag = f != nullptr && info.frames != SF_COUNT_MAX;
+	if (f != nullptr) {
+		sf_close(f);
 	}
-	if (!err.empty()) {
-		::close(fd);
-		return -1;
+	if (fd < 0) {
+		::close(file.fd);
 	}
-	return fd;
+	return known_flag;
 }
 
 }  // namespace
+
+std::string header_refusal(const std::string& path, const AudioHeader& header, const HeaderJudge& judge)
+{
+	if (header._nbr_chn < 1 || header._nbr_chn > 2) {
+		return "audio file \"" + path + "\" has " + std::to_string(header._nbr_chn)
+		       + " channels; only mono and stereo are supported";
+	}
+	if (header._sample_rate <= 0) {
+		return "audio file \"" + path + "\" has no valid sample rate";
+	}
+	return judge ? judge(header) : std::string();
+}
+
+std::string open_refusal(const std::string& path, int64_t size)
+{
+	const std::string start = "cannot read audio file \"" + path + "\": ";
+	const std::string msg = sf_strerror(nullptr);
+	if (size == 0) {
+		return start + (path == "-" ? "standard input is empty" : "it is empty");
+	}
+	// libsndfile's own account of the header it read.
+	std::vector<char> log(16384, '\0');
+	sf_command(nullptr, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
+	// A header libsndfile read whole but for its rate: it says only that its fields are incomplete.
+	const char* const rate_tag = "-\n Sample rate :";
+	const char* rate = std::strstr(log.data(), rate_tag);
+	if (rate != nullptr && std::strtol(rate + std::strlen(rate_tag), nullptr, 10) <= 0) {
+		return start + "its header gives a sample rate of "
+		       + std::to_string(std::strtol(rate + std::strlen(rate_tag), nullptr, 10)) + " Hz";
+	}
+	// libsndfile says a file that the MPEG decoder cannot take is none or a pipe.
+	if (std::strstr(log.data(), "mpg123 could not open the file") != nullptr
+	    || std::strstr(log.data(), "Cannot get MPEG decoder configuration") != nullptr) {
+		return start + "it holds no MPEG audio frame that can be read (it may be cut short or damaged)";
+	}
+	return start + msg;
+}
 
 // AudioReader
 
@@ -552,11 +313,18 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		_file = sf_open(path.c_str(), SFM_READ, &info);
 	}
 	if (_file == nullptr) {
-		const std::string msg = sf_strerror(nullptr);
+		// What the file holds, for the words of the refusal.
+		struct stat held;
+		const bool sized_flag = (_spool_fd >= 0) ? ::fstat(_spool_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
+		const std::string msg = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1);
 		close();
-		return "cannot read audio file \"" + path + "\": " + msg;
+		return msg;
 	}
-	const std::string refusal = header_refusal(path, info, judge);
+	AudioHeader header;
+	header._sample_rate = info.samplerate;
+	header._format = info.format;
+	header._nbr_chn = info.channels;
+	const std::string refusal = header_refusal(path, header, judge);
 	if (!refusal.empty()) {
 		close();
 		return refusal;
@@ -564,10 +332,17 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	_sample_rate = info.samplerate;
 	_format = info.format;
 	_nbr_chn = info.channels;
-	_nbr_frames = std::max<int64_t>(0, info.frames);
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
-	_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
+	_nbr_frames = std::max<int64_t>(0, info.frames);
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _length_known_flag) {
+		// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from
+		// the file's size and the first frame's rate: a guess is no length, and the file is read
+		// to its end.
+		_length_known_flag = has_stream_length(_spool_fd >= 0 ? _spool_fd : -1, path);
+	} else {
+		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
+	}
 	return std::string();
 }
 
@@ -816,21 +591,40 @@ std::string read_audio_file(AudioData& data, const std::string& path)
 	return std::string();
 }
 
+namespace {
+
+// Whether libsndfile writes the encoding in the container, in mono or stereo at some rate. Its
+// check takes MPEG in a WAV file, which it then does not write.
+bool container_holds(int32_t container, int32_t sub)
+{
+	if (sub == SF_FORMAT_MPEG_LAYER_I || sub == SF_FORMAT_MPEG_LAYER_II || sub == SF_FORMAT_MPEG_LAYER_III) {
+		return false;
+	}
+	for (const int nbr_chn : {1, 2}) {
+		SF_INFO info{};
+		info.samplerate = 44100;
+		info.channels = nbr_chn;
+		info.format = container | sub;
+		if (sf_format_check(&info) != 0) {
+			return true;
+		}
+	}
+	return false;
+}
+
+}  // namespace
+
 int32_t format_from_name(const std::string& name, int32_t source_format)
 {
 	int32_t sub = source_format & SF_FORMAT_SUBMASK;
 	if (name == "wav") {
-		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
-			sub = SF_FORMAT_PCM_24;
-		}
-		// WAV's 8-bit samples are unsigned.
-		return SF_FORMAT_WAV | (sub == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : sub);
+		// WAV's 8-bit samples are unsigned. An encoding WAV cannot hold (MP3, ALAC, Vorbis,
+		// Opus ...) is written as 24-bit samples.
+		sub = (sub == SF_FORMAT_PCM_S8) ? SF_FORMAT_PCM_U8 : sub;
+		return SF_FORMAT_WAV | (container_holds(SF_FORMAT_WAV, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "aiff") {
-		if (sub == 0 || sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) {
-			sub = SF_FORMAT_PCM_24;
-		}
-		return SF_FORMAT_AIFF | sub;
+		return SF_FORMAT_AIFF | (container_holds(SF_FORMAT_AIFF, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "flac") {
 		// FLAC's 8-bit samples are signed.

@@ -30,6 +30,15 @@ struct AudioHeader {
 // The caller's judgement of a header: an empty string when the file is taken, else why not.
 typedef std::function<std::string(const AudioHeader&)> HeaderJudge;
 
+// Why a file of this header is refused: by the reader's own rules (mono and stereo, a sample
+// rate), then by judge's. Empty when it is taken.
+std::string header_refusal(const std::string& path, const AudioHeader& header, const HeaderJudge& judge);
+
+// Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
+// words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame
+// that can be read. Read right after the failed open.
+std::string open_refusal(const std::string& path, int64_t size);
+
 // Reads an audio file block by block into planar channels. Mono and stereo only.
 class AudioReader {
 public:
