@@ -378,3 +378,69 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 	}
 	fs::remove_all(dir);
 }
+
+// A whole file announces exactly the frames it holds, in every container and sample format the
+// reader takes, for frame counts that put W64's padding to 8 bytes and the pad byte of WAV and
+// AIFF at every place: no whole file is ever taken for a cut one. Lossy encoders keep their own
+// length, which must still be the one read.
+TEST(AudioFile, AWholeFileAnnouncesTheFramesItHolds)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_whole_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const int32_t pcm_arr[] = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT};
+	std::vector<int32_t> format_arr;
+	for (const int32_t container : {SF_FORMAT_WAV, SF_FORMAT_WAVEX, SF_FORMAT_W64, SF_FORMAT_RF64, SF_FORMAT_AIFF,
+	                                SF_FORMAT_CAF, SF_FORMAT_AU}) {
+		for (const int32_t sub : pcm_arr) {
+			format_arr.push_back(container | sub);
+		}
+	}
+	format_arr.insert(format_arr.end(), {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_W64 | SF_FORMAT_PCM_U8,
+	                                     SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+	                                     SF_FORMAT_CAF | SF_FORMAT_ALAC_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8,
+	                                     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+	                                     SF_FORMAT_OGG | SF_FORMAT_VORBIS, SF_FORMAT_OGG | SF_FORMAT_OPUS,
+	                                     SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III});
+	for (const int32_t format : format_arr) {
+		const bool lossy_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG || (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+		for (const int nbr_chn : {1, 2}) {
+			for (const int64_t frames : {1, 2, 3, 5, 7, 4411}) {
+				const std::string where = std::to_string(format) + ", " + std::to_string(nbr_chn) + " channels, "
+				                          + std::to_string(frames) + " frames";
+				// Written by libsndfile itself: the renderer's writer syncs every file it writes.
+				const std::string path = (dir / "whole").string();
+				SF_INFO info{};
+				info.samplerate = 48000;
+				info.channels = nbr_chn;
+				info.format = format;
+				SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+				ASSERT_NE(f, nullptr) << where << ": " << sf_strerror(nullptr);
+				const std::vector<float> inter(size_t(frames * nbr_chn), 0.25f);
+				ASSERT_EQ(sf_writef_float(f, inter.data(), frames), frames) << where;
+				sf_close(f);
+				AudioReader reader;
+				ASSERT_EQ(reader.open(path), "") << where;
+				std::vector<float> buf[2] = {std::vector<float>(8192), std::vector<float>(8192)};
+				float* chn[2] = {buf[0].data(), buf[1].data()};
+				int64_t read = 0;
+				std::string err;
+				for (int64_t got = 1; got > 0; read += got) {
+					got = reader.read(chn, 8192, err);
+					ASSERT_GE(got, 0) << where << ": " << err;
+				}
+				if (reader.is_length_known()) {
+					EXPECT_EQ(reader.get_nbr_frames(), read) << where;
+				} else {
+					EXPECT_TRUE(lossy_flag) << where;
+				}
+				// libsndfile writes an 8-bit mono AIFF file of an odd length with its pad byte
+				// counted as a frame of silence.
+				const bool padded_flag = format == (SF_FORMAT_AIFF | SF_FORMAT_PCM_S8) && nbr_chn == 1 && frames % 2 == 1;
+				if (!lossy_flag) {
+					EXPECT_EQ(read, frames + (padded_flag ? 1 : 0)) << where;
+				}
+			}
+		}
+	}
+	fs::remove_all(dir);
+}

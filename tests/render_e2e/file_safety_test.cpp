@@ -891,11 +891,15 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
 	// 8-bit input: a WAV holds it unsigned.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, p("s8.aiff")), "");
+	// Encodings that neither WAV nor AIFF holds: written as 24-bit samples.
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, p("in.mp3")), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_CAF | SF_FORMAT_ALAC_16, p("in.caf")), "");
 	const struct {
 		std::string in;
 		std::string out;
 		const char* format;  // --format, or nullptr
 		int32_t container;  // what is written; 0: refused
+		int32_t sub = 0;  // its encoding, when checked
 	} case_arr[] = {
 		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC},
 		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC},
@@ -911,6 +915,11 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		{"in.flac", "o.aiff", "wav", 0},
 		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
 		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
+		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
+		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
+		{"in.caf", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
+		{"in.caf", "o.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<std::string> args = {p(c.in), p(c.out)};
@@ -927,6 +936,12 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		}
 		EXPECT_EQ(r.code, 0) << where << ": " << r.out;
 		EXPECT_EQ(container_of(p(c.out)), c.container) << where;
+		if (c.sub != 0) {
+			render::AudioData written;
+			ASSERT_EQ(render::read_audio_file(written, p(c.out)), "") << where;
+			EXPECT_EQ(written._format & SF_FORMAT_SUBMASK, c.sub) << where;
+			EXPECT_EQ(written.get_nbr_frames(), int64_t(4410)) << where;
+		}
 		// The summary names what was written, whatever the name says.
 		const char* label = c.container == SF_FORMAT_WAV ? "WAV" : c.container == SF_FORMAT_AIFF ? "AIFF"
 		                                                                                         : "FLAC";
@@ -939,5 +954,49 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
 	}
 	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
-	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "o.wav", "x.PNG"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
+}
+
+// What keeps a file from being read is told in the renderer's words where libsndfile's would
+// mislead (an empty file is no "format not recognised", a rate of 0 no "internal error", an MP3
+// file cut short no "pipe"), and a stream is told as its file is, but for its name.
+TEST_F(RenderE2E, AnUnreadableInputIsToldInTheRenderersWordsFileAndStreamAlike)
+{
+	write_bytes(p("empty.wav"), {});
+	std::vector<uint8_t> rate0 = endless_wav_head(WavHead{0, 2, 1, 16, false});
+	rate0.resize(rate0.size() + 4096, 0);
+	write_bytes(p("rate0.wav"), rate0);
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, p("whole.mp3")), "");
+	const std::vector<uint8_t> mp3 = read_bytes(p("whole.mp3"));
+	ASSERT_GT(mp3.size(), 300u);
+	write_bytes(p("cut.mp3"), std::vector<uint8_t>(mp3.begin(), mp3.begin() + 300));
+	const struct {
+		const char* name;
+		const char* file_says;
+		const char* stream_says;
+	} case_arr[] = {
+		{"empty.wav", "it is empty", "standard input is empty"},
+		{"rate0.wav", "its header gives a sample rate of 0 Hz", nullptr},
+		{"cut.mp3", "it holds no MPEG audio frame that can be read (it may be cut short or damaged)", nullptr},
+	};
+	for (const auto& c : case_arr) {
+		const Result direct = run({p(c.name), p("o.wav"), "-q"});
+		EXPECT_EQ(direct.code, 1) << c.name << ": " << direct.out;
+		const std::vector<std::string> direct_lines = lines_of(direct.out);
+		ASSERT_FALSE(direct_lines.empty()) << c.name;
+		EXPECT_EQ(direct_lines.back(), "vortigan-render: cannot read audio file \"" + p(c.name) + "\": " + c.file_says) << c.name;
+		RunLimits limits;
+		limits.stdin_pipe = p(c.name);
+		const Result piped = run({"-", p("o.wav"), "-q"}, limits);
+		EXPECT_EQ(piped.code, 1) << c.name << ": " << piped.out;
+		std::string want = direct.out;
+		want.replace(want.find(p(c.name)), p(c.name).size(), "-");
+		if (c.stream_says != nullptr) {
+			want.replace(want.find(c.file_says), std::strlen(c.file_says), c.stream_says);
+		}
+		EXPECT_EQ(piped.out, want) << c.name;
+	}
+	EXPECT_TRUE(only_expected_files({"in.wav", "empty.wav", "rate0.wav", "whole.mp3", "cut.mp3"}));
 }

@@ -226,7 +226,11 @@ bool has_stream_length(int fd, const std::string& path)
 	}
 	SF_VIRTUAL_IO io = {unsized_length, unsized_seek, unsized_read, nullptr, unsized_tell};
 	SF_INFO info{};
-	SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+	SNDFILE* f = nullptr;
+	{
+		const QuietStderr quiet;
+		f = sf_open_virtual(&io, SFM_READ, &info, &file);
+	}
 	const bool known_flag = f != nullptr && info.frames != SF_COUNT_MAX;
 	if (f != nullptr) {
 		sf_close(f);
@@ -308,7 +312,15 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			return err;
 		}
 		_spool_fd = fd;
-		_file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
+		// libsndfile closes the descriptor it is given when it refuses the file, whatever it is
+		// asked: it is given one of its own.
+		const int sf_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+		if (sf_fd < 0) {
+			const std::string msg = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			close();
+			return msg;
+		}
+		_file = sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE);
 	} else {
 		_file = sf_open(path.c_str(), SFM_READ, &info);
 	}

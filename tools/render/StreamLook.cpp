@@ -218,6 +218,29 @@ std::string bound_refusal(const std::string& path)
 
 }  // namespace
 
+QuietStderr::QuietStderr()
+{
+	std::fflush(stderr);
+	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
+		::close(_saved_fd);
+		_saved_fd = -1;
+	}
+	if (null_fd >= 0) {
+		::close(null_fd);
+	}
+}
+
+QuietStderr::~QuietStderr()
+{
+	if (_saved_fd >= 0) {
+		std::fflush(stderr);
+		::dup2(_saved_fd, STDERR_FILENO);
+		::close(_saved_fd);
+	}
+}
+
 LookReach reach_of_look(const std::vector<uint8_t>& b)
 {
 	uint64_t base = 0;
@@ -274,7 +297,11 @@ int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, s
 	if (look.get_error().empty() && !look.has_ended()) {
 		SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
 		SF_INFO info{};
-		SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &look);
+		SNDFILE* f = nullptr;
+		{
+			const QuietStderr quiet;
+			f = sf_open_virtual(&io, SFM_READ, &info, &look);
+		}
 		if (!look.get_error().empty()) {
 			err = look.get_error();
 		} else if (f != nullptr) {

@@ -1,0 +1,167 @@
+// Files as real writers leave them (sox, lame, libsndfile), whole or cut, read from their names and
+// streamed through a pipe: what a header does not announce is no missing audio, and what it
+// announces and the file lacks is said.
+#include "RenderRun.h"
+#include "tools/render/AudioFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace render_e2e;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a shell command writes on its standard output, which is a pipe: a writer that cannot seek
+// back leaves its header as a stream's.
+std::vector<uint8_t> output_of(const std::string& command)
+{
+	std::vector<uint8_t> bytes;
+	FILE* f = ::popen(command.c_str(), "r");
+	if (f == nullptr) {
+		return bytes;
+	}
+	uint8_t buf[65536];
+	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
+		bytes.insert(bytes.end(), buf, buf + n);
+	}
+	return ::pclose(f) == 0 ? bytes : std::vector<uint8_t>();
+}
+
+int64_t frames_in(const std::string& path)
+{
+	render::AudioData d;
+	return render::read_audio_file(d, path).empty() ? d.get_nbr_frames() : -1;
+}
+
+// Renders the file from its name and streamed through a pipe, into out.wav beside it: both
+// without a word, to the same output, which holds every frame the file holds (and `frames`, unless
+// it is -1).
+void expect_whole(const std::string& path, int64_t frames)
+{
+	const std::string out = (fs::path(path).parent_path() / "out.wav").string();
+	const int64_t held = frames_in(path);
+	ASSERT_GT(held, 0) << path;
+	if (frames >= 0) {
+		EXPECT_EQ(held, frames) << path;
+	}
+	const Result direct = run({path, out, "-q"});
+	EXPECT_EQ(direct.code, 0) << path << ": " << direct.out;
+	EXPECT_EQ(direct.out, "") << path;
+	// The audio and its format; a float file's PEAK chunk holds the time it was written.
+	render::AudioData direct_out;
+	ASSERT_EQ(render::read_audio_file(direct_out, out), "") << path;
+	EXPECT_EQ(direct_out.get_nbr_frames(), held) << path;
+	RunLimits limits;
+	limits.stdin_pipe = path;
+	const Result piped = run({"-", out, "-q"}, limits);
+	EXPECT_EQ(piped.code, 0) << path << ": " << piped.out;
+	EXPECT_EQ(piped.out, "") << path;
+	render::AudioData piped_out;
+	ASSERT_EQ(render::read_audio_file(piped_out, out), "") << path;
+	EXPECT_EQ(piped_out._format, direct_out._format) << path;
+	EXPECT_TRUE(piped_out._chn == direct_out._chn) << path;
+}
+
+// The fixture's input as 16-bit PCM, which every writer takes.
+void write_pcm_source(const std::string& input, const std::string& path)
+{
+	render::AudioData d;
+	ASSERT_EQ(render::read_audio_file(d, input), "");
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, path), "");
+}
+
+}  // namespace
+
+// A stream's writer cannot know its length and puts a placeholder in the header (sox: 0x7FFFF000
+// bytes of audio in a WAV file, 0x7F000000 in an AIFF file), and an MP3 file's length is its
+// encoder's tag's, or else the decoder's guess from the file's size. Neither is audio missing: each
+// renders whole, from its name and streamed, without a word, and the output holds every frame the
+// file holds.
+TEST_F(RenderE2E, WhatAHeaderDoesNotAnnounceIsNoMissingAudio)
+{
+	write_pcm_source(input, p("src.wav"));
+	const struct {
+		const char* name;
+		std::string command;  // writes the file on its standard output
+		int64_t frames;  // the frames it holds; -1: as read
+	} case_arr[] = {
+		{"sox.wav", "sox -V1 -n -r 48000 -c 2 -t wav - synth 3 sine 440", 144000},
+		{"sox16.wav", "sox -V1 -n -r 44100 -c 2 -b 16 -t wav - synth 0.5 sine 440", 22050},
+		{"sox24m.wav", "sox -V1 -n -r 44100 -c 1 -b 24 -t wav - synth 0.5 sine 440", 22050},
+		{"sox32.wav", "sox -V1 -n -r 44100 -c 2 -b 32 -e signed-integer -t wav - synth 0.5 sine 440", 22050},
+		{"soxf.wav", "sox -V1 -n -r 44100 -c 2 -b 32 -e floating-point -t wav - synth 0.5 sine 440", 22050},
+		{"sox.aiff", "sox -V1 -n -r 48000 -c 2 -t aiff - synth 0.5 sine 440", 24000},
+		{"sox16m.aiff", "sox -V1 -n -r 22050 -c 1 -b 16 -t aiff - synth 0.5 sine 440", 11025},
+		{"sox.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440", -1},
+		{"lame.mp3", "lame --quiet " + p("src.wav") + " -", -1},
+	};
+	for (const auto& c : case_arr) {
+		const std::vector<uint8_t> bytes = output_of(c.command);
+		ASSERT_FALSE(bytes.empty()) << c.command;
+		write_bytes(p(c.name), bytes);
+		expect_whole(p(c.name), c.frames);
+	}
+}
+
+// A W64 file's audio is padded up to 8 bytes, and libsndfile gives the padded size for the one
+// its header announces: a whole file of any length renders whole, without a word.
+TEST_F(RenderE2E, AW64FileOfAnOddLengthIsWhole)
+{
+	// An odd length, padded by 5, 2, 2, 4, 7 and 6 bytes in turn.
+	const int64_t frames = 4411;
+	for (const int32_t sub : {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}) {
+		for (const int nbr_chn : {1, 2}) {
+			render::AudioData d;
+			d._sample_rate = 44100;
+			d._chn.assign(size_t(nbr_chn), std::vector<float>(size_t(frames), 0.125f));
+			const std::string name = "w" + std::to_string(sub) + "_" + std::to_string(nbr_chn) + ".w64";
+			ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_W64 | sub, p(name)), "") << name;
+			expect_whole(p(name), frames);
+		}
+	}
+}
+
+// What a header announces and the file lacks is still said, for files of real writers: a sox WAV
+// file written to a file (a length of its own), a lame MP3 file whose tag gives its length, and a
+// W64 file of an odd length, whose padding hides at most what fills up its last 8 bytes.
+TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
+{
+	write_pcm_source(input, p("src.wav"));
+	ASSERT_EQ(std::system(("sox -V1 -n -r 44100 -c 2 -b 16 " + p("sox.wav") + " synth 1 sine 440").c_str()), 0);
+	ASSERT_EQ(std::system(("lame --quiet " + p("src.wav") + " " + p("lame.mp3")).c_str()), 0);
+	render::AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(1, std::vector<float>(44101, 0.125f));
+	ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_W64 | SF_FORMAT_PCM_U8, p("odd.w64")), "");
+	const struct {
+		const char* name;
+		size_t cut;  // bytes cut from its end
+		int64_t announced;  // the frames the warning names
+	} case_arr[] = {
+		{"sox.wav", 4 * 10000, 44100},
+		{"lame.mp3", 8000, frames_in(p("src.wav"))},
+		// Its 44101 bytes of audio are padded to 44104: the header announces at least 44097.
+		{"odd.w64", 1000, 44097},
+	};
+	for (const auto& c : case_arr) {
+		const std::vector<uint8_t> whole = read_bytes(p(c.name));
+		ASSERT_GT(whole.size(), c.cut) << c.name;
+		const std::string cut = std::string("cut_") + c.name;
+		write_bytes(p(cut), std::vector<uint8_t>(whole.begin(), whole.end() - long(c.cut)));
+		const int64_t held = frames_in(p(cut));
+		ASSERT_GT(held, 0) << c.name;
+		ASSERT_LT(held, c.announced) << c.name;
+		const Result r = run({p(cut), p("o.wav"), "-q"});
+		EXPECT_EQ(r.code, 0) << c.name << ": " << r.out;
+		const std::string said = "is shorter than its header says: " + std::to_string(c.announced - held) + " of its "
+		                         + std::to_string(c.announced) + " frames are missing";
+		EXPECT_NE(r.out.find(said), std::string::npos) << c.name << ": " << r.out;
+		EXPECT_EQ(frames_in(p("o.wav")), held) << c.name;
+	}
+}
