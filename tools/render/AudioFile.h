@@ -93,7 +93,7 @@ public:
 	// durable: only the rename is left.
 	std::string finish();
 	const std::string& get_target() const { return _path; }
-	// The samples written (one a channel in each frame), and those of them whose integer the
+	// The samples written (a frame holds one for each channel), and those of them whose integer the
 	// depth's range changed: beyond full scale, 1.0 included (written one step below it). A
 	// float file holds every value as it is and has none.
 	int64_t get_nbr_samples() const { return _nbr_samples; }
