@@ -347,6 +347,36 @@ TEST_F(EditX11, AMidiFileMovesItsParameterAndTheStateKeepsIt)
 		<< read_text(p("list.txt"));
 }
 
+// --out beyond full scale (Master Vol raised) says once, when the session ends, how many samples
+// the integer file clipped: there, those at either end of the 24-bit range (an unclipped sample
+// lands exactly on one only by a chance of about one in 2^23 near full scale).
+TEST_F(EditX11, AnOutputThatClipsSaysHowManySamples)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--set", "Master Vol=+12 dB", "--seconds", "2", "--out", p("loud.wav"), VORTIGAN_DEMO_WAV}, p("edit.txt"));
+	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	SF_INFO info{};
+	SNDFILE* f = sf_open(p("loud.wav").c_str(), SFM_READ, &info);
+	ASSERT_NE(nullptr, f) << read_text(p("edit.txt"));
+	ASSERT_EQ(SF_FORMAT_WAV | SF_FORMAT_PCM_24, info.format);
+	std::vector<int32_t> spl(size_t(info.frames) * size_t(info.channels));
+	ASSERT_EQ(info.frames, sf_readf_int(f, spl.data(), info.frames));
+	sf_close(f);
+	int64_t at_ends = 0;
+	for (const int32_t x : spl) {
+		at_ends += (x >> 8 == (1 << 23) - 1 || x >> 8 == -(1 << 23)) ? 1 : 0;
+	}
+	ASSERT_GT(at_ends, 0);
+	const std::string want = "vortigan-edit: warning: the output file \"" + p("loud.wav") + "\" is clipped: "
+	                         + std::to_string(at_ends) + " of its " + std::to_string(spl.size())
+	                         + " samples reached full scale and were cut there; lower Master Vol or the input's level\n";
+	const std::string log = read_text(p("edit.txt"));
+	EXPECT_NE(log.find(want), std::string::npos) << log;
+	EXPECT_EQ(log.find("clipped"), log.rfind("clipped")) << log;
+}
+
 }  // namespace
 
 namespace {

@@ -122,3 +122,66 @@ TEST(IntegerSamples, RoundedToNearestWithHalvesAwayFromZeroInEveryContainerAndDe
 	}
 	fs::remove_all(dir);
 }
+
+// The writer counts the samples whose integer the depth's range changed, over every chunk it
+// writes: of the values above, +1.0 (one step beyond the top), top - 0.5 LSB, +1.5, -1.5, +inf
+// and -inf, and the largest float below 1, which fits at 32 bits only, where top - 1.5 LSB is
+// the float 1.0 instead. -1.0 is the bottom itself, and NaN is written as 0. A float file holds
+// every value as it is. The warning tells the count.
+TEST(IntegerSamples, TheSamplesClippedAreCountedOverTheWholeFile)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_int_clipped_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const struct {
+		const char* name;
+		int32_t format;
+		int bits;  // 0: float
+		int64_t clipped;  // of value_arr
+	} format_arr[] = {
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 8, 7},
+		{"16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 16, 7},
+		{"24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24, 7},
+		{"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32, 7},
+		{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0},
+	};
+	// More frames than the writer holds before it writes a chunk.
+	const int64_t reps = 1000;
+	for (const auto& f : format_arr) {
+		SCOPED_TRACE(f.name);
+		const double full = std::ldexp(1.0, (f.bits > 0 ? f.bits : 24) - 1);
+		std::vector<float> values;
+		for (const Value& v : value_arr) {
+			values.push_back(float(v.x(full)));
+		}
+		const std::vector<float> silence(values.size(), 0.0f);
+		const float* chn[2] = {values.data(), silence.data()};
+		const std::string path = (dir / f.name).string();
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, f.format, 44100, 2), "");
+		for (int64_t r = 0; r < reps; ++r) {
+			ASSERT_EQ(writer.write(chn, int64_t(values.size())), "");
+		}
+		ASSERT_EQ(writer.finish(), "");
+		EXPECT_EQ(writer.get_nbr_samples(), reps * 2 * int64_t(values.size()));
+		EXPECT_EQ(writer.get_nbr_clipped(), reps * f.clipped);
+		const std::string want = (f.clipped == 0) ? std::string()
+		                                          : "the output file \"" + path + "\" is clipped: " + std::to_string(reps * f.clipped) + " of its "
+		                                                + std::to_string(reps * 2 * int64_t(values.size()))
+		                                                + " samples reached full scale and were cut there; lower Master Vol or the input's level";
+		EXPECT_EQ(clipping_warning(writer), want);
+	}
+	// One sample of exactly 1.0 is clipped too: written one step below full scale.
+	AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(1, std::vector<float>{0.5f, 1.0f, -1.0f});
+	AudioWriter writer;
+	const std::string path = (dir / "one.wav").string();
+	ASSERT_EQ(writer.open(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 1), "");
+	const float* one[1] = {d._chn[0].data()};
+	ASSERT_EQ(writer.write(one, 3), "");
+	ASSERT_EQ(writer.finish(), "");
+	EXPECT_EQ(clipping_warning(writer), "the output file \"" + path
+	                                        + "\" is clipped: 1 of its 3 samples reached full scale and was cut there; "
+	                                          "lower Master Vol or the input's level");
+	fs::remove_all(dir);
+}

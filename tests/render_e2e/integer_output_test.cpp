@@ -1,11 +1,12 @@
 // A render written to integer files: the same numbers in WAV, AIFF and FLAC, each the float
-// output rounded to nearest, and a silent render written as zeros.
+// output rounded to nearest, and a silent render written as zeros; a render that clips says so.
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -88,6 +89,69 @@ TEST_F(RenderE2E, IntegerFilesHoldTheRenderRoundedToNearestInEveryContainer)
 			} else {
 				EXPECT_GT(nonzero, got[0].size() / 2);
 			}
+		}
+	}
+}
+
+// A render beyond full scale (Master Vol raised: the output limiter holds the level, not the
+// peaks) says once, at the end and with -q as well, how many samples its integer file clipped:
+// those of the float render of the same input whose rounded value lies beyond the depth's range.
+// The float file holds them as they are, and nothing is said.
+TEST_F(RenderE2E, AnIntegerOutputThatClipsSaysHowManySamplesOnce)
+{
+	render::AudioData in;
+	ASSERT_EQ(render::read_audio_file(in, input), "");
+	const std::vector<std::string> loud = {"-p", "Panel Clean", "--set", "Master Vol=+12 dB"};
+	const struct {
+		const char* in;
+		const char* out;
+		int32_t format;
+		int bits;
+		bool quiet;
+	} case_arr[] = {
+		{"in24.wav", "loud.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 24, true},
+		{"in16.flac", "loud.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 16, false},
+	};
+	RunLimits limits;
+	limits.cwd = dir.string();
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.out);
+		ASSERT_EQ(render::write_audio_file(in, c.format, p(c.in)), "");
+		render::AudioData same;
+		ASSERT_EQ(render::read_audio_file(same, p(c.in)), "");
+		write_float_wav(p("in_float.wav"), uint32_t(same._sample_rate), same._chn);
+		std::vector<std::string> args = {"in_float.wav", "loud_float.wav", "-q"};
+		args.insert(args.end(), loud.begin(), loud.end());
+		Result r = run(args, limits);
+		ASSERT_EQ(r.code, 0) << r.out;
+		EXPECT_EQ(r.out, "");
+		render::AudioData f;
+		ASSERT_EQ(render::read_audio_file(f, p("loud_float.wav")), "");
+		const double full = std::ldexp(1.0, c.bits - 1);
+		int64_t beyond = 0;
+		for (const std::vector<float>& chn : f._chn) {
+			for (const float x : chn) {
+				const double v = std::round(double(x) * full);
+				beyond += (v > full - 1 || v < -full) ? 1 : 0;
+			}
+		}
+		ASSERT_GT(beyond, 0);
+
+		args = {c.in, c.out};
+		if (c.quiet) {
+			args.push_back("-q");
+		}
+		args.insert(args.end(), loud.begin(), loud.end());
+		r = run(args, limits);
+		ASSERT_EQ(r.code, 0) << r.out;
+		const std::string want = std::string("vortigan-render: warning: the output file \"") + c.out + "\" is clipped: "
+		                         + std::to_string(beyond) + " of its " + std::to_string(2 * same.get_nbr_frames())
+		                         + " samples reached full scale and were cut there; lower Master Vol or the input's level";
+		const std::vector<std::string> lines = lines_of(r.out);
+		EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << r.out;
+		EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("clipped") != std::string::npos; }), 1) << r.out;
+		if (c.quiet) {
+			EXPECT_EQ(r.out, want + "\n");
 		}
 	}
 }

@@ -153,12 +153,14 @@ int int_pcm_bits(int32_t format)
 // takes integers (it drops the low bits, so every container and depth holds the same numbers):
 // x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
 // range (1.0 and beyond to its top, -1.0 and beyond to its bottom), NaN as 0. A silent render's
-// faint noise is written as zeros.
-int32_t int_sample(float x, int bits)
+// faint noise is written as zeros. nbr_clipped counts the samples the range changed: 1.0 among
+// them, whose integer is one step beyond the top; -1.0 is the bottom itself.
+int32_t int_sample(float x, int bits, int64_t& nbr_clipped)
 {
 	const double full = std::ldexp(1.0, bits - 1);
 	const double v = std::isnan(x) ? 0.0 : std::round(double(x) * full);
 	const double clipped = std::min(std::max(v, -full), full - 1.0);
+	nbr_clipped += (clipped != v) ? 1 : 0;
 	return int32_t(int64_t(clipped) * (int64_t(1) << (32 - bits)));
 }
 
@@ -473,6 +475,8 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 	_format = format;
 	_wrote_flag = false;
 	_unsent = 0;
+	_nbr_samples = 0;
+	_nbr_clipped = 0;
 	return std::string();
 }
 
@@ -506,7 +510,7 @@ std::string AudioWriter::flush()
 			_ints.resize(std::max(count, size_t(CHUNK_FRAMES) * size_t(_nbr_chn)));
 		}
 		for (size_t i = 0; i < count; ++i) {
-			_ints[i] = int_sample(_inter[i], _int_bits);
+			_ints[i] = int_sample(_inter[i], _int_bits, _nbr_clipped);
 		}
 		written = sf_writef_int(_file, _ints.data(), _held) == _held;
 	} else if (_held > 0) {
@@ -518,6 +522,7 @@ std::string AudioWriter::flush()
 		return "error while writing \"" + _path + "\": " + msg;
 	}
 	_wrote_flag = _wrote_flag || _held > 0;
+	_nbr_samples += _held * _nbr_chn;
 	_unsent += _held;
 	_held = 0;
 	// The disk writes while the render goes on, rather than all at the end.
@@ -570,6 +575,17 @@ void AudioWriter::discard()
 		_file = nullptr;
 	}
 	_tmp.discard();
+}
+
+std::string clipping_warning(const AudioWriter& writer)
+{
+	const int64_t n = writer.get_nbr_clipped();
+	if (n == 0) {
+		return std::string();
+	}
+	return "the output file \"" + writer.get_target() + "\" is clipped: " + std::to_string(n) + " of its "
+	       + std::to_string(writer.get_nbr_samples()) + " samples reached full scale and "
+	       + (n == 1 ? "was" : "were") + " cut there; lower Master Vol or the input's level";
 }
 
 // Whole files

@@ -102,6 +102,11 @@ public:
 	// durable: only the rename is left.
 	std::string finish();
 	const std::string& get_target() const { return _path; }
+	// The samples written (a frame holds one for each channel), and those of them whose integer the
+	// depth's range changed: beyond full scale, 1.0 included (written one step below it). A
+	// float file holds every value as it is and has none.
+	int64_t get_nbr_samples() const { return _nbr_samples; }
+	int64_t get_nbr_clipped() const { return _nbr_clipped; }
 	// Renames the finished file over the target.
 	std::string commit();
 	// The finished file, to commit with others (sys::commit_together).
@@ -124,9 +129,15 @@ private:
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
 	int64_t _unsent = 0;  // frames written since the writeback last started
+	int64_t _nbr_samples = 0;
+	int64_t _nbr_clipped = 0;
 	int _int_bits = 0;  // bits of the file's linear PCM samples, or 0 (written as floats)
 	std::vector<int32_t> _ints;  // _inter as integer samples
 };
+
+// What a tool says, after its name and "warning: ", of an output whose samples were clipped
+// (the file named as given, the count, what lowers it); empty when none were.
+std::string clipping_warning(const AudioWriter& writer);
 
 // Returns an empty string on success, else a message for the user.
 std::string read_audio_file(AudioData& data, const std::string& path);

@@ -565,6 +565,11 @@ int run_render_checked(const RenderOptions& opt)
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
+	// Told once, at the end, as the short input is: the count is the whole file's.
+	const std::string clipped = clipping_warning(writer);
+	if (!clipped.empty()) {
+		std::fprintf(stderr, "vortigan-render: warning: %s\n", clipped.c_str());
+	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
 		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
