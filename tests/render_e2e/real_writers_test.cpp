@@ -39,9 +39,9 @@ int64_t frames_in(const std::string& path)
 	return render::read_audio_file(d, path).empty() ? d.get_nbr_frames() : -1;
 }
 
-// Renders the file from its name and streamed through a pipe, into out.wav beside it: both
-// without a word, to the same output, which holds every frame the file holds (and `frames`, unless
-// it is -1).
+// Renders the file through program 3 (which keeps these files' levels below full scale) from its
+// name and streamed through a pipe, into out.wav beside it: both without a word, to the same
+// output, which holds every frame the file holds (and `frames`, unless it is -1).
 void expect_whole(const std::string& path, int64_t frames)
 {
 	const std::string out = (fs::path(path).parent_path() / "out.wav").string();
@@ -50,7 +50,7 @@ void expect_whole(const std::string& path, int64_t frames)
 	if (frames >= 0) {
 		EXPECT_EQ(held, frames) << path;
 	}
-	const Result direct = run({path, out, "-q"});
+	const Result direct = run({path, out, "-q", "-p", "3"});
 	EXPECT_EQ(direct.code, 0) << path << ": " << direct.out;
 	EXPECT_EQ(direct.out, "") << path;
 	// The audio and its format; a float file's PEAK chunk holds the time it was written.
@@ -59,7 +59,7 @@ void expect_whole(const std::string& path, int64_t frames)
 	EXPECT_EQ(direct_out.get_nbr_frames(), held) << path;
 	RunLimits limits;
 	limits.stdin_pipe = path;
-	const Result piped = run({"-", out, "-q"}, limits);
+	const Result piped = run({"-", out, "-q", "-p", "3"}, limits);
 	EXPECT_EQ(piped.code, 0) << path << ": " << piped.out;
 	EXPECT_EQ(piped.out, "") << path;
 	render::AudioData piped_out;
