@@ -143,6 +143,8 @@ TEST(IntegerSamples, TheSamplesClippedAreCountedOverTheWholeFile)
 		{"24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 24, 7},
 		{"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 32, 7},
 		{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0, 0},
+		{"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 16, 7},
+		{"alaw.au", SF_FORMAT_AU | SF_FORMAT_ALAW, 16, 7},
 	};
 	// More frames than the writer holds before it writes a chunk.
 	const int64_t reps = 1000;
@@ -183,5 +185,32 @@ TEST(IntegerSamples, TheSamplesClippedAreCountedOverTheWholeFile)
 	EXPECT_EQ(clipping_warning(writer), "the output file \"" + path
 	                                        + "\" is clipped: 1 of its 3 samples reached full scale and was cut there; "
 	                                          "lower Master Vol or the input's level");
+	fs::remove_all(dir);
+}
+
+// u-law and A-law files clip what lies beyond full scale to their loudest code of the same sign,
+// as integer files do, rather than wrap it into a code of another size or sign.
+TEST(IntegerSamples, CompandedSamplesClipRatherThanWrap)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_companded_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::vector<float> values = {1.0f, -1.0f, 1.5f, -1.5f, 4.0f, -4.0f, 1e6f, -1e6f, 0.5f, -0.5f};
+	for (const int32_t format : {SF_FORMAT_WAV | SF_FORMAT_ULAW, SF_FORMAT_WAV | SF_FORMAT_ALAW, SF_FORMAT_AU | SF_FORMAT_ULAW}) {
+		SCOPED_TRACE(format);
+		AudioData d;
+		d._sample_rate = 8000;
+		d._chn.assign(1, values);
+		const std::string path = (dir / "c.snd").string();
+		ASSERT_EQ(write_audio_file(d, format, path), "");
+		AudioData back;
+		ASSERT_EQ(read_audio_file(back, path), "");
+		ASSERT_EQ(back._chn.size(), 1u);
+		ASSERT_EQ(back._chn[0].size(), values.size());
+		for (size_t i = 0; i < values.size(); ++i) {
+			const float want = std::max(-1.0f, std::min(1.0f, values[i]));
+			// The codes' own steps near full scale are some 3 %.
+			EXPECT_NEAR(back._chn[0][i], want, 0.04) << values[i];
+		}
+	}
 	fs::remove_all(dir);
 }

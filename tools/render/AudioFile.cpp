@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace render {
 
@@ -470,7 +471,12 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
 	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-	_int_bits = int_pcm_bits(format);
+	// u-law and A-law codes stand for 14- and 13-bit samples. From floats beyond full scale
+	// libsndfile makes codes of the wrong size and sign; from 16-bit integers, clipped here as
+	// linear PCM is, it makes the loudest code (but of the smallest integer, a positive one).
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
+	_int_bits = _companded_flag ? 16 : int_pcm_bits(format);
 	_nbr_chn = nbr_chn;
 	_format = format;
 	_wrote_flag = false;
@@ -511,6 +517,11 @@ std::string AudioWriter::flush()
 		}
 		for (size_t i = 0; i < count; ++i) {
 			_ints[i] = int_sample(_inter[i], _int_bits, _nbr_clipped);
+		}
+		if (_companded_flag) {
+			for (size_t i = 0; i < count; ++i) {
+				_ints[i] = std::max(_ints[i], std::numeric_limits<int32_t>::min() + (1 << 16));
+			}
 		}
 		written = sf_writef_int(_file, _ints.data(), _held) == _held;
 	} else if (_held > 0) {

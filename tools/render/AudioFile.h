@@ -132,6 +132,7 @@ private:
 	int64_t _nbr_samples = 0;
 	int64_t _nbr_clipped = 0;
 	int _int_bits = 0;  // bits of the file's linear PCM samples, or 0 (written as floats)
+	bool _companded_flag = false;  // u-law or A-law, written from 16-bit integers
 	std::vector<int32_t> _ints;  // _inter as integer samples
 };
 
