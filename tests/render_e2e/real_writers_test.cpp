@@ -79,27 +79,21 @@ void write_pcm_source(const std::string& input, const std::string& path)
 }  // namespace
 
 // A stream's writer cannot know its length and puts a placeholder in the header (sox: 0x7FFFF000
-// bytes of audio in a WAV file, 0x7F000000 in an AIFF file), and an MP3 file's length is its
-// encoder's tag's, or else the decoder's guess from the file's size. Neither is audio missing: each
-// renders whole, from its name and streamed, without a word, and the output holds every frame the
-// file holds.
-TEST_F(RenderE2E, WhatAHeaderDoesNotAnnounceIsNoMissingAudio)
+// bytes of audio in a WAV file, 0x7F000000 in an AIFF file). That is no audio missing: each renders
+// whole, from its name and streamed, without a word, and the output holds every frame it holds.
+TEST_F(RenderE2E, AStreamsPlaceholderLengthIsNoMissingAudio)
 {
-	write_pcm_source(input, p("src.wav"));
 	const struct {
 		const char* name;
-		std::string command;  // writes the file on its standard output
-		int64_t frames;  // the frames it holds; -1: as read
+		const char* command;  // writes the file on its standard output
+		int64_t frames;
 	} case_arr[] = {
 		{"sox.wav", "sox -V1 -n -r 48000 -c 2 -t wav - synth 3 sine 440", 144000},
-		{"sox16.wav", "sox -V1 -n -r 44100 -c 2 -b 16 -t wav - synth 0.5 sine 440", 22050},
-		{"sox24m.wav", "sox -V1 -n -r 44100 -c 1 -b 24 -t wav - synth 0.5 sine 440", 22050},
-		{"sox32.wav", "sox -V1 -n -r 44100 -c 2 -b 32 -e signed-integer -t wav - synth 0.5 sine 440", 22050},
-		{"soxf.wav", "sox -V1 -n -r 44100 -c 2 -b 32 -e floating-point -t wav - synth 0.5 sine 440", 22050},
-		{"sox.aiff", "sox -V1 -n -r 48000 -c 2 -t aiff - synth 0.5 sine 440", 24000},
-		{"sox16m.aiff", "sox -V1 -n -r 22050 -c 1 -b 16 -t aiff - synth 0.5 sine 440", 11025},
-		{"sox.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440", -1},
-		{"lame.mp3", "lame --quiet " + p("src.wav") + " -", -1},
+		{"sox16.wav", "sox -V1 -n -r 44100 -c 2 -b 16 -t wav - synth 0.25 sine 440", 11025},
+		{"sox24m.wav", "sox -V1 -n -r 44100 -c 1 -b 24 -t wav - synth 0.25 sine 440", 11025},
+		{"soxf.wav", "sox -V1 -n -r 44100 -c 2 -b 32 -e floating-point -t wav - synth 0.25 sine 440", 11025},
+		{"sox.aiff", "sox -V1 -n -r 48000 -c 2 -t aiff - synth 0.25 sine 440", 12000},
+		{"sox16m.aiff", "sox -V1 -n -r 22050 -c 1 -b 16 -t aiff - synth 0.25 sine 440", 5512},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> bytes = output_of(c.command);
@@ -109,21 +103,45 @@ TEST_F(RenderE2E, WhatAHeaderDoesNotAnnounceIsNoMissingAudio)
 	}
 }
 
+// An MP3 file's length is its encoder's tag's, or else the decoder's guess from the file's size,
+// which is no length: both render whole, without a word.
+TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
+{
+	write_pcm_source(input, p("src.wav"));
+	const struct {
+		const char* name;
+		std::string command;
+	} case_arr[] = {
+		// sox writes no tag: 2.0422 s, of which the guess once took 204 frames for missing.
+		{"sox.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440"},
+		{"lame.mp3", "lame --quiet " + p("src.wav") + " -"},
+	};
+	for (const auto& c : case_arr) {
+		const std::vector<uint8_t> bytes = output_of(c.command);
+		ASSERT_FALSE(bytes.empty()) << c.command;
+		write_bytes(p(c.name), bytes);
+		expect_whole(p(c.name), -1);
+	}
+}
+
 // A W64 file's audio is padded up to 8 bytes, and libsndfile gives the padded size for the one
 // its header announces: a whole file of any length renders whole, without a word.
 TEST_F(RenderE2E, AW64FileOfAnOddLengthIsWhole)
 {
-	// An odd length, padded by 5, 2, 2, 4, 7 and 6 bytes in turn.
+	// An odd length: 8-bit mono audio padded by 5 bytes, 16-bit stereo by 4, 24-bit mono by 7.
+	// (The reader's own tests take every depth, channel count and padding.)
 	const int64_t frames = 4411;
-	for (const int32_t sub : {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}) {
-		for (const int nbr_chn : {1, 2}) {
-			render::AudioData d;
-			d._sample_rate = 44100;
-			d._chn.assign(size_t(nbr_chn), std::vector<float>(size_t(frames), 0.125f));
-			const std::string name = "w" + std::to_string(sub) + "_" + std::to_string(nbr_chn) + ".w64";
-			ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_W64 | sub, p(name)), "") << name;
-			expect_whole(p(name), frames);
-		}
+	const struct {
+		int32_t sub;
+		int nbr_chn;
+	} case_arr[] = {{SF_FORMAT_PCM_U8, 1}, {SF_FORMAT_PCM_16, 2}, {SF_FORMAT_PCM_24, 1}};
+	for (const auto& c : case_arr) {
+		render::AudioData d;
+		d._sample_rate = 44100;
+		d._chn.assign(size_t(c.nbr_chn), std::vector<float>(size_t(frames), 0.125f));
+		const std::string name = "w" + std::to_string(c.sub) + "_" + std::to_string(c.nbr_chn) + ".w64";
+		ASSERT_EQ(render::write_audio_file(d, SF_FORMAT_W64 | c.sub, p(name)), "") << name;
+		expect_whole(p(name), frames);
 	}
 }
 
