@@ -94,20 +94,8 @@ public:
 	{
 		while (int64_t(_bytes.size()) < end && !_ended_flag && _err.empty()) {
 			const size_t held = _bytes.size();
-			const size_t n_max = size_t(std::min<int64_t>(PULL_SIZE, MAX_STREAM_LOOK - int64_t(held)));
-			_bytes.resize(held + n_max);
-			const ssize_t n = ::read(_in_fd, _bytes.data() + held, n_max);
-			_bytes.resize(held + size_t(std::max<ssize_t>(n, 0)));
-			if (n < 0 && errno == EINTR) {
-				continue;
-			}
-			if (n < 0) {
-				_err = "error while reading audio file \"" + _path + "\": " + std::strerror(errno);
-			} else if (n == 0) {
-				_ended_flag = true;
-			} else {
-				write_out(_bytes.data() + held, size_t(n));
-			}
+			_bytes.resize(held + size_t(std::min<int64_t>(PULL_SIZE, MAX_STREAM_LOOK - int64_t(held))));
+			_bytes.resize(held + take(_bytes.data() + held, _bytes.size() - held));
 		}
 	}
 
@@ -116,23 +104,32 @@ public:
 	{
 		std::vector<uint8_t> buf(static_cast<size_t>(PULL_SIZE));
 		while (!_ended_flag && _err.empty()) {
-			const ssize_t n = ::read(_in_fd, buf.data(), buf.size());
-			if (n < 0 && errno == EINTR) {
-				continue;
-			}
-			if (n < 0) {
-				_err = "error while reading audio file \"" + _path + "\": " + std::strerror(errno);
-			} else if (n == 0) {
-				_ended_flag = true;
-			} else {
-				write_out(buf.data(), size_t(n));
-			}
+			take(buf.data(), buf.size());
 		}
 	}
 
 	void drop_bytes() { std::vector<uint8_t>().swap(_bytes); }
 
 private:
+	// Reads what the stream has, up to len bytes, into dst and copies it into the file: the count,
+	// 0 at the end of the stream or on an error.
+	size_t take(uint8_t* dst, size_t len)
+	{
+		for (;;) {
+			const ssize_t n = ::read(_in_fd, dst, len);
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			if (n < 0) {
+				_err = "error while reading audio file \"" + _path + "\": " + std::strerror(errno);
+				return 0;
+			}
+			_ended_flag = (n == 0);
+			write_out(dst, size_t(n));
+			return size_t(n);
+		}
+	}
+
 	void write_out(const uint8_t* b, size_t len)
 	{
 		for (size_t done = 0; done < len && _err.empty();) {
