@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "effect/gui/GuiConstants.h"
 #include "support_x11/XTestSupport.h"
+#include "support/AutoloadSettings.h"
 #include "support/KeyTempWatch.h"
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
@@ -454,6 +455,30 @@ TEST_F(EditX11, AWindowDestroyedByAnotherClientEndsTheSession)
 	XSync(d, False);
 	EXPECT_EQ(0, wait_for(edit, 30)) << read_text(p("edit.txt"));
 	EXPECT_TRUE(fs::exists(p("destroyed.state"))) << read_text(p("edit.txt"));
+}
+
+// With the editor's Setup > Autoload on, the effect starts without a settings file it cannot
+// take (here a damaged one): the session says why, in the line a render gives, and goes on.
+TEST_F(EditX11, ASettingsFileAutoloadCannotTakeIsNamed)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	const std::string home = p("home");
+	fs::create_directories(home);
+	test_support::write_damaged_settings_file(p("damaged.cfg.txt"));
+	ASSERT_TRUE(test_support::set_autoload(home, "1", p("damaged.cfg.txt")));
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--seconds", "2", VORTIGAN_DEMO_WAV}, p("edit.txt"), true,
+	                   [home]() { ::setenv("VORTIGAN_HOME", home.c_str(), 1); });
+	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	const std::string out = read_text(p("edit.txt"));
+	const std::string line = "Setup > Autoload is on, but its MIDI settings were not taken: settings file \"" + p("damaged.cfg.txt")
+	                         + "\" is damaged or not Vortigan's (code -2044); the session goes on without them.\n";
+	const size_t at = out.find(line);
+	ASSERT_NE(std::string::npos, at) << out;
+	EXPECT_TRUE(at == 0 || out[at - 1] == '\n') << out;
+	EXPECT_EQ(std::string::npos, out.find(line, at + 1)) << out;
+	EXPECT_NE(std::string::npos, out.find("Editing \"")) << out;
 }
 
 // The output cannot be written on (here the file-size limit, as a full disk would): the state

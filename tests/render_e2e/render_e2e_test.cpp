@@ -1,7 +1,7 @@
 // Runs the built renderer as a user would and checks its files, texts and exit codes.
 #include "RenderRun.h"
 #include "lib/quarnel/svnrev/SvnRev.h"
-#include "lib/sys/PersistentKeyList.h"
+#include "support/AutoloadSettings.h"
 #include "support/SmfBytes.h"
 #include "tools/render/AudioFile.h"
 
@@ -309,13 +309,11 @@ protected:
 	// A settings file with these control bindings and program-change bank files (in the test's folder).
 	void settings(const std::string& name, const std::string& bindings, const std::vector<std::string>& banks) const
 	{
-		std::ofstream f(p(name));
-		f << "Vortigan_config_section =\n{\n   version = 1.23\n   midi =\n   {\n      control_map =\n      {\n"
-		  << bindings << "      }\n   }\n   prog_change_to_metapatch_file =\n   {\n";
-		for (size_t k = 0; k < banks.size(); ++k) {
-			f << "      " << k << " = " << p(banks[k]) << "\n";
+		std::vector<std::string> bank_paths;
+		for (const std::string& bank : banks) {
+			bank_paths.push_back(p(bank));
 		}
-		f << "   }\n}\n";
+		test_support::write_settings_file(p(name), bindings, bank_paths);
 	}
 
 	void add_banks(const std::vector<std::string>& files) const
@@ -335,20 +333,8 @@ protected:
 	{
 		const std::string where = std::string(c.autoload) + " " + c.file + (c.args.empty() ? "" : " " + c.args.back());
 		const std::string home = p("home");
-		{
-			// The renderer's keys are those of this home.
-			const char* old_home = std::getenv("VORTIGAN_HOME");
-			const std::string kept = old_home != nullptr ? old_home : "";
-			::setenv("VORTIGAN_HOME", home.c_str(), 1);
-			sys::PersistentKeyList keys("Quarnel/Vortigan/Autoload/", false);
-			EXPECT_EQ(keys.set_key("LatestConfigAutoload", c.autoload), 0) << where;
-			EXPECT_EQ(keys.set_key("LatestConfigFile", p(c.file)), 0) << where;
-			if (old_home != nullptr) {
-				::setenv("VORTIGAN_HOME", kept.c_str(), 1);
-			} else {
-				::unsetenv("VORTIGAN_HOME");
-			}
-		}
+		// The renderer's keys are those of this home.
+		EXPECT_TRUE(test_support::set_autoload(home, c.autoload, p(c.file))) << where;
 		RunLimits limits;
 		limits.env = {"VORTIGAN_HOME=" + home};
 		std::vector<std::string> args = {input, p("o.wav")};
@@ -392,10 +378,7 @@ TEST_F(AutoloadLine, ARenderNamesTheUsersSettingsItTook)
 	         {"banks/a.pbk", "banks/more/b.pbk"});
 	settings("one.cfg.txt", "         id_3 = cc_7\n", {"banks/more/b.pbk"});
 	settings("bare.cfg.txt", "", {});
-	{
-		std::ofstream f(p("damaged.cfg.txt"));
-		f << "Vortigan_config_section =\n{\n   version = 1.23\n";
-	}
+	test_support::write_damaged_settings_file(p("damaged.cfg.txt"));
 	const auto not_taken = [](const std::string& why) {
 		return "Setup > Autoload is on, but its MIDI settings were not taken: " + why + "; the render goes on without them.\n";
 	};

@@ -971,16 +971,55 @@ TEST_F(KeyStoreTest, NoSetWritesAKeyFileTheReadWouldRefuse)
 	EXPECT_EQ(big, value);
 }
 
+// A valid key file of exactly the bound is whole: every key is read, no line says it is damaged
+// or too large, and a set writes its folder. The store writes one of that size itself, and
+// refuses one byte more, leaving the file as it was.
+TEST_F(KeyStoreTest, AKeyFileOfExactlyTheBoundIsReadAndWritten)
+{
+	const std::string big(RegistryKeyManager::MAX_STR_SIZE, 'v');
+	const std::string head = le32(3) + entry("a", big) + entry("b", big);
+	// The last entry ends the file at the bound.
+	const std::string last(RegistryKeyManager::MAX_FILE_SIZE - head.size() - 4 - 1 - 4, 'c');
+	ASSERT_LE(last.size(), size_t(RegistryKeyManager::MAX_STR_SIZE));
+	const std::string bytes = head + entry("c", last);
+	ASSERT_EQ(RegistryKeyManager::MAX_FILE_SIZE, bytes.size());
+	root.write("home/.config/E/#keys_macho_intel", bytes);
+	PersistentKeyList keys("E");
+	LogCapture log;
+	std::string value;
+	EXPECT_EQ(0, keys.get_key("c", value));
+	EXPECT_TRUE(last == value);
+	// A value as long as the old one: the file written is of exactly the bound too.
+	const std::string other(last.size(), 'd');
+	EXPECT_EQ(0, keys.set_key("c", other));
+	const std::string written = head + entry("c", other);
+	EXPECT_TRUE(written == TempRoot::read(key_file("E")));
+	EXPECT_EQ(0, keys.get_key("c", value));
+	EXPECT_TRUE(other == value);
+	// Not an ERROR line, nor a worse one.
+	const auto lines = log.get();
+	EXPECT_EQ(0, std::count_if(lines.begin(), lines.end(), [](const LogCapture::Line& l) { return l.level <= 2; }));
+	EXPECT_EQ(RegistryKeyManager::Err_WRITE, keys.set_key("c", other + "d"));
+	EXPECT_TRUE(log.contains("more than a key file may hold"));
+	EXPECT_TRUE(written == TempRoot::read(key_file("E")));
+}
+
 // A valid key file over the bound (an older version wrote and read such files) keeps every key:
 // those within the bound are read, the log names the file and the bound, and a set, which would
 // write a file without the others, is refused and leaves it byte for byte.
 TEST_F(KeyStoreTest, AKeyFileOverTheBoundLosesNothing)
 {
 	const std::string big(RegistryKeyManager::MAX_STR_SIZE, 'v');
-	std::string bytes = le32(4) + entry("a", "1") + entry("autobind mode", big) + entry("cordovan_quality", big);
-	// The last entry ends the file at 300 KiB, past the bound.
+	// The last entry, of a value as long as a value may be, starts within the bound and ends the
+	// file at 300 KiB, past it; the entry of b fills the file up to it.
 	const size_t size = 300 * 1024;
-	bytes += entry("latestconfigautoload", std::string(size - bytes.size() - 4 - 20 - 4, 'p'));
+	const std::string last = entry("latestconfigautoload", std::string(RegistryKeyManager::MAX_STR_SIZE, 'p'));
+	const std::string before_b = le32(5) + entry("a", "1") + entry("autobind mode", big);
+	const std::string after_b = entry("cordovan_quality", big);
+	const size_t fill = size - before_b.size() - after_b.size() - last.size() - 4 - 1 - 4;
+	std::string bytes = before_b + entry("b", std::string(fill, 'b')) + after_b;
+	ASSERT_LT(bytes.size(), RegistryKeyManager::MAX_FILE_SIZE);
+	bytes += last;
 	ASSERT_EQ(size, bytes.size());
 	root.write("home/.config/V/#keys_macho_intel", bytes);
 	PersistentKeyList keys("V");
@@ -990,7 +1029,7 @@ TEST_F(KeyStoreTest, AKeyFileOverTheBoundLosesNothing)
 	EXPECT_EQ("1", value);
 	EXPECT_EQ(0, keys.get_key("cordovan_quality", value));
 	EXPECT_TRUE(big == value);
-	// It crosses the bound.
+	// It crosses the bound, and only that keeps it from being read.
 	EXPECT_EQ(RegistryKeyManager::Err_KEY_NOT_FOUND, keys.get_key("latestconfigautoload", value));
 	EXPECT_EQ(RegistryKeyManager::Err_DAMAGED_FILE, keys.set_key("k", "v"));
 	EXPECT_TRUE(bytes == TempRoot::read(key_file("V")));
@@ -1053,6 +1092,10 @@ TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
 		std::vector<std::string> lines;  // between the first line and the end line
 	};
 	const std::string a_b = entry("a", "1") + entry("b", "2");
+	// Entries up to the bound, the last value's bytes missing: that read too is asked of the file.
+	const std::string big(RegistryKeyManager::MAX_STR_SIZE, 'v');
+	const std::string head = le32(3) + entry("a", big) + entry("b", big) + le32(1) + "c";
+	const std::string to_the_bound_cut_short = head + le32(uint32_t(RegistryKeyManager::MAX_FILE_SIZE - head.size() - 4)) + "c";
 	const Case case_arr[] = {
 		{"missing", Kind::Missing, "", -1, {past_end, no_count}},
 		{"empty", Kind::Bytes, "", -1, {past_end, no_count}},
@@ -1064,6 +1107,7 @@ TEST_F(KeyStoreTest, TheReadLogsWhatEachKeyFileGives)
 		{"three entries announced, two there", Kind::Bytes, le32(3) + a_b, 0, {past_end, no_entry, damaged}},
 		{"a value cut short", Kind::Bytes, le32(2) + entry("a", "1") + le32(1) + "b" + le32(5) + "22", 0, {past_end, no_entry, damaged}},
 		{"a size above 100000", Kind::Bytes, le32(2) + entry("a", "1") + le32(100001) + "b", 0, {damaged}},
+		{"a value cut short that would end at the bound", Kind::Bytes, to_the_bound_cut_short, 0, {past_end, no_entry, damaged}},
 		{"a pipe", Kind::Pipe, "", -1, no_open(notAFileErr)},
 		{"an open refused", Kind::OpenRefused, le32(2) + a_b, -1, no_open(afpAccessDenied)},
 		{"a link", Kind::Link, le32(2) + a_b, -1, {"3 RegistryKeyManager::read_node_key_map the key file is a link; it is not followed."}},

@@ -10,6 +10,7 @@
 #include "host/standin_host/BundleHost.h"
 #include "host/standin_host/TestHost.h"
 #include "lib/basic/SerializableInterface.h"
+#include "lib/basic/SettingMgrInterface.h"
 #include "lib/rizi/BankConverterInterface.h"
 #include "lib/rizi/BankManager.h"
 #include "lib/rizi/BigEndian.h"
@@ -18,7 +19,9 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/QvpbErr.h"
 #include "lib/rizi/QvpbFileOp.h"
+#include "lib/rizi/SettingMgr.h"
 #include "lib/rizi/VersionText.h"
+#include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "tools/render/RenderOptions.h"
 
@@ -616,6 +619,37 @@ private:
 	rizi::BkgContainer _bkg;
 	rizihost::TestHost _host;
 };
+
+// The user's settings file the effect takes as it starts when the editor's Setup > Autoload is
+// on: false when Autoload is off or names no file. Else path names the file, and why_not says
+// why the effect started without it, empty when it took it (the effect logs the code only; the
+// file's own read tells what is wrong with it).
+inline bool find_autoloaded_settings(Instance& inst, std::string& path, std::string& why_not)
+{
+	why_not.clear();
+	const rizi::SettingAutoload* autoload = inst.use_dsp().use_settings().use_autoload();
+	if (autoload == nullptr || !autoload->is_latest_config_file_autoloading_enabled()
+	    || autoload->check_and_retrieve_latest_config_file(path) != 0) {
+		return false;
+	}
+	const int autoload_ret = inst.use_host().get_autoload_result();
+	if (autoload_ret != 0) {
+		std::vector<uint8_t> bytes;
+		why_not = sys::read_regular_file(bytes, path, basic::SettingMgrInterface::MAX_FILE_SIZE, "settings file");
+		if (why_not.empty()) {
+			why_not = "settings file " + in_quotes(path) + " is damaged or not Vortigan's (code " + std::to_string(autoload_ret) + ")";
+		}
+	}
+	return true;
+}
+
+// The line that says why the effect started without Autoload's settings file: a render goes on
+// without them, and so does a session of the editor.
+inline std::string autoload_not_taken_line(const std::string& why_not, Tool tool)
+{
+	return "Setup > Autoload is on, but its MIDI settings were not taken: " + why_not + "; the "
+	       + (tool == Tool::EDIT ? "session" : "render") + " goes on without them.\n";
+}
 
 // The silence a render plays before the music: until the slowest glide of the effect toward the
 // settings it was given has ended, and SETTLE_ROOM_SECONDS more. The glides are those of the

@@ -12,8 +12,6 @@
 #include "lib/rizi/ProgramSlot.h"
 #include "lib/rizi/QvpbErr.h"
 #include "lib/rizi/QvpbFileOp.h"
-#include "lib/rizi/SettingMgr.h"
-#include "lib/basic/SettingMgrInterface.h"
 #include "lib/sys/sys_mac/ResourceManager.h"
 #include "lib/sys/sys_mac/VarMac.h"
 #include "host/standin_host/BundleHost.h"
@@ -198,21 +196,13 @@ int64_t render_stream(BundleRun& run, AudioReader& reader, AudioWriter& writer,
 // no file.
 std::string autoloaded_settings_text(Instance& inst)
 {
-	const rizi::SettingAutoload* autoload = inst.use_dsp().use_settings().use_autoload();
 	std::string path;
-	if (autoload == nullptr || !autoload->is_latest_config_file_autoloading_enabled()
-	    || autoload->check_and_retrieve_latest_config_file(path) != 0) {
+	std::string why_not;
+	if (!find_autoloaded_settings(inst, path, why_not)) {
 		return std::string();
 	}
-	const int autoload_ret = inst.use_host().get_autoload_result();
-	if (autoload_ret != 0) {
-		// The effect logs the code only; the file's own read tells what is wrong with it.
-		std::vector<uint8_t> bytes;
-		std::string why = sys::read_regular_file(bytes, path, basic::SettingMgrInterface::MAX_FILE_SIZE, "settings file");
-		if (why.empty()) {
-			why = "settings file " + in_quotes(path) + " is damaged or not Vortigan's (code " + std::to_string(autoload_ret) + ")";
-		}
-		return "Setup > Autoload is on, but its MIDI settings were not taken: " + why + "; the render goes on without them.\n";
+	if (!why_not.empty()) {
+		return autoload_not_taken_line(why_not, Tool::RENDER);
 	}
 	// Parameter i answers NRPN i until a settings file binds it to another control.
 	int nbr_bound = 0;

@@ -155,6 +155,12 @@ int run_edit(const render::RenderOptions& opt)
 	check_programs(*inst, bank, prog_index, opt);
 	const int nbr_chn = input.get_nbr_chn();
 	const std::vector<uint8_t> state = prepare_state(*inst, bank, prog_index, opt, float(rate), nbr_chn, state_in);
+	// The user's settings change what MIDI does: say when the effect started without them.
+	std::string autoload_path;
+	std::string why_not;
+	if (find_autoloaded_settings(*inst, autoload_path, why_not) && !why_not.empty()) {
+		std::fputs(autoload_not_taken_line(why_not, Tool::EDIT).c_str(), stderr);
+	}
 	// The program as the state names it (a loaded state brings its own).
 	const std::string prog_name = inst->use_dsp().get_program_name();
 	inst.reset();
