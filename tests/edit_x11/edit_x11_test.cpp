@@ -382,6 +382,53 @@ TEST_F(EditX11, AnOutputThatClipsSaysHowManySamples)
 
 namespace {
 
+// An input through a pipe plays in a loop as its file does: each turn starts again from the file
+// the stream was copied into, since the stream itself cannot be read twice. The output holds every
+// turn.
+TEST_F(EditX11, APipedInputPlaysInALoopAsItsFileDoes)
+{
+	if (!test_x11::display_available()) {
+		GTEST_SKIP() << test_x11::why_unavailable();
+	}
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, VORTIGAN_DEMO_WAV), "");
+	for (std::vector<float>& chn : demo._chn) {
+		chn.resize(size_t(demo._sample_rate) / 4);
+	}
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("quarter.wav")), "");
+	const std::string in_path = p("quarter.wav");
+	// The child's standard input is a pipe that a process of its own fills with the file, as
+	// "cat quarter.wav |" does.
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--seconds", "2", "--out", p("loop.wav"), "-"}, p("edit.txt"), true, [in_path]() {
+		int fds[2];
+		if (::pipe(fds) != 0) {
+			_exit(126);
+		}
+		if (fork() == 0) {
+			::close(fds[0]);
+			std::ifstream in(in_path, std::ios::binary);
+			const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+			for (size_t done = 0; done < bytes.size();) {
+				const ssize_t n = ::write(fds[1], bytes.data() + done, bytes.size() - done);
+				if (n <= 0) {
+					break;
+				}
+				done += size_t(n);
+			}
+			_exit(0);
+		}
+		::dup2(fds[0], STDIN_FILENO);
+		::close(fds[0]);
+		::close(fds[1]);
+	});
+	ASSERT_EQ(0, wait_for(edit, 40)) << read_text(p("edit.txt"));
+	render::AudioData out;
+	ASSERT_EQ(render::read_audio_file(out, p("loop.wav")), "") << read_text(p("edit.txt"));
+	// Two seconds of quarter-second turns.
+	EXPECT_GE(out.get_nbr_frames(), 6 * int64_t(demo.get_nbr_frames())) << read_text(p("edit.txt"));
+	EXPECT_EQ(read_text(p("edit.txt")).find("cannot"), std::string::npos) << read_text(p("edit.txt"));
+}
+
 // The display goes away under the editor (the X server ends, or xkill kills the editor's
 // connection): the session ends as closing the window ends it (the state saved, the audio
 // written so far completed), then the program says why and fails.

@@ -412,6 +412,16 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 	return done;
 }
 
+std::string AudioReader::rewind()
+{
+	_held = 0;
+	_pos = 0;
+	if (_file == nullptr || sf_seek(_file, 0, SEEK_SET) != 0) {
+		return "error while reading \"" + _path + "\": its start cannot be found again";
+	}
+	return std::string();
+}
+
 void AudioReader::close()
 {
 	_held = 0;

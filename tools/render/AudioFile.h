@@ -64,6 +64,9 @@ public:
 	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
+	// Goes back to the first frame, of a stream too (read from the file it was copied into).
+	// Returns an empty string on success, else a message for the user.
+	std::string rewind();
 	void close();
 
 private:

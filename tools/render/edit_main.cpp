@@ -67,8 +67,8 @@ public:
 				if (got == 0 && ++empty_turns > 1) {
 					break;
 				}
-				_reader.close();
-				err = _reader.open(_path);
+				// Back to its start in the file it is read from: a stream cannot be read again.
+				err = _reader.rewind();
 				if (!err.empty()) {
 					throw render::RenderError(err);
 				}
