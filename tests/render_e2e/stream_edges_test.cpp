@@ -543,7 +543,33 @@ protected:
 	}
 };
 
-class HeaderEnd : public StreamEdge, public ::testing::WithParamInterface<Container> {};
+// A container and the edge its header ends about: 64 KiB (with the header as written too) or
+// 128 KiB; an MPEG stream without a tag only as written. Two tests for each container keep each
+// short under a sanitizer.
+struct EdgeCase {
+	const Container* c;
+	int64_t edge;  // 0: as written only
+};
+
+void PrintTo(const EdgeCase& e, std::ostream* os)
+{
+	*os << e.c->what << " " << e.edge;
+}
+
+std::vector<EdgeCase> edge_cases()
+{
+	std::vector<EdgeCase> v;
+	for (const Container& c : container_arr) {
+		for (const int64_t edge : {64 * KIB, 128 * KIB}) {
+			if (c.growth != Growth::NONE || edge == 64 * KIB) {
+				v.push_back({&c, c.growth == Growth::NONE ? 0 : edge});
+			}
+		}
+	}
+	return v;
+}
+
+class HeaderEnd : public StreamEdge, public ::testing::WithParamInterface<EdgeCase> {};
 
 // The header as written, then longer, to end on either side of one read of the stream and of
 // two (and on them): libsndfile then asks for bytes that are, or are not yet, taken from the
@@ -551,7 +577,8 @@ class HeaderEnd : public StreamEdge, public ::testing::WithParamInterface<Contai
 // mark as its comment's length puts it.
 TEST_P(HeaderEnd, PipedRendersAsItsFile)
 {
-	const Container& c = GetParam();
+	const Container& c = *GetParam().c;
+	const int64_t edge = GetParam().edge;
 	render::AudioData d = demo_start(c.seconds);
 	if (c.rate != 0) {
 		d._sample_rate = c.rate;
@@ -569,15 +596,15 @@ TEST_P(HeaderEnd, PipedRendersAsItsFile)
 		const int64_t a = int64_t(c.align);
 		return delta < 0 ? -((-delta + a - 1) / a * a) : (delta + a - 1) / a * a;
 	};
-	std::vector<int64_t> mark_arr = {0};  // 0: as written
-	if (c.growth != Growth::NONE) {
-		for (const int64_t edge : {64 * KIB, 128 * KIB}) {
-			const std::vector<int64_t> delta_arr = (edge == 64 * KIB) ? std::vector<int64_t>{-1100, -2, 0, 2} : std::vector<int64_t>{-1100, 0, 2};
-			for (const int64_t delta : delta_arr) {
-				mark_arr.push_back(edge + away(delta));
-			}
-		}
+	std::vector<int64_t> mark_arr;  // 0: as written
+	if (edge != 128 * KIB) {
+		mark_arr.push_back(0);
 	}
+	const std::vector<int64_t> delta_arr = (edge == 64 * KIB) ? std::vector<int64_t>{-1100, -2, 0, 2} : std::vector<int64_t>{-1100, 0, 2};
+	for (const int64_t delta : delta_arr) {
+		mark_arr.push_back(edge == 0 ? 0 : edge + away(delta));
+	}
+	mark_arr.erase(std::unique(mark_arr.begin(), mark_arr.end()), mark_arr.end());
 	std::string reached_list;
 	for (const int64_t mark : mark_arr) {
 		SCOPED_TRACE("header ending at " + (mark == 0 ? std::string("its own end") : std::to_string(mark)));
@@ -601,7 +628,6 @@ TEST_P(HeaderEnd, PipedRendersAsItsFile)
 			b = best;
 			// Within a few hundred bytes of the mark, and on the same side of the nearest edge of a
 			// read, or on it.
-			const int64_t edge = (mark + 32 * KIB) / (64 * KIB) * (64 * KIB);
 			EXPECT_LE(std::llabs(best_end - mark), 300);
 			EXPECT_EQ((best_end > edge) - (best_end < edge), (mark > edge) - (mark < edge)) << best_end;
 		} else if (mark != 0) {
@@ -621,8 +647,10 @@ TEST_P(HeaderEnd, PipedRendersAsItsFile)
 	RecordProperty("header_ends", reached_list);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, HeaderEnd, ::testing::ValuesIn(container_arr),
-                         [](const auto& info) { return testsupport::case_name(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Containers, HeaderEnd, ::testing::ValuesIn(edge_cases()), [](const auto& info) {
+	const int64_t edge = info.param.edge;
+	return testsupport::case_name(info.param.c->what) + (edge == 0 ? "AsWritten" : "About" + std::to_string(edge / KIB) + "KiB");
+});
 
 }  // namespace stream_edges
 
