@@ -292,7 +292,8 @@ void seal_ogg_page(Bytes& b, size_t pos, size_t len)
 
 // The Opus stream with its tags (its second packet, on pages of their own) made anew: a vendor
 // and one comment of n bytes, on as many pages as they take; the pages after are renumbered.
-// libsndfile writes no comment of its own into an Opus stream that holds it whole.
+// libsndfile 1.2.0 keeps only the length word of an Opus comment of some 60 KB or more, not its
+// bytes: the tags it writes are cut short.
 Bytes with_opus_comment(const Bytes& opus, size_t n)
 {
 	const std::vector<OggPage> pages = ogg_pages(opus);
@@ -379,7 +380,7 @@ enum class Growth {
 	RIFF_JUNK,  // a JUNK chunk before the data chunk (RIFF, RF64, BW64)
 	W64_JUNK,  // Wave64's junk chunk before its data chunk
 	// A filler chunk before the SSND chunk, as Apple's writers leave (libsndfile refuses an ANNO
-	// chunk of more than a few KiB, by name as well).
+	// chunk of more than about 8 KiB, by name as well).
 	AIFF_FLLR,
 	CAF_FREE,  // a free chunk before the data chunk
 	AU_OFFSET,  // AU's data offset, an annotation between its 24-byte head and the audio
@@ -463,6 +464,7 @@ const Container container_arr[] = {
 	{"WavFloat", SF_FORMAT_WAV | SF_FORMAT_FLOAT, ".wav", Growth::RIFF_JUNK, 2},
 	{"WavEx", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, ".wav", Growth::RIFF_JUNK, 2},
 	{"Rf64", SF_FORMAT_RF64 | SF_FORMAT_FLOAT, ".rf64", Growth::RIFF_JUNK, 2},
+	// RF64 renamed: libsndfile 1.2.0 reads no BW64 file, by its name either.
 	{"Bw64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, ".wav", Growth::RIFF_JUNK, 2, 0, "BW64"},
 	{"Wave64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, ".w64", Growth::W64_JUNK, 8},
 	{"Aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, ".aiff", Growth::AIFF_FLLR, 2},
@@ -641,7 +643,7 @@ TEST_P(HeaderEnd, PipedRendersAsItsFile)
 		}
 		reached_list += (reached_list.empty() ? "" : " ") + std::to_string(end);
 		write_bytes(p(name), b);
-		// libsndfile knows no BW64 stream, by name either (it reads RF64): refused alike.
+		// A BW64 stream is refused as its file is, in the same words.
 		expect_piped_as_file(name, c.rename == nullptr ? 0 : 1);
 	}
 	RecordProperty("header_ends", reached_list);
