@@ -957,6 +957,42 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
 }
 
+// An ALAC file rendered to a name of its container, or of none, is written as linear PCM of its
+// depth: libsndfile's ALAC encoder overruns its packet table once a render packs badly (here,
+// quiet noise brought up by Master Vol), and the program would abort.
+TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
+{
+	render::AudioData noise;
+	noise._sample_rate = 44100;
+	noise._chn.assign(2, std::vector<float>(441000));
+	uint32_t x = 12345;
+	for (std::vector<float>& chn : noise._chn) {
+		for (float& v : chn) {
+			x = x * 1664525u + 1013904223u;
+			v = 0.002f * (float(int32_t(x)) / 2147483648.0f);
+		}
+	}
+	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_24, p("in.caf")), "");
+	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_16, p("in16.caf")), "");
+	const struct {
+		const char* in;
+		const char* out;
+		int32_t format;
+	} case_arr[] = {
+		{"in.caf", "o.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24},
+		{"in.caf", "o.sound", SF_FORMAT_CAF | SF_FORMAT_PCM_24},
+		{"in16.caf", "o16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+	};
+	for (const auto& c : case_arr) {
+		const Result r = run({p(c.in), p(c.out), "-q", "-p", "0", "-s", "Master Vol=+12 dB"});
+		EXPECT_EQ(r.code, 0) << c.out << ": " << r.out;
+		render::AudioData o;
+		ASSERT_EQ(render::read_audio_file(o, p(c.out)), "") << c.out;
+		EXPECT_EQ(o._format, c.format) << c.out;
+		EXPECT_EQ(o.get_nbr_frames(), int64_t(441000)) << c.out;
+	}
+}
+
 // What keeps a file from being read is told in the renderer's words where libsndfile's would
 // mislead (an empty file is no "format not recognised", a rate of 0 no "internal error", an MP3
 // file cut short no "pipe"), and a stream is told as its file is, but for its name.

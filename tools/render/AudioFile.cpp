@@ -810,6 +810,28 @@ std::string output_name_refusal(const std::string& path, int32_t source_format)
 	return same ? std::string() : refusal_text(path, *f);
 }
 
+namespace {
+
+// libsndfile's ALAC encoder overruns its packet table once packets reach 16 KiB (loud audio
+// that packs badly, as a distorted render may be) and the program aborts: ALAC audio is
+// written as linear PCM of its depth in its CAF file.
+int32_t writable(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_ALAC_16:
+		return (format & SF_FORMAT_TYPEMASK) | SF_FORMAT_PCM_16;
+	case SF_FORMAT_ALAC_20:
+	case SF_FORMAT_ALAC_24:
+		return (format & SF_FORMAT_TYPEMASK) | SF_FORMAT_PCM_24;
+	case SF_FORMAT_ALAC_32:
+		return (format & SF_FORMAT_TYPEMASK) | SF_FORMAT_PCM_32;
+	default:
+		return format;
+	}
+}
+
+}  // namespace
+
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
 {
 	if (!fmt_name.empty()) {
@@ -817,10 +839,10 @@ int32_t format_for_output(const std::string& path, const std::string& fmt_name, 
 	}
 	const std::string by_name = format_name_of_path(path);
 	if (by_name.empty()) {
-		return source_format;
+		return writable(source_format);
 	}
 	const int32_t format = format_from_name(by_name, source_format);
-	return ((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format;
+	return writable(((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format);
 }
 
 std::string format_label(int32_t format)
