@@ -174,87 +174,21 @@ bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 	return sf_format_check(&info) != 0;
 }
 
-// A file as a stream whose end is not known: what its header says of its length, without the
-// file's size to guess it from.
-struct UnsizedFile {
-	int fd;
-	int64_t pos;
-};
-
-sf_count_t unsized_length(void*)
-{
-	return sf_count_t(1) << 40;
-}
-
-sf_count_t unsized_seek(sf_count_t offset, int whence, void* file)
-{
-	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-	const int64_t to = (whence == SEEK_CUR ? f.pos : 0) + offset;
-	if (whence == SEEK_END || to < 0) {
-		return -1;
-	}
-	f.pos = to;
-	return to;
-}
-
-sf_count_t unsized_read(void* dst, sf_count_t count, void* file)
-{
-	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-	for (;;) {
-		const ssize_t n = ::pread(f.fd, dst, size_t(std::max<sf_count_t>(count, 0)), f.pos);
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		f.pos += std::max<ssize_t>(n, 0);
-		return std::max<ssize_t>(n, 0);
-	}
-}
-
-sf_count_t unsized_tell(void* file)
-{
-	return static_cast<UnsizedFile*>(file)->pos;
-}
-
-// Whether an MPEG file's length is its own (a Xing or LAME tag's), not the decoder's guess from
-// the file's size: read as a stream of unknown length, it has one. fd is the file's descriptor,
-// or -1 to open the file of that name.
-bool has_stream_length(int fd, const std::string& path)
-{
-	UnsizedFile file = {fd, 0};
-	if (fd < 0) {
-		file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-		if (file.fd < 0) {
-			return false;
-		}
-	}
-	SF_VIRTUAL_IO io = {unsized_length, unsized_seek, unsized_read, nullptr, unsized_tell};
-	SF_INFO info{};
-	SNDFILE* f = nullptr;
-	{
-		const QuietStderr quiet;
-		f = sf_open_virtual(&io, SFM_READ, &info, &file);
-	}
-	const bool known_flag = f != nullptr && info.frames != SF_COUNT_MAX;
-	if (f != nullptr) {
-		sf_close(f);
-	}
-	if (fd < 0) {
-		::close(file.fd);
-	}
-	return known_flag;
-}
-
 }  // namespace
 
-std::string header_refusal(const std::string& path, const AudioHeader& header, const HeaderJudge& judge)
+std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
 {
-	if (header._nbr_chn < 1 || header._nbr_chn > 2) {
-		return "audio file \"" + path + "\" has " + std::to_string(header._nbr_chn)
+	if (info.channels < 1 || info.channels > 2) {
+		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
 		       + " channels; only mono and stereo are supported";
 	}
-	if (header._sample_rate <= 0) {
+	if (info.samplerate <= 0) {
 		return "audio file \"" + path + "\" has no valid sample rate";
 	}
+	AudioHeader header;
+	header._sample_rate = info.samplerate;
+	header._format = info.format;
+	header._nbr_chn = info.channels;
 	return judge ? judge(header) : std::string();
 }
 
@@ -335,11 +269,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		close();
 		return msg;
 	}
-	AudioHeader header;
-	header._sample_rate = info.samplerate;
-	header._format = info.format;
-	header._nbr_chn = info.channels;
-	const std::string refusal = header_refusal(path, header, judge);
+	const std::string refusal = header_refusal(path, info, judge);
 	if (!refusal.empty()) {
 		close();
 		return refusal;
@@ -354,7 +284,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from
 		// the file's size and the first frame's rate: a guess is no length, and the file is read
 		// to its end.
-		_length_known_flag = has_stream_length(_spool_fd >= 0 ? _spool_fd : -1, path);
+		_length_known_flag = has_own_length(_spool_fd >= 0 ? _spool_fd : -1, path);
 	} else {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}

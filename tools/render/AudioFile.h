@@ -10,6 +10,7 @@
 #include <vector>
 
 struct sf_private_tag;
+struct SF_INFO;
 
 namespace render {
 
@@ -30,9 +31,9 @@ struct AudioHeader {
 // The caller's judgement of a header: an empty string when the file is taken, else why not.
 typedef std::function<std::string(const AudioHeader&)> HeaderJudge;
 
-// Why a file of this header is refused: by the reader's own rules (mono and stereo, a sample
-// rate), then by judge's. Empty when it is taken.
-std::string header_refusal(const std::string& path, const AudioHeader& header, const HeaderJudge& judge);
+// Why a file of the header libsndfile read is refused: by the reader's own rules (mono and
+// stereo, a sample rate), then by judge's. Empty when it is taken.
+std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge);
 
 // Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
 // words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame

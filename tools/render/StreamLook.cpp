@@ -18,6 +18,40 @@ namespace {
 // look for, so that no header is taken for one cut short where the bytes come to an end so far.
 constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
 
+// Sends what is printed on standard error to nothing while it lives, for a probe of a header:
+// what a decoder says of the bytes it is shown then (mpg123 warns of a stream cut short, or of a
+// length its tag does not match) is no concern of the user's. The program's own output before it
+// is flushed first.
+class QuietStderr {
+public:
+	QuietStderr()
+	{
+		std::fflush(stderr);
+		const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+		_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+		if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
+			::close(_saved_fd);
+			_saved_fd = -1;
+		}
+		if (null_fd >= 0) {
+			::close(null_fd);
+		}
+	}
+	~QuietStderr()
+	{
+		if (_saved_fd >= 0) {
+			std::fflush(stderr);
+			::dup2(_saved_fd, STDERR_FILENO);
+			::close(_saved_fd);
+		}
+	}
+	QuietStderr(const QuietStderr&) = delete;
+	QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+	int _saved_fd = -1;
+};
+
 // The bytes a stream is read by at a time.
 constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 
@@ -215,27 +249,69 @@ std::string bound_refusal(const std::string& path)
 
 }  // namespace
 
-QuietStderr::QuietStderr()
-{
-	std::fflush(stderr);
-	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
-		::close(_saved_fd);
-		_saved_fd = -1;
-	}
-	if (null_fd >= 0) {
-		::close(null_fd);
-	}
-}
+namespace {
 
-QuietStderr::~QuietStderr()
-{
-	if (_saved_fd >= 0) {
-		std::fflush(stderr);
-		::dup2(_saved_fd, STDERR_FILENO);
-		::close(_saved_fd);
+// A regular file read as a stream whose end is not known: its header's own length, without the
+// file's size to guess one from.
+struct UnsizedFile {
+	int fd;
+	int64_t pos;
+
+	static sf_count_t get_length(void*) { return UNKNOWN_LENGTH; }
+
+	static sf_count_t seek(sf_count_t offset, int whence, void* file)
+	{
+		UnsizedFile& f = *static_cast<UnsizedFile*>(file);
+		int64_t to = 0;
+		if (whence == SEEK_END || __builtin_add_overflow(whence == SEEK_CUR ? f.pos : 0, int64_t(offset), &to) || to < 0) {
+			return -1;
+		}
+		f.pos = to;
+		return to;
 	}
+
+	static sf_count_t read(void* dst, sf_count_t count, void* file)
+	{
+		UnsizedFile& f = *static_cast<UnsizedFile*>(file);
+		for (;;) {
+			const ssize_t n = ::pread(f.fd, dst, size_t(std::max<sf_count_t>(count, 0)), f.pos);
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			f.pos += std::max<ssize_t>(n, 0);
+			return std::max<ssize_t>(n, 0);
+		}
+	}
+
+	static sf_count_t tell(void* file) { return static_cast<UnsizedFile*>(file)->pos; }
+};
+
+}  // namespace
+
+bool has_own_length(int fd, const std::string& path)
+{
+	UnsizedFile file = {fd, 0};
+	if (fd < 0) {
+		file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+		if (file.fd < 0) {
+			return false;
+		}
+	}
+	SF_VIRTUAL_IO io = {&UnsizedFile::get_length, &UnsizedFile::seek, &UnsizedFile::read, nullptr, &UnsizedFile::tell};
+	SF_INFO info{};
+	SNDFILE* f = nullptr;
+	{
+		const QuietStderr quiet;
+		f = sf_open_virtual(&io, SFM_READ, &info, &file);
+	}
+	const bool known_flag = f != nullptr && info.frames != SF_COUNT_MAX;
+	if (f != nullptr) {
+		sf_close(f);
+	}
+	if (fd < 0) {
+		::close(file.fd);
+	}
+	return known_flag;
 }
 
 LookReach reach_of_look(const std::vector<uint8_t>& b)
@@ -302,19 +378,16 @@ int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, s
 		if (!look.get_error().empty()) {
 			err = look.get_error();
 		} else if (f != nullptr) {
-			AudioHeader header;
-			header._sample_rate = info.samplerate;
-			header._format = info.format;
-			header._nbr_chn = info.channels;
-			err = header_refusal(path, header, judge);
+			err = header_refusal(path, info, judge);
 		} else if (look.has_ended()) {
 			// The whole stream came: it is judged as its file is, by its real length.
 		} else {
-			// libsndfile looked past the look: for more of the header (a large picture, a long
-			// chunk after the format), or after the audio, whose size may be a placeholder, for
-			// chunks that may follow it. A header whose format and audio lie within the look is
-			// refused as it is; one that needs more is read to its end and judged as its file is,
-			// unless not even its format lies within the look.
+			// libsndfile refused the header. Refused without a look past the bound, it is
+			// malformed whatever follows. Having looked past it, for more of the header (a large
+			// picture, a long chunk after the format) or for chunks after the audio (whose size
+			// may be a placeholder), the header's reach tells: one whose format and audio lie
+			// within the look is refused as it is, one that needs more is read to its end and
+			// judged as its file is, unless not even its format lies within the look.
 			const LookReach reach = look.was_asked_past() ? reach_of_look(look.get_bytes()) : LookReach_AUDIO;
 			if (reach == LookReach_AUDIO) {
 				err = open_refusal(path, int64_t(look.get_bytes().size()));

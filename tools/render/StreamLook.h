@@ -22,20 +22,11 @@ constexpr int64_t MAX_STREAM_LOOK = int64_t(16) << 20;
 // descriptor, or -1 with a message in err.
 int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, std::string& err);
 
-// Sends what is printed on standard error to nothing while it lives, for a probe of a header:
-// what a decoder says of the bytes it is shown then (mpg123 warns of a stream cut short, or of a
-// length its tag does not match) is no concern of the user's. The program's own output before it
-// is flushed first.
-class QuietStderr {
-public:
-	QuietStderr();
-	~QuietStderr();
-	QuietStderr(const QuietStderr&) = delete;
-	QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-	int _saved_fd = -1;
-};
+// Whether a file's length is its header's own: true when libsndfile gives one with the file read
+// as a stream whose end is not known. The MPEG decoder gives an encoder's tag's length, or else
+// guesses one from the file's size and its first frame's rate, which is no length. fd is the
+// file's descriptor, read where it is, or -1 to open the file of that name.
+bool has_own_length(int fd, const std::string& path);
 
 // How far a header reaches within a stream's first bytes: not to its format, to its format, or on
 // to the start of its audio. Told for RIFF, AIFF and Wave64 files, past any ID3 tag before the
