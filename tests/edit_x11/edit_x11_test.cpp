@@ -431,7 +431,8 @@ TEST_F(EditX11, APipedInputPlaysInALoopAsItsFileDoes)
 
 // The display goes away under the editor (the X server ends, or xkill kills the editor's
 // connection): the session ends as closing the window ends it (the state saved, the audio
-// written so far completed), then the program says why and fails.
+// written so far completed), then the program says why and fails. A broken pipe on the way
+// does not end it sooner.
 TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
 {
 	for (const bool kill_server : {true, false}) {
@@ -463,6 +464,10 @@ TEST_F(EditX11, WhenTheDisplayGoesAwayTheSessionEndsAsByClosingTheWindow)
 			std::this_thread::sleep_for(std::chrono::milliseconds(20));
 		}
 		ASSERT_TRUE(written()) << read_text(p("edit.txt"));
+		// A write on the connection after the server dropped it raises SIGPIPE in the editor
+		// (whether a write or a read meets the loss first is a matter of timing): it must not
+		// end the program before the state is saved.
+		::kill(edit.pid, SIGPIPE);
 		if (kill_server) {
 			display.reset();
 			server.kill();

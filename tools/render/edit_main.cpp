@@ -366,6 +366,10 @@ int main(int argc, char** argv)
 	}
 	// A write over the file-size limit fails as an error, so the session still ends cleanly.
 	std::signal(SIGXFSZ, SIG_IGN);
+	// A write on the display's connection after the X server dropped it would end the program
+	// by SIGPIPE before the state is saved: the write fails instead, and the lost connection
+	// ends the session as closing the window does.
+	std::signal(SIGPIPE, SIG_IGN);
 	try {
 		return run_edit(opt);
 	} catch (const render::RenderError& e) {
