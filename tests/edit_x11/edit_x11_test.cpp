@@ -67,6 +67,14 @@ Child spawn(const std::string& exe, const std::vector<std::string>& args, const 
 		if (!env_display) {
 			unsetenv("DISPLAY");
 		}
+		// As from a terminal's foreground, whatever the test runner ignores or blocks (a shell
+		// ignores SIGINT and SIGQUIT in a job it starts in the background).
+		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+			::signal(sig, SIG_DFL);
+		}
+		sigset_t none;
+		sigemptyset(&none);
+		sigprocmask(SIG_SETMASK, &none, nullptr);
 		if (in_child) {
 			in_child();
 		}

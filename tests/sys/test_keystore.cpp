@@ -1300,6 +1300,9 @@ int set_with_signal(const std::string& rel, Handlers handlers, int sig)
 {
 	const pid_t pid = ::fork();
 	if (pid == 0) {
+		// As from a terminal's foreground: the handlers keep a signal the caller ignores ignored,
+		// and a shell ignores SIGINT and SIGQUIT in a job it starts in the background.
+		for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
 		if (handlers == Handlers::Renderer) {
 			sys::install_cleanup_handlers();
 		} else if (handlers == Handlers::Editor) {
