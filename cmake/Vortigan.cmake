@@ -55,10 +55,11 @@ function(vortigan_gtest_pch)
   target_compile_options(vortigan_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
 endfunction()
 
-# vortigan_test(NAME LIBS ...)
-# One GoogleTest executable of every .cpp in the calling folder.
+# vortigan_test(NAME LIBS ... [SERIAL test ...])
+# One GoogleTest executable of every .cpp in the calling folder. SERIAL names its tests that
+# measure how processes share the machine's time, and so run with no other test beside them.
 function(vortigan_test name)
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES;SERIAL" ${ARGN})
   if(A_SOURCES)
     set(_srcs ${A_SOURCES})
   else()
@@ -94,6 +95,12 @@ function(vortigan_test name)
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES TIMEOUT 60\n"
     "    ENVIRONMENT \"VORTIGAN_HOME=${CMAKE_BINARY_DIR}/test-home;TZ=UTC\")\n"
+    "  foreach(_t ${A_SERIAL})\n"
+    "    list(FIND ${name}_TESTS \${_t} _i)\n"
+    "    if(_i GREATER -1)\n"
+    "      set_tests_properties(\${_t} PROPERTIES RUN_SERIAL ON)\n"
+    "    endif()\n"
+    "  endforeach()\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_props})
 endfunction()

@@ -7,7 +7,8 @@
 # - every test program that ctest knows passes when run whole, once, in one process (ctest runs
 #   each test alone, which hides a test that depends on what an earlier one left behind). The
 #   programs run as ctest runs them: same folder, same environment (VORTIGAN_HOME, TZ), several
-#   at a time; this needs the folder built (the gcc job builds it).
+#   at a time, a program with a test that must run alone (RUN_SERIAL) alone after the others;
+#   this needs the folder built (the gcc job builds it).
 # Usage: scripts/ci-hygiene.sh [build-dir]
 # WHOLE_JOBS: programs run at a time (default: JOBS, else the number of processors).
 set -euo pipefail
@@ -44,6 +45,8 @@ from concurrent.futures import ThreadPoolExecutor
 tests = json.load(open(sys.argv[1]))["tests"]
 # Programs of discovered GoogleTest cases: ctest runs them with a --gtest_filter of one case.
 programs = {}
+# Programs with a test that must run with no other beside it (RUN_SERIAL) run alone, last.
+serial = set()
 for t in tests:
     cmd = t.get("command") or []
     if not any(a.startswith("--gtest_filter=") for a in cmd[1:]):
@@ -51,6 +54,8 @@ for t in tests:
     props = {p["name"]: p["value"] for p in t.get("properties", [])}
     env = props.get("ENVIRONMENT") or []
     programs.setdefault(cmd[0], (list(env) if isinstance(env, list) else [env], props.get("WORKING_DIRECTORY")))
+    if props.get("RUN_SERIAL"):
+        serial.add(cmd[0])
 # A whole program may take longer than one of its cases; this only stops one that hangs.
 LIMIT = 900
 
@@ -73,16 +78,23 @@ def run(item):
         ok, out = False, (e.stdout or b"").decode("utf-8", "replace") + f"\nstill running after {LIMIT} s"
     return exe, ok, time.monotonic() - t0, out
 
-jobs = int(os.environ.get("WHOLE_JOBS") or os.environ.get("JOBS") or os.cpu_count() or 1)
+# As many at a time as the processors this may use, as ctest's -j $(nproc).
+jobs = int(os.environ.get("WHOLE_JOBS") or os.environ.get("JOBS") or len(os.sched_getaffinity(0)) or 1)
 bad = 0
-with ThreadPoolExecutor(max_workers=jobs) as pool:
-    for exe, ok, secs, out in pool.map(run, sorted(programs.items())):
+
+def report(results):
+    global bad
+    for exe, ok, secs, out in results:
         name = os.path.basename(exe)
-        print(f"{'passed' if ok else 'FAILED'} {secs:7.1f} s  {name}")
+        print(f"{'passed' if ok else 'FAILED'} {secs:7.1f} s  {name}{'  (alone)' if exe in serial else ''}")
         if not ok:
             bad += 1
             tail = out.strip().splitlines()[-60:]
             print("\n".join("    " + line for line in tail))
+
+with ThreadPoolExecutor(max_workers=jobs) as pool:
+    report(pool.map(run, sorted(item for item in programs.items() if item[0] not in serial)))
+report(map(run, sorted(item for item in programs.items() if item[0] in serial)))
 print(f"{len(programs)} test programs run whole, {bad} failed")
 sys.exit(1 if bad else 0)
 PY

@@ -821,7 +821,10 @@ void slow_down_the_set(const std::string& path)
 }  // namespace
 
 // Sets waiting for the lock take turns: none waits while others come and go, so, with many
-// processes and a slow disk, no set is lost to the bound of the wait.
+// processes and a slow disk, no set is lost to the bound of the wait. A waiter the kernel wakes
+// must get a processor before the set that let go comes back for the lock; with every processor
+// busy with other programs it does not, so this test runs with no other beside it (SERIAL in
+// CMakeLists.txt).
 TEST_F(KeyStoreTest, WaitingSetsTakeTurns)
 {
 	const int nbr_procs = 16;
