@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,30 @@ protected:
 
 private:
 	std::vector<std::string>& _log;
+};
+
+// The test's clock read as a real one is: a little later at every read, so that two ticks
+// handled in one turn of the loop (the release and a glide step, on a slow run) see time pass
+// between them. Installed over the test's manual clock while it lives.
+class StrictlyMovingClock : public reviru::ClockSourceInterface {
+public:
+	explicit StrictlyMovingClock(const reviru::ManualClock& base)
+	: _base(base)
+	, _prev_ptr(reviru::Clock::set_source(this))
+	{}
+	~StrictlyMovingClock() override { reviru::Clock::set_source(_prev_ptr); }
+	StrictlyMovingClock(const StrictlyMovingClock&) = delete;
+	StrictlyMovingClock& operator=(const StrictlyMovingClock&) = delete;
+
+	double get_time_stamp() const override
+	{
+		return _base.get_time_stamp() + 1e-9 * double(_nbr_reads.fetch_add(1, std::memory_order_relaxed) + 1);
+	}
+
+private:
+	const reviru::ManualClock& _base;
+	reviru::ClockSourceInterface* _prev_ptr;
+	mutable std::atomic<int64_t> _nbr_reads{0};
 };
 
 class XWindowTest : public ::testing::Test {
@@ -392,15 +417,17 @@ TEST_F(XWindowTest, KnobDraggedAndButtonClickedOnTheServer)
 	const test_x11::Image dragging = shot("x11_knob_dragging.png");
 	EXPECT_EQ(0, count_differing_from_window(dragging));
 	EXPECT_GT(knob.get_val(), 0.3);
-	mouse.release(1);
-	// The glide after the release ends on the value by itself, then the sharp frame comes.
-	EXPECT_TRUE(run_until([&] { return host->win.get_mouse_capturer() == nullptr && !knob.use_behaviour().is_moving()
-		                               && knob.get_last_shot_timer_id() < 0; },
-	                      5.0, 0.01));
-	// 0.25 + 64 / 256. This test's clock moves on only between the loop's turns: on a slow run two
-	// ticks of one turn see no time pass, and a tick in which the glide does not move ends it, a
-	// hair short of its target (a real clock always moves on between ticks).
-	EXPECT_NEAR(0.5, knob.get_val(), 1e-4);
+	{
+		// The test's clock moves on only between the loop's turns; a tick that sees no time pass
+		// would end the glide short of its target (a tick in which it does not move ends it).
+		const StrictlyMovingClock moving(clock);
+		mouse.release(1);
+		// The glide after the release ends on the value by itself, then the sharp frame comes.
+		EXPECT_TRUE(run_until([&] { return host->win.get_mouse_capturer() == nullptr && !knob.use_behaviour().is_moving()
+			                               && knob.get_last_shot_timer_id() < 0; },
+		                      5.0, 0.01));
+	}
+	EXPECT_DOUBLE_EQ(0.5, knob.get_val());  // 0.25 + 64 / 256
 	EXPECT_EQ(0, standin::cg::get_cursor_state().hide_level);
 	int px = 0;
 	int py = 0;
