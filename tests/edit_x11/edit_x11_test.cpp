@@ -5,6 +5,7 @@
 #include "effect/gui/GuiConstants.h"
 #include "support_x11/XTestSupport.h"
 #include "support/AutoloadSettings.h"
+#include "support/ForegroundSignals.h"
 #include "support/KeyTempWatch.h"
 #include "support/PrivateHome.h"
 #include "tools/render/AudioFile.h"
@@ -67,14 +68,7 @@ Child spawn(const std::string& exe, const std::vector<std::string>& args, const 
 		if (!env_display) {
 			unsetenv("DISPLAY");
 		}
-		// As from a terminal's foreground, whatever the test runner ignores or blocks (a shell
-		// ignores SIGINT and SIGQUIT in a job it starts in the background).
-		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-			::signal(sig, SIG_DFL);
-		}
-		sigset_t none;
-		sigemptyset(&none);
-		sigprocmask(SIG_SETMASK, &none, nullptr);
+		test_support::signals_as_from_a_foreground();
 		if (in_child) {
 			in_child();
 		}

@@ -1,5 +1,6 @@
 #include "RenderRun.h"
 
+#include "support/ForegroundSignals.h"
 #include "tools/render/AudioFile.h"
 
 #include <fcntl.h>
@@ -61,19 +62,13 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		// With a file, the pipe's write end stays open in the program until it ends, which the
 		// parent sees as the end of the pipe.
 		::umask(022);
-		// As from a terminal's foreground, whatever the test runner ignores or blocks.
-		for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
-			::signal(sig, SIG_DFL);
-		}
+		test_support::signals_as_from_a_foreground();
 		for (int sig : limits.ignored_signals) {
 			::signal(sig, SIG_IGN);
 		}
 		for (const std::string& e : limits.env) {
 			putenv(strdup(e.c_str()));
 		}
-		sigset_t none;
-		sigemptyset(&none);
-		sigprocmask(SIG_SETMASK, &none, nullptr);
 		// A test that ends it by SIGQUIT wants no core file.
 		struct rlimit no_core = {0, 0};
 		setrlimit(RLIMIT_CORE, &no_core);

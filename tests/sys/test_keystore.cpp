@@ -6,6 +6,7 @@
 #include "lib/sys/PersistentKeyList.h"
 #include "lib/sys/SafeFile.h"
 #include "lib/sys/sys_mac/RegistryKeyManager.h"
+#include "support/ForegroundSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -1303,9 +1304,8 @@ int set_with_signal(const std::string& rel, Handlers handlers, int sig)
 {
 	const pid_t pid = ::fork();
 	if (pid == 0) {
-		// As from a terminal's foreground: the handlers keep a signal the caller ignores ignored,
-		// and a shell ignores SIGINT and SIGQUIT in a job it starts in the background.
-		for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+		// The handlers keep a signal the caller ignores ignored.
+		test_support::signals_as_from_a_foreground();
 		if (handlers == Handlers::Renderer) {
 			sys::install_cleanup_handlers();
 		} else if (handlers == Handlers::Editor) {
