@@ -65,9 +65,8 @@ Header w64()
 
 // How far a header reaches within a stream's first bytes is told by walking its chunks: to the
 // format chunk's end, then to the head of the audio's chunk. A chunk of odd size is padded by a
-// byte (RIFF, AIFF), a Wave64 chunk's size counts its 24-byte head and is padded to 8 bytes, and
-// an ID3 tag before the file counts its 10-byte head. Each header is cut a byte before and at
-// each of the two ends.
+// byte (RIFF, AIFF), and a Wave64 chunk's size counts its 24-byte head and is padded to 8 bytes.
+// Each header is cut a byte before and at each of the two ends.
 TEST(StreamLook, AHeaderReachesAsFarAsItsChunksLeadWithinTheLook)
 {
 	Header aiff;
@@ -81,12 +80,6 @@ TEST(StreamLook, AHeaderReachesAsFarAsItsChunksLeadWithinTheLook)
 	aiff_late.tag("SSND").word(15, 4, true).zeros(16);
 	aiff_late.tag("COMM").word(18, 4, true).zeros(18);
 	aiff_late.tag("JUNK").word(0x7FFFFF00, 4, true);
-	// Two tags before a RIFF file: 10 bytes of head and 20 of body, then 10 and 5.
-	Header id3;
-	id3.tag("ID3", 3).word(0x0400, 2, true).zeros(1).word(20, 4, true).zeros(20);
-	id3.tag("ID3", 3).word(0x0300, 2, true).zeros(1).word(5, 4, true).zeros(5);
-	const Header tagged = riff("RIFF", false);
-	id3.b.insert(id3.b.end(), tagged.b.begin(), tagged.b.end());
 	const struct {
 		const char* name;
 		std::vector<uint8_t> bytes;
@@ -100,7 +93,6 @@ TEST(StreamLook, AHeaderReachesAsFarAsItsChunksLeadWithinTheLook)
 		{"AIFF", aiff.b, 12 + 12 + 26, 12 + 12 + 26 + 8},
 		{"AIFC with its format after its audio", aiff_late.b, 12 + 24 + 26, 0},
 		{"Wave64", w64().b, 40 + 32 + 40, 40 + 32 + 40 + 24},
-		{"RIFF behind two ID3 tags", id3.b, 45 + 12 + 12 + 24, 45 + 12 + 12 + 24 + 8},
 	};
 	for (const auto& c : case_arr) {
 		auto reach = [&](size_t len) {
@@ -124,21 +116,20 @@ TEST(StreamLook, AHeaderReachesAsFarAsItsChunksLeadWithinTheLook)
 	no_size.tag("riff").zeros(12).word(0xFFFFFFFF, 8, false).tag("wave").zeros(12);
 	no_size.tag("junk").zeros(12).word(23, 8, false).zeros(64);
 	EXPECT_EQ(reach_of_look(no_size.b), LookReach_NONE);
-	// Containers that begin with their format; anything else shows none.
+	// Containers that begin with their format, in their first four bytes; anything else shows none.
 	for (const char* start : {"fLaC", "OggS", "caff", "\xFF\xFB\x90\x64"}) {
 		std::vector<uint8_t> b(start, start + 4);
-		b.resize(64, 0);
 		EXPECT_EQ(reach_of_look(b), LookReach_FORMAT) << start;
-		b.resize(39);
+		b.resize(3);
 		EXPECT_EQ(reach_of_look(b), LookReach_NONE) << start;
 	}
 	EXPECT_EQ(reach_of_look(std::vector<uint8_t>(64, 'x')), LookReach_NONE);
 }
 
 // The look holds at most MAX_STREAM_LOOK bytes of a stream, to the byte. A header whose format
-// ends right there and whose audio follows is read to its end and judged as its file, and the file
-// the stream is copied into holds all of it; one whose format ends two bytes later is refused,
-// saying to give the file by its name.
+// ends right there and whose audio follows is judged by its format as soon as libsndfile asks for
+// more, and whole once more of it is read; the file the stream is copied into holds all of it. One
+// whose format ends two bytes later is refused, saying to give the file by its name.
 TEST(StreamLook, TheLookEndsAtItsBoundToTheByte)
 {
 	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
@@ -174,7 +165,7 @@ TEST(StreamLook, TheLookEndsAtItsBoundToTheByte)
 			err);
 		::close(fds[0]);
 		writer.join();
-		EXPECT_EQ(judged, 0) << where;
+		EXPECT_EQ(judged, past == 0 ? 2 : 0) << where;
 		if (past == 0) {
 			ASSERT_GE(fd, 0) << where << ": " << err;
 			struct stat st;

@@ -212,62 +212,98 @@ std::string open_refusal(const std::string& path, int64_t size)
 	// libsndfile says a file that the MPEG decoder cannot take is none or a pipe.
 	if (std::strstr(log.data(), "mpg123 could not open the file") != nullptr
 	    || std::strstr(log.data(), "Cannot get MPEG decoder configuration") != nullptr) {
-		return start + "it holds no MPEG audio frame that can be read (it may be cut short or damaged)";
+		return start + NO_MPEG_FRAME;
 	}
 	return start + msg;
 }
 
 // AudioReader
 
+AudioReader::AudioReader() = default;
+
 AudioReader::~AudioReader()
 {
 	close();
 }
+
+namespace {
+
+// Whether a file has one beside it that libsndfile takes for its Sound Designer II resource fork
+// when it does not know the file's format: an AppleDouble file "._name" (as a Mac leaves on a disk
+// it writes) or one in ".AppleDouble".
+bool has_fork_beside(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	const std::string folder = (slash == std::string::npos) ? std::string() : path.substr(0, slash + 1);
+	const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+	struct stat st;
+	return ::lstat((folder + "._" + name).c_str(), &st) == 0 || ::lstat((folder + ".AppleDouble/" + name).c_str(), &st) == 0;
+}
+
+}  // namespace
 
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
 	_path = path;
 	SF_INFO info{};
-	// "-" is standard input. A pipe, a named one too, is read into a file first: WAV and AIFF
-	// could be read on the way, but a FLAC decoder loses its place in a stream it cannot seek.
+	// "-" is standard input, read through its own descriptor whatever file of that name the
+	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
+	// be read on the way, but a FLAC decoder loses its place in a stream it cannot seek. Standard
+	// input from a device (/dev/null, a terminal) is read so too; from a file, it is that file.
 	struct stat st;
 	const bool stdin_flag = (path == "-");
-	const bool stream_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0
-	                         && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+	const bool stat_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0;
+	if (stat_flag && S_ISDIR(st.st_mode)) {
+		return "cannot read audio file \"" + path + "\": it is a folder";
+	}
+	const bool stream_flag = stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)));
+	std::string err;
 	if (stream_flag) {
 		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (in_fd < 0) {
 			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 		}
-		std::string err;
-		const int fd = spool_stream(in_fd, path, judge, err);
+		_src_fd = spool_stream(in_fd, path, judge, err);
 		if (!stdin_flag) {
 			::close(in_fd);
 		}
-		if (fd < 0) {
+		if (_src_fd < 0) {
 			return err;
 		}
-		_spool_fd = fd;
-		// libsndfile closes the descriptor it is given when it refuses the file, whatever it is
-		// asked: it is given one of its own.
-		const int sf_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-		if (sf_fd < 0) {
-			const std::string msg = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
-			close();
-			return msg;
+	} else if (stdin_flag || has_fork_beside(path)) {
+		// A file that has no name here, or whose format libsndfile would look for in a file beside
+		// it, which the user did not name: read through a descriptor of its own.
+		_src_fd = stdin_flag ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (_src_fd < 0) {
+			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 		}
-		_file = sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE);
-	} else {
-		_file = sf_open(path.c_str(), SFM_READ, &info);
+	}
+	{
+		const QuietStderr quiet;
+		if (_src_fd >= 0) {
+			// libsndfile closes the descriptor it is given when it refuses the file, whatever it
+			// is asked: it is given one of its own.
+			const int sf_fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
+			if (sf_fd < 0) {
+				err = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			} else {
+				_file = open_unnamed(
+					path, [&] { return sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE); }, err);
+			}
+		} else {
+			_file = sf_open(path.c_str(), SFM_READ, &info);
+		}
 	}
 	if (_file == nullptr) {
-		// What the file holds, for the words of the refusal.
-		struct stat held;
-		const bool sized_flag = (_spool_fd >= 0) ? ::fstat(_spool_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
-		const std::string msg = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1);
+		if (err.empty()) {
+			// What the file holds, for the words of the refusal.
+			struct stat held;
+			const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
+			err = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1);
+		}
 		close();
-		return msg;
+		return err;
 	}
 	const std::string refusal = header_refusal(path, info, judge);
 	if (!refusal.empty()) {
@@ -282,9 +318,32 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	_nbr_frames = std::max<int64_t>(0, info.frames);
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _length_known_flag) {
 		// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from
-		// the file's size and the first frame's rate: a guess is no length, and the file is read
-		// to its end.
-		_length_known_flag = has_own_length(_spool_fd >= 0 ? _spool_fd : -1, path);
+		// the file's size and the first frame's rate, and reads no further than it. A guess is no
+		// length: the file is then read as a stream whose end is not known, to its end.
+		if (_src_fd < 0) {
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		}
+		if (_src_fd >= 0) {
+			_unsized.reset(new UnsizedFile(_src_fd));
+			SF_INFO unsized_info{};
+			std::string unsized_err;
+			SNDFILE* unsized = nullptr;
+			{
+				const QuietStderr quiet;
+				unsized = _unsized->open(path, unsized_info, unsized_err);
+			}
+			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX) {
+				sf_close(_file);
+				_file = unsized;
+				_length_known_flag = false;
+				_nbr_frames = SF_COUNT_MAX;
+			} else {
+				if (unsized != nullptr) {
+					sf_close(unsized);
+				}
+				_unsized.reset();
+			}
+		}
 	} else {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}
@@ -346,7 +405,18 @@ std::string AudioReader::rewind()
 {
 	_held = 0;
 	_pos = 0;
-	if (_file == nullptr || sf_seek(_file, 0, SEEK_SET) != 0) {
+	if (_file != nullptr && _unsized) {
+		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
+		sf_close(_file);
+		SF_INFO info{};
+		std::string err;
+		const QuietStderr quiet;
+		_file = _unsized->open(_path, info, err);
+	} else if (_file != nullptr && sf_seek(_file, 0, SEEK_SET) != 0) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+	if (_file == nullptr) {
 		return "error while reading \"" + _path + "\": its start cannot be found again";
 	}
 	return std::string();
@@ -360,9 +430,10 @@ void AudioReader::close()
 		sf_close(_file);
 		_file = nullptr;
 	}
-	if (_spool_fd >= 0) {
-		::close(_spool_fd);
-		_spool_fd = -1;
+	_unsized.reset();
+	if (_src_fd >= 0) {
+		::close(_src_fd);
+		_src_fd = -1;
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct sf_private_tag;
 struct SF_INFO;
 
 namespace render {
+
+class UnsizedFile;
 
 struct AudioData {
 	int32_t _sample_rate = 0;
@@ -24,7 +27,9 @@ struct AudioData {
 // What an audio file's header tells, known before its audio is read.
 struct AudioHeader {
 	int32_t _sample_rate = 0;
-	int32_t _format = 0;  // libsndfile format word
+	// libsndfile format word; 0 while not known (a stream's header that libsndfile told the
+	// channels and rate of before it asked for more than a stream's look holds)
+	int32_t _format = 0;
 	int _nbr_chn = 0;
 };
 
@@ -35,6 +40,9 @@ typedef std::function<std::string(const AudioHeader&)> HeaderJudge;
 // stereo, a sample rate), then by judge's. Empty when it is taken.
 std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge);
 
+// Why an MPEG file is refused whose decoder finds no frame it can follow.
+constexpr const char* NO_MPEG_FRAME = "it holds no MPEG audio frame that can be read (it may be cut short or damaged)";
+
 // Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
 // words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame
 // that can be read. Read right after the failed open.
@@ -43,7 +51,7 @@ std::string open_refusal(const std::string& path, int64_t size);
 // Reads an audio file block by block into planar channels. Mono and stereo only.
 class AudioReader {
 public:
-	AudioReader() = default;
+	AudioReader();
 	~AudioReader();
 	AudioReader(const AudioReader&) = delete;
 	AudioReader& operator=(const AudioReader&) = delete;
@@ -72,7 +80,10 @@ public:
 
 private:
 	sf_private_tag* _file = nullptr;
-	int _spool_fd = -1;  // the file a pipe was read into, or -1
+	// The descriptor of the file read (the one a pipe was read into, standard input's, one
+	// libsndfile is not given by its name), or -1
+	int _src_fd = -1;
+	std::unique_ptr<UnsizedFile> _unsized;  // an MPEG file read to its end, whose length is a guess
 	std::string _path;
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;

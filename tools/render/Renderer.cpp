@@ -391,6 +391,9 @@ int run_render_checked(const RenderOptions& opt)
 				return "audio file " + in_quotes(opt._input) + " has a sample rate of " + std::to_string(h._sample_rate)
 				       + " Hz; Vortigan works at " + std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz";
 			}
+			if (h._format == 0) {
+				return std::string();  // the rest is judged once the format is known
+			}
 			const std::string name_err = output_name_refusal(opt._output, h._format);
 			if (!name_err.empty()) {
 				return name_err;

@@ -1,7 +1,9 @@
 #include "tools/render/StreamLook.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +11,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace render {
+
+QuietStderr::QuietStderr()
+{
+	std::fflush(stderr);
+	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
+		::close(_saved_fd);
+		_saved_fd = -1;
+	}
+	if (null_fd >= 0) {
+		::close(null_fd);
+	}
+}
+
+QuietStderr::~QuietStderr()
+{
+	if (_saved_fd >= 0) {
+		std::fflush(stderr);
+		::dup2(_saved_fd, STDERR_FILENO);
+		::close(_saved_fd);
+	}
+}
 
 namespace {
 
@@ -18,45 +45,35 @@ namespace {
 // look for, so that no header is taken for one cut short where the bytes come to an end so far.
 constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
 
-// Sends what is printed on standard error to nothing while it lives, for a probe of a header:
-// what a decoder says of the bytes it is shown then (mpg123 warns of a stream cut short, or of a
-// length its tag does not match) is no concern of the user's. The program's own output before it
-// is flushed first.
-class QuietStderr {
-public:
-	QuietStderr()
-	{
-		std::fflush(stderr);
-		const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-		_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-		if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
-			::close(_saved_fd);
-			_saved_fd = -1;
-		}
-		if (null_fd >= 0) {
-			::close(null_fd);
-		}
-	}
-	~QuietStderr()
-	{
-		if (_saved_fd >= 0) {
-			std::fflush(stderr);
-			::dup2(_saved_fd, STDERR_FILENO);
-			::close(_saved_fd);
-		}
-	}
-	QuietStderr(const QuietStderr&) = delete;
-	QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-	int _saved_fd = -1;
-};
-
 // The bytes a stream is read by at a time.
 constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 
-// A stream's first bytes as libsndfile reads them: each read takes from the stream what it needs
-// (at most MAX_STREAM_LOOK), keeps it, and copies it into the file the stream goes to.
+// A size of a chunk before the audio that a writer puts there when it cannot know the real one
+// (see is_placeholder in AudioFile.cpp): libsndfile skipping such a chunk asks for bytes this far
+// into the stream. Such a header never comes to its audio.
+constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
+
+// A working folder in which no file can be: the folder of the process's open descriptors holds
+// only their numbers.
+const char* const EMPTY_FOLDER = "/proc/self/fd";
+
+// An ID3 tag of the look's own, as small as libsndfile skips whole, that stands for the tags before
+// a stream's file (see Look).
+const uint8_t OWN_TAG[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0};
+constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
+
+// The first frames a look's decoder must give: two MPEG frames, as mpg123 reads ahead to the frame
+// after the first before it takes a file.
+constexpr sf_count_t CHECKED_FRAMES = 2 * 1152;
+
+// A stream as libsndfile reads it while it is copied into the file it goes to. Each read takes from
+// the stream what it needs, never past the bound of the open, and reads back what is held.
+//
+// libsndfile reads a file behind ID3 tags (an MP3's, or a WAV file's some tools write) by an offset
+// that its own file I/O adds to every place it seeks to and subtracts from every place it tells,
+// and virtual I/O does not. The look shows it the file as its file I/O does: one small tag of the
+// look's own, which libsndfile skips, then the bytes after the real tags, its places counted from
+// there once it has skipped the tag.
 class Look {
 public:
 	Look(int in_fd, int out_fd, const std::string& path, const std::string& folder)
@@ -64,21 +81,32 @@ public:
 	, _out_fd(out_fd)
 	, _path(path)
 	, _folder(folder)
-	{}
+	{
+		start_open(MAX_STREAM_LOOK, 0);
+	}
 
-	const std::vector<uint8_t>& get_bytes() const { return _bytes; }
-	// The stream came to its end while the look was read.
+	int64_t get_held() const { return _held; }
+	// The stream came to its end.
 	bool has_ended() const { return _ended_flag; }
-	// libsndfile asked for bytes past the most a look holds.
-	bool was_asked_past() const { return _asked_past_flag; }
 	const std::string& get_error() const { return _err; }
 
-	static sf_count_t get_length(void* look)
+	// Starts an open that may take the stream up to `bound` bytes, the file starting at
+	// `file_start` (after the tags before it).
+	void start_open(int64_t bound, int64_t file_start)
 	{
-		// The end of the stream is its length once it has come.
-		const Look& l = *static_cast<Look*>(look);
-		return l._ended_flag ? sf_count_t(l._bytes.size()) : UNKNOWN_LENGTH;
+		_bound = bound;
+		_file_start = file_start;
+		_pos = 0;
+		_counted_flag = false;
+		_asked_past_flag = false;
+		_furthest = 0;
 	}
+	// libsndfile asked for bytes past the bound.
+	bool was_asked_past() const { return _asked_past_flag; }
+	// The furthest place in the stream libsndfile asked for.
+	int64_t get_furthest() const { return _furthest; }
+
+	static sf_count_t get_length(void*) { return UNKNOWN_LENGTH; }
 
 	static sf_count_t seek(sf_count_t offset, int whence, void* look)
 	{
@@ -88,13 +116,19 @@ public:
 		if (whence == SEEK_END) {
 			return -1;
 		}
-		const int64_t from = (whence == SEEK_CUR) ? l._pos : 0;
+		const int64_t from = (whence == SEEK_CUR) ? l._pos : (l._counted_flag ? OWN_TAG_SIZE : 0);
 		int64_t to = 0;
 		if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
 			return -1;
 		}
 		l._pos = to;
-		return to;
+		return tell(look);
+	}
+
+	static sf_count_t tell(void* look)
+	{
+		const Look& l = *static_cast<Look*>(look);
+		return l._counted_flag ? l._pos - OWN_TAG_SIZE : l._pos;
 	}
 
 	static sf_count_t read(void* dst, sf_count_t count, void* look)
@@ -103,50 +137,91 @@ public:
 		if (count <= 0) {
 			return 0;
 		}
-		// Bytes past the bound are never taken from the stream: a jump there (past a long chunk
-		// or audio whose size is a placeholder) reads nothing, without reading all up to it.
-		if (l._pos < MAX_STREAM_LOOK) {
-			l.pull(count > MAX_STREAM_LOOK - l._pos ? MAX_STREAM_LOOK : l._pos + count);
+		// The read after the look's tag: libsndfile has skipped it, and counts its places from here.
+		if (l._file_start > 0 && l._pos == OWN_TAG_SIZE) {
+			l._counted_flag = true;
 		}
-		const int64_t held = int64_t(l._bytes.size());
-		if (count > held - l._pos && !l._ended_flag && l._err.empty()) {
+		uint8_t* out = static_cast<uint8_t*>(dst);
+		int64_t done = 0;
+		while (done < count && l._err.empty()) {
+			if (l._file_start > 0 && l._pos < OWN_TAG_SIZE) {
+				const int64_t n = std::min<int64_t>(count - done, OWN_TAG_SIZE - l._pos);
+				std::memcpy(out + done, OWN_TAG + l._pos, size_t(n));
+				done += n;
+				l._pos += n;
+				continue;
+			}
+			const int64_t at = (l._file_start > 0) ? l._file_start + l._pos - OWN_TAG_SIZE : l._pos;
+			const int64_t want_end = at + (count - done);
+			l._furthest = std::max(l._furthest, want_end);
+			// Bytes past the bound are never taken from the stream: a jump there (past a long
+			// chunk or audio whose size is a placeholder) reads nothing, without reading all up
+			// to it.
+			const int64_t end = std::min(want_end, l._bound);
+			if (at >= end) {
+				break;
+			}
+			l.pull(end);
+			const int64_t n = std::min(end, l._held) - at;
+			if (n <= 0) {
+				break;
+			}
+			const size_t got = l.get_bytes(out + done, at, size_t(n));
+			done += int64_t(got);
+			l._pos += int64_t(got);
+			if (int64_t(got) < n) {
+				break;
+			}
+		}
+		if (done < count && !l._ended_flag && l._err.empty()) {
 			l._asked_past_flag = true;
 		}
-		if (l._pos >= held) {
-			return 0;
-		}
-		const int64_t n = std::min<int64_t>(count, held - l._pos);
-		std::memcpy(dst, l._bytes.data() + l._pos, size_t(n));
-		l._pos += n;
-		return n;
+		return done;
 	}
 
-	static sf_count_t tell(void* look) { return static_cast<Look*>(look)->_pos; }
-
-	// Reads the stream until `end` bytes are held, it ends or fails.
+	// Reads the stream until `end` bytes are held, it ends or fails; never past the bound.
 	void pull(int64_t end)
 	{
-		while (int64_t(_bytes.size()) < end && !_ended_flag && _err.empty()) {
-			const size_t held = _bytes.size();
-			_bytes.resize(held + size_t(std::min<int64_t>(PULL_SIZE, MAX_STREAM_LOOK - int64_t(held))));
-			_bytes.resize(held + take(_bytes.data() + held, _bytes.size() - held));
+		end = std::min(end, _bound);
+		while (_held < end && !_ended_flag && _err.empty()) {
+			_buf.resize(size_t(PULL_SIZE));
+			const size_t n = take(_buf.data(), size_t(std::min<int64_t>(PULL_SIZE, _bound - _held)));
+			write_out(_buf.data(), n);
 		}
 	}
 
-	// Copies the rest of the stream after what the look holds.
+	// The held bytes at [pos, pos + len): fewer past what is held.
+	size_t get_bytes(uint8_t* dst, int64_t pos, size_t len)
+	{
+		len = size_t(std::max<int64_t>(0, std::min<int64_t>(int64_t(len), _held - pos)));
+		size_t done = 0;
+		while (done < len && _err.empty()) {
+			const ssize_t n = ::pread(_out_fd, dst + done, len - done, off_t(pos) + off_t(done));
+			if (n < 0 && errno == EINTR) {
+				continue;
+			}
+			if (n <= 0) {
+				_err = keep_error(n < 0 ? errno : EIO);
+				break;
+			}
+			done += size_t(n);
+		}
+		return done;
+	}
+
+	// Copies the rest of the stream after what is held.
 	void copy_rest()
 	{
-		std::vector<uint8_t> buf(static_cast<size_t>(PULL_SIZE));
+		_buf.resize(size_t(PULL_SIZE));
 		while (!_ended_flag && _err.empty()) {
-			take(buf.data(), buf.size());
+			write_out(_buf.data(), take(_buf.data(), _buf.size()));
 		}
+		std::vector<uint8_t>().swap(_buf);
 	}
 
-	void drop_bytes() { std::vector<uint8_t>().swap(_bytes); }
-
 private:
-	// Reads what the stream has, up to len bytes, into dst and copies it into the file: the count,
-	// 0 at the end of the stream or on an error.
+	// Reads what the stream has, up to len bytes, into dst: the count, 0 at the end of the
+	// stream or on an error.
 	size_t take(uint8_t* dst, size_t len)
 	{
 		for (;;) {
@@ -159,7 +234,6 @@ private:
 				return 0;
 			}
 			_ended_flag = (n == 0);
-			write_out(dst, size_t(n));
 			return size_t(n);
 		}
 	}
@@ -172,22 +246,34 @@ private:
 				continue;
 			}
 			if (w < 0) {
-				_err = "cannot keep audio file \"" + _path + "\" in a temporary file in \"" + _folder + "\": " + std::strerror(errno);
+				_err = keep_error(errno);
 			} else {
 				done += size_t(w);
+				_held += w;
 			}
 		}
+	}
+
+	std::string keep_error(int e) const
+	{
+		return "cannot keep audio file \"" + _path + "\" in a temporary file in \"" + _folder + "\": " + std::strerror(e);
 	}
 
 	const int _in_fd;
 	const int _out_fd;
 	const std::string& _path;
 	const std::string& _folder;
-	std::vector<uint8_t> _bytes;
-	int64_t _pos = 0;  // libsndfile's place
+	std::vector<uint8_t> _buf;
+	int64_t _held = 0;  // bytes of the stream copied into the file
 	bool _ended_flag = false;
-	bool _asked_past_flag = false;
 	std::string _err;
+	// The open under way
+	int64_t _bound = 0;
+	int64_t _file_start = 0;
+	int64_t _pos = 0;  // libsndfile's place in what it is shown
+	bool _counted_flag = false;  // libsndfile counts its places after the look's tag
+	bool _asked_past_flag = false;
+	int64_t _furthest = 0;
 };
 
 uint64_t word_at(const uint8_t* b, int size, bool big_flag)
@@ -247,101 +333,306 @@ std::string bound_refusal(const std::string& path)
 	       + "judged; give the file by its name instead";
 }
 
-}  // namespace
+// A working folder of its own for the calling thread, in which no file can be.
+bool enter_empty_folder()
+{
+	return ::unshare(CLONE_FS) == 0 && ::chdir(EMPTY_FOLDER) == 0;
+}
 
-namespace {
+// Whether the working folder holds a name libsndfile reads as the resource fork of bytes that have
+// no name.
+bool working_folder_holds_fork()
+{
+	struct stat st;
+	return ::lstat("._", &st) == 0 || ::lstat(".AppleDouble", &st) == 0;
+}
 
-// A regular file read as a stream whose end is not known: its header's own length, without the
-// file's size to guess one from.
-struct UnsizedFile {
-	int fd;
-	int64_t pos;
-
-	static sf_count_t get_length(void*) { return UNKNOWN_LENGTH; }
-
-	static sf_count_t seek(sf_count_t offset, int whence, void* file)
-	{
-		UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-		int64_t to = 0;
-		if (whence == SEEK_END || __builtin_add_overflow(whence == SEEK_CUR ? f.pos : 0, int64_t(offset), &to) || to < 0) {
-			return -1;
+// The channels and the rate libsndfile told in its account of a header it read but refused, as
+// it tells them of each container ("Channels : 2", "Channels / frame : 2", "Sample Rate : 44100",
+// "Sample rate  : 44100.000"); 0 for what it did not tell.
+void format_of_log(const char* log, int& nbr_chn, int& rate)
+{
+	nbr_chn = 0;
+	rate = 0;
+	for (const char* line = log; *line != '\0';) {
+		const char* end = std::strchr(line, '\n');
+		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
+		line = (end != nullptr) ? end + 1 : line + l.size();
+		const size_t colon = l.find(':');
+		const size_t first = l.find_first_not_of(' ');
+		if (colon == std::string::npos || first == std::string::npos || first > colon) {
+			continue;
 		}
-		f.pos = to;
-		return to;
-	}
-
-	static sf_count_t read(void* dst, sf_count_t count, void* file)
-	{
-		UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-		for (;;) {
-			const ssize_t n = ::pread(f.fd, dst, size_t(std::max<sf_count_t>(count, 0)), f.pos);
-			if (n < 0 && errno == EINTR) {
-				continue;
-			}
-			f.pos += std::max<ssize_t>(n, 0);
-			return std::max<ssize_t>(n, 0);
+		std::string key = l.substr(first, colon - first);
+		for (char& c : key) {
+			c = char(std::tolower(static_cast<unsigned char>(c)));
+		}
+		const double value = std::strtod(l.c_str() + colon + 1, nullptr);
+		if (nbr_chn == 0 && key.compare(0, 8, "channels") == 0 && value >= 1 && value < 65536) {
+			nbr_chn = int(value);
+		} else if (rate == 0 && key.compare(0, 11, "sample rate") == 0 && value >= 1 && value < 1e9) {
+			rate = int(value);
 		}
 	}
+}
 
-	static sf_count_t tell(void* file) { return static_cast<UnsizedFile*>(file)->pos; }
+// What one open of the look came to.
+enum class LookEnd {
+	JUDGED,  // the header is judged: err holds the refusal, or is empty
+	AS_FILE,  // the stream ended meanwhile: it is judged as its file, once read
+	ASKED_PAST  // libsndfile refused it, having asked for bytes past the bound
 };
 
-}  // namespace
-
-bool has_own_length(int fd, const std::string& path)
+// Reads the first frames of a header libsndfile took, as its decoder reads them when it takes a
+// file: an empty string when they come (or when the look cannot tell yet), else the refusal.
+std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, const std::string& path)
 {
-	UnsizedFile file = {fd, 0};
-	if (fd < 0) {
-		file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-		if (file.fd < 0) {
-			return false;
+	if (look.has_ended()) {
+		return std::string();  // judged as its file
+	}
+	const sf_count_t want = std::min<sf_count_t>(CHECKED_FRAMES, info.frames);
+	std::vector<float> buf(size_t(want) * size_t(std::max(1, info.channels)));
+	sf_count_t got = 0;
+	while (got < want) {
+		const sf_count_t n = sf_readf_float(f, buf.data(), want - got);
+		if (n <= 0) {
+			break;
+		}
+		got += n;
+	}
+	if (got == want || look.was_asked_past() || look.has_ended() || !look.get_error().empty()) {
+		return std::string();
+	}
+	// The MPEG decoder of the file gives up where this one does.
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+		return "cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME;
+	}
+	// A header whose audio does not come within what is held, though more follows.
+	return bound_refusal(path);
+}
+
+// One open of the stream by libsndfile, taking at most `bound` bytes of it.
+LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::string& path, const HeaderJudge& judge,
+                  std::string& err, std::string& log)
+{
+	look.start_open(bound, file_start);
+	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
+	SF_INFO info{};
+	const QuietStderr quiet;
+	SNDFILE* const f = open_unnamed(
+		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
+	if (err.empty() && !look.get_error().empty()) {
+		err = look.get_error();
+	}
+	if (err.empty() && f != nullptr) {
+		err = header_refusal(path, info, judge);
+		if (err.empty()) {
+			err = check_first_frames(f, info, look, path);
+		}
+	} else if (err.empty() && !look.has_ended()) {
+		if (!look.was_asked_past()) {
+			// Refused without a look past the bound: malformed whatever follows.
+			err = open_refusal(path, look.get_held());
+		} else {
+			std::vector<char> text(16384, '\0');
+			sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
+			log = text.data();
 		}
 	}
-	SF_VIRTUAL_IO io = {&UnsizedFile::get_length, &UnsizedFile::seek, &UnsizedFile::read, nullptr, &UnsizedFile::tell};
-	SF_INFO info{};
-	SNDFILE* f = nullptr;
-	{
-		const QuietStderr quiet;
-		f = sf_open_virtual(&io, SFM_READ, &info, &file);
-	}
-	const bool known_flag = f != nullptr && info.frames != SF_COUNT_MAX;
 	if (f != nullptr) {
 		sf_close(f);
 	}
-	if (fd < 0) {
-		::close(file.fd);
+	if (!look.get_error().empty()) {
+		err = look.get_error();
 	}
-	return known_flag;
+	if (!err.empty() || f != nullptr) {
+		return LookEnd::JUDGED;
+	}
+	if (look.has_ended()) {
+		return LookEnd::AS_FILE;
+	}
+	return look.was_asked_past() ? LookEnd::ASKED_PAST : LookEnd::JUDGED;
+}
+
+// Where the stream's file starts after the ID3 tags before it, as libsndfile skips them: a tag is
+// skipped when the file goes on past it. -1 when a tag runs on past the bound; 0 also when the
+// stream ends or fails meanwhile.
+int64_t start_of_file(Look& look, int64_t bound)
+{
+	int64_t start = 0;
+	for (;;) {
+		uint8_t h[10];
+		look.pull(start + 10);
+		if (look.get_bytes(h, start, 10) < 10 || std::memcmp(h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4) {
+			return (start + 10 > bound && !look.has_ended()) ? -1 : start;
+		}
+		const int64_t end = start + 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
+		look.pull(end + 1);
+		if (look.get_held() <= end) {
+			return (look.has_ended() || !look.get_error().empty()) ? 0 : -1;
+		}
+		start = end;
+	}
+}
+
+// Judges a stream's header from its first bytes, before the rest is read: err holds the refusal, or
+// is empty when the header is taken or is judged as its file once the stream is read.
+void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge, std::string& err)
+{
+	// libsndfile reads the header from the stream as it comes, as it reads the file: it takes what
+	// the header needs (an ID3 tag, a large chunk or metadata block before the format or the
+	// audio, an Ogg stream's first pages) and nothing more.
+	look.pull(1);
+	const int64_t file_start = start_of_file(look, MAX_STREAM_LOOK);
+	if (!look.get_error().empty()) {
+		err = look.get_error();
+		return;
+	}
+	if (look.has_ended()) {
+		return;
+	}
+	if (file_start < 0) {
+		err = bound_refusal(path);
+		return;
+	}
+	for (int64_t bound = MAX_STREAM_LOOK;; bound *= 2) {
+		std::string log;
+		if (open_look(look, bound, file_start, path, judge, err, log) != LookEnd::ASKED_PAST) {
+			return;
+		}
+		// libsndfile wants more of the header than the look holds. What it told of the format is
+		// judged at once; a header that never comes to its audio, behind a chunk whose size is a
+		// placeholder, is refused.
+		const std::string refusal = open_refusal(path, look.get_held());
+		int nbr_chn = 0;
+		int rate = 0;
+		format_of_log(log.c_str(), nbr_chn, rate);
+		if (bound == MAX_STREAM_LOOK) {
+			std::vector<uint8_t> bytes(size_t(std::max<int64_t>(0, std::min(look.get_held(), bound) - file_start)));
+			bytes.resize(look.get_bytes(bytes.data(), file_start, bytes.size()));
+			const LookReach reach = reach_of_look(bytes);
+			if (reach == LookReach_NONE) {
+				err = bound_refusal(path);
+				return;
+			}
+			if (nbr_chn > 0 && rate > 0) {
+				SF_INFO info{};
+				info.channels = nbr_chn;
+				info.samplerate = rate;
+				err = header_refusal(path, info, judge);
+				if (!err.empty()) {
+					return;
+				}
+			}
+			// A header whose format and audio lie within the look, refused for what follows
+			// the audio's head, is refused as it is.
+			if (reach == LookReach_AUDIO) {
+				err = refusal;
+				return;
+			}
+		}
+		if (look.get_furthest() >= PLACEHOLDER_REACH) {
+			err = bound_refusal(path);
+			return;
+		}
+		// More of the header is read, and it is judged again.
+		if (bound > (int64_t(1) << 61)) {
+			err = bound_refusal(path);
+			return;
+		}
+	}
+}
+
+}  // namespace
+
+SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& open, std::string& err)
+{
+	SNDFILE* f = nullptr;
+	bool run_flag = false;
+	try {
+		std::thread runner([&] {
+			if (enter_empty_folder()) {
+				run_flag = true;
+				f = open();
+			}
+		});
+		runner.join();
+	} catch (const std::system_error&) {
+		// No thread: the open runs in place, as below.
+	}
+	if (!run_flag) {
+		if (working_folder_holds_fork()) {
+			err = "cannot read audio file \"" + path + "\" here: the working folder holds \"._\" or \".AppleDouble\", "
+			                                           "which the audio library would read as part of it, and this system gives the reader no working "
+			                                           "folder of its own; run it from another folder";
+			return nullptr;
+		}
+		f = open();
+	}
+	return f;
+}
+
+SNDFILE* UnsizedFile::open(const std::string& path, SF_INFO& info, std::string& err)
+{
+	_pos = 0;
+	SF_VIRTUAL_IO io = {&UnsizedFile::get_length, &UnsizedFile::seek, &UnsizedFile::read, nullptr, &UnsizedFile::tell};
+	return open_unnamed(
+		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, this); }, err);
+}
+
+sf_count_t UnsizedFile::get_length(void*)
+{
+	return UNKNOWN_LENGTH;
+}
+
+sf_count_t UnsizedFile::seek(sf_count_t offset, int whence, void* file)
+{
+	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
+	int64_t to = 0;
+	if (whence == SEEK_END || __builtin_add_overflow(whence == SEEK_CUR ? f._pos : 0, int64_t(offset), &to) || to < 0) {
+		return -1;
+	}
+	f._pos = to;
+	return to;
+}
+
+sf_count_t UnsizedFile::read(void* dst, sf_count_t count, void* file)
+{
+	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
+	for (;;) {
+		const ssize_t n = ::pread(f._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(f._pos));
+		if (n < 0 && errno == EINTR) {
+			continue;
+		}
+		f._pos += std::max<ssize_t>(n, 0);
+		return std::max<ssize_t>(n, 0);
+	}
+}
+
+sf_count_t UnsizedFile::tell(void* file)
+{
+	return static_cast<UnsizedFile*>(file)->_pos;
 }
 
 LookReach reach_of_look(const std::vector<uint8_t>& b)
 {
-	uint64_t base = 0;
-	// ID3v2 tags before the file, as libsndfile skips them: a 10-byte head and a size in 7-bit bytes.
-	while (b.size() - base >= 10 && std::memcmp(b.data() + base, "ID3", 3) == 0) {
-		const uint8_t* h = b.data() + base;
-		base += 10 + ((uint64_t(h[6] & 0x7F) << 21) | (uint64_t(h[7] & 0x7F) << 14) | (uint64_t(h[8] & 0x7F) << 7) | uint64_t(h[9] & 0x7F));
-		if (base > b.size()) {
-			return LookReach_NONE;
-		}
-	}
-	if (b.size() - base < 40) {
-		return LookReach_NONE;
-	}
-	const uint8_t* s = b.data() + base;
-	auto is = [&](int at, const char* tag) { return std::memcmp(s + at, tag, std::strlen(tag)) == 0; };
+	const uint8_t* s = b.data();
+	auto is = [&](size_t at, const char* tag) {
+		const size_t len = std::strlen(tag);
+		return b.size() >= at + len && std::memcmp(s + at, tag, len) == 0;
+	};
 	if ((is(0, "RIFF") || is(0, "RIFX") || is(0, "RF64") || is(0, "BW64")) && is(8, "WAVE")) {
-		return walk_chunks(b, base + 12, {4, 4, is(0, "RIFX"), false, 2, "fmt ", "data"});
+		return walk_chunks(b, 12, {4, 4, is(0, "RIFX"), false, 2, "fmt ", "data"});
 	}
 	if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC"))) {
-		return walk_chunks(b, base + 12, {4, 4, true, false, 2, "COMM", "SSND"});
+		return walk_chunks(b, 12, {4, 4, true, false, 2, "COMM", "SSND"});
 	}
 	if (is(0, "riff") && is(24, "wave")) {
-		return walk_chunks(b, base + 40, {16, 8, false, true, 8, "fmt ", "data"});
+		return walk_chunks(b, 40, {16, 8, false, true, 8, "fmt ", "data"});
 	}
 	// FLAC's stream info, CAF's description, Ogg's first page and an MPEG frame come first; what
 	// follows them (pictures, tags, a packet table after the audio) may be long.
-	const bool mpeg_flag = s[0] == 0xFF && (s[1] & 0xE0) == 0xE0;
+	const bool mpeg_flag = b.size() >= 4 && s[0] == 0xFF && (s[1] & 0xE0) == 0xE0;
 	return (is(0, "fLaC") || is(0, "caff") || is(0, "OggS") || mpeg_flag) ? LookReach_FORMAT : LookReach_NONE;
 }
 
@@ -363,43 +654,7 @@ int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, s
 		return -1;
 	}
 	Look look(in_fd, fd, path, folder);
-	// libsndfile reads the header from the stream as it comes, as it reads the file: it takes
-	// what the header needs (an ID3 tag, a large chunk or metadata block before the format or the
-	// audio, an Ogg stream's first pages) and nothing more.
-	look.pull(1);
-	if (look.get_error().empty() && !look.has_ended()) {
-		SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
-		SF_INFO info{};
-		SNDFILE* f = nullptr;
-		{
-			const QuietStderr quiet;
-			f = sf_open_virtual(&io, SFM_READ, &info, &look);
-		}
-		if (!look.get_error().empty()) {
-			err = look.get_error();
-		} else if (f != nullptr) {
-			err = header_refusal(path, info, judge);
-		} else if (look.has_ended()) {
-			// The whole stream came: it is judged as its file is, by its real length.
-		} else {
-			// libsndfile refused the header. Refused without a look past the bound, it is
-			// malformed whatever follows. Having looked past it, for more of the header (a large
-			// picture, a long chunk after the format) or for chunks after the audio (whose size
-			// may be a placeholder), the header's reach tells: one whose format and audio lie
-			// within the look is refused as it is, one that needs more is read to its end and
-			// judged as its file is, unless not even its format lies within the look.
-			const LookReach reach = look.was_asked_past() ? reach_of_look(look.get_bytes()) : LookReach_AUDIO;
-			if (reach == LookReach_AUDIO) {
-				err = open_refusal(path, int64_t(look.get_bytes().size()));
-			} else if (reach == LookReach_NONE) {
-				err = bound_refusal(path);
-			}
-		}
-		if (f != nullptr) {
-			sf_close(f);
-		}
-	}
-	look.drop_bytes();
+	judge_stream(look, path, judge, err);
 	if (err.empty()) {
 		look.copy_rest();
 		err = look.get_error();

@@ -5,7 +5,10 @@
 
 #include "tools/render/AudioFile.h"
 
+#include <sndfile.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,21 @@ namespace render {
 
 // The most of a stream read before its header is judged: a FLAC picture may take 16 MiB.
 constexpr int64_t MAX_STREAM_LOOK = int64_t(16) << 20;
+
+// Sends what is printed on standard error to nothing while it lives, for an open or a probe of a
+// header: what a decoder says of the bytes it is shown (mpg123 warns of a stream cut short, or of a
+// length its tag does not match, or gives up on bytes that are no MPEG audio) is no concern of the
+// user's, who is told in the reader's words. The program's own output before it is flushed first.
+class QuietStderr {
+public:
+	QuietStderr();
+	~QuietStderr();
+	QuietStderr(const QuietStderr&) = delete;
+	QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+	int _saved_fd = -1;
+};
 
 // Copies a stream that cannot seek (a pipe, a socket) into a file of its own that has no name, in
 // $TMPDIR (else /tmp), and gives it back at its start: some decoders (FLAC's) must move about in the
@@ -22,17 +40,43 @@ constexpr int64_t MAX_STREAM_LOOK = int64_t(16) << 20;
 // descriptor, or -1 with a message in err.
 int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, std::string& err);
 
-// Whether a file's length is its header's own: true when libsndfile gives one with the file read
-// as a stream whose end is not known. The MPEG decoder gives an encoder's tag's length, or else
-// guesses one from the file's size and its first frame's rate, which is no length. fd is the
-// file's descriptor, read where it is, or -1 to open the file of that name.
-bool has_own_length(int fd, const std::string& path);
+// Runs `open`, a libsndfile open of bytes that have no name of their own (a stream's, a
+// descriptor's), where libsndfile finds no file beside them: given no name, it takes "._" or
+// ".AppleDouble" in the working folder for a Sound Designer II resource fork and reads it (a pipe
+// there would never answer). The open runs in a thread whose working folder holds no file; where
+// the system gives a thread no working folder of its own, it runs in place unless the working
+// folder holds such a name. Returns the open's result, or nullptr with a message in err when it
+// could not run.
+SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& open, std::string& err);
 
-// How far a header reaches within a stream's first bytes: not to its format, to its format, or on
-// to the start of its audio. Told for RIFF, AIFF and Wave64 files, past any ID3 tag before the
-// file, by their chunks; FLAC, CAF, Ogg and MPEG streams begin with their format. A stream whose
-// header runs on past MAX_STREAM_LOOK is refused when its format is not within, read to its end
-// before it is judged when its audio is not, and judged by its first bytes when it is.
+// The file of an MPEG stream, read as a stream whose end is not known, so that the MPEG decoder
+// neither guesses a length from the file's size nor looks for tags at its end: what libsndfile then
+// announces is the header's own length (an encoder's tag's), or none (SF_COUNT_MAX), and the audio
+// is read to its end. Reads the file's descriptor where it is, without moving it.
+class UnsizedFile {
+public:
+	explicit UnsizedFile(int fd)
+	: _fd(fd)
+	{}
+	UnsizedFile(const UnsizedFile&) = delete;
+	UnsizedFile& operator=(const UnsizedFile&) = delete;
+	// Opens the file with libsndfile from its start (again): nullptr when it refuses.
+	SNDFILE* open(const std::string& path, SF_INFO& info, std::string& err);
+
+private:
+	static sf_count_t get_length(void* file);
+	static sf_count_t seek(sf_count_t offset, int whence, void* file);
+	static sf_count_t read(void* dst, sf_count_t count, void* file);
+	static sf_count_t tell(void* file);
+
+	int _fd;
+	int64_t _pos = 0;
+};
+
+// How far a header reaches within a stream's first bytes, after any ID3 tag before the file: not
+// to its format, to its format, or on to the start of its audio. Told for RIFF, AIFF and Wave64
+// files by their chunks; FLAC, CAF, Ogg and MPEG streams begin with their format. A stream whose
+// header runs on past MAX_STREAM_LOOK is refused when its format is not within.
 enum LookReach { LookReach_NONE = 0,
 	             LookReach_FORMAT,
 	             LookReach_AUDIO };
