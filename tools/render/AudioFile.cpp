@@ -889,6 +889,11 @@ std::string write_audio_file(const AudioData& data, int32_t format, const std::s
 	return writer.commit();
 }
 
+std::string input_place(const std::string& path)
+{
+	return (path == "-") ? "/proc/self/fd/0" : path;
+}
+
 bool is_same_file(const std::string& a, const std::string& b)
 {
 	struct stat sa;

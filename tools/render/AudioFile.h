@@ -193,6 +193,10 @@ std::string format_label(int32_t format);
 // failure leaves no partial output.
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path);
 
+// A name that reaches what an input path reads, for comparing it with the files written: standard
+// input's own descriptor for "-", never a file of that name in the working folder.
+std::string input_place(const std::string& path);
+
 // True when both paths name the same existing file.
 bool is_same_file(const std::string& a, const std::string& b);
 

@@ -273,7 +273,7 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 			if (r.path.empty() || out.empty() || (skip_load_state && &r.path == &opt._load_state)) {
 				continue;
 			}
-			if (sys::is_same_target(out, r.path)) {
+			if (sys::is_same_target(out, (&r.path == &opt._input) ? input_place(r.path) : r.path)) {
 				if (&r.path == &opt._input) {
 					throw RenderError(std::string("the ") + out_what + " would overwrite the input "
 					                  + in_quotes(opt._input));

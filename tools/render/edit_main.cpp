@@ -106,7 +106,7 @@ int run_edit(const render::RenderOptions& opt)
 			continue;
 		}
 		for (const std::string* in : {&opt._input, &opt._bank_path, &opt._midi_path}) {
-			if (!in->empty() && sys::is_same_target(*out, *in)) {
+			if (!in->empty() && sys::is_same_target(*out, (in == &opt._input) ? render::input_place(*in) : *in)) {
 				throw RenderError("\"" + *out + "\" would overwrite \"" + *in + "\", which is read");
 			}
 		}
