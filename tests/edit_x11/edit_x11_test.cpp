@@ -536,13 +536,14 @@ TEST_F(EditX11, ASettingsFileAutoloadCannotTakeIsNamed)
 }
 
 // The output cannot be written on (here the file-size limit, as a full disk would): the state
-// is saved all the same, the unfinished output removed, and the program says why and fails.
+// is saved all the same, the unfinished output removed, and the program says why and fails; of
+// the clipping of an output that is not written (Master Vol raised) it says nothing.
 TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 {
 	if (!test_x11::display_available()) {
 		GTEST_SKIP() << test_x11::why_unavailable();
 	}
-	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--save-state", p("kept.state"), "--out", p("full.wav"), "--seconds", "30", VORTIGAN_DEMO_WAV}, p("edit.txt"), true, []() {
+	Child edit = spawn(VORTIGAN_EDIT_EXE, {"-p", "0", "--set", "Master Vol=+12 dB", "--save-state", p("kept.state"), "--out", p("full.wav"), "--seconds", "30", VORTIGAN_DEMO_WAV}, p("edit.txt"), true, []() {
 		// About a second of the demo's audio; the state is far smaller.
 		const rlimit lim = {256 * 1024, 256 * 1024};
 		setrlimit(RLIMIT_FSIZE, &lim);
@@ -552,6 +553,7 @@ TEST_F(EditX11, AnOutputWriteErrorStillSavesTheState)
 	EXPECT_EQ(1, rc) << out;
 	EXPECT_NE(out.find("full.wav"), std::string::npos) << out;
 	EXPECT_NE(out.find("State saved"), std::string::npos) << out;
+	EXPECT_EQ(out.find("clipped"), std::string::npos) << out;
 	EXPECT_EQ((std::set<std::string>{"edit.txt", "kept.state"}), names()) << out;
 	Child list = spawn(VORTIGAN_RENDER_EXE, {"--list-params", "--load-state", p("kept.state")}, p("list.txt"));
 	EXPECT_EQ(0, wait_for(list, 40)) << read_text(p("list.txt"));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -332,6 +333,63 @@ TEST(AudioFile, StreamsInAnyBlockSizeKeepEveryFrame)
 		for (int c = 0; c < k.nbr_chn; ++c) {
 			got[c].resize(size_t(len));
 			EXPECT_EQ(got[c], src[c]) << c;
+		}
+	}
+	fs::remove_all(dir);
+}
+
+// A reader sent back to its start reads the file's first frames again, whatever it had read ahead:
+// a file, a stream (read from the file it was copied into) and an MP3 file without an encoder's
+// tag (read to its end through a view of its own, which starts anew).
+TEST(AudioFile, ARewoundReaderReadsFromTheStartAgain)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_rewind_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(2, std::vector<float>(40000));
+	for (size_t i = 0; i < 40000; ++i) {
+		d._chn[0][i] = 0.5f * std::sin(0.01f * float(i));
+		d._chn[1][i] = float(i % 1000) / 2000.0f;
+	}
+	const std::string wav = (dir / "s.wav").string();
+	ASSERT_EQ(write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
+	const std::string mp3 = (dir / "s.mp3").string();
+	ASSERT_EQ(std::system(("lame --quiet -t " + wav + " " + mp3).c_str()), 0);
+	const std::string fifo = (dir / "fifo").string();
+	ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+	auto read_all = [](AudioReader& r, int64_t most) {
+		std::vector<float> got[2] = {std::vector<float>(size_t(most)), std::vector<float>(size_t(most))};
+		float* chn[2] = {got[0].data(), got[1].data()};
+		std::string err;
+		const int64_t n = r.read(chn, most, err);
+		EXPECT_GE(n, 0) << err;
+		for (std::vector<float>& c : got) {
+			c.resize(size_t(std::max<int64_t>(n, 0)));
+		}
+		return std::vector<std::vector<float>>(got, got + 2);
+	};
+	for (const std::string& path : {wav, fifo, mp3}) {
+		std::thread writer;
+		if (path == fifo) {
+			writer = std::thread([&] {
+				std::ifstream in(wav, std::ios::binary);
+				std::ofstream out(fifo, std::ios::binary);
+				out << in.rdbuf();
+			});
+		}
+		AudioReader r;
+		ASSERT_EQ(r.open(path), "") << path;
+		if (writer.joinable()) {
+			writer.join();
+		}
+		const auto whole = read_all(r, 200000);
+		ASSERT_GT(whole[0].size(), 30000u) << path;
+		for (const int64_t first : {int64_t(1000), int64_t(20000)}) {
+			ASSERT_EQ(r.rewind(), "") << path;
+			read_all(r, first);
+			ASSERT_EQ(r.rewind(), "") << path;
+			EXPECT_TRUE(read_all(r, 200000) == whole) << path << " after " << first << " frames";
 		}
 	}
 	fs::remove_all(dir);

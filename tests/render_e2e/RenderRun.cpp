@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -91,7 +92,8 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 				const std::vector<uint8_t> bytes = read_bytes(limits.stdin_pipe);
 				size_t done = 0;
 				while (done < bytes.size()) {
-					const ssize_t n = write(in_fd[1], bytes.data() + done, bytes.size() - done);
+					const size_t piece = limits.stdin_piece > 0 ? limits.stdin_piece : bytes.size();
+					const ssize_t n = write(in_fd[1], bytes.data() + done, std::min(piece, bytes.size() - done));
 					if (n <= 0) {
 						break;
 					}
@@ -226,6 +228,20 @@ std::vector<std::string> lines_of(const std::string& text)
 		v.push_back(l);
 	}
 	return v;
+}
+
+std::vector<uint8_t> output_of(const std::string& command)
+{
+	std::vector<uint8_t> bytes;
+	FILE* f = ::popen(command.c_str(), "r");
+	if (f == nullptr) {
+		return bytes;
+	}
+	uint8_t buf[65536];
+	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
+		bytes.insert(bytes.end(), buf, buf + n);
+	}
+	return ::pclose(f) == 0 ? bytes : std::vector<uint8_t>();
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path)

@@ -35,6 +35,7 @@ struct RunLimits {
 	std::vector<int> ignored_signals;  // ignored in the child, as nohup ignores SIGHUP
 	std::vector<std::string> env;  // NAME=VALUE added to the child's environment
 	std::string stdin_pipe;  // a file fed to the child's standard input through a pipe; empty: none
+	size_t stdin_piece = 0;  // the bytes of stdin_pipe written at a time; 0: as many as the pipe takes
 	int stdin_fd = -1;  // the child's standard input, fed by the test itself; -1: none
 	uid_t user = 0;  // when the test runs as root, the child runs as this user (and group); 0: as the test
 };
@@ -51,6 +52,9 @@ Running start(const std::vector<std::string>& args, const RunLimits& limits = Ru
 Result finish(Running& r, int timeout_s = 50);
 
 std::vector<std::string> lines_of(const std::string& text);
+// What a shell command writes on its standard output, which is a pipe (empty when it fails): a
+// writer that cannot seek back leaves its header as a stream's.
+std::vector<uint8_t> output_of(const std::string& command);
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.

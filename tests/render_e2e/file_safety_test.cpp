@@ -837,7 +837,8 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		EXPECT_NE(direct.out.find(c.says), std::string::npos) << c.mistake << ": " << direct.out;
 		// One read of the stream (64 KiB at the most) beyond what the pipe holds: the header lies
 		// in its first bytes, and what lies past a chunk that runs on beyond 16 MiB is not read.
-		const int64_t read_ahead = c.header_flag ? int64_t(64) << 10 : 0;
+		// The head is written on its own, before the first piece of silence.
+		const int64_t read_ahead = c.header_flag ? (int64_t(64) << 10) + int64_t(head.size()) : 0;
 		for (const bool named_flag : {false, true}) {
 			const std::string where = std::string(c.mistake) + (named_flag ? ", through a named pipe" : ", on standard input");
 			int in_fd[2] = {-1, -1};
@@ -876,6 +877,116 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 		fs::remove(p("head.wav"));
 		EXPECT_TRUE(only_expected_files({"in.wav", "folder", "shot.png", "locked", "open", "tmp", "fifo"})) << c.mistake;
 		EXPECT_TRUE(fs::is_empty(p("locked")) && fs::is_empty(p("open"))) << c.mistake;
+	}
+}
+
+// A stream whose header is not whole within its first 16 MiB is judged by what libsndfile told of it
+// before it asked for more (a third channel), then again as more of it comes, and refused once
+// libsndfile refuses what it holds; a header that never comes to its audio (behind a chunk of a
+// placeholder's size) is refused at once. Fed 40 MB from a source that ends there, each is refused
+// in its file's words (or the bound's, where its file is taken as an empty one) long before the
+// source's end, and nothing is written.
+TEST_F(RenderE2E, AStreamIsJudgedAgainAsItGrows)
+{
+	struct Head {
+		std::vector<uint8_t> b;
+		Head& tag(const char* t)
+		{
+			b.insert(b.end(), t, t + std::strlen(t));
+			return *this;
+		}
+		Head& word(uint64_t x, int size, bool big_flag)
+		{
+			for (int i = 0; i < size; ++i) {
+				b.push_back(uint8_t(x >> (8 * (big_flag ? size - 1 - i : i))));
+			}
+			return *this;
+		}
+	};
+	const uint64_t past_bound = 0x01100000;  // a chunk's size that ends some 1 MiB past 16 MiB
+	auto wav_fmt = [](Head& h, uint32_t nbr_chn) -> Head& {
+		h.tag("RIFF").word(0xFFFFFFFF, 4, false).tag("WAVE").tag("fmt ").word(16, 4, false).word(1, 2, false);
+		return h.word(nbr_chn, 2, false).word(44100, 4, false).word(44100 * 2 * nbr_chn, 4, false).word(2 * nbr_chn, 2, false).word(16, 2, false);
+	};
+	Head mpeg;
+	mpeg.word(0xFFFB9064, 4, true);
+	Head wav_list;
+	wav_fmt(wav_list, 2).tag("LIST").word(past_bound, 4, false);
+	Head aiff_appl;
+	aiff_appl.tag("FORM").word(0xFFFFFFFF, 4, true).tag("AIFF").tag("COMM").word(18, 4, true).word(2, 2, true);
+	aiff_appl.word(4410, 4, true).word(16, 2, true).word(0x400EAC44, 4, true).word(0, 6, true);
+	aiff_appl.tag("APPL").word(past_bound, 4, true);
+	Head caf_free;
+	caf_free.tag("caff").word(0x00010000, 4, true).tag("desc").word(32, 8, true).word(0x40E5888000000000, 8, true);
+	caf_free.tag("lpcm").word(0, 4, true).word(4, 4, true).word(1, 4, true).word(2, 4, true).word(16, 4, true);
+	caf_free.tag("free").word(past_bound, 8, true);
+	// STREAMINFO (block sizes 4096, 44100 Hz, 2 channels, 16 bits, 4410 frames, no MD5), then a
+	// padding block as long as a block may be, which is not the last.
+	Head flac_padding;
+	flac_padding.tag("fLaC").word(34, 4, true).word(0x10001000, 4, true).word(0, 6, true);
+	flac_padding.word((uint64_t(44100) << 44) | (uint64_t(2 - 1) << 41) | (uint64_t(16 - 1) << 36) | 4410, 8, true);
+	flac_padding.word(0, 8, true).word(0, 8, true).word(0x01FFFFFF, 4, true);
+	Head wav3_junk;
+	wav_fmt(wav3_junk, 3).tag("JUNK").word(0x7FFFF000, 4, false);
+	std::vector<uint8_t> random_bytes(size_t(1) << 16);
+	uint32_t x = 7;
+	for (uint8_t& byte : random_bytes) {
+		x = x * 1664525u + 1013904223u;
+		byte = uint8_t(x >> 24);
+	}
+	const std::string bound_text = "cannot read audio file \"-\": its format does not lie within its first 16777216 bytes, "
+								   "which is as far as a stream is read before it is judged; give the file by its name instead";
+	const struct {
+		const char* what;
+		std::vector<uint8_t> head;
+		std::string stream_says;  // the stream's refusal, when not the file's
+	} case_arr[] = {
+		{"an MPEG frame's head", mpeg.b, ""},
+		{"a WAV format, then a LIST chunk", wav_list.b, ""},
+		{"an AIFF format, then an APPL chunk", aiff_appl.b, ""},
+		{"a CAF description, then a free chunk", caf_free.b, ""},
+		{"FLAC stream info, then a padding block", flac_padding.b, bound_text},
+		{"a WAV format of 3 channels, then a JUNK chunk of a placeholder's size", wav3_junk.b,
+	     "audio file \"-\" has 3 channels; only mono and stereo are supported"},
+		{"bytes that are no audio file", random_bytes, ""},
+	};
+	const int64_t source = 40000000;
+	fs::create_directory(p("tmp"));
+	struct IgnorePipeSignal {
+		sighandler_t old = ::signal(SIGPIPE, SIG_IGN);
+		~IgnorePipeSignal() { ::signal(SIGPIPE, old); }
+	} ignore_pipe;
+	for (const auto& c : case_arr) {
+		// The file: the head and silence, 40 MB in all.
+		write_bytes(p("s.bin"), c.head);
+		fs::resize_file(p("s.bin"), uintmax_t(source));
+		const Result file = run({p("s.bin"), p("o.wav"), "-q"});
+		fs::remove(p("o.wav"));
+		int in_fd[2] = {-1, -1};
+		ASSERT_EQ(::pipe2(in_fd, O_CLOEXEC), 0);
+		RunLimits limits;
+		limits.env = {"TMPDIR=" + p("tmp")};
+		limits.stdin_fd = in_fd[0];
+		Running running = start({"-", p("o.wav"), "-q"}, limits);
+		::close(in_fd[0]);
+		bool ended_flag = false;
+		const int64_t taken = feed_endless_wav(running, in_fd[1], "", source, ended_flag, c.head);
+		::close(in_fd[1]);
+		const Result r = finish(running, 20);
+		std::printf("note: %s: %lld bytes taken\n", c.what, (long long)taken);
+		EXPECT_TRUE(ended_flag) << c.what;
+		EXPECT_LT(taken, source) << c.what;
+		EXPECT_EQ(r.code, 1) << c.what << ": " << r.out;
+		std::string want = "vortigan-render: " + c.stream_says + "\n";
+		if (c.stream_says.empty()) {
+			EXPECT_EQ(file.code, 1) << c.what << ": " << file.out;
+			want = file.out;
+			want.replace(want.find(p("s.bin")), p("s.bin").size(), "-");
+		}
+		EXPECT_EQ(r.out, want) << c.what;
+		EXPECT_TRUE(fs::is_empty(p("tmp"))) << c.what;
+		fs::remove(p("s.bin"));
+		EXPECT_TRUE(only_expected_files({"in.wav", "tmp"})) << c.what;
 	}
 }
 
@@ -974,14 +1085,23 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 	}
 	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_24, p("in.caf")), "");
 	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_16, p("in16.caf")), "");
+	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_20, p("in20.caf")), "");
+	// A second of it: libsndfile's ALAC encoder overruns its memory on ten seconds of noise at 32 bits.
+	for (std::vector<float>& chn : noise._chn) {
+		chn.resize(44100);
+	}
+	ASSERT_EQ(render::write_audio_file(noise, SF_FORMAT_CAF | SF_FORMAT_ALAC_32, p("in32.caf")), "");
 	const struct {
 		const char* in;
 		const char* out;
 		int32_t format;
+		int64_t frames;
 	} case_arr[] = {
-		{"in.caf", "o.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24},
-		{"in.caf", "o.sound", SF_FORMAT_CAF | SF_FORMAT_PCM_24},
-		{"in16.caf", "o16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+		{"in.caf", "o.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 441000},
+		{"in.caf", "o.sound", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 441000},
+		{"in16.caf", "o16.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 441000},
+		{"in20.caf", "o20.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 441000},
+		{"in32.caf", "o32.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_32, 44100},
 	};
 	for (const auto& c : case_arr) {
 		const Result r = run({p(c.in), p(c.out), "-q", "-p", "0", "-s", "Master Vol=+12 dB"});
@@ -989,7 +1109,7 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 		render::AudioData o;
 		ASSERT_EQ(render::read_audio_file(o, p(c.out)), "") << c.out;
 		EXPECT_EQ(o._format, c.format) << c.out;
-		EXPECT_EQ(o.get_nbr_frames(), int64_t(441000)) << c.out;
+		EXPECT_EQ(o.get_nbr_frames(), c.frames) << c.out;
 	}
 }
 

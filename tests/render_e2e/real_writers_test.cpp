@@ -17,22 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a shell command writes on its standard output, which is a pipe: a writer that cannot seek
-// back leaves its header as a stream's.
-std::vector<uint8_t> output_of(const std::string& command)
-{
-	std::vector<uint8_t> bytes;
-	FILE* f = ::popen(command.c_str(), "r");
-	if (f == nullptr) {
-		return bytes;
-	}
-	uint8_t buf[65536];
-	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
-		bytes.insert(bytes.end(), buf, buf + n);
-	}
-	return ::pclose(f) == 0 ? bytes : std::vector<uint8_t>();
-}
-
 int64_t frames_in(const std::string& path)
 {
 	render::AudioData d;
@@ -104,10 +88,15 @@ TEST_F(RenderE2E, AStreamsPlaceholderLengthIsNoMissingAudio)
 }
 
 // An MP3 file's length is its encoder's tag's, or else the decoder's guess from the file's size,
-// which is no length: both render whole, without a word.
+// which is no length: both render whole, without a word, to the last frame mpg123 decodes. A
+// variable rate, loud then quiet, puts the guess well short of the end.
 TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 {
 	write_pcm_source(input, p("src.wav"));
+	const std::string sox = "sox -V1 -n -r 44100 -c 2 -b 16 ";
+	ASSERT_EQ(std::system((sox + p("loud.wav") + " synth 0.5 whitenoise vol 0.5").c_str()), 0);
+	ASSERT_EQ(std::system((sox + p("quiet.wav") + " synth 3.5 sine 440 vol 0.01").c_str()), 0);
+	ASSERT_EQ(std::system(("sox " + p("loud.wav") + " " + p("quiet.wav") + " " + p("vbr.wav")).c_str()), 0);
 	const struct {
 		const char* name;
 		std::string command;
@@ -115,12 +104,17 @@ TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 		// sox writes no tag: 2.0422 s, of which the guess once took 204 frames for missing.
 		{"sox.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440"},
 		{"lame.mp3", "lame --quiet " + p("src.wav") + " -"},
+		// Its guess once ended the render at 2.5 s.
+		{"vbr.mp3", "lame --quiet -V 0 -t " + p("vbr.wav") + " -"},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> bytes = output_of(c.command);
 		ASSERT_FALSE(bytes.empty()) << c.command;
 		write_bytes(p(c.name), bytes);
-		expect_whole(p(c.name), -1);
+		// mpg123's 16-bit stereo samples, 4 bytes a frame.
+		const int64_t frames = int64_t(output_of("mpg123 -q -s " + p(c.name)).size() / 4);
+		ASSERT_GT(frames, 0) << c.name;
+		expect_whole(p(c.name), frames);
 	}
 }
 

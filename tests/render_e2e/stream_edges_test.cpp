@@ -528,20 +528,26 @@ protected:
 		}
 	}
 
-	// The stream is refused: its format does not lie within the bound. Its file renders.
+	// The stream is refused: its format does not lie within the bound. Its file renders. The
+	// stream is written in pieces of the pipe's size and in smaller ones, which a read of the
+	// stream may run on past the bound with.
 	void expect_piped_refused(const std::string& name)
 	{
 		fs::remove(p("file.wav"));
 		const Result file = run(render_args(p(name), p("file.wav")));
 		EXPECT_EQ(file.code, 0) << file.out;
 		EXPECT_EQ(file.out, "");
-		RunLimits limits;
-		limits.stdin_pipe = p(name);
-		const Result pipe = run(render_args("-", p("pipe.wav")), limits);
-		EXPECT_EQ(pipe.code, 1) << pipe.out;
-		EXPECT_EQ(pipe.out, "vortigan-render: cannot read audio file \"-\": its format does not lie within its first 16777216 "
-		                    "bytes, which is as far as a stream is read before it is judged; give the file by its name instead\n");
-		EXPECT_FALSE(fs::exists(p("pipe.wav")));
+		for (const size_t piece : {size_t(0), size_t(10000)}) {
+			RunLimits limits;
+			limits.stdin_pipe = p(name);
+			limits.stdin_piece = piece;
+			const Result pipe = run(render_args("-", p("pipe.wav")), limits);
+			EXPECT_EQ(pipe.code, 1) << piece << ": " << pipe.out;
+			EXPECT_EQ(pipe.out, "vortigan-render: cannot read audio file \"-\": its format does not lie within its first 16777216 "
+			                    "bytes, which is as far as a stream is read before it is judged; give the file by its name instead\n")
+				<< "in pieces of " << piece;
+			EXPECT_FALSE(fs::exists(p("pipe.wav")));
+		}
 	}
 };
 
@@ -654,6 +660,36 @@ INSTANTIATE_TEST_SUITE_P(Containers, HeaderEnd, ::testing::ValuesIn(edge_cases()
 	return testsupport::case_name(info.param.c->what) + (edge == 0 ? "AsWritten" : "About" + std::to_string(edge / KIB) + "KiB");
 });
 
+class BehindTags : public StreamEdge, public ::testing::WithParamInterface<Container> {};
+
+// Behind an ID3 tag twice as long as itself and a short one after it, each container is read
+// piped as by its name: libsndfile skips the tags and reads the file behind them at places counted
+// from their end; one of a container it does not read behind a tag (Wave64, RF64, CAF, Ogg) is
+// refused in the same words both ways.
+TEST_P(BehindTags, PipedRendersAsItsFile)
+{
+	const Container& c = GetParam();
+	render::AudioData d = demo_start(c.seconds);
+	if (c.rate != 0) {
+		d._sample_rate = c.rate;
+	}
+	const std::string name = std::string("t") + c.ext;
+	Bytes b = written(d, c.format, p(name));
+	ASSERT_FALSE(b.empty());
+	if (c.rename != nullptr) {
+		std::memcpy(b.data(), c.rename, 4);
+	}
+	write_bytes(p(name), cat({id3_tag(2 * b.size()), id3_tag(64), b}));
+	const int32_t container = c.format & SF_FORMAT_TYPEMASK;
+	const bool taken_flag = c.rename == nullptr
+	                        && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_AIFF
+	                            || container == SF_FORMAT_AU || container == SF_FORMAT_FLAC || container == SF_FORMAT_MPEG);
+	expect_piped_as_file(name, taken_flag ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, BehindTags, ::testing::ValuesIn(container_arr),
+                         [](const auto& info) { return testsupport::case_name(info.param.what); });
+
 }  // namespace stream_edges
 
 namespace stream_edges {
@@ -712,6 +748,13 @@ Bytes w64_chunk_after_fmt(const std::string& scratch)
 Bytes wav_behind_id3(const std::string& scratch)
 {
 	return cat({id3_tag(2000), wav_list_after_fmt(scratch)});
+}
+
+// An MP3 stream behind a tag that ends a few bytes before the bound: its first frame's head lies
+// within the bound, the rest of the frame past it.
+Bytes mp3_behind_tag_ending_at_bound(const std::string& scratch)
+{
+	return cat({id3_tag(size_t(BOUND - 20)), written(demo_start(0.25), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, scratch)});
 }
 
 // A chunk of 5 bytes, padded to 6, before the fmt chunk: the format is found past the pad.
@@ -827,6 +870,7 @@ const LongCase long_case_arr[] = {
 	{"WavListOf20MiBAfterFmt", ".wav", wav_list_after_fmt, Piped::AS_FILE},
 	{"Wave64ChunkOf20MiBAfterFmt", ".w64", w64_chunk_after_fmt, Piped::AS_FILE},
 	{"WavBehindId3ListOf20MiBAfterFmt", ".wav", wav_behind_id3, Piped::AS_FILE},
+	{"Mp3BehindId3EndingJustBeforeTheBound", ".mp3", mp3_behind_tag_ending_at_bound, Piped::AS_FILE},
 	{"WavOddChunkBeforeFmtListOf20MiBAfter", ".wav", wav_odd_chunk_before_fmt, Piped::AS_FILE},
 	{"AlacCafAudioPastTheBound", ".caf", alac_caf_long_audio, Piped::AS_FILE},
 	{"AlacCafPacketTableAfterTheAudio", ".caf", alac_caf_table_after_audio, Piped::AS_REFUSED_FILE},

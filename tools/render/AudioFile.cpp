@@ -363,8 +363,10 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			if (short_read) {
 				break;  // the file ends here
 			}
-			// Whole chunks rather than host blocks: far fewer reads of the file.
-			const int64_t want = std::max<int64_t>(n - done, CHUNK_FRAMES);
+			// Whole chunks rather than host blocks: far fewer reads of the file. An MPEG file read
+			// to its end through a view whose end is not known is read a frame's worth at a time
+			// (see below).
+			const int64_t want = _unsized ? MPEG_FRAME_CHUNK : std::max<int64_t>(n - done, CHUNK_FRAMES);
 			const size_t need = size_t(want) * nbr_chn;
 			if (_inter.size() < need) {
 				_inter.resize(need);
@@ -377,14 +379,17 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the
 				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
 				// AIFF file ends with its last whole sample, and the short file is reported.
-				const bool flac_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-				if (e != SF_ERR_NO_ERROR && done == 0 && !flac_flag) {
+				// The MPEG decoder of a file read to its end without its length meets a frame cut
+				// short so too, as an error that takes the frame's samples with it.
+				const bool cut_frame_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC || (_unsized && _nbr_read > 0);
+				if (e != SF_ERR_NO_ERROR && done == 0 && !cut_frame_flag) {
 					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
 					return -1;
 				}
 				break;
 			}
 			_held = int64_t(got);
+			_nbr_read += _held;
 			short_read = got < want;
 		}
 		const int64_t take = std::min(n - done, _held - _pos);
@@ -405,6 +410,7 @@ std::string AudioReader::rewind()
 {
 	_held = 0;
 	_pos = 0;
+	_nbr_read = 0;
 	if (_file != nullptr && _unsized) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
@@ -426,6 +432,7 @@ void AudioReader::close()
 {
 	_held = 0;
 	_pos = 0;
+	_nbr_read = 0;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

@@ -91,9 +91,11 @@ private:
 	int64_t _nbr_frames = 0;
 	bool _length_known_flag = true;
 	static constexpr int64_t CHUNK_FRAMES = 16384;
+	static constexpr int64_t MPEG_FRAME_CHUNK = 1152;  // the samples of an MPEG-1 Layer III frame
 	std::vector<float> _inter;  // frames read ahead, interleaved
 	int64_t _held = 0;  // frames in _inter
 	int64_t _pos = 0;  // next frame of _inter to hand out
+	int64_t _nbr_read = 0;  // frames read from the file since its start
 };
 
 // Writes an audio file block by block into a temporary file beside the target; finish()

@@ -45,6 +45,11 @@ namespace {
 // look for, so that no header is taken for one cut short where the bytes come to an end so far.
 constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
 
+// Reads this near the unknown length, or past it, look for the end of the stream (an Ogg decoder
+// looks for the last page, for the length): they are answered as a file's end, where nothing is,
+// and are no part of the header.
+constexpr sf_count_t END_SEARCH = sf_count_t(1) << 32;
+
 // The bytes a stream is read by at a time.
 constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 
@@ -152,6 +157,9 @@ public:
 				continue;
 			}
 			const int64_t at = (l._file_start > 0) ? l._file_start + l._pos - OWN_TAG_SIZE : l._pos;
+			if (at >= UNKNOWN_LENGTH - END_SEARCH) {
+				return done;
+			}
 			const int64_t want_end = at + (count - done);
 			l._furthest = std::max(l._furthest, want_end);
 			// Bytes past the bound are never taken from the stream: a jump there (past a long
