@@ -1128,6 +1128,13 @@ TEST_F(RenderE2E, AnUnreadableInputIsToldInTheRenderersWordsFileAndStreamAlike)
 	const std::vector<uint8_t> mp3 = read_bytes(p("whole.mp3"));
 	ASSERT_GT(mp3.size(), 300u);
 	write_bytes(p("cut.mp3"), std::vector<uint8_t>(mp3.begin(), mp3.begin() + 300));
+	// An AIFF file's rate is an 80-bit float: 0 is ten zero bytes after COMM's channels, frames and bits.
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, p("rate0.aiff")), "");
+	std::vector<uint8_t> aiff = read_bytes(p("rate0.aiff"));
+	const size_t comm = size_t(std::search(aiff.begin(), aiff.end(), "COMM", "COMM" + 4) - aiff.begin());
+	ASSERT_LT(comm, aiff.size());
+	std::fill(aiff.begin() + std::ptrdiff_t(comm + 16), aiff.begin() + std::ptrdiff_t(comm + 26), 0);
+	write_bytes(p("rate0.aiff"), aiff);
 	const struct {
 		const char* name;
 		const char* file_says;
@@ -1135,6 +1142,7 @@ TEST_F(RenderE2E, AnUnreadableInputIsToldInTheRenderersWordsFileAndStreamAlike)
 	} case_arr[] = {
 		{"empty.wav", "it is empty", "standard input is empty"},
 		{"rate0.wav", "its header gives a sample rate of 0 Hz", nullptr},
+		{"rate0.aiff", "its header gives a sample rate of 0 Hz", nullptr},
 		{"cut.mp3", "it holds no MPEG audio frame that can be read (it may be cut short or damaged)", nullptr},
 	};
 	for (const auto& c : case_arr) {
@@ -1154,5 +1162,10 @@ TEST_F(RenderE2E, AnUnreadableInputIsToldInTheRenderersWordsFileAndStreamAlike)
 		}
 		EXPECT_EQ(piped.out, want) << c.name;
 	}
-	EXPECT_TRUE(only_expected_files({"in.wav", "empty.wav", "rate0.wav", "whole.mp3", "cut.mp3"}));
+	// A name that leads to no file is told in the system's words; a folder is said to be one.
+	fs::create_directory(p("folder.wav"));
+	EXPECT_EQ(run({p("none.wav"), p("o.wav"), "-q"}).out,
+	          "vortigan-render: cannot read audio file \"" + p("none.wav") + "\": No such file or directory\n");
+	EXPECT_EQ(run({p("folder.wav"), p("o.wav"), "-q"}).out, "vortigan-render: cannot read audio file \"" + p("folder.wav") + "\": it is a folder\n");
+	EXPECT_TRUE(only_expected_files({"in.wav", "empty.wav", "rate0.wav", "rate0.aiff", "whole.mp3", "cut.mp3", "folder.wav"}));
 }

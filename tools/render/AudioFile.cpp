@@ -185,6 +185,10 @@ std::string header_refusal(const std::string& path, const SF_INFO& info, const H
 	if (info.samplerate <= 0) {
 		return "audio file \"" + path + "\" has no valid sample rate";
 	}
+	// libsndfile reads an AIFF file's rate below 1 Hz, 0 among them, as 1 Hz.
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1) {
+		return "cannot read audio file \"" + path + "\": its header gives a sample rate of 0 Hz";
+	}
 	AudioHeader header;
 	header._sample_rate = info.samplerate;
 	header._format = info.format;
@@ -213,6 +217,11 @@ std::string open_refusal(const std::string& path, int64_t size)
 	if (std::strstr(log.data(), "mpg123 could not open the file") != nullptr
 	    || std::strstr(log.data(), "Cannot get MPEG decoder configuration") != nullptr) {
 		return start + NO_MPEG_FRAME;
+	}
+	// What the system said, without libsndfile's words around it ("System error : ... .").
+	const std::string system_tag = "System error : ";
+	if (msg.compare(0, system_tag.size(), system_tag) == 0 && msg.size() > system_tag.size() + 1 && msg.back() == '.') {
+		return start + msg.substr(system_tag.size(), msg.size() - system_tag.size() - 1);
 	}
 	return start + msg;
 }
@@ -373,7 +382,14 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			}
 			_pos = 0;
 			_held = 0;
-			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
+			sf_count_t got = 0;
+			if ((_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+				// mpg123 tells of every damaged frame it skips; the reader says what matters.
+				const QuietStderr quiet;
+				got = sf_readf_float(_file, _inter.data(), want);
+			} else {
+				got = sf_readf_float(_file, _inter.data(), want);
+			}
 			if (got <= 0) {
 				const int e = sf_error(_file);
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the

@@ -96,32 +96,43 @@ public:
 	const std::string& get_error() const { return _err; }
 
 	// Starts an open that may take the stream up to `bound` bytes, the file starting at
-	// `file_start` (after the tags before it).
-	void start_open(int64_t bound, int64_t file_start)
+	// `file_start` (after the tags before it); with a `cut` of 0 or more, the stream is shown as
+	// a file that ends there, else as one whose end is not known.
+	void start_open(int64_t bound, int64_t file_start, int64_t cut = -1)
 	{
 		_bound = bound;
 		_file_start = file_start;
+		_cut = cut;
 		_pos = 0;
 		_counted_flag = false;
 		_asked_past_flag = false;
 		_furthest = 0;
 	}
-	// libsndfile asked for bytes past the bound.
+	// libsndfile asked for bytes past the bound, or past the cut while the stream goes on.
 	bool was_asked_past() const { return _asked_past_flag; }
 	// The furthest place in the stream libsndfile asked for.
 	int64_t get_furthest() const { return _furthest; }
 
-	static sf_count_t get_length(void*) { return UNKNOWN_LENGTH; }
+	// The length of the file, tags included, as libsndfile's own file I/O gives it.
+	static sf_count_t get_length(void* look)
+	{
+		const Look& l = *static_cast<Look*>(look);
+		return l._cut >= 0 ? l._cut : UNKNOWN_LENGTH;
+	}
 
 	static sf_count_t seek(sf_count_t offset, int whence, void* look)
 	{
 		Look& l = *static_cast<Look*>(look);
-		// Where a stream ends is not known: a decoder that looks at the end (mpg123, for tags
-		// and to check an encoder's length) then reads the stream as one that cannot seek.
+		int64_t from = (whence == SEEK_CUR) ? l._pos : (l._counted_flag ? OWN_TAG_SIZE : 0);
 		if (whence == SEEK_END) {
-			return -1;
+			// Where a stream ends is not known: a decoder that looks at the end (mpg123, for
+			// tags and to check an encoder's length) then reads the stream as one that cannot
+			// seek.
+			if (l._cut < 0) {
+				return -1;
+			}
+			from = l.shown_at(l._cut);
 		}
-		const int64_t from = (whence == SEEK_CUR) ? l._pos : (l._counted_flag ? OWN_TAG_SIZE : 0);
 		int64_t to = 0;
 		if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
 			return -1;
@@ -156,8 +167,8 @@ public:
 				l._pos += n;
 				continue;
 			}
-			const int64_t at = (l._file_start > 0) ? l._file_start + l._pos - OWN_TAG_SIZE : l._pos;
-			if (at >= UNKNOWN_LENGTH - END_SEARCH) {
+			const int64_t at = l.stream_at(l._pos);
+			if (l._cut < 0 && at >= UNKNOWN_LENGTH - END_SEARCH) {
 				return done;
 			}
 			const int64_t want_end = at + (count - done);
@@ -165,11 +176,19 @@ public:
 			// Bytes past the bound are never taken from the stream: a jump there (past a long
 			// chunk or audio whose size is a placeholder) reads nothing, without reading all up
 			// to it.
-			const int64_t end = std::min(want_end, l._bound);
+			const int64_t end = std::min(want_end, l._cut >= 0 ? std::min(l._cut, l._bound) : l._bound);
 			if (at >= end) {
 				break;
 			}
 			l.pull(end);
+			if (l._ended_flag && l._cut < 0 && at >= l._held) {
+				// Told a length the stream did not reach, libsndfile may go on asking for what
+				// lies past its end; zeros, which it takes for the end of a chunk or of the
+				// header, end its search (the stream is then judged as its file).
+				std::memset(out + done, 0, size_t(count - done));
+				l._pos += count - done;
+				return count;
+			}
 			const int64_t n = std::min(end, l._held) - at;
 			if (n <= 0) {
 				break;
@@ -228,6 +247,10 @@ public:
 	}
 
 private:
+	// The stream's place of a place shown to libsndfile, and back.
+	int64_t stream_at(int64_t shown) const { return _file_start > 0 ? _file_start + shown - OWN_TAG_SIZE : shown; }
+	int64_t shown_at(int64_t at) const { return _file_start > 0 ? at - _file_start + OWN_TAG_SIZE : at; }
+
 	// Reads what the stream has, up to len bytes, into dst: the count, 0 at the end of the
 	// stream or on an error.
 	size_t take(uint8_t* dst, size_t len)
@@ -278,6 +301,7 @@ private:
 	// The open under way
 	int64_t _bound = 0;
 	int64_t _file_start = 0;
+	int64_t _cut = -1;  // where the stream is shown to end, or -1: not known
 	int64_t _pos = 0;  // libsndfile's place in what it is shown
 	bool _counted_flag = false;  // libsndfile counts its places after the look's tag
 	bool _asked_past_flag = false;
@@ -437,15 +461,25 @@ LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 		if (err.empty()) {
 			err = check_first_frames(f, info, look, path);
 		}
-	} else if (err.empty() && !look.has_ended()) {
-		if (!look.was_asked_past()) {
-			// Refused without a look past the bound: malformed whatever follows.
-			err = open_refusal(path, look.get_held());
-		} else {
-			std::vector<char> text(16384, '\0');
-			sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
-			log = text.data();
+	} else if (err.empty() && !look.has_ended() && !look.was_asked_past()) {
+		// Refused without a look past the bound: malformed whatever follows, unless the refusal
+		// comes of the length libsndfile was told (an offset to the audio past it, a chunk whose
+		// size it allows). Shown as a file that ends where the stream has come so far, the
+		// header is refused as well, or taken and judged so.
+		err = open_refusal(path, look.get_held());
+		look.start_open(bound, file_start, look.get_held());
+		SF_INFO cut_info{};
+		std::string cut_err;
+		SNDFILE* const cut = open_unnamed(
+			path, [&] { return sf_open_virtual(&io, SFM_READ, &cut_info, &look); }, cut_err);
+		if (cut != nullptr) {
+			err = header_refusal(path, cut_info, judge);
+			sf_close(cut);
 		}
+	} else if (err.empty() && !look.has_ended()) {
+		std::vector<char> text(16384, '\0');
+		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
+		log = text.data();
 	}
 	if (f != nullptr) {
 		sf_close(f);
