@@ -70,11 +70,39 @@ void read_frames(render::AudioReader& reader, Outcome& o)
 	}
 }
 
-Outcome read_file(const std::string& path)
+std::string folder_for_file()
 {
+	const char* tmp = std::getenv("TMPDIR");
+	std::string templ = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/fuzz_audio_pipe.XXXXXX";
+	if (::mkdtemp(&templ[0]) == nullptr) {
+		std::perror("mkdtemp");
+		std::abort();
+	}
+	return templ;
+}
+
+void write_bytes(const std::string& path, const uint8_t* data, size_t size)
+{
+	std::ofstream out(path, std::ios::binary);
+	out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+	if (!out.flush()) {
+		std::fprintf(stderr, "cannot write %s\n", path.c_str());
+		std::abort();
+	}
+}
+
+// The bytes as a file by its name, in a folder of its own: the name is needed only to open it, and
+// is gone before the frames, or the pipe, are read.
+Outcome read_file(const std::string& folder, const uint8_t* data, size_t size)
+{
+	// A name without an extension: libsndfile takes some formats by their name's.
+	const std::string path = folder + "/input";
+	write_bytes(path, data, size);
 	Outcome o;
 	render::AudioReader reader;
 	o.refusal = reader.open(path);
+	::unlink(path.c_str());
+	::rmdir(folder.c_str());
 	if (o.refusal.empty()) {
 		read_frames(reader, o);
 	}
@@ -191,27 +219,6 @@ std::string difference(const Outcome& file, const Outcome& pipe, size_t size)
 	return d.str();
 }
 
-std::string folder_for_file()
-{
-	const char* tmp = std::getenv("TMPDIR");
-	std::string templ = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/fuzz_audio_pipe.XXXXXX";
-	if (::mkdtemp(&templ[0]) == nullptr) {
-		std::perror("mkdtemp");
-		std::abort();
-	}
-	return templ;
-}
-
-void write_bytes(const std::string& path, const uint8_t* data, size_t size)
-{
-	std::ofstream out(path, std::ios::binary);
-	out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-	if (!out.flush()) {
-		std::fprintf(stderr, "cannot write %s\n", path.c_str());
-		std::abort();
-	}
-}
-
 }  // namespace
 
 // libsndfile 1.2.0 does not free the Vorbis decoder's state of an Ogg stream whose Vorbis headers
@@ -219,6 +226,12 @@ void write_bytes(const std::string& path, const uint8_t* data, size_t size)
 extern "C" const char* __lsan_default_suppressions()
 {
 	return "leak:vorbis_info_init\n";
+}
+
+// Without the table of those let pass after each check for leaks.
+extern "C" const char* __lsan_default_options()
+{
+	return "print_suppressions=0";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -239,14 +252,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	if (data == nullptr) {
 		data = &none;
 	}
-	// A name without an extension: libsndfile takes some formats by their name's.
-	const std::string folder = folder_for_file();
-	const std::string path = folder + "/input";
-	write_bytes(path, data, size);
-	const Outcome file = read_file(path);
+	const Outcome file = read_file(folder_for_file(), data, size);
 	const Outcome pipe = read_pipe(data, size);
-	::unlink(path.c_str());
-	::rmdir(folder.c_str());
 
 	const std::string diff = difference(file, pipe, size);
 	if (diff.empty()) {
