@@ -13,13 +13,14 @@ rm -rf "$out"
 mkdir -p "$out"
 cd "$work"
 
-# Warnings of a length that a pipe leaves open are expected here.
-sox() { command sox -V1 "$@"; }
+# The same bytes on every run: sox's dither and noise repeatable, ffmpeg's and the Ogg encoders'
+# serial numbers and version tags fixed. Warnings of a length that a pipe leaves open are expected.
+sox() { command sox -R -V1 "$@"; }
 # Piped: the writer's output goes through a pipe, so it cannot seek back to its header.
 piped() { "$@" | cat; }
 # The source's length unknown to sox too: raw samples from a pipe.
 sox_raw() { cat "$1" | sox -t raw -r 8000 -e signed -b 16 -c "$2" - "${@:3}"; }
-ff() { ffmpeg -nostdin -v error -y "$@"; }
+ff() { ffmpeg -nostdin -v error -y "${@:1:$#-1}" -fflags +bitexact -flags:a +bitexact "${@: -1}"; }
 
 sox -n -r 8000 -c 1 -b 16 m.wav synth 0.03 sine 300-3000 gain -3
 sox -n -r 8000 -c 2 -b 16 s.wav synth 0.03 sine 300-3000 sine 700 gain -3
@@ -108,20 +109,20 @@ cat m.raw | flac --silent --force-raw-format --endian=little --sign=signed --cha
   --sample-rate=8000 -c - | cat > "$out/flac_pipe_m_16.flac"
 
 # opusenc and oggenc.
-opusenc --quiet --bitrate 6 m.wav "$out/opusenc_m.opus"
-cat s.wav | opusenc --quiet --bitrate 6 - - | cat > "$out/opusenc_pipe_s.opus"
-oggenc --quiet -q -1 -o "$out/oggenc_m.ogg" m.wav
-cat s.wav | oggenc --quiet -q -1 -o - - | cat > "$out/oggenc_pipe_s.ogg"
+opusenc --quiet --serial 1 --bitrate 6 m.wav "$out/opusenc_m.opus"
+cat s.wav | opusenc --quiet --serial 1 --bitrate 6 - - | cat > "$out/opusenc_pipe_s.opus"
+oggenc --quiet -s 1 -q -1 -o "$out/oggenc_m.ogg" m.wav
+cat s.wav | oggenc --quiet -s 1 -q -1 -o - - | cat > "$out/oggenc_pipe_s.ogg"
 
 # By hand: files cut short, ID3 tags before a WAV and an AIFF file, an ID3 tag longer than
 # the file, an MPEG Info frame followed by no audio.
-id3() {  # an ID3v2.3 tag of $1 bytes of body (padding), its size in 7-bit bytes
+id3_head() {  # an ID3v2.3 tag's head for a body of $1 bytes, its size in 7-bit bytes
 	local n=$1
 	printf 'ID3\x03\x00\x00'
 	printf "\\x$(printf %02x $(((n >> 21) & 127)))\\x$(printf %02x $(((n >> 14) & 127)))"
 	printf "\\x$(printf %02x $(((n >> 7) & 127)))\\x$(printf %02x $((n & 127)))"
-	head -c "$n" /dev/zero
 }
+id3() { id3_head "$1"; head -c "$1" /dev/zero; }  # a tag of $1 bytes of padding
 cut_to() { head -c "$2" "$out/$1"; }
 cut_to sox_s_16.wav 700 > "$out/hand_cut_s_16.wav"
 cut_to sox_s_16.aiff 600 > "$out/hand_cut_s_16.aiff"
@@ -131,7 +132,7 @@ cut_to ffmpeg_s_16.w64 500 > "$out/hand_cut_s_16.w64"
 cut_to sox_m_16.caf 4400 > "$out/hand_cut_m_16.caf"
 { id3 64; cat "$out/sox_m_u8.wav"; } > "$out/hand_id3_before.wav"
 { id3 200; cat "$out/sox_s_16.aiff"; } > "$out/hand_id3_before.aiff"
-{ id3 100000; cat "$out/lame_m_noinfo.mp3"; } > "$out/hand_id3_longer_than_file.mp3"
-{ id3 20; cut_to lame_m_info.mp3 200; head -c 300 /dev/urandom; } > "$out/hand_info_then_garbage.mp3"
+{ id3_head 100000; head -c 64 /dev/zero; cat "$out/lame_m_noinfo.mp3"; } > "$out/hand_id3_longer_than_file.mp3"
+{ id3 20; cut_to lame_m_info.mp3 200; sox -n -r 8000 -b 8 -t raw - synth 0.0375 whitenoise; } > "$out/hand_info_then_garbage.mp3"
 ls -l "$out" | tail -n +2 | wc -l
 du -sb "$out"
