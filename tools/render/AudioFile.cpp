@@ -150,6 +150,33 @@ int int_pcm_bits(int32_t format)
 	}
 }
 
+// Bits of the integers a codec's samples are written from: libsndfile's float path converts
+// without clipping, and a sample beyond full scale comes out with the other sign. From integers
+// clipped as linear PCM's are, each codec makes its loudest code of the right sign. 0 for the
+// others (linear PCM, floats, and the lossy codecs of floats: Vorbis, Opus, MP3).
+int codec_int_bits(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
+	case SF_FORMAT_IMA_ADPCM:
+	case SF_FORMAT_MS_ADPCM:
+	case SF_FORMAT_GSM610:
+	case SF_FORMAT_NMS_ADPCM_16:
+	case SF_FORMAT_NMS_ADPCM_24:
+	case SF_FORMAT_NMS_ADPCM_32:
+	case SF_FORMAT_DPCM_16:
+	case SF_FORMAT_DWVW_16:
+		return 16;
+	case SF_FORMAT_DPCM_8:
+		return 8;
+	case SF_FORMAT_DWVW_24:
+		return 24;
+	default:
+		return 0;
+	}
+}
+
 // The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
 // takes integers (it drops the low bits, so every container and depth holds the same numbers):
 // x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
@@ -411,12 +438,13 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
 	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-	// u-law and A-law codes stand for 14- and 13-bit samples. From floats beyond full scale
-	// libsndfile makes codes of the wrong size and sign; from 16-bit integers, clipped here as
-	// linear PCM is, it makes the loudest code (but of the smallest integer, a positive one).
+	// Codecs are written from integers clipped as linear PCM is (see codec_int_bits). u-law and
+	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
+	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
+	// integer, a positive one).
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
-	_int_bits = _companded_flag ? 16 : int_pcm_bits(format);
+	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
 	_nbr_chn = nbr_chn;
 	_format = format;
 	_wrote_flag = false;
@@ -742,13 +770,20 @@ std::string output_name_refusal(const std::string& path, int32_t source_format)
 
 namespace {
 
-// libsndfile's ALAC encoder overruns its packet table once packets reach 16 KiB (loud audio
-// that packs badly, as a distorted render may be) and the program aborts: ALAC audio is
-// written as linear PCM of its depth in its CAF file.
+// Encodings libsndfile's encoder cannot write right, written as linear PCM of their depth in
+// their container. Its ALAC encoder overruns its packet table once packets reach 16 KiB (loud
+// audio that packs badly, as a distorted render may be) and the program aborts. G.721 and G.723
+// reconstruct loud audio, near full scale and even well below it, beyond the 14 bits their
+// decoder gives back, which then has the other sign. What it writes as 12-bit DWVW, it does not
+// read back.
 int32_t writable(int32_t format)
 {
 	switch (format & SF_FORMAT_SUBMASK) {
 	case SF_FORMAT_ALAC_16:
+	case SF_FORMAT_G721_32:
+	case SF_FORMAT_G723_24:
+	case SF_FORMAT_G723_40:
+	case SF_FORMAT_DWVW_12:
 		return (format & SF_FORMAT_TYPEMASK) | SF_FORMAT_PCM_16;
 	case SF_FORMAT_ALAC_20:
 	case SF_FORMAT_ALAC_24:
@@ -765,7 +800,7 @@ int32_t writable(int32_t format)
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
 {
 	if (!fmt_name.empty()) {
-		return format_from_name(fmt_name, source_format);
+		return writable(format_from_name(fmt_name, source_format));
 	}
 	const std::string by_name = format_name_of_path(path);
 	if (by_name.empty()) {
