@@ -338,7 +338,7 @@ TEST(AudioFile, StreamsInAnyBlockSizeKeepEveryFrame)
 }
 
 // 8-bit audio keeps its 8 bits in every container, in the container's own form: WAV's samples
-// are unsigned, FLAC's signed, AIFF takes both. What one holds, the other holds the same.
+// are unsigned, FLAC's and AIFF's signed. What one holds, the other holds the same.
 TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_8bit_" + std::to_string(::getpid()));
@@ -359,7 +359,7 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
 		{"s8.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
-		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
 	};
 	for (const auto& c : case_arr) {

@@ -889,8 +889,9 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	demo._chn[0].resize(4410);
 	demo._chn[1].resize(4410);
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
-	// 8-bit input: a WAV holds it unsigned.
+	// 8-bit input: a WAV holds it unsigned, an AIFF signed.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, p("s8.aiff")), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, p("u8.wav")), "");
 	// Encodings that neither WAV nor AIFF holds: written as 24-bit samples.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, p("in.mp3")), "");
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_CAF | SF_FORMAT_ALAC_16, p("in.caf")), "");
@@ -915,6 +916,7 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		{"in.flac", "o.aiff", "wav", 0},
 		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
 		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
+		{"u8.wav", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_S8},
 		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
 		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
 		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
@@ -954,7 +956,7 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
 	}
 	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
-	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "u8.wav", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
 }
 
 // An ALAC file rendered to a name of its container, or of none, is written as linear PCM of its

@@ -631,6 +631,9 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_WAV | (container_holds(SF_FORMAT_WAV, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "aiff") {
+		// AIFF's 8-bit samples are signed: unsigned ones are written as AIFF-C, which some readers
+		// (sox) refuse.
+		sub = (sub == SF_FORMAT_PCM_U8) ? SF_FORMAT_PCM_S8 : sub;
 		return SF_FORMAT_AIFF | (container_holds(SF_FORMAT_AIFF, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "flac") {
