@@ -192,6 +192,22 @@ int32_t int_sample(float x, int bits, int64_t& nbr_clipped)
 	return int32_t(int64_t(clipped) * (int64_t(1) << (32 - bits)));
 }
 
+// An errno that only a failed write of the file sets: a full disk, a quota, the file-size limit,
+// the device. libsndfile tells it in its own words ("System error : No space left on device."),
+// in another's (its FLAC encoder's "problem with initialization of the flac decoder") or not at
+// all (the FLAC encoder's last frames, written as the file closes).
+bool is_write_errno(int e)
+{
+	return e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO;
+}
+
+// Why a write failed, in the writer's words: libsndfile's text, but for a failure of the system,
+// told as the system tells it. saved_errno is errno right after the failure (0 before the call).
+std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
+{
+	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
+}
+
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 {
 	SF_INFO info{};
@@ -429,10 +445,12 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 	info.channels = nbr_chn;
 	info.format = format;
 	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
+	errno = 0;
 	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
 	if (_file == nullptr) {
+		const std::string msg = write_failure(sf_error(nullptr), sf_strerror(nullptr), errno);
 		_tmp.discard();
-		return "cannot write audio file \"" + _path + "\": " + sf_strerror(nullptr);
+		return "cannot write audio file \"" + _path + "\": " + msg;
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
@@ -478,6 +496,7 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 std::string AudioWriter::flush()
 {
 	bool written = true;
+	errno = 0;
 	if (_held > 0 && _int_bits > 0) {
 		const size_t count = size_t(_held) * size_t(_nbr_chn);
 		if (_ints.size() < count) {
@@ -495,8 +514,8 @@ std::string AudioWriter::flush()
 	} else if (_held > 0) {
 		written = sf_writef_float(_file, _inter.data(), _held) == _held;
 	}
-	if (!written) {
-		const std::string msg = sf_strerror(_file);
+	if (!written || is_write_errno(errno)) {
+		const std::string msg = write_failure(sf_error(_file), sf_strerror(_file), errno);
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;
 	}
@@ -526,11 +545,13 @@ std::string AudioWriter::finish()
 	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
 		sf_command(_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 	}
+	errno = 0;
 	const int err = sf_close(_file);
+	const int saved_errno = errno;
 	_file = nullptr;
-	if (err != 0) {
+	if (err != 0 || is_write_errno(saved_errno)) {
 		discard();
-		return "error while writing \"" + _path + "\": " + sf_error_number(err);
+		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
 	}
 	return _tmp.prepare();
 }
