@@ -901,27 +901,28 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		const char* format;  // --format, or nullptr
 		int32_t container;  // what is written; 0: refused
 		int32_t sub = 0;  // its encoding, when checked
+		const char* label = nullptr;  // what the summary calls it
 	} case_arr[] = {
-		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF},
-		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF},
-		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV},
-		{"in.flac", "o.sound", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV},
-		{"in.wav", "o.sound", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC, 0, "24-bit FLAC"},
+		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC, 0, "24-bit FLAC"},
+		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF, 0, "float AIFF"},
+		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF, 0, "float AIFF"},
+		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV, 0, "16-bit WAV"},
+		{"in.flac", "o.sound", nullptr, SF_FORMAT_FLAC, 0, "16-bit FLAC"},
+		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV, 0, "float WAV"},
+		{"in.wav", "o.sound", "aiff", SF_FORMAT_AIFF, 0, "float AIFF"},
 		{"in.wav", "o.mp3", "aiff", 0},
-		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
+		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC, 0, "24-bit FLAC"},
 		{"in.wav", "o.wav", "flac", 0},
 		{"in.flac", "o.aiff", "wav", 0},
-		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
-		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
-		{"u8.wav", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_S8},
-		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-		{"in.caf", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-		{"in.caf", "o.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
+		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV, 0, "8-bit WAV"},
+		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV, 0, "8-bit WAV"},
+		{"u8.wav", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_S8, "8-bit AIFF"},
+		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24, "24-bit WAV"},
+		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24, "24-bit AIFF"},
+		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24, "24-bit WAV"},
+		{"in.caf", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24, "24-bit AIFF"},
+		{"in.caf", "o.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24, "24-bit FLAC"},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<std::string> args = {p(c.in), p(c.out)};
@@ -945,9 +946,7 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 			EXPECT_EQ(written.get_nbr_frames(), int64_t(4410)) << where;
 		}
 		// The summary names what was written, whatever the name says.
-		const char* label = c.container == SF_FORMAT_WAV ? "WAV" : c.container == SF_FORMAT_AIFF ? "AIFF"
-		                                                                                         : "FLAC";
-		EXPECT_NE(r.out.find(std::string("written as ") + label + "."), std::string::npos) << where << ": " << r.out;
+		EXPECT_NE(r.out.find(std::string("written as ") + c.label + "."), std::string::npos) << where << ": " << r.out;
 		fs::remove(p(c.out));
 	}
 	for (const char* shot : {"x.jpg", "x", "x.png.wav"}) {

@@ -838,20 +838,118 @@ std::string format_label(int32_t format)
 {
 	switch (format & SF_FORMAT_TYPEMASK) {
 	case SF_FORMAT_WAV:
+	case SF_FORMAT_WAVEX:
 		return "WAV";
 	case SF_FORMAT_AIFF:
 		return "AIFF";
 	case SF_FORMAT_FLAC:
 		return "FLAC";
+	case SF_FORMAT_W64:
+		return "Wave64";
+	case SF_FORMAT_OGG:
+		return "Ogg";
+	case SF_FORMAT_MPEG:
+		return "MPEG";
+	case SF_FORMAT_NIST:
+		return "NIST SPHERE";
+	case SF_FORMAT_IRCAM:
+		return "IRCAM";
+	case SF_FORMAT_MPC2K:
+		return "MPC 2000";
 	default:
 		break;
 	}
+	// libsndfile's name, without its long form: "CAF", "AU", "RF64", "VOC", ...
 	SF_FORMAT_INFO info{};
 	info.format = format & SF_FORMAT_TYPEMASK;
 	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr) {
-		return info.name;
+		const std::string name = info.name;
+		return name.substr(0, name.find(" ("));
 	}
 	return "audio";
+}
+
+std::string format_description(int32_t format)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const char* encoding = nullptr;
+	switch (sub) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+		encoding = "8-bit";
+		break;
+	case SF_FORMAT_PCM_16:
+		encoding = "16-bit";
+		break;
+	case SF_FORMAT_PCM_24:
+		encoding = "24-bit";
+		break;
+	case SF_FORMAT_PCM_32:
+		encoding = "32-bit";
+		break;
+	case SF_FORMAT_FLOAT:
+		encoding = "float";
+		break;
+	case SF_FORMAT_DOUBLE:
+		encoding = "64-bit float";
+		break;
+	case SF_FORMAT_ULAW:
+		encoding = "u-law";
+		break;
+	case SF_FORMAT_ALAW:
+		encoding = "A-law";
+		break;
+	case SF_FORMAT_IMA_ADPCM:
+		encoding = "IMA ADPCM";
+		break;
+	case SF_FORMAT_MS_ADPCM:
+		encoding = "MS ADPCM";
+		break;
+	case SF_FORMAT_GSM610:
+		encoding = "GSM 6.10";
+		break;
+	case SF_FORMAT_NMS_ADPCM_16:
+		encoding = "16 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_NMS_ADPCM_24:
+		encoding = "24 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_NMS_ADPCM_32:
+		encoding = "32 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_DPCM_8:
+		encoding = "8-bit DPCM";
+		break;
+	case SF_FORMAT_DPCM_16:
+		encoding = "16-bit DPCM";
+		break;
+	case SF_FORMAT_DWVW_16:
+		encoding = "16-bit DWVW";
+		break;
+	case SF_FORMAT_DWVW_24:
+		encoding = "24-bit DWVW";
+		break;
+	case SF_FORMAT_VORBIS:
+		return "Ogg Vorbis";
+	case SF_FORMAT_OPUS:
+		return "Ogg Opus";
+	case SF_FORMAT_MPEG_LAYER_I:
+		return "MP1";
+	case SF_FORMAT_MPEG_LAYER_II:
+		return "MP2";
+	case SF_FORMAT_MPEG_LAYER_III:
+		return "MP3";
+	default:
+		break;
+	}
+	if (encoding == nullptr) {
+		// Not written (see writable()), but named all the same.
+		SF_FORMAT_INFO info{};
+		info.format = sub;
+		const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr;
+		return (named ? std::string(info.name) + " " : std::string()) + format_label(format);
+	}
+	return std::string(encoding) + " " + format_label(format);
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)

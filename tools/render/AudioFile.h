@@ -179,6 +179,10 @@ int32_t format_for_output(const std::string& path, const std::string& fmt_name, 
 // The container of a format word in the user's words ("WAV", "AIFF", "FLAC").
 std::string format_label(int32_t format);
 
+// The encoding and container of a format word, in the user's words: "16-bit WAV", "float AIFF",
+// "24-bit FLAC", "u-law WAV", "IMA ADPCM WAV", "Ogg Vorbis", "MP3".
+std::string format_description(int32_t format);
+
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path);

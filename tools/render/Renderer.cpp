@@ -564,7 +564,7 @@ int run_render_checked(const RenderOptions& opt)
 	if (!opt._quiet) {
 		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
 		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
-		             rendered_hq ? " in High Quality" : "", format_label(out_format).c_str());
+		             rendered_hq ? " in High Quality" : "", format_description(out_format).c_str());
 	}
 	return 0;
 }
