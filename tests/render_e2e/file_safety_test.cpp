@@ -994,6 +994,21 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 	}
 }
 
+// An input whose header announces more audio than the output's container can tell is refused
+// before the render, naming the limit, and nothing is written: here an AU header that leaves its
+// size to the end of the file, and 5 GiB of (sparse) 16-bit stereo audio after it.
+TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
+{
+	const std::vector<uint8_t> head = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 3, 0, 0, 0xAC, 0x44, 0, 0, 0, 2};
+	write_bytes(p("big.au"), head);
+	fs::resize_file(p("big.au"), head.size() + (uintmax_t(5) << 30));
+	const Result r = run({p("big.au"), p("o.aif"), "-q"});
+	EXPECT_EQ(r.code, 1) << r.out;
+	EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p("o.aif")
+	                     + "\": the audio would take 5 GiB, more than the AIFF format holds (4 GiB)\n");
+	EXPECT_TRUE(only_expected_files({"in.wav", "big.au"}));
+}
+
 // What keeps a file from being read is told in the renderer's words where libsndfile's would
 // mislead (an empty file is no "format not recognised", a rate of 0 no "internal error", an MP3
 // file cut short no "pipe"), and a stream is told as its file is, but for its name.

@@ -208,6 +208,61 @@ std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
 	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
 }
 
+// The most a container's header can tell of its audio: WAV, AIFF and the other files whose
+// sizes, or frame counts, have 32 bits (IFF, AVR, MAT4, MAT5, XI, MPC 2000, WVE, HTK, SD2) hold
+// 4 GiB, VOC's block 16 MiB, SDS's length in three 7-bit bytes 2097151 frames. The others have
+// sizes in 64 bits (RF64, W64, CAF, NIST), none (PAF, IRCAM, PVF; FLAC, Ogg and MPEG streams) or,
+// past 2 GiB, one that means "to the end" (AU): no limit.
+struct SizeLimit {
+	int64_t bytes;  // the largest file; 0: no limit
+	int64_t frames;  // the most frames; 0: no limit
+	int64_t unit;  // the bytes of the unit it is told in; 0: frames
+	const char* unit_name;
+};
+
+SizeLimit size_limit(int32_t format)
+{
+	switch (format & SF_FORMAT_TYPEMASK) {
+	case SF_FORMAT_WAV:
+	case SF_FORMAT_WAVEX:
+	case SF_FORMAT_AIFF:
+	case SF_FORMAT_SVX:
+	case SF_FORMAT_AVR:
+	case SF_FORMAT_MAT4:
+	case SF_FORMAT_MAT5:
+	case SF_FORMAT_XI:
+	case SF_FORMAT_MPC2K:
+	case SF_FORMAT_WVE:
+	case SF_FORMAT_HTK:
+	case SF_FORMAT_SD2:
+		return {0xFFFFFFFF, 0, int64_t(1) << 30, "GiB"};
+	case SF_FORMAT_VOC:
+		return {0xFFFFFF, 0, int64_t(1) << 20, "MiB"};
+	case SF_FORMAT_SDS:
+		return {0, 0x1FFFFF, 0, "frames"};
+	default:
+		return {0, 0, 0, ""};
+	}
+}
+
+// Room kept below a size limit for the header and what an encoder holds before it writes.
+constexpr int64_t LIMIT_MARGIN = 64 * 1024;
+
+// An amount in a limit's unit: "4 GiB", "4.52 GiB", "16 MiB", "2097151 frames".
+std::string amount_text(double amount, const SizeLimit& limit)
+{
+	const double v = (limit.unit > 0) ? amount / double(limit.unit) : amount;
+	char text[64];
+	std::snprintf(text, sizeof(text), (v == std::floor(v)) ? "%.0f %s" : "%.2f %s", v, limit.unit_name);
+	return text;
+}
+
+// The limit itself, in its unit.
+std::string limit_text(const SizeLimit& limit)
+{
+	return amount_text(limit.frames > 0 ? double(limit.frames) : double(limit.bytes + 1), limit);
+}
+
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 {
 	SF_INFO info{};
@@ -416,7 +471,7 @@ AudioWriter::~AudioWriter()
 	discard();
 }
 
-std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn)
+std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
 {
 	discard();
 	_path = path;
@@ -424,7 +479,7 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 		return "the output format cannot hold this audio";
 	}
 	const std::string err = create(path);
-	return err.empty() ? start(format, sample_rate, nbr_chn) : err;
+	return err.empty() ? start(format, sample_rate, nbr_chn, nbr_frames) : err;
 }
 
 std::string AudioWriter::create(const std::string& path)
@@ -434,16 +489,24 @@ std::string AudioWriter::create(const std::string& path)
 	return _tmp.create(path, "output file");
 }
 
-std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
+std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
 {
 	if (!format_holds(format, sample_rate, nbr_chn)) {
 		_tmp.discard();
 		return "the output format cannot hold this audio";
 	}
+	// A WAV file the frames take past 4 GiB is written as RF64, which libsndfile writes as WAV
+	// still should it end smaller (an input shorter than its header says).
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const int64_t frame_bytes = bytes_per_frame(format, nbr_chn);
+	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && nbr_frames >= 0 && frame_bytes > 0
+	             && nbr_frames > (size_limit(format).bytes - LIMIT_MARGIN) / frame_bytes
+	             && format_holds(SF_FORMAT_RF64 | sub, sample_rate, nbr_chn);
+	const int32_t file_format = _rf64_flag ? (SF_FORMAT_RF64 | sub) : format;
 	SF_INFO info{};
 	info.samplerate = sample_rate;
 	info.channels = nbr_chn;
-	info.format = format;
+	info.format = file_format;
 	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
 	errno = 0;
 	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
@@ -451,6 +514,28 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 		const std::string msg = write_failure(sf_error(nullptr), sf_strerror(nullptr), errno);
 		_tmp.discard();
 		return "cannot write audio file \"" + _path + "\": " + msg;
+	}
+	if (_rf64_flag) {
+		sf_command(_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+	}
+	// Frames the container cannot tell are refused before any is written, when they are known
+	// (a codec's size as libsndfile estimates it); else its writes stop at the limit.
+	const SizeLimit limit = size_limit(file_format);
+	_limit_bytes = limit.bytes;
+	_limit_frames = limit.frames;
+	const int byte_rate = sf_current_byterate(_file);
+	double need = -1.0;  // in the limit's terms
+	if (nbr_frames >= 0 && limit.frames > 0) {
+		need = double(nbr_frames);
+	} else if (nbr_frames >= 0 && limit.bytes > 0 && byte_rate > 0) {
+		need = double(nbr_frames) * double(byte_rate) / double(sample_rate);
+	}
+	if (need >= 0.0 && need > (limit.frames > 0 ? double(limit.frames) : double(limit.bytes - LIMIT_MARGIN))) {
+		sf_close(_file);
+		_file = nullptr;
+		_tmp.discard();
+		return "cannot write audio file \"" + _path + "\": the audio would take " + amount_text(need, limit) + ", more than the "
+		       + format_label(format) + " format holds (" + limit_text(limit) + ")";
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
@@ -460,11 +545,11 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
 	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
 	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
 	// integer, a positive one).
-	const int32_t sub = format & SF_FORMAT_SUBMASK;
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
 	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
 	_nbr_chn = nbr_chn;
 	_format = format;
+	_format_written = file_format;
 	_wrote_flag = false;
 	_unsent = 0;
 	_nbr_samples = 0;
@@ -493,8 +578,33 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 	return (_held >= CHUNK_FRAMES) ? flush() : std::string();
 }
 
+std::string AudioWriter::limit_refusal(int64_t more) const
+{
+	bool past = _limit_frames > 0 && _nbr_samples / _nbr_chn + more > _limit_frames;
+	if (_limit_bytes > 0) {
+		// What the file holds, and what the frames may take at most (a codec's block, DWVW's
+		// widest words).
+		struct stat st;
+		const int64_t size = (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
+		const int64_t frame_bytes = bytes_per_frame(_format, _nbr_chn);
+		past = past || size + more * (frame_bytes > 0 ? frame_bytes : 8 * _nbr_chn) + LIMIT_MARGIN > _limit_bytes;
+	}
+	if (!past) {
+		return std::string();
+	}
+	const SizeLimit limit = size_limit(_format);
+	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds";
+}
+
 std::string AudioWriter::flush()
 {
+	if (_held > 0 && (_limit_bytes > 0 || _limit_frames > 0)) {
+		const std::string past = limit_refusal(_held);
+		if (!past.empty()) {
+			discard();
+			return "error while writing \"" + _path + "\": " + past;
+		}
+	}
 	bool written = true;
 	errno = 0;
 	if (_held > 0 && _int_bits > 0) {
@@ -552,6 +662,11 @@ std::string AudioWriter::finish()
 	if (err != 0 || is_write_errno(saved_errno)) {
 		discard();
 		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
+	}
+	// libsndfile writes RF64 from 4 GiB on (0xFFFFFFFF bytes), WAV below.
+	struct stat st;
+	if (_rf64_flag && (::fstat(_tmp.get_fd(), &st) != 0 || int64_t(st.st_size) < int64_t(0xFFFFFFFF))) {
+		_format_written = SF_FORMAT_WAV | (_format & SF_FORMAT_SUBMASK);
 	}
 	return _tmp.prepare();
 }
@@ -956,7 +1071,7 @@ std::string write_audio_file(const AudioData& data, int32_t format, const std::s
 {
 	AudioWriter writer;
 	const int nbr_chn = int(data._chn.size());
-	std::string err = writer.open(path, format, data._sample_rate, nbr_chn);
+	std::string err = writer.open(path, format, data._sample_rate, nbr_chn, data.get_nbr_frames());
 	if (!err.empty()) {
 		return err;
 	}
