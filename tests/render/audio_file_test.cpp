@@ -396,7 +396,7 @@ TEST(AudioFile, ARewoundReaderReadsFromTheStartAgain)
 }
 
 // 8-bit audio keeps its 8 bits in every container, in the container's own form: WAV's samples
-// are unsigned, FLAC's signed, AIFF takes both. What one holds, the other holds the same.
+// are unsigned, FLAC's and AIFF's signed. What one holds, the other holds the same.
 TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_8bit_" + std::to_string(::getpid()));
@@ -417,7 +417,7 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
 		{"s8.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, "b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
-		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
+		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
 	};
 	for (const auto& c : case_arr) {
@@ -499,6 +499,109 @@ TEST(AudioFile, AWholeFileAnnouncesTheFramesItHolds)
 				}
 			}
 		}
+	}
+	fs::remove_all(dir);
+}
+
+// A file past what its container's header can tell is whole or refused, never wrapped: a WAV file
+// past 4 GiB is RF64; an AIFF file, and the others whose header holds less, is refused before any
+// frame is written when the frames to come are known, and its writes stop at the limit when they
+// are not. The frames to come are faked, and a file past 4 GiB is a sparse one: the writer's
+// temporary file is stretched, as a long render would fill it, without using the disk.
+TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_limit_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const int64_t chunk = 16384;  // frames the writer holds before it writes them
+	std::vector<float> ramp(size_t(3 * chunk));
+	for (size_t i = 0; i < ramp.size(); ++i) {
+		ramp[i] = float(int64_t(i % 1000) - 500) / 1024.0f;
+	}
+	const float* chn[2] = {ramp.data(), ramp.data()};
+	const auto stretch = [](AudioWriter& writer, int64_t size) {
+		return ::ftruncate(writer.use_file().get_fd(), off_t(size)) == 0;
+	};
+	const int64_t gib = int64_t(1) << 30;
+	const int64_t big = gib;  // frames: 6 GiB of 24-bit stereo
+
+	// Known to pass 4 GiB: RF64, whole.
+	{
+		const std::string path = (dir / "big.wav").string();
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, big), "");
+		ASSERT_EQ(writer.write(chn, chunk), "");
+		ASSERT_TRUE(stretch(writer, 5 * gib));
+		ASSERT_EQ(writer.write(chn + 0, chunk), "");
+		ASSERT_EQ(writer.finish(), "");
+		EXPECT_EQ(writer.get_format_written(), SF_FORMAT_RF64 | SF_FORMAT_PCM_24);
+		EXPECT_EQ(format_description(writer.get_format_written()), "24-bit RF64");
+		ASSERT_EQ(writer.commit(), "");
+		SF_INFO info{};
+		SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+		ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+		EXPECT_EQ(info.format, SF_FORMAT_RF64 | SF_FORMAT_PCM_24);
+		EXPECT_EQ(info.frames, 2 * chunk);
+		std::vector<float> back(size_t(4 * chunk));
+		EXPECT_EQ(sf_readf_float(file, back.data(), 2 * chunk), 2 * chunk);
+		sf_close(file);
+		for (int64_t i = 0; i < 2 * chunk; ++i) {
+			ASSERT_EQ(back[size_t(2 * i)], ramp[size_t(i % chunk)]) << i;
+		}
+		fs::remove(path);
+	}
+	// Announced past 4 GiB but ending smaller (an input shorter than its header says): WAV.
+	{
+		const std::string path = (dir / "cut.wav").string();
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, big), "");
+		ASSERT_EQ(writer.write(chn, chunk), "");
+		ASSERT_EQ(writer.commit(), "");
+		EXPECT_EQ(format_description(writer.get_format_written()), "24-bit WAV");
+		AudioData back;
+		ASSERT_EQ(read_audio_file(back, path), "");
+		EXPECT_EQ(back._format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_24);
+		EXPECT_EQ(back.get_nbr_frames(), chunk);
+		fs::remove(path);
+	}
+	// Known: refused before anything is written, naming the limit, where the header cannot tell
+	// the frames; containers with 64-bit sizes, none, or one meaning "to the end" take them.
+	const struct {
+		const char* name;
+		int32_t format;
+		int nbr_chn;
+		int64_t frames;
+		const char* says;  // after the file's name; empty: taken
+	} known_arr[] = {
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, big, "the audio would take 6 GiB, more than the AIFF format holds (4 GiB)"},
+		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16 GiB, more than the WAV format holds (4 GiB)"},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 16 << 20, "the audio would take 32 MiB, more than the VOC format holds (16 MiB)"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097151 frames)"},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 700000000, ""},
+		{"w.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 2, big, ""},
+		{"c.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2, big, ""},
+		{"f.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, big, ""},
+		{"a.au", SF_FORMAT_AU | SF_FORMAT_PCM_24, 2, big, ""},
+	};
+	for (const auto& c : known_arr) {
+		SCOPED_TRACE(c.name);
+		const std::string path = (dir / c.name).string();
+		AudioWriter writer;
+		const std::string err = writer.open(path, c.format, 44100, c.nbr_chn, c.frames);
+		EXPECT_EQ(err, *c.says == '\0' ? std::string() : "cannot write audio file \"" + path + "\": " + c.says);
+		writer.discard();
+		EXPECT_TRUE(fs::is_empty(dir));
+	}
+	// Not known: the writes stop at the limit, and nothing is left.
+	for (const int32_t format : {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+		const std::string path = (dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_24) ? "o.wav" : "o.aiff")).string();
+		SCOPED_TRACE(path);
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, format, 44100, 2), "");
+		ASSERT_EQ(writer.write(chn, chunk), "");
+		ASSERT_TRUE(stretch(writer, 4 * gib - 4096));
+		EXPECT_EQ(writer.write(chn, chunk), "error while writing \"" + path + "\": the audio goes past 4 GiB, the most the "
+		                                        + (format_label(format) + " format holds"));
+		EXPECT_TRUE(fs::is_empty(dir));
 	}
 	fs::remove_all(dir);
 }

@@ -214,3 +214,72 @@ TEST(IntegerSamples, CompandedSamplesClipRatherThanWrap)
 	}
 	fs::remove_all(dir);
 }
+
+// Every codec libsndfile writes is written from integers clipped as linear PCM is, so a ramp
+// past full scale keeps its sign, and the writer counts the samples beyond it; libsndfile's float
+// path would wrap them to the other sign. Where its encoder cannot be made right, the output is
+// linear PCM of the codec's depth in the same container.
+TEST(IntegerSamples, CodecSamplesClipRatherThanWrapAndAreCounted)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_codecs_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const struct {
+		const char* name;  // the output, named as its input
+		int32_t source;  // the input's format
+		int32_t written;
+	} codec_arr[] = {
+		{"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, SF_FORMAT_WAV | SF_FORMAT_ULAW},
+		{"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, SF_FORMAT_WAV | SF_FORMAT_ALAW},
+		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+		{"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, SF_FORMAT_WAV | SF_FORMAT_GSM610},
+		{"nms16.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16, SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
+		{"nms24.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_24, SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_24},
+		{"nms32.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_32, SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_32},
+		{"dpcm8.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_8, SF_FORMAT_XI | SF_FORMAT_DPCM_8},
+		{"dpcm16.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_16, SF_FORMAT_XI | SF_FORMAT_DPCM_16},
+		{"dwvw16.aiff", SF_FORMAT_AIFF | SF_FORMAT_DWVW_16, SF_FORMAT_AIFF | SF_FORMAT_DWVW_16},
+		{"dwvw24.aiff", SF_FORMAT_AIFF | SF_FORMAT_DWVW_24, SF_FORMAT_AIFF | SF_FORMAT_DWVW_24},
+		// Written as 16-bit PCM: G.721 and G.723 wrap loud audio whatever it is written from, and
+		// 12-bit DWVW does not read back.
+		{"g721.wav", SF_FORMAT_WAV | SF_FORMAT_G721_32, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+		{"g723_24.au", SF_FORMAT_AU | SF_FORMAT_G723_24, SF_FORMAT_AU | SF_FORMAT_PCM_16},
+		{"g723_40.au", SF_FORMAT_AU | SF_FORMAT_G723_40, SF_FORMAT_AU | SF_FORMAT_PCM_16},
+		{"dwvw12.aiff", SF_FORMAT_AIFF | SF_FORMAT_DWVW_12, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+	};
+	// A 250 Hz tone whose level ramps from 0 to 1.5 in one second (GSM takes no steady level),
+	// in steps of 1/64: 1.0 and above, and below -1.0, are beyond full scale.
+	std::vector<float> ramp(8000);
+	int64_t beyond = 0;
+	for (size_t i = 0; i < ramp.size(); ++i) {
+		const double level = 1.5 * double(i) / double(ramp.size());
+		ramp[i] = float(std::round(64.0 * level * std::sin(2.0 * M_PI * 250.0 * double(i) / 8000.0)) / 64.0);
+		beyond += (ramp[i] >= 1.0f || ramp[i] < -1.0f) ? 1 : 0;
+	}
+	ASSERT_GT(beyond, 1000);
+	for (const auto& c : codec_arr) {
+		SCOPED_TRACE(c.name);
+		const std::string path = (dir / c.name).string();
+		const int32_t format = format_for_output(path, std::string(), c.source);
+		EXPECT_EQ(format, c.written);
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, format, 8000, 1), "");
+		const float* chn[1] = {ramp.data()};
+		ASSERT_EQ(writer.write(chn, int64_t(ramp.size())), "");
+		ASSERT_EQ(writer.finish(), "");
+		ASSERT_EQ(writer.commit(), "");
+		EXPECT_EQ(writer.get_nbr_clipped(), beyond);
+		AudioData back;
+		ASSERT_EQ(read_audio_file(back, path), "");
+		EXPECT_EQ(back._format, c.written);
+		ASSERT_GE(back.get_nbr_frames(), int64_t(ramp.size()));
+		int64_t wrong_sign = 0;
+		for (size_t i = 0; i < ramp.size(); ++i) {
+			if (std::fabs(ramp[i]) >= 0.5f && (back._chn[0][i] > 0.0f) != (ramp[i] > 0.0f)) {
+				++wrong_sign;
+			}
+		}
+		EXPECT_EQ(wrong_sign, 0);
+	}
+	fs::remove_all(dir);
+}

@@ -164,6 +164,16 @@ TEST(RenderOptions, TheHelpListsVersionAndPointsToTheMidiSection)
 	EXPECT_NE(std::string(render::usage_text(Tool::RENDER)).find("README, section \"What a MIDI file does\""), std::string::npos);
 }
 
+// Both tools' help names the formats read, as the README does, and "-" for standard input.
+TEST(RenderOptions, TheHelpNamesTheFormatsReadAndStandardInput)
+{
+	for (const Tool tool : {Tool::RENDER, Tool::EDIT}) {
+		const std::string help = render::usage_text(tool);
+		EXPECT_NE(help.find("mono or stereo audio file"), std::string::npos) << help;
+		EXPECT_NE(help.find("WAV, AIFF, FLAC and the others\nlibsndfile reads (W64, RF64, CAF, AU, Ogg Vorbis and Opus, MP3, ...), - for standard input.\n"), std::string::npos) << help;
+	}
+}
+
 // A loaded state brings its own program and its own bank of programs, and the effect takes them
 // in place of those the options chose: an option that would be ignored so is refused, in both
 // tools, named as it was given. What comes after the state (--set, --hq) and a program listing,

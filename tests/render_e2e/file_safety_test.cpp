@@ -1000,8 +1000,9 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 	demo._chn[0].resize(4410);
 	demo._chn[1].resize(4410);
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("in.flac")), "");
-	// 8-bit input: a WAV holds it unsigned.
+	// 8-bit input: a WAV holds it unsigned, an AIFF signed.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, p("s8.aiff")), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, p("u8.wav")), "");
 	// Encodings that neither WAV nor AIFF holds: written as 24-bit samples.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, p("in.mp3")), "");
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_CAF | SF_FORMAT_ALAC_16, p("in.caf")), "");
@@ -1011,26 +1012,28 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		const char* format;  // --format, or nullptr
 		int32_t container;  // what is written; 0: refused
 		int32_t sub = 0;  // its encoding, when checked
+		const char* label = nullptr;  // what the summary calls it
 	} case_arr[] = {
-		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF},
-		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF},
-		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV},
-		{"in.flac", "o.sound", nullptr, SF_FORMAT_FLAC},
-		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV},
-		{"in.wav", "o.sound", "aiff", SF_FORMAT_AIFF},
+		{"in.wav", "o.flac", nullptr, SF_FORMAT_FLAC, 0, "24-bit FLAC"},
+		{"in.wav", "O.FLAC", nullptr, SF_FORMAT_FLAC, 0, "24-bit FLAC"},
+		{"in.wav", "o.aif", nullptr, SF_FORMAT_AIFF, 0, "float AIFF"},
+		{"in.wav", "o.Aiff", nullptr, SF_FORMAT_AIFF, 0, "float AIFF"},
+		{"in.flac", "o.wav", nullptr, SF_FORMAT_WAV, 0, "16-bit WAV"},
+		{"in.flac", "o.sound", nullptr, SF_FORMAT_FLAC, 0, "16-bit FLAC"},
+		{"in.wav", "o.audio", nullptr, SF_FORMAT_WAV, 0, "float WAV"},
+		{"in.wav", "o.sound", "aiff", SF_FORMAT_AIFF, 0, "float AIFF"},
 		{"in.wav", "o.mp3", "aiff", 0},
-		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC},
+		{"in.wav", "o.flac", "flac", SF_FORMAT_FLAC, 0, "24-bit FLAC"},
 		{"in.wav", "o.wav", "flac", 0},
 		{"in.flac", "o.aiff", "wav", 0},
-		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV},
-		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV},
-		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24},
-		{"in.caf", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24},
-		{"in.caf", "o.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
+		{"s8.aiff", "o.wav", nullptr, SF_FORMAT_WAV, 0, "8-bit WAV"},
+		{"s8.aiff", "o.out", "wav", SF_FORMAT_WAV, 0, "8-bit WAV"},
+		{"u8.wav", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_S8, "8-bit AIFF"},
+		{"in.mp3", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24, "24-bit WAV"},
+		{"in.mp3", "o.aiff", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24, "24-bit AIFF"},
+		{"in.caf", "o.wav", nullptr, SF_FORMAT_WAV, SF_FORMAT_PCM_24, "24-bit WAV"},
+		{"in.caf", "o.aif", nullptr, SF_FORMAT_AIFF, SF_FORMAT_PCM_24, "24-bit AIFF"},
+		{"in.caf", "o.flac", nullptr, SF_FORMAT_FLAC, SF_FORMAT_PCM_24, "24-bit FLAC"},
 	};
 	for (const auto& c : case_arr) {
 		std::vector<std::string> args = {p(c.in), p(c.out)};
@@ -1054,9 +1057,7 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 			EXPECT_EQ(written.get_nbr_frames(), int64_t(4410)) << where;
 		}
 		// The summary names what was written, whatever the name says.
-		const char* label = c.container == SF_FORMAT_WAV ? "WAV" : c.container == SF_FORMAT_AIFF ? "AIFF"
-		                                                                                         : "FLAC";
-		EXPECT_NE(r.out.find(std::string("written as ") + label + "."), std::string::npos) << where << ": " << r.out;
+		EXPECT_NE(r.out.find(std::string("written as ") + c.label + "."), std::string::npos) << where << ": " << r.out;
 		fs::remove(p(c.out));
 	}
 	for (const char* shot : {"x.jpg", "x", "x.png.wav"}) {
@@ -1065,7 +1066,7 @@ TEST_F(RenderE2E, TheOutputsFormatFollowsItsName)
 		EXPECT_NE(r.out.find("ending in \".png\""), std::string::npos) << shot << ": " << r.out;
 	}
 	EXPECT_EQ(run({input, p("o.wav"), "-q", "--snapshot", p("x.PNG")}).code, 0);
-	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
+	EXPECT_TRUE(only_expected_files({"in.wav", "in.flac", "s8.aiff", "u8.wav", "in.mp3", "in.caf", "o.wav", "x.PNG"}));
 }
 
 // An ALAC file rendered to a name of its container, or of none, is written as linear PCM of its
@@ -1111,6 +1112,21 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 		EXPECT_EQ(o._format, c.format) << c.out;
 		EXPECT_EQ(o.get_nbr_frames(), c.frames) << c.out;
 	}
+}
+
+// An input whose header announces more audio than the output's container can tell is refused
+// before the render, naming the limit, and nothing is written: here an AU header that leaves its
+// size to the end of the file, and 5 GiB of (sparse) 16-bit stereo audio after it.
+TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
+{
+	const std::vector<uint8_t> head = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 3, 0, 0, 0xAC, 0x44, 0, 0, 0, 2};
+	write_bytes(p("big.au"), head);
+	fs::resize_file(p("big.au"), head.size() + (uintmax_t(5) << 30));
+	const Result r = run({p("big.au"), p("o.aif"), "-q"});
+	EXPECT_EQ(r.code, 1) << r.out;
+	EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p("o.aif")
+	                     + "\": the audio would take 5 GiB, more than the AIFF format holds (4 GiB)\n");
+	EXPECT_TRUE(only_expected_files({"in.wav", "big.au"}));
 }
 
 // What keeps a file from being read is told in the renderer's words where libsndfile's would

@@ -596,3 +596,42 @@ TEST_F(RenderE2E, LongFilesRenderInBoundedMemory)
 	ASSERT_EQ(out.open(p("o.wav")), "");
 	EXPECT_EQ(out.get_nbr_frames(), 600 * 8000);
 }
+
+namespace {
+
+// A disk that fills up under the output is told in the renderer's words, as its other errors
+// are, whether the header, the audio or, for FLAC, the last frames written as the file closes
+// find it full; nothing is left behind.
+TEST_F(RenderE2E, AFullDiskIsToldInTheRenderersWords)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	for (std::vector<float>& chn : demo._chn) {
+		chn.resize(882);
+	}
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_FLOAT, p("short.wav")), "");
+	const struct {
+		std::string in;
+		const char* out;
+		int room;  // bytes the disk takes
+		const char* says;
+	} case_arr[] = {
+		{input, "o.wav", 8192, "error while writing"},
+		{input, "o.flac", 8192, "error while writing"},
+		{input, "o.wav", 16, "cannot write audio file"},
+		{input, "o.flac", 16, "error while writing"},
+		{p("short.wav"), "o.flac", 200, "error while writing"},
+	};
+	for (const auto& c : case_arr) {
+		const std::string where = std::string(c.out) + " in " + std::to_string(c.room) + " bytes";
+		RunLimits limits;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_FULL_DISK_PLANT, "VORTIGAN_TEST_FULL_DIR=" + dir.string(),
+		              "VORTIGAN_TEST_FULL_AT=" + std::to_string(c.room)};
+		const Result r = run({c.in, p(c.out), "-q"}, limits);
+		EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+		EXPECT_EQ(r.out, "vortigan-render: " + std::string(c.says) + " \"" + p(c.out) + "\": No space left on device\n") << where;
+		EXPECT_TRUE(only_expected_files({"in.wav", "short.wav"})) << where;
+	}
+}
+
+}  // namespace

@@ -816,8 +816,8 @@ TEST_F(RenderE2E, ARefusalNamesWhatIsTaken)
 		{{input, p("o.m4a")}, 2, "the output \"" + p("o.m4a") + "\" is named as an M4A file, which is not written: " + formats},
 		{{input, p("o.wma"), "-q"}, 2, "is named as a WMA file, which is not written: " + formats},
 		{{input, p("o.mp3"), "--format", "wav"}, 2, "the output \"" + p("o.mp3") + "\" is named as an MP3 file but --format asks for wav"},
-		{{p("in.ogg"), p("o.ogg")}, 0, "written as OGG"},
-		{{input, p("o.xyz")}, 0, "written as WAV"},
+		{{p("in.ogg"), p("o.ogg")}, 0, "written as Ogg Vorbis."},
+		{{input, p("o.xyz")}, 0, "written as float WAV."},
 	};
 	for (const Case& c : case_arr) {
 		std::string line;

@@ -302,10 +302,11 @@ void draw_bands(Canvas& c)
 	legend(c, 14, 410, "OUTPUT", out_legend, 3);
 	static const char* shape_legend[6] = {"\xe2\x97\x8f", "shape (top)", "\xe2\x97\x8f", "body (middle)", "\xe2\x97\x8f", "gain (large)"};
 	legend(c, 14, 460, "DISTORTION", shape_legend, 3);
-	put_small(c, "Click a knob to edit", 14, 520);
-	put_small(c, "its value as text; the", 14, 529);
-	put_small(c, "ring around it jumps", 14, 538);
-	put_small(c, "to min, max or a mark.", 14, 547);
+	put_small(c, "Click a knob: the display", 14, 520);
+	put_small(c, "shows its value. Click", 14, 529);
+	put_small(c, "that value to type one.", 14, 538);
+	put_small(c, "A knob's ring jumps to", 14, 547);
+	put_small(c, "min, max or a mark.", 14, 556);
 	panel(c, 626, 283, 104, 323);
 	// An engraved mark on the right.
 	cairo_move_to(cr, 660, 420);

@@ -150,6 +150,33 @@ int int_pcm_bits(int32_t format)
 	}
 }
 
+// Bits of the integers a codec's samples are written from: libsndfile's float path converts
+// without clipping, and a sample beyond full scale comes out with the other sign. From integers
+// clipped as linear PCM's are, each codec makes its loudest code of the right sign. 0 for the
+// others (linear PCM, floats, and the lossy codecs of floats: Vorbis, Opus, MP3).
+int codec_int_bits(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
+	case SF_FORMAT_IMA_ADPCM:
+	case SF_FORMAT_MS_ADPCM:
+	case SF_FORMAT_GSM610:
+	case SF_FORMAT_NMS_ADPCM_16:
+	case SF_FORMAT_NMS_ADPCM_24:
+	case SF_FORMAT_NMS_ADPCM_32:
+	case SF_FORMAT_DPCM_16:
+	case SF_FORMAT_DWVW_16:
+		return 16;
+	case SF_FORMAT_DPCM_8:
+		return 8;
+	case SF_FORMAT_DWVW_24:
+		return 24;
+	default:
+		return 0;
+	}
+}
+
 // The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
 // takes integers (it drops the low bits, so every container and depth holds the same numbers):
 // x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
@@ -163,6 +190,77 @@ int32_t int_sample(float x, int bits, int64_t& nbr_clipped)
 	const double clipped = std::min(std::max(v, -full), full - 1.0);
 	nbr_clipped += (clipped != v) ? 1 : 0;
 	return int32_t(int64_t(clipped) * (int64_t(1) << (32 - bits)));
+}
+
+// An errno that only a failed write of the file sets: a full disk, a quota, the file-size limit,
+// the device. libsndfile tells it in its own words ("System error : No space left on device."),
+// in another's (its FLAC encoder's "problem with initialization of the flac decoder") or not at
+// all (the FLAC encoder's last frames, written as the file closes).
+bool is_write_errno(int e)
+{
+	return e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO;
+}
+
+// Why a write failed, in the writer's words: libsndfile's text, but for a failure of the system,
+// told as the system tells it. saved_errno is errno right after the failure (0 before the call).
+std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
+{
+	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
+}
+
+// The most a container's header can tell of its audio: WAV, AIFF and the other files whose
+// sizes, or frame counts, have 32 bits (IFF, AVR, MAT4, MAT5, XI, MPC 2000, WVE, HTK, SD2) hold
+// 4 GiB, VOC's block 16 MiB, SDS's length in three 7-bit bytes 2097151 frames. The others have
+// sizes in 64 bits (RF64, W64, CAF, NIST), none (PAF, IRCAM, PVF; FLAC, Ogg and MPEG streams) or,
+// past 2 GiB, one that means "to the end" (AU): no limit.
+struct SizeLimit {
+	int64_t bytes;  // the largest file; 0: no limit
+	int64_t frames;  // the most frames; 0: no limit
+	int64_t unit;  // the bytes of the unit it is told in; 0: frames
+	const char* unit_name;
+};
+
+SizeLimit size_limit(int32_t format)
+{
+	switch (format & SF_FORMAT_TYPEMASK) {
+	case SF_FORMAT_WAV:
+	case SF_FORMAT_WAVEX:
+	case SF_FORMAT_AIFF:
+	case SF_FORMAT_SVX:
+	case SF_FORMAT_AVR:
+	case SF_FORMAT_MAT4:
+	case SF_FORMAT_MAT5:
+	case SF_FORMAT_XI:
+	case SF_FORMAT_MPC2K:
+	case SF_FORMAT_WVE:
+	case SF_FORMAT_HTK:
+	case SF_FORMAT_SD2:
+		return {0xFFFFFFFF, 0, int64_t(1) << 30, "GiB"};
+	case SF_FORMAT_VOC:
+		return {0xFFFFFF, 0, int64_t(1) << 20, "MiB"};
+	case SF_FORMAT_SDS:
+		return {0, 0x1FFFFF, 0, "frames"};
+	default:
+		return {0, 0, 0, ""};
+	}
+}
+
+// Room kept below a size limit for the header and what an encoder holds before it writes.
+constexpr int64_t LIMIT_MARGIN = 64 * 1024;
+
+// An amount in a limit's unit: "4 GiB", "4.52 GiB", "16 MiB", "2097151 frames".
+std::string amount_text(double amount, const SizeLimit& limit)
+{
+	const double v = (limit.unit > 0) ? amount / double(limit.unit) : amount;
+	char text[64];
+	std::snprintf(text, sizeof(text), (v == std::floor(v)) ? "%.0f %s" : "%.2f %s", v, limit.unit_name);
+	return text;
+}
+
+// The limit itself, in its unit.
+std::string limit_text(const SizeLimit& limit)
+{
+	return amount_text(limit.frames > 0 ? double(limit.frames) : double(limit.bytes + 1), limit);
 }
 
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
@@ -467,7 +565,7 @@ AudioWriter::~AudioWriter()
 	discard();
 }
 
-std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn)
+std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
 {
 	discard();
 	_path = path;
@@ -475,7 +573,7 @@ std::string AudioWriter::open(const std::string& path, int32_t format, int32_t s
 		return "the output format cannot hold this audio";
 	}
 	const std::string err = create(path);
-	return err.empty() ? start(format, sample_rate, nbr_chn) : err;
+	return err.empty() ? start(format, sample_rate, nbr_chn, nbr_frames) : err;
 }
 
 std::string AudioWriter::create(const std::string& path)
@@ -485,34 +583,67 @@ std::string AudioWriter::create(const std::string& path)
 	return _tmp.create(path, "output file");
 }
 
-std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn)
+std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
 {
 	if (!format_holds(format, sample_rate, nbr_chn)) {
 		_tmp.discard();
 		return "the output format cannot hold this audio";
 	}
+	// A WAV file the frames take past 4 GiB is written as RF64, which libsndfile writes as WAV
+	// still should it end smaller (an input shorter than its header says).
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const int64_t frame_bytes = bytes_per_frame(format, nbr_chn);
+	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && nbr_frames >= 0 && frame_bytes > 0
+	             && nbr_frames > (size_limit(format).bytes - LIMIT_MARGIN) / frame_bytes
+	             && format_holds(SF_FORMAT_RF64 | sub, sample_rate, nbr_chn);
+	const int32_t file_format = _rf64_flag ? (SF_FORMAT_RF64 | sub) : format;
 	SF_INFO info{};
 	info.samplerate = sample_rate;
 	info.channels = nbr_chn;
-	info.format = format;
+	info.format = file_format;
 	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
+	errno = 0;
 	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
 	if (_file == nullptr) {
+		const std::string msg = write_failure(sf_error(nullptr), sf_strerror(nullptr), errno);
 		_tmp.discard();
-		return "cannot write audio file \"" + _path + "\": " + sf_strerror(nullptr);
+		return "cannot write audio file \"" + _path + "\": " + msg;
+	}
+	if (_rf64_flag) {
+		sf_command(_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+	}
+	// Frames the container cannot tell are refused before any is written, when they are known
+	// (a codec's size as libsndfile estimates it); else its writes stop at the limit.
+	const SizeLimit limit = size_limit(file_format);
+	_limit_bytes = limit.bytes;
+	_limit_frames = limit.frames;
+	const int byte_rate = sf_current_byterate(_file);
+	double need = -1.0;  // in the limit's terms
+	if (nbr_frames >= 0 && limit.frames > 0) {
+		need = double(nbr_frames);
+	} else if (nbr_frames >= 0 && limit.bytes > 0 && byte_rate > 0) {
+		need = double(nbr_frames) * double(byte_rate) / double(sample_rate);
+	}
+	if (need >= 0.0 && need > (limit.frames > 0 ? double(limit.frames) : double(limit.bytes - LIMIT_MARGIN))) {
+		sf_close(_file);
+		_file = nullptr;
+		_tmp.discard();
+		return "cannot write audio file \"" + _path + "\": the audio would take " + amount_text(need, limit) + ", more than the "
+		       + format_label(format) + " format holds (" + limit_text(limit) + ")";
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
 	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-	// u-law and A-law codes stand for 14- and 13-bit samples. From floats beyond full scale
-	// libsndfile makes codes of the wrong size and sign; from 16-bit integers, clipped here as
-	// linear PCM is, it makes the loudest code (but of the smallest integer, a positive one).
-	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	// Codecs are written from integers clipped as linear PCM is (see codec_int_bits). u-law and
+	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
+	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
+	// integer, a positive one).
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
-	_int_bits = _companded_flag ? 16 : int_pcm_bits(format);
+	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
 	_nbr_chn = nbr_chn;
 	_format = format;
+	_format_written = file_format;
 	_wrote_flag = false;
 	_unsent = 0;
 	_nbr_samples = 0;
@@ -541,9 +672,35 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 	return (_held >= CHUNK_FRAMES) ? flush() : std::string();
 }
 
+std::string AudioWriter::limit_refusal(int64_t more) const
+{
+	bool past = _limit_frames > 0 && _nbr_samples / _nbr_chn + more > _limit_frames;
+	if (_limit_bytes > 0) {
+		// What the file holds, and what the frames may take at most (a codec's block, DWVW's
+		// widest words).
+		struct stat st;
+		const int64_t size = (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
+		const int64_t frame_bytes = bytes_per_frame(_format, _nbr_chn);
+		past = past || size + more * (frame_bytes > 0 ? frame_bytes : 8 * _nbr_chn) + LIMIT_MARGIN > _limit_bytes;
+	}
+	if (!past) {
+		return std::string();
+	}
+	const SizeLimit limit = size_limit(_format);
+	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds";
+}
+
 std::string AudioWriter::flush()
 {
+	if (_held > 0 && (_limit_bytes > 0 || _limit_frames > 0)) {
+		const std::string past = limit_refusal(_held);
+		if (!past.empty()) {
+			discard();
+			return "error while writing \"" + _path + "\": " + past;
+		}
+	}
 	bool written = true;
+	errno = 0;
 	if (_held > 0 && _int_bits > 0) {
 		const size_t count = size_t(_held) * size_t(_nbr_chn);
 		if (_ints.size() < count) {
@@ -561,8 +718,8 @@ std::string AudioWriter::flush()
 	} else if (_held > 0) {
 		written = sf_writef_float(_file, _inter.data(), _held) == _held;
 	}
-	if (!written) {
-		const std::string msg = sf_strerror(_file);
+	if (!written || is_write_errno(errno)) {
+		const std::string msg = write_failure(sf_error(_file), sf_strerror(_file), errno);
 		discard();
 		return "error while writing \"" + _path + "\": " + msg;
 	}
@@ -592,11 +749,18 @@ std::string AudioWriter::finish()
 	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
 		sf_command(_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
 	}
+	errno = 0;
 	const int err = sf_close(_file);
+	const int saved_errno = errno;
 	_file = nullptr;
-	if (err != 0) {
+	if (err != 0 || is_write_errno(saved_errno)) {
 		discard();
-		return "error while writing \"" + _path + "\": " + sf_error_number(err);
+		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
+	}
+	// libsndfile writes RF64 from 4 GiB on (0xFFFFFFFF bytes), WAV below.
+	struct stat st;
+	if (_rf64_flag && (::fstat(_tmp.get_fd(), &st) != 0 || int64_t(st.st_size) < int64_t(0xFFFFFFFF))) {
+		_format_written = SF_FORMAT_WAV | (_format & SF_FORMAT_SUBMASK);
 	}
 	return _tmp.prepare();
 }
@@ -697,6 +861,9 @@ int32_t format_from_name(const std::string& name, int32_t source_format)
 		return SF_FORMAT_WAV | (container_holds(SF_FORMAT_WAV, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "aiff") {
+		// AIFF's 8-bit samples are signed: unsigned ones are written as AIFF-C, which some readers
+		// (sox) refuse.
+		sub = (sub == SF_FORMAT_PCM_U8) ? SF_FORMAT_PCM_S8 : sub;
 		return SF_FORMAT_AIFF | (container_holds(SF_FORMAT_AIFF, sub) ? sub : SF_FORMAT_PCM_24);
 	}
 	if (name == "flac") {
@@ -836,13 +1003,20 @@ std::string output_name_refusal(const std::string& path, int32_t source_format)
 
 namespace {
 
-// libsndfile's ALAC encoder overruns its packet table once packets reach 16 KiB (loud audio
-// that packs badly, as a distorted render may be) and the program aborts: ALAC audio is
-// written as linear PCM of its depth in its CAF file.
+// Encodings libsndfile's encoder cannot write right, written as linear PCM of their depth in
+// their container. Its ALAC encoder overruns its packet table once packets reach 16 KiB (loud
+// audio that packs badly, as a distorted render may be) and the program aborts. G.721 and G.723
+// reconstruct loud audio, near full scale and even well below it, beyond the 14 bits their
+// decoder gives back, which then has the other sign. What it writes as 12-bit DWVW, it does not
+// read back.
 int32_t writable(int32_t format)
 {
 	switch (format & SF_FORMAT_SUBMASK) {
 	case SF_FORMAT_ALAC_16:
+	case SF_FORMAT_G721_32:
+	case SF_FORMAT_G723_24:
+	case SF_FORMAT_G723_40:
+	case SF_FORMAT_DWVW_12:
 		return (format & SF_FORMAT_TYPEMASK) | SF_FORMAT_PCM_16;
 	case SF_FORMAT_ALAC_20:
 	case SF_FORMAT_ALAC_24:
@@ -859,7 +1033,7 @@ int32_t writable(int32_t format)
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format)
 {
 	if (!fmt_name.empty()) {
-		return format_from_name(fmt_name, source_format);
+		return writable(format_from_name(fmt_name, source_format));
 	}
 	const std::string by_name = format_name_of_path(path);
 	if (by_name.empty()) {
@@ -873,27 +1047,125 @@ std::string format_label(int32_t format)
 {
 	switch (format & SF_FORMAT_TYPEMASK) {
 	case SF_FORMAT_WAV:
+	case SF_FORMAT_WAVEX:
 		return "WAV";
 	case SF_FORMAT_AIFF:
 		return "AIFF";
 	case SF_FORMAT_FLAC:
 		return "FLAC";
+	case SF_FORMAT_W64:
+		return "Wave64";
+	case SF_FORMAT_OGG:
+		return "Ogg";
+	case SF_FORMAT_MPEG:
+		return "MPEG";
+	case SF_FORMAT_NIST:
+		return "NIST SPHERE";
+	case SF_FORMAT_IRCAM:
+		return "IRCAM";
+	case SF_FORMAT_MPC2K:
+		return "MPC 2000";
 	default:
 		break;
 	}
+	// libsndfile's name, without its long form: "CAF", "AU", "RF64", "VOC", ...
 	SF_FORMAT_INFO info{};
 	info.format = format & SF_FORMAT_TYPEMASK;
 	if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr) {
-		return info.name;
+		const std::string name = info.name;
+		return name.substr(0, name.find(" ("));
 	}
 	return "audio";
+}
+
+std::string format_description(int32_t format)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const char* encoding = nullptr;
+	switch (sub) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+		encoding = "8-bit";
+		break;
+	case SF_FORMAT_PCM_16:
+		encoding = "16-bit";
+		break;
+	case SF_FORMAT_PCM_24:
+		encoding = "24-bit";
+		break;
+	case SF_FORMAT_PCM_32:
+		encoding = "32-bit";
+		break;
+	case SF_FORMAT_FLOAT:
+		encoding = "float";
+		break;
+	case SF_FORMAT_DOUBLE:
+		encoding = "64-bit float";
+		break;
+	case SF_FORMAT_ULAW:
+		encoding = "u-law";
+		break;
+	case SF_FORMAT_ALAW:
+		encoding = "A-law";
+		break;
+	case SF_FORMAT_IMA_ADPCM:
+		encoding = "IMA ADPCM";
+		break;
+	case SF_FORMAT_MS_ADPCM:
+		encoding = "MS ADPCM";
+		break;
+	case SF_FORMAT_GSM610:
+		encoding = "GSM 6.10";
+		break;
+	case SF_FORMAT_NMS_ADPCM_16:
+		encoding = "16 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_NMS_ADPCM_24:
+		encoding = "24 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_NMS_ADPCM_32:
+		encoding = "32 kbit/s NMS ADPCM";
+		break;
+	case SF_FORMAT_DPCM_8:
+		encoding = "8-bit DPCM";
+		break;
+	case SF_FORMAT_DPCM_16:
+		encoding = "16-bit DPCM";
+		break;
+	case SF_FORMAT_DWVW_16:
+		encoding = "16-bit DWVW";
+		break;
+	case SF_FORMAT_DWVW_24:
+		encoding = "24-bit DWVW";
+		break;
+	case SF_FORMAT_VORBIS:
+		return "Ogg Vorbis";
+	case SF_FORMAT_OPUS:
+		return "Ogg Opus";
+	case SF_FORMAT_MPEG_LAYER_I:
+		return "MP1";
+	case SF_FORMAT_MPEG_LAYER_II:
+		return "MP2";
+	case SF_FORMAT_MPEG_LAYER_III:
+		return "MP3";
+	default:
+		break;
+	}
+	if (encoding == nullptr) {
+		// Not written (see writable()), but named all the same.
+		SF_FORMAT_INFO info{};
+		info.format = sub;
+		const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr;
+		return (named ? std::string(info.name) + " " : std::string()) + format_label(format);
+	}
+	return std::string(encoding) + " " + format_label(format);
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)
 {
 	AudioWriter writer;
 	const int nbr_chn = int(data._chn.size());
-	std::string err = writer.open(path, format, data._sample_rate, nbr_chn);
+	std::string err = writer.open(path, format, data._sample_rate, nbr_chn, data.get_nbr_frames());
 	if (!err.empty()) {
 		return err;
 	}

@@ -107,12 +107,20 @@ public:
 	AudioWriter(const AudioWriter&) = delete;
 	AudioWriter& operator=(const AudioWriter&) = delete;
 
+	// The frames to be written, when they are not known.
+	static constexpr int64_t LENGTH_UNKNOWN = -1;
+
 	// Creates the temporary file. Returns an empty string on success, else a message.
-	std::string open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn);
+	std::string open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn,
+	                 int64_t nbr_frames = LENGTH_UNKNOWN);
 	// open() in two steps: the temporary file, while the format may not be known yet, then the
-	// audio file in it. On an error the temporary file is gone.
+	// audio file in it. On an error the temporary file is gone. nbr_frames, the frames to be
+	// written when known, chooses RF64 for a WAV file they take past 4 GiB (libsndfile writes it as
+	// WAV still if it ends smaller), and refuses them when the container's header cannot tell
+	// them (AIFF past 4 GiB). Whether known or not, a write past what the container holds fails,
+	// naming the limit.
 	std::string create(const std::string& path);
-	std::string start(int32_t format, int32_t sample_rate, int nbr_chn);
+	std::string start(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames = LENGTH_UNKNOWN);
 	// Writes n frames from chn[0 .. nbr_chn - 1].
 	std::string write(const float* const* chn, int64_t n);
 	// Completes the file (header, buffers) while it still has its temporary name, and makes it
@@ -124,6 +132,8 @@ public:
 	// float file holds every value as it is and has none.
 	int64_t get_nbr_samples() const { return _nbr_samples; }
 	int64_t get_nbr_clipped() const { return _nbr_clipped; }
+	// The format of the finished file: the one started, but RF64 for a WAV file past 4 GiB.
+	int32_t get_format_written() const { return _format_written; }
 	// Renames the finished file over the target.
 	std::string commit();
 	// The finished file, to commit with others (sys::commit_together).
@@ -133,6 +143,8 @@ public:
 private:
 	// Writes the frames held in _inter.
 	std::string flush();
+	// Why `more` frames cannot follow those written (the container holds no more), or empty.
+	std::string limit_refusal(int64_t more) const;
 
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	// Frames written between two starts of the writeback (at most some 4 MB of file).
@@ -142,6 +154,10 @@ private:
 	std::string _path;
 	int _nbr_chn = 0;
 	int32_t _format = 0;
+	int32_t _format_written = 0;
+	bool _rf64_flag = false;  // a WAV file written as RF64 when it passes 4 GiB
+	int64_t _limit_bytes = 0;  // the largest file the container holds, or 0: no limit
+	int64_t _limit_frames = 0;  // the most frames it holds, or 0: no limit
 	bool _wrote_flag = false;  // frames have reached the file
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
@@ -185,11 +201,16 @@ std::string output_name_refusal(const std::string& path);
 
 // The output's format word: that of --format (fmt_name) when given, else the one the output's
 // name asks for, else the source's. A name of the source's own container keeps its format as
-// it is, but for ALAC, written as linear PCM of its depth.
+// it is, but for an encoding libsndfile does not write right (ALAC, G.721, G.723, 12-bit DWVW),
+// written as linear PCM of its depth.
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format);
 
 // The container of a format word in the user's words ("WAV", "AIFF", "FLAC").
 std::string format_label(int32_t format);
+
+// The encoding and container of a format word, in the user's words: "16-bit WAV", "float AIFF",
+// "24-bit FLAC", "u-law WAV", "IMA ADPCM WAV", "Ogg Vorbis", "MP3".
+std::string format_description(int32_t format);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.

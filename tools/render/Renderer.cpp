@@ -475,7 +475,12 @@ int run_render_checked(const RenderOptions& opt)
 		return 0;
 	}
 
-	std::string err = writer.start(out_format, reader.get_sample_rate(), reader.get_nbr_chn());
+	// The frames to be written, when the input announces its own: a WAV file they take past 4 GiB
+	// is written as RF64, and a container that cannot tell them is refused before the render.
+	const int64_t out_frames = reader.is_length_known() ? std::min<int64_t>(reader.get_nbr_frames(), INT64_MAX / 4)
+	                                                          + std::llround(opt._tail * reader.get_sample_rate())
+	                                                    : AudioWriter::LENGTH_UNKNOWN;
+	std::string err = writer.start(out_format, reader.get_sample_rate(), reader.get_nbr_chn(), out_frames);
 	if (!err.empty()) {
 		throw RenderError(err);
 	}
@@ -567,7 +572,7 @@ int run_render_checked(const RenderOptions& opt)
 	if (!opt._quiet) {
 		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
 		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
-		             rendered_hq ? " in High Quality" : "", format_label(out_format).c_str());
+		             rendered_hq ? " in High Quality" : "", format_description(writer.get_format_written()).c_str());
 	}
 	return 0;
 }
