@@ -67,9 +67,14 @@ const char* const EMPTY_FOLDER = "/proc/self/fd";
 const uint8_t OWN_TAG[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
 
-// The first frames a look's decoder must give: two MPEG frames, as mpg123 reads ahead to the frame
-// after the first before it takes a file.
-constexpr sf_count_t CHECKED_FRAMES = 2 * 1152;
+// The first frames a look's decoder is asked for, once a header has run on past what a look first
+// holds (see check_first_frames).
+constexpr sf_count_t CHECKED_FRAMES = 1152;
+
+// How far a stream is read on before a header is opened again as a file that ends there (see
+// open_look): past the 64 KiB of bytes that are no frame which mpg123 skips, looking for its
+// second frame, before it gives up, and the longest frame.
+constexpr int64_t READ_ON = (int64_t(64) << 10) + (int64_t(8) << 10);
 
 // A stream as libsndfile reads it while it is copied into the file it goes to. Each read takes from
 // the stream what it needs, never past the bound of the open, and reads back what is held.
@@ -415,11 +420,14 @@ enum class LookEnd {
 	ASKED_PAST  // libsndfile refused it, having asked for bytes past the bound
 };
 
-// Reads the first frames of a header libsndfile took, as its decoder reads them when it takes a
-// file: an empty string when they come (or when the look cannot tell yet), else the refusal.
-std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, const std::string& path)
+// Reads the first frames of a header libsndfile took, but for MPEG's (see open_look): an empty
+// string when they come, or when the look cannot tell yet, else the refusal. Once the header has
+// run on past the most of a stream a look first holds, a stream whose frames do not begin within
+// what is held (a FLAC stream's after a long metadata block) is refused as one whose format does
+// not lie within it.
+std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, int64_t bound, const std::string& path)
 {
-	if (look.has_ended()) {
+	if (look.has_ended() || bound <= MAX_STREAM_LOOK) {
 		return std::string();  // judged as its file
 	}
 	const sf_count_t want = std::min<sf_count_t>(CHECKED_FRAMES, info.frames);
@@ -432,18 +440,33 @@ std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, cons
 		}
 		got += n;
 	}
-	if (got == want || look.was_asked_past() || look.has_ended() || !look.get_error().empty()) {
-		return std::string();
-	}
-	// The MPEG decoder of the file gives up where this one does.
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-		return "cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME;
-	}
-	// A header whose audio does not come within what is held, though more follows.
-	return bound_refusal(path);
+	const bool undecided_flag = look.was_asked_past() || look.has_ended() || !look.get_error().empty();
+	return (got > 0 || want == 0 || undecided_flag) ? std::string() : bound_refusal(path);
 }
 
-// One open of the stream by libsndfile, taking at most `bound` bytes of it.
+// Opens the stream shown as a file that ends where it has come so far, after reading on a little
+// for it (the resync an MPEG decoder allows itself, and a frame): nullptr when libsndfile refuses
+// it, or when the stream ended meanwhile (then judged as its file).
+SNDFILE* open_as_cut(Look& look, int64_t bound, int64_t file_start, const std::string& path, SF_INFO& info)
+{
+	look.pull(std::min(bound, look.get_held() + READ_ON));
+	if (look.has_ended() || !look.get_error().empty()) {
+		return nullptr;
+	}
+	look.start_open(bound, file_start, look.get_held());
+	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
+	std::string err;
+	return open_unnamed(
+		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
+}
+
+// One open of the stream by libsndfile, taking at most `bound` bytes of it. libsndfile is told a
+// length far past anything it may look for, which a header refused only for a size the file does
+// not have (an offset to its audio past its end, a chunk it allows for) may take amiss: a header
+// refused without a look past the bound is opened again as a file that ends where the stream has
+// come, and is refused only when that is refused as well. An MPEG decoder that can seek reads ahead
+// to its second frame before it takes a file, one that cannot does not: an MPEG header is
+// opened again so too, and refused as that is.
 LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::string& path, const HeaderJudge& judge,
                   std::string& err, std::string& log)
 {
@@ -456,33 +479,36 @@ LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	if (err.empty() && !look.get_error().empty()) {
 		err = look.get_error();
 	}
+	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
 	if (err.empty() && f != nullptr) {
 		err = header_refusal(path, info, judge);
-		if (err.empty()) {
-			err = check_first_frames(f, info, look, path);
+		if (err.empty() && !mpeg_flag) {
+			err = check_first_frames(f, info, look, bound, path);
 		}
-	} else if (err.empty() && !look.has_ended() && !look.was_asked_past()) {
-		// Refused without a look past the bound: malformed whatever follows, unless the refusal
-		// comes of the length libsndfile was told (an offset to the audio past it, a chunk whose
-		// size it allows). Shown as a file that ends where the stream has come so far, the
-		// header is refused as well, or taken and judged so.
-		err = open_refusal(path, look.get_held());
-		look.start_open(bound, file_start, look.get_held());
-		SF_INFO cut_info{};
-		std::string cut_err;
-		SNDFILE* const cut = open_unnamed(
-			path, [&] { return sf_open_virtual(&io, SFM_READ, &cut_info, &look); }, cut_err);
-		if (cut != nullptr) {
-			err = header_refusal(path, cut_info, judge);
-			sf_close(cut);
-		}
-	} else if (err.empty() && !look.has_ended()) {
-		std::vector<char> text(16384, '\0');
-		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
-		log = text.data();
 	}
 	if (f != nullptr) {
 		sf_close(f);
+	}
+	const bool refused_flag = (f == nullptr && !look.was_asked_past());
+	if (err.empty() && !look.has_ended() && ((f != nullptr && mpeg_flag) || refused_flag)) {
+		const std::string refusal = refused_flag ? open_refusal(path, look.get_held()) : std::string();
+		SF_INFO cut_info{};
+		SNDFILE* const cut = open_as_cut(look, bound, file_start, path, cut_info);
+		if (cut != nullptr) {
+			err = refused_flag ? header_refusal(path, cut_info, judge) : std::string();
+			sf_close(cut);
+		} else if (!look.has_ended()) {
+			err = refused_flag ? refusal : open_refusal(path, look.get_held());
+		}
+		if (err.empty() && look.has_ended()) {
+			return LookEnd::AS_FILE;
+		}
+		return LookEnd::JUDGED;
+	}
+	if (err.empty() && f == nullptr && !look.has_ended()) {
+		std::vector<char> text(16384, '\0');
+		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
+		log = text.data();
 	}
 	if (!look.get_error().empty()) {
 		err = look.get_error();
@@ -544,8 +570,16 @@ void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge,
 		}
 		// libsndfile wants more of the header than the look holds. What it told of the format is
 		// judged at once; a header that never comes to its audio, behind a chunk whose size is a
-		// placeholder, is refused.
+		// placeholder, is refused. A stream that ends a little further on is judged as its file.
 		const std::string refusal = open_refusal(path, look.get_held());
+		look.pull(std::min(bound, look.get_held() + READ_ON));
+		if (!look.get_error().empty()) {
+			err = look.get_error();
+			return;
+		}
+		if (look.has_ended()) {
+			return;
+		}
 		int nbr_chn = 0;
 		int rate = 0;
 		format_of_log(log.c_str(), nbr_chn, rate);
