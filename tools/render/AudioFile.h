@@ -15,6 +15,7 @@ struct SF_INFO;
 
 namespace render {
 
+class RawTail;
 class UnsizedFile;
 
 struct AudioData {
@@ -84,6 +85,7 @@ private:
 	// libsndfile is not given by its name), or -1
 	int _src_fd = -1;
 	std::unique_ptr<UnsizedFile> _unsized;  // an MPEG file read to its end, whose length is a guess
+	std::unique_ptr<RawTail> _raw;  // audio its header does not announce, read to the file's end
 	std::string _path;
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;
