@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing (needs root or sudo).
 set -euo pipefail
-# sox (with its MP3 format) and lame write the files from real writers that the renderer's tests read.
+# sox (with its MP3 format), lame, mpg123 and ffmpeg write the files from real writers that the
+# renderer's tests read.
 pkgs=(cmake g++ ninja-build git pkg-config libgtest-dev libgmock-dev libbenchmark-dev libiberty-dev
       libpng-dev libsndfile1-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
       libx11-dev libxtst-dev xvfb xauth x11-utils twm clang libclang-rt-dev lld clang-format
-      sox libsox-fmt-mp3 lame)
+      sox libsox-fmt-mp3 lame mpg123 ffmpeg)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
