@@ -46,7 +46,8 @@ constexpr const char* NO_MPEG_FRAME = "it holds no MPEG audio frame that can be 
 
 // Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
 // words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame
-// that can be read. Read right after the failed open.
+// that can be read, a CAF length left open of audio that has no fixed size. Read right after the
+// failed open.
 std::string open_refusal(const std::string& path, int64_t size);
 
 // Reads an audio file block by block into planar channels. Mono and stereo only.
