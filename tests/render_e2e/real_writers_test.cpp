@@ -1,4 +1,4 @@
-// Files as real writers leave them (sox, lame, libsndfile), whole or cut, read from their names and
+// Files as real writers leave them (sox, lame, mpg123, ffmpeg, libsndfile), whole or cut, read from their names and
 // streamed through a pipe: what a header does not announce is no missing audio, and what it
 // announces and the file lacks is said.
 #include "RenderRun.h"
@@ -175,5 +175,61 @@ TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 		                         + std::to_string(c.announced) + " frames are missing";
 		EXPECT_NE(r.out.find(said), std::string::npos) << c.name << ": " << r.out;
 		EXPECT_EQ(frames_in(p("o.wav")), held) << c.name;
+	}
+}
+
+// Writers that write their header into a stream before the audio, and cannot go back to it, leave
+// sizes that announce no audio. mpg123's WAV (a RIFF that ends at the data chunk's head), ffmpeg's
+// RF64 (ds64 sizes of 0) and CAF (a data chunk of size -1) render whole, as the audio the writer
+// puts in a file; sox's CAF (a data chunk of no audio, then a second header) and W64 (a data chunk
+// smaller than its own head, then a second header) are refused, in the same words from their names
+// and through a pipe.
+TEST_F(RenderE2E, AStreamWritersHeaderOfNoAudioIsReadOrRefused)
+{
+	write_pcm_source(input, p("src.wav"));
+	ASSERT_EQ(std::system(("lame --quiet " + p("src.wav") + " " + p("src.mp3")).c_str()), 0);
+	// mpg123 puts its file's header right.
+	ASSERT_EQ(std::system(("mpg123 -q -w " + p("mpg123_file.wav") + " " + p("src.mp3")).c_str()), 0);
+	const std::string ffmpeg = "ffmpeg -nostdin -v error -i " + p("src.wav");
+	const struct {
+		const char* name;
+		std::string command;  // writes the file on its standard output
+		const char* audio;  // the file of its audio, or nullptr: it is refused
+		const char* said;  // refused: the start of what follows the file's name
+	} case_arr[] = {
+		{"mpg123.wav", "mpg123 -q -w - " + p("src.mp3"), "mpg123_file.wav", nullptr},
+		{"ffmpeg_rf64.wav", ffmpeg + " -rf64 always -f wav -", "src.wav", nullptr},
+		{"ffmpeg.caf", ffmpeg + " -f caf -", "src.wav", nullptr},
+		{"sox.caf", "sox -V1 " + p("src.wav") + " -t caf -", nullptr, "its header announces no audio, yet "},
+		{"sox.w64", "sox -V1 " + p("src.wav") + " -t w64 -", nullptr, "its header is malformed: its data chunk's size ("},
+		{"sox24.w64", "sox -V1 " + p("src.wav") + " -b 24 -t w64 -", nullptr, "its header is malformed: its data chunk's size ("},
+	};
+	for (const auto& c : case_arr) {
+		const std::vector<uint8_t> bytes = output_of(c.command);
+		ASSERT_FALSE(bytes.empty()) << c.command;
+		write_bytes(p(c.name), bytes);
+		if (c.audio != nullptr) {
+			const Result r = run({p(c.audio), p("audio_out.wav"), "-q", "-p", "3"});
+			ASSERT_EQ(r.code, 0) << c.name << ": " << r.out;
+			expect_whole(p(c.name), frames_in(p(c.audio)));
+			render::AudioData want;
+			render::AudioData got;
+			ASSERT_EQ(render::read_audio_file(want, p("audio_out.wav")), "") << c.name;
+			ASSERT_EQ(render::read_audio_file(got, p("out.wav")), "") << c.name;
+			EXPECT_TRUE(got._chn == want._chn) << c.name << ": the outputs differ";
+			continue;
+		}
+		const Result direct = run({p(c.name), p("o.wav"), "-q"});
+		EXPECT_EQ(direct.code, 1) << c.name << ": " << direct.out;
+		const std::string said = "vortigan-render: cannot read audio file \"" + p(c.name) + "\": " + c.said;
+		EXPECT_EQ(direct.out.rfind(said, 0), 0u) << c.name << ": " << direct.out;
+		RunLimits limits;
+		limits.stdin_pipe = p(c.name);
+		const Result piped = run({"-", p("o.wav"), "-q"}, limits);
+		EXPECT_EQ(piped.code, 1) << c.name << ": " << piped.out;
+		std::string piped_said = direct.out;
+		piped_said.replace(said.find(p(c.name)), p(c.name).size(), "-");
+		EXPECT_EQ(piped.out, piped_said) << c.name;
+		EXPECT_FALSE(fs::exists(p("o.wav"))) << c.name;
 	}
 }

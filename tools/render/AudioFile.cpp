@@ -316,6 +316,11 @@ std::string open_refusal(const std::string& path, int64_t size)
 	    || std::strstr(log.data(), "Cannot get MPEG decoder configuration") != nullptr) {
 		return start + NO_MPEG_FRAME;
 	}
+	// CAF's open length, which libsndfile 1.2.0 takes for no data chunk: read to the end only as
+	// samples of a fixed size (see find_unannounced_audio).
+	if (std::strstr(log.data(), "data : -1 *** Should be >= 0 ***") != nullptr) {
+		return start + "its audio's length is left open (a data chunk of size -1), which is read only for linear PCM, float, u-law and A-law audio";
+	}
 	// What the system said, without libsndfile's words around it ("System error : ... .").
 	const std::string system_tag = "System error : ";
 	if (msg.compare(0, system_tag.size(), system_tag) == 0 && msg.size() > system_tag.size() + 1 && msg.back() == '.') {
@@ -402,7 +407,25 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			_file = sf_open(path.c_str(), SFM_READ, &info);
 		}
 	}
-	if (_file == nullptr) {
+	// A few fields of the header, read from the file by a descriptor of its own: audio libsndfile
+	// reads as none, or refuses for a length left open, is read from its start to the file's end.
+	const auto find_unannounced = [&](const SF_INFO& read) {
+		if (_src_fd < 0) {
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		}
+		struct stat held;
+		return (_src_fd >= 0 && ::fstat(_src_fd, &held) == 0) ? find_unannounced_audio(_src_fd, int64_t(held.st_size), read, path)
+		                                                      : UnannouncedAudio();
+	};
+	UnannouncedAudio unannounced;
+	if (_file == nullptr && err.empty()) {
+		unannounced = find_unannounced(SF_INFO());
+		if (unannounced.start >= 0) {
+			info = unannounced.raw;
+			info.format = unannounced.format;
+		}
+	}
+	if (_file == nullptr && unannounced.start < 0) {
 		if (err.empty()) {
 			// What the file holds, for the words of the refusal.
 			struct stat held;
@@ -416,6 +439,30 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	if (!refusal.empty()) {
 		close();
 		return refusal;
+	}
+	if (_file != nullptr && (info.frames == 0 || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64)) {
+		unannounced = find_unannounced(info);
+		if (!unannounced.refusal.empty()) {
+			close();
+			return unannounced.refusal;
+		}
+	}
+	if (unannounced.start >= 0) {
+		_raw.reset(new RawTail(_src_fd, unannounced.start));
+		SF_INFO raw = unannounced.raw;
+		SNDFILE* const tail = _raw->open(path, raw, err);
+		if (tail == nullptr) {
+			if (err.empty()) {
+				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+			}
+			close();
+			return err;
+		}
+		if (_file != nullptr) {
+			sf_close(_file);
+		}
+		_file = tail;
+		info.frames = raw.frames;
 	}
 	_sample_rate = info.samplerate;
 	_format = info.format;
@@ -451,7 +498,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 				_unsized.reset();
 			}
 		}
-	} else {
+	} else if (!_raw) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}
 	return std::string();
@@ -552,6 +599,7 @@ void AudioReader::close()
 		_file = nullptr;
 	}
 	_unsized.reset();
+	_raw.reset();
 	if (_src_fd >= 0) {
 		::close(_src_fd);
 		_src_fd = -1;

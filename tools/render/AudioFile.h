@@ -15,6 +15,7 @@ struct SF_INFO;
 
 namespace render {
 
+class RawTail;
 class UnsizedFile;
 
 struct AudioData {
@@ -45,7 +46,8 @@ constexpr const char* NO_MPEG_FRAME = "it holds no MPEG audio frame that can be 
 
 // Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
 // words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame
-// that can be read. Read right after the failed open.
+// that can be read, a CAF length left open of audio that has no fixed size. Read right after the
+// failed open.
 std::string open_refusal(const std::string& path, int64_t size);
 
 // Reads an audio file block by block into planar channels. Mono and stereo only.
@@ -84,6 +86,7 @@ private:
 	// libsndfile is not given by its name), or -1
 	int _src_fd = -1;
 	std::unique_ptr<UnsizedFile> _unsized;  // an MPEG file read to its end, whose length is a guess
+	std::unique_ptr<RawTail> _raw;  // audio its header does not announce, read to the file's end
 	std::string _path;
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;
