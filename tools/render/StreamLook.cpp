@@ -72,8 +72,8 @@ constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
 // holds (see check_first_frames).
 constexpr sf_count_t CHECKED_FRAMES = 1152;
 
-// How far a stream is read on before a header is opened again as a file that ends there (see
-// open_look): past the 64 KiB of bytes that are no frame which mpg123 skips, looking for its
+// How far an MPEG stream is read on before its header is opened again as a file that ends there
+// (see open_look): past the 64 KiB of bytes that are no frame which mpg123 skips, looking for its
 // second frame, before it gives up, and the longest frame.
 constexpr int64_t READ_ON = (int64_t(64) << 10) + (int64_t(8) << 10);
 
@@ -447,12 +447,12 @@ std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, int6
 	return (got > 0 || want == 0 || undecided_flag) ? std::string() : bound_refusal(path);
 }
 
-// Opens the stream shown as a file that ends where it has come so far, after reading on a little
-// for it (the resync an MPEG decoder allows itself, and a frame): nullptr when libsndfile refuses
-// it, or when the stream ended meanwhile (then judged as its file).
-SNDFILE* open_as_cut(Look& look, int64_t bound, int64_t file_start, const std::string& path, SF_INFO& info)
+// Opens the stream shown as a file that ends where it has come so far, after reading on by
+// read_on bytes: nullptr when libsndfile refuses it, or when the stream ended meanwhile (then
+// judged as its file).
+SNDFILE* open_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t read_on, const std::string& path, SF_INFO& info)
 {
-	look.pull(std::min(bound, look.get_held() + READ_ON));
+	look.pull(std::min(bound, look.get_held() + read_on));
 	if (look.has_ended() || !look.get_error().empty()) {
 		return nullptr;
 	}
@@ -511,7 +511,8 @@ LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	if (err.empty() && !look.has_ended() && ((f != nullptr && mpeg_flag) || refused_flag)) {
 		const std::string refusal = refused_flag ? open_refusal(path, look.get_held()) : std::string();
 		SF_INFO cut_info{};
-		SNDFILE* const cut = open_as_cut(look, bound, file_start, path, cut_info);
+		// An MPEG decoder reads on past bytes that are no frame for the most it skips.
+		SNDFILE* const cut = open_as_cut(look, bound, file_start, refused_flag ? 0 : READ_ON, path, cut_info);
 		if (cut != nullptr) {
 			err = refused_flag ? header_refusal(path, cut_info, judge) : std::string();
 			sf_close(cut);
@@ -590,14 +591,6 @@ void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge,
 		// judged at once; a header that never comes to its audio, behind a chunk whose size is a
 		// placeholder, is refused. A stream that ends a little further on is judged as its file.
 		const std::string refusal = open_refusal(path, look.get_held());
-		look.pull(std::min(bound, look.get_held() + READ_ON));
-		if (!look.get_error().empty()) {
-			err = look.get_error();
-			return;
-		}
-		if (look.has_ended()) {
-			return;
-		}
 		int nbr_chn = 0;
 		int rate = 0;
 		format_of_log(log.c_str(), nbr_chn, rate);
@@ -619,9 +612,18 @@ void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge,
 				}
 			}
 			// A header whose format and audio lie within the look, refused for what follows
-			// the audio's head, is refused as it is.
+			// the audio's head, is refused as it is, unless it is taken as a file that ends
+			// where the stream has come (an offset to its audio past its end).
 			if (reach == LookReach_AUDIO) {
-				err = refusal;
+				const QuietStderr quiet;
+				SF_INFO cut_info{};
+				SNDFILE* const cut = open_as_cut(look, bound, file_start, 0, path, cut_info);
+				if (cut != nullptr) {
+					err = header_refusal(path, cut_info, judge);
+					sf_close(cut);
+				} else if (!look.has_ended()) {
+					err = refusal;
+				}
 				return;
 			}
 		}
