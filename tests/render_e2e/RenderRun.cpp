@@ -244,6 +244,25 @@ std::vector<uint8_t> output_of(const std::string& command)
 	return ::pclose(f) == 0 ? bytes : std::vector<uint8_t>();
 }
 
+Result run_command(const std::string& command, const std::function<void()>& meanwhile)
+{
+	Result r;
+	FILE* f = ::popen((command + " 2>&1").c_str(), "r");
+	if (f == nullptr) {
+		return r;
+	}
+	if (meanwhile) {
+		meanwhile();
+	}
+	char buf[256];
+	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
+		r.out.append(buf, n);
+	}
+	const int status = ::pclose(f);
+	r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return r;
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
 	std::ifstream f(path, std::ios::binary);

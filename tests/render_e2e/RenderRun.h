@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ std::vector<std::string> lines_of(const std::string& text);
 // What a shell command writes on its standard output, which is a pipe (empty when it fails): a
 // writer that cannot seek back leaves its header as a stream's.
 std::vector<uint8_t> output_of(const std::string& command);
+// Runs a shell command, its standard output and error together into the result; meanwhile, once it
+// has started, runs `meanwhile` (to feed a named pipe it opens).
+Result run_command(const std::string& command, const std::function<void()>& meanwhile = std::function<void()>());
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.

@@ -734,18 +734,7 @@ namespace {
 // vortigan-edit with these arguments (no file name holds a blank), without a display.
 Result run_edit(const std::string& args)
 {
-	Result r;
-	FILE* f = ::popen(("env -u DISPLAY " VORTIGAN_EDIT_EXE " " + args + " 2>&1").c_str(), "r");
-	if (f == nullptr) {
-		return r;
-	}
-	char buf[256];
-	for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
-		r.out.append(buf, n);
-	}
-	const int status = ::pclose(f);
-	r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return r;
+	return run_command("env -u DISPLAY " VORTIGAN_EDIT_EXE " " + args);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // standard input, each renders as its file does: the same exit code, the same output bytes, the
 // same words but for the input's name. One whose format lies past the bound is refused, saying to
 // give the file by its name, which renders.
+#include "Bytes.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
 #include "tools/render/AudioFile.h"
@@ -27,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace stream_edges {
 
-typedef std::vector<uint8_t> Bytes;
-
 constexpr int64_t KIB = 1024;
 constexpr int64_t MIB = 1024 * KIB;
 // The most of a stream read before it is judged, as the refusal names it. The code's own constant
@@ -44,15 +43,6 @@ uint64_t word_at(const Bytes& b, size_t at, int size, bool big_flag)
 	return x;
 }
 
-Bytes word(uint64_t x, int size, bool big_flag)
-{
-	Bytes b(size_t(size), 0);
-	for (int i = 0; i < size; ++i) {
-		b[size_t(big_flag ? size - 1 - i : i)] = uint8_t(x >> (8 * i));
-	}
-	return b;
-}
-
 void set_word(Bytes& b, size_t at, uint64_t x, int size, bool big_flag)
 {
 	const Bytes w = word(x, size, big_flag);
@@ -62,20 +52,6 @@ void set_word(Bytes& b, size_t at, uint64_t x, int size, bool big_flag)
 void add_to_word(Bytes& b, size_t at, int size, bool big_flag, uint64_t n)
 {
 	set_word(b, at, word_at(b, at, size, big_flag) + n, size, big_flag);
-}
-
-Bytes text(const std::string& s)
-{
-	return Bytes(s.begin(), s.end());
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-	Bytes b;
-	for (const Bytes& p : parts) {
-		b.insert(b.end(), p.begin(), p.end());
-	}
-	return b;
 }
 
 void insert_at(Bytes& b, size_t at, const Bytes& x)

@@ -6,6 +6,7 @@
 // through a pipe on standard input, from the file on standard input and through a named pipe, by
 // vortigan-render and by vortigan-edit, whose loop reads the audio again from its start. A file
 // that holds no audio still renders as one.
+#include "Bytes.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
 #include "tools/render/AudioFile.h"
@@ -34,17 +35,6 @@ namespace fs = std::filesystem;
 
 namespace unannounced {
 
-typedef std::vector<uint8_t> Bytes;
-
-Bytes word(uint64_t x, int size, bool big_flag)
-{
-	Bytes b(size_t(size), 0);
-	for (int i = 0; i < size; ++i) {
-		b[size_t(big_flag ? size - 1 - i : i)] = uint8_t(x >> (8 * i));
-	}
-	return b;
-}
-
 Bytes le(uint64_t x, int size)
 {
 	return word(x, size, false);
@@ -53,20 +43,6 @@ Bytes le(uint64_t x, int size)
 Bytes be(uint64_t x, int size)
 {
 	return word(x, size, true);
-}
-
-Bytes text(const std::string& s)
-{
-	return Bytes(s.begin(), s.end());
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-	Bytes b;
-	for (const Bytes& p : parts) {
-		b.insert(b.end(), p.begin(), p.end());
-	}
-	return b;
 }
 
 // The audio the fixtures hold: the samples of a WAV file libsndfile wrote, as its data chunk holds
@@ -345,21 +321,11 @@ protected:
 		} else if (feed == Feed::FILE) {
 			command += " < " + file;
 		}
-		Result r;
-		FILE* f = ::popen((command + " 2>&1").c_str(), "r");
-		if (f == nullptr) {
-			return r;
-		}
-		if (feed == Feed::FIFO) {
-			EXPECT_TRUE(feed_fifo(p("fifo"), read_bytes(file))) << "the editor never opened the pipe";
-		}
-		char buf[256];
-		for (size_t n = 0; (n = std::fread(buf, 1, sizeof(buf), f)) > 0;) {
-			r.out.append(buf, n);
-		}
-		const int status = ::pclose(f);
-		r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-		return r;
+		return run_command(command, [&] {
+			if (feed == Feed::FIFO) {
+				EXPECT_TRUE(feed_fifo(p("fifo"), read_bytes(file))) << "the editor never opened the pipe";
+			}
+		});
 	}
 };
 

@@ -1,6 +1,8 @@
 #include "tools/render/AudioFile.h"
 
+#include "tools/render/FileView.h"
 #include "tools/render/StreamLook.h"
+#include "tools/render/UnannouncedAudio.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -448,9 +450,9 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	}
 	if (unannounced.start >= 0) {
-		_raw.reset(new RawTail(_src_fd, unannounced.start));
+		_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED));
 		SF_INFO raw = unannounced.raw;
-		SNDFILE* const tail = _raw->open(path, raw, err);
+		SNDFILE* const tail = _view->open(path, raw, err);
 		if (tail == nullptr) {
 			if (err.empty()) {
 				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
@@ -478,13 +480,13 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 		}
 		if (_src_fd >= 0) {
-			_unsized.reset(new UnsizedFile(_src_fd));
+			_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
 			SF_INFO unsized_info{};
 			std::string unsized_err;
 			SNDFILE* unsized = nullptr;
 			{
 				const QuietStderr quiet;
-				unsized = _unsized->open(path, unsized_info, unsized_err);
+				unsized = _view->open(path, unsized_info, unsized_err);
 			}
 			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX) {
 				sf_close(_file);
@@ -495,10 +497,10 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 				if (unsized != nullptr) {
 					sf_close(unsized);
 				}
-				_unsized.reset();
+				_view.reset();
 			}
 		}
-	} else if (!_raw) {
+	} else if (!_view) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 	}
 	return std::string();
@@ -520,7 +522,8 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			// Whole chunks rather than host blocks: far fewer reads of the file. An MPEG file read
 			// to its end through a view whose end is not known is read a frame's worth at a time
 			// (see below).
-			const int64_t want = _unsized ? MPEG_FRAME_CHUNK : std::max<int64_t>(n - done, CHUNK_FRAMES);
+			const bool to_end_flag = _view && !_view->is_sized();
+			const int64_t want = to_end_flag ? MPEG_FRAME_CHUNK : std::max<int64_t>(n - done, CHUNK_FRAMES);
 			const size_t need = size_t(want) * nbr_chn;
 			if (_inter.size() < need) {
 				_inter.resize(need);
@@ -542,7 +545,7 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 				// AIFF file ends with its last whole sample, and the short file is reported.
 				// The MPEG decoder of a file read to its end without its length meets a frame cut
 				// short so too, as an error that takes the frame's samples with it.
-				const bool cut_frame_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC || (_unsized && _nbr_read > 0);
+				const bool cut_frame_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC || (to_end_flag && _nbr_read > 0);
 				if (e != SF_ERR_NO_ERROR && done == 0 && !cut_frame_flag) {
 					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
 					return -1;
@@ -572,13 +575,13 @@ std::string AudioReader::rewind()
 	_held = 0;
 	_pos = 0;
 	_nbr_read = 0;
-	if (_file != nullptr && _unsized) {
+	if (_file != nullptr && _view && !_view->is_sized()) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
 		SF_INFO info{};
 		std::string err;
 		const QuietStderr quiet;
-		_file = _unsized->open(_path, info, err);
+		_file = _view->open(_path, info, err);
 	} else if (_file != nullptr && sf_seek(_file, 0, SEEK_SET) != 0) {
 		sf_close(_file);
 		_file = nullptr;
@@ -598,8 +601,7 @@ void AudioReader::close()
 		sf_close(_file);
 		_file = nullptr;
 	}
-	_unsized.reset();
-	_raw.reset();
+	_view.reset();
 	if (_src_fd >= 0) {
 		::close(_src_fd);
 		_src_fd = -1;

@@ -15,8 +15,7 @@ struct SF_INFO;
 
 namespace render {
 
-class RawTail;
-class UnsizedFile;
+class FileView;
 
 struct AudioData {
 	int32_t _sample_rate = 0;
@@ -85,8 +84,9 @@ private:
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one
 	// libsndfile is not given by its name), or -1
 	int _src_fd = -1;
-	std::unique_ptr<UnsizedFile> _unsized;  // an MPEG file read to its end, whose length is a guess
-	std::unique_ptr<RawTail> _raw;  // audio its header does not announce, read to the file's end
+	// The part of the file libsndfile reads, when not the file itself: audio its header does not
+	// announce, to the file's end, or an MPEG file whose length is a guess, read to its end.
+	std::unique_ptr<FileView> _view;
 	std::string _path;
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;

@@ -1,5 +1,8 @@
 #include "tools/render/StreamLook.h"
 
+#include "tools/render/Chunks.h"
+#include "tools/render/FileView.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sndfile.h>
@@ -17,34 +20,7 @@
 
 namespace render {
 
-QuietStderr::QuietStderr()
-{
-	std::fflush(stderr);
-	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
-		::close(_saved_fd);
-		_saved_fd = -1;
-	}
-	if (null_fd >= 0) {
-		::close(null_fd);
-	}
-}
-
-QuietStderr::~QuietStderr()
-{
-	if (_saved_fd >= 0) {
-		std::fflush(stderr);
-		::dup2(_saved_fd, STDERR_FILENO);
-		::close(_saved_fd);
-	}
-}
-
 namespace {
-
-// The length libsndfile is told for a stream whose end has not come: far past anything it may
-// look for, so that no header is taken for one cut short where the bytes come to an end so far.
-constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
 
 // Reads this near the unknown length, or past it, look for the end of the stream (an Ogg decoder
 // looks for the last page, for the length): they are answered as a file's end, where nothing is,
@@ -58,10 +34,6 @@ constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 // (see is_placeholder in AudioFile.cpp): libsndfile skipping such a chunk asks for bytes this far
 // into the stream. Such a header never comes to its audio.
 constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
-
-// A working folder in which no file can be: the folder of the process's open descriptors holds
-// only their numbers.
-const char* const EMPTY_FOLDER = "/proc/self/fd";
 
 // An ID3 tag of the look's own, as small as libsndfile skips whole, that stands for the tags before
 // a stream's file (see Look).
@@ -316,26 +288,6 @@ private:
 	int64_t _furthest = 0;
 };
 
-uint64_t word_at(const uint8_t* b, int size, bool big_flag)
-{
-	uint64_t x = 0;
-	for (int i = 0; i < size; ++i) {
-		x |= uint64_t(b[big_flag ? size - 1 - i : i]) << (8 * i);
-	}
-	return x;
-}
-
-// How a container lays out the chunks of its header.
-struct ChunkLayout {
-	int id_len;  // 4, or Wave64's 16-byte GUIDs, told apart by their first 4 bytes
-	int size_len;  // 4 or 8
-	bool big_flag;
-	bool size_has_head_flag;  // the size counts the chunk's own id and size (Wave64)
-	uint64_t pad;  // a chunk's size is padded to a multiple of this
-	const char* fmt_id;
-	const char* data_id;
-};
-
 // Walks the chunks from pos: how far the header reaches within the bytes. The format chunk must
 // lie within them whole, the audio's chunk only begin there.
 LookReach walk_chunks(const std::vector<uint8_t>& b, uint64_t pos, const ChunkLayout& l)
@@ -371,20 +323,6 @@ std::string bound_refusal(const std::string& path)
 	return "cannot read audio file \"" + path + "\": its format does not lie within its first "
 	       + std::to_string(MAX_STREAM_LOOK) + " bytes, which is as far as a stream is read before it is "
 	       + "judged; give the file by its name instead";
-}
-
-// A working folder of its own for the calling thread, in which no file can be.
-bool enter_empty_folder()
-{
-	return ::unshare(CLONE_FS) == 0 && ::chdir(EMPTY_FOLDER) == 0;
-}
-
-// Whether the working folder holds a name libsndfile reads as the resource fork of bytes that have
-// no name.
-bool working_folder_holds_fork()
-{
-	struct stat st;
-	return ::lstat("._", &st) == 0 || ::lstat(".AppleDouble", &st) == 0;
 }
 
 // The channels and the rate libsndfile told in its account of a header it read but refused, as
@@ -640,334 +578,6 @@ void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge,
 }
 
 }  // namespace
-
-SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& open, std::string& err)
-{
-	SNDFILE* f = nullptr;
-	bool run_flag = false;
-	try {
-		std::thread runner([&] {
-			if (enter_empty_folder()) {
-				run_flag = true;
-				f = open();
-			}
-		});
-		runner.join();
-	} catch (const std::system_error&) {
-		// No thread: the open runs in place, as below.
-	}
-	if (!run_flag) {
-		if (working_folder_holds_fork()) {
-			err = "cannot read audio file \"" + path + "\" here: the working folder holds \"._\" or \".AppleDouble\", "
-			                                           "which the audio library would read as part of it, and this system gives the reader no working "
-			                                           "folder of its own; run it from another folder";
-			return nullptr;
-		}
-		f = open();
-	}
-	return f;
-}
-
-SNDFILE* UnsizedFile::open(const std::string& path, SF_INFO& info, std::string& err)
-{
-	_pos = 0;
-	SF_VIRTUAL_IO io = {&UnsizedFile::get_length, &UnsizedFile::seek, &UnsizedFile::read, nullptr, &UnsizedFile::tell};
-	return open_unnamed(
-		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, this); }, err);
-}
-
-sf_count_t UnsizedFile::get_length(void*)
-{
-	return UNKNOWN_LENGTH;
-}
-
-sf_count_t UnsizedFile::seek(sf_count_t offset, int whence, void* file)
-{
-	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-	int64_t to = 0;
-	if (whence == SEEK_END || __builtin_add_overflow(whence == SEEK_CUR ? f._pos : 0, int64_t(offset), &to) || to < 0) {
-		return -1;
-	}
-	f._pos = to;
-	return to;
-}
-
-sf_count_t UnsizedFile::read(void* dst, sf_count_t count, void* file)
-{
-	UnsizedFile& f = *static_cast<UnsizedFile*>(file);
-	for (;;) {
-		const ssize_t n = ::pread(f._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(f._pos));
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		f._pos += std::max<ssize_t>(n, 0);
-		return std::max<ssize_t>(n, 0);
-	}
-}
-
-sf_count_t UnsizedFile::tell(void* file)
-{
-	return static_cast<UnsizedFile*>(file)->_pos;
-}
-
-SNDFILE* RawTail::open(const std::string& path, SF_INFO& info, std::string& err)
-{
-	_pos = 0;
-	SF_VIRTUAL_IO io = {&RawTail::get_length, &RawTail::seek, &RawTail::read, nullptr, &RawTail::tell};
-	return open_unnamed(
-		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, this); }, err);
-}
-
-sf_count_t RawTail::get_length(void* file)
-{
-	const RawTail& f = *static_cast<RawTail*>(file);
-	struct stat st;
-	return (::fstat(f._fd, &st) == 0) ? std::max<sf_count_t>(0, sf_count_t(st.st_size) - f._start) : 0;
-}
-
-sf_count_t RawTail::seek(sf_count_t offset, int whence, void* file)
-{
-	RawTail& f = *static_cast<RawTail*>(file);
-	int64_t from = (whence == SEEK_CUR) ? f._pos : 0;
-	if (whence == SEEK_END) {
-		from = get_length(file);
-	}
-	int64_t to = 0;
-	if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
-		return -1;
-	}
-	f._pos = to;
-	return to;
-}
-
-sf_count_t RawTail::read(void* dst, sf_count_t count, void* file)
-{
-	RawTail& f = *static_cast<RawTail*>(file);
-	for (;;) {
-		const ssize_t n = ::pread(f._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(f._start + f._pos));
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		f._pos += std::max<ssize_t>(n, 0);
-		return std::max<ssize_t>(n, 0);
-	}
-}
-
-sf_count_t RawTail::tell(void* file)
-{
-	return static_cast<RawTail*>(file)->_pos;
-}
-
-namespace {
-
-// Reads len bytes of the file at pos: false when it ends first.
-bool bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
-{
-	for (size_t done = 0; done < len;) {
-		const ssize_t n = ::pread(fd, dst + done, len - done, off_t(pos) + off_t(done));
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		if (n <= 0) {
-			return false;
-		}
-		done += size_t(n);
-	}
-	return true;
-}
-
-// Walks the chunks of the file from pos to the first of that id: where it starts, or -1 when the
-// walk ends first.
-int64_t find_chunk(int fd, int64_t pos, const ChunkLayout& l, const char* id)
-{
-	const uint64_t head = uint64_t(l.id_len + l.size_len);
-	uint8_t h[24];
-	while (bytes_at(fd, pos, h, size_t(head))) {
-		if (std::memcmp(h, id, 4) == 0) {
-			return pos;
-		}
-		uint64_t size = word_at(h + l.id_len, l.size_len, l.big_flag);
-		if (l.size_has_head_flag) {
-			if (size < head) {
-				return -1;  // no size to walk by
-			}
-			size -= head;
-		}
-		if (size > (uint64_t(1) << 62)) {
-			return -1;
-		}
-		pos += int64_t(head + size + (l.pad - size % l.pad) % l.pad);
-	}
-	return -1;
-}
-
-// Whether samples of the format's encoding have a fixed size, and so are read without the sizes.
-bool is_raw_encoding(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_PCM_16:
-	case SF_FORMAT_PCM_24:
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-	case SF_FORMAT_DOUBLE:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return true;
-	default:
-		return false;
-	}
-}
-
-// The format word libsndfile gives a CAF file of this description (the desc chunk's body), when its
-// samples have a fixed size; else 0.
-int32_t caf_format(const uint8_t* desc)
-{
-	const uint64_t flags = word_at(desc + 12, 4, true);
-	const uint64_t packet = word_at(desc + 16, 4, true);
-	const uint64_t nbr_chn = word_at(desc + 24, 4, true);
-	const uint64_t bits = word_at(desc + 28, 4, true);
-	const int32_t caf = SF_FORMAT_CAF | ((flags & 2) != 0 ? SF_ENDIAN_LITTLE : 0);
-	if (std::memcmp(desc + 8, "lpcm", 4) == 0 && bits % 8 == 0 && packet == bits / 8 * nbr_chn) {
-		if ((flags & 1) != 0) {
-			if (bits == 32 || bits == 64) {
-				return caf | (bits == 32 ? SF_FORMAT_FLOAT : SF_FORMAT_DOUBLE);
-			}
-			return 0;
-		}
-		switch (bits) {
-		case 8: return caf | SF_FORMAT_PCM_S8;
-		case 16: return caf | SF_FORMAT_PCM_16;
-		case 24: return caf | SF_FORMAT_PCM_24;
-		case 32: return caf | SF_FORMAT_PCM_32;
-		default: return 0;
-		}
-	}
-	if (bits == 8 && std::memcmp(desc + 8, "ulaw", 4) == 0) {
-		return caf | SF_FORMAT_ULAW;
-	}
-	if (bits == 8 && std::memcmp(desc + 8, "alaw", 4) == 0) {
-		return caf | SF_FORMAT_ALAW;
-	}
-	return 0;
-}
-
-// A CAF description's sample rate: a big-endian double.
-double caf_rate(const uint8_t* desc)
-{
-	const uint64_t bits = word_at(desc, 8, true);
-	double rate = 0.0;
-	std::memcpy(&rate, &bits, sizeof(rate));
-	return rate;
-}
-
-std::string no_audio_refusal(const std::string& path, int64_t bytes)
-{
-	return "cannot read audio file \"" + path + "\": its header announces no audio, yet " + std::to_string(bytes)
-	       + " bytes follow its data chunk";
-}
-
-}  // namespace
-
-UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path)
-{
-	UnannouncedAudio u;
-	// The file starts after the ID3 tags before it, as libsndfile skips them.
-	int64_t base = 0;
-	uint8_t h[52];
-	while (bytes_at(fd, base, h, 10) && std::memcmp(h, "ID3", 3) == 0 && h[3] >= 2 && h[3] <= 4) {
-		const int64_t end = base + 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
-		if (size >= 0 && end >= size) {
-			break;
-		}
-		base = end;
-	}
-	if (!bytes_at(fd, base, h, 12)) {
-		return u;
-	}
-	const auto is = [&h](size_t at, const char* tag) { return std::memcmp(h + at, tag, 4) == 0; };
-	const int32_t container = read.format & SF_FORMAT_TYPEMASK;
-	uint8_t w[16];
-	if ((is(0, "RIFF") || is(0, "RIFX")) && is(8, "WAVE") && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX)
-	    && read.frames == 0) {
-		// A data size of 0 in a RIFF that ends at the data chunk's head: the sizes of a header
-		// written before its audio, never put right.
-		const bool big_flag = is(0, "RIFX");
-		const int64_t data = find_chunk(fd, base + 12, {4, 4, big_flag, false, 2, "fmt ", "data"}, "data");
-		if (data >= 0 && bytes_at(fd, data, w, 8) && word_at(w + 4, 4, big_flag) == 0
-		    && base + 8 + int64_t(word_at(h + 4, 4, big_flag)) == data + 8) {
-			u.start = data + 8;
-			u.raw.format = big_flag ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
-		}
-	} else if (is(0, "RF64") && is(8, "WAVE") && container == SF_FORMAT_RF64 && read.frames == 0) {
-		// ds64's sizes of the file and of its audio both 0: written before the audio, as the
-		// RIFF sizes beside them are placeholders.
-		const ChunkLayout l = {4, 4, false, false, 2, "fmt ", "data"};
-		const int64_t ds64 = find_chunk(fd, base + 12, l, "ds64");
-		const int64_t data = find_chunk(fd, base + 12, l, "data");
-		if (ds64 >= 0 && data >= 0 && bytes_at(fd, ds64 + 8, w, 16) && word_at(w, 8, false) == 0
-		    && word_at(w + 8, 8, false) == 0) {
-			u.start = data + 8;
-			u.raw.format = SF_ENDIAN_LITTLE;
-		}
-	} else if (is(0, "riff") && container == SF_FORMAT_W64) {
-		const int64_t data = find_chunk(fd, base + 40, {16, 8, false, true, 8, "fmt ", "data"}, "data");
-		// libsndfile reads on from the data chunk's head, into what follows it.
-		if (data >= 0 && bytes_at(fd, data + 16, w, 8) && word_at(w, 8, false) < 24) {
-			u.refusal = "cannot read audio file \"" + path + "\": its header is malformed: its data chunk's size ("
-			            + std::to_string(word_at(w, 8, false)) + " bytes) is smaller than the chunk's own 24-byte head";
-		}
-		return u;
-	} else if (is(0, "caff") && bytes_at(fd, base + 8, h, 44) && is(0, "desc")) {
-		const int64_t data = find_chunk(fd, base + 8, {4, 8, true, false, 1, "desc", "data"}, "data");
-		if (data < 0 || !bytes_at(fd, data + 4, w, 8)) {
-			return u;
-		}
-		const int64_t data_size = int64_t(word_at(w, 8, true));
-		if (read.format == 0 && data_size == -1) {
-			// The audio's length left open, as CAF allows for its last chunk: libsndfile 1.2.0
-			// refuses it.
-			u.format = caf_format(h + 12);
-			if (u.format != 0) {
-				u.start = data + 16;
-				u.raw.format = SF_FORMAT_RAW | (u.format & SF_FORMAT_SUBMASK)
-				               | ((u.format & SF_ENDIAN_LITTLE) != 0 ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
-				u.raw.channels = int(word_at(h + 36, 4, true));
-				u.raw.samplerate = int(std::lrint(std::min(1e9, std::max(0.0, caf_rate(h + 12)))));
-			}
-		} else if (container == SF_FORMAT_CAF && read.frames == 0 && data_size == 4 && size >= 0) {
-			// Its edit count alone: the file holds no audio when only whole chunks follow.
-			int64_t pos = data + 16;
-			for (; pos < size && bytes_at(fd, pos, w, 12); pos += 12 + int64_t(word_at(w + 4, 8, true))) {
-				if (word_at(w + 4, 8, true) > uint64_t(size - pos - 12)) {
-					break;
-				}
-			}
-			if (pos != size) {
-				u.refusal = no_audio_refusal(path, size - (data + 16));
-			}
-		}
-		return u;
-	}
-	if (u.start >= 0) {
-		// The bytes after the head are the audio, read as headerless samples of the encoding
-		// libsndfile found, when they have a fixed size.
-		u.format = read.format;
-		u.raw.format |= SF_FORMAT_RAW | (read.format & SF_FORMAT_SUBMASK);
-		u.raw.channels = read.channels;
-		u.raw.samplerate = read.samplerate;
-		if (size >= 0 && size <= u.start) {
-			u = UnannouncedAudio();  // no audio follows: an empty file
-		} else if (!is_raw_encoding(read.format)) {
-			if (size >= 0) {
-				u.refusal = no_audio_refusal(path, size - u.start);
-			}
-			u.start = -1;
-		}
-	}
-	return u;
-}
 
 LookReach reach_of_look(const std::vector<uint8_t>& b)
 {

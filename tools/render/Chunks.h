@@ -1,0 +1,29 @@
+// The chunks of a RIFF, AIFF, Wave64 or CAF file's header, as each container lays them out.
+#pragma once
+
+#include <cstdint>
+
+namespace render {
+
+// How a container lays out the chunks of its header.
+struct ChunkLayout {
+	int id_len;  // 4, or Wave64's 16-byte GUIDs, told apart by their first 4 bytes
+	int size_len;  // 4 or 8
+	bool big_flag;
+	bool size_has_head_flag;  // the size counts the chunk's own id and size (Wave64)
+	uint64_t pad;  // a chunk's size is padded to a multiple of this
+	const char* fmt_id;
+	const char* data_id;
+};
+
+// An unsigned word of `size` bytes, big- or little-endian.
+inline uint64_t word_at(const uint8_t* b, int size, bool big_flag)
+{
+	uint64_t x = 0;
+	for (int i = 0; i < size; ++i) {
+		x |= uint64_t(b[big_flag ? size - 1 - i : i]) << (8 * i);
+	}
+	return x;
+}
+
+}  // namespace render

@@ -1,0 +1,142 @@
+#include "tools/render/FileView.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+namespace render {
+
+QuietStderr::QuietStderr()
+{
+	std::fflush(stderr);
+	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
+		::close(_saved_fd);
+		_saved_fd = -1;
+	}
+	if (null_fd >= 0) {
+		::close(null_fd);
+	}
+}
+
+QuietStderr::~QuietStderr()
+{
+	if (_saved_fd >= 0) {
+		std::fflush(stderr);
+		::dup2(_saved_fd, STDERR_FILENO);
+		::close(_saved_fd);
+	}
+}
+
+namespace {
+
+// A working folder in which no file can be: the folder of the process's open descriptors holds
+// only their numbers.
+const char* const EMPTY_FOLDER = "/proc/self/fd";
+
+// A working folder of its own for the calling thread, in which no file can be.
+bool enter_empty_folder()
+{
+	return ::unshare(CLONE_FS) == 0 && ::chdir(EMPTY_FOLDER) == 0;
+}
+
+// Whether the working folder holds a name libsndfile reads as the resource fork of bytes that have
+// no name.
+bool working_folder_holds_fork()
+{
+	struct stat st;
+	return ::lstat("._", &st) == 0 || ::lstat(".AppleDouble", &st) == 0;
+}
+
+}  // namespace
+
+SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& open, std::string& err)
+{
+	SNDFILE* f = nullptr;
+	bool run_flag = false;
+	try {
+		std::thread runner([&] {
+			if (enter_empty_folder()) {
+				run_flag = true;
+				f = open();
+			}
+		});
+		runner.join();
+	} catch (const std::system_error&) {
+		// No thread: the open runs in place, as below.
+	}
+	if (!run_flag) {
+		if (working_folder_holds_fork()) {
+			err = "cannot read audio file \"" + path + "\" here: the working folder holds \"._\" or \".AppleDouble\", "
+			                                           "which the audio library would read as part of it, and this system gives the reader no working "
+			                                           "folder of its own; run it from another folder";
+			return nullptr;
+		}
+		f = open();
+	}
+	return f;
+}
+
+SNDFILE* FileView::open(const std::string& path, SF_INFO& info, std::string& err)
+{
+	_pos = 0;
+	SF_VIRTUAL_IO io = {&FileView::get_length, &FileView::seek, &FileView::read, nullptr, &FileView::tell};
+	return open_unnamed(
+		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, this); }, err);
+}
+
+sf_count_t FileView::get_length(void* view)
+{
+	const FileView& v = *static_cast<FileView*>(view);
+	struct stat st;
+	if (v._length == UNSIZED) {
+		return UNKNOWN_LENGTH;
+	}
+	return (::fstat(v._fd, &st) == 0) ? std::max<sf_count_t>(0, sf_count_t(st.st_size) - v._start) : 0;
+}
+
+sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
+{
+	FileView& v = *static_cast<FileView*>(view);
+	int64_t from = (whence == SEEK_CUR) ? v._pos : 0;
+	if (whence == SEEK_END) {
+		if (v._length == UNSIZED) {
+			return -1;
+		}
+		from = get_length(view);
+	}
+	int64_t to = 0;
+	if (__builtin_add_overflow(from, int64_t(offset), &to) || to < 0) {
+		return -1;
+	}
+	v._pos = to;
+	return to;
+}
+
+sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
+{
+	FileView& v = *static_cast<FileView*>(view);
+	for (;;) {
+		const ssize_t n = ::pread(v._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(v._start + v._pos));
+		if (n < 0 && errno == EINTR) {
+			continue;
+		}
+		v._pos += std::max<ssize_t>(n, 0);
+		return std::max<ssize_t>(n, 0);
+	}
+}
+
+sf_count_t FileView::tell(void* view)
+{
+	return static_cast<FileView*>(view)->_pos;
+}
+
+}  // namespace render

@@ -1,0 +1,78 @@
+// How libsndfile is shown bytes that have no name of their own (a stream's, a descriptor's, a part
+// of a file): with no file beside them taken for part of them, and what decoders print of them
+// kept from the user.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace render {
+
+// The length libsndfile is told for bytes whose end is not known: far past anything it may look
+// for, so that no header is taken for one cut short where the bytes come to an end so far.
+constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
+
+// Sends what is printed on standard error to nothing while it lives, for an open or a probe of a
+// header: what a decoder says of the bytes it is shown (mpg123 warns of a stream cut short, or of a
+// length its tag does not match, or gives up on bytes that are no MPEG audio) is no concern of the
+// user's, who is told in the reader's words. The program's own output before it is flushed first.
+class QuietStderr {
+public:
+	QuietStderr();
+	~QuietStderr();
+	QuietStderr(const QuietStderr&) = delete;
+	QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+	int _saved_fd = -1;
+};
+
+// Runs `open`, a libsndfile open of bytes that have no name of their own (a stream's, a
+// descriptor's), where libsndfile finds no file beside them: given no name, it takes "._" or
+// ".AppleDouble" in the working folder for a Sound Designer II resource fork and reads it (a pipe
+// there would never answer). The open runs in a thread whose working folder holds no file; where
+// the system gives a thread no working folder of its own, it runs in place unless the working
+// folder holds such a name. Returns the open's result, or nullptr with a message in err when it
+// could not run.
+SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& open, std::string& err);
+
+// The bytes of a file from `start` to its end, read through its descriptor where they are, without
+// moving it:
+// - SIZED: as a file of that length, which libsndfile reads and seeks in; headerless samples of
+//   audio its header does not announce (see find_unannounced_audio);
+// - UNSIZED: as a stream whose end is not known (SEEK_END fails), so that an MPEG decoder neither
+//   guesses a length from the file's size nor looks for tags at its end: what libsndfile then
+//   announces is the header's own length (an encoder's tag's), or none (SF_COUNT_MAX), and the
+//   audio is read to its end.
+class FileView {
+public:
+	enum Length { SIZED,
+		          UNSIZED };
+	FileView(int fd, int64_t start, Length length)
+	: _fd(fd)
+	, _start(start)
+	, _length(length)
+	{}
+	FileView(const FileView&) = delete;
+	FileView& operator=(const FileView&) = delete;
+	// Opens the bytes with libsndfile from their start (again), as info's headerless format when
+	// it gives one: nullptr when it refuses.
+	SNDFILE* open(const std::string& path, SF_INFO& info, std::string& err);
+	bool is_sized() const { return _length == SIZED; }
+
+private:
+	static sf_count_t get_length(void* view);
+	static sf_count_t seek(sf_count_t offset, int whence, void* view);
+	static sf_count_t read(void* dst, sf_count_t count, void* view);
+	static sf_count_t tell(void* view);
+
+	int _fd;
+	int64_t _start;
+	Length _length;
+	int64_t _pos = 0;
+};
+
+}  // namespace render

@@ -1,0 +1,32 @@
+// Audio a header does not announce, as writers that cannot go back to their header leave it.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+
+namespace render {
+
+// Audio that a header announces none of, or whose length it leaves open, as a writer that cannot
+// go back leaves it: mpg123's WAV stream (a RIFF size that ends the file at the data chunk's head,
+// a data size of 0), ffmpeg's RF64 stream (ds64 sizes of 0), ffmpeg's CAF stream (a data chunk of
+// size -1, which libsndfile 1.2.0 refuses). libsndfile reads no audio there, or none at all: the
+// bytes after the data chunk's head are the audio, to the file's end.
+struct UnannouncedAudio {
+	int64_t start = -1;  // where the audio starts; -1: the header's sizes hold
+	SF_INFO raw{};  // how it is read: headerless samples of the header's encoding and byte order
+	int32_t format = 0;  // the header's format word, as libsndfile gives a file's
+	// Why the file is refused instead: its layout does not tell where its audio is (sox's CAF
+	// stream: no audio announced, and a second header after it), its encoding cannot be read
+	// without the sizes, or its header is malformed (sox's W64 stream: a data chunk smaller than its
+	// own head, and a second header after it). Empty when it is not.
+	std::string refusal;
+};
+
+// Finds audio a header does not announce from a few of its fields, in the file at fd of `size` bytes
+// (-1 for a stream's, while its end is not known: what counts the bytes after the header waits for
+// it). read: what libsndfile read of the header (a format of 0: it refused it).
+UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path);
+
+}  // namespace render
