@@ -187,12 +187,14 @@ public:
 	}
 
 	// Reads the stream until `end` bytes are held, it ends or fails; never past the bound.
+	// What is held is then what libsndfile asked for, however the stream's writer cut it into
+	// pieces, and so is how the header is judged.
 	void pull(int64_t end)
 	{
 		end = std::min(end, _bound);
 		while (_held < end && !_ended_flag && _err.empty()) {
 			_buf.resize(size_t(PULL_SIZE));
-			const size_t n = take(_buf.data(), size_t(std::min<int64_t>(PULL_SIZE, _bound - _held)));
+			const size_t n = take(_buf.data(), size_t(std::min<int64_t>(PULL_SIZE, end - _held)));
 			write_out(_buf.data(), n);
 		}
 	}
@@ -385,16 +387,17 @@ std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, int6
 	return (got > 0 || want == 0 || undecided_flag) ? std::string() : bound_refusal(path);
 }
 
-// Opens the stream shown as a file that ends where it has come so far, after reading on by
-// read_on bytes: nullptr when libsndfile refuses it, or when the stream ended meanwhile (then
-// judged as its file).
+// Opens the stream shown as a file that ends read_on bytes past what libsndfile has read of it (at
+// least one read of the stream): nullptr when libsndfile refuses it, or when the stream ends first
+// (then judged as its file).
 SNDFILE* open_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t read_on, const std::string& path, SF_INFO& info)
 {
-	look.pull(std::min(bound, look.get_held() + read_on));
-	if (look.has_ended() || !look.get_error().empty()) {
+	const int64_t cut = std::min(bound, std::max(look.get_held(), PULL_SIZE) + read_on);
+	look.pull(cut);
+	if (look.get_held() < cut) {
 		return nullptr;
 	}
-	look.start_open(bound, file_start, look.get_held());
+	look.start_open(bound, file_start, cut);
 	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
 	std::string err;
 	return open_unnamed(
