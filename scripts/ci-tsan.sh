@@ -3,8 +3,9 @@
 # whose code runs on more than one thread and what they need: the validation suite (its
 # main-thread-only sweeps over rates and formats left out), the host adapter, the editor's
 # display with its spectrum hand-over, the base library's threads and atomics, the file door's
-# writers on several threads (test_sys), and the test support's allocation counter. Any report fails the test that made it. The renderer plays on
-# one thread. vortigan-edit plays its audio on a thread of its own (test_edit_x11, not run here:
+# writers on several threads (test_sys), the renderer's reader (test_render: libsndfile opens a
+# stream on a thread of its own), and the test support's allocation counter. Any report fails the
+# test that made it. The renderer plays on one thread. vortigan-edit plays its audio on a thread of its own (test_edit_x11, not run here:
 # when its display's connection breaks, libX11's own locking trips a report in its main thread).
 # Usage: scripts/ci-tsan.sh [build-dir [cmake options...]]
 set -euo pipefail
@@ -23,7 +24,7 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DVORTIGAN_TSAN=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "$@"
 phase configure
-targets=(test_validation test_host_adapter test_effect_gui_display test_quarnel test_sys test_support_selftest)
+targets=(test_validation test_host_adapter test_effect_gui_display test_quarnel test_sys test_support_selftest test_render)
 tbuild=()
 for t in "${targets[@]}"; do tbuild+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${tbuild[@]}"
