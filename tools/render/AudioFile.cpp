@@ -488,7 +488,10 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 				const QuietStderr quiet;
 				unsized = _view->open(path, unsized_info, unsized_err);
 			}
-			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX) {
+			// Read so, a damaged file may show its decoder another first frame, of other channels
+			// or another rate: it is then read as it was opened.
+			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
+			    && unsized_info.samplerate == info.samplerate) {
 				sf_close(_file);
 				_file = unsized;
 				_length_known_flag = false;
