@@ -451,9 +451,11 @@ LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	}
 	if (err.empty() && !look.has_ended() && ((f != nullptr && mpeg_flag) || refused_flag)) {
 		const std::string refusal = refused_flag ? open_refusal(path, look.get_held()) : std::string();
+		// An MPEG decoder, taking the header or not, reads on past bytes that are no frame for the
+		// most it skips.
+		const bool mpeg_refused_flag = refused_flag && refusal.find(NO_MPEG_FRAME) != std::string::npos;
 		SF_INFO cut_info{};
-		// An MPEG decoder reads on past bytes that are no frame for the most it skips.
-		SNDFILE* const cut = open_as_cut(look, bound, file_start, refused_flag ? 0 : READ_ON, path, cut_info);
+		SNDFILE* const cut = open_as_cut(look, bound, file_start, (mpeg_flag || mpeg_refused_flag) ? READ_ON : 0, path, cut_info);
 		if (cut != nullptr) {
 			err = refused_flag ? header_refusal(path, cut_info, judge) : std::string();
 			sf_close(cut);
