@@ -1147,7 +1147,8 @@ TEST_F(RenderE2E, AnUnreadableInputIsToldInTheRenderersWordsFileAndStreamAlike)
 	// An AIFF file's rate is an 80-bit float: 0 is ten zero bytes after COMM's channels, frames and bits.
 	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, p("rate0.aiff")), "");
 	std::vector<uint8_t> aiff = read_bytes(p("rate0.aiff"));
-	const size_t comm = size_t(std::search(aiff.begin(), aiff.end(), "COMM", "COMM" + 4) - aiff.begin());
+	const std::string comm_id = "COMM";
+	const size_t comm = size_t(std::search(aiff.begin(), aiff.end(), comm_id.begin(), comm_id.end()) - aiff.begin());
 	ASSERT_LT(comm, aiff.size());
 	std::fill(aiff.begin() + std::ptrdiff_t(comm + 16), aiff.begin() + std::ptrdiff_t(comm + 26), 0);
 	write_bytes(p("rate0.aiff"), aiff);

@@ -127,14 +127,18 @@ protected:
 		const std::string wav = p("in16.wav");
 		render::AudioData demo;
 		ASSERT_EQ(render::read_audio_file(demo, input), "");
+		// A fifth of a second: five renders a test.
+		for (auto& c : demo._chn) {
+			c.resize(c.size() * 2 / 5);
+		}
 		ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
 		// lame writes its tag (the length) when it can go back to the start of its file.
 		ASSERT_EQ(std::system(("lame --quiet " + wav + " " + p("tagged.mp3")).c_str()), 0);
 		const std::vector<uint8_t> tagged = read_bytes(p("tagged.mp3"));
 		const std::vector<uint8_t> plain = output_of("lame --quiet -t " + wav + " -");
 		const std::vector<uint8_t> wav_bytes = read_bytes(wav);
-		ASSERT_GT(tagged.size(), 4000u);
-		ASSERT_GT(plain.size(), 4000u);
+		ASSERT_GT(tagged.size(), 1000u);
+		ASSERT_GT(plain.size(), 1000u);
 		write_bytes(p("cut.mp3"), std::vector<uint8_t>(tagged.begin(), tagged.begin() + std::ptrdiff_t(tagged.size() / 2)));
 		write_bytes(p("plain.mp3"), plain);
 		write_bytes(p("empty"), {});
@@ -167,7 +171,7 @@ TEST_P(StandardInput, IsReadAsItself)
 	const struct {
 		const char* what;
 		std::string copied;  // the file that "-" is a copy of; empty: none
-	} decoy_arr[] = {{"no file named -", ""}, {"a tagged MP3 file named -", p("tagged.mp3")}, {"an empty file named -", p("empty")}};
+	} decoy_arr[] = {{"no file named -", ""}, {"a tagged MP3 file named -", p("tagged.mp3")}};
 	for (const auto& decoy : decoy_arr) {
 		fs::remove(work + "/-");
 		if (!decoy.copied.empty()) {

@@ -645,7 +645,8 @@ class BehindTags : public StreamEdge, public ::testing::WithParamInterface<Conta
 TEST_P(BehindTags, PipedRendersAsItsFile)
 {
 	const Container& c = GetParam();
-	render::AudioData d = demo_start(c.seconds);
+	// A quarter of a second: the tags, not the audio, are what is read here.
+	render::AudioData d = demo_start(std::min(c.seconds, 0.25));
 	if (c.rate != 0) {
 		d._sample_rate = c.rate;
 	}
