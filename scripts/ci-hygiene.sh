@@ -7,8 +7,9 @@
 # - every test program that ctest knows passes when run whole, once, in one process (ctest runs
 #   each test alone, which hides a test that depends on what an earlier one left behind). The
 #   programs run as ctest runs them: same folder, same environment (VORTIGAN_HOME, TZ), several
-#   at a time, a program with a test that must run alone (RUN_SERIAL) alone after the others;
-#   this needs the folder built (the gcc job builds it).
+#   at a time (the longest first, by the times of ctest's last run in that folder), a program
+#   with a test that must run alone (RUN_SERIAL) alone after the others; this needs the folder
+#   built (the gcc job builds it).
 # Usage: scripts/ci-hygiene.sh [build-dir]
 # WHOLE_JOBS: programs run at a time (default: JOBS, else the number of processors).
 set -euo pipefail
@@ -39,7 +40,7 @@ for n, c in names.items():
 print(f"{len(tests)} tests listed, {bad} problem(s)")
 sys.exit(1 if bad else 0)
 PY
-python3 - "$json" <<'PY' || fail=1
+python3 - "$json" "$build" <<'PY' || fail=1
 import json, os, subprocess, sys, time
 from concurrent.futures import ThreadPoolExecutor
 tests = json.load(open(sys.argv[1]))["tests"]
@@ -47,10 +48,25 @@ tests = json.load(open(sys.argv[1]))["tests"]
 programs = {}
 # Programs with a test that must run with no other beside it (RUN_SERIAL) run alone, last.
 serial = set()
+# What each test took when ctest last ran it in this build (nothing before a first run): the
+# programs start longest first, so that the longest does not start late and run on alone.
+cost = {}
+try:
+    with open(os.path.join(sys.argv[2], "Testing", "Temporary", "CTestCostData.txt")) as f:
+        for line in f:
+            if line.startswith("---"):
+                break
+            parts = line.split()
+            if len(parts) == 3:
+                cost[parts[0]] = float(parts[2])
+except (OSError, ValueError):
+    pass
+program_cost = {}
 for t in tests:
     cmd = t.get("command") or []
     if not any(a.startswith("--gtest_filter=") for a in cmd[1:]):
         continue
+    program_cost[cmd[0]] = program_cost.get(cmd[0], 0.0) + cost.get(t["name"], 0.0)
     props = {p["name"]: p["value"] for p in t.get("properties", [])}
     env = props.get("ENVIRONMENT") or []
     programs.setdefault(cmd[0], (list(env) if isinstance(env, list) else [env], props.get("WORKING_DIRECTORY")))
@@ -93,7 +109,9 @@ def report(results):
             print("\n".join("    " + line for line in tail))
 
 with ThreadPoolExecutor(max_workers=jobs) as pool:
-    report(pool.map(run, sorted(item for item in programs.items() if item[0] not in serial)))
+    todo = sorted((item for item in programs.items() if item[0] not in serial),
+                  key=lambda item: (-program_cost.get(item[0], 0.0), item[0]))
+    report(sorted(pool.map(run, todo)))
 report(map(run, sorted(item for item in programs.items() if item[0] in serial)))
 print(f"{len(programs)} test programs run whole, {bad} failed")
 sys.exit(1 if bad else 0)
