@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The second CI build: clang with warnings as errors, AddressSanitizer + UBSan (any finding
-# fails), assert() on, every library instrumented for libFuzzer. Runs every test, then each
-# fuzz target for its fixed number of inputs. Benchmarks are not built.
+# fails), assert() on, every library instrumented for libFuzzer. Runs every test (each program
+# whole), then each fuzz target for its fixed number of inputs. Benchmarks are not built.
 # Usage: scripts/ci-sanitize.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +30,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The fuzz targets run even when a test failed, so one run shows both.
 rc=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -LE fuzz || rc=1
+# Every test runs under the sanitizers, each program whole (or in even parts, GoogleTest's shards)
+# rather than a process for each case as ctest runs them: a sanitized process costs a tenth of a
+# second or more to start and end. That each case passes alone, and within its time limit, is
+# what the gcc job's ctest run checks. TEST_COSTS: ctest's times of another build's run of these
+# tests (the gcc job's), by which the longest start first and split into parts.
+costs=()
+[ -n "${TEST_COSTS:-}" ] && costs=(--costs "$TEST_COSTS")
+WHOLE_JOBS=$jobs python3 "$here/scripts/run-test-programs.py" "$build" --label-exclude fuzz --shards "${costs[@]}" || rc=1
 phase test
 echo "Fuzz targets:"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -L fuzz || rc=1
