@@ -171,7 +171,7 @@ TEST_P(StandardInput, IsReadAsItself)
 	const struct {
 		const char* what;
 		std::string copied;  // the file that "-" is a copy of; empty: none
-	} decoy_arr[] = {{"no file named -", ""}, {"a tagged MP3 file named -", p("tagged.mp3")}};
+	} decoy_arr[] = {{"no file named -", ""}, {"a tagged MP3 file named -", p("tagged.mp3")}, {"an empty file named -", p("empty")}};
 	for (const auto& decoy : decoy_arr) {
 		fs::remove(work + "/-");
 		if (!decoy.copied.empty()) {

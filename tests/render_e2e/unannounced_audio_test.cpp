@@ -406,10 +406,6 @@ TEST_P(UnannouncedAudio, IsReadOrRefusedAlikeHoweverItIsFed)
 					EXPECT_EQ(got.get_nbr_frames(), 0);
 				}
 			}
-			// The editor's reader is the renderer's: once, through a pipe, as "vortigan-edit -".
-			if (f.feed != Feed::PIPE) {
-				continue;
-			}
 			const Result e = edit(f.feed, name);
 			EXPECT_EQ(e.code, 1);
 			if (x.is == Is::REFUSED) {
