@@ -2,6 +2,7 @@
 
 #include "tools/render/Chunks.h"
 #include "tools/render/FileView.h"
+#include "tools/render/UnannouncedAudio.h"
 
 #include <fcntl.h>
 #include <sched.h>
