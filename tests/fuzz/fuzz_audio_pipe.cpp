@@ -26,13 +26,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VORTIGAN_FUZZ_ASAN 1
-#include <sanitizer/common_interface_defs.h>
-#endif
-#endif
-
 namespace {
 
 // The most frames compared: a few bytes of FLAC or MPEG may decode to many.
@@ -243,14 +236,6 @@ extern "C" const char* __lsan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-#if VORTIGAN_FUZZ_ASAN
-	// The reader sends standard error to nothing while libsndfile and mpg123 work on the bytes: a
-	// sanitizer's report goes where standard error went when the target started.
-	const int report_fd = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-	if (report_fd >= 0) {
-		__sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(report_fd)));
-	}
-#endif
 	// Standard input is borrowed for each pipe: it must be open to be given back.
 	if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
 		const int fd = ::open("/dev/null", O_RDONLY);

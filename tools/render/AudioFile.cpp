@@ -393,21 +393,18 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 		}
 	}
-	{
-		const QuietStderr quiet;
-		if (_src_fd >= 0) {
-			// libsndfile closes the descriptor it is given when it refuses the file, whatever it
-			// is asked: it is given one of its own.
-			const int sf_fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
-			if (sf_fd < 0) {
-				err = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
-			} else {
-				_file = open_unnamed(
-					path, [&] { return sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE); }, err);
-			}
+	if (_src_fd >= 0) {
+		// libsndfile closes the descriptor it is given when it refuses the file, whatever it is
+		// asked: it is given one of its own.
+		const int sf_fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
+		if (sf_fd < 0) {
+			err = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 		} else {
-			_file = sf_open(path.c_str(), SFM_READ, &info);
+			_file = open_unnamed(
+				path, [&] { return sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE); }, err);
 		}
+	} else {
+		_file = sf_open(path.c_str(), SFM_READ, &info);
 	}
 	// A few fields of the header, read from the file by a descriptor of its own: audio libsndfile
 	// reads as none, or refuses for a length left open, is read from its start to the file's end.
@@ -483,11 +480,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
 			SF_INFO unsized_info{};
 			std::string unsized_err;
-			SNDFILE* unsized = nullptr;
-			{
-				const QuietStderr quiet;
-				unsized = _view->open(path, unsized_info, unsized_err);
-			}
+			SNDFILE* const unsized = _view->open(path, unsized_info, unsized_err);
 			// Read so, a damaged file may show its decoder another first frame, of other channels
 			// or another rate: it is then read as it was opened.
 			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
@@ -533,14 +526,7 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			}
 			_pos = 0;
 			_held = 0;
-			sf_count_t got = 0;
-			if ((_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-				// mpg123 tells of every damaged frame it skips; the reader says what matters.
-				const QuietStderr quiet;
-				got = sf_readf_float(_file, _inter.data(), want);
-			} else {
-				got = sf_readf_float(_file, _inter.data(), want);
-			}
+			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
 			if (got <= 0) {
 				const int e = sf_error(_file);
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the
@@ -583,7 +569,6 @@ std::string AudioReader::rewind()
 		sf_close(_file);
 		SF_INFO info{};
 		std::string err;
-		const QuietStderr quiet;
 		_file = _view->open(_path, info, err);
 	} else if (_file != nullptr && sf_seek(_file, 0, SEEK_SET) != 0) {
 		sf_close(_file);

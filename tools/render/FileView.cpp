@@ -1,6 +1,8 @@
 #include "tools/render/FileView.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <mpg123.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,30 +13,29 @@
 #include <system_error>
 #include <thread>
 
+// mpg123, which decodes MPEG audio for libsndfile, prints on standard error what it finds wrong in
+// the bytes it is shown (a frame it skips, a stream cut short, bytes that are no MPEG audio, a length
+// its tag does not match) unless its handle is told to keep quiet, which libsndfile does not do: the
+// user is told in the reader's words. This definition comes before mpg123's own for every handle
+// libsndfile makes, and makes each quiet as it is made. Nothing else is kept from standard error.
+extern "C" mpg123_handle* mpg123_new(const char* decoder, int* error)
+{
+	typedef mpg123_handle* (*New)(const char*, int*);
+	static const New real_new = reinterpret_cast<New>(::dlsym(RTLD_NEXT, "mpg123_new"));
+	if (real_new == nullptr) {
+		if (error != nullptr) {
+			*error = MPG123_ERR;
+		}
+		return nullptr;
+	}
+	mpg123_handle* const h = real_new(decoder, error);
+	if (h != nullptr) {
+		mpg123_param2(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+	}
+	return h;
+}
+
 namespace render {
-
-QuietStderr::QuietStderr()
-{
-	std::fflush(stderr);
-	const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-	_saved_fd = (null_fd >= 0) ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-	if (_saved_fd >= 0 && ::dup2(null_fd, STDERR_FILENO) < 0) {
-		::close(_saved_fd);
-		_saved_fd = -1;
-	}
-	if (null_fd >= 0) {
-		::close(null_fd);
-	}
-}
-
-QuietStderr::~QuietStderr()
-{
-	if (_saved_fd >= 0) {
-		std::fflush(stderr);
-		::dup2(_saved_fd, STDERR_FILENO);
-		::close(_saved_fd);
-	}
-}
 
 namespace {
 

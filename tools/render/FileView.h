@@ -15,21 +15,6 @@ namespace render {
 // for, so that no header is taken for one cut short where the bytes come to an end so far.
 constexpr sf_count_t UNKNOWN_LENGTH = sf_count_t(1) << 40;
 
-// Sends what is printed on standard error to nothing while it lives, for an open or a probe of a
-// header: what a decoder says of the bytes it is shown (mpg123 warns of a stream cut short, or of a
-// length its tag does not match, or gives up on bytes that are no MPEG audio) is no concern of the
-// user's, who is told in the reader's words. The program's own output before it is flushed first.
-class QuietStderr {
-public:
-	QuietStderr();
-	~QuietStderr();
-	QuietStderr(const QuietStderr&) = delete;
-	QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-	int _saved_fd = -1;
-};
-
 // Runs `open`, a libsndfile open of bytes that have no name of their own (a stream's, a
 // descriptor's), where libsndfile finds no file beside them: given no name, it takes "._" or
 // ".AppleDouble" in the working folder for a Sound Designer II resource fork and reads it (a pipe

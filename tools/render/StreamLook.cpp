@@ -418,7 +418,6 @@ LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	look.start_open(bound, file_start);
 	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
 	SF_INFO info{};
-	const QuietStderr quiet;
 	SNDFILE* const f = open_unnamed(
 		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
 	if (err.empty() && !look.get_error().empty()) {
@@ -559,7 +558,6 @@ void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge,
 			// the audio's head, is refused as it is, unless it is taken as a file that ends
 			// where the stream has come (an offset to its audio past its end).
 			if (reach == LookReach_AUDIO) {
-				const QuietStderr quiet;
 				SF_INFO cut_info{};
 				SNDFILE* const cut = open_as_cut(look, bound, file_start, 0, path, cut_info);
 				if (cut != nullptr) {
