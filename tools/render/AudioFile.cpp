@@ -1,5 +1,6 @@
 #include "tools/render/AudioFile.h"
 
+#include "tools/render/Chunks.h"
 #include "tools/render/FileView.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
@@ -43,14 +44,6 @@ int64_t bytes_per_frame(int32_t format, int nbr_chn)
 	default:
 		return 0;
 	}
-}
-
-// A length that a writer which streams puts in a header when it cannot know the real one (sox:
-// 0x7FFFF000 bytes of audio in a WAV file, 0x7F000000 in an AIFF file; others 0xFFFFFFFF): a size in
-// 32 bits within 32 MiB of 2^31 or beyond, or in 64 bits from 2^62 on. It means "to the end".
-bool is_placeholder(uint64_t bytes, bool wide_flag)
-{
-	return bytes >= (wide_flag ? uint64_t(1) << 62 : uint64_t(0x7E000000));
 }
 
 // libsndfile sizes a file by what it holds when its header announces more, and says so only in
@@ -132,6 +125,50 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		return bytes / frame_size;
 	}
 	return 0;
+}
+
+// The frames an IMA or MS ADPCM file's data chunk holds in its blocks, as libsndfile counts them
+// (every block whole, the last one too), told by its log; 0 when it does not tell. libsndfile
+// counts them in 32 bits, and reads no more than that count: past 2^32 it wraps.
+int64_t frames_held_in_blocks(SNDFILE* file, int32_t format)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const int32_t container = format & SF_FORMAT_TYPEMASK;
+	if ((sub != SF_FORMAT_IMA_ADPCM && sub != SF_FORMAT_MS_ADPCM)
+	    || (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX && container != SF_FORMAT_W64)) {
+		return 0;
+	}
+	std::vector<char> log(16384, '\0');
+	sf_command(file, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
+	long long align = 0;
+	long long per_block = 0;
+	long long bytes = -1;
+	for (const char* line = log.data(); *line != '\0';) {
+		const char* end = std::strchr(line, '\n');
+		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
+		line = (end != nullptr) ? end + 1 : line + l.size();
+		const size_t first = l.find_first_not_of(' ');
+		const size_t colon = l.find(':');
+		if (first == std::string::npos || colon == std::string::npos) {
+			continue;
+		}
+		const std::string key = l.substr(first, l.find_last_not_of(' ', colon - 1) + 1 - first);
+		const long long value = std::strtoll(l.c_str() + colon + 1, nullptr, 10);
+		if (key == "Block Align") {
+			align = value;
+		} else if (key == "Samples/Block") {
+			per_block = value;
+		} else if (key == "data" && bytes < 0) {
+			// What the file holds, when it holds less than the chunk's size.
+			const size_t held = l.find("(should be ");
+			bytes = (held != std::string::npos) ? std::min(value, std::strtoll(l.c_str() + held + 11, nullptr, 10)) : value;
+			bytes -= (container == SF_FORMAT_W64) ? 24 : 0;
+		}
+	}
+	if (align <= 0 || per_block <= 0 || bytes <= 0) {
+		return 0;
+	}
+	return int64_t((bytes + align - 1) / align) * int64_t(per_block);
 }
 
 // Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
@@ -364,14 +401,17 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	// "-" is standard input, read through its own descriptor whatever file of that name the
 	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
 	// be read on the way, but a FLAC decoder loses its place in a stream it cannot seek. Standard
-	// input from a device (/dev/null, a terminal) is read so too; from a file, it is that file.
+	// input from a device (/dev/null, a terminal) is read so too; from a file, it is that file, but
+	// for a file whose descriptor stands past its start (what stood before was read by another
+	// program): that one is read from where it stands as a stream, as a pipe of the same bytes.
 	struct stat st;
 	const bool stdin_flag = (path == "-");
 	const bool stat_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0;
 	if (stat_flag && S_ISDIR(st.st_mode)) {
 		return "cannot read audio file \"" + path + "\": it is a folder";
 	}
-	const bool stream_flag = stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)));
+	const bool moved_flag = stdin_flag && stat_flag && S_ISREG(st.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) > 0;
+	const bool stream_flag = stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)) || moved_flag);
 	std::string err;
 	if (stream_flag) {
 		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -439,7 +479,11 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		close();
 		return refusal;
 	}
-	if (_file != nullptr && (info.frames == 0 || (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_W64)) {
+	// Containers whose sizes may announce no audio, or less than the file holds.
+	const int32_t container = info.format & SF_FORMAT_TYPEMASK;
+	if (_file != nullptr
+	    && (info.frames == 0 || container == SF_FORMAT_W64 || container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX
+	        || container == SF_FORMAT_AIFF || container == SF_FORMAT_AU)) {
 		unannounced = find_unannounced(info);
 		if (!unannounced.refusal.empty()) {
 			close();
@@ -447,7 +491,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	}
 	if (unannounced.start >= 0) {
-		_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED));
+		_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED, unannounced.end));
 		SF_INFO raw = unannounced.raw;
 		SNDFILE* const tail = _view->open(path, raw, err);
 		if (tail == nullptr) {
@@ -498,6 +542,11 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	} else if (!_view) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
+		_unread_frames = std::max<int64_t>(0, frames_held_in_blocks(_file, info.format) - _nbr_frames);
+	}
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && _src_fd < 0) {
+		// Kept to open the file anew past frames its decoder cannot read (see find_resume).
+		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	}
 	return std::string();
 }
@@ -526,9 +575,9 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			}
 			_pos = 0;
 			_held = 0;
-			const sf_count_t got = sf_readf_float(_file, _inter.data(), want);
+			const sf_count_t got = decode(want);
 			if (got <= 0) {
-				const int e = sf_error(_file);
+				const int e = (_file != nullptr) ? sf_error(_file) : SF_ERR_NO_ERROR;
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the
 				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
 				// AIFF file ends with its last whole sample, and the short file is reported.
@@ -559,11 +608,158 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 	return done;
 }
 
+namespace {
+
+// The most reads in a row that find no MPEG frame, each past some 1 KiB of bytes that are none,
+// before the decoder is taken to have come to the end.
+constexpr int MAX_RESYNCS = 1 << 16;
+
+// Where FLAC audio is looked for again after frames its decoder cannot read, and how finely.
+constexpr sf_count_t RESUME_STEP = 4096;
+
+}  // namespace
+
+int64_t AudioReader::decode(int64_t want)
+{
+	const size_t nbr_chn = size_t(_nbr_chn);
+	const int32_t container = _format & SF_FORMAT_TYPEMASK;
+	int64_t got = 0;
+	int misses = 0;  // reads in a row that found no MPEG frame
+	int64_t missed_at = -1;
+	while (got < want) {
+		float* const dst = _inter.data() + size_t(got) * nbr_chn;
+		if (_gap > 0) {
+			// Frames that could not be decoded, silent in their place.
+			const int64_t n = std::min(want - got, _gap);
+			std::fill(dst, dst + size_t(n) * nbr_chn, 0.0f);
+			_gap -= n;
+			got += n;
+			continue;
+		}
+		const sf_count_t n = sf_readf_float(_file, dst, want - got);
+		// A read that ends at an error gives the frames before it and tells the error, which the
+		// next read forgets.
+		const int e = (n < want - got) ? sf_error(_file) : SF_ERR_NO_ERROR;
+		if (n > 0) {
+			got += n;
+			if (misses > 0 && _skipped_at < 0) {
+				_skipped_at = missed_at;
+			}
+			misses = 0;
+		}
+		// The end, or an error before any frame, which the caller tells.
+		const int64_t at = _nbr_read + got;
+		if (e == SF_ERR_NO_ERROR || at == 0) {
+			if (n > 0) {
+				continue;
+			}
+			break;
+		}
+		if (container == SF_FORMAT_MPEG && misses < MAX_RESYNCS) {
+			// mpg123 gives up on bytes that are no frame, then finds the next frame as it is asked
+			// again: what it could not read is left out, and the audio goes on.
+			missed_at = (misses == 0) ? at : missed_at;
+			++misses;
+			continue;
+		}
+		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && _nbr_lost == 0) {
+			// The FLAC decoder that lost its place does not find it again; one opened anew finds
+			// the first frame it can read after the damage, and the frames between are silent.
+			const int64_t resume = find_resume(at);
+			if (resume > at) {
+				_gap = resume - at;
+				_lost_at = at;
+				_nbr_lost = _gap;
+				continue;
+			}
+		}
+		break;
+	}
+	return got;
+}
+
+SNDFILE* AudioReader::open_again(SF_INFO& info)
+{
+	// libsndfile reads a descriptor from where it stands, as a file that starts there: the
+	// descriptor it is given shares its place with _src_fd, and with decoders opened before.
+	const int fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
+	if (fd < 0) {
+		return nullptr;
+	}
+	if (::lseek(fd, 0, SEEK_SET) != 0) {
+		::close(fd);
+		return nullptr;
+	}
+	std::string err;
+	return open_unnamed(
+		_path, [&] { return sf_open_fd(fd, SFM_READ, &info, SF_TRUE); }, err);
+}
+
+int64_t AudioReader::find_resume(int64_t at)
+{
+	// Whether a decoder opened anew reads frames from `pos` on; if so, it is kept as the file's.
+	const auto reads_from = [this](int64_t pos, bool keep_flag) {
+		SF_INFO info{};
+		SNDFILE* const f = open_again(info);
+		if (f == nullptr) {
+			return false;
+		}
+		std::vector<float> frame(size_t(std::max(1, info.channels)));
+		const bool ok_flag = sf_seek(f, pos, SEEK_SET) == pos && sf_readf_float(f, frame.data(), 1) == 1 && sf_seek(f, pos, SEEK_SET) == pos;
+		if (ok_flag && keep_flag) {
+			sf_close(_file);
+			_file = f;
+		} else {
+			sf_close(f);
+		}
+		return ok_flag;
+	};
+	int64_t fail = at;
+	int64_t found = -1;
+	for (int64_t pos = at + 1; pos < _nbr_frames; pos += RESUME_STEP) {
+		if (reads_from(pos, false)) {
+			found = pos;
+			break;
+		}
+		fail = pos;
+	}
+	if (found < 0) {
+		return -1;
+	}
+	// The first frame read after the damage lies between the last place that failed and the
+	// first that did not.
+	while (found - fail > 1) {
+		const int64_t mid = fail + (found - fail) / 2;
+		(reads_from(mid, false) ? found : fail) = mid;
+	}
+	return reads_from(found, true) ? found : -1;
+}
+
+std::string AudioReader::get_read_warning() const
+{
+	const std::string file = "the audio file \"" + _path + "\"";
+	if (_lost_at >= 0) {
+		return file + " is damaged: " + std::to_string(_nbr_lost) + (_nbr_lost == 1 ? " frame" : " frames") + " from frame "
+		       + std::to_string(_lost_at) + " on could not be decoded and " + (_nbr_lost == 1 ? "is" : "are")
+		       + " silent in the output";
+	}
+	if (_skipped_at >= 0) {
+		return file + " is damaged after " + std::to_string(_skipped_at)
+		       + " frames: its decoder left out what it could not read there, and the output goes on with what follows";
+	}
+	if (_unread_frames > 0) {
+		return file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
+		       + std::to_string(_nbr_frames) + ": the output ends after them";
+	}
+	return std::string();
+}
+
 std::string AudioReader::rewind()
 {
 	_held = 0;
 	_pos = 0;
 	_nbr_read = 0;
+	_gap = 0;
 	if (_file != nullptr && _view && !_view->is_sized()) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
@@ -585,6 +781,11 @@ void AudioReader::close()
 	_held = 0;
 	_pos = 0;
 	_nbr_read = 0;
+	_gap = 0;
+	_lost_at = -1;
+	_nbr_lost = 0;
+	_skipped_at = -1;
+	_unread_frames = 0;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

@@ -74,12 +74,24 @@ public:
 	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
+	// What the reader could not read as the file's header says, once read to its end: frames its
+	// decoder could not decode, or left out, or that the audio library does not read; empty when
+	// none (a file that is only shorter than its header says is told by the caller).
+	std::string get_read_warning() const;
 	// Goes back to the first frame, of a stream too (read from the file it was copied into).
 	// Returns an empty string on success, else a message for the user.
 	std::string rewind();
 	void close();
 
 private:
+	// Decodes up to want frames into _inter, past damage where the decoder can go on.
+	int64_t decode(int64_t want);
+	// A decoder of the file opened anew through _src_fd, or nullptr.
+	sf_private_tag* open_again(SF_INFO& info);
+	// The first frame from `at` on that a decoder opened anew reads, which then becomes the
+	// file's, seeked there; -1 when none is found.
+	int64_t find_resume(int64_t at);
+
 	sf_private_tag* _file = nullptr;
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one
 	// libsndfile is not given by its name), or -1
@@ -99,6 +111,11 @@ private:
 	int64_t _held = 0;  // frames in _inter
 	int64_t _pos = 0;  // next frame of _inter to hand out
 	int64_t _nbr_read = 0;  // frames read from the file since its start
+	int64_t _gap = 0;  // silent frames to hand out, in place of frames that could not be decoded
+	int64_t _lost_at = -1;  // the first frame that could not be decoded, or -1
+	int64_t _nbr_lost = 0;  // the frames that could not be decoded
+	int64_t _skipped_at = -1;  // where the decoder first left out what it could not read, or -1
+	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 };
 
 // Writes an audio file block by block into a temporary file beside the target; finish()

@@ -26,4 +26,12 @@ inline uint64_t word_at(const uint8_t* b, int size, bool big_flag)
 	return x;
 }
 
+// A size that a writer which streams puts in a header when it cannot know the real one (sox:
+// 0x7FFFF000 bytes of audio in a WAV file, 0x7F000000 in an AIFF file; others 0xFFFFFFFF): a size in
+// 32 bits within 32 MiB of 2^31 or beyond, or in 64 bits from 2^62 on. It means "to the end".
+inline bool is_placeholder(uint64_t bytes, bool wide_flag)
+{
+	return bytes >= (wide_flag ? uint64_t(1) << 62 : uint64_t(0x7E000000));
+}
+
 }  // namespace render

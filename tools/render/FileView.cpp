@@ -101,7 +101,11 @@ sf_count_t FileView::get_length(void* view)
 	if (v._length == UNSIZED) {
 		return UNKNOWN_LENGTH;
 	}
-	return (::fstat(v._fd, &st) == 0) ? std::max<sf_count_t>(0, sf_count_t(st.st_size) - v._start) : 0;
+	if (::fstat(v._fd, &st) != 0) {
+		return 0;
+	}
+	const int64_t end = (v._end >= 0) ? std::min<int64_t>(v._end, int64_t(st.st_size)) : int64_t(st.st_size);
+	return std::max<sf_count_t>(0, sf_count_t(end) - v._start);
 }
 
 sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
@@ -125,6 +129,9 @@ sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
 sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
 {
 	FileView& v = *static_cast<FileView*>(view);
+	if (v._end >= 0) {
+		count = std::min<sf_count_t>(count, std::max<sf_count_t>(0, v._end - v._start - v._pos));
+	}
 	for (;;) {
 		const ssize_t n = ::pread(v._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(v._start + v._pos));
 		if (n < 0 && errno == EINTR) {

@@ -36,9 +36,11 @@ class FileView {
 public:
 	enum Length { SIZED,
 		          UNSIZED };
-	FileView(int fd, int64_t start, Length length)
+	// end: where a SIZED view's bytes end, before the file does; -1: at the file's end.
+	FileView(int fd, int64_t start, Length length, int64_t end = -1)
 	: _fd(fd)
 	, _start(start)
+	, _end(end)
 	, _length(length)
 	{}
 	FileView(const FileView&) = delete;
@@ -56,6 +58,7 @@ private:
 
 	int _fd;
 	int64_t _start;
+	int64_t _end;
 	Length _length;
 	int64_t _pos = 0;
 };

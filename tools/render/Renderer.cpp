@@ -515,6 +515,7 @@ int run_render_checked(const RenderOptions& opt)
 	int64_t in_held = 0;
 	const int64_t frames = render_stream(run, reader, writer, midi, opt, in_held);
 	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	const std::string read_warning = reader.get_read_warning();
 	reader.close();
 
 	err = writer.finish();
@@ -558,7 +559,10 @@ int run_render_checked(const RenderOptions& opt)
 		throw RenderError(err);
 	}
 	const int64_t in_announced = reader.get_nbr_frames();
-	if (reader.is_length_known() && in_held < in_announced) {
+	if (!read_warning.empty()) {
+		// Damage, or frames the audio library does not read, say more of what is missing.
+		std::fprintf(stderr, "vortigan-render: warning: %s\n", read_warning.c_str());
+	} else if (reader.is_length_known() && in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);

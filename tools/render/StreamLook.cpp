@@ -32,7 +32,7 @@ constexpr sf_count_t END_SEARCH = sf_count_t(1) << 32;
 constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 
 // A size of a chunk before the audio that a writer puts there when it cannot know the real one
-// (see is_placeholder in AudioFile.cpp): libsndfile skipping such a chunk asks for bytes this far
+// (see is_placeholder in Chunks.h): libsndfile skipping such a chunk asks for bytes this far
 // into the stream. Such a header never comes to its audio.
 constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
 

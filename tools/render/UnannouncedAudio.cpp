@@ -54,6 +54,51 @@ int64_t find_chunk(int fd, int64_t pos, const ChunkLayout& l, const char* id)
 	return -1;
 }
 
+// Whether the bytes from pos to the file's end are whole chunks of printable names (or fewer bytes
+// than a chunk's head):
+// what a header's sizes leave after its audio, in a file they describe.
+bool ends_in_whole_chunks(int fd, int64_t pos, int64_t size, const ChunkLayout& l)
+{
+	const int64_t head = l.id_len + l.size_len;
+	uint8_t h[24];
+	while (size - pos >= head) {
+		// A chunk's name is four printable characters; audio (silence among it) seldom is.
+		if (!bytes_at(fd, pos, h, size_t(head)) || !std::all_of(h, h + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7E; })) {
+			return false;
+		}
+		uint64_t body = word_at(h + l.id_len, l.size_len, l.big_flag);
+		body += (l.pad - body % l.pad) % l.pad;
+		if (body > uint64_t(size - pos - head)) {
+			return false;
+		}
+		pos += head + int64_t(body);
+	}
+	return true;
+}
+
+// Bytes a frame of a fixed-size encoding takes; 0 for the others.
+int64_t raw_frame_bytes(int32_t format, int nbr_chn)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
+		return nbr_chn;
+	case SF_FORMAT_PCM_16:
+		return 2 * int64_t(nbr_chn);
+	case SF_FORMAT_PCM_24:
+		return 3 * int64_t(nbr_chn);
+	case SF_FORMAT_PCM_32:
+	case SF_FORMAT_FLOAT:
+		return 4 * int64_t(nbr_chn);
+	case SF_FORMAT_DOUBLE:
+		return 8 * int64_t(nbr_chn);
+	default:
+		return 0;
+	}
+}
+
 // Whether samples of the format's encoding have a fixed size, and so are read without the sizes.
 bool is_raw_encoding(int32_t format)
 {
@@ -115,10 +160,10 @@ double caf_rate(const uint8_t* desc)
 	return rate;
 }
 
-std::string no_audio_refusal(const std::string& path, int64_t bytes)
+std::string no_audio_refusal(const std::string& path, int64_t bytes, const char* place = "its data chunk")
 {
 	return "cannot read audio file \"" + path + "\": its header announces no audio, yet " + std::to_string(bytes)
-	       + " bytes follow its data chunk";
+	       + " bytes follow " + place;
 }
 
 }  // namespace
@@ -142,15 +187,81 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 	const auto is = [&h](size_t at, const char* tag) { return std::memcmp(h + at, tag, 4) == 0; };
 	const int32_t container = read.format & SF_FORMAT_TYPEMASK;
 	uint8_t w[16];
-	if ((is(0, "RIFF") || is(0, "RIFX")) && is(8, "WAVE") && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX)
-	    && read.frames == 0) {
-		// A data size of 0 in a RIFF that ends at the data chunk's head: the sizes of a header
-		// written before its audio, never put right.
+	if ((is(0, "RIFF") || is(0, "RIFX")) && is(8, "WAVE") && (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX)) {
 		const bool big_flag = is(0, "RIFX");
-		const int64_t data = find_chunk(fd, base + 12, {4, 4, big_flag, false, 2, "fmt ", "data"}, "data");
-		if (data >= 0 && bytes_at(fd, data, w, 8) && word_at(w + 4, 4, big_flag) == 0
-		    && base + 8 + int64_t(word_at(h + 4, 4, big_flag)) == data + 8) {
-			u.start = data + 8;
+		const ChunkLayout l = {4, 4, big_flag, false, 2, "fmt ", "data"};
+		const int64_t data = find_chunk(fd, base + 12, l, "data");
+		if (data < 0 || !bytes_at(fd, data, w, 8)) {
+			return u;
+		}
+		const uint64_t riff_size = word_at(h + 4, 4, big_flag);
+		const uint64_t data_size = word_at(w + 4, 4, big_flag);
+		if (read.frames == 0 && data_size == 0) {
+			// A data size of 0 in a RIFF that ends at the data chunk's head, or whose size is a
+			// placeholder: the sizes of a header written before its audio, never put right. Other
+			// bytes after the head than whole chunks announce nothing.
+			if (base + 8 + int64_t(riff_size) == data + 8 || is_placeholder(riff_size, false)) {
+				u.start = data + 8;
+			} else if (size >= 0 && !ends_in_whole_chunks(fd, data + 8, size, l)) {
+				u.refusal = no_audio_refusal(path, size - (data + 8));
+				return u;
+			}
+		} else if (size >= 0 && is_placeholder(data_size, false) && is_raw_encoding(read.format)) {
+			// The audio of a stream whose writer put a placeholder in the size runs on past it,
+			// unless whole chunks follow the size, as they follow a real chunk that large.
+			const int64_t after = data + 8 + int64_t(data_size + data_size % 2);
+			if (after < size && !ends_in_whole_chunks(fd, after, size, l)) {
+				u.start = data + 8;
+			}
+		}
+		u.raw.format = big_flag ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
+	} else if (is(0, "FORM") && (is(8, "AIFF") || is(8, "AIFC")) && container == SF_FORMAT_AIFF) {
+		const ChunkLayout l = {4, 4, true, false, 2, "COMM", "SSND"};
+		const int64_t comm = find_chunk(fd, base + 12, l, "COMM");
+		const int64_t ssnd = find_chunk(fd, base + 12, l, "SSND");
+		if (comm < 0 || ssnd < 0 || !bytes_at(fd, comm + 8, w, 6)) {
+			return u;
+		}
+		const uint64_t nbr_frames = word_at(w + 2, 4, true);
+		if (!bytes_at(fd, ssnd, w, 12)) {
+			return u;
+		}
+		const uint64_t form_end = uint64_t(base) + 8 + word_at(h + 4, 4, true);
+		const uint64_t ssnd_size = word_at(w + 4, 4, true);
+		const int64_t audio = ssnd + 16 + int64_t(word_at(w + 8, 4, true));
+		const int64_t after = ssnd + 8 + int64_t(ssnd_size + ssnd_size % 2);
+		if (read.frames == 0 && nbr_frames == 0 && ssnd_size <= 8) {
+			// No frames and no sound data in a FORM that ends at the sound data chunk's head, or
+			// whose size is a placeholder: as mpg123 writes a WAV header before its audio.
+			if ((form_end >= uint64_t(ssnd) && form_end <= uint64_t(ssnd) + 16) || is_placeholder(form_end - 8, false)) {
+				u.start = audio;
+			} else if (size >= 0 && !ends_in_whole_chunks(fd, after, size, l)) {
+				u.refusal = no_audio_refusal(path, size - after, "its sound data chunk");
+				return u;
+			}
+		} else if (size >= 0 && ssnd_size > 8 && is_placeholder(ssnd_size - 8, false) && is_raw_encoding(read.format) && after < size
+		           && !ends_in_whole_chunks(fd, after, size, l)) {
+			u.start = audio;  // past the placeholder, as a WAV stream's
+		}
+		u.raw.format = (read.format & SF_ENDIAN_LITTLE) != 0 ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG;
+	} else if ((is(0, ".snd") || is(0, "dns.")) && container == SF_FORMAT_AU && size >= 0) {
+		// libsndfile reads an AU header's sizes as signed: audio whose end lies past 2 GiB is read as
+		// none. A size of 0 announces none, and 0xFFFFFFFF leaves it open (read to the end).
+		const bool big_flag = is(0, ".snd");
+		const int64_t offset = int64_t(word_at(h + 4, 4, big_flag));
+		const uint64_t data_size = word_at(h + 8, 4, big_flag);
+		const int64_t frame_bytes = raw_frame_bytes(read.format, read.channels);
+		if (data_size == 0xFFFFFFFF || offset >= size) {
+			return u;
+		}
+		if (data_size == 0) {
+			u.refusal = no_audio_refusal(path, size - offset, "its header");
+			return u;
+		}
+		const int64_t held = std::min<int64_t>(int64_t(data_size), size - offset);
+		if (frame_bytes > 0 && int64_t(read.frames) < held / frame_bytes) {
+			u.start = offset;
+			u.end = offset + held;
 			u.raw.format = big_flag ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE;
 		}
 	} else if (is(0, "RF64") && is(8, "WAVE") && container == SF_FORMAT_RF64 && read.frames == 0) {

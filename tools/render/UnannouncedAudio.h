@@ -10,11 +10,15 @@ namespace render {
 
 // Audio that a header announces none of, or whose length it leaves open, as a writer that cannot
 // go back leaves it: mpg123's WAV stream (a RIFF size that ends the file at the data chunk's head,
-// a data size of 0), ffmpeg's RF64 stream (ds64 sizes of 0), ffmpeg's CAF stream (a data chunk of
-// size -1, which libsndfile 1.2.0 refuses). libsndfile reads no audio there, or none at all: the
-// bytes after the data chunk's head are the audio, to the file's end.
+// a data size of 0; an AIFF file so too), ffmpeg's RF64 stream (ds64 sizes of 0), ffmpeg's CAF
+// stream (a data chunk of size -1, which libsndfile 1.2.0 refuses), a WAV or AIFF stream whose
+// audio runs on past the placeholder its writer put in the size (sox's, ffmpeg's). libsndfile reads
+// no audio there, none at all, or only as far as the placeholder: the bytes after the data chunk's
+// head are the audio, to the file's end. Also audio that libsndfile does not read whole although
+// the header tells it (an AU file whose audio reaches 2 GiB, read as none).
 struct UnannouncedAudio {
 	int64_t start = -1;  // where the audio starts; -1: the header's sizes hold
+	int64_t end = -1;  // where it ends; -1: at the file's end
 	SF_INFO raw{};  // how it is read: headerless samples of the header's encoding and byte order
 	int32_t format = 0;  // the header's format word, as libsndfile gives a file's
 	// Why the file is refused instead: its layout does not tell where its audio is (sox's CAF
