@@ -156,6 +156,7 @@ private:
 	sf_private_tag* _file = nullptr;
 	std::string _path;
 	int _nbr_chn = 0;
+	int32_t _sample_rate = 0;
 	int32_t _format = 0;
 	int32_t _format_written = 0;
 	bool _rf64_flag = false;  // a WAV file written as RF64 when it passes 4 GiB
@@ -171,6 +172,12 @@ private:
 	bool _companded_flag = false;  // u-law or A-law, written from 16-bit integers
 	std::vector<int32_t> _ints;  // _inter as integer samples
 };
+
+// The bytes nbr_frames frames take in a file of this format, its header aside, as libsndfile
+// writes them: a codec's whole blocks (the last one filled up; IMA and MS ADPCM's in WAV are as long
+// as the rate asks), padded to an even size. -1 where the size depends on the audio (DWVW, FLAC,
+// ALAC, Vorbis, Opus, MPEG); the writer refuses frames a container cannot hold by it.
+int64_t audio_bytes(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames);
 
 // What a tool says, after its name and "warning: ", of an output whose samples were clipped
 // (the file named as given, the count, what lowers it); empty when none were.
