@@ -442,10 +442,20 @@ bool has_fork_beside(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// Standard input was closed when the program started (see open_closed_standard_streams).
+bool g_stdin_closed_flag = false;
+
+}  // namespace
+
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
 	_path = path;
+	if (path == "-" && g_stdin_closed_flag) {
+		return "cannot read audio file \"-\": standard input is closed";
+	}
 	SF_INFO info{};
 	// "-" is standard input, read through its own descriptor whatever file of that name the
 	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
@@ -1329,6 +1339,22 @@ std::string write_audio_file(const AudioData& data, int32_t format, const std::s
 		}
 	}
 	return writer.commit();
+}
+
+void open_closed_standard_streams()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+		if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+			continue;
+		}
+		// The lowest free descriptor: this one, as those below it are open.
+		const int null_fd = ::open("/dev/null", O_RDWR);
+		if (null_fd >= 0 && null_fd != fd) {
+			::dup2(null_fd, fd);
+			::close(null_fd);
+		}
+		g_stdin_closed_flag = g_stdin_closed_flag || fd == STDIN_FILENO;
+	}
 }
 
 std::string input_place(const std::string& path)

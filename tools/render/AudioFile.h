@@ -226,6 +226,11 @@ std::string format_description(int32_t format);
 // failure leaves no partial output.
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path);
 
+// Opens /dev/null onto each of standard input, output and error that is closed, before the program
+// opens a file: one it opens would take the closed one's place, and be read as the input or take
+// the messages. An input "-" is then refused, saying standard input is closed. Called first in main.
+void open_closed_standard_streams();
+
 // A name that reaches what an input path reads, for comparing it with the files written: standard
 // input's own descriptor for "-", never a file of that name in the working folder.
 std::string input_place(const std::string& path);
