@@ -628,8 +628,8 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
 }
 
-// Standard input and a named pipe are read as the same file would be, FLAC too (its decoder
-// must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
+// Standard input (one that does not wait for its bytes too) and a named pipe are read as the same
+// file would be, FLAC too (its decoder must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
 // and the copy the pipe is read into leaves nothing in the temporary folder. A pipe of what is
 // no audio is refused at once.
 TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
@@ -649,8 +649,17 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 			<< direct.out;
 		render::AudioData want;
 		ASSERT_EQ(render::read_audio_file(want, p("direct.wav")), "") << name;
-		for (const bool named_flag : {false, true}) {
-			const std::string where = std::string(name) + (named_flag ? " through a named pipe" : " on standard input");
+		// A pipe that does not wait for its bytes is waited on: fed slowly, it is often empty.
+		const struct {
+			bool named_flag;
+			bool nonblocking_flag;
+			const char* how;
+		} way_arr[] = {{false, false, " on standard input"},
+		               {false, true, " on standard input that does not wait, fed slowly"},
+		               {true, false, " through a named pipe"}};
+		for (const auto& way : way_arr) {
+			const bool named_flag = way.named_flag;
+			const std::string where = std::string(name) + way.how;
 			RunLimits limits;
 			limits.env = {"TMPDIR=" + p("tmp")};
 			Result r;
@@ -661,6 +670,8 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 				r = finish(running);
 			} else {
 				limits.stdin_pipe = p(name);
+				limits.stdin_nonblocking = way.nonblocking_flag;
+				limits.stdin_piece = way.nonblocking_flag ? 8192 : 0;
 				r = run({"-", p("piped.wav"), "-q"}, limits);
 			}
 			EXPECT_EQ(r.code, 0) << where << ": " << r.out;
