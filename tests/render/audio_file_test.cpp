@@ -565,28 +565,42 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 	}
 	// Known: refused before anything is written, naming the limit, where the header cannot tell
 	// the frames; containers with 64-bit sizes, none, or one meaning "to the end" take them.
+	// A codec's frames take its blocks, whatever libsndfile's rate of bytes says: GSM 6.10's 65
+	// bytes for 320 frames in WAV (4 GiB less 128 KiB here) and 33 for 160 in AIFF, AIFF's IMA
+	// ADPCM 68 bytes for 64 stereo frames, XI's 16-bit DPCM 2 bytes a frame at any rate.
+	const int64_t gsm_blocks = (4 * gib - 128 * 1024) / 65;
 	const struct {
 		const char* name;
 		int32_t format;
 		int nbr_chn;
 		int64_t frames;
 		const char* says;  // after the file's name; empty: taken
+		int32_t rate = 44100;
 	} known_arr[] = {
 		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, big, "the audio would take 6 GiB, more than the AIFF format holds (4 GiB)"},
-		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16 GiB, more than the WAV format holds (4 GiB)"},
+		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16.05 GiB, more than the WAV format holds (4 GiB)"},
 		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 16 << 20, "the audio would take 32 MiB, more than the VOC format holds (16 MiB)"},
 		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097151 frames)"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097152, "the audio would take 2097152 frames, more than the SDS format holds (2097151 frames)"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097151, ""},
 		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 700000000, ""},
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, gsm_blocks * 320, "", 8000},
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(74335973) * 320, "the audio would take 4.50 GiB, more than the WAV format holds (4 GiB)", 8000},
+		{"gsm.aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610, 1, 16 * gib, "", 8000},
+		{"ima.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 4 * gib - 128 * (int64_t(1) << 20), "the audio would take 4.12 GiB, more than the AIFF format holds (4 GiB)"},
+		{"d.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_16, 1, 3 * gib / 2, "", 8000},
 		{"w.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 2, big, ""},
 		{"c.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2, big, ""},
 		{"f.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 2, big, ""},
 		{"a.au", SF_FORMAT_AU | SF_FORMAT_PCM_24, 2, big, ""},
+		// DWVW's size depends on the audio: its writes stop at the limit.
+		{"dwvw.aiff", SF_FORMAT_AIFF | SF_FORMAT_DWVW_16, 1, 16 * gib, ""},
 	};
 	for (const auto& c : known_arr) {
-		SCOPED_TRACE(c.name);
+		SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.frames) + " frames");
 		const std::string path = (dir / c.name).string();
 		AudioWriter writer;
-		const std::string err = writer.open(path, c.format, 44100, c.nbr_chn, c.frames);
+		const std::string err = writer.open(path, c.format, c.rate, c.nbr_chn, c.frames);
 		EXPECT_EQ(err, *c.says == '\0' ? std::string() : "cannot write audio file \"" + path + "\": " + c.says);
 		writer.discard();
 		EXPECT_TRUE(fs::is_empty(dir));
@@ -603,5 +617,131 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		                                        + (format_label(format) + " format holds"));
 		EXPECT_TRUE(fs::is_empty(dir));
 	}
+	// A codec's writes go on as long as its blocks fit (GSM 6.10's, not a sample's widest words),
+	// and stop where they would not; SDS takes its last frame, and no more.
+	const struct {
+		const char* name;
+		int32_t format;
+		int32_t rate;
+		int64_t size;  // the file stretched to this after a chunk; 0: not
+		int64_t frames;  // written in all, the chunk included
+		bool taken;
+	} edge_arr[] = {
+		{"g.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 4 * gib - 128 * 1024, 2 * chunk, true},
+		{"g.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 4 * gib - 64 * 1024 - 1024, 2 * chunk, false},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 44100, 0, 2097151, true},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 44100, 0, 2097152, false},
+	};
+	for (const auto& c : edge_arr) {
+		const std::string path = (dir / c.name).string();
+		SCOPED_TRACE(path + ", " + std::to_string(c.frames) + " frames");
+		AudioWriter writer;
+		ASSERT_EQ(writer.open(path, c.format, c.rate, 1), "");
+		std::string err;
+		for (int64_t done = 0; done < c.frames && err.empty();) {
+			const int64_t n = std::min(chunk, c.frames - done);
+			err = writer.write(chn, n);
+			done += n;
+			if (done == chunk && c.size > 0) {
+				ASSERT_TRUE(stretch(writer, c.size));
+			}
+		}
+		if (err.empty() && c.size == 0) {
+			err = writer.finish();
+		}
+		EXPECT_EQ(err, c.taken ? std::string() : "error while writing \"" + path + "\": the audio goes past " + (c.size > 0 ? "4 GiB, the most the WAV" : "2097151 frames, the most the SDS") + " format holds");
+		writer.discard();
+		EXPECT_TRUE(fs::is_empty(dir));
+	}
+	fs::remove_all(dir);
+}
+
+// What the writer reckons N frames take before it writes them is what libsndfile writes, for every
+// container and encoding it writes (its codecs' blocks at every block size the rate gives, the last
+// one filled up, a pad byte): never less, which would let a render start that the container cannot
+// hold, and no more than one block over, which would refuse one it holds. The encodings whose size
+// depends on the audio are not reckoned: their writes stop at the limit.
+TEST(AudioFile, TheWritersReckoningOfAnOutputIsTheSizeLibsndfileWrites)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_reckon_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string path = (dir / "f").string();
+	const int64_t frame_arr[] = {0, 1, 1000, 20000};
+	std::vector<float> noise(size_t(2 * frame_arr[3]));
+	uint32_t x = 3;
+	for (float& v : noise) {
+		x = x * 1664525u + 1013904223u;
+		v = 0.9f * float(int32_t(x)) / 2147483648.0f;
+	}
+	int nbr_major = 0;
+	int nbr_sub = 0;
+	sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &nbr_major, int(sizeof(int)));
+	sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &nbr_sub, int(sizeof(int)));
+	int nbr_reckoned = 0;
+	for (int m = 0; m < nbr_major; ++m) {
+		SF_FORMAT_INFO major{};
+		major.format = m;
+		sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, int(sizeof(major)));
+		for (int s = 0; s < nbr_sub; ++s) {
+			SF_FORMAT_INFO sub{};
+			sub.format = s;
+			sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &sub, int(sizeof(sub)));
+			const int32_t format = major.format | sub.format;
+			// What an output of the input's own format is written as (an output named without a
+			// format of its own keeps it).
+			if (format_for_output("out", std::string(), format) != format) {
+				continue;
+			}
+			// IMA and MS ADPCM's blocks in WAV: 256 bytes (8000 Hz mono), 512 (8000 Hz stereo, 22050
+			// Hz mono), 1024 (32000 Hz mono), 2048 (44100 Hz).
+			for (const int32_t rate : {8000, 22050, 32000, 44100}) {
+				for (const int nbr_chn : {1, 2}) {
+					SF_INFO info{};
+					info.samplerate = rate;
+					info.channels = nbr_chn;
+					info.format = format;
+					if (sf_format_check(&info) == 0) {
+						continue;
+					}
+					const std::string where = std::string(major.name) + ", " + sub.name + ", " + std::to_string(rate) + " Hz, "
+					                          + std::to_string(nbr_chn) + " channels";
+					std::vector<int64_t> size_arr;
+					for (const int64_t frames : frame_arr) {
+						SF_INFO write_info = info;
+						SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &write_info);
+						if (f == nullptr) {
+							break;  // taken by the check, but not written (MP1, MP2)
+						}
+						sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+						// VOX ADPCM says it wrote a pair of frames for one.
+						ASSERT_GE(sf_writef_float(f, noise.data(), frames), frames) << where;
+						sf_close(f);
+						size_arr.push_back(int64_t(fs::file_size(path)));
+					}
+					if (size_arr.size() < 2) {
+						continue;
+					}
+					const int32_t container = format & SF_FORMAT_TYPEMASK;
+					const int32_t encoding = format & SF_FORMAT_SUBMASK;
+					const bool audio_sized_flag = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG
+					                              || encoding == SF_FORMAT_DWVW_16 || encoding == SF_FORMAT_DWVW_24;
+					const int64_t one = size_arr[1] - size_arr[0];  // one frame: a block
+					for (size_t k = 1; k < size_arr.size(); ++k) {
+						const int64_t reckoned = audio_bytes(format, rate, nbr_chn, frame_arr[k]);
+						if (audio_sized_flag) {
+							EXPECT_EQ(reckoned, -1) << where;
+							continue;
+						}
+						const int64_t written = size_arr[k] - size_arr[0];
+						EXPECT_GE(reckoned, written) << where << ", " << frame_arr[k] << " frames";
+						EXPECT_LE(reckoned, written + one) << where << ", " << frame_arr[k] << " frames";
+						++nbr_reckoned;
+					}
+				}
+			}
+		}
+	}
+	// Every container, encoding, rate and count above, less those of no fixed size.
+	EXPECT_GT(nbr_reckoned, 2000) << nbr_reckoned;
 	fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,11 +58,11 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 			close(null_fd);
 		}
 		close(pipe_fd[0]);
-		if (file_fd < 0) {
+		if (file_fd < 0 && limits.closed_fds.empty()) {
 			close(pipe_fd[1]);
 		}
-		// With a file, the pipe's write end stays open in the program until it ends, which the
-		// parent sees as the end of the pipe.
+		// With a file, or streams that may be closed, the pipe's write end stays open in the
+		// program until it ends, which the parent sees as the end of the pipe.
 		::umask(022);
 		test_support::signals_as_from_a_foreground();
 		for (int sig : limits.ignored_signals) {
@@ -98,8 +99,18 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 						break;
 					}
 					done += size_t(n);
+					// Polled until the pipe is empty, or its reader gone.
+					for (int held = 1; limits.stdin_nonblocking && held > 0;) {
+						struct pollfd pfd = {in_fd[1], 0, 0};
+						if ((poll(&pfd, 1, 1) > 0 && (pfd.revents & POLLERR) != 0) || ioctl(in_fd[1], FIONREAD, &held) != 0) {
+							_exit(0);
+						}
+					}
 				}
 				_exit(0);
+			}
+			if (limits.stdin_nonblocking) {
+				fcntl(in_fd[0], F_SETFL, O_NONBLOCK);
 			}
 			dup2(in_fd[0], STDIN_FILENO);
 			close(in_fd[0]);
@@ -115,6 +126,9 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		if (limits.file_size != 0) {
 			struct rlimit rl = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
 			setrlimit(RLIMIT_FSIZE, &rl);
+		}
+		for (const int fd : limits.closed_fds) {
+			close(fd);
 		}
 		// Root may write into any folder: a user who may not is played by another one.
 		if (limits.user != 0 && ::geteuid() == 0

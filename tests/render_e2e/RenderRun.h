@@ -37,6 +37,10 @@ struct RunLimits {
 	std::vector<std::string> env;  // NAME=VALUE added to the child's environment
 	std::string stdin_pipe;  // a file fed to the child's standard input through a pipe; empty: none
 	size_t stdin_piece = 0;  // the bytes of stdin_pipe written at a time; 0: as many as the pipe takes
+	// stdin_pipe's pipe does not wait for bytes (O_NONBLOCK, as some feeders leave it), and is fed
+	// slowly: each piece once the child has read the one before
+	bool stdin_nonblocking = false;
+	std::vector<int> closed_fds;  // the child's descriptors closed, as a shell's "<&-" closes them
 	int stdin_fd = -1;  // the child's standard input, fed by the test itself; -1: none
 	uid_t user = 0;  // when the test runs as root, the child runs as this user (and group); 0: as the test
 };

@@ -628,8 +628,8 @@ TEST_F(RenderE2E, FlacWithoutFramesOrLength)
 	EXPECT_EQ(o.get_nbr_frames(), demo.get_nbr_frames());
 }
 
-// Standard input and a named pipe are read as the same file would be, FLAC too (its decoder
-// must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
+// Standard input (one that does not wait for its bytes too) and a named pipe are read as the same
+// file would be, FLAC too (its decoder must seek): the output is the one the file itself gives, a FLAC cut short is reported as short,
 // and the copy the pipe is read into leaves nothing in the temporary folder. A pipe of what is
 // no audio is refused at once.
 TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
@@ -649,8 +649,17 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 			<< direct.out;
 		render::AudioData want;
 		ASSERT_EQ(render::read_audio_file(want, p("direct.wav")), "") << name;
-		for (const bool named_flag : {false, true}) {
-			const std::string where = std::string(name) + (named_flag ? " through a named pipe" : " on standard input");
+		// A pipe that does not wait for its bytes is waited on: fed slowly, it is often empty.
+		const struct {
+			bool named_flag;
+			bool nonblocking_flag;
+			const char* how;
+		} way_arr[] = {{false, false, " on standard input"},
+		               {false, true, " on standard input that does not wait, fed slowly"},
+		               {true, false, " through a named pipe"}};
+		for (const auto& way : way_arr) {
+			const bool named_flag = way.named_flag;
+			const std::string where = std::string(name) + way.how;
 			RunLimits limits;
 			limits.env = {"TMPDIR=" + p("tmp")};
 			Result r;
@@ -661,6 +670,8 @@ TEST_F(RenderE2E, AudioThroughAPipeRendersAsFromTheFile)
 				r = finish(running);
 			} else {
 				limits.stdin_pipe = p(name);
+				limits.stdin_nonblocking = way.nonblocking_flag;
+				limits.stdin_piece = way.nonblocking_flag ? 8192 : 0;
 				r = run({"-", p("piped.wav"), "-q"}, limits);
 			}
 			EXPECT_EQ(r.code, 0) << where << ": " << r.out;
@@ -1114,19 +1125,65 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 	}
 }
 
-// An input whose header announces more audio than the output's container can tell is refused
-// before the render, naming the limit, and nothing is written: here an AU header that leaves its
-// size to the end of the file, and 5 GiB of (sparse) 16-bit stereo audio after it.
+// The frames an input announces, and --tail's, judge the output before the render: more than its
+// container can tell is refused at once, naming the limit, and nothing is written (an AU header that
+// leaves its size to the end of the file, and 5 GiB of sparse 16-bit stereo audio after it; a
+// Wave64 header that announces 4 GiB less 128 MiB of float audio, which the longest tail takes
+// past the limit of an AIFF output); a WAV output they leave under 4 GiB stays WAV, with no room
+// kept for RF64's sizes, as the summary says (a Wave64 header that announces 3 GiB). The Wave64
+// files hold half a second.
 TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 {
 	const std::vector<uint8_t> head = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 3, 0, 0, 0xAC, 0x44, 0, 0, 0, 2};
 	write_bytes(p("big.au"), head);
 	fs::resize_file(p("big.au"), head.size() + (uintmax_t(5) << 30));
-	const Result r = run({p("big.au"), p("o.aif"), "-q"});
-	EXPECT_EQ(r.code, 1) << r.out;
-	EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p("o.aif")
-	                     + "\": the audio would take 5 GiB, more than the AIFF format holds (4 GiB)\n");
-	EXPECT_TRUE(only_expected_files({"in.wav", "big.au"}));
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	const auto announce = [&](const std::string& name, uint64_t bytes) {
+		ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_W64 | SF_FORMAT_FLOAT, p(name)), "");
+		std::vector<uint8_t> w64 = read_bytes(p(name));
+		const uint8_t data_guid[] = {'d', 'a', 't', 'a', 0xF3, 0xAC, 0xD3, 0x11};
+		const auto data = std::search(w64.begin(), w64.end(), std::begin(data_guid), std::end(data_guid));
+		ASSERT_NE(data, w64.end());
+		// The chunk's size counts its 24-byte head.
+		for (int i = 0; i < 8; ++i) {
+			*(data + 16 + i) = uint8_t((bytes + 24) >> (8 * i));
+		}
+		write_bytes(p(name), w64);
+	};
+	ASSERT_NO_FATAL_FAILURE(announce("near.w64", (uint64_t(4) << 30) - (uint64_t(128) << 20)));
+	ASSERT_NO_FATAL_FAILURE(announce("long.w64", uint64_t(3) << 30));
+	const struct {
+		std::string in;
+		const char* out;
+		std::vector<std::string> args;
+		std::string says;  // the refusal; empty: rendered
+	} case_arr[] = {
+		{p("big.au"), "o.aif", {}, "the audio would take 5 GiB, more than the AIFF format holds (4 GiB)"},
+		{p("near.w64"), "o.aif", {"--tail", "600"}, "the audio would take 4.07 GiB, more than the AIFF format holds (4 GiB)"},
+		{p("long.w64"), "o.wav", {}, ""},
+	};
+	// A render that went on would stop at once at this size.
+	RunLimits limits;
+	limits.file_size = 1 << 20;
+	for (const auto& c : case_arr) {
+		std::vector<std::string> args = {c.in, p(c.out)};
+		args.insert(args.end(), c.args.begin(), c.args.end());
+		const Result r = run(args, limits);
+		if (!c.says.empty()) {
+			EXPECT_EQ(r.code, 1) << c.in << ": " << r.out;
+			EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p(c.out) + "\": " + c.says + "\n");
+			EXPECT_TRUE(only_expected_files({"in.wav", "big.au", "near.w64", "long.w64"})) << c.in;
+			continue;
+		}
+		EXPECT_EQ(r.code, 0) << c.in << ": " << r.out;
+		EXPECT_NE(r.out.find("of its " + std::to_string((uint64_t(3) << 30) / 8) + " frames are missing"), std::string::npos) << r.out;
+		EXPECT_NE(r.out.find(", written as float WAV.\n"), std::string::npos) << r.out;
+		const std::vector<uint8_t> out = read_bytes(p(c.out));
+		ASSERT_GT(out.size(), 16u) << c.in;
+		EXPECT_EQ(std::string(out.begin(), out.begin() + 16), std::string("RIFF", 4) + std::string(out.begin() + 4, out.begin() + 8) + "WAVEfmt ") << c.in;
+		fs::remove(p(c.out));
+	}
 }
 
 // What keeps a file from being read is told in the renderer's words where libsndfile's would

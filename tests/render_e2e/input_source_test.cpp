@@ -208,17 +208,34 @@ INSTANTIATE_TEST_SUITE_P(Inputs, StandardInput, ::testing::Values("cut.mp3", "pl
 	return name;
 });
 
-// Nothing at all on standard input, as cron and CI runners give, is an empty input.
-TEST_F(RenderE2E, StandardInputFromNothingIsEmpty)
+// Nothing at all on standard input, as cron and CI runners give, is an empty input. A closed one
+// ("<&-") is said to be closed, by the editor too, and no file the program opens (its folder of
+// banks) is read in its place.
+TEST_F(RenderE2E, StandardInputFromNothingIsEmptyAndAClosedOneIsClosed)
 {
 	const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-	RunLimits limits;
-	limits.stdin_fd = null_fd;
-	const Result r = run({"-", p("o.wav"), "-q"}, limits);
+	const struct {
+		int stdin_fd;
+		std::vector<int> closed_fds;
+		const char* says;
+	} case_arr[] = {
+		{null_fd, {}, "standard input is empty"},
+		{-1, {STDIN_FILENO}, "standard input is closed"},
+	};
+	for (const auto& c : case_arr) {
+		RunLimits limits;
+		limits.stdin_fd = c.stdin_fd;
+		limits.closed_fds = c.closed_fds;
+		const Result r = run({"-", p("o.wav"), "-q"}, limits);
+		EXPECT_EQ(r.code, 1) << c.says;
+		EXPECT_EQ(r.out, std::string("vortigan-render: cannot read audio file \"-\": ") + c.says + "\n");
+		EXPECT_FALSE(fs::exists(p("o.wav"))) << c.says;
+	}
 	::close(null_fd);
-	EXPECT_EQ(r.code, 1);
-	EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"-\": standard input is empty\n");
-	EXPECT_FALSE(fs::exists(p("o.wav")));
+	// The editor reads its input before it looks for a display.
+	const Result edit = run_command("env -u DISPLAY " VORTIGAN_EDIT_EXE " - <&-");
+	EXPECT_EQ(edit.code, 1);
+	EXPECT_EQ(edit.out, "vortigan-edit: cannot read audio file \"-\": standard input is closed\n");
 }
 
 // Where the file system has no unnamed temporary files, a pipe is kept in a named one, gone as soon

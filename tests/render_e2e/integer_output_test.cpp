@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,19 @@ TEST_F(RenderE2E, AnIntegerOutputThatClipsSaysHowManySamplesOnce)
 		EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("clipped") != std::string::npos; }), 1) << r.out;
 		if (c.quiet) {
 			EXPECT_EQ(r.out, want + "\n");
+		}
+		// With standard error closed, standard output and error, or all three, the texts reach no
+		// file the render opens in their place: the output is the same file.
+		const std::vector<uint8_t> normal = read_bytes(p(c.out));
+		for (const std::vector<int>& closed : {std::vector<int>{2}, std::vector<int>{1, 2}, std::vector<int>{0, 1, 2}}) {
+			const std::string where = "closed: " + std::to_string(closed.size());
+			RunLimits shut = limits;
+			shut.closed_fds = closed;
+			std::filesystem::remove(p(c.out));
+			r = run(args, shut);
+			EXPECT_EQ(r.code, 0) << where;
+			EXPECT_EQ(r.out, "") << where;
+			EXPECT_TRUE(read_bytes(p(c.out)) == normal) << where;
 		}
 	}
 }

@@ -5,8 +5,10 @@
 #include "support/SmfBytes.h"
 #include "tools/render/AudioFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <png.h>
 #include <sndfile.h>
 
@@ -145,12 +147,14 @@ TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
 	struct Case {
 		std::vector<std::string> args;
 		const char* message;
+		bool stdin_flag = false;  // standard input is the input file, redirected ("- in.wav < in.wav")
 	};
 	const Case cases[] = {
 		{{p("missing.wav"), p("o.wav")}, "cannot read audio file"},
 		{{p("junk.wav"), p("o.wav")}, "cannot read audio file"},
 		{{p("three.wav"), p("o.wav")}, "only mono and stereo"},
 		{{input, input}, "overwrite the input"},
+		{{"-", input}, "overwrite the input \"-\"", true},
 		{{input, p("o.wav"), "--set", "No Such Knob=3"}, "unknown parameter"},
 		{{input, p("o.wav"), "--set", "Master Vol=loud"}, "does not take the value"},
 		{{input, p("o.wav"), "--bank", p("junk.pbk")}, "preset-bank file"},
@@ -164,11 +168,18 @@ TEST_F(RenderE2E, BadInputsFailClearlyAndLeaveNoFile)
 		{{input}, "one input and one output"},
 		{{"--frobnicate"}, "unknown option"},
 	};
+	const std::vector<uint8_t> original = read_bytes(input);
 	for (const Case& c : cases) {
-		const Result r = run(c.args);
+		RunLimits limits;
+		limits.stdin_fd = c.stdin_flag ? ::open(input.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+		const Result r = run(c.args, limits);
+		if (limits.stdin_fd >= 0) {
+			::close(limits.stdin_fd);
+		}
 		EXPECT_NE(r.code, 0) << c.message;
 		EXPECT_NE(r.out.find(c.message), std::string::npos) << "expected \"" << c.message << "\" in: " << r.out;
 		EXPECT_TRUE(only_expected_files(keep)) << c.message;
+		EXPECT_TRUE(read_bytes(input) == original) << c.message;
 	}
 }
 

@@ -313,6 +313,92 @@ bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 
 }  // namespace
 
+int64_t audio_bytes(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
+{
+	const int32_t container = format & SF_FORMAT_TYPEMASK;
+	if (nbr_chn < 1 || nbr_frames < 0 || container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG) {
+		return -1;
+	}
+	// A codec codes block_frames frames at a time into block_bytes bytes, the last block filled up.
+	int64_t block_frames = 1;
+	int64_t block_bytes = bytes_per_frame(format, nbr_chn);
+	const bool wav_flag = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_W64;
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_24:
+		if (container == SF_FORMAT_PAF) {
+			// PARIS packs 10 samples into 32 bytes, a block for each channel.
+			block_frames = 10;
+			block_bytes = 32 * nbr_chn;
+		}
+		break;
+	case SF_FORMAT_DPCM_8:
+		block_bytes = nbr_chn;
+		break;
+	case SF_FORMAT_DPCM_16:
+		block_bytes = 2 * nbr_chn;
+		break;
+	case SF_FORMAT_VOX_ADPCM:
+		block_frames = 2;
+		block_bytes = nbr_chn;
+		break;
+	case SF_FORMAT_IMA_ADPCM:
+	case SF_FORMAT_MS_ADPCM:
+		if (wav_flag) {
+			// libsndfile's block: 2048 bytes, halved below 44000, 23000 and 12000 samples a second
+			// (of all channels); the frames it holds after each channel's head (IMA's 4 bytes and a
+			// sample, MS's 7 bytes and two samples).
+			const int64_t rate = int64_t(sample_rate) * nbr_chn;
+			block_bytes = 2048;
+			for (const int64_t below : {44000, 23000, 12000}) {
+				block_bytes /= (rate < below) ? 2 : 1;
+			}
+			block_frames = ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM) ? 2 * (block_bytes - 4 * nbr_chn) / nbr_chn + 1
+			                                                                     : 2 * (block_bytes - 7 * nbr_chn) / nbr_chn + 2;
+		} else if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_IMA_ADPCM && container == SF_FORMAT_AIFF) {
+			// AIFF-C's ima4: 34 bytes a channel for 64 frames.
+			block_frames = 64;
+			block_bytes = 34 * nbr_chn;
+		} else {
+			return -1;
+		}
+		break;
+	case SF_FORMAT_GSM610:
+		// WAV's GSM 6.10 packs two frames of 160 samples into 65 bytes, the others each into 33.
+		block_frames = wav_flag ? 320 : 160;
+		block_bytes = (wav_flag ? 65 : 33) * nbr_chn;
+		break;
+	case SF_FORMAT_NMS_ADPCM_16:
+		block_frames = 160;
+		block_bytes = 42 * nbr_chn;
+		break;
+	case SF_FORMAT_NMS_ADPCM_24:
+		block_frames = 160;
+		block_bytes = 62 * nbr_chn;
+		break;
+	case SF_FORMAT_NMS_ADPCM_32:
+		block_frames = 160;
+		block_bytes = 82 * nbr_chn;
+		break;
+	default:
+		break;
+	}
+	if (container == SF_FORMAT_SDS && block_bytes > 0) {
+		// MIDI messages of 127 bytes, each with 120 bytes of samples in 7-bit bytes.
+		block_frames = 120 / (block_bytes / nbr_chn + 1) / nbr_chn;
+		block_bytes = 127;
+	}
+	if (block_bytes <= 0) {
+		return -1;  // a size that depends on the audio (DWVW, ALAC, G.72x's)
+	}
+	const int64_t blocks = nbr_frames / block_frames + ((nbr_frames % block_frames != 0) ? 1 : 0);
+	int64_t bytes = 0;
+	if (__builtin_mul_overflow(blocks, block_bytes, &bytes) || bytes == INT64_MAX) {
+		return INT64_MAX;
+	}
+	// A chunk of an odd size is padded to an even one.
+	return bytes + bytes % 2;
+}
+
 std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
 {
 	if (info.channels < 1 || info.channels > 2) {
@@ -393,10 +479,20 @@ bool has_fork_beside(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+// Standard input was closed when the program started (see open_closed_standard_streams).
+bool g_stdin_closed_flag = false;
+
+}  // namespace
+
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
 	_path = path;
+	if (path == "-" && g_stdin_closed_flag) {
+		return "cannot read audio file \"-\": standard input is closed";
+	}
 	SF_INFO info{};
 	// "-" is standard input, read through its own descriptor whatever file of that name the
 	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
@@ -852,16 +948,16 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 		sf_command(_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 	}
 	// Frames the container cannot tell are refused before any is written, when they are known
-	// (a codec's size as libsndfile estimates it); else its writes stop at the limit.
+	// and so is their size (a codec's blocks); else its writes stop at the limit.
 	const SizeLimit limit = size_limit(file_format);
 	_limit_bytes = limit.bytes;
 	_limit_frames = limit.frames;
-	const int byte_rate = sf_current_byterate(_file);
+	const int64_t bytes = (nbr_frames >= 0) ? audio_bytes(format, sample_rate, nbr_chn, nbr_frames) : -1;
 	double need = -1.0;  // in the limit's terms
 	if (nbr_frames >= 0 && limit.frames > 0) {
 		need = double(nbr_frames);
-	} else if (nbr_frames >= 0 && limit.bytes > 0 && byte_rate > 0) {
-		need = double(nbr_frames) * double(byte_rate) / double(sample_rate);
+	} else if (limit.bytes > 0 && bytes >= 0) {
+		need = double(bytes);
 	}
 	if (need >= 0.0 && need > (limit.frames > 0 ? double(limit.frames) : double(limit.bytes - LIMIT_MARGIN))) {
 		sf_close(_file);
@@ -881,6 +977,7 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
 	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
 	_nbr_chn = nbr_chn;
+	_sample_rate = sample_rate;
 	_format = format;
 	_format_written = file_format;
 	_wrote_flag = false;
@@ -915,12 +1012,19 @@ std::string AudioWriter::limit_refusal(int64_t more) const
 {
 	bool past = _limit_frames > 0 && _nbr_samples / _nbr_chn + more > _limit_frames;
 	if (_limit_bytes > 0) {
-		// What the file holds, and what the frames may take at most (a codec's block, DWVW's
-		// widest words).
+		// What the file holds, and what the frames may take at most: a codec's blocks and the one
+		// it holds unfinished, DWVW's widest words.
 		struct stat st;
 		const int64_t size = (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
 		const int64_t frame_bytes = bytes_per_frame(_format, _nbr_chn);
-		past = past || size + more * (frame_bytes > 0 ? frame_bytes : 8 * _nbr_chn) + LIMIT_MARGIN > _limit_bytes;
+		const int64_t coded = audio_bytes(_format, _sample_rate, _nbr_chn, more);
+		int64_t more_bytes = more * 8 * _nbr_chn;
+		if (frame_bytes > 0) {
+			more_bytes = more * frame_bytes;
+		} else if (coded >= 0) {
+			more_bytes = coded + audio_bytes(_format, _sample_rate, _nbr_chn, 1);
+		}
+		past = past || size + more_bytes + LIMIT_MARGIN > _limit_bytes;
 	}
 	if (!past) {
 		return std::string();
@@ -1421,6 +1525,22 @@ std::string write_audio_file(const AudioData& data, int32_t format, const std::s
 		}
 	}
 	return writer.commit();
+}
+
+void open_closed_standard_streams()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+		if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) {
+			continue;
+		}
+		// The lowest free descriptor: this one, as those below it are open.
+		const int null_fd = ::open("/dev/null", O_RDWR);
+		if (null_fd >= 0 && null_fd != fd) {
+			::dup2(null_fd, fd);
+			::close(null_fd);
+		}
+		g_stdin_closed_flag = g_stdin_closed_flag || fd == STDIN_FILENO;
+	}
 }
 
 std::string input_place(const std::string& path)

@@ -173,6 +173,7 @@ private:
 	sf_private_tag* _file = nullptr;
 	std::string _path;
 	int _nbr_chn = 0;
+	int32_t _sample_rate = 0;
 	int32_t _format = 0;
 	int32_t _format_written = 0;
 	bool _rf64_flag = false;  // a WAV file written as RF64 when it passes 4 GiB
@@ -188,6 +189,12 @@ private:
 	bool _companded_flag = false;  // u-law or A-law, written from 16-bit integers
 	std::vector<int32_t> _ints;  // _inter as integer samples
 };
+
+// The bytes nbr_frames frames take in a file of this format, its header aside, as libsndfile
+// writes them: a codec's whole blocks (the last one filled up; IMA and MS ADPCM's in WAV are as long
+// as the rate asks), padded to an even size. -1 where the size depends on the audio (DWVW, FLAC,
+// ALAC, Vorbis, Opus, MPEG); the writer refuses frames a container cannot hold by it.
+int64_t audio_bytes(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames);
 
 // What a tool says, after its name and "warning: ", of an output whose samples were clipped
 // (the file named as given, the count, what lowers it); empty when none were.
@@ -235,6 +242,11 @@ std::string format_description(int32_t format);
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path);
+
+// Opens /dev/null onto each of standard input, output and error that is closed, before the program
+// opens a file: one it opens would take the closed one's place, and be read as the input or take
+// the messages. An input "-" is then refused, saying standard input is closed. Called first in main.
+void open_closed_standard_streams();
 
 // A name that reaches what an input path reads, for comparing it with the files written: standard
 // input's own descriptor for "-", never a file of that name in the working folder.

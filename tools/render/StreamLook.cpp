@@ -5,6 +5,7 @@
 #include "tools/render/UnannouncedAudio.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -235,13 +236,20 @@ private:
 	int64_t shown_at(int64_t at) const { return _file_start > 0 ? at - _file_start + OWN_TAG_SIZE : at; }
 
 	// Reads what the stream has, up to len bytes, into dst: the count, 0 at the end of the
-	// stream or on an error.
+	// stream or on an error. A stream that does not wait for its bytes (a pipe left non-blocking
+	// by the program that gave it) is waited on all the same.
 	size_t take(uint8_t* dst, size_t len)
 	{
 		for (;;) {
 			const ssize_t n = ::read(_in_fd, dst, len);
 			if (n < 0 && errno == EINTR) {
 				continue;
+			}
+			if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+				struct pollfd pfd = {_in_fd, POLLIN, 0};
+				if (::poll(&pfd, 1, -1) >= 0 || errno == EINTR) {
+					continue;
+				}
 			}
 			if (n < 0) {
 				_err = "error while reading audio file \"" + _path + "\": " + std::strerror(errno);

@@ -337,6 +337,8 @@ int run_edit(const render::RenderOptions& opt)
 
 int main(int argc, char** argv)
 {
+	// Before any file is opened: none may take the place of a closed standard stream.
+	render::open_closed_standard_streams();
 	render::RenderOptions opt;
 	const std::string err = render::parse_options(opt, argc, argv, render::Tool::EDIT);
 	if (!err.empty()) {

@@ -1,3 +1,4 @@
+#include "tools/render/AudioFile.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+	// Before any file is opened: none may take the place of a closed standard stream.
+	render::open_closed_standard_streams();
 	// Before anything is written: a signal must not leave a temporary file behind.
 	sys::install_cleanup_handlers();
 	render::RenderOptions opt;
