@@ -577,17 +577,17 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		const char* says;  // after the file's name; empty: taken
 		int32_t rate = 44100;
 	} known_arr[] = {
-		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, big, "the audio would take 6 GiB, more than the AIFF format holds (4 GiB)"},
-		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16.05 GiB, more than the WAV format holds (4 GiB)"},
-		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 16 << 20, "the audio would take 32 MiB, more than the VOC format holds (16 MiB)"},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097151 frames)"},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097152, "the audio would take 2097152 frames, more than the SDS format holds (2097151 frames)"},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, big, "the audio would take 6 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
+		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16.05 GiB, more than the WAV format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 16 << 20, "the audio would take 32 MiB, more than the VOC format holds (16 MiB); a FLAC output (a name ending in .flac) has no such limit"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097151 frames); a FLAC output (a name ending in .flac) has no such limit"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097152, "the audio would take 2097152 frames, more than the SDS format holds (2097151 frames); a FLAC output (a name ending in .flac) has no such limit"},
 		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097151, ""},
 		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 700000000, ""},
 		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, gsm_blocks * 320, "", 8000},
-		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(74335973) * 320, "the audio would take 4.50 GiB, more than the WAV format holds (4 GiB)", 8000},
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(74335973) * 320, "the audio would take 4.50 GiB, more than the WAV format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit", 8000},
 		{"gsm.aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610, 1, 16 * gib, "", 8000},
-		{"ima.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 4 * gib - 128 * (int64_t(1) << 20), "the audio would take 4.12 GiB, more than the AIFF format holds (4 GiB)"},
+		{"ima.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 4 * gib - 128 * (int64_t(1) << 20), "the audio would take 4.12 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
 		{"d.xi", SF_FORMAT_XI | SF_FORMAT_DPCM_16, 1, 3 * gib / 2, "", 8000},
 		{"w.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_24, 2, big, ""},
 		{"c.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 2, big, ""},
@@ -614,7 +614,7 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		ASSERT_EQ(writer.write(chn, chunk), "");
 		ASSERT_TRUE(stretch(writer, 4 * gib - 4096));
 		EXPECT_EQ(writer.write(chn, chunk), "error while writing \"" + path + "\": the audio goes past 4 GiB, the most the "
-		                                        + (format_label(format) + " format holds"));
+		                                        + (format_label(format) + " format holds; a FLAC output (a name ending in .flac) has no such limit"));
 		EXPECT_TRUE(fs::is_empty(dir));
 	}
 	// A codec's writes go on as long as its blocks fit (GSM 6.10's, not a sample's widest words),
@@ -649,7 +649,7 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		if (err.empty() && c.size == 0) {
 			err = writer.finish();
 		}
-		EXPECT_EQ(err, c.taken ? std::string() : "error while writing \"" + path + "\": the audio goes past " + (c.size > 0 ? "4 GiB, the most the WAV" : "2097151 frames, the most the SDS") + " format holds");
+		EXPECT_EQ(err, c.taken ? std::string() : "error while writing \"" + path + "\": the audio goes past " + (c.size > 0 ? "4 GiB, the most the WAV" : "2097151 frames, the most the SDS") + " format holds; a FLAC output (a name ending in .flac) has no such limit");
 		writer.discard();
 		EXPECT_TRUE(fs::is_empty(dir));
 	}

@@ -99,7 +99,7 @@ TEST(RenderOptions, TheFormatIsNamedInAnyCase)
 		{{"--format", "AIF", "a.wav", "o.out"}, "aiff", ""},
 		{{"--format", "aif", "a.wav", "o.aiff"}, "aiff", ""},
 		{{"--format", "Flac", "a.wav", "o.FLAC"}, "flac", ""},
-		{{"--format", "FLAC", "a.wav", "o.wav"}, "", "the output \"o.wav\" is named as a wav file but --format asks for flac"},
+		{{"--format", "FLAC", "a.wav", "o.wav"}, "", "the output \"o.wav\" is named as a WAV file but --format asks for flac"},
 		{{"--format", "WAV", "a.wav", "o.mp3"}, "", "the output \"o.mp3\" is named as an MP3 file but --format asks for wav"},
 		{{"--format", "MP3", "a.wav", "o.out"}, "", "unknown output format \"MP3\" (wav, aiff or flac)"},
 		{{"--format", "x.flac", "a.wav", "o.out"}, "", "unknown output format \"x.flac\" (wav, aiff or flac)"},

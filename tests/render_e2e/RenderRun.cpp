@@ -233,6 +233,17 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits)
 	return finish(running, limits.timeout_s);
 }
 
+std::string as_standard_input_says(std::string file_says)
+{
+	const std::string unknown = "Format not recognised.";
+	const size_t at = file_says.find(unknown + "\n");
+	if (at != std::string::npos) {
+		file_says.insert(at + unknown.size(), " Standard input has no name whose ending gives its format, as a file's may (.mp3, "
+		                                      ".au, .snd, .vox, .gsm): give the file by its name.");
+	}
+	return file_says;
+}
+
 std::vector<std::string> lines_of(const std::string& text)
 {
 	std::vector<std::string> v;

@@ -57,6 +57,9 @@ Running start(const std::vector<std::string>& args, const RunLimits& limits = Ru
 Result finish(Running& r, int timeout_s = 50);
 
 std::vector<std::string> lines_of(const std::string& text);
+// What standard input ("-") is told where a file of its bytes, named as that file, is told "Format
+// not recognised.": standard input has no name whose ending gives its format.
+std::string as_standard_input_says(std::string file_says);
 // What a shell command writes on its standard output, which is a pipe (empty when it fails): a
 // writer that cannot seek back leaves its header as a stream's.
 std::vector<uint8_t> output_of(const std::string& command);

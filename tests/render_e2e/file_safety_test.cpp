@@ -4,6 +4,7 @@
 // before a pipe is read, and the format an output's name asks for.
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
+#include "tools/render/StreamLook.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -869,7 +870,10 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 			::close(in_fd[1]);
 			const Result r = finish(running, 20);
 			EXPECT_TRUE(ended_flag) << where << ": " << taken << " bytes taken";
-			EXPECT_LE(taken, capacity + read_ahead) << where;
+			// A stream refused as one whose format lies past the bound is read to the bound first:
+			// one that ends before it is judged as its file.
+			const int64_t bound_reach = (c.stream_says != nullptr) ? render::MAX_STREAM_LOOK + (int64_t(64) << 10) : 0;
+			EXPECT_LE(taken, capacity + read_ahead + bound_reach) << where;
 			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
 			// In the same words, naming the input as given.
 			std::string direct_out = direct.out;
@@ -993,6 +997,7 @@ TEST_F(RenderE2E, AStreamIsJudgedAgainAsItGrows)
 			EXPECT_EQ(file.code, 1) << c.what << ": " << file.out;
 			want = file.out;
 			want.replace(want.find(p("s.bin")), p("s.bin").size(), "-");
+			want = as_standard_input_says(want);
 		}
 		EXPECT_EQ(r.out, want) << c.what;
 		EXPECT_TRUE(fs::is_empty(p("tmp"))) << c.what;
@@ -1159,8 +1164,8 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 		std::vector<std::string> args;
 		std::string says;  // the refusal; empty: rendered
 	} case_arr[] = {
-		{p("big.au"), "o.aif", {}, "the audio would take 5 GiB, more than the AIFF format holds (4 GiB)"},
-		{p("near.w64"), "o.aif", {"--tail", "600"}, "the audio would take 4.07 GiB, more than the AIFF format holds (4 GiB)"},
+		{p("big.au"), "o.aif", {}, "the audio would take 5 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
+		{p("near.w64"), "o.aif", {"--tail", "600"}, "the audio would take 4.07 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
 		{p("long.w64"), "o.wav", {}, ""},
 	};
 	// A render that went on would stop at once at this size.

@@ -91,7 +91,8 @@ TEST_F(RenderE2E, NoFileBesideAnInputIsRead)
 		if (in.renders_flag) {
 			EXPECT_EQ(alone.code, 0) << in.what << ": " << alone.out;
 		} else {
-			EXPECT_EQ(alone.out, "vortigan-render: cannot read audio file \"" + in.arg + "\": Format not recognised.\n") << in.what;
+			const std::string says = "vortigan-render: cannot read audio file \"" + in.arg + "\": Format not recognised.\n";
+			EXPECT_EQ(alone.out, in.arg == "-" ? as_standard_input_says(says) : says) << in.what;
 		}
 		for (const auto& b : beside_arr) {
 			const std::string where = std::string(in.what) + " beside " + b.what;

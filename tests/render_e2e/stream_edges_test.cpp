@@ -495,7 +495,7 @@ protected:
 		for (size_t at = file_out.find(p(name)); at != std::string::npos; at = file_out.find(p(name), at)) {
 			file_out.replace(at, p(name).size(), "-");
 		}
-		EXPECT_EQ(pipe.out, file_out);
+		EXPECT_EQ(pipe.out, as_standard_input_says(file_out));
 		EXPECT_EQ(fs::exists(p("pipe.wav")), fs::exists(p("file.wav")));
 		if (file.code == 0) {
 			const Bytes want = without_peak_time(read_bytes(p("file.wav")));

@@ -2,6 +2,7 @@
 
 #include "tools/render/Chunks.h"
 #include "tools/render/FileView.h"
+#include "tools/render/NamedFormat.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
 
@@ -284,6 +285,9 @@ SizeLimit size_limit(int32_t format)
 	}
 }
 
+// What a refusal for a container's limit says of the one written without it.
+const char* const NO_LIMIT_HINT = "; a FLAC output (a name ending in .flac) has no such limit";
+
 // Room kept below a size limit for the header and what an encoder holds before it writes.
 constexpr int64_t LIMIT_MARGIN = 64 * 1024;
 
@@ -399,7 +403,7 @@ int64_t audio_bytes(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nb
 	return bytes + bytes % 2;
 }
 
-std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
+std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge, int fd)
 {
 	if (info.channels < 1 || info.channels > 2) {
 		return "audio file \"" + path + "\" has " + std::to_string(info.channels)
@@ -409,8 +413,14 @@ std::string header_refusal(const std::string& path, const SF_INFO& info, const H
 		return "audio file \"" + path + "\" has no valid sample rate";
 	}
 	// libsndfile reads an AIFF file's rate below 1 Hz, 0 among them, as 1 Hz.
+	// Without the file, or where its rate cannot be read again, it is taken for 0 Hz.
+	double aiff_rate = 1.0;
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1) {
-		return "cannot read audio file \"" + path + "\": its header gives a sample rate of 0 Hz";
+		aiff_rate = (fd >= 0) ? aiff_header_rate(fd) : 0.0;
+		aiff_rate = std::isnan(aiff_rate) ? 0.0 : aiff_rate;
+	}
+	if (aiff_rate < 1.0) {
+		return "cannot read audio file \"" + path + "\": its header gives a sample rate " + (aiff_rate == 0.0 ? "of 0 Hz" : "below 1 Hz");
 	}
 	AudioHeader header;
 	header._sample_rate = info.samplerate;
@@ -419,7 +429,7 @@ std::string header_refusal(const std::string& path, const SF_INFO& info, const H
 	return judge ? judge(header) : std::string();
 }
 
-std::string open_refusal(const std::string& path, int64_t size)
+std::string open_refusal(const std::string& path, int64_t size, int fd)
 {
 	const std::string start = "cannot read audio file \"" + path + "\": ";
 	const std::string msg = sf_strerror(nullptr);
@@ -446,10 +456,41 @@ std::string open_refusal(const std::string& path, int64_t size)
 	if (std::strstr(log.data(), "data : -1 *** Should be >= 0 ***") != nullptr) {
 		return start + "its audio's length is left open (a data chunk of size -1), which is read only for linear PCM, float, u-law and A-law audio";
 	}
+	// ffmpeg writes ALAC in CAF with format flags of 0, where libsndfile wants the bit depth's code.
+	if (std::strstr(log.data(), "Bad ALAC format flag value") != nullptr) {
+		return start + "its ALAC audio's description gives no bit depth (format flags of 0, as ffmpeg writes them), "
+		               "which the audio library cannot read";
+	}
 	// What the system said, without libsndfile's words around it ("System error : ... .").
 	const std::string system_tag = "System error : ";
 	if (msg.compare(0, system_tag.size(), system_tag) == 0 && msg.size() > system_tag.size() + 1 && msg.back() == '.') {
 		return start + msg.substr(system_tag.size(), msg.size() - system_tag.size() - 1);
+	}
+	if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+		// Formats the audio library does not read at all, told by their first bytes.
+		uint8_t head[12] = {};
+		size_t got = 0;
+		int64_t base = 0;
+		while (fd >= 0 && (got = size_t(std::max<ssize_t>(0, ::pread(fd, head, sizeof(head), off_t(base))))) >= 10
+		       && std::memcmp(head, "ID3", 3) == 0) {
+			base += 10 + ((int64_t(head[6] & 0x7F) << 21) | (int64_t(head[7] & 0x7F) << 14) | (int64_t(head[8] & 0x7F) << 7) | int64_t(head[9] & 0x7F));
+		}
+		if (got >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0) {
+			return start + "it is an MPEG-4 file (M4A, MP4), which is not read: convert it to WAV, AIFF or FLAC";
+		}
+		if (got >= 2 && head[0] == 0xFF && (head[1] & 0xF6) == 0xF0) {
+			return start + "it is AAC audio, which is not read: convert it to WAV, AIFF or FLAC";
+		}
+		const std::string ext = path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.'));
+		if (ext.size() == 4 && std::tolower(static_cast<unsigned char>(ext[1])) == 's' && std::tolower(static_cast<unsigned char>(ext[2])) == 'd'
+		    && ext[3] == '2') {
+			return start + msg + " Sound Designer II files, whose header lies in a file beside them, are not read.";
+		}
+		if (path == "-") {
+			// libsndfile takes some bytes it knows no header of by their file's name.
+			return start + msg + " Standard input has no name whose ending gives its format, as a file's may (.mp3, .au, .snd, "
+			                     ".vox, .gsm): give the file by its name.";
+		}
 	}
 	return start + msg;
 }
@@ -464,6 +505,13 @@ AudioReader::~AudioReader()
 }
 
 namespace {
+
+// The size of the file at fd; -1 when it is not known.
+int64_t file_size(int fd)
+{
+	struct stat st;
+	return (::fstat(fd, &st) == 0) ? int64_t(st.st_size) : -1;
+}
 
 // Whether a file has one beside it that libsndfile takes for its Sound Designer II resource fork
 // when it does not know the file's format: an AppleDouble file "._name" (as a Mac leaves on a disk
@@ -541,6 +589,17 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	} else {
 		_file = sf_open(path.c_str(), SFM_READ, &info);
+		if (_file != nullptr && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
+			// Headerless samples that libsndfile takes by the name's ending, it reads from past the
+			// bytes it looked at for a header (12): they are read from the file's start.
+			sf_close(_file);
+			_file = nullptr;
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+			if (_src_fd < 0) {
+				return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			}
+			_file = open_by_name_format(path, info, err);
+		}
 	}
 	// A few fields of the header, read from the file by a descriptor of its own: audio libsndfile
 	// reads as none, or refuses for a length left open, is read from its start to the file's end.
@@ -552,6 +611,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		return (_src_fd >= 0 && ::fstat(_src_fd, &held) == 0) ? find_unannounced_audio(_src_fd, int64_t(held.st_size), read, path)
 		                                                      : UnannouncedAudio();
 	};
+	const int open_error = sf_error(nullptr);
 	UnannouncedAudio unannounced;
 	if (_file == nullptr && err.empty()) {
 		unannounced = find_unannounced(SF_INFO());
@@ -560,17 +620,29 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			info.format = unannounced.format;
 		}
 	}
+	if (_file == nullptr && err.empty() && unannounced.start < 0 && open_error == SF_ERR_UNRECOGNISED_FORMAT && !stdin_flag
+	    && _src_fd >= 0) {
+		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
+		// reads them by that name.
+		_file = open_by_name_format(path, info, err);
+	}
 	if (_file == nullptr && unannounced.start < 0) {
 		if (err.empty()) {
 			// What the file holds, for the words of the refusal.
 			struct stat held;
 			const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
-			err = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1);
+			if (_src_fd < 0) {
+				_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+			}
+			err = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, _src_fd);
 		}
 		close();
 		return err;
 	}
-	const std::string refusal = header_refusal(path, info, judge);
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1 && _src_fd < 0) {
+		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // for the rate its header gives
+	}
+	const std::string refusal = header_refusal(path, info, judge, _src_fd);
 	if (!refusal.empty()) {
 		close();
 		return refusal;
@@ -620,7 +692,16 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
 			SF_INFO unsized_info{};
 			std::string unsized_err;
-			SNDFILE* const unsized = _view->open(path, unsized_info, unsized_err);
+			SNDFILE* unsized = _view->open(path, unsized_info, unsized_err);
+			int64_t first = -1;
+			if (unsized == nullptr && named_format(path).kind == NamedFormat::MPEG
+			    && (first = find_mpeg_frames(_src_fd, file_size(_src_fd))) > 0) {
+				// Bytes before the first frame, which libsndfile takes only by the file's name:
+				// the view starts at the frame its decoder finds.
+				_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+				unsized_info = SF_INFO();
+				unsized = _view->open(path, unsized_info, unsized_err);
+			}
 			// Read so, a damaged file may show its decoder another first frame, of other channels
 			// or another rate: it is then read as it was opened.
 			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
@@ -630,6 +711,9 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 				_length_known_flag = false;
 				_nbr_frames = SF_COUNT_MAX;
 			} else {
+				// A file libsndfile takes only by its name, which no view shows it, has a length
+				// that is the decoder's guess: no length.
+				_length_known_flag = _length_known_flag && unsized != nullptr;
 				if (unsized != nullptr) {
 					sf_close(unsized);
 				}
@@ -645,6 +729,30 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	}
 	return std::string();
+}
+
+SNDFILE* AudioReader::open_by_name_format(const std::string& path, SF_INFO& info, std::string& err)
+{
+	const NamedFormat named = named_format(path);
+	if (named.kind == NamedFormat::RAW) {
+		_view.reset(new FileView(_src_fd, 0, FileView::SIZED));
+		info = named.raw;
+	} else if (named.kind == NamedFormat::MPEG) {
+		const int64_t first = find_mpeg_frames(_src_fd, file_size(_src_fd));
+		if (first < 0) {
+			return nullptr;
+		}
+		// Read to its end: libsndfile's guess of its length would be no more than a guess.
+		_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+		info = SF_INFO();
+	} else {
+		return nullptr;
+	}
+	SNDFILE* const f = _view->open(path, info, err);
+	if (f == nullptr) {
+		_view.reset();
+	}
+	return f;
 }
 
 int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
@@ -964,7 +1072,7 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 		_file = nullptr;
 		_tmp.discard();
 		return "cannot write audio file \"" + _path + "\": the audio would take " + amount_text(need, limit) + ", more than the "
-		       + format_label(format) + " format holds (" + limit_text(limit) + ")";
+		       + format_label(format) + " format holds (" + limit_text(limit) + ")" + NO_LIMIT_HINT;
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
@@ -1030,7 +1138,7 @@ std::string AudioWriter::limit_refusal(int64_t more) const
 		return std::string();
 	}
 	const SizeLimit limit = size_limit(_format);
-	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds";
+	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds" + NO_LIMIT_HINT;
 }
 
 std::string AudioWriter::flush()
@@ -1263,7 +1371,7 @@ struct OtherFormat {
 
 const OtherFormat other_format_arr[] = {
 	{"mp3", "an MP3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III},
-	{"mp2", "an MP2", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_II},
+	{"mp2", "an MP2", 0, 0},  // libsndfile's MPEG encoder writes Layer III alone
 	{"ogg", "an Ogg", SF_FORMAT_OGG, 0},
 	{"oga", "an Ogg", SF_FORMAT_OGG, 0},
 	{"opus", "an Opus", SF_FORMAT_OGG, SF_FORMAT_OPUS},
@@ -1326,6 +1434,16 @@ std::string refusal_text(const std::string& path, const OtherFormat& f)
 }
 
 }  // namespace
+
+std::string unwritten_source_refusal(const std::string& path, int32_t format)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || (sub != SF_FORMAT_MPEG_LAYER_I && sub != SF_FORMAT_MPEG_LAYER_II)) {
+		return std::string();
+	}
+	return "the output \"" + path + "\" would be written as the input is, as " + format_description(format)
+	       + ", which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
+}
 
 std::string output_name_refusal(const std::string& path)
 {

@@ -37,17 +37,20 @@ struct AudioHeader {
 typedef std::function<std::string(const AudioHeader&)> HeaderJudge;
 
 // Why a file of the header libsndfile read is refused: by the reader's own rules (mono and
-// stereo, a sample rate), then by judge's. Empty when it is taken.
-std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge);
+// stereo, a sample rate), then by judge's. Empty when it is taken. fd: the file, for an AIFF rate
+// below 1 Hz, which libsndfile reads as 1 Hz, or -1 (then taken for one).
+std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge, int fd = -1);
 
 // Why an MPEG file is refused whose decoder finds no frame it can follow.
 constexpr const char* NO_MPEG_FRAME = "it holds no MPEG audio frame that can be read (it may be cut short or damaged)";
 
 // Why libsndfile refused to open a file of `size` bytes (a stream copied into one), in the reader's
 // words where libsndfile's would mislead: an empty file, a sample rate of 0, MPEG audio with no frame
-// that can be read, a CAF length left open of audio that has no fixed size. Read right after the
-// failed open.
-std::string open_refusal(const std::string& path, int64_t size);
+// that can be read, a CAF length left open of audio that has no fixed size, ALAC audio as ffmpeg
+// describes it; and, for bytes of no format it knows, what they are when it is a format not read
+// (MPEG-4, AAC, Sound Designer II), or that a stream has no name to give a format. fd: the file, for
+// its first bytes, or -1. Read right after the failed open.
+std::string open_refusal(const std::string& path, int64_t size, int fd = -1);
 
 // Reads an audio file block by block into planar channels. Mono and stereo only.
 class AudioReader {
@@ -84,6 +87,9 @@ public:
 	void close();
 
 private:
+	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
+	// know (see NamedFormat.h), through _view: nullptr when the name gives no format they have.
+	sf_private_tag* open_by_name_format(const std::string& path, SF_INFO& info, std::string& err);
 	// Decodes up to want frames into _inter, past damage where the decoder can go on.
 	int64_t decode(int64_t want);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
@@ -223,6 +229,9 @@ std::string other_audio_format_of_path(const std::string& path);
 // of an audio format that is not written by its name is refused, unless the source is of that
 // format, which a name of no format of its own keeps.
 std::string output_name_refusal(const std::string& path, int32_t source_format);
+// Empty when an output that keeps the source's format (a name of no format of its own) can be
+// written so, else why not: libsndfile writes MPEG audio of Layer III alone.
+std::string unwritten_source_refusal(const std::string& path, int32_t format);
 // The same before the source is known: only a name of a format never written is refused.
 std::string output_name_refusal(const std::string& path);
 

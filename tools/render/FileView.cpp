@@ -63,6 +63,7 @@ SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& 
 {
 	SNDFILE* f = nullptr;
 	bool run_flag = false;
+	bool thread_flag = false;
 	try {
 		std::thread runner([&] {
 			if (enter_empty_folder()) {
@@ -70,6 +71,7 @@ SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& 
 				f = open();
 			}
 		});
+		thread_flag = true;
 		runner.join();
 	} catch (const std::system_error&) {
 		// No thread: the open runs in place, as below.
@@ -77,8 +79,10 @@ SNDFILE* open_unnamed(const std::string& path, const std::function<SNDFILE*()>& 
 	if (!run_flag) {
 		if (working_folder_holds_fork()) {
 			err = "cannot read audio file \"" + path + "\" here: the working folder holds \"._\" or \".AppleDouble\", "
-			                                           "which the audio library would read as part of it, and this system gives the reader no working "
-			                                           "folder of its own; run it from another folder";
+			                                           "which the audio library would read as part of it, and "
+			      + (thread_flag ? "this system gives the reader no working folder of its own"
+			                     : "no thread could be started to read it from a working folder of its own")
+			      + "; run it from another folder";
 			return nullptr;
 		}
 		f = open();

@@ -62,7 +62,8 @@ const char* usage_text(Tool tool)
 		   "      --snapshot FILE.png  a picture of the editor at the end of the music\n"
 		   "      --list-programs    list the programs of the bank and exit\n"
 		   "      --list-params      list the parameters with their values and exit\n"
-		   "  -q, --quiet            no progress bar\n"
+		   "  -q, --quiet            errors and warnings only: no progress bar, summary line or\n"
+		   "                         note of the MIDI settings Setup > Autoload took\n"
 		   "  -h, --help             this text\n"
 		   "      --version          the program's name and Vortigan's version\n";
 }
@@ -254,8 +255,9 @@ std::string parse_options(RenderOptions& opt, int argc, const char* const* argv,
 	// The name's ending and --format must not say two things.
 	const std::string by_name = format_name_of_path(opt._output);
 	if (!opt._format.empty() && !by_name.empty() && by_name != opt._format) {
-		return "the output \"" + opt._output + "\" is named as a " + by_name + " file but --format asks for "
-		       + opt._format;
+		const char* const named_as = (by_name == "wav") ? "a WAV" : (by_name == "aiff") ? "an AIFF"
+		                                                                                : "a FLAC";
+		return "the output \"" + opt._output + "\" is named as " + named_as + " file but --format asks for " + opt._format;
 	}
 	// A name of a format not written by name cannot agree with any --format.
 	const std::string other = other_audio_format_of_path(opt._output);

@@ -402,6 +402,10 @@ int run_render_checked(const RenderOptions& opt)
 			check.samplerate = h._sample_rate;
 			check.channels = h._nbr_chn;
 			check.format = format_for_output(opt._output, opt._format, h._format);
+			const std::string unwritten = unwritten_source_refusal(opt._output, check.format);
+			if (!unwritten.empty()) {
+				return unwritten;
+			}
 			return sf_format_check(&check) ? std::string() : "the output format cannot hold this audio";
 		};
 		err = reader.open(opt._input, judge);

@@ -2,6 +2,7 @@
 
 #include "tools/render/Chunks.h"
 #include "tools/render/FileView.h"
+#include "tools/render/NamedFormat.h"
 #include "tools/render/UnannouncedAudio.h"
 
 #include <fcntl.h>
@@ -43,7 +44,7 @@ const uint8_t OWN_TAG[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
 
 // The first frames a look's decoder is asked for, once a header has run on past what a look first
-// holds (see check_first_frames).
+// holds (see frames_come).
 constexpr sf_count_t CHECKED_FRAMES = 1152;
 
 // How far an MPEG stream is read on before its header is opened again as a file that ends there
@@ -365,22 +366,62 @@ void format_of_log(const char* log, int& nbr_chn, int& rate)
 	}
 }
 
-// What one open of the look came to.
-enum class LookEnd {
-	JUDGED,  // the header is judged: err holds the refusal, or is empty
-	AS_FILE,  // the stream ended meanwhile: it is judged as its file, once read
-	ASKED_PAST  // libsndfile refused it, having asked for bytes past the bound
+// The look's verdict on a stream's header.
+struct Verdict {
+	enum Kind {
+		TAKEN,  // libsndfile takes the header, and so do the reader's rules and the caller's
+		REFUSED,  // `words` say why
+		AS_FILE,  // the stream came to its end: it is judged as its file, once it is read
+		NEEDS_MORE  // libsndfile asked for more of the stream than the bound: judged again on more
+	};
+	Kind kind;
+	std::string words;
+	// NEEDS_MORE: what libsndfile told of the format before it asked for more (0: not told), and
+	// the words of its refusal.
+	int nbr_chn = 0;
+	int rate = 0;
 };
 
-// Reads the first frames of a header libsndfile took, but for MPEG's (see open_look): an empty
-// string when they come, or when the look cannot tell yet, else the refusal. Once the header has
-// run on past the most of a stream a look first holds, a stream whose frames do not begin within
-// what is held (a FLAC stream's after a long metadata block) is refused as one whose format does
-// not lie within it.
-std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, int64_t bound, const std::string& path)
+Verdict taken()
+{
+	return {Verdict::TAKEN, std::string()};
+}
+
+Verdict refused(const std::string& words)
+{
+	return {Verdict::REFUSED, words};
+}
+
+Verdict as_file()
+{
+	return {Verdict::AS_FILE, std::string()};
+}
+
+// The caller's and the reader's judgement of a header libsndfile read.
+Verdict judged(Look& look, const std::string& path, const SF_INFO& info, const HeaderJudge& judge)
+{
+	const std::string words = header_refusal(path, info, judge, look.get_file());
+	return words.empty() ? taken() : refused(words);
+}
+
+// The refusal of a stream that does not show its format within the bound, unless it comes to its
+// end before the bound: it is then judged as its file.
+Verdict past_the_bound(Look& look, int64_t bound, const std::string& path)
+{
+	look.pull(bound);
+	if (!look.get_error().empty()) {
+		return refused(look.get_error());
+	}
+	return look.has_ended() ? as_file() : refused(bound_refusal(path));
+}
+
+// Whether the first frames of a header libsndfile took come within what the stream's look holds,
+// once the header has run on past the most a look first holds: a FLAC stream's frames after a long
+// metadata block may not. True also while the look cannot tell.
+bool frames_come(SNDFILE* f, const SF_INFO& info, Look& look, int64_t bound)
 {
 	if (look.has_ended() || bound <= MAX_STREAM_LOOK) {
-		return std::string();  // judged as its file
+		return true;
 	}
 	const sf_count_t want = std::min<sf_count_t>(CHECKED_FRAMES, info.frames);
 	std::vector<float> buf(size_t(want) * size_t(std::max(1, info.channels)));
@@ -392,104 +433,156 @@ std::string check_first_frames(SNDFILE* f, const SF_INFO& info, Look& look, int6
 		}
 		got += n;
 	}
-	const bool undecided_flag = look.was_asked_past() || look.has_ended() || !look.get_error().empty();
-	return (got > 0 || want == 0 || undecided_flag) ? std::string() : bound_refusal(path);
+	return got > 0 || want == 0 || look.was_asked_past() || look.has_ended() || !look.get_error().empty();
 }
 
-// Opens the stream shown as a file that ends read_on bytes past what libsndfile has read of it (at
-// least one read of the stream): nullptr when libsndfile refuses it, or when the stream ends first
-// (then judged as its file).
-SNDFILE* open_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t read_on, const std::string& path, SF_INFO& info)
+// Opens the stream again, shown as a file that ends read_on bytes past what libsndfile has read of
+// it (at least one read of the stream), and judges that: a header refused only for a size the file
+// does not have (libsndfile is first told a length far past anything it may look for), or an MPEG
+// header, whose decoder reads ahead to its second frame when it can seek and not when it cannot.
+// judge_flag: the header taken is judged by the rules, else taken as it is. refusal: the words
+// when it is refused again (empty: libsndfile's of this open). A stream that ends first is judged
+// as its file.
+Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t read_on, const std::string& path,
+                          const HeaderJudge& judge, bool judge_flag, const std::string& refusal)
 {
 	const int64_t cut = std::min(bound, std::max(look.get_held(), PULL_SIZE) + read_on);
 	look.pull(cut);
+	if (!look.get_error().empty()) {
+		return refused(look.get_error());
+	}
 	if (look.get_held() < cut) {
-		return nullptr;
+		return as_file();
 	}
 	look.start_open(bound, file_start, cut);
 	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
+	SF_INFO info{};
 	std::string err;
-	return open_unnamed(
+	SNDFILE* const f = open_unnamed(
 		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
+	if (f == nullptr) {
+		if (look.has_ended()) {
+			return as_file();
+		}
+		return refused(!refusal.empty() ? refusal : open_refusal(path, look.get_held(), look.get_file()));
+	}
+	sf_close(f);
+	const Verdict v = judge_flag ? judged(look, path, info, judge) : taken();
+	return (v.kind == Verdict::TAKEN && look.has_ended()) ? as_file() : v;
 }
 
-// One open of the stream by libsndfile, taking at most `bound` bytes of it. libsndfile is told a
-// length far past anything it may look for, which a header refused only for a size the file does
-// not have (an offset to its audio past its end, a chunk it allows for) may take amiss: a header
-// refused without a look past the bound is opened again as a file that ends where the stream has
-// come, and is refused only when that is refused as well. An MPEG decoder that can seek reads ahead
-// to its second frame before it takes a file, one that cannot does not: an MPEG header is
-// opened again so too, and refused as that is.
-LookEnd open_look(Look& look, int64_t bound, int64_t file_start, const std::string& path, const HeaderJudge& judge,
-                  std::string& err, std::string& log)
+// A stream of no header libsndfile knows that has a name whose ending gives a format (a named pipe):
+// judged as libsndfile judges a file of that name (see NamedFormat.h). AS_FILE when the name gives
+// none, or the stream ends first.
+Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, const HeaderJudge& judge)
+{
+	const NamedFormat named = (path == "-") ? NamedFormat() : named_format(path);
+	if (named.kind == NamedFormat::RAW) {
+		return judged(look, path, named.raw, judge);
+	}
+	if (named.kind != NamedFormat::MPEG) {
+		return {Verdict::NEEDS_MORE, std::string()};  // no rule of this kind
+	}
+	// mpg123 looks for its first frame this far, and for the next one after it.
+	look.pull(file_start + MPEG_SEARCH + READ_ON);
+	if (!look.get_error().empty()) {
+		return refused(look.get_error());
+	}
+	const int64_t first = find_mpeg_frames(look.get_file(), look.get_held());
+	if (first < 0) {
+		return look.has_ended() ? as_file() : refused(open_refusal(path, look.get_held(), look.get_file()));
+	}
+	FileView view(look.get_file(), first, FileView::UNSIZED);
+	SF_INFO info{};
+	std::string err;
+	SNDFILE* const f = view.open(path, info, err);
+	if (f == nullptr) {
+		return !err.empty() ? refused(err) : look.has_ended() ? as_file()
+		                                                      : refused(open_refusal(path, look.get_held(), look.get_file()));
+	}
+	sf_close(f);
+	return judged(look, path, info, judge);
+}
+
+// One open of the stream by libsndfile, taking at most `bound` bytes of it, told a length far past
+// anything it may look for. Its verdict, by the first of these rules that holds:
+Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::string& path, const HeaderJudge& judge)
 {
 	look.start_open(bound, file_start);
 	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
 	SF_INFO info{};
+	std::string err;
 	SNDFILE* const f = open_unnamed(
 		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
-	if (err.empty() && !look.get_error().empty()) {
-		err = look.get_error();
-	}
-	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-	if (err.empty() && f != nullptr) {
-		err = header_refusal(path, info, judge);
-		if (err.empty()) {
-			// A layout libsndfile takes but misreads (what counts the bytes after the header is
-			// judged once the stream is read).
-			err = find_unannounced_audio(look.get_file(), -1, info, path).refusal;
-		}
-		if (err.empty() && !mpeg_flag) {
-			err = check_first_frames(f, info, look, bound, path);
-		}
-	}
-	if (f != nullptr) {
-		sf_close(f);
-	}
-	const bool refused_flag = (f == nullptr && !look.was_asked_past());
-	if (err.empty() && !look.has_ended() && refused_flag) {
-		// Audio whose length is left open, which libsndfile refuses, is read to its end.
-		const UnannouncedAudio unannounced = find_unannounced_audio(look.get_file(), -1, SF_INFO(), path);
-		if (unannounced.start >= 0) {
-			SF_INFO taken = unannounced.raw;
-			taken.format = unannounced.format;
-			err = header_refusal(path, taken, judge);
-			return LookEnd::JUDGED;
-		}
-	}
-	if (err.empty() && !look.has_ended() && ((f != nullptr && mpeg_flag) || refused_flag)) {
-		const std::string refusal = refused_flag ? open_refusal(path, look.get_held()) : std::string();
-		// An MPEG decoder, taking the header or not, reads on past bytes that are no frame for the
-		// most it skips.
-		const bool mpeg_refused_flag = refused_flag && refusal.find(NO_MPEG_FRAME) != std::string::npos;
-		SF_INFO cut_info{};
-		SNDFILE* const cut = open_as_cut(look, bound, file_start, (mpeg_flag || mpeg_refused_flag) ? READ_ON : 0, path, cut_info);
-		if (cut != nullptr) {
-			err = refused_flag ? header_refusal(path, cut_info, judge) : std::string();
-			sf_close(cut);
-		} else if (!look.has_ended()) {
-			err = refused_flag ? refusal : open_refusal(path, look.get_held());
-		}
-		if (err.empty() && look.has_ended()) {
-			return LookEnd::AS_FILE;
-		}
-		return LookEnd::JUDGED;
-	}
-	if (err.empty() && f == nullptr && !look.has_ended()) {
+	const int open_error = sf_error(nullptr);
+	std::string log;
+	if (f == nullptr) {
 		std::vector<char> text(16384, '\0');
 		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
 		log = text.data();
 	}
+	// The header as libsndfile took it, and its first frames, read before it is closed.
+	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+	Verdict v = taken();
+	if (f != nullptr) {
+		v = judged(look, path, info, judge);
+		if (v.kind == Verdict::TAKEN) {
+			// 2b. a layout libsndfile takes but misreads (what counts the bytes after the
+			// header is judged once the stream is read);
+			const std::string misread = find_unannounced_audio(look.get_file(), -1, info, path).refusal;
+			v = misread.empty() ? v : refused(misread);
+		}
+		if (v.kind == Verdict::TAKEN && !mpeg_flag && !frames_come(f, info, look, bound)) {
+			v = past_the_bound(look, bound, path);  // 2c.
+		}
+		sf_close(f);
+	}
+	// 1. the stream cannot be read, or kept in its file; or the open could not run;
 	if (!look.get_error().empty()) {
-		err = look.get_error();
+		return refused(look.get_error());
 	}
-	if (!err.empty() || f != nullptr) {
-		return LookEnd::JUDGED;
+	if (!err.empty()) {
+		return refused(err);
 	}
+	if (f != nullptr) {
+		// 2. libsndfile took the header: refused by the rules (2a), for a layout it misreads (2b),
+		// for frames that do not come within the look past its first bound (2c); an MPEG header is
+		// opened again as a file cut where its decoder has read on past bytes that are no frame
+		// (2d); else taken.
+		if (v.kind == Verdict::TAKEN && mpeg_flag && !look.has_ended()) {
+			return open_again_as_cut(look, bound, file_start, READ_ON, path, judge, false, std::string());
+		}
+		return v;
+	}
+	// 3. libsndfile refused it, and the stream came to its end meanwhile: judged as its file;
 	if (look.has_ended()) {
-		return LookEnd::AS_FILE;
+		return as_file();
 	}
-	return look.was_asked_past() ? LookEnd::ASKED_PAST : LookEnd::JUDGED;
+	// 4. libsndfile refused it having asked for more than the bound: more is needed;
+	if (look.was_asked_past()) {
+		Verdict more = {Verdict::NEEDS_MORE, open_refusal(path, look.get_held(), look.get_file())};
+		format_of_log(log.c_str(), more.nbr_chn, more.rate);
+		return more;
+	}
+	// 5. bytes of no header it knows, of a stream whose name gives a format: judged by the name;
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT) {
+		const Verdict by_name = judged_by_name(look, file_start, path, judge);
+		if (by_name.kind != Verdict::NEEDS_MORE) {
+			return by_name;
+		}
+	}
+	// 6. audio whose length is left open, which libsndfile refuses: taken, to be read to its end;
+	const UnannouncedAudio unannounced = find_unannounced_audio(look.get_file(), -1, SF_INFO(), path);
+	if (unannounced.start >= 0) {
+		SF_INFO open_length = unannounced.raw;
+		open_length.format = unannounced.format;
+		return judged(look, path, open_length, judge);
+	}
+	// 7. else opened again as a file cut where the stream has come (for MPEG audio, past what its
+	// decoder skips), and refused in this open's words when that is refused too.
+	const std::string refusal = open_refusal(path, look.get_held(), look.get_file());
+	const bool mpeg_refused_flag = refusal.find(NO_MPEG_FRAME) != std::string::npos;
+	return open_again_as_cut(look, bound, file_start, mpeg_refused_flag ? READ_ON : 0, path, judge, true, refusal);
 }
 
 // Where the stream's file starts after the ID3 tags before it, as libsndfile skips them: a tag is
@@ -501,7 +594,12 @@ int64_t start_of_file(Look& look, int64_t bound)
 	for (;;) {
 		uint8_t h[10];
 		look.pull(start + 10);
-		if (look.get_bytes(h, start, 10) < 10 || std::memcmp(h, "ID3", 3) != 0 || h[3] < 2 || h[3] > 4) {
+		// What lies at `start` is no tag once its first bytes say so; a tag needs its 10-byte head.
+		const size_t got = look.get_bytes(h, start, 10);
+		if ((got >= 3 && std::memcmp(h, "ID3", 3) != 0) || (got >= 4 && (h[3] < 2 || h[3] > 4))) {
+			return start;
+		}
+		if (got < 10) {
 			return (start + 10 > bound && !look.has_ended()) ? -1 : start;
 		}
 		const int64_t end = start + 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
@@ -513,78 +611,57 @@ int64_t start_of_file(Look& look, int64_t bound)
 	}
 }
 
-// Judges a stream's header from its first bytes, before the rest is read: err holds the refusal, or
-// is empty when the header is taken or is judged as its file once the stream is read.
-void judge_stream(Look& look, const std::string& path, const HeaderJudge& judge, std::string& err)
+// Judges a stream's header from its first bytes, before the rest is read: libsndfile reads the
+// header from the stream as it comes, as it reads the file, taking what the header needs (an ID3
+// tag, a large chunk or metadata block before the format or the audio, an Ogg stream's first pages)
+// and nothing more. Returns the refusal, or an empty string when the header is taken or is judged
+// as its file once the stream is read.
+std::string judge_stream(Look& look, const std::string& path, const HeaderJudge& judge)
 {
-	// libsndfile reads the header from the stream as it comes, as it reads the file: it takes what
-	// the header needs (an ID3 tag, a large chunk or metadata block before the format or the
-	// audio, an Ogg stream's first pages) and nothing more.
 	look.pull(1);
 	const int64_t file_start = start_of_file(look, MAX_STREAM_LOOK);
 	if (!look.get_error().empty()) {
-		err = look.get_error();
-		return;
+		return look.get_error();
 	}
 	if (look.has_ended()) {
-		return;
+		return std::string();
 	}
 	if (file_start < 0) {
-		err = bound_refusal(path);
-		return;
+		return past_the_bound(look, MAX_STREAM_LOOK, path).words;
 	}
 	for (int64_t bound = MAX_STREAM_LOOK;; bound *= 2) {
-		std::string log;
-		if (open_look(look, bound, file_start, path, judge, err, log) != LookEnd::ASKED_PAST) {
-			return;
+		const Verdict v = open_look(look, bound, file_start, path, judge);
+		if (v.kind != Verdict::NEEDS_MORE) {
+			return v.words;
 		}
 		// libsndfile wants more of the header than the look holds. What it told of the format is
 		// judged at once; a header that never comes to its audio, behind a chunk whose size is a
-		// placeholder, is refused. A stream that ends a little further on is judged as its file.
-		const std::string refusal = open_refusal(path, look.get_held());
-		int nbr_chn = 0;
-		int rate = 0;
-		format_of_log(log.c_str(), nbr_chn, rate);
+		// placeholder, is refused. A stream that ends before the bound is judged as its file.
 		if (bound == MAX_STREAM_LOOK) {
 			std::vector<uint8_t> bytes(size_t(std::max<int64_t>(0, std::min(look.get_held(), bound) - file_start)));
 			bytes.resize(look.get_bytes(bytes.data(), file_start, bytes.size()));
 			const LookReach reach = reach_of_look(bytes);
 			if (reach == LookReach_NONE) {
-				err = bound_refusal(path);
-				return;
+				return past_the_bound(look, bound, path).words;
 			}
-			if (nbr_chn > 0 && rate > 0) {
+			if (v.nbr_chn > 0 && v.rate > 0) {
 				SF_INFO info{};
-				info.channels = nbr_chn;
-				info.samplerate = rate;
-				err = header_refusal(path, info, judge);
-				if (!err.empty()) {
-					return;
+				info.channels = v.nbr_chn;
+				info.samplerate = v.rate;
+				const std::string words = header_refusal(path, info, judge);
+				if (!words.empty()) {
+					return words;
 				}
 			}
-			// A header whose format and audio lie within the look, refused for what follows
-			// the audio's head, is refused as it is, unless it is taken as a file that ends
-			// where the stream has come (an offset to its audio past its end).
+			// A header whose format and audio lie within the look, refused for what follows the
+			// audio's head, is refused as it is, unless it is taken as a file that ends where the
+			// stream has come (an offset to its audio past its end).
 			if (reach == LookReach_AUDIO) {
-				SF_INFO cut_info{};
-				SNDFILE* const cut = open_as_cut(look, bound, file_start, 0, path, cut_info);
-				if (cut != nullptr) {
-					err = header_refusal(path, cut_info, judge);
-					sf_close(cut);
-				} else if (!look.has_ended()) {
-					err = refusal;
-				}
-				return;
+				return open_again_as_cut(look, bound, file_start, 0, path, judge, true, v.words).words;
 			}
 		}
-		if (look.get_furthest() >= PLACEHOLDER_REACH) {
-			err = bound_refusal(path);
-			return;
-		}
-		// More of the header is read, and it is judged again.
-		if (bound > (int64_t(1) << 61)) {
-			err = bound_refusal(path);
-			return;
+		if (look.get_furthest() >= PLACEHOLDER_REACH || bound > (int64_t(1) << 61)) {
+			return past_the_bound(look, bound, path).words;
 		}
 	}
 }
@@ -631,7 +708,7 @@ int spool_stream(int in_fd, const std::string& path, const HeaderJudge& judge, s
 		return -1;
 	}
 	Look look(in_fd, fd, path, folder);
-	judge_stream(look, path, judge, err);
+	err = judge_stream(look, path, judge);
 	if (err.empty()) {
 		look.copy_rest();
 		err = look.get_error();

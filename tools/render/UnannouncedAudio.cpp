@@ -333,4 +333,26 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 	return u;
 }
 
+double aiff_header_rate(int fd)
+{
+	int64_t base = 0;
+	uint8_t h[12];
+	while (bytes_at(fd, base, h, 10) && std::memcmp(h, "ID3", 3) == 0 && h[3] >= 2 && h[3] <= 4) {
+		base += 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
+	}
+	if (!bytes_at(fd, base, h, 12) || std::memcmp(h, "FORM", 4) != 0 || (std::memcmp(h + 8, "AIFF", 4) != 0 && std::memcmp(h + 8, "AIFC", 4) != 0)) {
+		return std::nan("");
+	}
+	const int64_t comm = find_chunk(fd, base + 12, {4, 4, true, false, 2, "COMM", "SSND"}, "COMM");
+	uint8_t r[10];
+	if (comm < 0 || !bytes_at(fd, comm + 16, r, 10)) {
+		return std::nan("");
+	}
+	// An 80-bit float: sign and 15-bit exponent, then a 64-bit mantissa with its integer bit.
+	const int exponent = ((r[0] & 0x7F) << 8) | r[1];
+	const double mantissa = double(word_at(r + 2, 8, true));
+	const double rate = (exponent == 0 && mantissa == 0.0) ? 0.0 : std::ldexp(mantissa, exponent - 16383 - 63);
+	return (r[0] & 0x80) != 0 ? -rate : rate;
+}
+
 }  // namespace render

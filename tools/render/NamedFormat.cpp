@@ -1,0 +1,144 @@
+#include "tools/render/NamedFormat.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace render {
+
+NamedFormat named_format(const std::string& path)
+{
+	NamedFormat f;
+	const size_t slash = path.rfind('/');
+	const size_t dot = path.rfind('.');
+	if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+		return f;
+	}
+	std::string ext = path.substr(dot + 1);
+	for (char& c : ext) {
+		c = char(std::tolower(static_cast<unsigned char>(c)));
+	}
+	f.raw.channels = 1;
+	f.raw.samplerate = 8000;
+	if (ext == "au" || ext == "snd") {
+		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_ULAW;
+	} else if (ext == "vox" || ext == "vox8" || ext == "vox6") {
+		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM;
+		f.raw.samplerate = (ext == "vox6") ? 6000 : 8000;
+	} else if (ext == "gsm") {
+		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_GSM610;
+	} else if (ext == "mp3") {
+		f.kind = NamedFormat::MPEG;
+		f.raw = SF_INFO();
+		return f;
+	} else {
+		f.raw = SF_INFO();
+		return f;
+	}
+	f.kind = NamedFormat::RAW;
+	return f;
+}
+
+namespace {
+
+// The bytes of an MPEG audio frame of this header (0 when it is none, or of a free bit rate, whose
+// length its header does not tell), and what must agree between one frame and the next.
+struct MpegHeader {
+	int64_t frame_bytes = 0;
+	int version = 0;
+	int layer = 0;
+	int rate_index = 0;
+};
+
+MpegHeader mpeg_header(const uint8_t* b)
+{
+	static const int kbps[2][3][15] = {
+		{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+	     {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+	     {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+		{{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+	     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+	     {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+	static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+	MpegHeader h;
+	const int version = (b[1] >> 3) & 3;  // 0: MPEG 2.5, 1: none, 2: MPEG 2, 3: MPEG 1
+	const int layer = 4 - ((b[1] >> 1) & 3);  // 4: none
+	const int rate_bits = (b[2] >> 4) & 15;
+	const int rate_index = (b[2] >> 2) & 3;
+	if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || version == 1 || layer == 4 || rate_bits == 0 || rate_bits == 15
+	    || rate_index == 3) {
+		return h;
+	}
+	const int64_t bit_rate = int64_t(kbps[version == 3 ? 0 : 1][layer - 1][rate_bits]) * 1000;
+	const int64_t rate = rates[version][rate_index];
+	const int64_t pad = (b[2] >> 1) & 1;
+	if (layer == 1) {
+		h.frame_bytes = (12 * bit_rate / rate + pad) * 4;
+	} else if (layer == 3 && version != 3) {
+		h.frame_bytes = 72 * bit_rate / rate + pad;
+	} else {
+		h.frame_bytes = 144 * bit_rate / rate + pad;
+	}
+	h.version = version;
+	h.layer = layer;
+	h.rate_index = rate_index;
+	return h;
+}
+
+// Reads up to len bytes of the file at pos: the count read.
+size_t bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
+{
+	size_t done = 0;
+	while (done < len) {
+		const ssize_t n = ::pread(fd, dst + done, len - done, off_t(pos) + off_t(done));
+		if (n < 0 && errno == EINTR) {
+			continue;
+		}
+		if (n <= 0) {
+			break;
+		}
+		done += size_t(n);
+	}
+	return done;
+}
+
+}  // namespace
+
+int64_t find_mpeg_frames(int fd, int64_t size)
+{
+	// The file starts after the ID3 tags before it, as libsndfile skips them.
+	int64_t base = 0;
+	uint8_t t[10];
+	while (bytes_at(fd, base, t, 10) == 10 && std::memcmp(t, "ID3", 3) == 0 && t[3] >= 2 && t[3] <= 4) {
+		base += 10 + ((int64_t(t[6] & 0x7F) << 21) | (int64_t(t[7] & 0x7F) << 14) | (int64_t(t[8] & 0x7F) << 7) | int64_t(t[9] & 0x7F));
+	}
+	// The longest frame: layer I at 448 kbit/s and 8 kHz is shorter than a second's worth of any.
+	constexpr int64_t LONGEST_FRAME = 8192;
+	std::vector<uint8_t> b(size_t(MPEG_SEARCH + LONGEST_FRAME + 4));
+	b.resize(bytes_at(fd, base, b.data(), b.size()));
+	const int64_t n = int64_t(b.size());
+	for (int64_t i = 0; i + 4 <= n && i <= MPEG_SEARCH && base + i < size; ++i) {
+		const MpegHeader h = mpeg_header(&b[size_t(i)]);
+		if (h.frame_bytes < 4) {
+			continue;
+		}
+		const int64_t next = i + h.frame_bytes;
+		if (next + 4 > n) {
+			// A frame that ends the file is one too.
+			if (base + next == size) {
+				return base + i;
+			}
+			continue;
+		}
+		const MpegHeader g = mpeg_header(&b[size_t(next)]);
+		if (g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index) {
+			return base + i;
+		}
+	}
+	return -1;
+}
+
+}  // namespace render

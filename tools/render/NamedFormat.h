@@ -1,0 +1,35 @@
+// What libsndfile takes bytes to be by the ending of their file's name, when it knows no header in
+// them: it does so only when it opens a file by its name, so the reader does it for the files it
+// opens otherwise (through a descriptor of their own, a named pipe copied into a file).
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+
+namespace render {
+
+struct NamedFormat {
+	enum Kind {
+		NONE,  // the name gives no format
+		RAW,  // headerless samples of `raw`: .au and .snd (u-law, 8 kHz mono), .vox and .vox8 (VOX ADPCM,
+		// 8 kHz mono), .vox6 (6 kHz), .gsm (GSM 6.10, 8 kHz mono)
+		MPEG  // .mp3: MPEG audio that its decoder finds after bytes that are none
+	};
+	Kind kind = NONE;
+	SF_INFO raw{};
+};
+
+// The format the name's ending gives, in any case.
+NamedFormat named_format(const std::string& path);
+
+// The most bytes that are no MPEG frame which its decoder skips before the first frame it takes.
+constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;
+
+// Where the first MPEG audio frame lies in the file at fd of `size` bytes, after the ID3 tags before
+// it and within MPEG_SEARCH bytes of them: a frame header whose frame is followed by another of the
+// same version, layer and rate, as mpg123 takes it; -1 when none is.
+int64_t find_mpeg_frames(int fd, int64_t size);
+
+}  // namespace render
