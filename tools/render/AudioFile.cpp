@@ -534,6 +534,16 @@ bool g_stdin_closed_flag = false;
 
 }  // namespace
 
+// The ways an input takes:
+// - a pipe (standard input's, or a named one), a socket, a device, or standard input standing past
+//   its file's start: spool_stream (StreamLook.cpp) judges its header from its first bytes, as the
+//   file's, and copies it into an unnamed file, which is then read below as standard input's file
+//   is (by its descriptor; a named pipe's name still gives the format libsndfile takes from names);
+// - standard input's file, or a named file with a file beside it that libsndfile would take for its
+//   resource fork: through a descriptor of its own, without a name;
+// - any other named file: by its name.
+// Then, whichever way: audio its header does not announce (UnannouncedAudio.h), a format taken from
+// the name (NamedFormat.h), an MPEG file's length (read to its end when it is a guess).
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
