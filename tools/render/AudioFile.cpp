@@ -24,29 +24,6 @@ namespace render {
 
 namespace {
 
-// Bytes per frame of a sample format of fixed size; 0 for the others.
-int64_t bytes_per_frame(int32_t format, int nbr_chn)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return nbr_chn;
-	case SF_FORMAT_PCM_16:
-		return 2 * nbr_chn;
-	case SF_FORMAT_PCM_24:
-		return 3 * nbr_chn;
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-		return 4 * nbr_chn;
-	case SF_FORMAT_DOUBLE:
-		return 8 * nbr_chn;
-	default:
-		return 0;
-	}
-}
-
 // libsndfile sizes a file by what it holds when its header announces more, and says so only in
 // its log: the frames the header announces there, or 0 when it announces no more than the file
 // holds, or a placeholder. The audio's size in bytes is told by the line of the data chunk (WAV's

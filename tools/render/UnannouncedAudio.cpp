@@ -76,29 +76,6 @@ bool ends_in_whole_chunks(int fd, int64_t pos, int64_t size, const ChunkLayout& 
 	return true;
 }
 
-// Bytes a frame of a fixed-size encoding takes; 0 for the others.
-int64_t raw_frame_bytes(int32_t format, int nbr_chn)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return nbr_chn;
-	case SF_FORMAT_PCM_16:
-		return 2 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_24:
-		return 3 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-		return 4 * int64_t(nbr_chn);
-	case SF_FORMAT_DOUBLE:
-		return 8 * int64_t(nbr_chn);
-	default:
-		return 0;
-	}
-}
-
 // Whether samples of the format's encoding have a fixed size, and so are read without the sizes.
 bool is_raw_encoding(int32_t format)
 {
@@ -250,7 +227,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		const bool big_flag = is(0, ".snd");
 		const int64_t offset = int64_t(word_at(h + 4, 4, big_flag));
 		const uint64_t data_size = word_at(h + 8, 4, big_flag);
-		const int64_t frame_bytes = raw_frame_bytes(read.format, read.channels);
+		const int64_t frame_bytes = bytes_per_frame(read.format, read.channels);
 		if (data_size == 0xFFFFFFFF || offset >= size) {
 			return u;
 		}
@@ -331,6 +308,28 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		}
 	}
 	return u;
+}
+
+int64_t bytes_per_frame(int32_t format, int nbr_chn)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
+		return nbr_chn;
+	case SF_FORMAT_PCM_16:
+		return 2 * int64_t(nbr_chn);
+	case SF_FORMAT_PCM_24:
+		return 3 * int64_t(nbr_chn);
+	case SF_FORMAT_PCM_32:
+	case SF_FORMAT_FLOAT:
+		return 4 * int64_t(nbr_chn);
+	case SF_FORMAT_DOUBLE:
+		return 8 * int64_t(nbr_chn);
+	default:
+		return 0;
+	}
 }
 
 double aiff_header_rate(int fd)
