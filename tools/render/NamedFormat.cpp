@@ -89,7 +89,7 @@ MpegHeader mpeg_header(const uint8_t* b)
 }
 
 // Reads up to len bytes of the file at pos: the count read.
-size_t bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
+size_t read_at(int fd, int64_t pos, uint8_t* dst, size_t len)
 {
 	size_t done = 0;
 	while (done < len) {
@@ -112,13 +112,13 @@ int64_t find_mpeg_frames(int fd, int64_t size)
 	// The file starts after the ID3 tags before it, as libsndfile skips them.
 	int64_t base = 0;
 	uint8_t t[10];
-	while (bytes_at(fd, base, t, 10) == 10 && std::memcmp(t, "ID3", 3) == 0 && t[3] >= 2 && t[3] <= 4) {
+	while (read_at(fd, base, t, 10) == 10 && std::memcmp(t, "ID3", 3) == 0 && t[3] >= 2 && t[3] <= 4) {
 		base += 10 + ((int64_t(t[6] & 0x7F) << 21) | (int64_t(t[7] & 0x7F) << 14) | (int64_t(t[8] & 0x7F) << 7) | int64_t(t[9] & 0x7F));
 	}
 	// The longest frame: layer I at 448 kbit/s and 8 kHz is shorter than a second's worth of any.
 	constexpr int64_t LONGEST_FRAME = 8192;
 	std::vector<uint8_t> b(size_t(MPEG_SEARCH + LONGEST_FRAME + 4));
-	b.resize(bytes_at(fd, base, b.data(), b.size()));
+	b.resize(read_at(fd, base, b.data(), b.size()));
 	const int64_t n = int64_t(b.size());
 	for (int64_t i = 0; i + 4 <= n && i <= MPEG_SEARCH && base + i < size; ++i) {
 		const MpegHeader h = mpeg_header(&b[size_t(i)]);
