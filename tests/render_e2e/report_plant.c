@@ -1,9 +1,10 @@
 /* Loaded into the renderer by a test (LD_PRELOAD), it speaks on standard error from inside the
  * audio library's opens and reads, where decoders are at work, as a fault found there would:
  * - VORTIGAN_TEST_REPORT: once in each of sf_open, sf_open_fd, sf_open_virtual and
- *   sf_readf_float, a line "vortigan-plant: report from inside NAME", through a sanitizer's own
- *   report path when the renderer has one (it then begins "SUMMARY: "), else written to
- *   descriptor 2;
+ *   sf_readf_float, the line "vortigan-plant: report from inside NAME" on descriptor 2;
+ * - VORTIGAN_TEST_FAULT_IN=NAME: inside that function, a memcpy of overlapping bytes, which a
+ *   renderer built with AddressSanitizer reports (memcpy-param-overlap) and ends on; elsewhere it
+ *   changes nothing;
  * - VORTIGAN_TEST_DIE_IN=NAME: a failed assert() inside that function, which ends the process. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -24,24 +25,31 @@ enum { OPEN,
 static const char* const place_names[NBR_PLACES] = {"sf_open", "sf_open_fd", "sf_open_virtual", "sf_readf_float"};
 static int reported[NBR_PLACES];
 
+static int is_named(const char* variable, int place)
+{
+	const char* value = getenv(variable);
+	return value != NULL && strcmp(value, place_names[place]) == 0;
+}
+
 static void speak(int place)
 {
-	const char* die_in = getenv("VORTIGAN_TEST_DIE_IN");
-	if (die_in != NULL && strcmp(die_in, place_names[place]) == 0) {
+	if (is_named("VORTIGAN_TEST_DIE_IN", place)) {
 		__assert_fail("a planted fault", __FILE__, __LINE__, place_names[place]);
+	}
+	if (is_named("VORTIGAN_TEST_FAULT_IN", place)) {
+		/* Called through a pointer the compiler cannot see through, so that the process's own
+		 * memcpy (a sanitizer's, which checks its arguments) does the copy. */
+		static char bytes[64];
+		void* (*volatile copy)(void*, const void*, size_t) = memcpy;
+		copy(bytes + 8, bytes, 32);
 	}
 	if (getenv("VORTIGAN_TEST_REPORT") == NULL || __atomic_exchange_n(&reported[place], 1, __ATOMIC_SEQ_CST) != 0) {
 		return;
 	}
 	char text[128] = "vortigan-plant: report from inside ";
 	strcat(text, place_names[place]);
-	void (*summary)(const char*) = (void (*)(const char*))dlsym(RTLD_DEFAULT, "__sanitizer_report_error_summary");
-	if (summary != NULL) {
-		summary(text);
-	} else {
-		strcat(text, "\n");
-		(void)!write(STDERR_FILENO, text, strlen(text));
-	}
+	strcat(text, "\n");
+	(void)!write(STDERR_FILENO, text, strlen(text));
 }
 
 SNDFILE* sf_open(const char* path, int mode, SF_INFO* info)

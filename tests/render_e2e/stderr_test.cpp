@@ -1,6 +1,6 @@
 // What reaches standard error while audio is read: the MPEG decoder is kept quiet, and nothing
 // else is, so a report from inside the audio library's opens and reads (a sanitizer's, a failed
-// assert's) reaches the user.
+// assert's, another thread's line) reaches the user.
 #include "RenderRun.h"
 #include "tools/render/AudioFile.h"
 
@@ -29,10 +29,10 @@ constexpr bool SANITIZED = false;
 constexpr bool SANITIZED = false;
 #endif
 
-// The line the plant writes from inside a function, as the build's report path gives it.
+// The line the plant writes from inside a function.
 std::string report_line(const std::string& place)
 {
-	return std::string(SANITIZED ? "SUMMARY: " : "") + "vortigan-plant: report from inside " + place + "\n";
+	return "vortigan-plant: report from inside " + place + "\n";
 }
 
 // What mpg123 prints when it is not kept quiet ("Note: Illegal Audio-MPEG-Header ...", "[src/libmpg123/
@@ -89,9 +89,25 @@ TEST_F(RenderE2E, ReportsFromInsideTheAudioLibraryReachStandardError)
 		EXPECT_FALSE(has_decoder_line(r.out)) << c.what << ":\n"
 											  << r.out;
 		// Without the plant, the damaged file's decoder says nothing either.
-		const Result quiet = run(args, plain);
-		EXPECT_FALSE(has_decoder_line(quiet.out)) << c.what << ":\n"
-												  << quiet.out;
+		if (c.input == p("damaged.mp3")) {
+			const Result quiet = run(args, plain);
+			EXPECT_FALSE(has_decoder_line(quiet.out)) << c.what << ":\n"
+													  << quiet.out;
+		}
+	}
+	// A sanitizer's report of a fault inside an open or a read: the renderer's memcpy, which the
+	// plant calls with overlapping bytes, is the sanitizer's only in a sanitized build.
+	if (SANITIZED) {
+		for (const char* place : {"sf_open_virtual", "sf_readf_float"}) {
+			RunLimits limits;
+			limits.stdin_pipe = p("in.mp3");
+			limits.env = {plant, std::string("VORTIGAN_TEST_FAULT_IN=") + place};
+			const Result r = run({"-", p("out.wav"), "-q", "-p", "3"}, limits);
+			EXPECT_NE(r.code, 0) << place << ":\n"
+								 << r.out;
+			EXPECT_NE(r.out.find("AddressSanitizer: memcpy-param-overlap"), std::string::npos) << place << ":\n"
+																							   << r.out;
+		}
 	}
 	// A process that dies inside a read of MP3 audio says why.
 	RunLimits limits;

@@ -803,10 +803,12 @@ namespace {
 
 // The most reads in a row that find no MPEG frame, each past some 1 KiB of bytes that are none,
 // before the decoder is taken to have come to the end.
-constexpr int MAX_RESYNCS = 1 << 16;
+constexpr int MAX_RESYNCS = 1 << 12;
 
-// Where FLAC audio is looked for again after frames its decoder cannot read, and how finely.
-constexpr sf_count_t RESUME_STEP = 4096;
+// Where FLAC audio is looked for again after frames its decoder cannot read: at steps of a common
+// frame's length, this many times, then ever further.
+constexpr int64_t RESUME_STEP = 4096;
+constexpr int RESUME_LINEAR_LOOKS = 16;
 
 }  // namespace
 
@@ -905,14 +907,19 @@ int64_t AudioReader::find_resume(int64_t at)
 		}
 		return ok_flag;
 	};
+	// Looked for at steps of a few frames' length first, then of twice as far each time, so that a
+	// file damaged to its end (or a header that announces far more than it holds) takes a few
+	// dozen looks, not one for every step to its announced end.
 	int64_t fail = at;
 	int64_t found = -1;
-	for (int64_t pos = at + 1; pos < _nbr_frames; pos += RESUME_STEP) {
+	int64_t step = RESUME_STEP;
+	for (int64_t pos = at + 1, n = 0; pos < _nbr_frames; pos += step, ++n) {
 		if (reads_from(pos, false)) {
 			found = pos;
 			break;
 		}
 		fail = pos;
+		step = (n < RESUME_LINEAR_LOOKS) ? RESUME_STEP : std::min(step * 2, INT64_MAX / 4);
 	}
 	if (found < 0) {
 		return -1;
