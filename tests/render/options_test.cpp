@@ -80,6 +80,10 @@ TEST(RenderOptions, EachToolTakesItsOwnOptionsAndRefusesTheOthers)
 		{{"--block", "512.0", "-h"}, "--block needs a whole number from 1 to 65536, got \"512.0\"", "--block needs a whole number from 1 to 65536, got \"512.0\""},
 		{{"--block", "65536", "-h"}, "", ""},
 		{{"-x"}, "unknown option \"-x\"", "unknown option \"-x\""},
+		// libsndfile writes MPEG audio as MP3 alone: an MP2 output is never written, from an MP2 input
+		// neither.
+		{{"a.mp2", "o.mp2"}, "the output \"o.mp2\" is named as an MP2 file, which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)", "give at most one input file"},
+		{{"--out", "o.MP2", "a.mp2"}, "unknown option \"--out\"", "the output \"o.MP2\" is named as an MP2 file, which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)"},
 	};
 	expect_both_tools(cases);
 }
@@ -105,6 +109,9 @@ TEST(RenderOptions, TheFormatIsNamedInAnyCase)
 		{{"--format", "x.flac", "a.wav", "o.out"}, "", "unknown output format \"x.flac\" (wav, aiff or flac)"},
 		{{"--format", "wav/", "a.wav", "o.out"}, "", "unknown output format \"wav/\" (wav, aiff or flac)"},
 		{{"--format", "", "a.wav", "o.out"}, "", "unknown output format \"\" (wav, aiff or flac)"},
+		{{"--format", "flac", "a.wav", "o.AIFF"}, "", "the output \"o.AIFF\" is named as an AIFF file but --format asks for flac"},
+		{{"--format", "wav", "a.wav", "o.aif"}, "", "the output \"o.aif\" is named as an AIFF file but --format asks for wav"},
+		{{"--format", "aiff", "a.wav", "o.flac"}, "", "the output \"o.flac\" is named as a FLAC file but --format asks for aiff"},
 	};
 	for (const auto& c : case_arr) {
 		RenderOptions o;
@@ -172,6 +179,15 @@ TEST(RenderOptions, TheHelpNamesTheFormatsReadAndStandardInput)
 		EXPECT_NE(help.find("mono or stereo audio file"), std::string::npos) << help;
 		EXPECT_NE(help.find("WAV, AIFF, FLAC and the others\nlibsndfile reads (W64, RF64, CAF, AU, Ogg Vorbis and Opus, MP3, ...), - for standard input.\n"), std::string::npos) << help;
 	}
+}
+
+// -q leaves errors and warnings alone on the screen: the help says what else it leaves out.
+TEST(RenderOptions, TheHelpSaysWhatQuietLeavesOut)
+{
+	EXPECT_NE(std::string(render::usage_text(Tool::RENDER))
+	              .find("\n  -q, --quiet            errors and warnings only: no progress bar, summary line or\n"
+	                    "                         note of the MIDI settings Setup > Autoload took\n"),
+	          std::string::npos);
 }
 
 // A loaded state brings its own program and its own bank of programs, and the effect takes them

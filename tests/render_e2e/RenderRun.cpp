@@ -288,6 +288,33 @@ Result run_command(const std::string& command, const std::function<void()>& mean
 	return r;
 }
 
+bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& bytes)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	int fd = -1;
+	while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+		fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0) {
+			::poll(nullptr, 0, 5);
+		}
+	}
+	if (fd < 0) {
+		return false;
+	}
+	::fcntl(fd, F_SETFL, 0);
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	for (size_t done = 0; done < bytes.size();) {
+		const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+		if (n <= 0) {
+			break;
+		}
+		done += size_t(n);
+	}
+	::signal(SIGPIPE, old_pipe);
+	::close(fd);
+	return true;
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
 	std::ifstream f(path, std::ios::binary);

@@ -66,6 +66,10 @@ std::vector<uint8_t> output_of(const std::string& command);
 // Runs a shell command, its standard output and error together into the result; meanwhile, once it
 // has started, runs `meanwhile` (to feed a named pipe it opens).
 Result run_command(const std::string& command, const std::function<void()>& meanwhile = std::function<void()>());
+// Writes the bytes into the named pipe once a program opens it to read (polled: the open fails at
+// once while it has no reader), as "cat FILE > FIFO" does. A program that refuses the stream closes
+// it: the write fails rather than ending the test. False when none opened it within 30 s.
+bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.

@@ -3,10 +3,14 @@
  * - VORTIGAN_TEST_NO_TMPFILE: no unnamed temporary files; an open with O_TMPFILE fails with
  *   EOPNOTSUPP, as on file systems that have none;
  * - VORTIGAN_TEST_NO_UNSHARE: a thread gets no working folder of its own; unshare fails with
- *   EPERM, as under a container's system call filter. */
+ *   EPERM, as under a container's system call filter;
+ * - VORTIGAN_TEST_NO_THREAD: no thread can be started; pthread_create fails with EAGAIN, as where
+ *   the process has reached its limit of threads. */
 #define _GNU_SOURCE
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <stdarg.h>
 #include <stdlib.h>
@@ -51,4 +55,18 @@ int unshare(int flags)
 		return -1;
 	}
 	return (int)syscall(SYS_unshare, flags);
+}
+
+typedef int (*Create)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg)
+{
+	if (getenv("VORTIGAN_TEST_NO_THREAD") != NULL) {
+		return EAGAIN;
+	}
+	static Create real_create = NULL;
+	if (real_create == NULL) {
+		real_create = (Create)dlsym(RTLD_NEXT, "pthread_create");
+	}
+	return real_create != NULL ? real_create(thread, attr, start, arg) : EAGAIN;
 }
