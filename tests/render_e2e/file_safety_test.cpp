@@ -898,9 +898,12 @@ TEST_F(RenderE2E, MistakesAreToldBeforeAnEndlessPipeIsRead)
 // A stream whose header is not whole within its first 16 MiB is judged by what libsndfile told of it
 // before it asked for more (a third channel), then again as more of it comes, and refused once
 // libsndfile refuses what it holds; a header that never comes to its audio (behind a chunk of a
-// placeholder's size) is refused at once. Fed 40 MB from a source that ends there, each is refused
-// in its file's words (or the bound's, where its file is taken as an empty one) long before the
-// source's end, and nothing is written.
+// placeholder's size) is refused at once, and so is an ID3 tag that runs on past the bound. A
+// header libsndfile takes but that announces its audio wrongly (sox's W64) is refused from its
+// first bytes. Fed 40 MB from a source that ends there, each is refused in its file's words (or the
+// bound's, where its file is taken as an empty one) having taken no more of the stream than its
+// judgement needs, and nothing is written; the copy of the stream leaves nothing in the temporary
+// folder, also where the system has no unnamed files and the copy has a name.
 TEST_F(RenderE2E, AStreamIsJudgedAgainAsItGrows)
 {
 	struct Head {
@@ -943,6 +946,22 @@ TEST_F(RenderE2E, AStreamIsJudgedAgainAsItGrows)
 	flac_padding.word(0, 8, true).word(0, 8, true).word(0x01FFFFFF, 4, true);
 	Head wav3_junk;
 	wav_fmt(wav3_junk, 3).tag("JUNK").word(0x7FFFF000, 4, false);
+	Head wav2_junk;
+	wav_fmt(wav2_junk, 2).tag("JUNK").word(0x7FFFF000, 4, false);
+	// An ID3v2.4 tag's head whose size (in 7-bit bytes) is 200 MiB.
+	Head id3_head;
+	id3_head.tag("ID3").word(0x040000, 3, true).word(0x64000000, 4, true);
+	// sox -t w64 -: the first of its headers, written before the audio, with a data chunk of 23
+	// bytes, less than the chunk's own 24-byte head. Wave64's GUIDs: the chunk's name, then 12 bytes.
+	Head sox_w64;
+	auto w64_guid = [&sox_w64](const char* id) -> Head& {
+		return sox_w64.tag(id).word(0xF3ACD3118CD100C0, 8, true).word(0x4F8EDB8A, 4, true);
+	};
+	sox_w64.tag("riff").word(0x2E91CF11A5D628DB, 8, true).word(0x04C10000, 4, true).word(0, 8, false);
+	w64_guid("wave");
+	w64_guid("fmt ").word(40, 8, false).word(1, 2, false).word(2, 2, false).word(44100, 4, false);
+	sox_w64.word(44100 * 4, 4, false).word(4, 2, false).word(16, 2, false);
+	w64_guid("data").word(23, 8, false);
 	std::vector<uint8_t> random_bytes(size_t(1) << 16);
 	uint32_t x = 7;
 	for (uint8_t& byte : random_bytes) {
@@ -951,59 +970,97 @@ TEST_F(RenderE2E, AStreamIsJudgedAgainAsItGrows)
 	}
 	const std::string bound_text = "cannot read audio file \"-\": its format does not lie within its first 16777216 bytes, "
 								   "which is as far as a stream is read before it is judged; give the file by its name instead";
+	// What a judgement may take of the stream past the last byte libsndfile asked for: one read.
+	const int64_t one_read = int64_t(64) << 10;
+	const int64_t bound = int64_t(16) << 20;
+	const int64_t list_end = int64_t(wav_list.b.size() + past_bound);
 	const struct {
 		const char* what;
 		std::vector<uint8_t> head;
 		std::string stream_says;  // the stream's refusal, when not the file's
+		int64_t reads;  // the most of the stream read before the refusal
 	} case_arr[] = {
-		{"an MPEG frame's head", mpeg.b, ""},
-		{"a WAV format, then a LIST chunk", wav_list.b, ""},
-		{"an AIFF format, then an APPL chunk", aiff_appl.b, ""},
-		{"a CAF description, then a free chunk", caf_free.b, ""},
-		{"FLAC stream info, then a padding block", flac_padding.b, bound_text},
+		// An MPEG header is opened again as a file of some 136 KiB: mpg123 reads on past bytes that are
+		// no frame, looking for a second frame.
+		{"an MPEG frame's head", mpeg.b, "", 3 * one_read},
+		{"a WAV format, then a LIST chunk", wav_list.b, "", list_end + one_read},
+		{"an AIFF format, then an APPL chunk", aiff_appl.b, "", int64_t(aiff_appl.b.size() + past_bound) + one_read},
+		{"a CAF description, then a free chunk", caf_free.b, "", int64_t(caf_free.b.size() + past_bound) + one_read},
+		{"FLAC stream info, then a padding block", flac_padding.b, bound_text, bound + one_read},
 		{"a WAV format of 3 channels, then a JUNK chunk of a placeholder's size", wav3_junk.b,
-	     "audio file \"-\" has 3 channels; only mono and stereo are supported"},
-		{"bytes that are no audio file", random_bytes, ""},
+	     "audio file \"-\" has 3 channels; only mono and stereo are supported", one_read},
+		{"bytes that are no audio file", random_bytes, "", one_read},
+		// Read to the bound before it is refused: a stream that ends within it is judged as its file.
+		{"a WAV format of 2 channels, then a JUNK chunk of a placeholder's size", wav2_junk.b, bound_text, bound + one_read},
+		{"an ID3 tag that runs on past the bound", id3_head.b, bound_text, bound + one_read},
+		{"sox's W64 header, with a data chunk smaller than its head", sox_w64.b, "", one_read},
 	};
 	const int64_t source = 40000000;
 	fs::create_directory(p("tmp"));
+	const int watch_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+	ASSERT_GE(watch_fd, 0);
+	ASSERT_GE(::inotify_add_watch(watch_fd, p("tmp").c_str(), IN_CREATE), 0);
 	struct IgnorePipeSignal {
 		sighandler_t old = ::signal(SIGPIPE, SIG_IGN);
 		~IgnorePipeSignal() { ::signal(SIGPIPE, old); }
 	} ignore_pipe;
 	for (const auto& c : case_arr) {
-		// The file: the head and silence, 40 MB in all.
-		write_bytes(p("s.bin"), c.head);
-		fs::resize_file(p("s.bin"), uintmax_t(source));
-		const Result file = run({p("s.bin"), p("o.wav"), "-q"});
-		fs::remove(p("o.wav"));
-		int in_fd[2] = {-1, -1};
-		ASSERT_EQ(::pipe2(in_fd, O_CLOEXEC), 0);
-		RunLimits limits;
-		limits.env = {"TMPDIR=" + p("tmp")};
-		limits.stdin_fd = in_fd[0];
-		Running running = start({"-", p("o.wav"), "-q"}, limits);
-		::close(in_fd[0]);
-		bool ended_flag = false;
-		const int64_t taken = feed_endless_wav(running, in_fd[1], "", source, ended_flag, c.head);
-		::close(in_fd[1]);
-		const Result r = finish(running, 20);
-		std::printf("note: %s: %lld bytes taken\n", c.what, (long long)taken);
-		EXPECT_TRUE(ended_flag) << c.what;
-		EXPECT_LT(taken, source) << c.what;
-		EXPECT_EQ(r.code, 1) << c.what << ": " << r.out;
-		std::string want = "vortigan-render: " + c.stream_says + "\n";
+		Result file;
 		if (c.stream_says.empty()) {
+			// The file: the head and silence, 40 MB in all.
+			write_bytes(p("s.bin"), c.head);
+			fs::resize_file(p("s.bin"), uintmax_t(source));
+			file = run({p("s.bin"), p("o.wav"), "-q"});
 			EXPECT_EQ(file.code, 1) << c.what << ": " << file.out;
-			want = file.out;
-			want.replace(want.find(p("s.bin")), p("s.bin").size(), "-");
-			want = as_standard_input_says(want);
+			fs::remove(p("o.wav"));
+			fs::remove(p("s.bin"));
 		}
-		EXPECT_EQ(r.out, want) << c.what;
-		EXPECT_TRUE(fs::is_empty(p("tmp"))) << c.what;
-		fs::remove(p("s.bin"));
-		EXPECT_TRUE(only_expected_files({"in.wav", "tmp"})) << c.what;
+		for (const bool named_flag : {false, true}) {
+			const std::string where = std::string(c.what) + (named_flag ? ", kept in a named file" : "");
+			int in_fd[2] = {-1, -1};
+			ASSERT_EQ(::pipe2(in_fd, O_CLOEXEC), 0);
+			// What the pipe holds when nobody reads it: taken, but not read.
+			const int64_t capacity = ::fcntl(in_fd[1], F_GETPIPE_SZ);
+			RunLimits limits;
+			limits.env = {"TMPDIR=" + p("tmp")};
+			if (named_flag) {
+				limits.env.push_back(std::string("LD_PRELOAD=") + VORTIGAN_SYSTEM_PLANT);
+				limits.env.push_back("VORTIGAN_TEST_NO_TMPFILE=1");
+			}
+			limits.stdin_fd = in_fd[0];
+			Running running = start({"-", p("o.wav"), "-q"}, limits);
+			::close(in_fd[0]);
+			bool ended_flag = false;
+			const int64_t taken = feed_endless_wav(running, in_fd[1], "", source, ended_flag, c.head);
+			::close(in_fd[1]);
+			const Result r = finish(running, 20);
+			std::printf("note: %s: %lld bytes taken\n", where.c_str(), (long long)taken);
+			EXPECT_TRUE(ended_flag) << where;
+			EXPECT_LE(taken, c.reads + capacity) << where;
+			EXPECT_EQ(r.code, 1) << where << ": " << r.out;
+			std::string want = "vortigan-render: " + c.stream_says + "\n";
+			if (c.stream_says.empty()) {
+				want = file.out;
+				want.replace(want.find(p("s.bin")), p("s.bin").size(), "-");
+				want = as_standard_input_says(want);
+			}
+			EXPECT_EQ(r.out, want) << where;
+			EXPECT_TRUE(fs::is_empty(p("tmp"))) << where;
+			EXPECT_TRUE(only_expected_files({"in.wav", "tmp"})) << where;
+		}
 	}
+	// Each run without unnamed files made its copy's named file (and it is gone).
+	size_t named = 0;
+	alignas(struct inotify_event) char buf[4096];
+	for (ssize_t n = 0; (n = ::read(watch_fd, buf, sizeof(buf))) > 0;) {
+		for (char* at = buf; at < buf + n;) {
+			const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(at);
+			named += (e->len > 0 && std::string(e->name).rfind(".vortigan-render-input.", 0) == 0) ? 1 : 0;
+			at += sizeof(struct inotify_event) + e->len;
+		}
+	}
+	::close(watch_fd);
+	EXPECT_EQ(named, sizeof(case_arr) / sizeof(case_arr[0]));
 }
 
 // The ending of an output's name sets its format; --format says the same or is refused (for a

@@ -282,17 +282,30 @@ TEST_F(RenderE2E, AStreamIsReadWithoutTheSystemsHelp)
 	::close(watch_fd);
 	ASSERT_EQ(made.size(), 1u);
 	EXPECT_EQ(made[0].rfind(".vortigan-render-input.", 0), 0u) << made[0];
-	// Without a working folder of its own, a "._" there is not read, and the stream is refused.
-	write_bytes(p("work/._"), std::vector<uint8_t>(64, 0));
-	RunLimits limits;
-	limits.cwd = p("work");
-	limits.stdin_pipe = input;
-	limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_SYSTEM_PLANT, "VORTIGAN_TEST_NO_UNSHARE=1", "TMPDIR=" + p("tmp")};
-	const Result r = run({"-", p("o.wav"), "-q"}, limits);
-	EXPECT_EQ(r.code, 1);
-	EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"-\" here: the working folder holds \"._\" or \".AppleDouble\", "
-	                 "which the audio library would read as part of it, and this system gives the reader no working folder of "
-	                 "its own; run it from another folder\n");
-	EXPECT_FALSE(fs::exists(p("o.wav")));
-	EXPECT_TRUE(fs::is_empty(p("tmp")));
+	// Without a working folder of its own, a "._" or an ".AppleDouble" folder there is not read, and
+	// the stream is refused.
+	const struct {
+		const char* what;
+		std::function<void()> place;
+	} fork_arr[] = {
+		{"a \"._\" file", [&] { write_bytes(p("work/._"), std::vector<uint8_t>(64, 0)); }},
+		{"an \".AppleDouble\" folder", [&] { fs::create_directory(p("work/.AppleDouble")); }},
+	};
+	for (const auto& fork : fork_arr) {
+		fork.place();
+		RunLimits limits;
+		limits.cwd = p("work");
+		limits.stdin_pipe = input;
+		limits.env = {std::string("LD_PRELOAD=") + VORTIGAN_SYSTEM_PLANT, "VORTIGAN_TEST_NO_UNSHARE=1", "TMPDIR=" + p("tmp")};
+		const Result r = run({"-", p("o.wav"), "-q"}, limits);
+		EXPECT_EQ(r.code, 1) << fork.what;
+		EXPECT_EQ(r.out, "vortigan-render: cannot read audio file \"-\" here: the working folder holds \"._\" or \".AppleDouble\", "
+		                 "which the audio library would read as part of it, and this system gives the reader no working folder "
+		                 "of its own; run it from another folder\n")
+			<< fork.what;
+		EXPECT_FALSE(fs::exists(p("o.wav"))) << fork.what;
+		EXPECT_TRUE(fs::is_empty(p("tmp"))) << fork.what;
+		fs::remove_all(p("work/._"));
+		fs::remove_all(p("work/.AppleDouble"));
+	}
 }

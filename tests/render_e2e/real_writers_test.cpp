@@ -89,7 +89,8 @@ TEST_F(RenderE2E, AStreamsPlaceholderLengthIsNoMissingAudio)
 
 // An MP3 file's length is its encoder's tag's, or else the decoder's guess from the file's size,
 // which is no length: both render whole, without a word, to the last frame mpg123 decodes. A
-// variable rate, loud then quiet, puts the guess well short of the end.
+// variable rate, loud then quiet, puts the guess well short of the end; a file cut inside a frame
+// ends with the last whole one.
 TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 {
 	write_pcm_source(input, p("src.wav"));
@@ -106,6 +107,8 @@ TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 		{"lame.mp3", "lame --quiet " + p("src.wav") + " -"},
 		// Its guess once ended the render at 2.5 s.
 		{"vbr.mp3", "lame --quiet -V 0 -t " + p("vbr.wav") + " -"},
+		// Cut inside a frame: the frames before it, to the last whole one, are all read.
+		{"cut.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440 | head -c 20001"},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> bytes = output_of(c.command);

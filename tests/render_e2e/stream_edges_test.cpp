@@ -823,6 +823,33 @@ Bytes wav_fmt_ending_past_bound(const std::string& scratch)
 	return wav_fmt_ending_at(scratch, 2);
 }
 
+// An MP3 stream behind a tag that ends 10 bytes before the bound: its first frame's head, and as
+// much as a tag's head would take, lie within.
+Bytes mp3_behind_tag_ending_ten_before_bound(const std::string& scratch)
+{
+	return cat({id3_tag(size_t(BOUND - 10)), written(demo_start(0.25), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, scratch)});
+}
+
+// A LIST chunk longer than twice the bound: the look grows past it as often as the header asks.
+Bytes wav_list_of_40_mib_after_fmt(const std::string& scratch)
+{
+	Bytes b = wav_16(scratch);
+	insert_riff_chunk(b, after_chunk(b, RIFF_CHUNKS, "fmt "), riff_list(size_t(40 * MIB)));
+	return b;
+}
+
+// A JUNK chunk of 1 GiB after the fmt chunk, a real size (not a placeholder's), the stream cut a
+// little past the bound: libsndfile asks for bytes 1 GiB on, and the stream, once it has ended,
+// is judged as its file.
+Bytes wav_junk_of_1_gib_cut(const std::string& scratch)
+{
+	Bytes b = wav_16(scratch);
+	const size_t at = after_chunk(b, RIFF_CHUNKS, "fmt ");
+	insert_riff_chunk(b, at, cat({text("JUNK"), word(uint64_t(1) << 30, 4, false)}));
+	b.resize(size_t(BOUND + MIB), 0);
+	return b;
+}
+
 enum class Piped {
 	AS_FILE,  // renders as its file does
 	AS_REFUSED_FILE,  // refused as its file is (libsndfile does not read it)
@@ -854,6 +881,9 @@ const LongCase long_case_arr[] = {
 	{"WavFmtEndingAtTheBound", ".wav", wav_fmt_ending_at_bound, Piped::AS_FILE},
 	{"WavFmtEndingPastTheBound", ".wav", wav_fmt_ending_past_bound, Piped::REFUSED},
 	{"AiffCommAfterSsndPastTheBound", ".aiff", aiff_comm_after_audio, Piped::REFUSED},
+	{"Mp3BehindId3EndingTenBytesBeforeTheBound", ".mp3", mp3_behind_tag_ending_ten_before_bound, Piped::AS_FILE},
+	{"WavListOf40MiBAfterFmt", ".wav", wav_list_of_40_mib_after_fmt, Piped::AS_FILE},
+	{"WavJunkOf1GiBAfterFmtCutPastTheBound", ".wav", wav_junk_of_1_gib_cut, Piped::AS_REFUSED_FILE},
 };
 
 class LongHeader : public StreamEdge, public ::testing::WithParamInterface<LongCase> {};

@@ -47,7 +47,7 @@ Bytes be(uint64_t x, int size)
 struct Audio {
 	int32_t rate;
 	int nbr_chn;
-	int bits;  // 16, or 32 for floats
+	int bits;  // 16, 32 for floats, 8 for u-law
 	Bytes samples;
 };
 
@@ -200,6 +200,49 @@ std::string alac_said(size_t)
 		   "A-law audio";
 }
 
+// An ID3v2.4 tag of 64 bytes, all padding, as some tools put before a WAV file.
+Bytes id3_tag()
+{
+	return cat({text("ID3"), {4, 0, 0, 0, 0, 0, 54}, Bytes(54, 0)});
+}
+
+// mpg123's WAV behind an ID3 tag: its RIFF ends at the data chunk's head, counted from the tag's end.
+Bytes mpg123_wav_behind_id3(const Audio& a)
+{
+	return cat({id3_tag(), mpg123_wav(a)});
+}
+
+// mpg123's WAV with a chunk of odd size, padded by a byte, before its data chunk; the RIFF size
+// counts the pad and ends at the data chunk's head.
+Bytes mpg123_wav_odd_chunk(const Audio& a)
+{
+	return cat({text("RIFF"), le(4 + 24 + 14 + 8, 4), text("WAVE"), text("fmt "), le(16, 4), fmt_body(1, a), text("JUNK"), le(5, 4), text("odd 5"), {0}, text("data"), le(0, 4), a.samples});
+}
+
+// mpg123's WAV of u-law samples: a format tag of 7, 8 bits.
+Bytes mpg123_ulaw_wav(const Audio& a)
+{
+	return cat({text("RIFF"), le(36, 4), text("WAVE"), text("fmt "), le(16, 4), fmt_body(7, a), text("data"), le(0, 4), a.samples});
+}
+
+// ffmpeg -c:a pcm_s16le -f caf -: 16-bit samples little-endian, as the description's flags say.
+Bytes ffmpeg_le16_caf(const Audio& a)
+{
+	Bytes b = ffmpeg_caf(a);
+	b[8 + 12 + 8 + 4 + 3] |= 2;  // the flags, after the rate and the encoding
+	std::copy(a.samples.begin(), a.samples.end(), b.end() - std::ptrdiff_t(a.samples.size()));
+	return b;
+}
+
+// sox -t w64 FILE of no audio: the header put right at the end, a data chunk of its own head alone.
+Bytes sox_w64_of_no_audio(const Audio& a)
+{
+	Bytes b = sox_w64_header(a, 24);
+	const Bytes size = le(b.size(), 8);
+	std::copy(size.begin(), size.end(), b.begin() + 16);
+	return b;
+}
+
 enum class Is {
 	READ,  // renders as a file of its audio does
 	EMPTY,  // renders as a file without frames
@@ -215,6 +258,7 @@ struct Case {
 	std::string (*said)(size_t size);  // refused: what follows the file's name, for a file of that size
 	// A file of such a header that holds no audio, which renders as a file without frames; or none.
 	Bytes (*no_audio)(const Audio& a);
+	bool ulaw_flag = false;  // of u-law samples (8 bits), in place of 16-bit ones
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -231,6 +275,11 @@ const Case case_arr[] = {
 	{"CafOfAlacOfOpenLength", ".caf", caf_alac_open, false, Is::REFUSED, alac_said, nullptr},
 	{"SoxCaf", ".caf", sox_caf, false, Is::REFUSED, sox_caf_said, caf_of_no_audio_then_free},
 	{"SoxW64", ".w64", sox_w64, false, Is::REFUSED, sox_w64_said, nullptr},
+	{"Mpg123WavBehindId3", ".wav", mpg123_wav_behind_id3, false, Is::READ, nullptr, nullptr},
+	{"Mpg123WavOddChunkBeforeData", ".wav", mpg123_wav_odd_chunk, false, Is::READ, nullptr, nullptr},
+	{"Mpg123UlawWav", ".wav", mpg123_ulaw_wav, false, Is::READ, nullptr, nullptr, true},
+	{"FfmpegLittleEndianCaf", ".caf", ffmpeg_le16_caf, false, Is::READ, nullptr, nullptr},
+	{"SoxW64OfNoAudio", ".w64", sox_w64_of_no_audio, false, Is::EMPTY, nullptr, nullptr},
 };
 
 // How the input reaches the program.
@@ -296,18 +345,20 @@ protected:
 	}
 };
 
-// The samples of 0.1 s of the demo, written by libsndfile into a WAV file of 16-bit or float
-// samples at `path`, as its data chunk holds them.
-Audio audio_of(const std::string& path, bool float_flag)
+// The samples of 0.1 s of the demo, written by libsndfile into a WAV file of 16-bit, float or
+// u-law samples at `path`, as its data chunk holds them.
+Audio audio_of(const std::string& path, bool float_flag, bool ulaw_flag = false)
 {
 	render::AudioData d;
 	EXPECT_EQ(render::read_audio_file(d, VORTIGAN_DEMO_WAV), "");
 	for (auto& c : d._chn) {
 		c.resize(size_t(d._sample_rate / 10));
 	}
-	EXPECT_EQ(render::write_audio_file(d, SF_FORMAT_WAV | (float_flag ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16), path), "");
+	const int32_t encoding = ulaw_flag ? SF_FORMAT_ULAW : (float_flag ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+	EXPECT_EQ(render::write_audio_file(d, SF_FORMAT_WAV | encoding, path), "");
 	const Bytes b = read_bytes(path);
-	Audio a = {d._sample_rate, int(d._chn.size()), float_flag ? 32 : 16, Bytes()};
+	const int bits = ulaw_flag ? 8 : (float_flag ? 32 : 16);
+	Audio a = {d._sample_rate, int(d._chn.size()), bits, Bytes()};
 	for (size_t pos = 12; pos + 8 <= b.size();) {
 		const size_t size = size_t(b[pos + 4] | (b[pos + 5] << 8) | (b[pos + 6] << 16) | (uint32_t(b[pos + 7]) << 24));
 		if (std::memcmp(b.data() + pos, "data", 4) == 0) {
@@ -326,7 +377,7 @@ Audio audio_of(const std::string& path, bool float_flag)
 TEST_P(UnannouncedAudio, IsReadOrRefusedAlikeHoweverItIsFed)
 {
 	const Case& c = GetParam();
-	const Audio a = audio_of(p("ref.wav"), c.float_flag);
+	const Audio a = audio_of(p("ref.wav"), c.float_flag, c.ulaw_flag);
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
 	render::AudioData want;
 	render::AudioData want_read;

@@ -404,11 +404,11 @@ Verdict judged(Look& look, const std::string& path, const SF_INFO& info, const H
 	return words.empty() ? taken() : refused(words);
 }
 
-// The refusal of a stream that does not show its format within the bound, unless it comes to its
-// end before the bound: it is then judged as its file.
-Verdict past_the_bound(Look& look, int64_t bound, const std::string& path)
+// The refusal of a stream that does not show its format within the most a look first holds,
+// unless it comes to its end within them: it is then judged as its file.
+Verdict past_the_bound(Look& look, const std::string& path)
 {
-	look.pull(bound);
+	look.pull(MAX_STREAM_LOOK);
 	if (!look.get_error().empty()) {
 		return refused(look.get_error());
 	}
@@ -533,7 +533,7 @@ Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 			v = misread.empty() ? v : refused(misread);
 		}
 		if (v.kind == Verdict::TAKEN && !mpeg_flag && !frames_come(f, info, look, bound)) {
-			v = past_the_bound(look, bound, path);  // 2c.
+			v = past_the_bound(look, path);  // 2c.
 		}
 		sf_close(f);
 	}
@@ -627,7 +627,7 @@ std::string judge_stream(Look& look, const std::string& path, const HeaderJudge&
 		return std::string();
 	}
 	if (file_start < 0) {
-		return past_the_bound(look, MAX_STREAM_LOOK, path).words;
+		return past_the_bound(look, path).words;
 	}
 	for (int64_t bound = MAX_STREAM_LOOK;; bound *= 2) {
 		const Verdict v = open_look(look, bound, file_start, path, judge);
@@ -642,7 +642,7 @@ std::string judge_stream(Look& look, const std::string& path, const HeaderJudge&
 			bytes.resize(look.get_bytes(bytes.data(), file_start, bytes.size()));
 			const LookReach reach = reach_of_look(bytes);
 			if (reach == LookReach_NONE) {
-				return past_the_bound(look, bound, path).words;
+				return past_the_bound(look, path).words;
 			}
 			if (v.nbr_chn > 0 && v.rate > 0) {
 				SF_INFO info{};
@@ -661,7 +661,7 @@ std::string judge_stream(Look& look, const std::string& path, const HeaderJudge&
 			}
 		}
 		if (look.get_furthest() >= PLACEHOLDER_REACH || bound > (int64_t(1) << 61)) {
-			return past_the_bound(look, bound, path).words;
+			return past_the_bound(look, path).words;
 		}
 	}
 }
