@@ -437,6 +437,35 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 	fs::remove_all(dir);
 }
 
+// A GSM 6.10 WAV file gives the frames of its whole blocks (320 each, the last one filled up by its
+// writer), not one more block that libsndfile counts for a pad byte, or for none, and decodes from
+// what follows the data chunk: its own files and sox's alike.
+TEST(AudioFile, AGsmFileGivesTheFramesOfItsWholeBlocks)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_gsm_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string path = (dir / "gsm.wav").string();
+	for (const int64_t frames : {int64_t(320), int64_t(8000), int64_t(4411)}) {
+		SF_INFO info{};
+		info.samplerate = 8000;
+		info.channels = 1;
+		info.format = SF_FORMAT_WAV | SF_FORMAT_GSM610;
+		SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+		ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+		const std::vector<float> samples(size_t(frames), 0.25f);
+		ASSERT_EQ(sf_writef_float(f, samples.data(), frames), frames);
+		sf_close(f);
+		AudioData d;
+		ASSERT_EQ(read_audio_file(d, path), "") << frames;
+		EXPECT_EQ(d.get_nbr_frames(), (frames + 319) / 320 * 320) << frames;
+	}
+	ASSERT_EQ(std::system(("sox -n -r 8000 -c 1 -e gsm-full-rate " + path + " synth 1 sine 300").c_str()), 0);
+	AudioData d;
+	ASSERT_EQ(read_audio_file(d, path), "");
+	EXPECT_EQ(d.get_nbr_frames(), 8000);
+	fs::remove_all(dir);
+}
+
 // A whole file announces exactly the frames it holds, in every container and sample format the
 // reader takes, for frame counts that put W64's padding to 8 bytes and the pad byte of WAV and
 // AIFF at every place: no whole file is ever taken for a cut one. Lossy encoders keep their own

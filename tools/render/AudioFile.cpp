@@ -106,13 +106,14 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 }
 
 // The frames an IMA or MS ADPCM file's data chunk holds in its blocks, as libsndfile counts them
-// (every block whole, the last one too), told by its log; 0 when it does not tell. libsndfile
-// counts them in 32 bits, and reads no more than that count: past 2^32 it wraps.
+// (every block whole, the last one too), or a GSM 6.10 file's in its whole blocks, told by its log;
+// 0 when it does not tell. libsndfile counts them in 32 bits, and reads no more than that count:
+// past 2^32 it wraps.
 int64_t frames_held_in_blocks(SNDFILE* file, int32_t format)
 {
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
 	const int32_t container = format & SF_FORMAT_TYPEMASK;
-	if ((sub != SF_FORMAT_IMA_ADPCM && sub != SF_FORMAT_MS_ADPCM)
+	if ((sub != SF_FORMAT_IMA_ADPCM && sub != SF_FORMAT_MS_ADPCM && sub != SF_FORMAT_GSM610)
 	    || (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX && container != SF_FORMAT_W64)) {
 		return 0;
 	}
@@ -146,7 +147,9 @@ int64_t frames_held_in_blocks(SNDFILE* file, int32_t format)
 	if (align <= 0 || per_block <= 0 || bytes <= 0) {
 		return 0;
 	}
-	return int64_t((bytes + align - 1) / align) * int64_t(per_block);
+	// A GSM 6.10 block is whole or none: libsndfile counts one more for a part of one (a pad byte
+	// too), and decodes it from what follows.
+	return int64_t(sub == SF_FORMAT_GSM610 ? bytes / align : (bytes + align - 1) / align) * int64_t(per_block);
 }
 
 // Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
@@ -709,7 +712,12 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	} else if (!_view) {
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
-		_unread_frames = std::max<int64_t>(0, frames_held_in_blocks(_file, info.format) - _nbr_frames);
+		const int64_t held = frames_held_in_blocks(_file, info.format);
+		if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 && held > 0 && held < _nbr_frames) {
+			_read_end = held;  // no frames from past the data chunk's last whole block
+			_nbr_frames = held;
+		}
+		_unread_frames = std::max<int64_t>(0, held - _nbr_frames);
 	}
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && _src_fd < 0) {
 		// Kept to open the file anew past frames its decoder cannot read (see find_resume).
@@ -766,7 +774,8 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			}
 			_pos = 0;
 			_held = 0;
-			const sf_count_t got = decode(want);
+			const sf_count_t got = (_read_end >= 0) ? decode(std::min<int64_t>(want, std::max<int64_t>(0, _read_end - _nbr_read)))
+			                                        : decode(want);
 			if (got <= 0) {
 				const int e = (_file != nullptr) ? sf_error(_file) : SF_ERR_NO_ERROR;
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the
@@ -984,6 +993,7 @@ void AudioReader::close()
 	_nbr_lost = 0;
 	_skipped_at = -1;
 	_unread_frames = 0;
+	_read_end = -1;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

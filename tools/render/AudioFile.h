@@ -122,6 +122,7 @@ private:
 	int64_t _nbr_lost = 0;  // the frames that could not be decoded
 	int64_t _skipped_at = -1;  // where the decoder first left out what it could not read, or -1
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
+	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1
 };
 
 // Writes an audio file block by block into a temporary file beside the target; finish()
