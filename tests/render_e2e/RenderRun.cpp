@@ -263,6 +263,36 @@ Result run_command(const std::string& command, const std::function<void()>& mean
 	return r;
 }
 
+// Writes the bytes into the named pipe once a program opens it to read (polled: the open fails at
+// once while it has no reader), as "cat FILE > FIFO" does. A program that refuses the stream closes
+// it: the write fails rather than ending the test. False when none opened it within 30 s.
+bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& b)
+{
+	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+	int fd = -1;
+	while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+		fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+		if (fd < 0) {
+			::poll(nullptr, 0, 5);
+		}
+	}
+	if (fd < 0) {
+		return false;
+	}
+	::fcntl(fd, F_SETFL, 0);
+	const sighandler_t old_pipe = ::signal(SIGPIPE, SIG_IGN);
+	for (size_t done = 0; done < b.size();) {
+		const ssize_t n = ::write(fd, b.data() + done, b.size() - done);
+		if (n <= 0) {
+			break;
+		}
+		done += size_t(n);
+	}
+	::signal(SIGPIPE, old_pipe);
+	::close(fd);
+	return true;
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
 	std::ifstream f(path, std::ios::binary);

@@ -59,6 +59,10 @@ std::vector<uint8_t> output_of(const std::string& command);
 // Runs a shell command, its standard output and error together into the result; meanwhile, once it
 // has started, runs `meanwhile` (to feed a named pipe it opens).
 Result run_command(const std::string& command, const std::function<void()>& meanwhile = std::function<void()>());
+// Writes the bytes into the named pipe once a program opens it to read, as "cat FILE > FIFO" does;
+// a program that refuses the stream and closes it ends the write. False when none opened it within
+// 30 s.
+bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& b);
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.
