@@ -309,3 +309,52 @@ TEST_F(RenderE2E, AStreamIsReadWithoutTheSystemsHelp)
 		fs::remove_all(p("work/.AppleDouble"));
 	}
 }
+
+// Standard input that stands past its file's start, where another program stopped reading it
+// ("{ head -c N >/dev/null; vortigan-render - out.wav; } < file"), is read from there, as a pipe of
+// the same bytes is: what stood before is none of the input. Two MP3 files one after the other, and
+// a WAV file before mpg123's WAV stream (whose header announces no audio), with the first skipped:
+// the output is the second's alone, neither more nor less.
+TEST_F(RenderE2E, StandardInputIsReadFromWhereItStands)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("first.wav")), "");
+	ASSERT_EQ(std::system(("sox -R -V1 -n -r 44100 -c 2 -b 16 " + p("second.wav") + " synth 0.7 sine 440 sine 660 vol 0.3").c_str()), 0);
+	// Without an encoder's tag: the decoder guesses their length, and they are read to their end.
+	ASSERT_EQ(std::system(("lame --quiet -t " + p("first.wav") + " " + p("first.mp3")).c_str()), 0);
+	ASSERT_EQ(std::system(("lame --quiet -t " + p("second.wav") + " " + p("second.mp3")).c_str()), 0);
+	write_bytes(p("second_stream.wav"), output_of("mpg123 -q -w - " + p("second.mp3")));
+	const struct {
+		const char* what;
+		const char* first;
+		const char* second;
+	} case_arr[] = {
+		{"two MP3 files", "first.mp3", "second.mp3"},
+		{"a WAV file, then mpg123's WAV stream", "first.wav", "second_stream.wav"},
+	};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.what);
+		const std::vector<uint8_t> first = read_bytes(p(c.first));
+		const std::vector<uint8_t> second = read_bytes(p(c.second));
+		ASSERT_FALSE(first.empty());
+		ASSERT_FALSE(second.empty());
+		std::vector<uint8_t> both = first;
+		both.insert(both.end(), second.begin(), second.end());
+		write_bytes(p("both"), both);
+		const Result alone = run({p(c.second), p("alone.wav"), "-q", "-p", "3"});
+		ASSERT_EQ(alone.code, 0) << alone.out;
+		const Result r = run_command("{ head -c " + std::to_string(first.size()) + " >/dev/null; " VORTIGAN_RENDER_EXE " - " + p("o.wav")
+		                             + " -q -p 3; } < " + p("both"));
+		EXPECT_EQ(r.code, 0) << r.out;
+		EXPECT_EQ(r.out, "");
+		render::AudioData want;
+		render::AudioData got;
+		ASSERT_EQ(render::read_audio_file(want, p("alone.wav")), "");
+		ASSERT_EQ(render::read_audio_file(got, p("o.wav")), "");
+		EXPECT_EQ(got._format, want._format);
+		EXPECT_EQ(got.get_nbr_frames(), want.get_nbr_frames());
+		EXPECT_TRUE(got._chn == want._chn) << "the outputs differ";
+		fs::remove(p("o.wav"));
+	}
+}

@@ -1,11 +1,13 @@
 // Audio that a header does not announce, as writers leave it when they write their header into a
 // stream before the audio and cannot go back to it, made here byte by byte as they write it
 // (mpg123's WAV, ffmpeg's RF64 and CAF, sox's CAF and W64), so that what is tested does not depend
-// on a writer's version. Each is read to its end as its audio, or refused in the renderer's words:
-// never taken for a file without audio, nor read with a header in its audio. Alike by its name,
-// through a pipe on standard input, from the file on standard input and through a named pipe, by
-// vortigan-render and by vortigan-edit, whose loop reads the audio again from its start. A file
-// that holds no audio still renders as one.
+// on a writer's version; and headers whose sizes announce no audio although bytes follow them (a WAV
+// data chunk of 0 bytes in a RIFF of size 0, of a placeholder or of the whole file, an AU data size
+// of 0, an AIFF header written before its audio). Each is read to its end as its audio, or refused
+// in the renderer's words: never taken for a file without audio, nor read with a header in its
+// audio. Alike by its name, through a pipe on standard input, from the file on standard input and
+// through a named pipe, by vortigan-render and by vortigan-edit, whose loop reads the audio again
+// from its start. A file that holds no audio still renders as one.
 #include "Bytes.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
@@ -178,6 +180,76 @@ Bytes wav_of_no_audio_then_list(const Audio& a)
 	            le(0, 4), text("LIST"), le(info.size(), 4), info});
 }
 
+// A WAV header whose data chunk announces no audio, in a RIFF of this size, then the samples.
+Bytes wav_of_riff_size(const Audio& a, uint64_t riff_size)
+{
+	return cat({text("RIFF"), le(riff_size, 4), text("WAVE"), text("fmt "), le(16, 4), fmt_body(1, a), text("data"), le(0, 4),
+	            a.samples});
+}
+
+// A RIFF size of 0: the header announces nothing, the bytes after it are no chunk.
+Bytes wav_riff_0(const Audio& a)
+{
+	return wav_of_riff_size(a, 0);
+}
+
+// A RIFF size that is a placeholder: a header written before its audio, as a stream's.
+Bytes wav_riff_open(const Audio& a)
+{
+	return wav_of_riff_size(a, 0xFFFFFFFF);
+}
+
+// A RIFF size that counts the samples after the data chunk, which announces none of them.
+Bytes wav_riff_whole(const Audio& a)
+{
+	return wav_of_riff_size(a, 36 + a.samples.size());
+}
+
+// The same without the samples.
+Bytes wav_riff_0_of_no_audio(const Audio& a)
+{
+	return wav_of_riff_size(Audio{a.rate, a.nbr_chn, a.bits, Bytes()}, 0);
+}
+
+Bytes wav_riff_open_of_no_audio(const Audio& a)
+{
+	return wav_of_riff_size(Audio{a.rate, a.nbr_chn, a.bits, Bytes()}, 0xFFFFFFFF);
+}
+
+// An AU header of 16-bit samples whose data size is 0, then the samples (big-endian).
+Bytes au_of_size_0(const Audio& a)
+{
+	return cat({text(".snd"), be(24, 4), be(0, 4), be(3, 4), be(uint64_t(a.rate), 4), be(uint64_t(a.nbr_chn), 4), big_endian(a)});
+}
+
+Bytes au_of_size_0_of_no_audio(const Audio& a)
+{
+	return au_of_size_0(Audio{a.rate, a.nbr_chn, a.bits, Bytes()});
+}
+
+// A sample rate as AIFF's 80-bit extended float.
+Bytes extended(uint32_t rate)
+{
+	int exp = 31;
+	while (((rate >> exp) & 1) == 0) {
+		--exp;
+	}
+	return cat({be(uint64_t(16383 + exp), 2), be(uint64_t(rate) << (63 - exp), 8)});
+}
+
+// An AIFF header written before its audio, never put right: COMM's frames 0, an SSND chunk of its
+// offset and block size alone, in a FORM that ends with it; then the samples (big-endian).
+Bytes aiff_before_audio(const Audio& a)
+{
+	return cat({text("FORM"), be(46, 4), text("AIFF"), text("COMM"), be(18, 4), be(uint64_t(a.nbr_chn), 2), be(0, 4),
+	            be(uint64_t(a.bits), 2), extended(uint32_t(a.rate)), text("SSND"), be(8, 4), be(0, 4), be(0, 4), big_endian(a)});
+}
+
+Bytes aiff_before_audio_of_no_audio(const Audio& a)
+{
+	return aiff_before_audio(Audio{a.rate, a.nbr_chn, a.bits, Bytes()});
+}
+
 // A CAF file whose data chunk holds its edit count alone, then a whole chunk that ends the file.
 Bytes caf_of_no_audio_then_free(const Audio& a)
 {
@@ -187,6 +259,16 @@ Bytes caf_of_no_audio_then_free(const Audio& a)
 std::string sox_caf_said(size_t size)
 {
 	return "its header announces no audio, yet " + std::to_string(size - 4096) + " bytes follow its data chunk";
+}
+
+std::string wav_said(size_t size)
+{
+	return "its header announces no audio, yet " + std::to_string(size - 44) + " bytes follow its data chunk";
+}
+
+std::string au_said(size_t size)
+{
+	return "its header announces no audio, yet " + std::to_string(size - 24) + " bytes follow its header";
 }
 
 std::string sox_w64_said(size_t)
@@ -280,6 +362,11 @@ const Case case_arr[] = {
 	{"Mpg123UlawWav", ".wav", mpg123_ulaw_wav, false, Is::READ, nullptr, nullptr, true},
 	{"FfmpegLittleEndianCaf", ".caf", ffmpeg_le16_caf, false, Is::READ, nullptr, nullptr},
 	{"SoxW64OfNoAudio", ".w64", sox_w64_of_no_audio, false, Is::EMPTY, nullptr, nullptr},
+	{"WavOfRiff0", ".wav", wav_riff_0, false, Is::REFUSED, wav_said, wav_riff_0_of_no_audio},
+	{"WavOfRiffOpen", ".wav", wav_riff_open, false, Is::READ, nullptr, wav_riff_open_of_no_audio},
+	{"WavOfRiffWhole", ".wav", wav_riff_whole, false, Is::REFUSED, wav_said, wav_of_no_audio_then_list},
+	{"AuOfSize0", ".au", au_of_size_0, false, Is::REFUSED, au_said, au_of_size_0_of_no_audio},
+	{"AiffBeforeItsAudio", ".aiff", aiff_before_audio, false, Is::READ, nullptr, aiff_before_audio_of_no_audio},
 };
 
 // How the input reaches the program.

@@ -1,0 +1,258 @@
+// Audio damaged in its middle, as a bad copy or a bad disk leaves it: an MP3 file without an
+// encoder's tag and one with it, and a FLAC file, each with bytes of noise a third of the way in.
+// The render reads on past the damage, says where the file is damaged, and succeeds; the same
+// words, the same place and the same output however the file is fed. A FLAC file that is only cut
+// short is still said to be shorter than its header says.
+#include "RenderRun.h"
+#include "support/CaseName.h"
+#include "tools/render/AudioFile.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace render_e2e;
+namespace fs = std::filesystem;
+
+namespace damaged {
+
+enum class Kind {
+	MP3_PLAIN,  // lame -V 0 -t: no encoder's tag, its length the decoder's guess
+	MP3_TAGGED,  // lame -V 0: its length in the encoder's tag
+	FLAC,  // written by libsndfile
+	FLAC_CUT  // the same, cut at two thirds: not damaged, short
+};
+
+struct Case {
+	const char* what;
+	Kind kind;
+	size_t noise;  // bytes of noise put a third of the way in
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+const Case case_arr[] = {
+	{"Mp3WithoutTag", Kind::MP3_PLAIN, 1500},
+	{"Mp3WithTag", Kind::MP3_TAGGED, 1500},
+	{"Flac", Kind::FLAC, 3000},
+	{"FlacCutShort", Kind::FLAC_CUT, 0},
+};
+
+enum class Feed {
+	NAME,
+	PIPE,  // cat FILE | vortigan-render -
+	FILE,  // vortigan-render - < FILE
+	FIFO  // vortigan-render FIFO, which the test writes the file into
+};
+
+const struct {
+	Feed feed;
+	const char* what;
+} feed_arr[] = {
+	{Feed::NAME, "by its name"},
+	{Feed::PIPE, "through a pipe on standard input"},
+	{Feed::FILE, "from the file on standard input"},
+	{Feed::FIFO, "through a named pipe"},
+};
+
+// What the render of the file said and wrote, fed one way.
+struct Seen {
+	std::vector<int64_t> numbers;  // those the warning names, in its order
+	int64_t frames = -1;  // the output's
+};
+
+class DamagedAudio : public RenderE2E, public ::testing::WithParamInterface<Case> {
+protected:
+	std::string shown(Feed feed, const std::string& file) const
+	{
+		return feed == Feed::NAME ? file : feed == Feed::FIFO ? p("fifo")
+		                                                      : "-";
+	}
+
+	Result render(Feed feed, const std::string& file, const std::string& out)
+	{
+		RunLimits limits;
+		if (feed == Feed::PIPE) {
+			limits.stdin_pipe = file;
+		} else if (feed == Feed::FILE) {
+			limits.stdin_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+		}
+		Running running = start({shown(feed, file), out, "-q", "-p", "3"}, limits);
+		if (feed == Feed::FIFO) {
+			EXPECT_TRUE(feed_fifo(p("fifo"), read_bytes(file))) << "the renderer never opened the pipe";
+		}
+		if (limits.stdin_fd >= 0) {
+			::close(limits.stdin_fd);
+		}
+		return finish(running);
+	}
+};
+
+// Six seconds of three tones, 16-bit stereo at 44.1 kHz, made here sample by sample: the decoders
+// find the same frames in the same bytes on every run.
+void write_source(const std::string& path)
+{
+	const int64_t frames = 6 * 44100;
+	std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0,
+	                          0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+	const auto put32 = [&b](size_t at, uint32_t x) {
+		for (int i = 0; i < 4; ++i) {
+			b[at + size_t(i)] = uint8_t(x >> (8 * i));
+		}
+	};
+	put32(4, uint32_t(36 + frames * 4));
+	put32(40, uint32_t(frames * 4));
+	const double pi = 3.14159265358979323846;
+	for (int64_t i = 0; i < frames; ++i) {
+		const double t = double(i) / 44100.0;
+		const double left = 0.3 * std::sin(2 * pi * 220 * t) + 0.1 * std::sin(2 * pi * 880 * t);
+		const double right = 0.3 * std::sin(2 * pi * 330 * t);
+		for (const double v : {left, right}) {
+			const uint16_t x = uint16_t(int16_t(std::lrint(v * 32767)));
+			b.push_back(uint8_t(x));
+			b.push_back(uint8_t(x >> 8));
+		}
+	}
+	write_bytes(path, b);
+}
+
+// Overwrites `len` bytes a third of the way into the file with noise.
+std::vector<uint8_t> with_noise(std::vector<uint8_t> b, size_t len)
+{
+	uint32_t x = 12345;
+	for (size_t i = b.size() / 3; i < b.size() / 3 + len && i < b.size(); ++i) {
+		x = x * 1664525u + 1013904223u;
+		b[i] = uint8_t(x >> 24);
+	}
+	return b;
+}
+
+std::string quoted_for_regex(const std::string& s)
+{
+	static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+	return std::regex_replace(s, special, R"(\$&)");
+}
+
+// The samples the reader reads of the file, by channel.
+std::vector<std::vector<float>> samples_of(const std::string& path)
+{
+	render::AudioData d;
+	EXPECT_EQ(render::read_audio_file(d, path), "") << path;
+	return d._chn;
+}
+
+TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
+{
+	const Case& c = GetParam();
+	write_source(p("src.wav"));
+	const bool mp3_flag = c.kind == Kind::MP3_PLAIN || c.kind == Kind::MP3_TAGGED;
+	std::vector<uint8_t> whole;
+	int64_t whole_frames = 0;  // what the undamaged file gives
+	if (mp3_flag) {
+		if (c.kind == Kind::MP3_PLAIN) {
+			whole = output_of("lame --quiet -V 0 -t " + p("src.wav") + " -");
+		} else {
+			// lame writes its tag when it can go back to the start of its file.
+			ASSERT_EQ(std::system(("lame --quiet -V 0 " + p("src.wav") + " " + p("whole.mp3")).c_str()), 0);
+			whole = read_bytes(p("whole.mp3"));
+		}
+		write_bytes(p("whole.mp3"), whole);
+		// mpg123's 16-bit stereo samples, 4 bytes a frame.
+		whole_frames = int64_t(output_of("mpg123 -q -s " + p("whole.mp3")).size() / 4);
+	} else {
+		render::AudioData src;
+		ASSERT_EQ(render::read_audio_file(src, p("src.wav")), "");
+		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
+		whole = read_bytes(p("whole.flac"));
+		whole_frames = src.get_nbr_frames();
+	}
+	ASSERT_GT(whole.size(), 10000u);
+	ASSERT_GT(whole_frames, 200000);
+	const std::string file = p(std::string("damaged") + (mp3_flag ? ".mp3" : ".flac"));
+	if (c.kind == Kind::FLAC_CUT) {
+		write_bytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3)));
+	} else {
+		write_bytes(file, with_noise(whole, c.noise));
+	}
+	// The frames the reader reads of a FLAC file cut short.
+	const int64_t held = (c.kind == Kind::FLAC_CUT) ? int64_t(samples_of(file)[0].size()) : 0;
+	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+	std::vector<Seen> seen;
+	for (const auto& f : feed_arr) {
+		SCOPED_TRACE(f.what);
+		fs::remove(p("out.wav"));
+		const Result r = render(f.feed, file, p("out.wav"));
+		EXPECT_EQ(r.code, 0) << r.out;
+		const std::string name = "vortigan-render: warning: the audio file \"" + quoted_for_regex(shown(f.feed, file)) + "\" ";
+		const char* words = (c.kind == Kind::FLAC_CUT) ? R"(is shorter than its header says: (\d+) of its (\d+) frames are missing; the output ends where the file does)"
+		                    : (c.kind == Kind::FLAC)   ? R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)"
+		                                               : R"(is damaged after (\d+) frames: its decoder left out what it could not read there, and the output goes on with what follows)";
+		std::smatch m;
+		ASSERT_TRUE(std::regex_match(r.out, m, std::regex(name + words + "\n"))) << r.out;
+		Seen s;
+		for (size_t i = 1; i < m.size(); ++i) {
+			s.numbers.push_back(std::stoll(m[i].str()));
+		}
+		render::AudioData out;
+		ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
+		s.frames = out.get_nbr_frames();
+		seen.push_back(s);
+	}
+	// The same place and the same output however it is fed.
+	for (size_t i = 1; i < seen.size(); ++i) {
+		EXPECT_EQ(seen[i].numbers, seen[0].numbers) << feed_arr[i].what;
+		EXPECT_EQ(seen[i].frames, seen[0].frames) << feed_arr[i].what;
+	}
+	const Seen& s = seen[0];
+	if (c.kind == Kind::FLAC_CUT) {
+		EXPECT_EQ(s.numbers, (std::vector<int64_t>{whole_frames - held, whole_frames}));
+		EXPECT_EQ(s.frames, held);
+		return;
+	}
+	// The damage lies about a third of the way in.
+	const int64_t at = s.numbers.back();
+	EXPECT_GT(at, whole_frames / 5);
+	EXPECT_LT(at, whole_frames / 2);
+	if (mp3_flag) {
+		// The frames after the damage, all but the few the decoder could not read.
+		EXPECT_LE(s.frames, whole_frames);
+		EXPECT_GT(s.frames, at + (whole_frames - at) * 9 / 10);
+		return;
+	}
+	// Every frame of the file, those that could not be decoded silent, the others as the whole
+	// file's.
+	EXPECT_EQ(s.frames, whole_frames);
+	const int64_t lost = s.numbers[0];
+	EXPECT_GT(lost, 0);
+	EXPECT_LT(lost, whole_frames / 10);
+	const auto want = samples_of(p("whole.flac"));
+	const auto got = samples_of(file);
+	ASSERT_EQ(got.size(), want.size());
+	for (size_t ch = 0; ch < got.size(); ++ch) {
+		ASSERT_EQ(got[ch].size(), want[ch].size());
+		EXPECT_TRUE(std::equal(got[ch].begin(), got[ch].begin() + at, want[ch].begin())) << "before the damage";
+		EXPECT_TRUE(std::all_of(got[ch].begin() + at, got[ch].begin() + at + lost, [](float v) { return v == 0.0f; }))
+			<< "the frames that could not be decoded";
+		EXPECT_TRUE(std::equal(got[ch].begin() + at + lost, got[ch].end(), want[ch].begin() + at + lost)) << "after the damage";
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedAudio, ::testing::ValuesIn(case_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+}  // namespace damaged
