@@ -16,8 +16,10 @@ cmake -S "$here" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOR
 phase configure
 cmake --build "$build" -j "$jobs"
 phase build
-# Each test also has its own 60 s limit; this one covers tests added without it.
+# Each test also has its own 60 s limit; this one covers tests added without it. Each test's
+# result (passed, failed, skipped) goes to <build>/Testing/ctest-results.xml, against which the
+# other CI jobs' runs of the same cases are checked (scripts/run-test-programs.py --against).
 rc=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 || rc=$?
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 --output-junit Testing/ctest-results.xml || rc=$?
 phase test
 exit $rc
