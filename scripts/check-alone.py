@@ -20,6 +20,7 @@ WHOLE_JOBS: compiles at a time (default: JOBS, else the number of processors).
 import json
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
@@ -139,6 +140,8 @@ def first_errors(out, n=3):
         keep.append(line)
         if len(keep) >= 40:
             break
+    while keep and keep[-1].endswith(":") and "error:" not in keep[-1]:
+        keep.pop()  # the context of an error not shown
     return keep
 
 
@@ -155,8 +158,10 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
                   flush=True)
             print("\n".join("    " + line for line in first_errors(out)), flush=True)
 
-tracked = subprocess.run(["git", "-C", root, "ls-files", "--", "*.c", "*.cpp"], check=True,
-                         stdout=subprocess.PIPE).stdout.decode().split("\n")
+ls = subprocess.run(["git", "-C", root, "ls-files", "--", "*.c", "*.cpp"], stdout=subprocess.PIPE)
+if ls.returncode != 0:
+    sys.exit(f"cannot list the tracked sources of {root} (git ls-files failed)")
+tracked = ls.stdout.decode().split("\n")
 unbuilt = [t for t in tracked if t.startswith(FOLDERS) and t not in seen and t not in NOT_BUILT]
 for t in unbuilt:
     print(f"in no compile command of {build}: {t} (build it, or name it in NOT_BUILT in {sys.argv[0]} with the reason)")
@@ -167,8 +172,10 @@ for t, why in sorted(NOT_BUILT.items()):
     else:
         print(f"not built on purpose: {t} ({why})")
 
-checked = len({rel for rel, _, _ in todo})
-print(f"{checked} sources compiled alone (-fsyntax-only, {len(todo)} commands, {jobs} at a time) "
-      f"in {time.monotonic() - t0:.0f} s, {len(built_alone - {rel for rel, _, _ in todo})} more compiled alone "
-      f"by the build itself; {len(failed)} failed, {len(unbuilt)} not built")
+checked = {rel for rel, _, _ in todo}
+cpu = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{len(checked)} sources compiled alone (-fsyntax-only, {len(todo)} commands, {jobs} at a time) in "
+      f"{time.monotonic() - t0:.0f} s ({cpu.ru_utime + cpu.ru_stime:.0f} s of processor time), "
+      f"{len(built_alone - checked)} more compiled alone by the build itself; {len(failed)} failed, "
+      f"{len(unbuilt)} not built")
 sys.exit(1 if failed or unbuilt else 0)
