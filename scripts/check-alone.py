@@ -29,8 +29,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 # Tracked sources no build compiles, each with the reason.
 NOT_BUILT = {
-    "tools/fontgen/fontgen.cpp": "run by hand to remake src/platform/coregraphics/GlyphTable.inc; "
-                                 "needs FreeType, which the build does not use",
+    "tools/fontgen/fontgen.cpp": "run by hand (its first lines say how) to remake "
+                                 "src/platform/coregraphics/GlyphTable.inc, which the repository keeps",
 }
 FOLDERS = ("src/", "tools/", "tests/", "bench/")
 
