@@ -209,7 +209,8 @@ def report(results):
             outcome[(exe, case)] = o
         ran = sum(1 for o, _ in cases.values() if o != "not run")
         skipped = sum(1 for o, _ in cases.values() if o == "skipped")
-        counts = (f"{ran} cases ran" + (f", {skipped} skipped" if skipped else "")) if cases else "no results"
+        counts = (f"{ran} case{'s' if ran != 1 else ''} ran" + (f", {skipped} skipped" if skipped else "")
+                  if cases else "no results")
         print(f"{'passed' if ok else 'FAILED'} {secs:7.1f} s  {name}{'  (alone)' if exe in serial else ''}  ({counts})",
               flush=True)
         if not ok:
@@ -249,7 +250,9 @@ if extra:
 kinds = "; ".join(f"{len(names)} {'with label ' + label if label != 'no label' else 'without a label'} "
                   f"({', '.join(sorted(names)[:3])}{', ...' if len(names) > 3 else ''})"
                   for label, names in sorted(not_gtest.items()))
-print(f"Not run here: {sum(len(v) for v in not_gtest.values())} ctest tests that are not GoogleTest cases"
+others = sum(len(v) for v in not_gtest.values())
+print(f"Not run here: {others} ctest test{'s' if others != 1 else ''} that {'are' if others != 1 else 'is'} "
+      "not a GoogleTest case"
       + (f": {kinds}" if kinds else "")
       + (f"; {len(left_out)} with a label matching '{args.label_exclude}', left to another step" if args.label_exclude else ""))
 
