@@ -29,7 +29,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 # Tracked sources no build compiles, each with the reason.
 NOT_BUILT = {
-    "tools/fontgen/fontgen.cpp": "run by hand (its first lines say how) to remake "
+    "tools/fontgen/fontgen.cpp": "run by hand, as its first lines say, to remake "
                                  "src/platform/coregraphics/GlyphTable.inc, which the repository keeps",
 }
 FOLDERS = ("src/", "tools/", "tests/", "bench/")
