@@ -9,9 +9,14 @@
 #   programs run as ctest runs them: same folder, same environment (VORTIGAN_HOME, TZ), several
 #   at a time (the longest first, by the times of ctest's last run in that folder), a program
 #   with a test that must run alone (RUN_SERIAL) alone after the others; this needs the folder
-#   built (the gcc job builds it).
+#   built and its tests run by scripts/test.sh (the gcc job): a case ctest ran there that is
+#   skipped when its program runs whole fails, and the counts of cases run and skipped are shown;
+# - every source file of the tree compiles on its own (scripts/check-alone.py: with its command
+#   in the folder's build, alone rather than in a batch, without the precompiled GoogleTest
+#   header), and every tracked source is built.
 # Usage: scripts/ci-hygiene.sh [build-dir]
-# WHOLE_JOBS: programs run at a time (default: JOBS, else the number of processors).
+# WHOLE_JOBS: programs run (and files compiled) at a time (default: JOBS, else the number of
+# processors).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -40,7 +45,8 @@ for n, c in names.items():
 print(f"{len(tests)} tests listed, {bad} problem(s)")
 sys.exit(1 if bad else 0)
 PY
-python3 "$here/scripts/run-test-programs.py" "$build" || fail=1
+python3 "$here/scripts/run-test-programs.py" "$build" --against "$build" || fail=1
+python3 "$here/scripts/check-alone.py" "$build" || fail=1
 cd "$here"
 # "exception specification" is the C++ term, not a reference.
 # The house style is the one .clang-format describes; a file that differs fails with the lines

@@ -34,10 +34,14 @@ rc=0
 # rather than a process for each case as ctest runs them: a sanitized process costs a tenth of a
 # second or more to start and end. That each case passes alone, and within its time limit, is
 # what the gcc job's ctest run checks. TEST_COSTS: ctest's times of another build's run of these
-# tests (the gcc job's), by which the longest start first and split into parts.
+# tests (the gcc job's), by which the longest start first and split into parts. GCC_BUILD: the
+# gcc job's build folder after its ctest run: a case that ran there and is skipped here fails.
 costs=()
 [ -n "${TEST_COSTS:-}" ] && costs=(--costs "$TEST_COSTS")
-WHOLE_JOBS=$jobs python3 "$here/scripts/run-test-programs.py" "$build" --label-exclude fuzz --shards "${costs[@]}" || rc=1
+against=()
+[ -n "${GCC_BUILD:-}" ] && against=(--against "$GCC_BUILD"
+  --may-skip "FuzzMemory.HeapInUseStaysAsAfterTheFirstInputs: glibc's count of the heap in use, which AddressSanitizer's allocator does not keep")
+WHOLE_JOBS=$jobs python3 "$here/scripts/run-test-programs.py" "$build" --label-exclude fuzz --shards "${costs[@]}" "${against[@]}" || rc=1
 phase test
 echo "Fuzz targets:"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -L fuzz || rc=1
