@@ -723,6 +723,28 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		// Kept to open the file anew past frames its decoder cannot read (see find_resume).
 		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 	}
+	// How the file's first decoder is opened again, once another has gone on past damage.
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _view) {
+		const int64_t start = _view->get_start();
+		_open_anew = [this, start] {
+			_view.reset(new FileView(_src_fd, start, FileView::UNSIZED));
+			SF_INFO again{};
+			std::string again_err;
+			return _view->open(_path, again, again_err);
+		};
+	} else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _src_fd < 0) {
+		_open_anew = [this] {
+			_view.reset();
+			SF_INFO again{};
+			return sf_open(_path.c_str(), SFM_READ, &again);
+		};
+	} else {
+		_open_anew = [this] {
+			_view.reset();
+			SF_INFO again{};
+			return open_again(again);
+		};
+	}
 	return std::string();
 }
 
@@ -814,6 +836,14 @@ namespace {
 // before the decoder is taken to have come to the end.
 constexpr int MAX_RESYNCS = 1 << 12;
 
+// Where an MPEG decoder opened anew past damage starts: the samples of a frame past those read.
+constexpr int64_t MPEG_RESUME_MARGIN = 1152;
+// What an MPEG decoder leaves of its frames at their end: an encoder's info frame, delay and
+// padding, which gapless decoding trims.
+constexpr int64_t MPEG_END_MARGIN = 4 * 1152;
+// Bytes after an MPEG file's last frame, no tag, that tell it damaged rather than ended.
+constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
+
 // Where FLAC audio is looked for again after frames its decoder cannot read: at steps of a common
 // frame's length, this many times, then ever further.
 constexpr int64_t RESUME_STEP = 4096;
@@ -849,35 +879,90 @@ int64_t AudioReader::decode(int64_t want)
 			}
 			misses = 0;
 		}
-		// The end, or an error before any frame, which the caller tells.
 		const int64_t at = _nbr_read + got;
-		if (e == SF_ERR_NO_ERROR || at == 0) {
+		if ((n > 0 && e == SF_ERR_NO_ERROR) || at == 0) {
 			if (n > 0) {
+				continue;
+			}
+			break;  // an error before any frame, which the caller tells
+		}
+		if (container == SF_FORMAT_MPEG) {
+			if (e != SF_ERR_NO_ERROR && misses < MAX_RESYNCS) {
+				// mpg123 gives up on bytes that are no frame, then finds the next frame as it is
+				// asked again: what it could not read is left out, and the audio goes on.
+				missed_at = (misses == 0) ? at : missed_at;
+				++misses;
+				continue;
+			}
+			// A decoder that stops before the file's frames end is opened anew past the damage.
+			if (resume_mpeg(at)) {
+				misses = 0;
 				continue;
 			}
 			break;
 		}
-		if (container == SF_FORMAT_MPEG && misses < MAX_RESYNCS) {
-			// mpg123 gives up on bytes that are no frame, then finds the next frame as it is asked
-			// again: what it could not read is left out, and the audio goes on.
-			missed_at = (misses == 0) ? at : missed_at;
-			++misses;
-			continue;
+		if (e == SF_ERR_NO_ERROR) {
+			break;  // the end
 		}
-		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && _nbr_lost == 0) {
+		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag) {
 			// The FLAC decoder that lost its place does not find it again; one opened anew finds
 			// the first frame it can read after the damage, and the frames between are silent.
 			const int64_t resume = find_resume(at);
 			if (resume > at) {
 				_gap = resume - at;
-				_lost_at = at;
-				_nbr_lost = _gap;
+				_lost_at = (_lost_at < 0) ? at : _lost_at;
+				_nbr_lost += _gap;
 				continue;
 			}
 		}
 		break;
 	}
 	return got;
+}
+
+bool AudioReader::resume_mpeg(int64_t at)
+{
+	if (_src_fd < 0) {
+		return false;
+	}
+	const int64_t size = file_size(_src_fd);
+	if (_mpeg_from < 0) {
+		_mpeg_from = find_mpeg_frames(_src_fd, size);
+		if (_mpeg_from < 0) {
+			return false;
+		}
+	}
+	// The frames the decoder read are walked, and the first one past them is where a decoder
+	// opened anew goes on: one frame further, so that none is read twice.
+	const int64_t decoded = at - _mpeg_base;
+	const MpegWalk walk = walk_mpeg_frames(_src_fd, _mpeg_from, size, decoded + MPEG_RESUME_MARGIN);
+	// A decoder that has come within a few frames of the end (which the gapless trimming of an
+	// encoder's delay and padding keeps) has read them all.
+	if (walk.frame_after <= _mpeg_from || walk.samples - decoded <= MPEG_END_MARGIN) {
+		if (walk.tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
+			_ended_at = at;
+			_ended_tail = walk.tail;
+		}
+		return false;
+	}
+	std::unique_ptr<FileView> view(new FileView(_src_fd, walk.frame_after, FileView::UNSIZED));
+	SF_INFO info{};
+	std::string err;
+	SNDFILE* const f = view->open(_path, info, err);
+	if (f == nullptr || info.channels != _nbr_chn) {
+		if (f != nullptr) {
+			sf_close(f);
+		}
+		return false;
+	}
+	sf_close(_file);
+	_file = f;
+	_view = std::move(view);
+	_swapped_flag = true;
+	_skipped_at = (_skipped_at < 0) ? at : _skipped_at;
+	_mpeg_from = walk.frame_after;
+	_mpeg_base = at;
+	return true;
 }
 
 SNDFILE* AudioReader::open_again(SF_INFO& info)
@@ -911,6 +996,7 @@ int64_t AudioReader::find_resume(int64_t at)
 		if (ok_flag && keep_flag) {
 			sf_close(_file);
 			_file = f;
+			_swapped_flag = true;
 		} else {
 			sf_close(f);
 		}
@@ -945,20 +1031,34 @@ int64_t AudioReader::find_resume(int64_t at)
 std::string AudioReader::get_read_warning() const
 {
 	const std::string file = "the audio file \"" + _path + "\"";
+	std::vector<std::string> lines;
 	if (_lost_at >= 0) {
-		return file + " is damaged: " + std::to_string(_nbr_lost) + (_nbr_lost == 1 ? " frame" : " frames") + " from frame "
-		       + std::to_string(_lost_at) + " on could not be decoded and " + (_nbr_lost == 1 ? "is" : "are")
-		       + " silent in the output";
+		lines.push_back(file + " is damaged: " + std::to_string(_nbr_lost) + (_nbr_lost == 1 ? " frame" : " frames") + " from frame "
+		                + std::to_string(_lost_at) + " on could not be decoded and " + (_nbr_lost == 1 ? "is" : "are")
+		                + " silent in the output");
 	}
 	if (_skipped_at >= 0) {
-		return file + " is damaged after " + std::to_string(_skipped_at)
-		       + " frames: its decoder left out what it could not read there, and the output goes on with what follows";
+		lines.push_back(file + " is damaged after " + std::to_string(_skipped_at)
+		                + " frames: its decoder left out what it could not read there, and the output goes on with what follows");
+	}
+	if (_ended_at >= 0) {
+		lines.push_back(file + " is damaged after " + std::to_string(_ended_at) + " frames: no frame that can be decoded follows in its last "
+		                + std::to_string(_ended_tail) + " bytes, and the output ends there");
 	}
 	if (_unread_frames > 0) {
-		return file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
-		       + std::to_string(_nbr_frames) + ": the output ends after them";
+		lines.push_back(file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
+		                + std::to_string(_nbr_frames) + ": the output ends after them");
 	}
-	return std::string();
+	std::string text;
+	for (const std::string& line : lines) {
+		text += (text.empty() ? "" : "\n") + line;
+	}
+	return text;
+}
+
+bool AudioReader::explains_missing_frames() const
+{
+	return _skipped_at >= 0 || _ended_at >= 0 || _unread_frames > 0;
 }
 
 std::string AudioReader::rewind()
@@ -967,7 +1067,18 @@ std::string AudioReader::rewind()
 	_pos = 0;
 	_nbr_read = 0;
 	_gap = 0;
-	if (_file != nullptr && _view && !_view->is_sized()) {
+	if (_file != nullptr && _swapped_flag) {
+		// A decoder opened anew past damage: the file's first one is opened again.
+		sf_close(_file);
+		_file = _open_anew ? _open_anew() : nullptr;
+		_swapped_flag = false;
+		_lost_at = -1;
+		_nbr_lost = 0;
+		_skipped_at = -1;
+		_ended_at = -1;
+		_mpeg_from = -1;
+		_mpeg_base = 0;
+	} else if (_file != nullptr && _view && !_view->is_sized()) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
 		SF_INFO info{};
@@ -992,8 +1103,14 @@ void AudioReader::close()
 	_lost_at = -1;
 	_nbr_lost = 0;
 	_skipped_at = -1;
+	_ended_at = -1;
+	_ended_tail = 0;
 	_unread_frames = 0;
 	_read_end = -1;
+	_swapped_flag = false;
+	_mpeg_from = -1;
+	_mpeg_base = 0;
+	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

@@ -78,9 +78,13 @@ public:
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
 	// What the reader could not read as the file's header says, once read to its end: frames its
-	// decoder could not decode, or left out, or that the audio library does not read; empty when
-	// none (a file that is only shorter than its header says is told by the caller).
+	// decoder could not decode, or left out, damage it ended at, or frames the audio library does
+	// not read, a line each; empty when none (a file that is only shorter than its header says is
+	// told by the caller).
 	std::string get_read_warning() const;
+	// Whether what get_read_warning() says tells why fewer frames were read than the header says
+	// (damage left out or ending the audio, frames the audio library does not read).
+	bool explains_missing_frames() const;
 	// Goes back to the first frame, of a stream too (read from the file it was copied into).
 	// Returns an empty string on success, else a message for the user.
 	std::string rewind();
@@ -92,6 +96,9 @@ private:
 	sf_private_tag* open_by_name_format(const std::string& path, SF_INFO& info, std::string& err);
 	// Decodes up to want frames into _inter, past damage where the decoder can go on.
 	int64_t decode(int64_t want);
+	// Opens a decoder anew past the damage at which the MPEG decoder stopped, `at` frames in;
+	// false when no frame follows it.
+	bool resume_mpeg(int64_t at);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
 	sf_private_tag* open_again(SF_INFO& info);
 	// The first frame from `at` on that a decoder opened anew reads, which then becomes the
@@ -121,6 +128,12 @@ private:
 	int64_t _lost_at = -1;  // the first frame that could not be decoded, or -1
 	int64_t _nbr_lost = 0;  // the frames that could not be decoded
 	int64_t _skipped_at = -1;  // where the decoder first left out what it could not read, or -1
+	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
+	int64_t _ended_tail = 0;  // the bytes that followed
+	bool _swapped_flag = false;  // _file is a decoder opened anew past damage
+	int64_t _mpeg_from = -1;  // where the MPEG decoder's first frame lies in the file, or -1
+	int64_t _mpeg_base = 0;  // the frames read before the MPEG decoder started
+	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1
 };

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace render {
@@ -51,6 +52,7 @@ struct MpegHeader {
 	int version = 0;
 	int layer = 0;
 	int rate_index = 0;
+	int64_t samples = 0;  // a channel's samples the frame holds
 };
 
 MpegHeader mpeg_header(const uint8_t* b)
@@ -85,6 +87,8 @@ MpegHeader mpeg_header(const uint8_t* b)
 	h.version = version;
 	h.layer = layer;
 	h.rate_index = rate_index;
+	h.samples = (layer == 1) ? 384 : (layer == 3 && version != 3) ? 576
+	                                                              : 1152;
 	return h;
 }
 
@@ -105,7 +109,78 @@ size_t read_at(int fd, int64_t pos, uint8_t* dst, size_t len)
 	return done;
 }
 
+// Whether a frame of this header at pos is followed by another of its kind, or ends the file.
+bool is_frame_pair(int fd, int64_t pos, const MpegHeader& h, int64_t size)
+{
+	uint8_t b[4];
+	const int64_t next = pos + h.frame_bytes;
+	if (next == size) {
+		return true;
+	}
+	if (read_at(fd, next, b, 4) < 4) {
+		return false;
+	}
+	const MpegHeader g = mpeg_header(b);
+	return g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index;
+}
+
+// The first frame from pos on that another of its kind follows; -1 when none is before the end.
+int64_t next_frame_pair(int fd, int64_t pos, int64_t size)
+{
+	constexpr size_t CHUNK = size_t(1) << 16;
+	std::vector<uint8_t> b(CHUNK + 4);
+	for (; pos + 4 <= size; pos += int64_t(CHUNK)) {
+		const size_t n = read_at(fd, pos, b.data(), b.size());
+		for (size_t i = 0; i + 4 <= n && i < CHUNK; ++i) {
+			if (b[i] != 0xFF) {
+				continue;
+			}
+			const MpegHeader h = mpeg_header(&b[i]);
+			if (h.frame_bytes >= 4 && is_frame_pair(fd, pos + int64_t(i), h, size)) {
+				return pos + int64_t(i);
+			}
+		}
+		if (n < b.size()) {
+			break;
+		}
+	}
+	return -1;
+}
+
 }  // namespace
+
+MpegWalk walk_mpeg_frames(int fd, int64_t from, int64_t size, int64_t samples)
+{
+	MpegWalk w;
+	for (int64_t pos = from; pos >= 0 && pos + 4 <= size;) {
+		uint8_t b[11] = {};
+		const size_t got = read_at(fd, pos, b, sizeof(b));
+		const MpegHeader h = mpeg_header(b);
+		if (h.frame_bytes >= 4 && pos + h.frame_bytes <= size) {
+			if (w.samples >= samples && w.frame_after < 0) {
+				w.frame_after = pos;
+			}
+			w.samples += h.samples;
+			pos += h.frame_bytes;
+			continue;
+		}
+		if (h.frame_bytes >= 4) {
+			break;  // a frame cut short by the end of the file
+		}
+		// Tags after the audio: ID3v1, APE, Lyrics3, ID3v2.
+		const auto is = [&](const char* tag) { return got >= std::strlen(tag) && std::memcmp(b, tag, std::strlen(tag)) == 0; };
+		if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
+			break;
+		}
+		const int64_t next = next_frame_pair(fd, pos + 1, size);
+		if (next < 0) {
+			w.tail = size - pos;
+			break;
+		}
+		pos = next;
+	}
+	return w;
+}
 
 int64_t find_mpeg_frames(int fd, int64_t size)
 {

@@ -32,4 +32,14 @@ constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;
 // same version, layer and rate, as mpg123 takes it; -1 when none is.
 int64_t find_mpeg_frames(int fd, int64_t size);
 
+// A walk over the MPEG audio frames of the file at fd from the frame at `from`, header by header, as
+// its decoder goes: where the headers break off (damage), on at the next frame that another of its
+// kind follows, as the decoder finds its place again.
+struct MpegWalk {
+	int64_t frame_after = -1;  // the first frame whose audio starts `samples` or more in; -1: none
+	int64_t samples = 0;  // the samples of every frame walked
+	int64_t tail = 0;  // bytes after the last frame that hold no frame and are no tag
+};
+MpegWalk walk_mpeg_frames(int fd, int64_t from, int64_t size, int64_t samples);
+
 }  // namespace render

@@ -520,6 +520,7 @@ int run_render_checked(const RenderOptions& opt)
 	const int64_t frames = render_stream(run, reader, writer, midi, opt, in_held);
 	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	const std::string read_warning = reader.get_read_warning();
+	const bool missing_told_flag = reader.explains_missing_frames();
 	reader.close();
 
 	err = writer.finish();
@@ -563,10 +564,13 @@ int run_render_checked(const RenderOptions& opt)
 		throw RenderError(err);
 	}
 	const int64_t in_announced = reader.get_nbr_frames();
-	if (!read_warning.empty()) {
-		// Damage, or frames the audio library does not read, say more of what is missing.
-		std::fprintf(stderr, "vortigan-render: warning: %s\n", read_warning.c_str());
-	} else if (reader.is_length_known() && in_held < in_announced) {
+	// Damage, and frames the audio library does not read, a line each.
+	for (size_t at = 0; at < read_warning.size();) {
+		const size_t end = std::min(read_warning.find('\n', at), read_warning.size());
+		std::fprintf(stderr, "vortigan-render: warning: %s\n", read_warning.substr(at, end - at).c_str());
+		at = end + 1;
+	}
+	if (!missing_told_flag && reader.is_length_known() && in_held < in_announced) {
 		std::fprintf(stderr, "vortigan-render: warning: the audio file %s is shorter than its header says: "
 		                     "%lld of its %lld frames are missing; the output ends where the file does\n",
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
