@@ -36,10 +36,19 @@ enum class Kind {
 	FLAC_CUT  // the same, cut at two thirds: not damaged, short
 };
 
+// What is done to the file besides the noise a third of the way in.
+enum class Also {
+	NONE,
+	NOISE_AGAIN,  // the same noise two thirds of the way in
+	CUT,  // cut two thirds of the way in
+	ZEROS  // zeros from a third of the way in to the end, as a partial download leaves it
+};
+
 struct Case {
 	const char* what;
 	Kind kind;
 	size_t noise;  // bytes of noise put a third of the way in
+	Also also = Also::NONE;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -52,6 +61,12 @@ const Case case_arr[] = {
 	{"Mp3WithTag", Kind::MP3_TAGGED, 1500},
 	{"Flac", Kind::FLAC, 3000},
 	{"FlacCutShort", Kind::FLAC_CUT, 0},
+	// Damage after which mpg123 finds no frame by itself: the reader opens a decoder anew past it.
+	{"Mp3WithoutTagWhereItsDecoderStops", Kind::MP3_PLAIN, 1000},
+	{"Mp3WithTagWhereItsDecoderStops", Kind::MP3_TAGGED, 1000},
+	{"Mp3WithoutTagOfZerosToItsEnd", Kind::MP3_PLAIN, 0, Also::ZEROS},
+	{"FlacDamagedTwice", Kind::FLAC, 3000, Also::NOISE_AGAIN},
+	{"FlacDamagedThenCutShort", Kind::FLAC, 3000, Also::CUT},
 };
 
 enum class Feed {
@@ -132,13 +147,22 @@ void write_source(const std::string& path)
 	write_bytes(path, b);
 }
 
-// Overwrites `len` bytes a third of the way into the file with noise.
-std::vector<uint8_t> with_noise(std::vector<uint8_t> b, size_t len)
+// Overwrites `len` bytes a third of the way into the file with noise (and, as `also` says, two
+// thirds of the way in; or cuts it there; or puts zeros from a third of the way in to its end).
+std::vector<uint8_t> with_noise(std::vector<uint8_t> b, size_t len, Also also = Also::NONE)
 {
-	uint32_t x = 12345;
-	for (size_t i = b.size() / 3; i < b.size() / 3 + len && i < b.size(); ++i) {
-		x = x * 1664525u + 1013904223u;
-		b[i] = uint8_t(x >> 24);
+	const size_t third = b.size() / 3;
+	for (const size_t from : {third, also == Also::NOISE_AGAIN ? 2 * third : b.size()}) {
+		uint32_t x = 12345;
+		for (size_t i = from; i < from + len && i < b.size(); ++i) {
+			x = x * 1664525u + 1013904223u;
+			b[i] = uint8_t(x >> 24);
+		}
+	}
+	if (also == Also::CUT) {
+		b.resize(2 * third);
+	} else if (also == Also::ZEROS) {
+		std::fill(b.begin() + std::ptrdiff_t(third), b.end(), 0);
 	}
 	return b;
 }
@@ -188,10 +212,10 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 	if (c.kind == Kind::FLAC_CUT) {
 		write_bytes(file, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() * 2 / 3)));
 	} else {
-		write_bytes(file, with_noise(whole, c.noise));
+		write_bytes(file, with_noise(whole, c.noise, c.also));
 	}
 	// The frames the reader reads of a FLAC file cut short.
-	const int64_t held = (c.kind == Kind::FLAC_CUT) ? int64_t(samples_of(file)[0].size()) : 0;
+	const int64_t held = (c.kind == Kind::FLAC_CUT || c.also == Also::CUT) ? int64_t(samples_of(file)[0].size()) : 0;
 	ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
 	std::vector<Seen> seen;
 	for (const auto& f : feed_arr) {
@@ -200,9 +224,16 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		const Result r = render(f.feed, file, p("out.wav"));
 		EXPECT_EQ(r.code, 0) << r.out;
 		const std::string name = "vortigan-render: warning: the audio file \"" + quoted_for_regex(shown(f.feed, file)) + "\" ";
-		const char* words = (c.kind == Kind::FLAC_CUT) ? R"(is shorter than its header says: (\d+) of its (\d+) frames are missing; the output ends where the file does)"
-		                    : (c.kind == Kind::FLAC)   ? R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)"
-		                                               : R"(is damaged after (\d+) frames: its decoder left out what it could not read there, and the output goes on with what follows)";
+		const std::string shorter = R"(is shorter than its header says: (\d+) of its (\d+) frames are missing; the output ends where the file does)";
+		const std::string silent = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
+		std::string words = R"(is damaged after (\d+) frames: its decoder left out what it could not read there, and the output goes on with what follows)";
+		if (c.kind == Kind::FLAC_CUT) {
+			words = shorter;
+		} else if (c.kind == Kind::FLAC) {
+			words = silent + (c.also == Also::CUT ? "\n" + name + shorter : std::string());
+		} else if (c.also == Also::ZEROS) {
+			words = R"(is damaged after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+		}
 		std::smatch m;
 		ASSERT_TRUE(std::regex_match(r.out, m, std::regex(name + words + "\n"))) << r.out;
 		Seen s;
@@ -225,14 +256,48 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		EXPECT_EQ(s.frames, held);
 		return;
 	}
+	if (c.also == Also::ZEROS) {
+		// The frames before the zeros, which are no frame.
+		EXPECT_GT(s.numbers[0], whole_frames / 5);
+		EXPECT_LT(s.numbers[0], whole_frames / 2);
+		EXPECT_GT(s.numbers[1], int64_t(whole.size() / 2));
+		EXPECT_EQ(s.frames, s.numbers[0]);
+		return;
+	}
 	// The damage lies about a third of the way in.
-	const int64_t at = s.numbers.back();
+	const int64_t at = (c.kind == Kind::FLAC) ? s.numbers[1] : s.numbers[0];
 	EXPECT_GT(at, whole_frames / 5);
 	EXPECT_LT(at, whole_frames / 2);
+	// A reader read again from its start reads the same frames (vortigan-edit's loop).
+	{
+		render::AudioReader reader;
+		ASSERT_EQ(reader.open(file), "");
+		std::vector<std::vector<float>> turns[2];
+		for (auto& turn : turns) {
+			turn.assign(size_t(reader.get_nbr_chn()), std::vector<float>());
+			std::vector<float> buf[2] = {std::vector<float>(4096), std::vector<float>(4096)};
+			float* ptr[2] = {buf[0].data(), buf[1].data()};
+			std::string err;
+			for (int64_t n = 0; (n = reader.read(ptr, 4096, err)) > 0;) {
+				for (size_t ch = 0; ch < turn.size(); ++ch) {
+					turn[ch].insert(turn[ch].end(), buf[ch].begin(), buf[ch].begin() + n);
+				}
+			}
+			EXPECT_EQ(err, "");
+			ASSERT_EQ(reader.rewind(), "");
+		}
+		EXPECT_TRUE(turns[0] == turns[1]) << "read again from its start";
+	}
 	if (mp3_flag) {
 		// The frames after the damage, all but the few the decoder could not read.
 		EXPECT_LE(s.frames, whole_frames);
 		EXPECT_GT(s.frames, at + (whole_frames - at) * 9 / 10);
+		return;
+	}
+	if (c.also == Also::CUT) {
+		// Read on past the damage to where the file ends.
+		EXPECT_EQ(s.frames, held);
+		EXPECT_EQ(s.numbers[2], whole_frames - held);
 		return;
 	}
 	// Every frame of the file, those that could not be decoded silent, the others as the whole
@@ -243,6 +308,16 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 	EXPECT_LT(lost, whole_frames / 10);
 	const auto want = samples_of(p("whole.flac"));
 	const auto got = samples_of(file);
+	if (c.also == Also::NOISE_AGAIN) {
+		// Both places silent, all the others as the whole file's.
+		int64_t differ = 0;
+		for (size_t i = 0; i < got[0].size() && i < want[0].size(); ++i) {
+			differ += (got[0][i] != want[0][i] || got[1][i] != want[1][i]) ? 1 : 0;
+		}
+		EXPECT_LE(differ, lost);
+		EXPECT_GT(lost, 4096);
+		return;
+	}
 	ASSERT_EQ(got.size(), want.size());
 	for (size_t ch = 0; ch < got.size(); ++ch) {
 		ASSERT_EQ(got[ch].size(), want[ch].size());

@@ -841,6 +841,9 @@ constexpr int64_t MPEG_RESUME_MARGIN = 1152;
 // What an MPEG decoder leaves of its frames at their end: an encoder's info frame, delay and
 // padding, which gapless decoding trims.
 constexpr int64_t MPEG_END_MARGIN = 4 * 1152;
+// The samples of an encoder's info frame and its delay, which gapless decoding leaves out at the
+// start, at the most.
+constexpr int64_t MPEG_TRIM = 2 * 1152;
 // Bytes after an MPEG file's last frame, no tag, that tell it damaged rather than ended.
 constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 
@@ -932,20 +935,38 @@ bool AudioReader::resume_mpeg(int64_t at)
 			return false;
 		}
 	}
-	// The frames the decoder read are walked, and the first one past them is where a decoder
-	// opened anew goes on: one frame further, so that none is read twice.
+	// The frames the decoder read are walked. A decoder stops at damage, where the frames' headers
+	// break off: a decoder opened anew goes on from the frame after the first break past what was
+	// read (less the frames a decoder may leave out by itself at a break before). Where no break is,
+	// but the decoder stopped short of the frames' end (damage inside a frame), it goes on one frame
+	// past those read, so that none is read twice.
 	const int64_t decoded = at - _mpeg_base;
 	const MpegWalk walk = walk_mpeg_frames(_src_fd, _mpeg_from, size, decoded + MPEG_RESUME_MARGIN);
+	int64_t next = -1;
+	for (const MpegWalk::Break& b : walk.breaks) {
+		if (b.samples + MPEG_END_MARGIN >= decoded) {
+			next = b.next;
+			break;
+		}
+	}
 	// A decoder that has come within a few frames of the end (which the gapless trimming of an
 	// encoder's delay and padding keeps) has read them all.
-	if (walk.frame_after <= _mpeg_from || walk.samples - decoded <= MPEG_END_MARGIN) {
+	if (next < 0 && walk.samples - decoded > MPEG_END_MARGIN) {
+		next = walk.frame_after;
+	}
+	if (next <= _mpeg_from) {
 		if (walk.tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
 			_ended_at = at;
 			_ended_tail = walk.tail;
 		}
+		// Bytes between frames that the decoder left out by itself, without a word: told as damage
+		// after no more frames than came before them (less what its gapless trimming takes).
+		if (_skipped_at < 0 && !walk.breaks.empty()) {
+			_skipped_at = _mpeg_base + std::max<int64_t>(0, walk.breaks.front().samples - MPEG_TRIM);
+		}
 		return false;
 	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, walk.frame_after, FileView::UNSIZED));
+	std::unique_ptr<FileView> view(new FileView(_src_fd, next, FileView::UNSIZED));
 	SF_INFO info{};
 	std::string err;
 	SNDFILE* const f = view->open(_path, info, err);
@@ -960,7 +981,7 @@ bool AudioReader::resume_mpeg(int64_t at)
 	_view = std::move(view);
 	_swapped_flag = true;
 	_skipped_at = (_skipped_at < 0) ? at : _skipped_at;
-	_mpeg_from = walk.frame_after;
+	_mpeg_from = next;
 	_mpeg_base = at;
 	return true;
 }

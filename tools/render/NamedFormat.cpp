@@ -177,6 +177,7 @@ MpegWalk walk_mpeg_frames(int fd, int64_t from, int64_t size, int64_t samples)
 			w.tail = size - pos;
 			break;
 		}
+		w.breaks.push_back({w.samples, next});
 		pos = next;
 	}
 	return w;

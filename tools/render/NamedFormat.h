@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -39,6 +40,11 @@ struct MpegWalk {
 	int64_t frame_after = -1;  // the first frame whose audio starts `samples` or more in; -1: none
 	int64_t samples = 0;  // the samples of every frame walked
 	int64_t tail = 0;  // bytes after the last frame that hold no frame and are no tag
+	struct Break {
+		int64_t samples;  // of the frames before it
+		int64_t next;  // where the frame after it lies
+	};
+	std::vector<Break> breaks;  // where the headers break off and go on again, in order
 };
 MpegWalk walk_mpeg_frames(int fd, int64_t from, int64_t size, int64_t samples);
 
