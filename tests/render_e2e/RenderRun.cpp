@@ -233,6 +233,47 @@ Result run(const std::vector<std::string>& args, const RunLimits& limits)
 	return finish(running, limits.timeout_s);
 }
 
+const FeedWay feed_arr[4] = {
+	{Feed::NAME, "by its name"},
+	{Feed::PIPE, "through a pipe on standard input"},
+	{Feed::FILE, "from the file on standard input"},
+	{Feed::FIFO, "through a named pipe"},
+};
+
+std::string fed_as(Feed feed, const std::string& file, const std::string& fifo)
+{
+	return feed == Feed::NAME ? file : feed == Feed::FIFO ? fifo
+	                                                      : "-";
+}
+
+Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out)
+{
+	RunLimits limits;
+	if (feed == Feed::PIPE) {
+		limits.stdin_pipe = file;
+	} else if (feed == Feed::FILE) {
+		limits.stdin_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+	}
+	Running running = start({fed_as(feed, file, fifo), out, "-q", "-p", "3"}, limits);
+	if (feed == Feed::FIFO) {
+		EXPECT_TRUE(feed_fifo(fifo, read_bytes(file))) << "the renderer never opened the pipe";
+	}
+	if (limits.stdin_fd >= 0) {
+		::close(limits.stdin_fd);
+	}
+	return finish(running);
+}
+
+render::AudioData demo_start(double seconds)
+{
+	render::AudioData d;
+	EXPECT_EQ(render::read_audio_file(d, VORTIGAN_DEMO_WAV), "");
+	for (auto& c : d._chn) {
+		c.resize(size_t(d._sample_rate * seconds));
+	}
+	return d;
+}
+
 std::string as_standard_input_says(std::string file_says)
 {
 	const std::string unknown = "Format not recognised.";

@@ -2,6 +2,8 @@
 // and the files it left; a fixture with a fresh folder and a short input per test.
 #pragma once
 
+#include "tools/render/AudioFile.h"
+
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -57,6 +59,24 @@ Running start(const std::vector<std::string>& args, const RunLimits& limits = Ru
 Result finish(Running& r, int timeout_s = 50);
 
 std::vector<std::string> lines_of(const std::string& text);
+// How an input reaches the renderer: by its name, through a pipe on standard input (cat FILE |),
+// from the file on standard input (< FILE), or through a named pipe that the test writes it into.
+enum class Feed {
+	NAME,
+	PIPE,
+	FILE,
+	FIFO
+};
+struct FeedWay {
+	Feed feed;
+	const char* what;
+};
+extern const FeedWay feed_arr[4];
+// The name the renderer is given for the file fed so (fifo: the named pipe's path).
+std::string fed_as(Feed feed, const std::string& file, const std::string& fifo);
+// Renders the file fed so into out, quietly, through program 3.
+Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out);
+
 // What standard input ("-") is told where a file of its bytes, named as that file, is told "Format
 // not recognised.": standard input has no name whose ending gives its format.
 std::string as_standard_input_says(std::string file_says);
@@ -72,6 +92,8 @@ Result run_command(const std::string& command, const std::function<void()>& mean
 bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The first seconds of the demo file: short renders keep a table of cases fast.
+render::AudioData demo_start(double seconds);
 // A 32-bit float WAV written byte by byte, so any rate and any sample value can be stored.
 void write_float_wav(const std::string& path, uint32_t rate, const std::vector<std::vector<float>>& chn);
 

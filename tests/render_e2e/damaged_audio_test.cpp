@@ -69,23 +69,6 @@ const Case case_arr[] = {
 	{"FlacDamagedThenCutShort", Kind::FLAC, 3000, Also::CUT},
 };
 
-enum class Feed {
-	NAME,
-	PIPE,  // cat FILE | vortigan-render -
-	FILE,  // vortigan-render - < FILE
-	FIFO  // vortigan-render FIFO, which the test writes the file into
-};
-
-const struct {
-	Feed feed;
-	const char* what;
-} feed_arr[] = {
-	{Feed::NAME, "by its name"},
-	{Feed::PIPE, "through a pipe on standard input"},
-	{Feed::FILE, "from the file on standard input"},
-	{Feed::FIFO, "through a named pipe"},
-};
-
 // What the render of the file said and wrote, fed one way.
 struct Seen {
 	std::vector<int64_t> numbers;  // those the warning names, in its order
@@ -94,29 +77,9 @@ struct Seen {
 
 class DamagedAudio : public RenderE2E, public ::testing::WithParamInterface<Case> {
 protected:
-	std::string shown(Feed feed, const std::string& file) const
-	{
-		return feed == Feed::NAME ? file : feed == Feed::FIFO ? p("fifo")
-		                                                      : "-";
-	}
+	std::string shown(Feed feed, const std::string& file) const { return fed_as(feed, file, p("fifo")); }
 
-	Result render(Feed feed, const std::string& file, const std::string& out)
-	{
-		RunLimits limits;
-		if (feed == Feed::PIPE) {
-			limits.stdin_pipe = file;
-		} else if (feed == Feed::FILE) {
-			limits.stdin_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-		}
-		Running running = start({shown(feed, file), out, "-q", "-p", "3"}, limits);
-		if (feed == Feed::FIFO) {
-			EXPECT_TRUE(feed_fifo(p("fifo"), read_bytes(file))) << "the renderer never opened the pipe";
-		}
-		if (limits.stdin_fd >= 0) {
-			::close(limits.stdin_fd);
-		}
-		return finish(running);
-	}
+	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out); }
 };
 
 // Six seconds of three tones, 16-bit stereo at 44.1 kHz, made here sample by sample: the decoders

@@ -78,17 +78,6 @@ Bytes id3_tag(size_t total)
 	return t;
 }
 
-// The first seconds of the demo file.
-render::AudioData demo_start(double seconds)
-{
-	render::AudioData d;
-	EXPECT_EQ(render::read_audio_file(d, VORTIGAN_DEMO_WAV), "");
-	for (auto& c : d._chn) {
-		c.resize(size_t(d._sample_rate * seconds));
-	}
-	return d;
-}
-
 class InputWords : public RenderE2E {
 protected:
 	void SetUp() override

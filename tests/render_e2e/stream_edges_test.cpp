@@ -310,17 +310,6 @@ Bytes with_opus_comment(const Bytes& opus, size_t n)
 	return out;
 }
 
-// The first seconds of the demo file: short renders keep a table of cases fast.
-render::AudioData demo_start(double seconds)
-{
-	render::AudioData d;
-	EXPECT_EQ(render::read_audio_file(d, VORTIGAN_DEMO_WAV), "");
-	for (auto& c : d._chn) {
-		c.resize(size_t(d._sample_rate * seconds));
-	}
-	return d;
-}
-
 // The audio written in that format to `path`, as bytes; with a comment of comment_len bytes,
 // given to libsndfile before the audio (an Ogg Vorbis stream's header takes it).
 Bytes written(const render::AudioData& d, int32_t format, const std::string& path, size_t comment_len = 0)

@@ -369,50 +369,12 @@ const Case case_arr[] = {
 	{"AiffBeforeItsAudio", ".aiff", aiff_before_audio, false, Is::READ, nullptr, aiff_before_audio_of_no_audio},
 };
 
-// How the input reaches the program.
-enum class Feed {
-	NAME,
-	PIPE,  // cat FILE | program -
-	FILE,  // program - < FILE
-	FIFO  // program FIFO, which the test writes the file into
-};
-
-const struct {
-	Feed feed;
-	const char* what;
-} feed_arr[] = {
-	{Feed::NAME, "by its name"},
-	{Feed::PIPE, "through a pipe on standard input"},
-	{Feed::FILE, "from the file on standard input"},
-	{Feed::FIFO, "through a named pipe"},
-};
-
 class UnannouncedAudio : public RenderE2E, public ::testing::WithParamInterface<Case> {
 protected:
 	// The name the program gives the input fed so.
-	std::string shown(Feed feed, const std::string& file) const
-	{
-		return feed == Feed::NAME ? file : feed == Feed::FIFO ? p("fifo")
-		                                                      : "-";
-	}
+	std::string shown(Feed feed, const std::string& file) const { return fed_as(feed, file, p("fifo")); }
 
-	Result render(Feed feed, const std::string& file, const std::string& out)
-	{
-		RunLimits limits;
-		if (feed == Feed::PIPE) {
-			limits.stdin_pipe = file;
-		} else if (feed == Feed::FILE) {
-			limits.stdin_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-		}
-		Running running = start({shown(feed, file), out, "-q", "-p", "3"}, limits);
-		if (feed == Feed::FIFO) {
-			EXPECT_TRUE(feed_fifo(p("fifo"), read_bytes(file))) << "the renderer never opened the pipe";
-		}
-		if (limits.stdin_fd >= 0) {
-			::close(limits.stdin_fd);
-		}
-		return finish(running);
-	}
+	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out); }
 
 	// vortigan-edit without a display: it reads the input, then says it has no display to open
 	// the editor on.
