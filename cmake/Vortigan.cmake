@@ -114,17 +114,19 @@ function(vortigan_bench name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# vortigan_fuzz_target(NAME SOURCES file.cpp ... [LIBS ...] CORPUS dir ... [RUNS n] [MAX_LEN n])
+# vortigan_fuzz_target(NAME SOURCES file.cpp ... [LIBS ...] CORPUS dir ... [RUNS n] [MAX_LEN n]
+#                      [OPTIONS -flag=value ...])
 # A fuzz target of outside bytes. The sources define LLVMFuzzerTestOneInput and no main.
 # - Fuzz build (-DVORTIGAN_FUZZ=ON, clang; every library is built with -fsanitize=fuzzer-no-link):
 #   a libFuzzer program, and the ctest test NAME.fuzz runs it for RUNS inputs (default 4000,
-#   fixed seed) from the corpus; what it finds goes to <build>/fuzz/NAME/, never into the repo.
+#   fixed seed) from the corpus, with libFuzzer's OPTIONS besides; what it finds goes to
+#   <build>/fuzz/NAME/, never into the repo.
 # - Any other build: the sources are linked with a driver that replays every file (or folder of
 #   files) named on its command line, and the ctest test NAME.replay replays the corpus.
 # CORPUS folders are the seeds kept in the repository (small files), relative to the calling folder.
 # Run a target by hand: <build>/tests/fuzz/NAME -max_total_time=300 <build>/fuzz/NAME <corpus>
 function(vortigan_fuzz_target name)
-  cmake_parse_arguments(A "" "RUNS;MAX_LEN" "SOURCES;LIBS;CORPUS" ${ARGN})
+  cmake_parse_arguments(A "" "RUNS;MAX_LEN" "SOURCES;LIBS;CORPUS;OPTIONS" ${ARGN})
   if(NOT A_SOURCES)
     message(FATAL_ERROR "vortigan_fuzz_target(${name}): SOURCES missing")
   endif()
@@ -154,6 +156,7 @@ function(vortigan_fuzz_target name)
     if(A_MAX_LEN)
       list(APPEND _opts -max_len=${A_MAX_LEN})
     endif()
+    list(APPEND _opts ${A_OPTIONS})
     add_test(NAME ${name}.fuzz COMMAND ${name} ${_opts} ${_work} ${_corpus})
     set_tests_properties(${name}.fuzz PROPERTIES LABELS fuzz TIMEOUT 60 ENVIRONMENT "${_env}")
   else()

@@ -1,8 +1,11 @@
 // Makes seeds of fuzz_audio_pipe whose header ends about one read of a stream (64 KiB) and two:
 // a seed of each container, from the kept corpus, with a longer header (a JUNK, junk, FLLR or free
 // chunk before the audio, AU's data offset, FLAC's padding, an ID3 tag before the file). Too
-// large to keep in the repository, they are made at build time.
+// large to keep in the repository, they are made at build time. A few more have headers that end
+// about the most of a stream read before it is judged (16 MiB), as long inputs (LongInput.h).
 // Usage: mk_audio_edges SEED_FOLDER OUT_FOLDER
+#include "LongInput.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -153,23 +156,38 @@ int main(int argc, char** argv)
 		std::fprintf(stderr, "usage: mk_audio_edges SEED_FOLDER OUT_FOLDER\n");
 		return 2;
 	}
+	// Long seeds of a kind: none, one whose header ends just within the look's bound, or that one
+	// and one whose header ends just past it. Few: each costs a reading of 16 MiB three times over.
+	enum class Long { NONE,
+		              WITHIN,
+		              BOTH };
 	struct Seed {
 		const char* name;
 		const char* kind;
 		size_t align;  // where the header may end: RIFF and AIFF chunks start at even offsets, Wave64's at multiples of 8
+		Long long_ends;
 	};
 	const Seed seed_arr[] = {
-		{"sox_s_16.wav", "riff", 2},
-		{"ffmpeg_m_float.rf64", "rf64", 2},
-		{"sox_s_16.w64", "w64", 8},
-		{"sox_s_16.aiff", "aiff", 2},
-		{"sox_m_16.caf", "caf", 1},
-		{"sox_s_16.au", "au", 1},
-		{"flac_s_16.flac", "flac", 1},
-		{"lame_m_noinfo.mp3", "id3", 1},
-		{"sox_m_u8.wav", "id3", 1},
+		{"sox_s_16.wav", "riff", 2, Long::BOTH},
+		{"ffmpeg_m_float.rf64", "rf64", 2, Long::NONE},
+		{"sox_s_16.w64", "w64", 8, Long::NONE},
+		{"sox_s_16.aiff", "aiff", 2, Long::NONE},
+		{"sox_m_16.caf", "caf", 1, Long::NONE},
+		{"sox_s_16.au", "au", 1, Long::NONE},
+		{"flac_s_16.flac", "flac", 1, Long::BOTH},
+		{"lame_m_noinfo.mp3", "id3", 1, Long::WITHIN},
+		{"sox_m_u8.wav", "id3", 1, Long::NONE},
 	};
 	int failed = 0;
+	const auto write = [&](const std::string& name, const Bytes& b) {
+		const std::string out = std::string(argv[2]) + "/" + name;
+		std::ofstream f(out, std::ios::binary);
+		f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+		if (!f.flush()) {
+			std::fprintf(stderr, "mk_audio_edges: cannot write %s\n", out.c_str());
+			failed = 1;
+		}
+	};
 	for (const Seed& s : seed_arr) {
 		std::ifstream in(std::string(argv[1]) + "/" + s.name, std::ios::binary);
 		const Bytes seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -179,13 +197,22 @@ int main(int argc, char** argv)
 			continue;
 		}
 		for (const size_t end : {64 * KIB - s.align, 64 * KIB, 64 * KIB + s.align, 128 * KIB}) {
-			const Bytes b = grown(s.kind, seed, end);
-			const std::string out = std::string(argv[2]) + "/" + std::to_string(end) + "_" + s.name;
-			std::ofstream f(out, std::ios::binary);
-			f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-			if (!f.flush()) {
-				std::fprintf(stderr, "mk_audio_edges: cannot write %s\n", out.c_str());
-				failed = 1;
+			write(std::to_string(end) + "_" + s.name, grown(s.kind, seed, end));
+		}
+		// An ID3 tag ends 6 bytes before the bound: an MPEG frame's head lies within, the rest of the
+		// frame past it.
+		const size_t within = fuzz::LOOK_BOUND - ((std::string(s.kind) == "id3") ? 6 : s.align);
+		for (const size_t end : {within, fuzz::LOOK_BOUND + s.align}) {
+			if (s.long_ends == Long::BOTH || (s.long_ends == Long::WITHIN && end == within)) {
+				const Bytes b = grown(s.kind, seed, end);
+				const Bytes long_input = fuzz::make_long_input(b);
+				// The fuzz target reads what the long input stands for: the seed's bytes, or it is no seed.
+				const fuzz::InputBytes expanded(long_input.data(), long_input.size());
+				if (expanded.size() != b.size() || expanded.get(0, b.size()) != b) {
+					std::fprintf(stderr, "mk_audio_edges: the long input of %s does not stand for its bytes\n", s.name);
+					failed = 1;
+				}
+				write("long_" + std::to_string(end) + "_" + s.name, long_input);
 			}
 		}
 	}
