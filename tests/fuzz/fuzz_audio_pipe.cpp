@@ -543,15 +543,11 @@ struct Case {
 		}
 		return look_refused == 1;
 	}
-	bool is_taken_by_an_ending() const
-	{
-		return std::any_of(named.endings.begin(), named.endings.end(), [](const auto& e) { return e.second.is_taken(); });
-	}
 };
 
 // Words of the refusals the allowances name.
 const char* const BOUND_WORDS = "its format does not lie within its first";
-const char* const NO_NAME_WORDS = "a stream has no name to take its format from";
+const char* const NO_NAME_WORDS = "Standard input has no name whose ending gives its format";
 const char* const UNKNOWN_WORDS = "Format not recognised.";
 
 // A difference let pass: the pair it is seen in, its name, why, until when (nullptr: for good), and
@@ -580,28 +576,20 @@ const Allowance ALLOWANCES[] = {
      [](const Case& c, const Outcome&, const Outcome& stream) {
 		 return has(stream.words, BOUND_WORDS) && c.is_past_look();
 	 }},
-	{Pair::FILE, "bound's words without the bound",
-     "a stream is refused in the bound's words where its header does not run past the bound: a short "
-     "stream that libsndfile refuses after a jump past what a look holds, an MPEG frame whose head lies "
-     "within behind an ID3 tag",
-     "a stream that has ended is judged as its file, and an MPEG frame whose head lies within is read",
-     [](const Case&, const Outcome&, const Outcome& stream) {
-		 return has(stream.words, BOUND_WORDS);
-	 }},
 	{Pair::FILE, "no name",
-     "a stream has no name to take a format from: where libsndfile takes the bytes only under a name's "
-     "ending, the stream is refused in words that say so; only where the file without an ending is "
-     "refused as a format not recognised and under some ending is taken",
+     "standard input has no name whose ending could give its bytes a format (libsndfile takes some bytes "
+     "only so): where the file without an ending is refused as a format not recognised, the stream is "
+     "refused in those words and words that say so",
      nullptr,
-     [](const Case& c, const Outcome& file, const Outcome& stream) {
-		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS) && c.is_taken_by_an_ending();
+     [](const Case&, const Outcome& file, const Outcome& stream) {
+		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
+	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
 	 }},
 	{Pair::ENDING, "empty",
-     "libsndfile takes an empty file under an ending of headerless audio as audio of no frames: the "
-     "stream is told it is empty, as the file without an ending is",
+     "nothing to read is told as \"standard input is empty\" piped, as \"it is empty\" by any name",
      nullptr,
      [](const Case& c, const Outcome& file, const Outcome& stream) {
-		 return c.input.empty() && file.is_taken() && file.nbr_frames == 0 && has(stream.words, ": standard input is empty");
+		 return c.input.empty() && has(file.words, ": it is empty") && has(stream.words, ": standard input is empty");
 	 }},
 	{Pair::ENDING, "no name",
      "the same, seen against the file taken under the ending",
@@ -609,19 +597,13 @@ const Allowance ALLOWANCES[] = {
      [](const Case& c, const Outcome& file, const Outcome& stream) {
 		 return file.is_taken() && has(c.named.plain.words, UNKNOWN_WORDS) && has(stream.words, NO_NAME_WORDS);
 	 }},
-	{Pair::ENDING, "not recognised without a name",
-     "the stream is refused as the file without an ending is, as a format not recognised, where the "
-     "file under the ending is taken",
-     "a stream that libsndfile would take only under a name's ending is told it has no name",
-     [](const Case& c, const Outcome& file, const Outcome&) {
-		 return file.is_taken() && has(c.named.plain.words, UNKNOWN_WORDS) && c.stream_as_plain_flag;
-	 }},
 	{Pair::ENDING, "refused by name too",
      "the ending changes only the words of a refusal (the MPEG decoder, given a .mp3, finds no frame "
      "in it): the stream, which has no name, is read as the file without an ending",
      nullptr,
-     [](const Case& c, const Outcome& file, const Outcome&) {
-		 return !file.is_taken() && c.stream_as_plain_flag;
+     [](const Case& c, const Outcome& file, const Outcome& stream) {
+		 const bool no_name_flag = has(stream.words, NO_NAME_WORDS) && has(c.named.plain.words, UNKNOWN_WORDS);
+		 return !file.is_taken() && (c.stream_as_plain_flag || no_name_flag);
 	 }},
 };
 

@@ -751,12 +751,24 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 SNDFILE* AudioReader::open_by_name_format(const std::string& path, SF_INFO& info, std::string& err)
 {
 	const NamedFormat named = named_format(path);
+	const int64_t size = file_size(_src_fd);
+	if (size == 0) {
+		return nullptr;  // an empty file, told so
+	}
 	if (named.kind == NamedFormat::RAW) {
+		uint8_t head[3] = {};
+		if (::pread(_src_fd, head, sizeof(head), 0) == ssize_t(sizeof(head)) && std::memcmp(head, "ID3", 3) == 0) {
+			// libsndfile reads the file after the tag as one embedded in another, which it does not
+			// do for headerless samples (its words).
+			err = "cannot read audio file \"" + path + "\": Error : embedding not supported for this file format.";
+			return nullptr;
+		}
 		_view.reset(new FileView(_src_fd, 0, FileView::SIZED));
 		info = named.raw;
 	} else if (named.kind == NamedFormat::MPEG) {
-		const int64_t first = find_mpeg_frames(_src_fd, file_size(_src_fd));
+		const int64_t first = find_mpeg_frames(_src_fd, size);
 		if (first < 0) {
+			err = "cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME;
 			return nullptr;
 		}
 		// Read to its end: libsndfile's guess of its length would be no more than a guess.
@@ -836,6 +848,10 @@ namespace {
 // before the decoder is taken to have come to the end.
 constexpr int MAX_RESYNCS = 1 << 12;
 
+// The most decoders opened anew past damage in one read of a file: one damaged all along is read as
+// far as that, not looked through again and again.
+constexpr int MAX_RESUMES = 64;
+
 // Where an MPEG decoder opened anew past damage starts: the samples of a frame past those read.
 constexpr int64_t MPEG_RESUME_MARGIN = 1152;
 // What an MPEG decoder leaves of its frames at their end: an encoder's info frame, delay and
@@ -898,7 +914,7 @@ int64_t AudioReader::decode(int64_t want)
 				continue;
 			}
 			// A decoder that stops before the file's frames end is opened anew past the damage.
-			if (resume_mpeg(at)) {
+			if (_nbr_resumes < MAX_RESUMES && (++_nbr_resumes, resume_mpeg(at))) {
 				misses = 0;
 				continue;
 			}
@@ -907,7 +923,8 @@ int64_t AudioReader::decode(int64_t want)
 		if (e == SF_ERR_NO_ERROR) {
 			break;  // the end
 		}
-		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag) {
+		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && _nbr_resumes < MAX_RESUMES) {
+			++_nbr_resumes;
 			// The FLAC decoder that lost its place does not find it again; one opened anew finds
 			// the first frame it can read after the damage, and the frames between are silent.
 			const int64_t resume = find_resume(at);
@@ -989,7 +1006,8 @@ bool AudioReader::resume_mpeg(int64_t at)
 SNDFILE* AudioReader::open_again(SF_INFO& info)
 {
 	// libsndfile reads a descriptor from where it stands, as a file that starts there: the
-	// descriptor it is given shares its place with _src_fd, and with decoders opened before.
+	// descriptor it is given shares its place with _src_fd, and with decoders opened before. It is
+	// opened in place: a file whose format libsndfile knew once is never taken for a resource fork's.
 	const int fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
 	if (fd < 0) {
 		return nullptr;
@@ -998,9 +1016,7 @@ SNDFILE* AudioReader::open_again(SF_INFO& info)
 		::close(fd);
 		return nullptr;
 	}
-	std::string err;
-	return open_unnamed(
-		_path, [&] { return sf_open_fd(fd, SFM_READ, &info, SF_TRUE); }, err);
+	return sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
 }
 
 int64_t AudioReader::find_resume(int64_t at)
@@ -1088,6 +1104,7 @@ std::string AudioReader::rewind()
 	_pos = 0;
 	_nbr_read = 0;
 	_gap = 0;
+	_nbr_resumes = 0;
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
@@ -1131,6 +1148,7 @@ void AudioReader::close()
 	_swapped_flag = false;
 	_mpeg_from = -1;
 	_mpeg_base = 0;
+	_nbr_resumes = 0;
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

@@ -131,6 +131,7 @@ private:
 	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
 	int64_t _ended_tail = 0;  // the bytes that followed
 	bool _swapped_flag = false;  // _file is a decoder opened anew past damage
+	int _nbr_resumes = 0;  // decoders opened anew past damage since the file's start
 	int64_t _mpeg_from = -1;  // where the MPEG decoder's first frame lies in the file, or -1
 	int64_t _mpeg_base = 0;  // the frames read before the MPEG decoder started
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again

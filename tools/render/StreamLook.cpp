@@ -43,6 +43,9 @@ constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
 const uint8_t OWN_TAG[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
 
+// The most channels libsndfile reads: a header of more it refuses itself.
+constexpr int MAX_LIBSNDFILE_CHANNELS = 1024;
+
 // The first frames a look's decoder is asked for, once a header has run on past what a look first
 // holds (see frames_come).
 constexpr sf_count_t CHECKED_FRAMES = 1152;
@@ -490,7 +493,7 @@ Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, 
 	}
 	const int64_t first = find_mpeg_frames(look.get_file(), look.get_held());
 	if (first < 0) {
-		return look.has_ended() ? as_file() : refused(open_refusal(path, look.get_held(), look.get_file()));
+		return look.has_ended() ? as_file() : refused("cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME);
 	}
 	FileView view(look.get_file(), first, FileView::UNSIZED);
 	SF_INFO info{};
@@ -644,7 +647,9 @@ std::string judge_stream(Look& look, const std::string& path, const HeaderJudge&
 			if (reach == LookReach_NONE) {
 				return past_the_bound(look, path).words;
 			}
-			if (v.nbr_chn > 0 && v.rate > 0) {
+			// More channels than libsndfile reads (1024) it refuses in its own words, which the
+			// file gets.
+			if (v.nbr_chn > 0 && v.nbr_chn <= MAX_LIBSNDFILE_CHANNELS && v.rate > 0) {
 				SF_INFO info{};
 				info.channels = v.nbr_chn;
 				info.samplerate = v.rate;
