@@ -549,6 +549,7 @@ struct Case {
 const char* const BOUND_WORDS = "its format does not lie within its first";
 const char* const NO_NAME_WORDS = "Standard input has no name whose ending gives its format";
 const char* const UNKNOWN_WORDS = "Format not recognised.";
+const char* const NOT_READ_WORDS = "which is not read: convert it";
 
 // A difference let pass: the pair it is seen in, its name, why, until when (nullptr: for good), and
 // where it applies (given the first reading of the pair and the second).
@@ -592,10 +593,13 @@ const Allowance ALLOWANCES[] = {
 		 return c.input.empty() && has(file.words, ": it is empty") && has(stream.words, ": standard input is empty");
 	 }},
 	{Pair::ENDING, "no name",
-     "the same, seen against the file taken under the ending",
+     "the same, seen against the file taken under the ending; or the stream refused as a format that is "
+     "not read (MPEG-4, AAC), as the file without an ending is, which an ending takes as headerless samples",
      nullptr,
      [](const Case& c, const Outcome& file, const Outcome& stream) {
-		 return file.is_taken() && has(c.named.plain.words, UNKNOWN_WORDS) && has(stream.words, NO_NAME_WORDS);
+		 return file.is_taken()
+	            && ((has(c.named.plain.words, UNKNOWN_WORDS) && has(stream.words, NO_NAME_WORDS))
+	                || (has(stream.words, NOT_READ_WORDS) && stream.words == c.named.plain.words));
 	 }},
 	{Pair::ENDING, "refused by name too",
      "the ending changes only the words of a refusal (the MPEG decoder, given a .mp3, finds no frame "

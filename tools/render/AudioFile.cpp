@@ -475,6 +475,56 @@ std::string open_refusal(const std::string& path, int64_t size, int fd)
 	return start + msg;
 }
 
+// The channels and the rate libsndfile told in its account of a header it read but refused, as
+// it tells them of each container ("Channels : 2", "Channels / frame : 2", "Sample Rate : 44100",
+// "Sample rate  : 44100.000"); 0 for what it did not tell.
+void format_of_log(const char* log, int& nbr_chn, int& rate)
+{
+	nbr_chn = 0;
+	rate = 0;
+	for (const char* line = log; *line != '\0';) {
+		const char* end = std::strchr(line, '\n');
+		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
+		line = (end != nullptr) ? end + 1 : line + l.size();
+		const size_t colon = l.find(':');
+		const size_t first = l.find_first_not_of(' ');
+		if (colon == std::string::npos || first == std::string::npos || first > colon) {
+			continue;
+		}
+		std::string key = l.substr(first, colon - first);
+		for (char& c : key) {
+			c = char(std::tolower(static_cast<unsigned char>(c)));
+		}
+		const double value = std::strtod(l.c_str() + colon + 1, nullptr);
+		if (nbr_chn == 0 && key.compare(0, 8, "channels") == 0 && value >= 1 && value < 65536) {
+			nbr_chn = int(value);
+		} else if (rate == 0 && key.compare(0, 11, "sample rate") == 0 && value >= 1 && value < 1e9) {
+			rate = int(value);
+		}
+	}
+}
+
+std::string refused_header_words(const std::string& path, int64_t size, int fd, const HeaderJudge& judge)
+{
+	if (size != 0) {
+		std::vector<char> log(16384, '\0');
+		sf_command(nullptr, SFC_GET_LOG_INFO, log.data(), int(log.size() - 1));
+		int nbr_chn = 0;
+		int rate = 0;
+		format_of_log(log.data(), nbr_chn, rate);
+		if (nbr_chn > 0 && nbr_chn <= MAX_READ_CHANNELS && rate > 0) {
+			SF_INFO info{};
+			info.channels = nbr_chn;
+			info.samplerate = rate;
+			const std::string words = header_refusal(path, info, judge);
+			if (!words.empty()) {
+				return words;
+			}
+		}
+	}
+	return open_refusal(path, size, fd);
+}
+
 // AudioReader
 
 AudioReader::AudioReader() = default;
@@ -624,7 +674,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			if (_src_fd < 0) {
 				_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 			}
-			err = open_refusal(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, _src_fd);
+			err = refused_header_words(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, _src_fd, judge);
 		}
 		close();
 		return err;

@@ -52,6 +52,20 @@ constexpr const char* NO_MPEG_FRAME = "it holds no MPEG audio frame that can be 
 // its first bytes, or -1. Read right after the failed open.
 std::string open_refusal(const std::string& path, int64_t size, int fd = -1);
 
+// The channels and the rate libsndfile told in its account of a header it read but refused, as
+// it tells them of each container ("Channels : 2", "Channels / frame : 2", "Sample Rate : 44100",
+// "Sample rate  : 44100.000"); 0 for what it did not tell.
+void format_of_log(const char* log, int& nbr_chn, int& rate);
+
+// The most channels libsndfile reads: a header of more it refuses in its own words.
+constexpr int MAX_READ_CHANNELS = 1024;
+
+// Why libsndfile refused a header: first by the reader's rules (and judge's) for the channels and
+// rate its account of the header told, as a header it takes is judged (so a file and its stream,
+// which libsndfile may refuse for other reasons, are told alike), else as open_refusal says. Read
+// right after the failed open.
+std::string refused_header_words(const std::string& path, int64_t size, int fd, const HeaderJudge& judge);
+
 // Reads an audio file block by block into planar channels. Mono and stereo only.
 class AudioReader {
 public:

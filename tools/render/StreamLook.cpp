@@ -43,9 +43,6 @@ constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
 const uint8_t OWN_TAG[] = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 2, 0, 0};
 constexpr int64_t OWN_TAG_SIZE = int64_t(sizeof(OWN_TAG));
 
-// The most channels libsndfile reads: a header of more it refuses itself.
-constexpr int MAX_LIBSNDFILE_CHANNELS = 1024;
-
 // The first frames a look's decoder is asked for, once a header has run on past what a look first
 // holds (see frames_come).
 constexpr sf_count_t CHECKED_FRAMES = 1152;
@@ -92,10 +89,13 @@ public:
 		_pos = 0;
 		_counted_flag = false;
 		_asked_past_flag = false;
+		_zeros_flag = false;
 		_furthest = 0;
 	}
 	// libsndfile asked for bytes past the bound, or past the cut while the stream goes on.
 	bool was_asked_past() const { return _asked_past_flag; }
+	// libsndfile was shown zeros past the end of a stream that ended.
+	bool was_shown_zeros() const { return _zeros_flag; }
 	// The furthest place in the stream libsndfile asked for.
 	int64_t get_furthest() const { return _furthest; }
 
@@ -173,6 +173,7 @@ public:
 				// header, end its search (the stream is then judged as its file).
 				std::memset(out + done, 0, size_t(count - done));
 				l._pos += count - done;
+				l._zeros_flag = true;
 				return count;
 			}
 			const int64_t n = std::min(end, l._held) - at;
@@ -300,6 +301,7 @@ private:
 	int64_t _pos = 0;  // libsndfile's place in what it is shown
 	bool _counted_flag = false;  // libsndfile counts its places after the look's tag
 	bool _asked_past_flag = false;
+	bool _zeros_flag = false;  // libsndfile was shown zeros past the stream's end
 	int64_t _furthest = 0;
 };
 
@@ -340,34 +342,6 @@ std::string bound_refusal(const std::string& path)
 	       + "judged; give the file by its name instead";
 }
 
-// The channels and the rate libsndfile told in its account of a header it read but refused, as
-// it tells them of each container ("Channels : 2", "Channels / frame : 2", "Sample Rate : 44100",
-// "Sample rate  : 44100.000"); 0 for what it did not tell.
-void format_of_log(const char* log, int& nbr_chn, int& rate)
-{
-	nbr_chn = 0;
-	rate = 0;
-	for (const char* line = log; *line != '\0';) {
-		const char* end = std::strchr(line, '\n');
-		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
-		line = (end != nullptr) ? end + 1 : line + l.size();
-		const size_t colon = l.find(':');
-		const size_t first = l.find_first_not_of(' ');
-		if (colon == std::string::npos || first == std::string::npos || first > colon) {
-			continue;
-		}
-		std::string key = l.substr(first, colon - first);
-		for (char& c : key) {
-			c = char(std::tolower(static_cast<unsigned char>(c)));
-		}
-		const double value = std::strtod(l.c_str() + colon + 1, nullptr);
-		if (nbr_chn == 0 && key.compare(0, 8, "channels") == 0 && value >= 1 && value < 65536) {
-			nbr_chn = int(value);
-		} else if (rate == 0 && key.compare(0, 11, "sample rate") == 0 && value >= 1 && value < 1e9) {
-			rate = int(value);
-		}
-	}
-}
 
 // The look's verdict on a stream's header.
 struct Verdict {
@@ -467,7 +441,7 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 		if (look.has_ended()) {
 			return as_file();
 		}
-		return refused(!refusal.empty() ? refusal : open_refusal(path, look.get_held(), look.get_file()));
+		return refused(!refusal.empty() ? refusal : refused_header_words(path, look.get_held(), look.get_file(), judge));
 	}
 	sf_close(f);
 	const Verdict v = judge_flag ? judged(look, path, info, judge) : taken();
@@ -524,20 +498,24 @@ Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
 		log = text.data();
 	}
-	// The header as libsndfile took it, and its first frames, read before it is closed.
+	// The header as libsndfile took it, and its first frames, read before it is closed; not where
+	// it was shown zeros past the stream's end (rule 2).
 	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+	const bool ended_flag = look.has_ended() && look.was_shown_zeros();
 	Verdict v = taken();
-	if (f != nullptr) {
+	if (f != nullptr && !ended_flag) {
 		v = judged(look, path, info, judge);
 		if (v.kind == Verdict::TAKEN) {
-			// 2b. a layout libsndfile takes but misreads (what counts the bytes after the
+			// 3b. a layout libsndfile takes but misreads (what counts the bytes after the
 			// header is judged once the stream is read);
 			const std::string misread = find_unannounced_audio(look.get_file(), -1, info, path).refusal;
 			v = misread.empty() ? v : refused(misread);
 		}
 		if (v.kind == Verdict::TAKEN && !mpeg_flag && !frames_come(f, info, look, bound)) {
-			v = past_the_bound(look, path);  // 2c.
+			v = past_the_bound(look, path);  // 3c.
 		}
+	}
+	if (f != nullptr) {
 		sf_close(f);
 	}
 	// 1. the stream cannot be read, or kept in its file; or the open could not run;
@@ -547,17 +525,36 @@ Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	if (!err.empty()) {
 		return refused(err);
 	}
+	// 2. the stream came to its end while libsndfile opened it, and libsndfile was shown zeros past
+	// it: judged as its file (the header taken as the file of the bytes it holds, or else judged
+	// once that file is read), whatever libsndfile made of the zeros;
+	if (ended_flag) {
+		look.start_open(bound, file_start, look.get_held());
+		SF_INFO whole{};
+		std::string whole_err;
+		SNDFILE* const w = open_unnamed(
+			path, [&] { return sf_open_virtual(&io, SFM_READ, &whole, &look); }, whole_err);
+		if (w == nullptr) {
+			return as_file();
+		}
+		sf_close(w);
+		Verdict judged_whole = judged(look, path, whole, judge);
+		if (judged_whole.kind == Verdict::TAKEN) {
+			const std::string misread = find_unannounced_audio(look.get_file(), look.get_held(), whole, path).refusal;
+			judged_whole = misread.empty() ? as_file() : refused(misread);
+		}
+		return judged_whole;
+	}
 	if (f != nullptr) {
-		// 2. libsndfile took the header: refused by the rules (2a), for a layout it misreads (2b),
-		// for frames that do not come within the look past its first bound (2c); an MPEG header is
+		// 3. libsndfile took the header: refused by the rules (3a), for a layout it misreads (3b),
+		// for frames that do not come within the look past its first bound (3c); an MPEG header is
 		// opened again as a file cut where its decoder has read on past bytes that are no frame
-		// (2d); else taken.
+		// (3d); else taken.
 		if (v.kind == Verdict::TAKEN && mpeg_flag && !look.has_ended()) {
 			return open_again_as_cut(look, bound, file_start, READ_ON, path, judge, false, std::string());
 		}
 		return v;
 	}
-	// 3. libsndfile refused it, and the stream came to its end meanwhile: judged as its file;
 	if (look.has_ended()) {
 		return as_file();
 	}
@@ -583,7 +580,7 @@ Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 	}
 	// 7. else opened again as a file cut where the stream has come (for MPEG audio, past what its
 	// decoder skips), and refused in this open's words when that is refused too.
-	const std::string refusal = open_refusal(path, look.get_held(), look.get_file());
+	const std::string refusal = refused_header_words(path, look.get_held(), look.get_file(), judge);
 	const bool mpeg_refused_flag = refusal.find(NO_MPEG_FRAME) != std::string::npos;
 	return open_again_as_cut(look, bound, file_start, mpeg_refused_flag ? READ_ON : 0, path, judge, true, refusal);
 }
@@ -649,7 +646,7 @@ std::string judge_stream(Look& look, const std::string& path, const HeaderJudge&
 			}
 			// More channels than libsndfile reads (1024) it refuses in its own words, which the
 			// file gets.
-			if (v.nbr_chn > 0 && v.nbr_chn <= MAX_LIBSNDFILE_CHANNELS && v.rate > 0) {
+			if (v.nbr_chn > 0 && v.nbr_chn <= MAX_READ_CHANNELS && v.rate > 0) {
 				SF_INFO info{};
 				info.channels = v.nbr_chn;
 				info.samplerate = v.rate;
