@@ -76,8 +76,12 @@ function(vortigan_test name)
   # GoogleTest and GoogleMock are most of a test file's compile time: parsed once for every
   # test program (see vortigan_gtest_pch). Test files keep their own file-local helpers, so
   # they compile one by one in a unity build.
-  vortigan_gtest_pch()
-  target_precompile_headers(${name} REUSE_FROM vortigan_gtest_pch)
+  # Without it (-DVORTIGAN_TEST_PCH=OFF, as scripts/test.sh builds), each test file compiles
+  # alone, which proves it includes what it uses.
+  if(VORTIGAN_TEST_PCH)
+    vortigan_gtest_pch()
+    target_precompile_headers(${name} REUSE_FROM vortigan_gtest_pch)
+  endif()
   foreach(_s IN LISTS _srcs)
     if(_s MATCHES "\\.c$")
       set_source_files_properties(${_s} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -3,8 +3,10 @@
 # Usage: scripts/test.sh [build-dir [cmake options...]]
 # A new build folder gets the settings that change no result, only the build time (as
 # scripts/render-demo.sh): sources compiled in batches, line tables only for GCC (its code does
-# not depend on the debug level), lld where it is installed. Options given here come after them
-# and win; a folder configured before keeps its own.
+# not depend on the debug level), lld where it is installed; and test files compiled each alone,
+# without the precompiled GoogleTest header, so that the build proves each includes what it uses
+# (scripts/check-alone.py, in CI's hygiene job, then checks the files compiled in batches only).
+# Options given here come after them and win; a folder configured before keeps its own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -19,7 +21,7 @@ command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 fast=()
 if [ ! -f "$build/CMakeCache.txt" ]; then
   fast=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DVORTIGAN_TEST_PCH=OFF)
   if command -v ld.lld >/dev/null 2>&1; then
     fast+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
