@@ -34,9 +34,8 @@ phase build
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:second_deadlock_stack=1}
 rc=0
 # Only the tests of the targets built here (ctest lists the others as NAME_NOT_BUILT; the
-# fuzz targets are not built), and of those not the reader's reads of gigabytes of sparse files
-# (Sparse/..., PastPlaceholderThroughAPipe): one thread reading, which ThreadSanitizer only slows.
+# fuzz targets are not built).
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 60 -LE fuzz \
-  -E '_NOT_BUILT$|^Validation/(AudioBuffers|AudioFormats|HostileInput)\.|^Rates\.|^Sparse/|^PastPlaceholderThroughAPipe\.' || rc=1
+  -E '_NOT_BUILT$|^Validation/(AudioBuffers|AudioFormats|HostileInput)\.|^Rates\.' || rc=1
 phase test
 exit $rc

@@ -311,23 +311,10 @@ TEST_P(PastPlaceholder, EveryFrameIsRead)
 	fs::remove_all(dir);
 }
 
-// Each file by its name; the WAV files, whose writers stream them, also from the file on standard
-// input (a read of gigabytes each, kept to those).
-std::vector<std::tuple<Case, Feed>> feeds_of_cases()
-{
-	std::vector<std::tuple<Case, Feed>> v;
-	for (const Case& c : case_arr) {
-		v.emplace_back(c, Feed::NAME);
-		if (std::string(c.what).find("Wav") != std::string::npos) {
-			v.emplace_back(c, Feed::STDIN);
-		}
-	}
-	return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(Sparse, PastPlaceholder, ::testing::ValuesIn(feeds_of_cases()), [](const auto& info) {
-	return std::string(std::get<0>(info.param).what) + (std::get<1>(info.param) == Feed::NAME ? "ByName" : "OnStandardInput");
-});
+INSTANTIATE_TEST_SUITE_P(Sparse, PastPlaceholder, ::testing::Combine(::testing::ValuesIn(case_arr), ::testing::Values(Feed::NAME, Feed::STDIN)),
+                         [](const auto& info) {
+							 return std::string(std::get<0>(info.param).what) + (std::get<1>(info.param) == Feed::NAME ? "ByName" : "OnStandardInput");
+						 });
 
 // sox's WAV stream through a pipe on standard input, from a writer that goes on past the
 // placeholder: the stream is kept in a temporary file of its size first.

@@ -405,6 +405,27 @@ Bytes aiff_of_0_hz(const std::string&)
 	return aiff_of_rate(-1);
 }
 
+// An AU header (little-endian) of an encoding libsndfile does not know, under a name whose ending
+// gives headerless u-law: libsndfile found a header, so the name gives no format.
+Bytes au_of_unknown_encoding(uint64_t nbr_chn)
+{
+	Bytes samples(1024);
+	for (size_t i = 0; i < samples.size(); ++i) {
+		samples[i] = uint8_t(i);
+	}
+	return cat({text("dns."), le(24, 4), le(0xFFFFFFFF, 4), le(99, 4), le(8000, 4), le(nbr_chn, 4), samples});
+}
+
+Bytes au_stereo_of_unknown_encoding(const std::string&)
+{
+	return au_of_unknown_encoding(2);
+}
+
+Bytes au_28_channels_of_unknown_encoding(const std::string&)
+{
+	return au_of_unknown_encoding(28);
+}
+
 Bytes junk(const std::string&)
 {
 	return Bytes(5000, 0x5A);
@@ -453,6 +474,7 @@ struct WordsCase {
 	const char* name;
 	Bytes (*make)(const std::string& scratch);
 	std::string (*says)(const std::string& shown);  // the line after "vortigan-render: "
+	bool fork_flag = false;  // fed also by its name with a "._" file beside it
 };
 
 void PrintTo(const WordsCase& c, std::ostream* os)
@@ -489,6 +511,10 @@ const WordsCase words_case_arr[] = {
      [](const std::string& s) { return cannot_read(s, "it is AAC audio, which is not read: convert it to WAV, AIFF or FLAC"); }},
 	{"FfmpegLongAdtsAac", "a.aac", ffmpeg_long_adts,
      [](const std::string& s) { return cannot_read(s, "it is AAC audio, which is not read: convert it to WAV, AIFF or FLAC"); }},
+	{"AuHeaderOfAnUnknownEncodingUnderARawEnding", "x.au", au_stereo_of_unknown_encoding,
+     [](const std::string& s) { return cannot_read(s, "Format not recognised."); }, true},
+	{"AuHeaderOf28ChannelsUnderARawEnding", "x.au", au_28_channels_of_unknown_encoding,
+     [](const std::string& s) { return "audio file \"" + s + "\" has 28 channels; only mono and stereo are supported"; }, true},
 };
 
 class RefusalWords : public InputWords, public ::testing::WithParamInterface<WordsCase> {};
@@ -496,8 +522,9 @@ class RefusalWords : public InputWords, public ::testing::WithParamInterface<Wor
 // Each is refused in the same words by its name, piped, from the file on standard input and
 // through a named pipe, but for the name it is given by: a short stream that libsndfile refuses
 // after a jump past its end, as its file is (not as one whose format lies past the bound); an
-// AIFF rate of 1 Hz as that rate, one below it as below 1 Hz; and formats that are not read as
-// what they are.
+// AIFF rate of 1 Hz as that rate, one below it as below 1 Hz; formats that are not read as what
+// they are; and a header libsndfile knows but cannot read, under a name whose ending gives a format
+// to bytes of no header, as a header (a "._" file beside it too).
 TEST_P(RefusalWords, AreTheSameHoweverTheInputIsFed)
 {
 	const WordsCase& c = GetParam();
@@ -505,7 +532,7 @@ TEST_P(RefusalWords, AreTheSameHoweverTheInputIsFed)
 	ASSERT_FALSE(b.empty());
 	write_bytes(p(c.name), b);
 	for (const auto& f : feed_arr) {
-		if (f.feed == Feed::NAME_BESIDE_FORK) {
+		if (f.feed == Feed::NAME_BESIDE_FORK && !c.fork_flag) {
 			continue;
 		}
 		SCOPED_TRACE(f.what);

@@ -466,7 +466,7 @@ std::string open_refusal(const std::string& path, int64_t size, int fd)
 		    && ext[3] == '2') {
 			return start + msg + " Sound Designer II files, whose header lies in a file beside them, are not read.";
 		}
-		if (path == "-") {
+		if (path == "-" && found_no_header(log.data())) {
 			// libsndfile takes some bytes it knows no header of by their file's name.
 			return start + msg + " Standard input has no name whose ending gives its format, as a file's may (.mp3, .au, .snd, "
 			                     ".vox, .gsm): give the file by its name.";
@@ -652,6 +652,10 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		                                                      : UnannouncedAudio();
 	};
 	const int open_error = sf_error(nullptr);
+	std::vector<char> open_log(16384, '\0');
+	if (_file == nullptr) {
+		sf_command(nullptr, SFC_GET_LOG_INFO, open_log.data(), int(open_log.size() - 1));
+	}
 	UnannouncedAudio unannounced;
 	if (_file == nullptr && err.empty()) {
 		unannounced = find_unannounced(SF_INFO());
@@ -661,7 +665,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 	}
 	if (_file == nullptr && err.empty() && unannounced.start < 0 && open_error == SF_ERR_UNRECOGNISED_FORMAT && !stdin_flag
-	    && _src_fd >= 0) {
+	    && _src_fd >= 0 && found_no_header(open_log.data())) {
 		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
 		// reads them by that name.
 		_file = open_by_name_format(path, info, err);

@@ -43,6 +43,27 @@ NamedFormat named_format(const std::string& path)
 	return f;
 }
 
+bool found_no_header(const char* log)
+{
+	// The lines libsndfile writes before it looks for a header, and while it skips the ID3 tags
+	// before one; a reader of a header that ran writes its own.
+	static const char* const before_header[] = {"File :", "Length :", "Error : psf_fread returned short count.",
+	                                            "Found 'ID3' marker.", "  ID3v2", "---"};
+	for (const char* line = log; *line != '\0';) {
+		const char* const end = std::strchr(line, '\n');
+		const size_t len = (end != nullptr) ? size_t(end - line) : std::strlen(line);
+		bool known_flag = (len == 0);
+		for (const char* tag : before_header) {
+			known_flag = known_flag || (len >= std::strlen(tag) && std::strncmp(line, tag, std::strlen(tag)) == 0);
+		}
+		if (!known_flag) {
+			return false;
+		}
+		line += len + (end != nullptr ? 1 : 0);
+	}
+	return true;
+}
+
 namespace {
 
 // The bytes of an MPEG audio frame of this header (0 when it is none, or of a free bit rate, whose

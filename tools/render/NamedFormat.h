@@ -25,6 +25,12 @@ struct NamedFormat {
 // The format the name's ending gives, in any case.
 NamedFormat named_format(const std::string& path);
 
+// Whether libsndfile's account of an open it refused as a format not recognised (SFC_GET_LOG_INFO)
+// shows that it found no header it knows: only then does it take the format from the name's ending.
+// A header it knows but cannot read (an AU header of an unknown encoding) is refused, whatever the
+// name.
+bool found_no_header(const char* log);
+
 // The most bytes that are no MPEG frame which its decoder skips before the first frame it takes.
 constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;
 

@@ -565,7 +565,7 @@ Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::stri
 		return more;
 	}
 	// 5. bytes of no header it knows, of a stream whose name gives a format: judged by the name;
-	if (open_error == SF_ERR_UNRECOGNISED_FORMAT) {
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(log.c_str())) {
 		const Verdict by_name = judged_by_name(look, file_start, path, judge);
 		if (by_name.kind != Verdict::NEEDS_MORE) {
 			return by_name;
