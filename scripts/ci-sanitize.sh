@@ -17,10 +17,13 @@ command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 # -O1 keeps the sanitized tests fast enough without the build time of -O2. Line tables are
 # all a sanitizer's report needs (file and line of every frame); full debug info only costs
 # build time. A unity build (sources compiled in batches) builds the same code in less time.
+# The test programs' own files are not optimised (-O0): half their compile time, a tenth more
+# of their run time; the code they test keeps -O1.
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -gline-tables-only" \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
-  -DVORTIGAN_ASAN=ON -DVORTIGAN_FUZZ=ON -DVORTIGAN_WERROR=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON "$@"
+  -DVORTIGAN_ASAN=ON -DVORTIGAN_FUZZ=ON -DVORTIGAN_WERROR=ON -DVORTIGAN_ASSERTS=ON -DVORTIGAN_BENCH=OFF -DCMAKE_UNITY_BUILD=ON \
+  -DVORTIGAN_TEST_OPTIMIZE=-O0 "$@"
 phase configure
 cmake --build "$build" -j "$jobs"
 phase build

@@ -5,7 +5,8 @@
 # scripts/render-demo.sh): sources compiled in batches, line tables only for GCC (its code does
 # not depend on the debug level), lld where it is installed; and test files compiled each alone,
 # without the precompiled GoogleTest header, so that the build proves each includes what it uses
-# (scripts/check-alone.py, in CI's hygiene job, then checks the files compiled in batches only).
+# (scripts/check-alone.py, in CI's hygiene job, then checks the files compiled in batches only),
+# and optimised at -O1 (the code they test keeps -O2).
 # Options given here come after them and win; a folder configured before keeps its own.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,8 @@ command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 fast=()
 if [ ! -f "$build/CMakeCache.txt" ]; then
   fast=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DVORTIGAN_TEST_PCH=OFF)
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DVORTIGAN_TEST_PCH=OFF
+        -DVORTIGAN_TEST_OPTIMIZE=-O1)
   if command -v ld.lld >/dev/null 2>&1; then
     fast+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
            -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)

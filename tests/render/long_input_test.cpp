@@ -197,15 +197,21 @@ Read read_all(render::AudioReader& reader)
 	const int64_t block = 1 << 16;
 	std::vector<float> buf[2] = {std::vector<float>(size_t(block)), std::vector<float>(size_t(block))};
 	float* chn[2] = {buf[0].data(), buf[1].data()};
+	const std::vector<float> zeros(size_t(block), 0.0f);
 	Read r;
 	for (;;) {
 		const int64_t n = reader.read(chn, block, r.err);
 		if (n <= 0) {
 			break;
 		}
-		for (int64_t i = 0; i < n; ++i) {
-			if (buf[0][size_t(i)] != 0.0f || buf[1][size_t(i)] != 0.0f) {
-				r.marks.push_back({uint64_t(r.frames + i), buf[0][size_t(i)], buf[1][size_t(i)]});
+		// Gigabytes of zeros: a block of zero bytes alone is passed over at once (a test built
+		// without optimising would take minutes sample by sample).
+		const size_t bytes = size_t(n) * sizeof(float);
+		if (std::memcmp(buf[0].data(), zeros.data(), bytes) != 0 || std::memcmp(buf[1].data(), zeros.data(), bytes) != 0) {
+			for (int64_t i = 0; i < n; ++i) {
+				if (buf[0][size_t(i)] != 0.0f || buf[1][size_t(i)] != 0.0f) {
+					r.marks.push_back({uint64_t(r.frames + i), buf[0][size_t(i)], buf[1][size_t(i)]});
+				}
 			}
 		}
 		r.frames += n;
