@@ -8,7 +8,8 @@
 #include "support/ForegroundSignals.h"
 #include "support/KeyTempWatch.h"
 #include "support/PrivateHome.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <sndfile.h>
 

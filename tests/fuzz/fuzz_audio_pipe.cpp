@@ -17,7 +17,7 @@
 // numbers aside): KIND (the input as given), KIND.txt (what each side gave, in its own words) and,
 // for an input that stands for a long one, KIND.long (the bytes it stands for).
 #include "fuzz/LongInput.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
 #include "tools/render/StreamLook.h"
 
 #include <fcntl.h>

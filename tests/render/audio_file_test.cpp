@@ -1,4 +1,8 @@
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
+#include "tools/render/Formats.h"
+#include "tools/render/OutputSize.h"
+#include "tools/render/StandardStreams.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

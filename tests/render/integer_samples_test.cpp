@@ -1,5 +1,7 @@
 // Integer files hold the render rounded to nearest, the same numbers in every container and depth.
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
+#include "tools/render/Formats.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -3,7 +3,7 @@
 // runs on past it, an AU file whose audio ends past 2 GiB, and ADPCM audio of more than 2^32
 // frames. Every frame is read, from the file's name and from the file on standard input, or what
 // cannot be read is said.
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "RenderRun.h"
 
 #include "support/ForegroundSignals.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <fcntl.h>
 #include <grp.h>

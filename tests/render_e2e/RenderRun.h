@@ -2,7 +2,7 @@
 // and the files it left; a fixture with a fresh folder and a short input per test.
 #pragma once
 
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
 
 #include <gtest/gtest.h>
 #include <sys/types.h>

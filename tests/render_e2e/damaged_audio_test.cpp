@@ -5,7 +5,8 @@
 // short is still said to be shorter than its header says.
 #include "RenderRun.h"
 #include "support/CaseName.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -3,7 +3,8 @@
 // finished, a hang-up it was told to ignore, FLAC files without frames or length, mistakes told
 // before a pipe is read, and the format an output's name asks for.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 #include "tools/render/StreamLook.h"
 
 #include <fcntl.h>

@@ -5,7 +5,8 @@
 // (default 30) and VORTIGAN_RENDER_FUZZ_SEED another seed (default 41).
 #include "RenderRun.h"
 #include "support/SmfBytes.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // odd value texts, and signals in the middle of a render.
 #include "RenderRun.h"
 #include "support/SmfBytes.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,7 +1,8 @@
 // An input is read as itself however it comes (by its name, through a pipe, as a file on standard
 // input) and whatever stands beside it: the renderer reads no file the user did not name.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

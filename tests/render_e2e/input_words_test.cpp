@@ -9,7 +9,8 @@
 #include "Bytes.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // A render written to integer files: the same numbers in WAV, AIFF and FLAC, each the float
 // output rounded to nearest, and a silent render written as zeros; a render that clips says so.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

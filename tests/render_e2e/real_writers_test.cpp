@@ -2,7 +2,8 @@
 // streamed through a pipe: what a header does not announce is no missing audio, and what it
 // announces and the file lacks is said.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -3,7 +3,8 @@
 #include "lib/quarnel/svnrev/SvnRev.h"
 #include "support/AutoloadSettings.h"
 #include "support/SmfBytes.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A render starts on an effect that has settled at its settings, as a host that loaded the
 // project long before it plays gives it: no swell of the effect's start glides at the top.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
 
 #include <gtest/gtest.h>
 

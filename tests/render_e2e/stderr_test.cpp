@@ -2,7 +2,8 @@
 // else is, so a report from inside the audio library's opens and reads (a sanitizer's, a failed
 // assert's, another thread's line) reaches the user.
 #include "RenderRun.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

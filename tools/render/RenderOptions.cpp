@@ -1,6 +1,6 @@
 #include "tools/render/RenderOptions.h"
 
-#include "tools/render/AudioFile.h"
+#include "tools/render/Formats.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,8 +1,12 @@
 #include "tools/render/StreamLook.h"
 
-#include "tools/render/Chunks.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/Formats.h"
+#include "tools/render/ReadRefusals.h"
+#include "tools/render/LibraryLog.h"
+#include "tools/render/MpegFrames.h"
+#include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
-#include "tools/render/NamedFormat.h"
 #include "tools/render/UnannouncedAudio.h"
 
 #include <fcntl.h>

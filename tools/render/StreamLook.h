@@ -3,7 +3,7 @@
 // an endless stream has filled the disk.
 #pragma once
 
-#include "tools/render/AudioFile.h"
+#include "tools/render/ReadRefusals.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "tools/render/UnannouncedAudio.h"
 
-#include "tools/render/Chunks.h"
+#include "tools/render/FileBytes.h"
+#include "tools/render/Formats.h"
 
 #include <unistd.h>
 
@@ -12,22 +13,6 @@
 namespace render {
 
 namespace {
-
-// Reads len bytes of the file at pos: false when it ends first.
-bool bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
-{
-	for (size_t done = 0; done < len;) {
-		const ssize_t n = ::pread(fd, dst + done, len - done, off_t(pos) + off_t(done));
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		if (n <= 0) {
-			return false;
-		}
-		done += size_t(n);
-	}
-	return true;
-}
 
 // Walks the chunks of the file from pos to the first of that id: where it starts, or -1 when the
 // walk ends first.
@@ -308,28 +293,6 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		}
 	}
 	return u;
-}
-
-int64_t bytes_per_frame(int32_t format, int nbr_chn)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return nbr_chn;
-	case SF_FORMAT_PCM_16:
-		return 2 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_24:
-		return 3 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-		return 4 * int64_t(nbr_chn);
-	case SF_FORMAT_DOUBLE:
-		return 8 * int64_t(nbr_chn);
-	default:
-		return 0;
-	}
 }
 
 double aiff_header_rate(int fd)

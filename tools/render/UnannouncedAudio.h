@@ -33,9 +33,6 @@ struct UnannouncedAudio {
 // it). read: what libsndfile read of the header (a format of 0: it refused it).
 UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path);
 
-// Bytes per frame of a sample format of fixed size; 0 for the others.
-int64_t bytes_per_frame(int32_t format, int nbr_chn);
-
 // The sample rate an AIFF file's COMM chunk gives, which libsndfile reads below 1 Hz as 1 Hz; NaN when
 // the file at fd is no AIFF file with one.
 double aiff_header_rate(int fd);

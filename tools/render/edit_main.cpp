@@ -4,7 +4,10 @@
 // file, and the instance's state saved when the window closes, so that vortigan-render
 // --load-state renders exactly what the person set.
 
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
+#include "tools/render/Formats.h"
+#include "tools/render/StandardStreams.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/MidiFile.h"
 #include "tools/render/RenderOptions.h"

@@ -1,4 +1,4 @@
-#include "tools/render/AudioFile.h"
+#include "tools/render/StandardStreams.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/Renderer.h"

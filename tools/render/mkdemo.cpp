@@ -3,7 +3,8 @@
 // test-signal generators.
 #include "lib/quarnel/dsp/GenWhiteNoiseFast.h"
 #include "lib/quarnel/dsp/SweepingSin.h"
-#include "tools/render/AudioFile.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
 
 #include <sndfile.h>
 

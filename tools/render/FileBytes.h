@@ -1,9 +1,24 @@
-// The chunks of a RIFF, AIFF, Wave64 or CAF file's header, as each container lays them out.
+// A file's bytes read where they lie, without moving its descriptor: whole reads at a place, its
+// size, the words of a header and the chunks of a RIFF, AIFF, Wave64 or CAF header as each
+// container lays them out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace render {
+
+// Reads up to len bytes of the file at pos: the count read, fewer only at its end or on an error.
+size_t read_at(int fd, int64_t pos, uint8_t* dst, size_t len);
+
+// Reads len bytes of the file at pos: false when it ends first.
+inline bool bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
+{
+	return read_at(fd, pos, dst, len) == len;
+}
+
+// The size of the file at fd; -1 when it is not known.
+int64_t file_size(int fd);
 
 // How a container lays out the chunks of its header.
 struct ChunkLayout {

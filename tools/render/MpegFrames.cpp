@@ -1,68 +1,14 @@
-#include "tools/render/NamedFormat.h"
+// MPEG audio frames found by their headers (see MpegFrames.h).
+#include "tools/render/MpegFrames.h"
+
+#include "tools/render/FileBytes.h"
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace render {
-
-NamedFormat named_format(const std::string& path)
-{
-	NamedFormat f;
-	const size_t slash = path.rfind('/');
-	const size_t dot = path.rfind('.');
-	if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-		return f;
-	}
-	std::string ext = path.substr(dot + 1);
-	for (char& c : ext) {
-		c = char(std::tolower(static_cast<unsigned char>(c)));
-	}
-	f.raw.channels = 1;
-	f.raw.samplerate = 8000;
-	if (ext == "au" || ext == "snd") {
-		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_ULAW;
-	} else if (ext == "vox" || ext == "vox8" || ext == "vox6") {
-		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM;
-		f.raw.samplerate = (ext == "vox6") ? 6000 : 8000;
-	} else if (ext == "gsm") {
-		f.raw.format = SF_FORMAT_RAW | SF_FORMAT_GSM610;
-	} else if (ext == "mp3") {
-		f.kind = NamedFormat::MPEG;
-		f.raw = SF_INFO();
-		return f;
-	} else {
-		f.raw = SF_INFO();
-		return f;
-	}
-	f.kind = NamedFormat::RAW;
-	return f;
-}
-
-bool found_no_header(const char* log)
-{
-	// The lines libsndfile writes before it looks for a header, and while it skips the ID3 tags
-	// before one; a reader of a header that ran writes its own.
-	static const char* const before_header[] = {"File :", "Length :", "Error : psf_fread returned short count.",
-	                                            "Found 'ID3' marker.", "  ID3v2", "---"};
-	for (const char* line = log; *line != '\0';) {
-		const char* const end = std::strchr(line, '\n');
-		const size_t len = (end != nullptr) ? size_t(end - line) : std::strlen(line);
-		bool known_flag = (len == 0);
-		for (const char* tag : before_header) {
-			known_flag = known_flag || (len >= std::strlen(tag) && std::strncmp(line, tag, std::strlen(tag)) == 0);
-		}
-		if (!known_flag) {
-			return false;
-		}
-		line += len + (end != nullptr ? 1 : 0);
-	}
-	return true;
-}
 
 namespace {
 
@@ -111,23 +57,6 @@ MpegHeader mpeg_header(const uint8_t* b)
 	h.samples = (layer == 1) ? 384 : (layer == 3 && version != 3) ? 576
 	                                                              : 1152;
 	return h;
-}
-
-// Reads up to len bytes of the file at pos: the count read.
-size_t read_at(int fd, int64_t pos, uint8_t* dst, size_t len)
-{
-	size_t done = 0;
-	while (done < len) {
-		const ssize_t n = ::pread(fd, dst + done, len - done, off_t(pos) + off_t(done));
-		if (n < 0 && errno == EINTR) {
-			continue;
-		}
-		if (n <= 0) {
-			break;
-		}
-		done += size_t(n);
-	}
-	return done;
 }
 
 // Whether a frame of this header at pos is followed by another of its kind, or ends the file.

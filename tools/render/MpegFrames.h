@@ -1,35 +1,12 @@
-// What libsndfile takes bytes to be by the ending of their file's name, when it knows no header in
-// them: it does so only when it opens a file by its name, so the reader does it for the files it
-// opens otherwise (through a descriptor of their own, a named pipe copied into a file).
+// MPEG audio frames found by their headers, as its decoder finds them: where the first frame lies
+// after the bytes before it, and a walk over the frames that tells where their headers break off
+// (damage) and go on.
 #pragma once
 
-#include <sndfile.h>
-
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace render {
-
-struct NamedFormat {
-	enum Kind {
-		NONE,  // the name gives no format
-		RAW,  // headerless samples of `raw`: .au and .snd (u-law, 8 kHz mono), .vox and .vox8 (VOX ADPCM,
-		// 8 kHz mono), .vox6 (6 kHz), .gsm (GSM 6.10, 8 kHz mono)
-		MPEG  // .mp3: MPEG audio that its decoder finds after bytes that are none
-	};
-	Kind kind = NONE;
-	SF_INFO raw{};
-};
-
-// The format the name's ending gives, in any case.
-NamedFormat named_format(const std::string& path);
-
-// Whether libsndfile's account of an open it refused as a format not recognised (SFC_GET_LOG_INFO)
-// shows that it found no header it knows: only then does it take the format from the name's ending.
-// A header it knows but cannot read (an AU header of an unknown encoding) is refused, whatever the
-// name.
-bool found_no_header(const char* log);
 
 // The most bytes that are no MPEG frame which its decoder skips before the first frame it takes.
 constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;

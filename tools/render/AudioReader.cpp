@@ -1,0 +1,469 @@
+// Reading audio files (see AudioReader.h): the ways an input is opened, its header judged and its
+// length found, and the frames handed out. Reading on past damage is ReadPastDamage.cpp's.
+#include "tools/render/AudioReader.h"
+
+#include "tools/render/FileBytes.h"
+#include "tools/render/FileView.h"
+#include "tools/render/LibraryLog.h"
+#include "tools/render/MpegFrames.h"
+#include "tools/render/Formats.h"
+#include "tools/render/StandardStreams.h"
+#include "tools/render/StreamLook.h"
+#include "tools/render/UnannouncedAudio.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace render {
+
+AudioReader::AudioReader() = default;
+
+AudioReader::~AudioReader()
+{
+	close();
+}
+
+namespace {
+
+// Whether a file has one beside it that libsndfile takes for its Sound Designer II resource fork
+// when it does not know the file's format: an AppleDouble file "._name" (as a Mac leaves on a disk
+// it writes) or one in ".AppleDouble".
+bool has_fork_beside(const std::string& path)
+{
+	const size_t slash = path.rfind('/');
+	const std::string folder = (slash == std::string::npos) ? std::string() : path.substr(0, slash + 1);
+	const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+	struct stat st;
+	return ::lstat((folder + "._" + name).c_str(), &st) == 0 || ::lstat((folder + ".AppleDouble/" + name).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// The ways an input takes:
+// - a pipe (standard input's, or a named one), a socket, a device, or standard input standing past
+//   its file's start: spool_stream (StreamLook.cpp) judges its header from its first bytes, as the
+//   file's, and copies it into an unnamed file, which is then read below as standard input's file
+//   is (by its descriptor; a named pipe's name still gives the format libsndfile takes from names);
+// - standard input's file, or a named file with a file beside it that libsndfile would take for its
+//   resource fork: through a descriptor of its own, without a name;
+// - any other named file: by its name.
+// Then, whichever way: audio its header does not announce (UnannouncedAudio.h), a format taken from
+// the name (NamedFormat.h), an MPEG file's length (read to its end when it is a guess).
+std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
+{
+	close();
+	_path = path;
+	if (path == "-" && standard_input_was_closed()) {
+		return "cannot read audio file \"-\": standard input is closed";
+	}
+	SF_INFO info{};
+	// "-" is standard input, read through its own descriptor whatever file of that name the
+	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
+	// be read on the way, but a FLAC decoder loses its place in a stream it cannot seek. Standard
+	// input from a device (/dev/null, a terminal) is read so too; from a file, it is that file, but
+	// for a file whose descriptor stands past its start (what stood before was read by another
+	// program): that one is read from where it stands as a stream, as a pipe of the same bytes.
+	struct stat st;
+	const bool stdin_flag = (path == "-");
+	const bool stat_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0;
+	if (stat_flag && S_ISDIR(st.st_mode)) {
+		return "cannot read audio file \"" + path + "\": it is a folder";
+	}
+	const bool moved_flag = stdin_flag && stat_flag && S_ISREG(st.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) > 0;
+	const bool stream_flag = stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)) || moved_flag);
+	std::string err;
+	if (stream_flag) {
+		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (in_fd < 0) {
+			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+		}
+		_src_fd = spool_stream(in_fd, path, judge, err);
+		if (!stdin_flag) {
+			::close(in_fd);
+		}
+		if (_src_fd < 0) {
+			return err;
+		}
+	} else if (stdin_flag || has_fork_beside(path)) {
+		// A file that has no name here, or whose format libsndfile would look for in a file beside
+		// it, which the user did not name: read through a descriptor of its own.
+		_src_fd = stdin_flag ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		if (_src_fd < 0) {
+			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+		}
+	}
+	if (_src_fd >= 0) {
+		// libsndfile closes the descriptor it is given when it refuses the file, whatever it is
+		// asked: it is given one of its own.
+		const int sf_fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
+		if (sf_fd < 0) {
+			err = "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+		} else {
+			_file = open_unnamed(
+				path, [&] { return sf_open_fd(sf_fd, SFM_READ, &info, SF_TRUE); }, err);
+		}
+	} else {
+		_file = sf_open(path.c_str(), SFM_READ, &info);
+		if (_file != nullptr && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
+			// Headerless samples that libsndfile takes by the name's ending, it reads from past the
+			// bytes it looked at for a header (12): they are read from the file's start.
+			sf_close(_file);
+			_file = nullptr;
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+			if (_src_fd < 0) {
+				return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			}
+			_file = open_by_name_format(path, info, err);
+		}
+	}
+	// A few fields of the header, read from the file by a descriptor of its own: audio libsndfile
+	// reads as none, or refuses for a length left open, is read from its start to the file's end.
+	const auto find_unannounced = [&](const SF_INFO& read) {
+		if (_src_fd < 0) {
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		}
+		struct stat held;
+		return (_src_fd >= 0 && ::fstat(_src_fd, &held) == 0) ? find_unannounced_audio(_src_fd, int64_t(held.st_size), read, path)
+		                                                      : UnannouncedAudio();
+	};
+	const int open_error = sf_error(nullptr);
+	const std::string open_log = (_file == nullptr) ? sndfile_log(nullptr) : std::string();
+	UnannouncedAudio unannounced;
+	if (_file == nullptr && err.empty()) {
+		unannounced = find_unannounced(SF_INFO());
+		if (unannounced.start >= 0) {
+			info = unannounced.raw;
+			info.format = unannounced.format;
+		}
+	}
+	if (_file == nullptr && err.empty() && unannounced.start < 0 && open_error == SF_ERR_UNRECOGNISED_FORMAT && !stdin_flag
+	    && _src_fd >= 0 && found_no_header(open_log.c_str())) {
+		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
+		// reads them by that name.
+		_file = open_by_name_format(path, info, err);
+	}
+	if (_file == nullptr && unannounced.start < 0) {
+		if (err.empty()) {
+			// What the file holds, for the words of the refusal.
+			struct stat held;
+			const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
+			if (_src_fd < 0) {
+				_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+			}
+			err = refused_header_words(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, _src_fd, judge);
+		}
+		close();
+		return err;
+	}
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1 && _src_fd < 0) {
+		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // for the rate its header gives
+	}
+	const std::string refusal = header_refusal(path, info, judge, _src_fd);
+	if (!refusal.empty()) {
+		close();
+		return refusal;
+	}
+	// Containers whose sizes may announce no audio, or less than the file holds.
+	const int32_t container = info.format & SF_FORMAT_TYPEMASK;
+	if (_file != nullptr
+	    && (info.frames == 0 || container == SF_FORMAT_W64 || container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX
+	        || container == SF_FORMAT_AIFF || container == SF_FORMAT_AU)) {
+		unannounced = find_unannounced(info);
+		if (!unannounced.refusal.empty()) {
+			close();
+			return unannounced.refusal;
+		}
+	}
+	if (unannounced.start >= 0) {
+		_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED, unannounced.end));
+		SF_INFO raw = unannounced.raw;
+		SNDFILE* const tail = _view->open(path, raw, err);
+		if (tail == nullptr) {
+			if (err.empty()) {
+				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
+			}
+			close();
+			return err;
+		}
+		if (_file != nullptr) {
+			sf_close(_file);
+		}
+		_file = tail;
+		info.frames = raw.frames;
+	}
+	_sample_rate = info.samplerate;
+	_format = info.format;
+	_nbr_chn = info.channels;
+	// libsndfile's word for a length the header does not give.
+	_length_known_flag = (info.frames != SF_COUNT_MAX);
+	_nbr_frames = std::max<int64_t>(0, info.frames);
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _length_known_flag) {
+		// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from
+		// the file's size and the first frame's rate, and reads no further than it. A guess is no
+		// length: the file is then read as a stream whose end is not known, to its end.
+		if (_src_fd < 0) {
+			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+		}
+		if (_src_fd >= 0) {
+			_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
+			SF_INFO unsized_info{};
+			std::string unsized_err;
+			SNDFILE* unsized = _view->open(path, unsized_info, unsized_err);
+			int64_t first = -1;
+			if (unsized == nullptr && named_format(path).kind == NamedFormat::MPEG
+			    && (first = find_mpeg_frames(_src_fd, file_size(_src_fd))) > 0) {
+				// Bytes before the first frame, which libsndfile takes only by the file's name:
+				// the view starts at the frame its decoder finds.
+				_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+				unsized_info = SF_INFO();
+				unsized = _view->open(path, unsized_info, unsized_err);
+			}
+			// Read so, a damaged file may show its decoder another first frame, of other channels
+			// or another rate: it is then read as it was opened.
+			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
+			    && unsized_info.samplerate == info.samplerate) {
+				sf_close(_file);
+				_file = unsized;
+				_length_known_flag = false;
+				_nbr_frames = SF_COUNT_MAX;
+			} else {
+				// A file libsndfile takes only by its name, which no view shows it, has a length
+				// that is the decoder's guess: no length.
+				_length_known_flag = _length_known_flag && unsized != nullptr;
+				if (unsized != nullptr) {
+					sf_close(unsized);
+				}
+				_view.reset();
+			}
+		}
+	} else if (!_view) {
+		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
+		const int64_t held = frames_held_in_blocks(_file, info.format);
+		if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 && held > 0 && held < _nbr_frames) {
+			_read_end = held;  // no frames from past the data chunk's last whole block
+			_nbr_frames = held;
+		}
+		_unread_frames = std::max<int64_t>(0, held - _nbr_frames);
+	}
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && _src_fd < 0) {
+		// Kept to open the file anew past frames its decoder cannot read (see find_resume).
+		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	}
+	// How the file's first decoder is opened again, once another has gone on past damage.
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _view) {
+		const int64_t start = _view->get_start();
+		_open_anew = [this, start] {
+			_view.reset(new FileView(_src_fd, start, FileView::UNSIZED));
+			SF_INFO again{};
+			std::string again_err;
+			return _view->open(_path, again, again_err);
+		};
+	} else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _src_fd < 0) {
+		_open_anew = [this] {
+			_view.reset();
+			SF_INFO again{};
+			return sf_open(_path.c_str(), SFM_READ, &again);
+		};
+	} else {
+		_open_anew = [this] {
+			_view.reset();
+			SF_INFO again{};
+			return open_again(again);
+		};
+	}
+	return std::string();
+}
+
+SNDFILE* AudioReader::open_by_name_format(const std::string& path, SF_INFO& info, std::string& err)
+{
+	const NamedFormat named = named_format(path);
+	const int64_t size = file_size(_src_fd);
+	if (size == 0) {
+		return nullptr;  // an empty file, told so
+	}
+	if (named.kind == NamedFormat::RAW) {
+		uint8_t head[3] = {};
+		if (::pread(_src_fd, head, sizeof(head), 0) == ssize_t(sizeof(head)) && std::memcmp(head, "ID3", 3) == 0) {
+			// libsndfile reads the file after the tag as one embedded in another, which it does not
+			// do for headerless samples (its words).
+			err = "cannot read audio file \"" + path + "\": Error : embedding not supported for this file format.";
+			return nullptr;
+		}
+		_view.reset(new FileView(_src_fd, 0, FileView::SIZED));
+		info = named.raw;
+	} else if (named.kind == NamedFormat::MPEG) {
+		const int64_t first = find_mpeg_frames(_src_fd, size);
+		if (first < 0) {
+			err = "cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME;
+			return nullptr;
+		}
+		// Read to its end: libsndfile's guess of its length would be no more than a guess.
+		_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+		info = SF_INFO();
+	} else {
+		return nullptr;
+	}
+	SNDFILE* const f = _view->open(path, info, err);
+	if (f == nullptr) {
+		_view.reset();
+	}
+	return f;
+}
+
+int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
+{
+	if (_file == nullptr || n <= 0) {
+		return 0;
+	}
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t done = 0;
+	bool short_read = false;
+	while (done < n) {
+		if (_pos >= _held) {
+			if (short_read) {
+				break;  // the file ends here
+			}
+			// Whole chunks rather than host blocks: far fewer reads of the file. An MPEG file read
+			// to its end through a view whose end is not known is read a frame's worth at a time
+			// (see below).
+			const bool to_end_flag = _view && !_view->is_sized();
+			const int64_t want = to_end_flag ? MPEG_FRAME_CHUNK : std::max<int64_t>(n - done, CHUNK_FRAMES);
+			const size_t need = size_t(want) * nbr_chn;
+			if (_inter.size() < need) {
+				_inter.resize(need);
+			}
+			_pos = 0;
+			_held = 0;
+			const sf_count_t got = (_read_end >= 0) ? decode(std::min<int64_t>(want, std::max<int64_t>(0, _read_end - _nbr_read)))
+			                                        : decode(want);
+			if (got <= 0) {
+				const int e = (_file != nullptr) ? sf_error(_file) : SF_ERR_NO_ERROR;
+				// A FLAC file cut inside a frame leaves its decoder without the rest of the
+				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
+				// AIFF file ends with its last whole sample, and the short file is reported.
+				// The MPEG decoder of a file read to its end without its length meets a frame cut
+				// short so too, as an error that takes the frame's samples with it.
+				const bool cut_frame_flag = (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC || (to_end_flag && _nbr_read > 0);
+				if (e != SF_ERR_NO_ERROR && done == 0 && !cut_frame_flag) {
+					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
+					return -1;
+				}
+				break;
+			}
+			_held = int64_t(got);
+			_nbr_read += _held;
+			short_read = got < want;
+		}
+		const int64_t take = std::min(n - done, _held - _pos);
+		const float* src = _inter.data() + size_t(_pos) * nbr_chn;
+		for (size_t c = 0; c < nbr_chn; ++c) {
+			float* dst = chn[c] + done;
+			for (int64_t i = 0; i < take; ++i) {
+				dst[i] = src[size_t(i) * nbr_chn + c];
+			}
+		}
+		_pos += take;
+		done += take;
+	}
+	return done;
+}
+
+std::string AudioReader::rewind()
+{
+	_held = 0;
+	_pos = 0;
+	_nbr_read = 0;
+	_gap = 0;
+	_nbr_resumes = 0;
+	if (_file != nullptr && _swapped_flag) {
+		// A decoder opened anew past damage: the file's first one is opened again.
+		sf_close(_file);
+		_file = _open_anew ? _open_anew() : nullptr;
+		_swapped_flag = false;
+		_lost_at = -1;
+		_nbr_lost = 0;
+		_skipped_at = -1;
+		_ended_at = -1;
+		_mpeg_from = -1;
+		_mpeg_base = 0;
+	} else if (_file != nullptr && _view && !_view->is_sized()) {
+		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
+		sf_close(_file);
+		SF_INFO info{};
+		std::string err;
+		_file = _view->open(_path, info, err);
+	} else if (_file != nullptr && sf_seek(_file, 0, SEEK_SET) != 0) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+	if (_file == nullptr) {
+		return "error while reading \"" + _path + "\": its start cannot be found again";
+	}
+	return std::string();
+}
+
+void AudioReader::close()
+{
+	_held = 0;
+	_pos = 0;
+	_nbr_read = 0;
+	_gap = 0;
+	_lost_at = -1;
+	_nbr_lost = 0;
+	_skipped_at = -1;
+	_ended_at = -1;
+	_ended_tail = 0;
+	_unread_frames = 0;
+	_read_end = -1;
+	_swapped_flag = false;
+	_mpeg_from = -1;
+	_mpeg_base = 0;
+	_nbr_resumes = 0;
+	_open_anew = nullptr;
+	if (_file != nullptr) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+	_view.reset();
+	if (_src_fd >= 0) {
+		::close(_src_fd);
+		_src_fd = -1;
+	}
+}
+
+std::string read_audio_file(AudioData& data, const std::string& path)
+{
+	AudioReader reader;
+	std::string err = reader.open(path);
+	if (!err.empty()) {
+		return err;
+	}
+	const int nbr_chn = reader.get_nbr_chn();
+	data._sample_rate = reader.get_sample_rate();
+	data._format = reader.get_format();
+	data._chn.assign(size_t(nbr_chn), std::vector<float>());
+	const int64_t block = 4096;
+	std::vector<float> buf[2] = {std::vector<float>(block), std::vector<float>(block)};
+	float* ptr[2] = {buf[0].data(), buf[1].data()};
+	for (;;) {
+		const int64_t got = reader.read(ptr, block, err);
+		if (got < 0) {
+			return err;
+		}
+		if (got == 0) {
+			break;
+		}
+		for (int c = 0; c < nbr_chn; ++c) {
+			data._chn[size_t(c)].insert(data._chn[size_t(c)].end(), buf[c].begin(), buf[c].begin() + got);
+		}
+	}
+	return std::string();
+}
+
+}  // namespace render

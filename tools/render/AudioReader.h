@@ -1,0 +1,118 @@
+// Reads audio files block by block into planar float channels, however the input comes (a file
+// by its name, beside a "._" file, standard input, a pipe), with a header judged by the reader's
+// rules and the caller's (ReadRefusals.h), and on past damage where the decoder can go on.
+#pragma once
+
+#include "tools/render/ReadRefusals.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct sf_private_tag;
+struct SF_INFO;
+
+namespace render {
+
+class FileView;
+
+struct AudioData {
+	int32_t _sample_rate = 0;
+	int32_t _format = 0;  // libsndfile format word of the source
+	std::vector<std::vector<float>> _chn;  // one vector per channel
+	int64_t get_nbr_frames() const { return _chn.empty() ? 0 : int64_t(_chn[0].size()); }
+};
+
+// Reads an audio file block by block into planar channels. Mono and stereo only.
+class AudioReader {
+public:
+	AudioReader();
+	~AudioReader();
+	AudioReader(const AudioReader&) = delete;
+	AudioReader& operator=(const AudioReader&) = delete;
+
+	// Reads the header ("-": standard input; a pipe is first read whole into an unnamed
+	// temporary file). Returns an empty string on success, else a message for the user. The
+	// header is refused by the reader's own rules (mono and stereo, a sample rate), then by
+	// judge's; a pipe's header is judged so as soon as its first bytes are in, before the rest
+	// is read (one that does not end within 16 MiB is refused), and again, as a file's, once it is.
+	std::string open(const std::string& path, const HeaderJudge& judge = HeaderJudge());
+	int32_t get_sample_rate() const { return _sample_rate; }
+	int32_t get_format() const { return _format; }
+	int get_nbr_chn() const { return _nbr_chn; }
+	// Frames announced by the header; the file may hold fewer.
+	int64_t get_nbr_frames() const { return _nbr_frames; }
+	// False when the header leaves the length open (a streaming FLAC encoder's total of 0): the
+	// file is then read to its end and is never short.
+	bool is_length_known() const { return _length_known_flag; }
+	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
+	// or -1 on an error (message in err).
+	int64_t read(float* const* chn, int64_t n, std::string& err);
+	// What the reader could not read as the file's header says, once read to its end: frames its
+	// decoder could not decode, or left out, damage it ended at, or frames the audio library does
+	// not read, a line each; empty when none (a file that is only shorter than its header says is
+	// told by the caller).
+	std::string get_read_warning() const;
+	// Whether what get_read_warning() says tells why fewer frames were read than the header says
+	// (damage left out or ending the audio, frames the audio library does not read).
+	bool explains_missing_frames() const;
+	// Goes back to the first frame, of a stream too (read from the file it was copied into).
+	// Returns an empty string on success, else a message for the user.
+	std::string rewind();
+	void close();
+
+private:
+	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
+	// know (see NamedFormat.h), through _view: nullptr when the name gives no format they have.
+	sf_private_tag* open_by_name_format(const std::string& path, SF_INFO& info, std::string& err);
+	// Decodes up to want frames into _inter, past damage where the decoder can go on.
+	int64_t decode(int64_t want);
+	// Opens a decoder anew past the damage at which the MPEG decoder stopped, `at` frames in;
+	// false when no frame follows it.
+	bool resume_mpeg(int64_t at);
+	// A decoder of the file opened anew through _src_fd, or nullptr.
+	sf_private_tag* open_again(SF_INFO& info);
+	// The first frame from `at` on that a decoder opened anew reads, which then becomes the
+	// file's, seeked there; -1 when none is found.
+	int64_t find_resume(int64_t at);
+
+	sf_private_tag* _file = nullptr;
+	// The descriptor of the file read (the one a pipe was read into, standard input's, one
+	// libsndfile is not given by its name), or -1
+	int _src_fd = -1;
+	// The part of the file libsndfile reads, when not the file itself: audio its header does not
+	// announce, to the file's end, or an MPEG file whose length is a guess, read to its end.
+	std::unique_ptr<FileView> _view;
+	std::string _path;
+	int32_t _sample_rate = 0;
+	int32_t _format = 0;
+	int _nbr_chn = 0;
+	int64_t _nbr_frames = 0;
+	bool _length_known_flag = true;
+	static constexpr int64_t CHUNK_FRAMES = 16384;
+	static constexpr int64_t MPEG_FRAME_CHUNK = 1152;  // the samples of an MPEG-1 Layer III frame
+	std::vector<float> _inter;  // frames read ahead, interleaved
+	int64_t _held = 0;  // frames in _inter
+	int64_t _pos = 0;  // next frame of _inter to hand out
+	int64_t _nbr_read = 0;  // frames read from the file since its start
+	int64_t _gap = 0;  // silent frames to hand out, in place of frames that could not be decoded
+	int64_t _lost_at = -1;  // the first frame that could not be decoded, or -1
+	int64_t _nbr_lost = 0;  // the frames that could not be decoded
+	int64_t _skipped_at = -1;  // where the decoder first left out what it could not read, or -1
+	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
+	int64_t _ended_tail = 0;  // the bytes that followed
+	bool _swapped_flag = false;  // _file is a decoder opened anew past damage
+	int _nbr_resumes = 0;  // decoders opened anew past damage since the file's start
+	int64_t _mpeg_from = -1;  // where the MPEG decoder's first frame lies in the file, or -1
+	int64_t _mpeg_base = 0;  // the frames read before the MPEG decoder started
+	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
+	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
+	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1
+};
+
+// Returns an empty string on success, else a message for the user.
+std::string read_audio_file(AudioData& data, const std::string& path);
+
+}  // namespace render

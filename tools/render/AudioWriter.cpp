@@ -1,0 +1,376 @@
+// Writing audio files (see AudioWriter.h).
+#include "tools/render/AudioWriter.h"
+
+#include "tools/render/Formats.h"
+#include "tools/render/OutputSize.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace render {
+
+namespace {
+
+// Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
+int int_pcm_bits(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_PCM_S8:
+	case SF_FORMAT_PCM_U8:
+		return 8;
+	case SF_FORMAT_PCM_16:
+		return 16;
+	case SF_FORMAT_PCM_24:
+		return 24;
+	case SF_FORMAT_PCM_32:
+		return 32;
+	default:
+		return 0;
+	}
+}
+
+// Bits of the integers a codec's samples are written from: libsndfile's float path converts
+// without clipping, and a sample beyond full scale comes out with the other sign. From integers
+// clipped as linear PCM's are, each codec makes its loudest code of the right sign. 0 for the
+// others (linear PCM, floats, and the lossy codecs of floats: Vorbis, Opus, MP3).
+int codec_int_bits(int32_t format)
+{
+	switch (format & SF_FORMAT_SUBMASK) {
+	case SF_FORMAT_ULAW:
+	case SF_FORMAT_ALAW:
+	case SF_FORMAT_IMA_ADPCM:
+	case SF_FORMAT_MS_ADPCM:
+	case SF_FORMAT_GSM610:
+	case SF_FORMAT_NMS_ADPCM_16:
+	case SF_FORMAT_NMS_ADPCM_24:
+	case SF_FORMAT_NMS_ADPCM_32:
+	case SF_FORMAT_DPCM_16:
+	case SF_FORMAT_DWVW_16:
+		return 16;
+	case SF_FORMAT_DPCM_8:
+		return 8;
+	case SF_FORMAT_DWVW_24:
+		return 24;
+	default:
+		return 0;
+	}
+}
+
+// The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
+// takes integers (it drops the low bits, so every container and depth holds the same numbers):
+// x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
+// range (1.0 and beyond to its top, -1.0 and beyond to its bottom), NaN as 0. A silent render's
+// faint noise is written as zeros. nbr_clipped counts the samples the range changed: 1.0 among
+// them, whose integer is one step beyond the top; -1.0 is the bottom itself.
+int32_t int_sample(float x, int bits, int64_t& nbr_clipped)
+{
+	const double full = std::ldexp(1.0, bits - 1);
+	const double v = std::isnan(x) ? 0.0 : std::round(double(x) * full);
+	const double clipped = std::min(std::max(v, -full), full - 1.0);
+	nbr_clipped += (clipped != v) ? 1 : 0;
+	return int32_t(int64_t(clipped) * (int64_t(1) << (32 - bits)));
+}
+
+// An errno that only a failed write of the file sets: a full disk, a quota, the file-size limit,
+// the device. libsndfile tells it in its own words ("System error : No space left on device."),
+// in another's (its FLAC encoder's "problem with initialization of the flac decoder") or not at
+// all (the FLAC encoder's last frames, written as the file closes).
+bool is_write_errno(int e)
+{
+	return e == ENOSPC || e == EDQUOT || e == EFBIG || e == EIO;
+}
+
+// Why a write failed, in the writer's words: libsndfile's text, but for a failure of the system,
+// told as the system tells it. saved_errno is errno right after the failure (0 before the call).
+std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
+{
+	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
+}
+
+bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
+{
+	SF_INFO info{};
+	info.samplerate = sample_rate;
+	info.channels = nbr_chn;
+	info.format = format;
+	return sf_format_check(&info) != 0;
+}
+
+}  // namespace
+
+AudioWriter::~AudioWriter()
+{
+	discard();
+}
+
+std::string AudioWriter::open(const std::string& path, int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
+{
+	discard();
+	_path = path;
+	if (!format_holds(format, sample_rate, nbr_chn)) {
+		return "the output format cannot hold this audio";
+	}
+	const std::string err = create(path);
+	return err.empty() ? start(format, sample_rate, nbr_chn, nbr_frames) : err;
+}
+
+std::string AudioWriter::create(const std::string& path)
+{
+	discard();
+	_path = path;
+	return _tmp.create(path, "output file");
+}
+
+std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames)
+{
+	if (!format_holds(format, sample_rate, nbr_chn)) {
+		_tmp.discard();
+		return "the output format cannot hold this audio";
+	}
+	// A WAV file the frames take past 4 GiB is written as RF64, which libsndfile writes as WAV
+	// still should it end smaller (an input shorter than its header says).
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	const int64_t frame_bytes = bytes_per_frame(format, nbr_chn);
+	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && nbr_frames >= 0 && frame_bytes > 0
+	             && nbr_frames > (size_limit(format).bytes - LIMIT_MARGIN) / frame_bytes
+	             && format_holds(SF_FORMAT_RF64 | sub, sample_rate, nbr_chn);
+	const int32_t file_format = _rf64_flag ? (SF_FORMAT_RF64 | sub) : format;
+	SF_INFO info{};
+	info.samplerate = sample_rate;
+	info.channels = nbr_chn;
+	info.format = file_format;
+	// The descriptor stays the temporary file's: its commit() makes the bytes durable first.
+	errno = 0;
+	_file = sf_open_fd(_tmp.get_fd(), SFM_WRITE, &info, SF_FALSE);
+	if (_file == nullptr) {
+		const std::string msg = write_failure(sf_error(nullptr), sf_strerror(nullptr), errno);
+		_tmp.discard();
+		return "cannot write audio file \"" + _path + "\": " + msg;
+	}
+	if (_rf64_flag) {
+		sf_command(_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+	}
+	// Frames the container cannot tell are refused before any is written, when they are known
+	// and so is their size (a codec's blocks); else its writes stop at the limit.
+	const SizeLimit limit = size_limit(file_format);
+	_limit_bytes = limit.bytes;
+	_limit_frames = limit.frames;
+	const int64_t bytes = (nbr_frames >= 0) ? audio_bytes(format, sample_rate, nbr_chn, nbr_frames) : -1;
+	double need = -1.0;  // in the limit's terms
+	if (nbr_frames >= 0 && limit.frames > 0) {
+		need = double(nbr_frames);
+	} else if (limit.bytes > 0 && bytes >= 0) {
+		need = double(bytes);
+	}
+	if (need >= 0.0 && need > (limit.frames > 0 ? double(limit.frames) : double(limit.bytes - LIMIT_MARGIN))) {
+		sf_close(_file);
+		_file = nullptr;
+		_tmp.discard();
+		return "cannot write audio file \"" + _path + "\": the audio would take " + amount_text(need, limit) + ", more than the "
+		       + format_label(format) + " format holds (" + limit_text(limit) + ")" + NO_LIMIT_HINT;
+	}
+	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
+	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
+	// FLAC encoder to nearest.
+	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+	// Codecs are written from integers clipped as linear PCM is (see codec_int_bits). u-law and
+	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
+	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
+	// integer, a positive one).
+	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
+	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
+	_nbr_chn = nbr_chn;
+	_sample_rate = sample_rate;
+	_format = format;
+	_format_written = file_format;
+	_wrote_flag = false;
+	_unsent = 0;
+	_nbr_samples = 0;
+	_nbr_clipped = 0;
+	return std::string();
+}
+
+std::string AudioWriter::write(const float* const* chn, int64_t n)
+{
+	if (_file == nullptr) {
+		return "error while writing \"" + _path + "\"";
+	}
+	const size_t nbr_chn = size_t(_nbr_chn);
+	const size_t need = size_t(_held + n) * nbr_chn;
+	if (_inter.size() < need) {
+		_inter.resize(std::max(need, size_t(CHUNK_FRAMES) * nbr_chn));
+	}
+	float* dst = _inter.data() + size_t(_held) * nbr_chn;
+	for (int64_t i = 0; i < n; ++i) {
+		for (size_t c = 0; c < nbr_chn; ++c) {
+			dst[size_t(i) * nbr_chn + c] = chn[c][i];
+		}
+	}
+	_held += n;
+	// Whole chunks rather than host blocks: far fewer writes to the file.
+	return (_held >= CHUNK_FRAMES) ? flush() : std::string();
+}
+
+std::string AudioWriter::limit_refusal(int64_t more) const
+{
+	bool past = _limit_frames > 0 && _nbr_samples / _nbr_chn + more > _limit_frames;
+	if (_limit_bytes > 0) {
+		// What the file holds, and what the frames may take at most: a codec's blocks and the one
+		// it holds unfinished, DWVW's widest words.
+		struct stat st;
+		const int64_t size = (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
+		const int64_t frame_bytes = bytes_per_frame(_format, _nbr_chn);
+		const int64_t coded = audio_bytes(_format, _sample_rate, _nbr_chn, more);
+		int64_t more_bytes = more * 8 * _nbr_chn;
+		if (frame_bytes > 0) {
+			more_bytes = more * frame_bytes;
+		} else if (coded >= 0) {
+			more_bytes = coded + audio_bytes(_format, _sample_rate, _nbr_chn, 1);
+		}
+		past = past || size + more_bytes + LIMIT_MARGIN > _limit_bytes;
+	}
+	if (!past) {
+		return std::string();
+	}
+	const SizeLimit limit = size_limit(_format);
+	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds" + NO_LIMIT_HINT;
+}
+
+std::string AudioWriter::flush()
+{
+	if (_held > 0 && (_limit_bytes > 0 || _limit_frames > 0)) {
+		const std::string past = limit_refusal(_held);
+		if (!past.empty()) {
+			discard();
+			return "error while writing \"" + _path + "\": " + past;
+		}
+	}
+	bool written = true;
+	errno = 0;
+	if (_held > 0 && _int_bits > 0) {
+		const size_t count = size_t(_held) * size_t(_nbr_chn);
+		if (_ints.size() < count) {
+			_ints.resize(std::max(count, size_t(CHUNK_FRAMES) * size_t(_nbr_chn)));
+		}
+		for (size_t i = 0; i < count; ++i) {
+			_ints[i] = int_sample(_inter[i], _int_bits, _nbr_clipped);
+		}
+		if (_companded_flag) {
+			for (size_t i = 0; i < count; ++i) {
+				_ints[i] = std::max(_ints[i], std::numeric_limits<int32_t>::min() + (1 << 16));
+			}
+		}
+		written = sf_writef_int(_file, _ints.data(), _held) == _held;
+	} else if (_held > 0) {
+		written = sf_writef_float(_file, _inter.data(), _held) == _held;
+	}
+	if (!written || is_write_errno(errno)) {
+		const std::string msg = write_failure(sf_error(_file), sf_strerror(_file), errno);
+		discard();
+		return "error while writing \"" + _path + "\": " + msg;
+	}
+	_wrote_flag = _wrote_flag || _held > 0;
+	_nbr_samples += _held * _nbr_chn;
+	_unsent += _held;
+	_held = 0;
+	// The disk writes while the render goes on, rather than all at the end.
+	if (_unsent >= WRITEBACK_FRAMES) {
+		_tmp.start_writeback();
+		_unsent = 0;
+	}
+	return std::string();
+}
+
+std::string AudioWriter::finish()
+{
+	if (_file == nullptr) {
+		return "error while writing \"" + _path + "\"";
+	}
+	const std::string flush_err = flush();
+	if (!flush_err.empty()) {
+		return flush_err;
+	}
+	// The FLAC encoder writes its header with the first frames: without any, the file would stay
+	// empty, which no reader takes. An empty stream is still a valid file.
+	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
+		sf_command(_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+	}
+	errno = 0;
+	const int err = sf_close(_file);
+	const int saved_errno = errno;
+	_file = nullptr;
+	if (err != 0 || is_write_errno(saved_errno)) {
+		discard();
+		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
+	}
+	// libsndfile writes RF64 from 4 GiB on (0xFFFFFFFF bytes), WAV below.
+	struct stat st;
+	if (_rf64_flag && (::fstat(_tmp.get_fd(), &st) != 0 || int64_t(st.st_size) < int64_t(0xFFFFFFFF))) {
+		_format_written = SF_FORMAT_WAV | (_format & SF_FORMAT_SUBMASK);
+	}
+	return _tmp.prepare();
+}
+
+std::string AudioWriter::commit()
+{
+	if (_file != nullptr) {
+		const std::string err = finish();
+		if (!err.empty()) {
+			return err;
+		}
+	}
+	return _tmp.commit();
+}
+
+void AudioWriter::discard()
+{
+	_held = 0;
+	if (_file != nullptr) {
+		sf_close(_file);
+		_file = nullptr;
+	}
+	_tmp.discard();
+}
+
+std::string clipping_warning(const AudioWriter& writer)
+{
+	const int64_t n = writer.get_nbr_clipped();
+	if (n == 0) {
+		return std::string();
+	}
+	return "the output file \"" + writer.get_target() + "\" is clipped: " + std::to_string(n) + " of its "
+	       + std::to_string(writer.get_nbr_samples()) + " samples reached full scale and "
+	       + (n == 1 ? "was" : "were") + " cut there; lower Master Vol or the input's level";
+}
+
+std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)
+{
+	AudioWriter writer;
+	const int nbr_chn = int(data._chn.size());
+	std::string err = writer.open(path, format, data._sample_rate, nbr_chn, data.get_nbr_frames());
+	if (!err.empty()) {
+		return err;
+	}
+	const int64_t frames = data.get_nbr_frames();
+	const int64_t block = 4096;
+	std::vector<const float*> ptr(static_cast<size_t>(nbr_chn), nullptr);
+	for (int64_t pos = 0; pos < frames; pos += block) {
+		for (int c = 0; c < nbr_chn; ++c) {
+			ptr[size_t(c)] = data._chn[size_t(c)].data() + pos;
+		}
+		err = writer.write(ptr.data(), std::min(block, frames - pos));
+		if (!err.empty()) {
+			return err;
+		}
+	}
+	return writer.commit();
+}
+
+}  // namespace render
