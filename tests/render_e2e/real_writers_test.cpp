@@ -145,11 +145,12 @@ TEST_F(RenderE2E, AW64FileOfAnOddLengthIsWhole)
 
 // What a header announces and the file lacks is still said, for files of real writers: a sox WAV
 // file written to a file (a length of its own), a lame MP3 file whose tag gives its length, and a
-// W64 file of an odd length, whose padding hides at most what fills up its last 8 bytes.
+// W64 file of an odd length and sox's of an even one, whose sizes are rounded up to 8 bytes.
 TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 {
 	write_pcm_source(input, p("src.wav"));
 	ASSERT_EQ(std::system(("sox -V1 -n -r 44100 -c 2 -b 16 " + p("sox.wav") + " synth 1 sine 440").c_str()), 0);
+	ASSERT_EQ(std::system(("sox -V1 " + p("sox.wav") + " " + p("sox.w64")).c_str()), 0);
 	ASSERT_EQ(std::system(("lame --quiet " + p("src.wav") + " " + p("lame.mp3")).c_str()), 0);
 	render::AudioData d;
 	d._sample_rate = 44100;
@@ -162,8 +163,11 @@ TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 	} case_arr[] = {
 		{"sox.wav", 4 * 10000, 44100},
 		{"lame.mp3", 8000, frames_in(p("src.wav"))},
-		// Its 44101 bytes of audio are padded to 44104: the header announces at least 44097.
-		{"odd.w64", 1000, 44097},
+		// Its 44101 bytes of audio are 44104 in its data chunk's size, padded to 8 bytes, and exact
+		// in the size of the file its riff chunk gives.
+		{"odd.w64", 1000, 44101},
+		// Of an even size: the frames its data chunk's size holds.
+		{"sox.w64", 5000, 44100},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> whole = read_bytes(p(c.name));

@@ -94,9 +94,15 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		}
 		const int64_t bytes = int64_t(announced) - head;
 		if (container == SF_FORMAT_W64) {
-			// Rounded up to 8 bytes, the audio may be up to 7 bytes less: only the frames it
-			// holds in any case count.
-			return (bytes < 8) ? 0 : (bytes - 8) / frame_size + 1;
+			// Writers round the data chunk's size up to 8 bytes without the padding, and give the
+			// file's own size exactly in its riff chunk: where the data chunk ends the file, the
+			// audio runs from the 8-byte boundary its size leaves to the file's end. Else only the
+			// frames it holds in any case count.
+			const size_t riff = log.find("riff : ");
+			const long long file = (riff == std::string::npos) ? -1 : std::strtoll(log.c_str() + riff + 7, nullptr, 10);
+			const int64_t audio = file - ((file - bytes + 7) / 8 * 8);
+			return (audio > bytes - 8 && audio <= bytes) ? audio / frame_size : (bytes < 8) ? 0
+			                                                                                : (bytes - 8) / frame_size + 1;
 		}
 		return bytes / frame_size;
 	}
