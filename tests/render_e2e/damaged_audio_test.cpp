@@ -190,10 +190,13 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		const std::string name = "vortigan-render: warning: the audio file \"" + quoted_for_regex(shown(f.feed, file)) + "\" ";
 		const std::string shorter = R"(is shorter than its header says: (\d+) of its (\d+) frames are missing; the output ends where the file does)";
 		const std::string silent = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
-		std::string words = R"(is damaged after (\d+) frames: its decoder left out what it could not read there, and the output goes on with what follows)";
+		std::string words = R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
 		if (c.kind == Kind::FLAC_CUT) {
 			words = shorter;
-		} else if (c.kind == Kind::FLAC) {
+		} else if (c.also == Also::NOISE_AGAIN) {
+			words = R"(is damaged in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)";
+		} else if (c.kind == Kind::FLAC || c.kind == Kind::MP3_TAGGED) {
+			// The frames the damage took, as many as the MP3 file's encoder's tag counts, are kept silent.
 			words = silent + (c.also == Also::CUT ? "\n" + name + shorter : std::string());
 		} else if (c.also == Also::ZEROS) {
 			words = R"(is damaged after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
@@ -229,7 +232,9 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		return;
 	}
 	// The damage lies about a third of the way in.
-	const int64_t at = (c.kind == Kind::FLAC) ? s.numbers[1] : s.numbers[0];
+	const bool silent_flag = c.kind == Kind::FLAC || c.kind == Kind::MP3_TAGGED;
+	const int64_t at = (c.also == Also::NOISE_AGAIN) ? s.numbers[0] : silent_flag ? s.numbers[1]
+	                                                                              : s.numbers[0];
 	EXPECT_GT(at, whole_frames / 5);
 	EXPECT_LT(at, whole_frames / 2);
 	// A reader read again from its start reads the same frames (vortigan-edit's loop).
@@ -252,7 +257,7 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		}
 		EXPECT_TRUE(turns[0] == turns[1]) << "read again from its start";
 	}
-	if (mp3_flag) {
+	if (c.kind == Kind::MP3_PLAIN) {
 		// The frames after the damage, all but the few the decoder could not read.
 		EXPECT_LE(s.frames, whole_frames);
 		EXPECT_GT(s.frames, at + (whole_frames - at) * 9 / 10);
@@ -267,7 +272,12 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 	// Every frame of the file, those that could not be decoded silent, the others as the whole
 	// file's.
 	EXPECT_EQ(s.frames, whole_frames);
-	const int64_t lost = s.numbers[0];
+	const int64_t lost = (c.also == Also::NOISE_AGAIN) ? s.numbers[2] : s.numbers[0];
+	if (mp3_flag) {
+		EXPECT_GT(lost, 0);
+		EXPECT_LT(lost, whole_frames / 10);
+		return;
+	}
 	EXPECT_GT(lost, 0);
 	EXPECT_LT(lost, whole_frames / 10);
 	const auto want = samples_of(p("whole.flac"));

@@ -256,8 +256,8 @@ void AudioReader::find_length(const SF_INFO& info)
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
 	_nbr_frames = std::max<int64_t>(0, info.frames);
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _length_known_flag) {
-		read_mpeg_to_end(info);
+	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+		read_mpeg_frames(info);
 	} else if (!_view) {
 		// Frames the header announces past those libsndfile reads (the file holds fewer), or that
 		// a codec's blocks hold past its count.
@@ -269,45 +269,6 @@ void AudioReader::find_length(const SF_INFO& info)
 		}
 		_unread_frames = std::max<int64_t>(0, held - _nbr_frames);
 	}
-}
-
-void AudioReader::read_mpeg_to_end(const SF_INFO& info)
-{
-	// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from the
-	// file's size and the first frame's rate, and reads no further than it. A guess is no length:
-	// the file is then read as a stream whose end is not known, to its end.
-	if (source_fd() < 0) {
-		return;
-	}
-	_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
-	SF_INFO unsized_info{};
-	std::string unsized_err;
-	SNDFILE* unsized = _view->open(_path, unsized_info, unsized_err);
-	int64_t first = -1;
-	if (unsized == nullptr && named_format(_path).kind == NamedFormat::MPEG && (first = find_mpeg_frames(_src_fd, file_size(_src_fd))) > 0) {
-		// Bytes before the first frame, which libsndfile takes only by the file's name: the view
-		// starts at the frame its decoder finds.
-		_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
-		unsized_info = SF_INFO();
-		unsized = _view->open(_path, unsized_info, unsized_err);
-	}
-	// Read so, a damaged file may show its decoder another first frame, of other channels or
-	// another rate: it is then read as it was opened.
-	if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
-	    && unsized_info.samplerate == info.samplerate) {
-		sf_close(_file);
-		_file = unsized;
-		_length_known_flag = false;
-		_nbr_frames = SF_COUNT_MAX;
-		return;
-	}
-	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
-	// decoder's guess: no length.
-	_length_known_flag = _length_known_flag && unsized != nullptr;
-	if (unsized != nullptr) {
-		sf_close(unsized);
-	}
-	_view.reset();
 }
 
 void AudioReader::keep_first_decoder()
@@ -437,22 +398,12 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 
 std::string AudioReader::rewind()
 {
-	_held = 0;
-	_pos = 0;
-	_nbr_read = 0;
-	_gap = 0;
-	_nbr_resumes = 0;
+	start_reading();
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
 		_file = _open_anew ? _open_anew() : nullptr;
 		_swapped_flag = false;
-		_lost_at = -1;
-		_nbr_lost = 0;
-		_skipped_at = -1;
-		_ended_at = -1;
-		_mpeg_from = -1;
-		_mpeg_base = 0;
 	} else if (_file != nullptr && _view && !_view->is_sized()) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
@@ -469,23 +420,31 @@ std::string AudioReader::rewind()
 	return std::string();
 }
 
-void AudioReader::close()
+void AudioReader::start_reading()
 {
 	_held = 0;
 	_pos = 0;
 	_nbr_read = 0;
 	_gap = 0;
-	_lost_at = -1;
-	_nbr_lost = 0;
-	_skipped_at = -1;
+	_nbr_resumes = 0;
+	_damage.clear();
 	_ended_at = -1;
+	_stopped_at = -1;
+	_mpeg_run = 0;
+	_mpeg_stuck_at = -1;
+}
+
+void AudioReader::close()
+{
+	start_reading();
 	_ended_tail = 0;
 	_unread_frames = 0;
 	_read_end = -1;
 	_swapped_flag = false;
-	_mpeg_from = -1;
-	_mpeg_base = 0;
-	_nbr_resumes = 0;
+	_mpeg.reset();
+	_mpeg_lead = 0;
+	_mpeg_first.clear();
+	_mpeg_end = 0;
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

@@ -17,6 +17,7 @@ struct SF_INFO;
 namespace render {
 
 class FileView;
+struct MpegFrames;
 struct UnannouncedAudio;
 
 struct AudioData {
@@ -80,8 +81,9 @@ private:
 	std::string read_unannounced_audio(SF_INFO& info, UnannouncedAudio& unannounced);
 	// _nbr_frames and whether the length is known.
 	void find_length(const SF_INFO& info);
-	// An MPEG file read to its end through a view, when its decoder only guessed its length.
-	void read_mpeg_to_end(const SF_INFO& info);
+	// An MPEG file read through a view from its first frame, to its end when its decoder only
+	// guessed its length; its frames mapped where they are damaged (see decode_mpeg).
+	void read_mpeg_frames(const SF_INFO& info);
 	// _open_anew, and what the read past damage keeps for it.
 	void keep_first_decoder();
 	// _src_fd, opened by the name when not yet: -1 when it cannot be.
@@ -90,11 +92,25 @@ private:
 	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
 	// know (see named_format), through _view: nullptr when the name gives no format they have.
 	sf_private_tag* open_by_name_format(SF_INFO& info, std::string& err);
+	// Forgets what was read, and the damage read past.
+	void start_reading();
 	// Decodes up to want frames into _inter, past damage where the decoder can go on.
 	int64_t decode(int64_t want);
-	// Opens a decoder anew past the damage at which the MPEG decoder stopped, `at` frames in;
-	// false when no frame follows it.
+	// The same for a damaged MPEG file, run of frames by run as _mpeg maps them.
+	int64_t decode_mpeg(int64_t want);
+	// Where the frame `index` of run `run` starts in the output.
+	int64_t mpeg_place(size_t run, int64_t index) const;
+	// Where the output of run `run` ends.
+	int64_t mpeg_run_end(size_t run) const;
+	// An MPEG decoder opened anew at the frame `index` of run `run`, which hands out its samples
+	// from `at` on; false when none can be (or the bound on such opens is reached).
+	bool open_mpeg(size_t run, int64_t index, int64_t at);
+	// Goes on past where the MPEG decoder stopped inside a run, at `at`; false when it cannot.
 	bool resume_mpeg(int64_t at);
+	// The places where an Ogg file's decoder left out pages it could not read, once it ended at `at`.
+	void tell_ogg_damage(int64_t at);
+	// Whether another decoder may be opened anew past damage; if not, the reading stops at `at`.
+	bool may_resume(int64_t at);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
 	sf_private_tag* open_again(SF_INFO& info);
 	// The first frame from `at` on that a decoder opened anew reads, which then becomes the
@@ -121,15 +137,29 @@ private:
 	int64_t _pos = 0;  // next frame of _inter to hand out
 	int64_t _nbr_read = 0;  // frames read from the file since its start
 	int64_t _gap = 0;  // silent frames to hand out, in place of frames that could not be decoded
-	int64_t _lost_at = -1;  // the first frame that could not be decoded, or -1
-	int64_t _nbr_lost = 0;  // the frames that could not be decoded
-	int64_t _skipped_at = -1;  // where the decoder first left out what it could not read, or -1
+	// A damaged place read past: where in the output, the frames kept silent in place of those that
+	// could not be decoded, and what the decoder left out there (frames, or bytes of the file).
+	struct Damage {
+		int64_t at;
+		int64_t silent;
+		int64_t left_frames;
+		int64_t left_bytes;
+	};
+	std::vector<Damage> _damage;
 	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
 	int64_t _ended_tail = 0;  // the bytes that followed
+	int64_t _stopped_at = -1;  // where the bound on decoders opened anew stopped the reading, or -1
 	bool _swapped_flag = false;  // _file is a decoder opened anew past damage
-	int _nbr_resumes = 0;  // decoders opened anew past damage since the file's start
-	int64_t _mpeg_from = -1;  // where the MPEG decoder's first frame lies in the file, or -1
-	int64_t _mpeg_base = 0;  // the frames read before the MPEG decoder started
+	int64_t _nbr_resumes = 0;  // decoders opened anew past damage since the file's start
+	// A damaged MPEG file's frames; the samples of a frame and those the first decoder leaves out at
+	// the start (an encoder's delay, for gapless decoding); where each run's first frame lies in
+	// the output, counted in frames of the file; where the output ends.
+	std::unique_ptr<MpegFrames> _mpeg;
+	int64_t _mpeg_lead = 0;
+	std::vector<int64_t> _mpeg_first;
+	int64_t _mpeg_end = 0;
+	size_t _mpeg_run = 0;  // the run the decoder reads
+	int64_t _mpeg_stuck_at = -1;  // where a decoder opened anew inside a run stopped, or -1
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1

@@ -5,7 +5,8 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace render {
@@ -20,6 +21,7 @@ struct MpegHeader {
 	int layer = 0;
 	int rate_index = 0;
 	int64_t samples = 0;  // a channel's samples the frame holds
+	bool mono_flag = false;
 };
 
 MpegHeader mpeg_header(const uint8_t* b)
@@ -54,83 +56,175 @@ MpegHeader mpeg_header(const uint8_t* b)
 	h.version = version;
 	h.layer = layer;
 	h.rate_index = rate_index;
+	h.mono_flag = ((b[3] >> 6) & 3) == 3;
 	h.samples = (layer == 1) ? 384 : (layer == 3 && version != 3) ? 576
 	                                                              : 1152;
 	return h;
 }
 
-// Whether a frame of this header at pos is followed by another of its kind, or ends the file.
-bool is_frame_pair(int fd, int64_t pos, const MpegHeader& h, int64_t size)
+// Whether two headers are of one kind: a decoder takes a frame of another for damage.
+bool same_kind(const MpegHeader& h, const MpegHeader& g)
 {
-	uint8_t b[4];
-	const int64_t next = pos + h.frame_bytes;
-	if (next == size) {
-		return true;
-	}
-	if (read_at(fd, next, b, 4) < 4) {
-		return false;
-	}
-	const MpegHeader g = mpeg_header(b);
-	return g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index;
+	return g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index && g.mono_flag == h.mono_flag;
 }
 
-// The first frame from pos on that another of its kind follows; -1 when none is before the end.
-int64_t next_frame_pair(int fd, int64_t pos, int64_t size)
-{
-	constexpr size_t CHUNK = size_t(1) << 16;
-	std::vector<uint8_t> b(CHUNK + 4);
-	for (; pos + 4 <= size; pos += int64_t(CHUNK)) {
-		const size_t n = read_at(fd, pos, b.data(), b.size());
-		for (size_t i = 0; i + 4 <= n && i < CHUNK; ++i) {
-			if (b[i] != 0xFF) {
-				continue;
-			}
-			const MpegHeader h = mpeg_header(&b[i]);
-			if (h.frame_bytes >= 4 && is_frame_pair(fd, pos + int64_t(i), h, size)) {
-				return pos + int64_t(i);
-			}
+// A file's bytes through a window read 64 KiB at a time, so that a walk over its frames reads
+// each byte once.
+class ByteWindow {
+public:
+	ByteWindow(int fd, int64_t size)
+	: _fd(fd)
+	, _size(size)
+	, _buf(size_t(1) << 16)
+	{}
+	// The bytes from pos on: `len` of them, fewer only where the file ends (got tells how many).
+	const uint8_t* at(int64_t pos, size_t len, size_t& got)
+	{
+		if (pos < _start || pos + int64_t(len) > _start + int64_t(_held)) {
+			_start = pos;
+			_held = (pos < _size) ? read_at(_fd, pos, _buf.data(), _buf.size()) : 0;
 		}
-		if (n < b.size()) {
-			break;
+		got = size_t(std::min<int64_t>(int64_t(len), _start + int64_t(_held) - pos));
+		return _buf.data() + (pos - _start);
+	}
+	MpegHeader header_at(int64_t pos)
+	{
+		size_t got = 0;
+		const uint8_t* const b = at(pos, 4, got);
+		return (got == 4) ? mpeg_header(b) : MpegHeader();
+	}
+
+private:
+	int _fd;
+	int64_t _size;
+	std::vector<uint8_t> _buf;
+	int64_t _start = 0;
+	size_t _held = 0;
+};
+
+// The first frame of h's kind from pos on that another of its kind follows (or that ends the
+// file); -1 when none is before the end.
+int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHeader& h)
+{
+	for (; pos + 4 <= size; ++pos) {
+		const MpegHeader g = w.header_at(pos);
+		if (same_kind(h, g) && (pos + g.frame_bytes == size || same_kind(h, w.header_at(pos + g.frame_bytes)))) {
+			return pos;
 		}
 	}
 	return -1;
 }
 
+// What lame's info frame says, when the frame at b (of `len` bytes, header h) is one; as mpg123
+// reads it: "Xing" or "Info" after the side information's room, all zeros before it but a checksum.
+void read_info_frame(const uint8_t* b, int64_t len, const MpegHeader& h, MpegFrames& m, bool& info_flag)
+{
+	const int64_t lsf = (h.version != 3);
+	int64_t at = 4 + (h.mono_flag ? (lsf ? 9 : 17) : (lsf ? 17 : 32));
+	info_flag = false;
+	if (len < at + 8 || (std::memcmp(b + at, "Xing", 4) != 0 && std::memcmp(b + at, "Info", 4) != 0)) {
+		return;
+	}
+	for (int64_t i = 6; i < at; ++i) {
+		if (b[i] != 0) {
+			return;
+		}
+	}
+	info_flag = true;
+	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
+	const int64_t flags = word(at + 4);
+	at += 8;
+	if (flags & 1) {
+		if (len < at + 4) {
+			return;
+		}
+		m.info_frames = word(at);
+		at += 4;
+	}
+	at += ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+	// The encoder's name, then at 21 bytes in two 12-bit counts: the delay and the padding.
+	if (len >= at + 24 && b[at] != 0) {
+		m.delay = int64_t(b[at + 21]) << 4 | int64_t(b[at + 22]) >> 4;
+		m.padding = int64_t(b[at + 22] & 15) << 8 | int64_t(b[at + 23]);
+	}
+}
+
 }  // namespace
 
-MpegWalk walk_mpeg_frames(int fd, int64_t from, int64_t size, int64_t samples)
+int64_t MpegFrames::get_frames() const
 {
-	MpegWalk w;
-	for (int64_t pos = from; pos >= 0 && pos + 4 <= size;) {
-		uint8_t b[11] = {};
-		const size_t got = read_at(fd, pos, b, sizeof(b));
-		const MpegHeader h = mpeg_header(b);
-		if (h.frame_bytes >= 4 && pos + h.frame_bytes <= size) {
-			if (w.samples >= samples && w.frame_after < 0) {
-				w.frame_after = pos;
-			}
-			w.samples += h.samples;
+	int64_t n = 0;
+	for (const Run& r : runs) {
+		n += r.frames;
+	}
+	return n;
+}
+
+MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
+{
+	MpegFrames m;
+	ByteWindow w(fd, size);
+	const MpegHeader kind = w.header_at(from);
+	if (kind.frame_bytes < 4 || from + kind.frame_bytes > size) {
+		return m;
+	}
+	m.frame_samples = kind.samples;
+	m.frame_bytes = kind.frame_bytes;
+	bool info_flag = false;
+	size_t got = 0;
+	const uint8_t* const first = w.at(from, size_t(kind.frame_bytes), got);
+	read_info_frame(first, int64_t(got), kind, m, info_flag);
+	int64_t pos = info_flag ? from + kind.frame_bytes : from;
+	MpegFrames::Run run{pos, pos, 0};
+	while (pos + 4 <= size) {
+		const MpegHeader h = w.header_at(pos);
+		if (same_kind(kind, h) && pos + h.frame_bytes <= size) {
+			// One bit rate but for the padding byte.
+			m.frame_bytes = (m.frame_bytes > 0 && std::abs(h.frame_bytes - m.frame_bytes) <= 1) ? std::max(m.frame_bytes, h.frame_bytes) : 0;
+			++run.frames;
 			pos += h.frame_bytes;
+			run.end = pos;
 			continue;
 		}
-		if (h.frame_bytes >= 4) {
-			break;  // a frame cut short by the end of the file
+		if (same_kind(kind, h)) {
+			m.cut_flag = true;  // a frame cut short by the end of the file
+			break;
 		}
 		// Tags after the audio: ID3v1, APE, Lyrics3, ID3v2.
+		const uint8_t* const b = w.at(pos, 11, got);
 		const auto is = [&](const char* tag) { return got >= std::strlen(tag) && std::memcmp(b, tag, std::strlen(tag)) == 0; };
 		if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
 			break;
 		}
-		const int64_t next = next_frame_pair(fd, pos + 1, size);
+		const int64_t next = next_frame_pair(w, pos + 1, size, kind);
 		if (next < 0) {
-			w.tail = size - pos;
+			m.tail = size - pos;
 			break;
 		}
-		w.breaks.push_back({w.samples, next});
+		if (run.frames > 0) {
+			m.runs.push_back(run);
+		}
+		if (m.runs.size() >= max_runs) {
+			m.cut_flag = true;
+			return m;
+		}
+		run = MpegFrames::Run{next, next, 0};
 		pos = next;
 	}
-	return w;
+	if (run.frames > 0) {
+		m.runs.push_back(run);
+	}
+	return m;
+}
+
+int64_t mpeg_frame_after(int fd, int64_t pos, int64_t index, int64_t size)
+{
+	ByteWindow w(fd, size);
+	for (int64_t i = 0; i < index && pos >= 0; ++i) {
+		const MpegHeader h = w.header_at(pos);
+		pos = (h.frame_bytes >= 4 && pos + h.frame_bytes <= size) ? pos + h.frame_bytes : -1;
+	}
+	return pos;
 }
 
 int64_t find_mpeg_frames(int fd, int64_t size)

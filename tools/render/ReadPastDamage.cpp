@@ -13,28 +13,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace render {
 
 namespace {
 
-// The most reads in a row that find no MPEG frame, each past some 1 KiB of bytes that are none,
-// before the decoder is taken to have come to the end.
-constexpr int MAX_RESYNCS = 1 << 12;
+// The decoders opened anew past damage in one read of a file, at the most: this many, and one more
+// for each RESUME_BYTES of the file. A file damaged all along is read as far as that, in a time
+// that grows with its size, not looked through again and again.
+constexpr int64_t MAX_RESUMES = 64;
+constexpr int64_t RESUME_BYTES = 1024;
 
-// The most decoders opened anew past damage in one read of a file: one damaged all along is read as
-// far as that, not looked through again and again.
-constexpr int MAX_RESUMES = 64;
-
-// Where an MPEG decoder opened anew past damage starts: the samples of a frame past those read.
-constexpr int64_t MPEG_RESUME_MARGIN = 1152;
-// What an MPEG decoder leaves of its frames at their end: an encoder's info frame, delay and
-// padding, which gapless decoding trims.
-constexpr int64_t MPEG_END_MARGIN = 4 * 1152;
-// The samples of an encoder's info frame and its delay, which gapless decoding leaves out at the
-// start, at the most.
-constexpr int64_t MPEG_TRIM = 2 * 1152;
+// The frames before the one it is to give that an MPEG decoder opened anew inside a run of frames
+// reads first: it gives silence for the first two, which lack the bytes before them.
+constexpr int64_t MPEG_WARM_UP = 3;
+// The samples by which an MPEG decoder's output lags its frames: gapless decoding leaves them out
+// with the encoder's delay.
+constexpr int64_t MPEG_DECODER_DELAY = 529;
 // Bytes after an MPEG file's last frame, no tag, that tell it damaged rather than ended.
 constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 
@@ -43,15 +41,202 @@ constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 constexpr int64_t RESUME_STEP = 4096;
 constexpr int RESUME_LINEAR_LOOKS = 16;
 
+// Where the pages of an Ogg file's first stream break off at damage (a page whose checksum fails,
+// bytes that are no page): the granule position before and after each break, in the stream's
+// samples from its first (Opus's pre-skip left out).
+struct OggBreak {
+	int64_t before;
+	int64_t after;
+};
+std::vector<OggBreak> find_ogg_breaks(int fd, int64_t size, size_t max_breaks)
+{
+	static const std::vector<uint32_t> crc_table = [] {
+		std::vector<uint32_t> t(256);
+		for (uint32_t i = 0; i < 256; ++i) {
+			uint32_t r = i << 24;
+			for (int k = 0; k < 8; ++k) {
+				r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
+			}
+			t[i] = r;
+		}
+		return t;
+	}();
+	std::vector<OggBreak> breaks;
+	std::vector<uint8_t> page(27 + 255 + 255 * 255);
+	int64_t serial = -1;
+	int64_t skip = 0;
+	int64_t granule = 0;  // of the last whole page
+	bool broken_flag = false;
+	for (int64_t pos = 0; pos + 27 <= size && breaks.size() < max_breaks;) {
+		bool ok_flag = bytes_at(fd, pos, page.data(), 27 + 255) || bytes_at(fd, pos, page.data(), 27);
+		int64_t len = 27;
+		if (ok_flag && std::memcmp(page.data(), "OggS", 4) == 0) {
+			len += page[26];
+			for (int i = 0; i < page[26]; ++i) {
+				len += page[27 + size_t(i)];
+			}
+			if (pos + len > size) {
+				break;  // cut short: no damage
+			}
+			ok_flag = bytes_at(fd, pos, page.data(), size_t(len));
+			uint32_t crc = 0;
+			for (int64_t i = 0; i < len; ++i) {
+				crc = (crc << 8) ^ crc_table[((crc >> 24) ^ ((i >= 22 && i < 26) ? 0 : page[size_t(i)])) & 0xFF];
+			}
+			ok_flag = ok_flag && crc == uint32_t(word_at(&page[22], 4, false));
+		} else {
+			ok_flag = false;
+		}
+		if (!ok_flag) {
+			// On at the next page's capture.
+			broken_flag = true;
+			int64_t next = -1;
+			std::vector<uint8_t> b(size_t(1) << 16);
+			for (int64_t from = pos + 1; next < 0 && from + 4 <= size; from += int64_t(b.size()) - 3) {
+				const size_t n = read_at(fd, from, b.data(), b.size());
+				const uint8_t* const at = static_cast<const uint8_t*>(::memmem(b.data(), n, "OggS", 4));
+				next = (at != nullptr) ? from + (at - b.data()) : -1;
+				if (n < b.size()) {
+					break;
+				}
+			}
+			if (next < 0) {
+				breaks.push_back({granule, -1});
+				break;
+			}
+			pos = next;
+			continue;
+		}
+		const int64_t page_serial = int64_t(word_at(&page[14], 4, false));
+		serial = (serial < 0) ? page_serial : serial;
+		if (page_serial == serial) {
+			const int64_t body = 27 + page[26];
+			if (len >= body + 12 && std::memcmp(&page[size_t(body)], "OpusHead", 8) == 0) {
+				skip = int64_t(word_at(&page[size_t(body) + 10], 2, false));
+			}
+			const int64_t g = int64_t(word_at(&page[6], 8, false));
+			if (g >= 0) {
+				if (broken_flag) {
+					breaks.push_back({granule, g - skip});
+					broken_flag = false;
+				}
+				granule = g - skip;
+			}
+		}
+		pos += len;
+	}
+	return breaks;
+}
+
 }  // namespace
+
+bool AudioReader::may_resume(int64_t at)
+{
+	const int64_t size = (_src_fd >= 0) ? std::max<int64_t>(0, file_size(_src_fd)) : 0;
+	if (_nbr_resumes >= MAX_RESUMES + size / RESUME_BYTES) {
+		_stopped_at = at;
+		return false;
+	}
+	++_nbr_resumes;
+	return true;
+}
+
+void AudioReader::read_mpeg_frames(const SF_INFO& info)
+{
+	// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from the
+	// file's size and the first frame's rate, and reads no further than it. A guess is no length:
+	// the file is then read as a stream whose end is not known, to its end. Every way it comes,
+	// the decoder is shown the file from the frame its decoder finds first, as it is by its name:
+	// after the ID3 tags (libsndfile steps through tags in front of tags slowly) and other bytes.
+	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
+	const int64_t first = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
+	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED));
+	SF_INFO unsized_info{};
+	std::string unsized_err;
+	SNDFILE* const unsized = (size > 0) ? view->open(_path, unsized_info, unsized_err) : nullptr;
+	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
+	// decoder's guess: no length. Read so, a damaged file may show its decoder another first frame,
+	// of other channels or another rate: it is then read as it was opened.
+	_length_known_flag = _length_known_flag && unsized != nullptr;
+	if (unsized == nullptr || unsized_info.channels != info.channels || unsized_info.samplerate != info.samplerate) {
+		if (unsized != nullptr) {
+			sf_close(unsized);
+		}
+		return;
+	}
+	sf_close(_file);
+	_file = unsized;
+	_view = std::move(view);
+	_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
+	_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
+	// The frames' map, kept where they are damaged, cut short, or more than the encoder's info frame
+	// counts (a span written twice): what the file holds is read, each run of frames in its place,
+	// a frame's worth at a time.
+	std::unique_ptr<MpegFrames> m(new MpegFrames(map_mpeg_frames(_src_fd, first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 1)));
+	const int64_t frames = m->get_frames();
+	if (first < 0 || m->runs.empty() || (m->runs.size() == 1 && m->tail == 0 && !m->cut_flag && (m->info_frames < 0 || frames <= m->info_frames))) {
+		return;
+	}
+	const int64_t spf = m->frame_samples;
+	// The encoder's delay and padding gapless decoding leaves out, where the decoder's length is
+	// theirs (else it trims none).
+	const bool gapless_flag = m->info_frames > 0 && m->delay >= 0 && _length_known_flag
+	                          && _nbr_frames == m->info_frames * spf - m->delay - m->padding;
+	_mpeg_lead = gapless_flag ? m->delay + MPEG_DECODER_DELAY : 0;
+	// The frames in the bytes of damage between two runs, where they can be counted: of one bit
+	// rate, as many as their bytes hold, but for one place alone, which the info frame's count
+	// tells best (bytes cut out too); of many, those the info frame counts that no run holds, shared
+	// by the bytes of each; else none, the run after it read on at once.
+	const int64_t missing = (m->info_frames >= 0) ? m->info_frames - frames : -1;
+	int64_t damaged_bytes = 0;
+	for (size_t i = 1; i < m->runs.size(); ++i) {
+		damaged_bytes += m->runs[i].pos - m->runs[i - 1].end;
+	}
+	_mpeg_first.assign(1, 0);
+	int64_t bytes_before = 0;
+	int64_t shared_before = 0;
+	for (size_t i = 1; i < m->runs.size(); ++i) {
+		const int64_t bytes = m->runs[i].pos - m->runs[i - 1].end;
+		int64_t lost = 0;
+		if (missing > 0 && damaged_bytes > 0 && (m->frame_bytes == 0 || m->runs.size() == 2)) {
+			bytes_before += bytes;
+			const int64_t shared = missing * bytes_before / damaged_bytes;
+			lost = shared - shared_before;
+			shared_before = shared;
+		} else if (m->frame_bytes > 0) {
+			lost = (bytes + m->frame_bytes / 2) / m->frame_bytes;
+		}
+		_mpeg_first.push_back(_mpeg_first.back() + m->runs[i - 1].frames + lost);
+	}
+	_mpeg = std::move(m);
+	_mpeg_end = mpeg_run_end(_mpeg->runs.size() - 1);
+	if (gapless_flag && _mpeg->tail == 0 && !_mpeg->cut_flag) {
+		// The file's last frame: the encoder's padding left out, as gapless decoding does.
+		_mpeg_end = std::min(_mpeg_end, _mpeg_end + MPEG_DECODER_DELAY - _mpeg->padding);
+	}
+	if (_length_known_flag) {
+		_nbr_frames = std::max(_nbr_frames, _mpeg_end);
+	}
+}
+
+int64_t AudioReader::mpeg_place(size_t run, int64_t index) const
+{
+	return (_mpeg_first[run] + index) * _mpeg->frame_samples - _mpeg_lead;
+}
+
+int64_t AudioReader::mpeg_run_end(size_t run) const
+{
+	return (run + 1 == _mpeg->runs.size() && _mpeg_end > 0) ? _mpeg_end : mpeg_place(run, _mpeg->runs[run].frames);
+}
 
 int64_t AudioReader::decode(int64_t want)
 {
+	if (_mpeg) {
+		return decode_mpeg(want);
+	}
 	const size_t nbr_chn = size_t(_nbr_chn);
 	const int32_t container = _format & SF_FORMAT_TYPEMASK;
 	int64_t got = 0;
-	int misses = 0;  // reads in a row that found no MPEG frame
-	int64_t missed_at = -1;
 	while (got < want) {
 		float* const dst = _inter.data() + size_t(got) * nbr_chn;
 		if (_gap > 0) {
@@ -66,13 +251,7 @@ int64_t AudioReader::decode(int64_t want)
 		// A read that ends at an error gives the frames before it and tells the error, which the
 		// next read forgets.
 		const int e = (n < want - got) ? sf_error(_file) : SF_ERR_NO_ERROR;
-		if (n > 0) {
-			got += n;
-			if (misses > 0 && _skipped_at < 0) {
-				_skipped_at = missed_at;
-			}
-			misses = 0;
-		}
+		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_read + got;
 		if ((n > 0 && e == SF_ERR_NO_ERROR) || at == 0) {
 			if (n > 0) {
@@ -80,33 +259,20 @@ int64_t AudioReader::decode(int64_t want)
 			}
 			break;  // an error before any frame, which the caller tells
 		}
-		if (container == SF_FORMAT_MPEG) {
-			if (e != SF_ERR_NO_ERROR && misses < MAX_RESYNCS) {
-				// mpg123 gives up on bytes that are no frame, then finds the next frame as it is
-				// asked again: what it could not read is left out, and the audio goes on.
-				missed_at = (misses == 0) ? at : missed_at;
-				++misses;
-				continue;
-			}
-			// A decoder that stops before the file's frames end is opened anew past the damage.
-			if (_nbr_resumes < MAX_RESUMES && (++_nbr_resumes, resume_mpeg(at))) {
-				misses = 0;
-				continue;
-			}
+		if (container == SF_FORMAT_OGG) {
+			tell_ogg_damage(at);
 			break;
 		}
 		if (e == SF_ERR_NO_ERROR) {
 			break;  // the end
 		}
-		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && _nbr_resumes < MAX_RESUMES) {
-			++_nbr_resumes;
+		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && may_resume(at)) {
 			// The FLAC decoder that lost its place does not find it again; one opened anew finds
 			// the first frame it can read after the damage, and the frames between are silent.
 			const int64_t resume = find_resume(at);
 			if (resume > at) {
 				_gap = resume - at;
-				_lost_at = (_lost_at < 0) ? at : _lost_at;
-				_nbr_lost += _gap;
+				_damage.push_back({at, _gap, 0, 0});
 				continue;
 			}
 		}
@@ -115,54 +281,92 @@ int64_t AudioReader::decode(int64_t want)
 	return got;
 }
 
-bool AudioReader::resume_mpeg(int64_t at)
+void AudioReader::tell_ogg_damage(int64_t at)
 {
-	if (_src_fd < 0) {
-		return false;
+	// The Ogg decoders leave out the audio of pages they cannot read and go on with what follows:
+	// where the pages break off, and the frames left out, are told where fewer come than announced.
+	if (!_damage.empty() || at >= _nbr_frames || source_fd() < 0) {
+		return;
 	}
-	const int64_t size = file_size(_src_fd);
-	if (_mpeg_from < 0) {
-		_mpeg_from = find_mpeg_frames(_src_fd, size);
-		if (_mpeg_from < 0) {
-			return false;
+	const double scale = ((_format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS) ? _sample_rate / 48000.0 : 1.0;
+	int64_t lost = 0;  // before each break
+	for (const OggBreak& b : find_ogg_breaks(_src_fd, file_size(_src_fd), size_t(MAX_RESUMES))) {
+		const int64_t place = std::llround(b.before * scale) - lost;
+		if (place >= at) {
+			break;
 		}
+		_damage.push_back({place, 0, _damage.empty() ? _nbr_frames - at : 0, 0});
+		lost += std::max<int64_t>(0, std::llround((b.after - b.before) * scale));
 	}
-	// The frames the decoder read are walked. A decoder stops at damage, where the frames' headers
-	// break off: a decoder opened anew goes on from the frame after the first break past what was
-	// read (less the frames a decoder may leave out by itself at a break before). Where no break is,
-	// but the decoder stopped short of the frames' end (damage inside a frame), it goes on one frame
-	// past those read, so that none is read twice.
-	const int64_t decoded = at - _mpeg_base;
-	const MpegWalk walk = walk_mpeg_frames(_src_fd, _mpeg_from, size, decoded + MPEG_RESUME_MARGIN);
-	int64_t next = -1;
-	for (const MpegWalk::Break& b : walk.breaks) {
-		if (b.samples + MPEG_END_MARGIN >= decoded) {
-			next = b.next;
+}
+
+int64_t AudioReader::decode_mpeg(int64_t want)
+{
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t got = 0;
+	while (got < want) {
+		float* const dst = _inter.data() + size_t(got) * nbr_chn;
+		const int64_t at = _nbr_read + got;
+		if (_gap > 0) {
+			const int64_t n = std::min(want - got, _gap);
+			std::fill(dst, dst + size_t(n) * nbr_chn, 0.0f);
+			_gap -= n;
+			got += n;
+			continue;
+		}
+		if (at >= _mpeg_end) {
+			if (_mpeg->tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
+				_ended_at = at;
+				_ended_tail = _mpeg->tail;
+			}
+			break;
+		}
+		if (at >= mpeg_run_end(_mpeg_run)) {
+			// The damage between this run and the next: the frames it held, where they can be
+			// counted, are silent, and a decoder opened anew reads the next run in its place.
+			const size_t next = _mpeg_run + 1;
+			const int64_t start = mpeg_place(next, 0);
+			_damage.push_back({at, start - at, 0, _mpeg->runs[next].pos - _mpeg->runs[_mpeg_run].end});
+			_mpeg_run = next;
+			if (!open_mpeg(next, 0, start)) {
+				if (_stopped_at >= 0) {
+					break;
+				}
+				_gap = mpeg_run_end(next) - at;  // a run no decoder reads, silent
+				_damage.back().silent = _gap;
+				continue;
+			}
+			_gap = start - at;
+			continue;
+		}
+		// A frame's worth at a time: a read that ends at an error loses what it decoded.
+		const int64_t ask = std::min({want - got, mpeg_run_end(_mpeg_run) - at, _mpeg->frame_samples});
+		const sf_count_t n = std::max<sf_count_t>(0, sf_readf_float(_file, dst, ask));
+		got += n;
+		if (n < ask && !resume_mpeg(at + n)) {
 			break;
 		}
 	}
-	// A decoder that has come within a few frames of the end (which the gapless trimming of an
-	// encoder's delay and padding keeps) has read them all.
-	if (next < 0 && walk.samples - decoded > MPEG_END_MARGIN) {
-		next = walk.frame_after;
-	}
-	if (next <= _mpeg_from) {
-		if (walk.tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
-			_ended_at = at;
-			_ended_tail = walk.tail;
-		}
-		// Bytes between frames that the decoder left out by itself, without a word: told as damage
-		// after no more frames than came before them (less what its gapless trimming takes).
-		if (_skipped_at < 0 && !walk.breaks.empty()) {
-			_skipped_at = _mpeg_base + std::max<int64_t>(0, walk.breaks.front().samples - MPEG_TRIM);
-		}
+	return got;
+}
+
+bool AudioReader::open_mpeg(size_t run, int64_t index, int64_t at)
+{
+	if (!may_resume(at)) {
 		return false;
 	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, next, FileView::UNSIZED));
+	const int64_t pos = mpeg_frame_after(_src_fd, _mpeg->runs[run].pos, index, file_size(_src_fd));
+	if (pos < 0) {
+		return false;
+	}
+	std::unique_ptr<FileView> view(new FileView(_src_fd, pos, FileView::UNSIZED));
 	SF_INFO info{};
 	std::string err;
 	SNDFILE* const f = view->open(_path, info, err);
-	if (f == nullptr || info.channels != _nbr_chn) {
+	// The samples before `at`, read and left.
+	std::vector<float> lead(size_t(std::max<int64_t>(0, at - mpeg_place(run, index))) * size_t(_nbr_chn));
+	const sf_count_t want = sf_count_t(lead.size()) / _nbr_chn;
+	if (f == nullptr || info.channels != _nbr_chn || (want > 0 && sf_readf_float(f, lead.data(), want) != want)) {
 		if (f != nullptr) {
 			sf_close(f);
 		}
@@ -172,9 +376,35 @@ bool AudioReader::resume_mpeg(int64_t at)
 	_file = f;
 	_view = std::move(view);
 	_swapped_flag = true;
-	_skipped_at = (_skipped_at < 0) ? at : _skipped_at;
-	_mpeg_from = next;
-	_mpeg_base = at;
+	return true;
+}
+
+bool AudioReader::resume_mpeg(int64_t at)
+{
+	// A decoder that stopped inside a run of whole frames is opened anew a few frames before the
+	// one it stopped in, and its samples from there on handed out; one that stops there again
+	// leaves that frame silent, and the next is read.
+	const size_t run = _mpeg_run;
+	const int64_t index = (at + _mpeg_lead) / _mpeg->frame_samples - _mpeg_first[run];
+	if (at != _mpeg_stuck_at) {
+		_mpeg_stuck_at = at;
+		if (open_mpeg(run, std::max<int64_t>(0, index - MPEG_WARM_UP), at)) {
+			return true;
+		}
+		if (_stopped_at >= 0) {
+			return false;
+		}
+	}
+	const int64_t next = std::min(mpeg_place(run, index + 1), mpeg_run_end(run));
+	_gap = next - at;
+	_damage.push_back({at, _gap, 0, 0});
+	if (next < mpeg_run_end(run) && !open_mpeg(run, index + 1, next)) {
+		if (_stopped_at >= 0) {
+			return false;
+		}
+		_gap = mpeg_run_end(run) - at;
+		_damage.back().silent = _gap;
+	}
 	return true;
 }
 
@@ -243,19 +473,49 @@ int64_t AudioReader::find_resume(int64_t at)
 std::string AudioReader::get_read_warning() const
 {
 	const std::string file = "the audio file \"" + _path + "\"";
+	const auto count = [](int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
 	std::vector<std::string> lines;
-	if (_lost_at >= 0) {
-		lines.push_back(file + " is damaged: " + std::to_string(_nbr_lost) + (_nbr_lost == 1 ? " frame" : " frames") + " from frame "
-		                + std::to_string(_lost_at) + " on could not be decoded and " + (_nbr_lost == 1 ? "is" : "are")
-		                + " silent in the output");
-	}
-	if (_skipped_at >= 0) {
-		lines.push_back(file + " is damaged after " + std::to_string(_skipped_at)
-		                + " frames: its decoder left out what it could not read there, and the output goes on with what follows");
+	// The places read past, a line for those kept silent and one for those left out: where the
+	// first lies, and the last when there are more.
+	for (const bool silent_flag : {true, false}) {
+		int64_t places = 0;
+		int64_t first = -1;
+		int64_t last = -1;
+		int64_t silent = 0;
+		int64_t left_frames = 0;
+		int64_t left_bytes = 0;
+		for (const Damage& d : _damage) {
+			if ((d.silent > 0) == silent_flag) {
+				++places;
+				first = (first < 0) ? d.at : first;
+				last = d.at;
+				silent += d.silent;
+				left_frames += d.left_frames;
+				left_bytes += d.left_bytes;
+			}
+		}
+		if (places == 0) {
+			continue;
+		}
+		const std::string where = (places == 1) ? std::string()
+		                                        : " in " + std::to_string(places) + " places from frame " + std::to_string(first) + " to frame "
+		                                              + std::to_string(last);
+		if (silent_flag) {
+			lines.push_back(file + " is damaged" + where + ": " + count(silent, "frame") + (places == 1 ? " from frame " + std::to_string(first) + " on" : "")
+			                + " could not be decoded and " + (silent == 1 ? "is" : "are") + " silent in the output");
+		} else {
+			lines.push_back(file + " is damaged" + (places == 1 ? " after " + count(first, "frame") : where) + ": its decoder left out "
+			                + (left_frames > 0 ? count(left_frames, "frame") : count(left_bytes, "byte")) + " it could not read there"
+			                + ", and the output goes on with what follows");
+		}
 	}
 	if (_ended_at >= 0) {
 		lines.push_back(file + " is damaged after " + std::to_string(_ended_at) + " frames: no frame that can be decoded follows in its last "
 		                + std::to_string(_ended_tail) + " bytes, and the output ends there");
+	}
+	if (_stopped_at >= 0) {
+		lines.push_back(file + " is damaged in more places than are read past in a file of its size (" + std::to_string(_nbr_resumes)
+		                + "): the output ends after " + count(_stopped_at, "frame"));
 	}
 	if (_unread_frames > 0) {
 		lines.push_back(file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
@@ -270,7 +530,9 @@ std::string AudioReader::get_read_warning() const
 
 bool AudioReader::explains_missing_frames() const
 {
-	return _skipped_at >= 0 || _ended_at >= 0 || _unread_frames > 0;
+	// Frames kept silent are not missing.
+	const bool left_out_flag = std::any_of(_damage.begin(), _damage.end(), [](const Damage& d) { return d.silent == 0; });
+	return left_out_flag || _ended_at >= 0 || _stopped_at >= 0 || _unread_frames > 0;
 }
 
 }  // namespace render
