@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <regex>
@@ -303,5 +304,306 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedAudio, ::testing::ValuesIn(case_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// Damaged files of the writers in use, read frame by frame against the undamaged file's read and
+// against ffmpeg's decode of the damaged one: every frame before the damage is kept, the frames it
+// took are silent in their place where they can be counted (so that what follows stays where it
+// was, and nothing is played twice), and one true line tells each kind of damaged place.
+
+enum class Writer {
+	LAME,  // lame's default: CBR, with its info frame
+	LAME_VBR,  // lame -V 2
+	LAME_TAGGED,  // lame's default with an ID3v2 tag before and an ID3v1 tag after
+	FLAC,  // libsndfile's
+	VORBIS,  // libsndfile's Ogg Vorbis
+	OPUS  // libsndfile's Ogg Opus
+};
+
+enum class Harm {
+	NOISE,  // bytes overwritten
+	ZEROS,  // bytes zeroed
+	DELETE,  // bytes cut out
+	TWICE,  // bytes written again after themselves
+	ZEROS_TO_TAG  // zeros from `at` to the file's end, before its last 128 bytes (an ID3v1 tag)
+};
+
+// What the reader says of the damage.
+enum class Said {
+	SILENT,  // the frames it took are silent
+	LEFT_OUT,  // its decoder left out frames or bytes, and what follows comes at once
+	ENDS  // the output ends there
+};
+
+struct Spot {
+	Harm harm;
+	double at;  // a fraction of the file's bytes
+	size_t len;
+};
+
+struct Row {
+	const char* what;
+	Writer writer;
+	std::vector<Spot> spots;
+	Said said;
+	int places;  // the damaged places the warning names (for FLAC, at least: two may fall in a frame)
+	int seconds = 6;
+	int channels = 2;
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+std::vector<Spot> spread(Harm harm, int n, size_t len)
+{
+	std::vector<Spot> v;
+	for (int i = 0; i < n; ++i) {
+		v.push_back({harm, 0.1 + 0.8 * i / n, len});
+	}
+	return v;
+}
+
+const Row row_arr[] = {
+	{"LameOverwritten", Writer::LAME, {{Harm::NOISE, 0.4, 3000}}, Said::SILENT, 1},
+	{"LameVbrZeroed", Writer::LAME_VBR, {{Harm::ZEROS, 0.5, 4000}}, Said::SILENT, 1},
+	{"LameTaggedCutInside", Writer::LAME_TAGGED, {{Harm::DELETE, 0.5, 5000}}, Said::SILENT, 1},
+	{"LameInEightPlaces", Writer::LAME, spread(Harm::NOISE, 8, 700), Said::SILENT, 8},
+	{"LameVbrSpanWrittenTwice", Writer::LAME_VBR, {{Harm::TWICE, 0.5, 10000}}, Said::LEFT_OUT, 1},
+	{"LameTaggedZeroedToItsEnd", Writer::LAME_TAGGED, {{Harm::ZEROS_TO_TAG, 0.6, 0}}, Said::ENDS, 1},
+	// More places than FLAC decoders were once opened anew in a read.
+	{"FlacInSeventyPlaces", Writer::FLAC, spread(Harm::NOISE, 70, 3000), Said::SILENT, 65, 30, 1},
+	{"VorbisOverwritten", Writer::VORBIS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
+	{"OpusOverwritten", Writer::OPUS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
+};
+
+// Seconds of a rising tone over a steady one at 44.1 kHz: no stretch of it is like another, so
+// that a frame found again is found in its place.
+render::AudioData music(int seconds, int channels)
+{
+	render::AudioData d;
+	d._sample_rate = 44100;
+	d._chn.assign(2, std::vector<float>(size_t(seconds) * 44100));
+	const double pi = 3.14159265358979323846;
+	for (size_t i = 0; i < d._chn[0].size(); ++i) {
+		const double t = double(i) / 44100.0;
+		d._chn[0][i] = float(0.3 * std::sin(2 * pi * (200 + 40 * t) * t) + 0.1 * std::sin(2 * pi * 1250 * t));
+		d._chn[1][i] = float(0.3 * std::sin(2 * pi * 330 * t) * (0.6 + 0.4 * std::sin(2 * pi * 0.7 * t)));
+	}
+	d._chn.resize(size_t(channels));
+	return d;
+}
+
+std::vector<uint8_t> harmed(std::vector<uint8_t> b, const std::vector<Spot>& spots)
+{
+	// From the last place to the first, so that each is where the undamaged file has it.
+	for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
+		const size_t at = size_t(it->at * double(b.size()));
+		const size_t end = std::min(b.size(), at + it->len);
+		uint32_t x = uint32_t(at) * 2654435761u;
+		switch (it->harm) {
+		case Harm::NOISE:
+			for (size_t i = at; i < end; ++i) {
+				x = x * 1664525u + 1013904223u;
+				b[i] = uint8_t(x >> 24);
+			}
+			break;
+		case Harm::ZEROS:
+			std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end), 0);
+			break;
+		case Harm::DELETE:
+			b.erase(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end));
+			break;
+		case Harm::TWICE:
+			b.insert(b.begin() + std::ptrdiff_t(end), b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end));
+			break;
+		case Harm::ZEROS_TO_TAG:
+			std::fill(b.begin() + std::ptrdiff_t(at), b.end() - 128, 0);
+			break;
+		}
+	}
+	return b;
+}
+
+// The left channel as the reader reads it, with its warning.
+struct Reading {
+	std::vector<float> left;
+	std::string words;
+};
+
+Reading read_left(const std::string& path)
+{
+	Reading r;
+	render::AudioReader reader;
+	EXPECT_EQ(reader.open(path), "") << path;
+	std::vector<float> buf[2] = {std::vector<float>(4096), std::vector<float>(4096)};
+	float* ptr[2] = {buf[0].data(), buf[1].data()};
+	std::string err;
+	for (int64_t n = 0; (n = reader.read(ptr, 4096, err)) > 0;) {
+		r.left.insert(r.left.end(), buf[0].begin(), buf[0].begin() + n);
+	}
+	EXPECT_EQ(err, "");
+	r.words = reader.get_read_warning();
+	return r;
+}
+
+// The left channel of ffmpeg's decode.
+std::vector<float> ffmpeg_left(const std::string& path)
+{
+	const std::vector<uint8_t> b = output_of("ffmpeg -nostdin -v quiet -i " + path + " -ac 2 -f f32le -");
+	std::vector<float> v(b.size() / 8);
+	for (size_t i = 0; i < v.size(); ++i) {
+		std::memcpy(&v[i], &b[i * 8], 4);
+	}
+	return v;
+}
+
+size_t first_difference(const std::vector<float>& a, const std::vector<float>& b)
+{
+	const size_t n = std::min(a.size(), b.size());
+	return size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+}
+
+// How far past its place in `whole` the stretch of `part` at q lies there: a whole number of
+// `step`s up to `most` of them either way; INT64_MIN when it is not found. The same to within
+// rounding: an Opus decoder that lost packets finds the same samples again by and by.
+int64_t shift_of(const std::vector<float>& part, size_t q, const std::vector<float>& whole, int64_t step, int64_t most)
+{
+	const size_t len = 1024;
+	for (int64_t k = -most; k <= most; ++k) {
+		const int64_t from = int64_t(q) + k * step;
+		if (from >= 0 && size_t(from) + len <= whole.size() && q + len <= part.size()
+		    && std::equal(part.begin() + std::ptrdiff_t(q), part.begin() + std::ptrdiff_t(q + len), whole.begin() + from,
+		                  [](float a, float b) { return std::fabs(a - b) < 1e-6f; })) {
+			return k * step;
+		}
+	}
+	return INT64_MIN;
+}
+
+class DamagedInPlace : public RenderE2E, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
+{
+	const Row& row = GetParam();
+	const render::AudioData src = music(row.seconds, row.channels);
+	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	const bool mp3_flag = row.writer == Writer::LAME || row.writer == Writer::LAME_VBR || row.writer == Writer::LAME_TAGGED;
+	const char* const ending = mp3_flag ? ".mp3" : (row.writer == Writer::FLAC) ? ".flac"
+	                                           : (row.writer == Writer::OPUS)   ? ".opus"
+	                                                                            : ".ogg";
+	const std::string whole = p(std::string("whole") + ending);
+	const std::string damaged = p(std::string("damaged") + ending);
+	if (mp3_flag) {
+		const std::string args = (row.writer == Writer::LAME_VBR) ? "-V 2" : (row.writer == Writer::LAME_TAGGED) ? "--add-id3v2 --tt Song --ta Band"
+		                                                                                                         : "";
+		ASSERT_EQ(std::system(("lame --quiet " + args + " " + p("src.wav") + " " + whole).c_str()), 0);
+	} else {
+		const int32_t format = (row.writer == Writer::FLAC)   ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
+		                       : (row.writer == Writer::OPUS) ? SF_FORMAT_OGG | SF_FORMAT_OPUS
+		                                                      : SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+		render::AudioData in = src;
+		in._sample_rate = (row.writer == Writer::OPUS) ? 48000 : 44100;
+		ASSERT_EQ(render::write_audio_file(in, format, whole), "");
+	}
+	write_bytes(damaged, harmed(read_bytes(whole), row.spots));
+	const Reading w = read_left(whole);
+	const Reading d = read_left(damaged);
+	ASSERT_EQ(w.words, "");
+	ASSERT_GT(w.left.size(), size_t(200000));
+	// The warning: one line, of its kind.
+	const std::string file = "the audio file \"" + damaged + "\" is damaged";
+	const std::string number = R"((\d+))";
+	const std::string where = (row.places == 1) ? "" : R"( in (\d+) places from frame (\d+) to frame (\d+))";
+	std::string words;
+	switch (row.said) {
+	case Said::SILENT:
+		words = where + ": " + number + " frames" + (row.places == 1 ? " from frame " + number + " on" : "")
+		        + " could not be decoded and are silent in the output";
+		break;
+	case Said::LEFT_OUT:
+		words = " after " + number + R"( frames: its decoder left out (\d+) (frames|bytes) it could not read there, and the output goes on with what follows)";
+		break;
+	case Said::ENDS:
+		words = " after " + number + R"( frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+		break;
+	}
+	std::smatch m;
+	ASSERT_TRUE(std::regex_match(d.words, m, std::regex(quoted_for_regex(file) + words))) << d.words;
+	const int64_t at = std::stoll(m[row.places > 1 ? 2 : row.said == Said::SILENT ? 2
+	                                                                              : 1]
+	                                  .str());
+	const int64_t amount = std::stoll(m[row.places > 1 ? 4 : row.said == Said::SILENT ? 1
+	                                                                                  : 2]
+	                                      .str());
+	if (row.places > 1) {
+		const int64_t places = std::stoll(m[1].str());
+		EXPECT_TRUE(mp3_flag ? places == row.places : places >= row.places) << places;
+	}
+	// Every frame before the damage, as the undamaged file's; the place named within two MP3
+	// frames of where ffmpeg's decode first differs from its decode of the undamaged file.
+	const std::vector<float> ffmpeg_damaged = ffmpeg_left(damaged);
+	const std::vector<float> ffmpeg_whole = ffmpeg_left(whole);
+	const int64_t ffmpeg_at = int64_t(first_difference(ffmpeg_damaged, ffmpeg_whole));
+	// An MP3 frame whose header is whole may hold damaged bytes: the place is past it.
+	const int64_t differs_at = int64_t(first_difference(d.left, w.left));
+	EXPECT_LE(differs_at, at);
+	EXPECT_GE(differs_at, at - (mp3_flag ? 1152 : 0));
+	EXPECT_NEAR(double(at), double(ffmpeg_at), 2 * 1152.0) << "ffmpeg's first difference";
+	// Read as the renderer reads it: the line and no other.
+	const Result r = run({damaged, p("out.wav"), "-q"});
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_EQ(r.out, "vortigan-render: warning: " + d.words + "\n");
+	const int64_t end = int64_t(d.left.size());
+	switch (row.said) {
+	case Said::SILENT: {
+		// As long as the undamaged file, each frame as its own but for those named silent and the
+		// few a decoder opened anew past the damage gives before it has the bytes it needs.
+		EXPECT_EQ(d.left.size(), w.left.size());
+		size_t differ = 0;
+		for (size_t i = 0; i < d.left.size() && i < w.left.size(); ++i) {
+			differ += (d.left[i] != w.left[i]) ? 1 : 0;
+		}
+		EXPECT_LE(differ, size_t(amount) + size_t(row.places) * (mp3_flag ? 4 * 1152 : 0));
+		// What follows the last place where ffmpeg's decode has it or later: ffmpeg leaves out
+		// what it cannot decode.
+		const size_t q = d.left.size() - 44100;
+		EXPECT_EQ(shift_of(d.left, q, w.left, 1, 0), 0);
+		if (mp3_flag) {
+			EXPECT_GE(shift_of(ffmpeg_damaged, ffmpeg_damaged.size() - 44100, ffmpeg_whole, 1152, 40), 0);
+		}
+		break;
+	}
+	case Said::LEFT_OUT: {
+		// What follows, from two MP3 frames past the place on: where ffmpeg's decode has it, or
+		// later, to the file's end; for Ogg, as many frames earlier as were left out.
+		for (size_t q = size_t(at) + (mp3_flag ? 4 * 1152 : 22050); q + 2048 < d.left.size(); q += 16384) {
+			const int64_t ours = shift_of(d.left, q, w.left, mp3_flag ? 1152 : 1, mp3_flag ? 200 : amount);
+			ASSERT_NE(ours, INT64_MIN) << "frame " << q;
+			if (mp3_flag) {
+				const int64_t theirs = shift_of(ffmpeg_damaged, q, ffmpeg_whole, 1152, 200);
+				EXPECT_TRUE(theirs == INT64_MIN || ours <= theirs) << "frame " << q << ": " << ours << " against ffmpeg's " << theirs;
+			} else {
+				EXPECT_EQ(ours, amount) << "frame " << q;
+			}
+		}
+		if (row.spots[0].harm == Harm::TWICE) {
+			// Every frame the file holds: the undamaged file's end at the end, and more before.
+			EXPECT_GT(end, int64_t(w.left.size()) + 11025);
+			EXPECT_GE(end, int64_t(ffmpeg_damaged.size()) - 2 * 1152);
+			EXPECT_TRUE(std::equal(w.left.end() - 44100, w.left.end(), d.left.end() - 44100)) << "the song's end";
+		} else {
+			EXPECT_EQ(end + amount, int64_t(w.left.size()));
+		}
+		break;
+	}
+	case Said::ENDS:
+		EXPECT_EQ(end, at);
+		EXPECT_GE(end, int64_t(ffmpeg_damaged.size()) - 2 * 1152);
+		break;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
 }  // namespace damaged

@@ -445,6 +445,7 @@ void AudioReader::close()
 	_mpeg_lead = 0;
 	_mpeg_first.clear();
 	_mpeg_end = 0;
+	_flac_frames.clear();
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

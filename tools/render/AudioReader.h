@@ -113,7 +113,7 @@ private:
 	bool may_resume(int64_t at);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
 	sf_private_tag* open_again(SF_INFO& info);
-	// The first frame from `at` on that a decoder opened anew reads, which then becomes the
+	// The first FLAC frame after `at` that a decoder opened anew reads, which then becomes the
 	// file's, seeked there; -1 when none is found.
 	int64_t find_resume(int64_t at);
 
@@ -159,6 +159,7 @@ private:
 	std::vector<int64_t> _mpeg_first;
 	int64_t _mpeg_end = 0;
 	size_t _mpeg_run = 0;  // the run the decoder reads
+	std::vector<int64_t> _flac_frames;  // where a FLAC file's frames start (find_resume), once looked for
 	int64_t _mpeg_stuck_at = -1;  // where a decoder opened anew inside a run stopped, or -1
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads

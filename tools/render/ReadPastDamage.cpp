@@ -36,10 +36,68 @@ constexpr int64_t MPEG_DECODER_DELAY = 529;
 // Bytes after an MPEG file's last frame, no tag, that tell it damaged rather than ended.
 constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 
-// Where FLAC audio is looked for again after frames its decoder cannot read: at steps of a common
-// frame's length, this many times, then ever further.
-constexpr int64_t RESUME_STEP = 4096;
-constexpr int RESUME_LINEAR_LOOKS = 16;
+// The FLAC frames after damage that a decoder opened anew is tried at, at the most, before the
+// reading ends there.
+constexpr int FLAC_TRIES = 8;
+
+// The first samples of the FLAC frames whose headers are whole (their checksum holds), in the
+// order of the file, as a decoder finds its place by them: frames of a fixed size are numbered.
+std::vector<int64_t> find_flac_frames(int fd, int64_t size)
+{
+	std::vector<int64_t> starts;
+	uint8_t info[14] = {};
+	if (!bytes_at(fd, 0, info, sizeof(info)) || std::memcmp(info, "fLaC", 4) != 0) {
+		return starts;
+	}
+	const int64_t fixed = (word_at(&info[8], 2, true) == word_at(&info[10], 2, true)) ? int64_t(word_at(&info[8], 2, true)) : 0;
+	std::vector<uint8_t> b(size_t(1) << 16);
+	for (int64_t from = 0; from + 16 <= size; from += int64_t(b.size()) - 16) {
+		const size_t n = read_at(fd, from, b.data(), b.size());
+		for (size_t i = 0; i + 16 <= n; ++i) {
+			const uint8_t* h = &b[i];
+			if (h[0] != 0xFF || (h[1] & 0xFE) != 0xF8 || (h[2] >> 4) == 0 || (h[2] & 15) == 15 || (h[3] >> 4) > 10 || ((h[3] >> 1) & 7) == 3
+			    || ((h[3] >> 1) & 7) == 7 || (h[3] & 1) != 0) {
+				continue;
+			}
+			// The frame's (or first sample's) number, in UTF-8's way; then the sizes the codes
+			// leave to bytes of their own, and the header's checksum.
+			int len = (h[4] < 0x80) ? 1 : (h[4] >= 0xC0 && h[4] < 0xFE) ? 1 + __builtin_clz(uint32_t(~h[4]) << 24 | 0xFFFFFF) - 1
+			                                                            : 0;
+			if (len == 0) {
+				continue;
+			}
+			uint64_t number = (len == 1) ? h[4] : (h[4] & (0x7F >> len));
+			bool ok_flag = true;
+			for (int k = 1; k < len; ++k) {
+				ok_flag = ok_flag && (h[4 + k] & 0xC0) == 0x80;
+				number = number << 6 | (h[4 + k] & 0x3F);
+			}
+			const int bs = h[2] >> 4;
+			const int sr = h[2] & 15;
+			const int end = 4 + len + (bs == 6 ? 1 : bs == 7 ? 2
+			                                                 : 0)
+			                + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
+			                                                         : 0);
+			uint8_t crc = 0;
+			for (int k = 0; k < end; ++k) {
+				crc ^= h[k];
+				for (int bit = 0; bit < 8; ++bit) {
+					crc = uint8_t((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+				}
+			}
+			if (ok_flag && crc == h[end] && (fixed > 0 || (h[1] & 1) != 0)) {
+				const int64_t first = (h[1] & 1) ? int64_t(number) : int64_t(number) * fixed;
+				if (starts.empty() || first > starts.back()) {
+					starts.push_back(first);
+				}
+			}
+		}
+		if (n < b.size()) {
+			break;
+		}
+	}
+	return starts;
+}
 
 // Where the pages of an Ogg file's first stream break off at damage (a page whose checksum fails,
 // bytes that are no page): the granule position before and after each break, in the stream's
@@ -426,48 +484,28 @@ SNDFILE* AudioReader::open_again(SF_INFO& info)
 
 int64_t AudioReader::find_resume(int64_t at)
 {
-	// Whether a decoder opened anew reads frames from `pos` on; if so, it is kept as the file's.
-	const auto reads_from = [this](int64_t pos, bool keep_flag) {
+	// A decoder opened anew seeks to the first frame after the damage whose header is whole, and is
+	// kept as the file's if it reads from there; else the next is tried, a few times.
+	if (_flac_frames.empty()) {
+		_flac_frames = find_flac_frames(_src_fd, file_size(_src_fd));
+	}
+	auto it = std::upper_bound(_flac_frames.begin(), _flac_frames.end(), at);
+	for (int tries = 0; tries < FLAC_TRIES && it != _flac_frames.end() && *it < _nbr_frames; ++tries, ++it) {
 		SF_INFO info{};
 		SNDFILE* const f = open_again(info);
 		if (f == nullptr) {
-			return false;
+			return -1;
 		}
 		std::vector<float> frame(size_t(std::max(1, info.channels)));
-		const bool ok_flag = sf_seek(f, pos, SEEK_SET) == pos && sf_readf_float(f, frame.data(), 1) == 1 && sf_seek(f, pos, SEEK_SET) == pos;
-		if (ok_flag && keep_flag) {
+		if (sf_seek(f, *it, SEEK_SET) == *it && sf_readf_float(f, frame.data(), 1) == 1 && sf_seek(f, *it, SEEK_SET) == *it) {
 			sf_close(_file);
 			_file = f;
 			_swapped_flag = true;
-		} else {
-			sf_close(f);
+			return *it;
 		}
-		return ok_flag;
-	};
-	// Looked for at steps of a few frames' length first, then of twice as far each time, so that a
-	// file damaged to its end (or a header that announces far more than it holds) takes a few
-	// dozen looks, not one for every step to its announced end.
-	int64_t fail = at;
-	int64_t found = -1;
-	int64_t step = RESUME_STEP;
-	for (int64_t pos = at + 1, n = 0; pos < _nbr_frames; pos += step, ++n) {
-		if (reads_from(pos, false)) {
-			found = pos;
-			break;
-		}
-		fail = pos;
-		step = (n < RESUME_LINEAR_LOOKS) ? RESUME_STEP : std::min(step * 2, INT64_MAX / 4);
+		sf_close(f);
 	}
-	if (found < 0) {
-		return -1;
-	}
-	// The first frame read after the damage lies between the last place that failed and the
-	// first that did not.
-	while (found - fail > 1) {
-		const int64_t mid = fail + (found - fail) / 2;
-		(reads_from(mid, false) ? found : fail) = mid;
-	}
-	return reads_from(found, true) ? found : -1;
+	return -1;
 }
 
 std::string AudioReader::get_read_warning() const
