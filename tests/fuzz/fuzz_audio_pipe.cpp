@@ -4,10 +4,12 @@
 // - as a file named without an ending, so that libsndfile takes its format from a header only;
 // - under each ending libsndfile takes a format from when it knows no header (ENDINGS);
 // - through a pipe on standard input, written in pieces of many sizes;
-// - from a regular file on standard input that stands past bytes another program read before it.
-// Three properties are checked, each a pair of readings: the stream at an offset reads as the pipe,
+// - from a regular file on standard input that stands past bytes another program read before it;
+// - named as an MPEG file (.mp3) by its name, beside a "._" file and through a named pipe.
+// Five properties are checked, each a pair of readings: the stream at an offset reads as the pipe,
 // word for word; the pipe reads as the file without an ending; and, where an ending makes the file
-// read otherwise than without one, the pipe against that file. Alike means both taken, with the
+// read otherwise than without one, the pipe against that file; the file named .mp3 against the same
+// beside a "._" file, and against a named pipe of its name. Alike means both taken, with the
 // same channels, rate, format word, announced length, frames and samples bit for bit, read error and
 // warning; or both refused in the same words. The readings' names are made alike first (the file's
 // path and "-" both become NAME_MARK). What may differ is in ALLOWANCES: each difference let pass is
@@ -320,11 +322,12 @@ public:
 		static Feeder* const f = new Feeder;  // never ends: its thread waits for the next pipe
 		return *f;
 	}
-	// Feeds the bytes into fd, which it then closes, while the caller reads the pipe.
-	void start(int fd, const fuzz::InputBytes& input)
+	// Feeds the bytes into fd, which it then closes, while the caller reads the pipe; or into the
+	// named pipe at `fifo`, once a reader has opened it.
+	void start(int fd, const fuzz::InputBytes& input, const std::string& fifo = std::string())
 	{
 		std::lock_guard<std::mutex> lock(_m);
-		_job = {fd, &input, seed_of(input)};
+		_job = {fd, &input, seed_of(input), fifo};
 		_busy_flag = true;
 		_cv.notify_all();
 	}
@@ -340,6 +343,7 @@ private:
 		int fd;
 		const fuzz::InputBytes* input;
 		uint64_t seed;
+		std::string fifo;
 	};
 	Feeder()
 	: _thread([this] { run(); })
@@ -359,7 +363,12 @@ private:
 				_cv.wait(lock, [this] { return _busy_flag; });
 				job = _job;
 			}
-			feed(job.fd, *job.input, job.seed);
+			if (!job.fifo.empty()) {
+				job.fd = ::open(job.fifo.c_str(), O_WRONLY | O_CLOEXEC);
+			}
+			if (job.fd >= 0) {
+				feed(job.fd, *job.input, job.seed);
+			}
 			std::lock_guard<std::mutex> lock(_m);
 			_busy_flag = false;
 			_cv.notify_all();
@@ -431,6 +440,45 @@ Outcome read_at_offset(const fuzz::InputBytes& input)
 	return read_standard_input(fd, nullptr);
 }
 
+// How a file named as an MPEG file comes to the reader besides by its name: beside a "._" file,
+// which makes the reader take it through a descriptor of its own, or through a named pipe of that
+// name (which the feeder opens to write as the reader opens it to read).
+enum class Way {
+	NAME,
+	FORK,
+	FIFO
+};
+
+Outcome read_as_mpeg(const fuzz::InputBytes& input, Way way)
+{
+	const std::string folder = folder_for_files();
+	const std::string path = folder + "/input.mp3";
+	const std::string fork = folder + "/._input.mp3";
+	Outcome o;
+	render::AudioReader reader;
+	if (way == Way::FIFO) {
+		Feeder& feeder = Feeder::get();
+		if (::mkfifo(path.c_str(), 0600) != 0) {
+			std::perror("named pipe");
+			std::abort();
+		}
+		feeder.start(-1, input, path);
+		open_reader(reader, path, o);
+		feeder.wait();
+	} else {
+		write_input(path, input);
+		if (way == Way::FORK) {
+			write_bytes(fork, reinterpret_cast<const uint8_t*>("x"), 1);
+		}
+		open_reader(reader, path, o);
+	}
+	read_frames(reader, path, o);
+	::unlink(fork.c_str());
+	::unlink(path.c_str());
+	::rmdir(folder.c_str());
+	return o;
+}
+
 bool same_sample(float a, float b)
 {
 	return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(a)) == 0;
@@ -499,7 +547,9 @@ bool has(const std::string& words, const char* part)
 enum class Pair {
 	FILE,  // the file named without an ending, the pipe
 	ENDING,  // the file under an ending that makes it read otherwise than without one, the pipe
-	OFFSET  // the pipe, standard input from a file standing past bytes another program read
+	OFFSET,  // the pipe, standard input from a file standing past bytes another program read
+	FORK,  // the file named as an MPEG file, the same beside a "._" file
+	FIFO  // the file named as an MPEG file, a named pipe of that name
 };
 
 // Where the ID3 tags at the start of the input end, as libsndfile skips them.
@@ -586,6 +636,18 @@ const Allowance ALLOWANCES[] = {
 		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
 	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
 	 }},
+	{Pair::FIFO, "empty",
+     "nothing to read is told as \"standard input is empty\" through a named pipe too, as \"it is empty\" by name",
+     nullptr,
+     [](const Case& c, const Outcome& file, const Outcome& stream) {
+		 return c.input.empty() && has(file.words, ": it is empty") && has(stream.words, "is empty");
+	 }},
+	{Pair::FIFO, "bound",
+     "as for the pipe: a stream whose header runs on past the most of it read before it is judged",
+     nullptr,
+     [](const Case& c, const Outcome&, const Outcome& stream) {
+		 return has(stream.words, BOUND_WORDS) && c.is_past_look();
+	 }},
 	{Pair::ENDING, "empty",
      "nothing to read is told as \"standard input is empty\" piped, as \"it is empty\" by any name",
      nullptr,
@@ -617,6 +679,8 @@ const char* pair_name(Pair p)
 	case Pair::FILE: return "file without an ending / pipe";
 	case Pair::ENDING: return "file under an ending / pipe";
 	case Pair::OFFSET: return "pipe / standard input at an offset";
+	case Pair::FORK: return "file named .mp3 / the same beside \"._\"";
+	case Pair::FIFO: return "file named .mp3 / named pipe of that name";
 	}
 	return "";
 }
@@ -790,6 +854,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 		if (!differences(named.plain, e.second).empty()) {
 			check(c, Pair::ENDING, " " + e.first, e.second, pipe, found);
 		}
+	}
+	if (input.size() <= MAX_MPEG_NAMED) {
+		// One way to read a file named as an MPEG file, whichever way it comes.
+		const Outcome by_name = read_as_mpeg(input, Way::NAME);
+		const Outcome beside_fork = read_as_mpeg(input, Way::FORK);
+		const Outcome fifo = read_as_mpeg(input, Way::FIFO);
+		check(c, Pair::FORK, "", by_name, beside_fork, found);
+		check(c, Pair::FIFO, "", by_name, fifo, found);
 	}
 	const char* keep_folder = std::getenv("VORTIGAN_FUZZ_KEEP_GOING");
 	const bool keep_flag = keep_folder != nullptr && keep_folder[0] != '\0';

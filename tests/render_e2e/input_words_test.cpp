@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <random>
@@ -158,12 +160,17 @@ protected:
 };
 
 // An MP3 stream as lame writes it without its tag (as it leaves a stream it cannot go back to):
-// no frame count tells the decoder the stream's length, which it guesses from the file's size.
-Bytes plain_mp3(const std::string& scratch)
+// no frame count tells the decoder the stream's length, which it guesses from the file's size. Or,
+// with info_flag, as lame writes a file by default: its info frame counts the frames, and the
+// decoder leaves out the encoder's delay and padding.
+Bytes plain_mp3(const std::string& scratch, bool info_flag)
 {
 	EXPECT_EQ(render::write_audio_file(demo_start(2.0), SF_FORMAT_WAV | SF_FORMAT_PCM_16, scratch), "");
-	const Bytes mp3 = output_of("lame --quiet -V 0 -t " + scratch + " -");
+	const std::string mp3_path = scratch + ".mp3";
+	EXPECT_EQ(std::system(("lame --quiet " + std::string(info_flag ? "" : "-V 0 -t ") + scratch + " " + mp3_path).c_str()), 0);
+	const Bytes mp3 = read_bytes(mp3_path);
 	fs::remove(scratch);
+	fs::remove(mp3_path);
 	EXPECT_GT(mp3.size(), 10000u);
 	return mp3;
 }
@@ -197,6 +204,7 @@ Bytes behind_a_tag_and_60000_zeros(const Bytes& mp3)
 struct LeadCase {
 	const char* what;
 	Bytes (*make)(const Bytes& mp3);
+	bool info_flag;  // lame's default file, with its info frame
 };
 
 void PrintTo(const LeadCase& c, std::ostream* os)
@@ -205,28 +213,65 @@ void PrintTo(const LeadCase& c, std::ostream* os)
 }
 
 const LeadCase lead_case_arr[] = {
-	{"CutAfter1000Bytes", cut_after_1000_bytes},
-	{"After300RandomBytes", after_300_random_bytes},
-	{"BehindATagAnd1000Zeros", behind_a_tag_and_1000_zeros},
-	{"BehindATagAnd60000Zeros", behind_a_tag_and_60000_zeros},
+	{"CutAfter1000Bytes", cut_after_1000_bytes, false},
+	{"After300RandomBytes", after_300_random_bytes, false},
+	{"BehindATagAnd1000Zeros", behind_a_tag_and_1000_zeros, false},
+	{"BehindATagAnd60000Zeros", behind_a_tag_and_60000_zeros, false},
+	{"InfoFrameAfter300RandomBytes", after_300_random_bytes, true},
+	{"InfoFrameBehindATagAnd1000Zeros", behind_a_tag_and_1000_zeros, true},
 };
 
 class BytesBeforeMpegFrames : public InputWords, public ::testing::WithParamInterface<LeadCase> {};
 
 // A file named .mp3 whose frames come after bytes that are none renders every frame its decoder
 // finds past them (as many as mpg123 decodes of it), with no word of a length its decoder guessed,
-// by its name, with a "._" file beside it and through a named pipe of its name; standard input is
-// refused, saying it has no name.
+// by its name, with a "._" file beside it and through a named pipe of its name, each frame as mpg123
+// decodes it; standard input is refused, saying it has no name.
 TEST_P(BytesBeforeMpegFrames, AreSkippedWhereTheNameSaysMp3)
 {
-	write_bytes(p("cut.mp3"), GetParam().make(plain_mp3(p("src.wav"))));
+	write_bytes(p("cut.mp3"), GetParam().make(plain_mp3(p("src.wav"), GetParam().info_flag)));
 	const int64_t frames = int64_t(output_of("mpg123 -q -s " + p("cut.mp3")).size() / 4);  // 16-bit stereo
 	ASSERT_GT(frames, 40000);
+	// The samples, as mpg123 decodes them to floats (the same library, as libsndfile uses it).
+	const Bytes decoded = output_of("mpg123 -q -s -e f32 " + p("cut.mp3"));
+	render::AudioData read;
+	ASSERT_EQ(render::read_audio_file(read, p("cut.mp3")), "");
+	ASSERT_EQ(read.get_nbr_frames(), frames);
+	for (size_t i = 0; i < size_t(frames) * 2; ++i) {
+		float x = 0;
+		std::memcpy(&x, &decoded[i * 4], 4);
+		ASSERT_EQ(read._chn[i % 2][i / 2], x) << "frame " << i / 2;
+	}
 	expect_read_where_named("cut.mp3", frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leads, BytesBeforeMpegFrames, ::testing::ValuesIn(lead_case_arr),
                          [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// Tags in front of tags before an MP3 file (a second tagger's before one with a picture) are
+// stepped over as one tag of their size is, however the file comes: some 30 s each, once, for two
+// of 64 KiB; the frames are the untagged file's.
+TEST_F(InputWords, StackedTagsBeforeMp3FramesCostNoMoreThanOneTag)
+{
+	const Bytes mp3 = plain_mp3(p("src.wav"), true);
+	write_bytes(p("plain.mp3"), mp3);
+	write_bytes(p("tagged.mp3"), cat({id3_tag(65536), id3_tag(65536), mp3}));
+	ASSERT_EQ(render(Feed::NAME, "plain.mp3", p("plain.flac")).code, 0);
+	render::AudioData want;
+	ASSERT_EQ(render::read_audio_file(want, p("plain.flac")), "");
+	for (const auto& f : feed_arr) {
+		SCOPED_TRACE(f.what);
+		fs::remove(p("o.flac"));
+		const auto t0 = std::chrono::steady_clock::now();
+		const Result r = render(f.feed, "tagged.mp3", p("o.flac"));
+		EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 10.0);
+		EXPECT_EQ(r.code, 0) << r.out;
+		EXPECT_EQ(r.out, "");
+		render::AudioData got;
+		ASSERT_EQ(render::read_audio_file(got, p("o.flac")), "");
+		EXPECT_TRUE(got._chn == want._chn);
+	}
+}
 
 struct HeaderlessCase {
 	const char* ext;
