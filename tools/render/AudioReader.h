@@ -103,7 +103,7 @@ private:
 	// Where the output of run `run` ends.
 	int64_t mpeg_run_end(size_t run) const;
 	// An MPEG decoder opened anew at the frame `index` of run `run`, which hands out its samples
-	// from `at` on; false when none can be (or the bound on such opens is reached).
+	// from `at` on; false when none can be.
 	bool open_mpeg(size_t run, int64_t index, int64_t at);
 	// Goes on past where the MPEG decoder stopped inside a run, at `at`; false when it cannot.
 	bool resume_mpeg(int64_t at);

@@ -230,7 +230,8 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// The frames' map, kept where they are damaged, cut short, or more than the encoder's info frame
 	// counts (a span written twice): what the file holds is read, each run of frames in its place,
 	// a frame's worth at a time.
-	std::unique_ptr<MpegFrames> m(new MpegFrames(map_mpeg_frames(_src_fd, first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 1)));
+	// One run more than decoders may be opened anew: the reading stops at the last, and says so.
+	std::unique_ptr<MpegFrames> m(new MpegFrames(map_mpeg_frames(_src_fd, first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
 	const int64_t frames = m->get_frames();
 	if (first < 0 || m->runs.empty() || (m->runs.size() == 1 && m->tail == 0 && !m->cut_flag && (m->info_frames < 0 || frames <= m->info_frames))) {
 		return;
@@ -372,8 +373,8 @@ int64_t AudioReader::decode_mpeg(int64_t want)
 			got += n;
 			continue;
 		}
-		if (at >= _mpeg_end) {
-			if (_mpeg->tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
+		if (at >= _mpeg_end || _stopped_at >= 0) {
+			if (_stopped_at < 0 && _mpeg->tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
 				_ended_at = at;
 				_ended_tail = _mpeg->tail;
 			}
@@ -384,12 +385,12 @@ int64_t AudioReader::decode_mpeg(int64_t want)
 			// counted, are silent, and a decoder opened anew reads the next run in its place.
 			const size_t next = _mpeg_run + 1;
 			const int64_t start = mpeg_place(next, 0);
+			if (!may_resume(at)) {
+				break;
+			}
 			_damage.push_back({at, start - at, 0, _mpeg->runs[next].pos - _mpeg->runs[_mpeg_run].end});
 			_mpeg_run = next;
 			if (!open_mpeg(next, 0, start)) {
-				if (_stopped_at >= 0) {
-					break;
-				}
 				_gap = mpeg_run_end(next) - at;  // a run no decoder reads, silent
 				_damage.back().silent = _gap;
 				continue;
@@ -410,9 +411,6 @@ int64_t AudioReader::decode_mpeg(int64_t want)
 
 bool AudioReader::open_mpeg(size_t run, int64_t index, int64_t at)
 {
-	if (!may_resume(at)) {
-		return false;
-	}
 	const int64_t pos = mpeg_frame_after(_src_fd, _mpeg->runs[run].pos, index, file_size(_src_fd));
 	if (pos < 0) {
 		return false;
@@ -444,22 +442,19 @@ bool AudioReader::resume_mpeg(int64_t at)
 	// leaves that frame silent, and the next is read.
 	const size_t run = _mpeg_run;
 	const int64_t index = (at + _mpeg_lead) / _mpeg->frame_samples - _mpeg_first[run];
+	if (!may_resume(at)) {
+		return false;
+	}
 	if (at != _mpeg_stuck_at) {
 		_mpeg_stuck_at = at;
 		if (open_mpeg(run, std::max<int64_t>(0, index - MPEG_WARM_UP), at)) {
 			return true;
-		}
-		if (_stopped_at >= 0) {
-			return false;
 		}
 	}
 	const int64_t next = std::min(mpeg_place(run, index + 1), mpeg_run_end(run));
 	_gap = next - at;
 	_damage.push_back({at, _gap, 0, 0});
 	if (next < mpeg_run_end(run) && !open_mpeg(run, index + 1, next)) {
-		if (_stopped_at >= 0) {
-			return false;
-		}
 		_gap = mpeg_run_end(run) - at;
 		_damage.back().silent = _gap;
 	}
