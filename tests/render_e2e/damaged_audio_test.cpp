@@ -604,6 +604,46 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 	}
 }
 
+// Whole frames written twice, with no break in their headers (lame's CBR at 48 kHz, 384 bytes a
+// frame): more frames than the info frame counts, read as the file holds them, each sample as
+// mpg123 decodes the whole stream, without a word; the encoder's padding left out at the end.
+TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
+{
+	render::AudioData src = music(6, 2);
+	src._sample_rate = 48000;
+	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("lame --quiet " + p("src.wav") + " " + p("whole.mp3")).c_str()), 0);
+	std::vector<uint8_t> b = read_bytes(p("whole.mp3"));
+	ASSERT_GT(b.size(), size_t(384 * 200));
+	ASSERT_EQ(b[384 * 100], 0xFF) << "a frame every 384 bytes";
+	b.insert(b.begin() + 384 * 130, b.begin() + 384 * 100, b.begin() + 384 * 130);
+	write_bytes(p("twice.mp3"), b);
+	const Reading w = read_left(p("whole.mp3"));
+	const Reading d = read_left(p("twice.mp3"));
+	EXPECT_EQ(d.words, "");
+	EXPECT_EQ(d.left.size(), w.left.size() + 30 * 1152);
+	// mpg123's decode of every frame, which the reader's starts within (past the encoder's delay).
+	const std::vector<uint8_t> raw_bytes = output_of("mpg123 -q -s --no-gapless -e f32 " + p("twice.mp3"));
+	std::vector<float> raw(raw_bytes.size() / 8);
+	for (size_t i = 0; i < raw.size(); ++i) {
+		std::memcpy(&raw[i], &raw_bytes[i * 8], 4);
+	}
+	size_t lead = 0;
+	while (lead < 4 * 1152 && !std::equal(w.left.begin(), w.left.begin() + 4096, raw.begin() + std::ptrdiff_t(lead))) {
+		++lead;
+	}
+	ASSERT_LT(lead, size_t(4 * 1152));
+	ASSERT_LE(lead + d.left.size(), raw.size());
+	EXPECT_TRUE(std::equal(d.left.begin(), d.left.end(), raw.begin() + std::ptrdiff_t(lead)));
+	EXPECT_TRUE(std::equal(w.left.end() - 48000, w.left.end(), d.left.end() - 48000)) << "the song's end";
+	const Result r = run({p("twice.mp3"), p("out.wav"), "-q", "-p", "3"});
+	EXPECT_EQ(r.code, 0);
+	EXPECT_EQ(r.out, "");
+	render::AudioData out;
+	ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
+	EXPECT_EQ(out.get_nbr_frames(), int64_t(d.left.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
 }  // namespace damaged

@@ -52,13 +52,14 @@ public:
 	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
-	// What the reader could not read as the file's header says, once read to its end: frames its
-	// decoder could not decode, or left out, damage it ended at, or frames the audio library does
-	// not read, a line each; empty when none (a file that is only shorter than its header says is
-	// told by the caller).
+	// What the reader could not read as the file's header says, once read to its end: the damaged
+	// places whose frames are silent, those its decoder left out, damage it ended at, the bound on
+	// reading past damage, frames the audio library does not read, a line each; empty when none (a
+	// file that is only shorter than its header says is told by the caller).
 	std::string get_read_warning() const;
 	// Whether what get_read_warning() says tells why fewer frames were read than the header says
-	// (damage left out or ending the audio, frames the audio library does not read).
+	// (damage left out or ending the audio, the bound on reading past damage, frames the audio
+	// library does not read); frames kept silent are not missing.
 	bool explains_missing_frames() const;
 	// Goes back to the first frame, of a stream too (read from the file it was copied into).
 	// Returns an empty string on success, else a message for the user.
@@ -122,7 +123,8 @@ private:
 	// libsndfile is not given by its name), or -1
 	int _src_fd = -1;
 	// The part of the file libsndfile reads, when not the file itself: audio its header does not
-	// announce, to the file's end, or an MPEG file whose length is a guess, read to its end.
+	// announce, to the file's end, or an MPEG file from its first frame (to its end when its length
+	// is a guess).
 	std::unique_ptr<FileView> _view;
 	std::string _path;
 	int32_t _sample_rate = 0;
