@@ -266,7 +266,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		u.raw.samplerate = read.samplerate;
 		if (size >= 0 && size <= u.start) {
 			u = UnannouncedAudio();  // no audio follows: an empty file
-		} else if (!bytes_per_frame(read.format, 1) > 0) {
+		} else if (bytes_per_frame(read.format, 1) == 0) {
 			if (size >= 0) {
 				u.refusal = no_audio_refusal(path, size - u.start);
 			}
