@@ -442,6 +442,95 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 	fs::remove_all(dir);
 }
 
+namespace {
+
+// The frames a tool's command decodes as 16-bit samples to its standard output.
+int64_t decoded_frames(const std::string& command, int nbr_chn)
+{
+	FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+	if (pipe == nullptr) {
+		return -1;
+	}
+	int64_t bytes = 0;
+	char buf[65536];
+	for (size_t got = 1; got > 0; bytes += int64_t(got)) {
+		got = std::fread(buf, 1, sizeof(buf), pipe);
+	}
+	return (::pclose(pipe) == 0) ? bytes / 2 / nbr_chn : -1;
+}
+
+}  // namespace
+
+// An output holds the frames written, as libsndfile, sox and ffmpeg read them, where libsndfile's
+// writer would count a byte past them as a frame (1-byte mono AIFF of an odd length, its pad byte;
+// u-law and A-law VOC, its end byte) or its reader would lose some (SDS's last message, filled up
+// with silence); and at the limit of VOC's 16 MiB.
+TEST(AudioFile, AnOutputReadsBackAsWrittenByEveryReader)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_back_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::vector<float> half(16384, 0.5f);
+	const float* chn[2] = {half.data(), half.data()};
+	const struct {
+		const char* name;
+		int32_t format;
+		int nbr_chn;
+		int64_t frames;
+		int64_t padded;  // frames of silence after them
+	} case_arr[] = {
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 7777, 0},
+		{"u.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 1, 7777, 0},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_ALAW, 1, 1, 0},
+		{"u.voc", SF_FORMAT_VOC | SF_FORMAT_ULAW, 1, 1001, 0},
+		{"a.voc", SF_FORMAT_VOC | SF_FORMAT_ALAW, 1, 16777203, 0},
+		{"p.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 8388601, 0},
+		{"u8.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 2, 8388606, 0},
+		{"u8.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 1, 16777213, 0},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 100, 20},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 40, 40},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_24, 1, 7, 53},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_S8, 1, 120, 0},
+	};
+	for (const auto& c : case_arr) {
+		const std::string path = (dir / c.name).string();
+		SCOPED_TRACE(path + ", " + std::to_string(c.frames) + " frames");
+		AudioWriter writer;
+		std::string err = writer.open(path, c.format, 8000, c.nbr_chn, c.frames);
+		for (int64_t done = 0; done < c.frames && err.empty(); done += 16384) {
+			err = writer.write(chn, std::min<int64_t>(16384, c.frames - done));
+		}
+		ASSERT_EQ(err, "");
+		ASSERT_EQ(writer.commit(), "");
+		EXPECT_EQ(writer.get_nbr_padded(), c.padded);
+		EXPECT_EQ(padding_warning(writer), c.padded == 0 ? "" : "the output file \"" + path + "\" ends with " + std::to_string(c.padded) + " frames of silence after the audio: libsndfile reads an SDS file only in whole messages (of " + std::to_string(sds_message_frames(c.format)) + " frames here), two at the least");
+		SF_INFO info{};
+		SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+		ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+		EXPECT_EQ(info.frames, c.frames + c.padded);
+		std::vector<float> back(size_t(16384 * c.nbr_chn));
+		int64_t read = 0;
+		int64_t nbr_wrong = 0;
+		for (sf_count_t got = 1; got > 0; read += got) {
+			got = sf_readf_float(f, back.data(), 16384);
+			for (sf_count_t i = 0; i < got * c.nbr_chn; ++i) {
+				const float want = (read + i / c.nbr_chn < c.frames) ? 0.5f : 0.0f;
+				nbr_wrong += (std::fabs(back[size_t(i)] - want) > 0.02f) ? 1 : 0;
+			}
+		}
+		sf_close(f);
+		EXPECT_EQ(read, c.frames + c.padded);
+		EXPECT_EQ(nbr_wrong, 0);
+		// sox reads no AIFF-C of u-law or A-law.
+		const int32_t sub = c.format & SF_FORMAT_SUBMASK;
+		if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || (sub != SF_FORMAT_ULAW && sub != SF_FORMAT_ALAW)) {
+			EXPECT_EQ(decoded_frames("sox '" + path + "' -t raw -e signed-integer -b 16 -", c.nbr_chn), c.frames + c.padded);
+		}
+		EXPECT_EQ(decoded_frames("ffmpeg -v error -i '" + path + "' -f s16le -", c.nbr_chn), c.frames + c.padded);
+		fs::remove(path);
+	}
+	fs::remove_all(dir);
+}
+
 // A GSM 6.10 WAV file gives the frames of its whole blocks (320 each, the last one filled up by its
 // writer), not one more block that libsndfile counts for a pad byte, or for none, and decodes from
 // what follows the data chunk: its own files and sox's alike.

@@ -94,6 +94,40 @@ std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
 	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
 }
 
+// Tells a file of 1-byte mono frames the frames written where libsndfile counts a byte after them
+// as one: the pad byte after an odd number in AIFF (in COMM's count and SSND's size, which holds 8
+// bytes of offset and block size, then the audio), VOC's end byte after u-law and A-law (in the
+// size of its block at 26 bytes, which holds 12 bytes, then the audio). False when what it tells
+// is not found or cannot be written.
+bool tell_frames(int fd, int32_t format, int64_t frames)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_VOC && (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW)) {
+		const uint8_t b[3] = {uint8_t(frames + 12), uint8_t((frames + 12) >> 8), uint8_t((frames + 12) >> 16)};
+		return ::pwrite(fd, b, 3, 27) == 3;
+	}
+	if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || frames % 2 == 0) {
+		return true;
+	}
+	const auto put = [fd](uint32_t v, int64_t at) {
+		const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+		return ::pwrite(fd, b, 4, off_t(at)) == 4;
+	};
+	bool comm_flag = false;
+	bool ssnd_flag = false;
+	uint8_t head[8];
+	for (int64_t at = 12; !(comm_flag && ssnd_flag) && ::pread(fd, head, 8, off_t(at)) == 8;) {
+		if (std::memcmp(head, "COMM", 4) == 0) {
+			comm_flag = put(uint32_t(frames), at + 10);  // after the size and the channels
+		} else if (std::memcmp(head, "SSND", 4) == 0) {
+			ssnd_flag = put(uint32_t(frames + 8), at + 4);
+		}
+		const int64_t size = (int64_t(head[4]) << 24) | (head[5] << 16) | (head[6] << 8) | head[7];
+		at += 8 + size + (size & 1);
+	}
+	return comm_flag && ssnd_flag;
+}
+
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
 {
 	SF_INFO info{};
@@ -186,6 +220,7 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 	_unsent = 0;
 	_nbr_samples = 0;
 	_nbr_clipped = 0;
+	_nbr_padded = 0;
 	return std::string();
 }
 
@@ -278,10 +313,21 @@ std::string AudioWriter::finish()
 	if (_file == nullptr) {
 		return "error while writing \"" + _path + "\"";
 	}
+	// libsndfile reads an SDS file only in whole messages, and nothing of a file of one: its frames
+	// are filled up with silence to whole messages, two at the least.
+	const int64_t message = sds_message_frames(_format);
+	const int64_t frames = _nbr_samples / _nbr_chn + _held;
+	_nbr_padded = (message > 0 && frames > 0) ? std::max(2 * message, (frames + message - 1) / message * message) - frames : 0;
+	if (_nbr_padded > 0) {
+		_inter.resize(std::max(_inter.size(), size_t(_held + _nbr_padded) * size_t(_nbr_chn)));
+		std::fill(_inter.begin() + _held * _nbr_chn, _inter.begin() + (_held + _nbr_padded) * _nbr_chn, 0.0f);
+		_held += _nbr_padded;
+	}
 	const std::string flush_err = flush();
 	if (!flush_err.empty()) {
 		return flush_err;
 	}
+	_nbr_samples -= _nbr_padded * _nbr_chn;
 	// The FLAC encoder writes its header with the first frames: without any, the file would stay
 	// empty, which no reader takes. An empty stream is still a valid file.
 	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
@@ -294,6 +340,12 @@ std::string AudioWriter::finish()
 	if (err != 0 || is_write_errno(saved_errno)) {
 		discard();
 		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
+	}
+	errno = 0;
+	if (bytes_per_frame(_format, _nbr_chn) == 1 && !tell_frames(_tmp.get_fd(), _format, _nbr_samples)) {
+		const int e = errno;
+		discard();
+		return "error while writing \"" + _path + "\": " + ((e != 0) ? std::strerror(e) : "its header is not as written");
 	}
 	// A size that depends on the audio is known now.
 	const int64_t size = written_bytes();
@@ -338,6 +390,17 @@ std::string clipping_warning(const AudioWriter& writer)
 	return "the output file \"" + writer.get_target() + "\" is clipped: " + std::to_string(n) + " of its "
 	       + std::to_string(writer.get_nbr_samples()) + " samples reached full scale and "
 	       + (n == 1 ? "was" : "were") + " cut there; lower Master Vol or the input's level";
+}
+
+std::string padding_warning(const AudioWriter& writer)
+{
+	const int64_t n = writer.get_nbr_padded();
+	if (n == 0) {
+		return std::string();
+	}
+	return "the output file \"" + writer.get_target() + "\" ends with " + std::to_string(n) + " frame" + (n == 1 ? "" : "s")
+	       + " of silence after the audio: libsndfile reads an SDS file only in whole messages (of "
+	       + std::to_string(sds_message_frames(writer.get_format_written())) + " frames here), two at the least";
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)

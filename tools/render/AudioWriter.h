@@ -52,6 +52,8 @@ public:
 	// float file holds every value as it is and has none.
 	int64_t get_nbr_samples() const { return _nbr_samples; }
 	int64_t get_nbr_clipped() const { return _nbr_clipped; }
+	// The frames of silence finish() wrote after those written, to fill up an SDS file's messages.
+	int64_t get_nbr_padded() const { return _nbr_padded; }
 	// The format of the finished file: the one started, but RF64 for a WAV file past 4 GiB.
 	int32_t get_format_written() const { return _format_written; }
 	// Renames the finished file over the target.
@@ -87,6 +89,7 @@ private:
 	int64_t _unsent = 0;  // frames written since the writeback last started
 	int64_t _nbr_samples = 0;
 	int64_t _nbr_clipped = 0;
+	int64_t _nbr_padded = 0;
 	int _int_bits = 0;  // bits of the file's linear PCM samples, or 0 (written as floats)
 	bool _companded_flag = false;  // u-law or A-law, written from 16-bit integers
 	std::vector<int32_t> _ints;  // _inter as integer samples
@@ -95,6 +98,10 @@ private:
 // What a tool says, after its name and "warning: ", of an output whose samples were clipped
 // (the file named as given, the count, what lowers it); empty when none were.
 std::string clipping_warning(const AudioWriter& writer);
+
+// What a tool says, after its name and "warning: ", of an output that finish() filled up with
+// silence; empty when it did not.
+std::string padding_warning(const AudioWriter& writer);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.
