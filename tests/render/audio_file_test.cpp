@@ -424,6 +424,9 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+		// Unsigned AIFF-C, which sox refuses, by a name of its own container.
+		{"u8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8, "f.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+		{"u8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8, "g.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 	};
 	for (const auto& c : case_arr) {
 		const std::string in = (dir / c.in).string();
