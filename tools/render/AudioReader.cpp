@@ -1,5 +1,28 @@
 // Reading audio files (see AudioReader.h): the ways an input is opened, its header judged and its
-// length found, and the frames handed out. Reading on past damage is ReadPastDamage.cpp's.
+// length found, and the frames handed out. Reading on past damage is ReadPastDamage.cpp's; a
+// stream's header judged from its first bytes, StreamLook.cpp's; the words of a refusal,
+// ReadRefusals.cpp's.
+//
+// How an input reaches libsndfile, by the way it comes:
+//
+//   way          the inputs                                   what libsndfile is given
+//   NAME         a named file                                 its name (sf_open), from which it takes
+//                                                             the formats of headerless bytes itself
+//   DESCRIPTOR   standard input's file, read from its start;  a descriptor of the file's own, in a thread
+//                a named file with "._name" or                whose working folder holds no file (a
+//                ".AppleDouble/name" beside it, which         "._" there would be read as part of it);
+//                libsndfile would read as part of it          the name's format from named_format
+//   STREAM       a pipe or a named one, a socket, a device;   the unnamed file spool_stream copies it into
+//                standard input standing past its file's      once its header, judged from its first bytes
+//                start (another program read what stood       as the file's would be, is taken; then as
+//                before)                                      DESCRIPTOR, a named pipe's name giving the
+//                                                             format a file's name would
+//
+// Then, whichever way, the same steps (AudioReader::open): the header as libsndfile read it, or
+// audio it refused that is read all the same (a length left open), or else the words of the
+// refusal; the reader's rules and the caller's; audio the header does not announce
+// (UnannouncedAudio.h); the length, which an MPEG file's decoder may only guess; and how the
+// first decoder is opened again.
 #include "tools/render/AudioReader.h"
 
 #include "tools/render/FileBytes.h"
@@ -45,60 +68,103 @@ bool has_fork_beside(const std::string& path)
 
 }  // namespace
 
-// The ways an input takes:
-// - a pipe (standard input's, or a named one), a socket, a device, or standard input standing past
-//   its file's start: spool_stream (StreamLook.cpp) judges its header from its first bytes, as the
-//   file's, and copies it into an unnamed file, which is then read below as standard input's file
-//   is (by its descriptor; a named pipe's name still gives the format libsndfile takes from names);
-// - standard input's file, or a named file with a file beside it that libsndfile would take for its
-//   resource fork: through a descriptor of its own, without a name;
-// - any other named file: by its name.
-// Then, whichever way: audio its header does not announce (UnannouncedAudio.h), a format taken from
-// the name (NamedFormat.h), an MPEG file's length (read to its end when it is a guess).
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 {
 	close();
 	_path = path;
-	if (path == "-" && standard_input_was_closed()) {
-		return "cannot read audio file \"-\": standard input is closed";
+	Way way = Way::NAME;
+	std::string err = find_way(way);
+	if (err.empty()) {
+		err = open_source(way, judge);
 	}
 	SF_INFO info{};
+	UnannouncedAudio unannounced;
+	if (err.empty()) {
+		err = open_decoder(way, judge, info, unannounced);
+	}
+	if (err.empty()) {
+		if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1) {
+			source_fd();  // for the rate its header gives
+		}
+		err = header_refusal(path, info, judge, _src_fd);
+	}
+	if (err.empty()) {
+		err = read_unannounced_audio(info, unannounced);
+	}
+	if (!err.empty()) {
+		close();
+		return err;
+	}
+	_sample_rate = info.samplerate;
+	_format = info.format;
+	_nbr_chn = info.channels;
+	find_length(info);
+	keep_first_decoder();
+	return std::string();
+}
+
+int AudioReader::source_fd()
+{
+	if (_src_fd < 0) {
+		_src_fd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
+	}
+	return _src_fd;
+}
+
+std::string AudioReader::find_way(Way& way) const
+{
+	if (_path == "-" && standard_input_was_closed()) {
+		return "cannot read audio file \"-\": standard input is closed";
+	}
 	// "-" is standard input, read through its own descriptor whatever file of that name the
-	// working folder holds. A pipe, a named one too, is read into a file first: WAV and AIFF could
-	// be read on the way, but a FLAC decoder loses its place in a stream it cannot seek. Standard
-	// input from a device (/dev/null, a terminal) is read so too; from a file, it is that file, but
-	// for a file whose descriptor stands past its start (what stood before was read by another
-	// program): that one is read from where it stands as a stream, as a pipe of the same bytes.
+	// working folder holds. A pipe is copied into a file first: WAV and AIFF could be read on the
+	// way, but a FLAC decoder loses its place in a stream it cannot seek.
 	struct stat st;
-	const bool stdin_flag = (path == "-");
-	const bool stat_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st)) == 0;
+	const bool stdin_flag = (_path == "-");
+	const bool stat_flag = (stdin_flag ? ::fstat(STDIN_FILENO, &st) : ::stat(_path.c_str(), &st)) == 0;
 	if (stat_flag && S_ISDIR(st.st_mode)) {
-		return "cannot read audio file \"" + path + "\": it is a folder";
+		return "cannot read audio file \"" + _path + "\": it is a folder";
 	}
 	const bool moved_flag = stdin_flag && stat_flag && S_ISREG(st.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) > 0;
-	const bool stream_flag = stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)) || moved_flag);
-	std::string err;
-	if (stream_flag) {
-		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)) || moved_flag)) {
+		way = Way::STREAM;
+	} else if (stdin_flag || has_fork_beside(_path)) {
+		way = Way::DESCRIPTOR;
+	} else {
+		way = Way::NAME;
+	}
+	return std::string();
+}
+
+std::string AudioReader::open_source(Way way, const HeaderJudge& judge)
+{
+	const bool stdin_flag = (_path == "-");
+	if (way == Way::STREAM) {
+		const int in_fd = stdin_flag ? STDIN_FILENO : ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (in_fd < 0) {
-			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			return "cannot read audio file \"" + _path + "\": " + std::strerror(errno);
 		}
-		_src_fd = spool_stream(in_fd, path, judge, err);
+		std::string err;
+		_src_fd = spool_stream(in_fd, _path, judge, err);
 		if (!stdin_flag) {
 			::close(in_fd);
 		}
+		return err;
+	}
+	if (way == Way::DESCRIPTOR) {
+		_src_fd = stdin_flag ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
 		if (_src_fd < 0) {
-			return err;
-		}
-	} else if (stdin_flag || has_fork_beside(path)) {
-		// A file that has no name here, or whose format libsndfile would look for in a file beside
-		// it, which the user did not name: read through a descriptor of its own.
-		_src_fd = stdin_flag ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		if (_src_fd < 0) {
-			return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
+			return "cannot read audio file \"" + _path + "\": " + std::strerror(errno);
 		}
 	}
-	if (_src_fd >= 0) {
+	return std::string();
+}
+
+std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO& info, UnannouncedAudio& unannounced)
+{
+	const std::string& path = _path;
+	std::string err;
+	if (way != Way::NAME) {
 		// libsndfile closes the descriptor it is given when it refuses the file, whatever it is
 		// asked: it is given one of its own.
 		const int sf_fd = ::fcntl(_src_fd, F_DUPFD_CLOEXEC, 0);
@@ -115,60 +181,48 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			// bytes it looked at for a header (12): they are read from the file's start.
 			sf_close(_file);
 			_file = nullptr;
-			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-			if (_src_fd < 0) {
+			if (source_fd() < 0) {
 				return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
 			}
-			_file = open_by_name_format(path, info, err);
+			_file = open_by_name_format(info, err);
 		}
 	}
-	// A few fields of the header, read from the file by a descriptor of its own: audio libsndfile
-	// reads as none, or refuses for a length left open, is read from its start to the file's end.
-	const auto find_unannounced = [&](const SF_INFO& read) {
-		if (_src_fd < 0) {
-			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		}
-		struct stat held;
-		return (_src_fd >= 0 && ::fstat(_src_fd, &held) == 0) ? find_unannounced_audio(_src_fd, int64_t(held.st_size), read, path)
-		                                                      : UnannouncedAudio();
-	};
-	const int open_error = sf_error(nullptr);
-	const std::string open_log = (_file == nullptr) ? sndfile_log(nullptr) : std::string();
-	UnannouncedAudio unannounced;
-	if (_file == nullptr && err.empty()) {
-		unannounced = find_unannounced(SF_INFO());
-		if (unannounced.start >= 0) {
-			info = unannounced.raw;
-			info.format = unannounced.format;
-		}
-	}
-	if (_file == nullptr && err.empty() && unannounced.start < 0 && open_error == SF_ERR_UNRECOGNISED_FORMAT && !stdin_flag
-	    && _src_fd >= 0 && found_no_header(open_log.c_str())) {
-		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
-		// reads them by that name.
-		_file = open_by_name_format(path, info, err);
-	}
-	if (_file == nullptr && unannounced.start < 0) {
-		if (err.empty()) {
-			// What the file holds, for the words of the refusal.
-			struct stat held;
-			const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
-			if (_src_fd < 0) {
-				_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-			}
-			err = refused_header_words(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, _src_fd, judge);
-		}
-		close();
+	if (_file != nullptr || !err.empty()) {
 		return err;
 	}
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF && info.samplerate == 1 && _src_fd < 0) {
-		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // for the rate its header gives
+	const int open_error = sf_error(nullptr);
+	const std::string open_log = sndfile_log(nullptr);
+	// Audio libsndfile refuses for a length left open, read from its start to the file's end.
+	unannounced = find_unannounced(SF_INFO());
+	if (unannounced.start >= 0) {
+		info = unannounced.raw;
+		info.format = unannounced.format;
+		return std::string();
 	}
-	const std::string refusal = header_refusal(path, info, judge, _src_fd);
-	if (!refusal.empty()) {
-		close();
-		return refusal;
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && path != "-" && _src_fd >= 0 && found_no_header(open_log.c_str())) {
+		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
+		// reads them by that name.
+		_file = open_by_name_format(info, err);
+		if (_file != nullptr || !err.empty()) {
+			return err;
+		}
 	}
+	// What the file holds, for the words of the refusal.
+	struct stat held;
+	const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
+	return refused_header_words(path, sized_flag && S_ISREG(held.st_mode) ? int64_t(held.st_size) : -1, source_fd(), judge);
+}
+
+UnannouncedAudio AudioReader::find_unannounced(const SF_INFO& read)
+{
+	// A few fields of the header, read from the file by a descriptor of its own.
+	const int fd = source_fd();
+	struct stat held;
+	return (fd >= 0 && ::fstat(fd, &held) == 0) ? find_unannounced_audio(fd, int64_t(held.st_size), read, _path) : UnannouncedAudio();
+}
+
+std::string AudioReader::read_unannounced_audio(SF_INFO& info, UnannouncedAudio& unannounced)
+{
 	// Containers whose sizes may announce no audio, or less than the file holds.
 	const int32_t container = info.format & SF_FORMAT_TYPEMASK;
 	if (_file != nullptr
@@ -176,73 +230,37 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	        || container == SF_FORMAT_AIFF || container == SF_FORMAT_AU)) {
 		unannounced = find_unannounced(info);
 		if (!unannounced.refusal.empty()) {
-			close();
 			return unannounced.refusal;
 		}
 	}
-	if (unannounced.start >= 0) {
-		_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED, unannounced.end));
-		SF_INFO raw = unannounced.raw;
-		SNDFILE* const tail = _view->open(path, raw, err);
-		if (tail == nullptr) {
-			if (err.empty()) {
-				err = "cannot read audio file \"" + path + "\": " + sf_strerror(nullptr);
-			}
-			close();
-			return err;
-		}
-		if (_file != nullptr) {
-			sf_close(_file);
-		}
-		_file = tail;
-		info.frames = raw.frames;
+	if (unannounced.start < 0) {
+		return std::string();
 	}
-	_sample_rate = info.samplerate;
-	_format = info.format;
-	_nbr_chn = info.channels;
+	_view.reset(new FileView(_src_fd, unannounced.start, FileView::SIZED, unannounced.end));
+	SF_INFO raw = unannounced.raw;
+	std::string err;
+	SNDFILE* const tail = _view->open(_path, raw, err);
+	if (tail == nullptr) {
+		return !err.empty() ? err : "cannot read audio file \"" + _path + "\": " + sf_strerror(nullptr);
+	}
+	if (_file != nullptr) {
+		sf_close(_file);
+	}
+	_file = tail;
+	info.frames = raw.frames;
+	return std::string();
+}
+
+void AudioReader::find_length(const SF_INFO& info)
+{
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
 	_nbr_frames = std::max<int64_t>(0, info.frames);
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _length_known_flag) {
-		// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from
-		// the file's size and the first frame's rate, and reads no further than it. A guess is no
-		// length: the file is then read as a stream whose end is not known, to its end.
-		if (_src_fd < 0) {
-			_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-		}
-		if (_src_fd >= 0) {
-			_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
-			SF_INFO unsized_info{};
-			std::string unsized_err;
-			SNDFILE* unsized = _view->open(path, unsized_info, unsized_err);
-			int64_t first = -1;
-			if (unsized == nullptr && named_format(path).kind == NamedFormat::MPEG
-			    && (first = find_mpeg_frames(_src_fd, file_size(_src_fd))) > 0) {
-				// Bytes before the first frame, which libsndfile takes only by the file's name:
-				// the view starts at the frame its decoder finds.
-				_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
-				unsized_info = SF_INFO();
-				unsized = _view->open(path, unsized_info, unsized_err);
-			}
-			// Read so, a damaged file may show its decoder another first frame, of other channels
-			// or another rate: it is then read as it was opened.
-			if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
-			    && unsized_info.samplerate == info.samplerate) {
-				sf_close(_file);
-				_file = unsized;
-				_length_known_flag = false;
-				_nbr_frames = SF_COUNT_MAX;
-			} else {
-				// A file libsndfile takes only by its name, which no view shows it, has a length
-				// that is the decoder's guess: no length.
-				_length_known_flag = _length_known_flag && unsized != nullptr;
-				if (unsized != nullptr) {
-					sf_close(unsized);
-				}
-				_view.reset();
-			}
-		}
+		read_mpeg_to_end(info);
 	} else if (!_view) {
+		// Frames the header announces past those libsndfile reads (the file holds fewer), or that
+		// a codec's blocks hold past its count.
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 		const int64_t held = frames_held_in_blocks(_file, info.format);
 		if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 && held > 0 && held < _nbr_frames) {
@@ -251,12 +269,55 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 		}
 		_unread_frames = std::max<int64_t>(0, held - _nbr_frames);
 	}
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && _src_fd < 0) {
-		// Kept to open the file anew past frames its decoder cannot read (see find_resume).
-		_src_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void AudioReader::read_mpeg_to_end(const SF_INFO& info)
+{
+	// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from the
+	// file's size and the first frame's rate, and reads no further than it. A guess is no length:
+	// the file is then read as a stream whose end is not known, to its end.
+	if (source_fd() < 0) {
+		return;
+	}
+	_view.reset(new FileView(_src_fd, 0, FileView::UNSIZED));
+	SF_INFO unsized_info{};
+	std::string unsized_err;
+	SNDFILE* unsized = _view->open(_path, unsized_info, unsized_err);
+	int64_t first = -1;
+	if (unsized == nullptr && named_format(_path).kind == NamedFormat::MPEG && (first = find_mpeg_frames(_src_fd, file_size(_src_fd))) > 0) {
+		// Bytes before the first frame, which libsndfile takes only by the file's name: the view
+		// starts at the frame its decoder finds.
+		_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+		unsized_info = SF_INFO();
+		unsized = _view->open(_path, unsized_info, unsized_err);
+	}
+	// Read so, a damaged file may show its decoder another first frame, of other channels or
+	// another rate: it is then read as it was opened.
+	if (unsized != nullptr && unsized_info.frames == SF_COUNT_MAX && unsized_info.channels == info.channels
+	    && unsized_info.samplerate == info.samplerate) {
+		sf_close(_file);
+		_file = unsized;
+		_length_known_flag = false;
+		_nbr_frames = SF_COUNT_MAX;
+		return;
+	}
+	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
+	// decoder's guess: no length.
+	_length_known_flag = _length_known_flag && unsized != nullptr;
+	if (unsized != nullptr) {
+		sf_close(unsized);
+	}
+	_view.reset();
+}
+
+void AudioReader::keep_first_decoder()
+{
+	const int32_t container = _format & SF_FORMAT_TYPEMASK;
+	if (container == SF_FORMAT_FLAC) {
+		source_fd();  // kept to open the file anew past frames its decoder cannot read (find_resume)
 	}
 	// How the file's first decoder is opened again, once another has gone on past damage.
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _view) {
+	if (container == SF_FORMAT_MPEG && _view) {
 		const int64_t start = _view->get_start();
 		_open_anew = [this, start] {
 			_view.reset(new FileView(_src_fd, start, FileView::UNSIZED));
@@ -264,7 +325,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			std::string again_err;
 			return _view->open(_path, again, again_err);
 		};
-	} else if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && _src_fd < 0) {
+	} else if (container == SF_FORMAT_MPEG && _src_fd < 0) {
 		_open_anew = [this] {
 			_view.reset();
 			SF_INFO again{};
@@ -277,11 +338,11 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 			return open_again(again);
 		};
 	}
-	return std::string();
 }
 
-SNDFILE* AudioReader::open_by_name_format(const std::string& path, SF_INFO& info, std::string& err)
+SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 {
+	const std::string& path = _path;
 	const NamedFormat named = named_format(path);
 	const int64_t size = file_size(_src_fd);
 	if (size == 0) {

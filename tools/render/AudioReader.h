@@ -17,6 +17,7 @@ struct SF_INFO;
 namespace render {
 
 class FileView;
+struct UnannouncedAudio;
 
 struct AudioData {
 	int32_t _sample_rate = 0;
@@ -64,9 +65,31 @@ public:
 	void close();
 
 private:
+	// How the input reaches libsndfile (see open()).
+	enum class Way { NAME,
+		             DESCRIPTOR,
+		             STREAM };
+	// The steps of open(), each returning the words of a refusal, or empty.
+	std::string find_way(Way& way) const;
+	// _src_fd for the way: the file a stream is copied into, or a descriptor of the file's own.
+	std::string open_source(Way way, const HeaderJudge& judge);
+	// _file and info as libsndfile opens the input; or, where it refuses it, audio it refused
+	// that is read all the same (unannounced), or the file by its name's format; else why not.
+	std::string open_decoder(Way way, const HeaderJudge& judge, SF_INFO& info, UnannouncedAudio& unannounced);
+	// Audio the header does not announce, or less of than the file holds, read to its end.
+	std::string read_unannounced_audio(SF_INFO& info, UnannouncedAudio& unannounced);
+	// _nbr_frames and whether the length is known.
+	void find_length(const SF_INFO& info);
+	// An MPEG file read to its end through a view, when its decoder only guessed its length.
+	void read_mpeg_to_end(const SF_INFO& info);
+	// _open_anew, and what the read past damage keeps for it.
+	void keep_first_decoder();
+	// _src_fd, opened by the name when not yet: -1 when it cannot be.
+	int source_fd();
+	UnannouncedAudio find_unannounced(const SF_INFO& read);
 	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
-	// know (see NamedFormat.h), through _view: nullptr when the name gives no format they have.
-	sf_private_tag* open_by_name_format(const std::string& path, SF_INFO& info, std::string& err);
+	// know (see named_format), through _view: nullptr when the name gives no format they have.
+	sf_private_tag* open_by_name_format(SF_INFO& info, std::string& err);
 	// Decodes up to want frames into _inter, past damage where the decoder can go on.
 	int64_t decode(int64_t want);
 	// Opens a decoder anew past the damage at which the MPEG decoder stopped, `at` frames in;
