@@ -510,8 +510,10 @@ TEST(AudioFile, AnOutputReadsBackAsWrittenByEveryReader)
 		SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
 		ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
 		EXPECT_EQ(info.frames, c.frames + c.padded);
+		// The frames at the end, where a byte after them would be taken for one.
 		std::vector<float> back(size_t(16384 * c.nbr_chn));
-		int64_t read = 0;
+		int64_t read = std::max<int64_t>(0, c.frames - 8192);
+		ASSERT_EQ(sf_seek(f, read, SEEK_SET), read);
 		int64_t nbr_wrong = 0;
 		for (sf_count_t got = 1; got > 0; read += got) {
 			got = sf_readf_float(f, back.data(), 16384);
