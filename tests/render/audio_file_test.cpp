@@ -633,9 +633,10 @@ TEST(AudioFile, AWholeFileAnnouncesTheFramesItHolds)
 
 // A file past what its container's header can tell is whole or refused, never wrapped: a WAV file
 // past 4 GiB is RF64; an AIFF file, and the others whose header holds less, is refused before any
-// frame is written when the frames to come are known, and its writes stop at the limit when they
-// are not. The frames to come are faked, and a file past 4 GiB is a sparse one: the writer's
-// temporary file is stretched, as a long render would fill it, without using the disk.
+// frame is written when the frames to come are known, to the last frame it holds (the writes of
+// frames not known: the next test). The frames to come are faked, and a file past 4 GiB is a sparse
+// one: the writer's temporary file is stretched, as a long render would fill it, without using
+// the disk.
 TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_limit_" + std::to_string(::getpid()));
