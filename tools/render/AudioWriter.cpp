@@ -18,51 +18,6 @@ namespace render {
 
 namespace {
 
-// Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
-int int_pcm_bits(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-		return 8;
-	case SF_FORMAT_PCM_16:
-		return 16;
-	case SF_FORMAT_PCM_24:
-		return 24;
-	case SF_FORMAT_PCM_32:
-		return 32;
-	default:
-		return 0;
-	}
-}
-
-// Bits of the integers a codec's samples are written from: libsndfile's float path converts
-// without clipping, and a sample beyond full scale comes out with the other sign. From integers
-// clipped as linear PCM's are, each codec makes its loudest code of the right sign. 0 for the
-// others (linear PCM, floats, and the lossy codecs of floats: Vorbis, Opus, MP3).
-int codec_int_bits(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-	case SF_FORMAT_IMA_ADPCM:
-	case SF_FORMAT_MS_ADPCM:
-	case SF_FORMAT_GSM610:
-	case SF_FORMAT_NMS_ADPCM_16:
-	case SF_FORMAT_NMS_ADPCM_24:
-	case SF_FORMAT_NMS_ADPCM_32:
-	case SF_FORMAT_DPCM_16:
-	case SF_FORMAT_DWVW_16:
-		return 16;
-	case SF_FORMAT_DPCM_8:
-		return 8;
-	case SF_FORMAT_DWVW_24:
-		return 24;
-	default:
-		return 0;
-	}
-}
-
 // The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
 // takes integers (it drops the low bits, so every container and depth holds the same numbers):
 // x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
@@ -206,12 +161,12 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
 	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-	// Codecs are written from integers clipped as linear PCM is (see codec_int_bits). u-law and
+	// Codecs are written from integers clipped as linear PCM is (see integer_bits). u-law and
 	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
 	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
 	// integer, a positive one).
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
-	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
+	_int_bits = integer_bits(format);
 	_nbr_chn = nbr_chn;
 	_sample_rate = sample_rate;
 	_format = format;

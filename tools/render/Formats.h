@@ -28,8 +28,16 @@ struct NamedFormat {
 // The format the name's ending gives, in any case.
 NamedFormat named_format(const std::string& path);
 
-// Bytes per frame of a sample format of fixed size; 0 for the others.
+// Bytes per frame of a sample format of fixed size; 0 for the others (whose samples are then not
+// read without the sizes a header gives).
 int64_t bytes_per_frame(int32_t format, int nbr_chn);
+
+// Bits of the integers the writer gives libsndfile for a format's samples, clipped to that depth:
+// linear PCM's own; a codec's 16 (8 for 8-bit DPCM, 24 for 24-bit DWVW), since from floats
+// libsndfile's codecs give a sample beyond full scale the other sign, and from integers clipped so
+// their loudest code of the right one. 0: written as floats (floats, and the lossy codecs of
+// floats: Vorbis, Opus, MPEG).
+int integer_bits(int32_t format);
 
 // Format word for a name ("wav", "aiff", "flac") with a sample format that keeps the source's
 // resolution where the container allows it; 0 for an unknown name.

@@ -72,6 +72,31 @@ inline std::string in_quotes(const std::string& s)
 	return "\"" + s + "\"";
 }
 
+// Why the effect does not take audio of this rate; empty when it does.
+inline std::string rate_refusal(const std::string& input, int32_t rate, const VortiganDsp& dsp)
+{
+	const int min_rate = dsp.get_min_sample_freq();
+	const int max_rate = dsp.get_max_sample_freq();
+	if (rate >= min_rate && rate <= max_rate) {
+		return std::string();
+	}
+	return "audio file " + in_quotes(input) + " has a sample rate of " + std::to_string(rate) + " Hz; Vortigan works at "
+	       + std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz";
+}
+
+// The state --load-state names, read whole; empty without one.
+inline std::vector<uint8_t> read_state_file(const RenderOptions& opt)
+{
+	std::vector<uint8_t> state;
+	if (!opt._load_state.empty()) {
+		const std::string err = sys::read_regular_file(state, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
+		if (!err.empty()) {
+			throw RenderError(err);
+		}
+	}
+	return state;
+}
+
 inline bool is_dir(const std::string& p)
 {
 	struct stat st;

@@ -61,25 +61,6 @@ bool ends_in_whole_chunks(int fd, int64_t pos, int64_t size, const ChunkLayout& 
 	return true;
 }
 
-// Whether samples of the format's encoding have a fixed size, and so are read without the sizes.
-bool is_raw_encoding(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_PCM_16:
-	case SF_FORMAT_PCM_24:
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-	case SF_FORMAT_DOUBLE:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return true;
-	default:
-		return false;
-	}
-}
-
 // The format word libsndfile gives a CAF file of this description (the desc chunk's body), when its
 // samples have a fixed size; else 0.
 int32_t caf_format(const uint8_t* desc)
@@ -207,7 +188,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 				u.refusal = no_audio_refusal(path, size - (data + 8));
 				return u;
 			}
-		} else if (size >= 0 && is_placeholder(data_size, false) && is_raw_encoding(read.format)) {
+		} else if (size >= 0 && is_placeholder(data_size, false) && bytes_per_frame(read.format, 1) > 0) {
 			// The audio of a stream whose writer put a placeholder in the size runs on past it,
 			// unless whole chunks follow the size, as they follow a real chunk that large.
 			const int64_t after = data + 8 + int64_t(data_size + data_size % 2);
@@ -240,7 +221,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 				u.refusal = no_audio_refusal(path, size - after, "its sound data chunk");
 				return u;
 			}
-		} else if (size >= 0 && ssnd_size > 8 && is_placeholder(ssnd_size - 8, false) && is_raw_encoding(read.format) && after < size
+		} else if (size >= 0 && ssnd_size > 8 && is_placeholder(ssnd_size - 8, false) && bytes_per_frame(read.format, 1) > 0 && after < size
 		           && !ends_in_whole_chunks(fd, after, size, l)) {
 			u.start = audio;  // past the placeholder, as a WAV stream's
 		}
@@ -324,7 +305,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		u.raw.samplerate = read.samplerate;
 		if (size >= 0 && size <= u.start) {
 			u = UnannouncedAudio();  // no audio follows: an empty file
-		} else if (!is_raw_encoding(read.format)) {
+		} else if (!bytes_per_frame(read.format, 1) > 0) {
 			if (size >= 0) {
 				u.refusal = no_audio_refusal(path, size - u.start);
 			}
