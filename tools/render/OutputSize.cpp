@@ -15,6 +15,7 @@ namespace render {
 namespace {
 
 constexpr int64_t MAX_U32 = 0xFFFFFFFF;
+constexpr int64_t GIB = int64_t(1) << 30;
 
 // A file written in memory, for libsndfile's virtual I/O.
 struct MemoryFile {
@@ -90,21 +91,19 @@ const char* const NO_LIMIT_HINT = "; a FLAC output (a name ending in .flac) has 
 
 SizeLimit size_limit(int32_t format, int nbr_chn)
 {
-	const SizeLimit gib = {0, 0, int64_t(1) << 30, "GiB"};
-	const SizeLimit frames = {0, 0, 0, "frames"};
 	switch (format & SF_FORMAT_TYPEMASK) {
 	case SF_FORMAT_WAV:
 	case SF_FORMAT_WAVEX:
 	case SF_FORMAT_AIFF:
 	case SF_FORMAT_SVX:
 		// RIFF's and FORM's size: the file past its first 8 bytes.
-		return {MAX_U32 + 8, 0, gib.unit, gib.unit_name};
+		return {MAX_U32 + 8, 0, GIB, "GiB"};
 	case SF_FORMAT_MAT5:
 		// Its array's size: the audio and 64 of the 264 bytes before it.
-		return {MAX_U32 + 200, 0, gib.unit, gib.unit_name};
+		return {MAX_U32 + 200, 0, GIB, "GiB"};
 	case SF_FORMAT_WVE:
 		// The audio's size, after 32 bytes.
-		return {MAX_U32 + 32, 0, gib.unit, gib.unit_name};
+		return {MAX_U32 + 32, 0, GIB, "GiB"};
 	case SF_FORMAT_VOC:
 		// Its block's size, in 24 bits: all but the first 31 bytes (26 of the file's header, 4 of the
 		// block's, the end byte), and the 8 of the block before in 8-bit stereo.
@@ -112,17 +111,17 @@ SizeLimit size_limit(int32_t format, int nbr_chn)
 		        int64_t(1) << 20, "MiB"};
 	case SF_FORMAT_SDS:
 		// Frames in 21 bits, of whole messages (sds_message_frames).
-		return {0, 0x1FFFFF / sds_message_frames(format) * sds_message_frames(format), frames.unit, frames.unit_name};
+		return {0, 0x1FFFFF / sds_message_frames(format) * sds_message_frames(format), 0, "frames"};
 	case SF_FORMAT_AVR:
 	case SF_FORMAT_MAT4:
 		// Read back as a signed count.
-		return {0, 0x7FFFFFFF, frames.unit, frames.unit_name};
+		return {0, 0x7FFFFFFF, 0, "frames"};
 	case SF_FORMAT_HTK:
 		// libsndfile reads back a count whose double is a signed 32-bit integer.
-		return {0, 0x3FFFFFFF, frames.unit, frames.unit_name};
+		return {0, 0x3FFFFFFF, 0, "frames"};
 	case SF_FORMAT_XI:
 	case SF_FORMAT_MPC2K:
-		return {0, MAX_U32, frames.unit, frames.unit_name};
+		return {0, MAX_U32, 0, "frames"};
 	default:
 		return {0, 0, 0, ""};
 	}
