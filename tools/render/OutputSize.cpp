@@ -112,13 +112,14 @@ SizeLimit size_limit(int32_t format, int nbr_chn)
 	case SF_FORMAT_SDS:
 		// Frames in 21 bits, of whole messages (sds_message_frames).
 		return {0, 0x1FFFFF / sds_message_frames(format) * sds_message_frames(format), 0, "frames"};
-	case SF_FORMAT_AVR:
 	case SF_FORMAT_MAT4:
-		// Read back as a signed count.
-		return {0, 0x7FFFFFFF, 0, "frames"};
+		// A signed 32-bit count.
+		return {0, INT32_MAX, 0, "frames"};
 	case SF_FORMAT_HTK:
-		// libsndfile reads back a count whose double is a signed 32-bit integer.
-		return {0, 0x3FFFFFFF, 0, "frames"};
+		// libsndfile reads a file back while its size, 12 bytes and two a frame, is a signed 32-bit
+		// integer.
+		return {0, (INT32_MAX - 12) / 2, 0, "frames"};
+	case SF_FORMAT_AVR:
 	case SF_FORMAT_XI:
 	case SF_FORMAT_MPC2K:
 		return {0, MAX_U32, 0, "frames"};

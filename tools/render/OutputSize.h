@@ -11,8 +11,8 @@ namespace render {
 // The most a container's header can tell, by the field that overflows first as libsndfile writes
 // and reads it: the size of the whole file less its first bytes (WAV's RIFF, AIFF's and IFF's
 // FORM: 4 GiB and 7 bytes at most), of the audio (MAT5, WVE; VOC's block, in 24 bits), or a count
-// of frames (AVR's and MAT4's signed, HTK's as libsndfile reads it back, XI's and MPC 2000's
-// unsigned; SDS's in three 7-bit bytes, of whole messages). The others have sizes in 64 bits (RF64, W64, CAF, NIST), none (PAF, IRCAM, PVF; FLAC,
+// of frames (MAT4's signed, HTK's as libsndfile reads it back, AVR's, XI's and MPC 2000's unsigned;
+// SDS's in three 7-bit bytes, of whole messages). The others have sizes in 64 bits (RF64, W64, CAF, NIST), none (PAF, IRCAM, PVF; FLAC,
 // Ogg and MPEG streams) or, past 2 GiB, one that means "to the end" (AU): no limit.
 struct SizeLimit {
 	int64_t bytes;  // the largest file; 0: no limit
