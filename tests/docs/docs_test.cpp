@@ -223,6 +223,7 @@ protected:
 				+ "mkdir tracks\n"
 				  "sox in.wav tracks/take1.wav trim 0 1\n"
 				  "sox in.wav tracks/take2.flac trim 1 1\n"
+				  "sox in.wav tracks/TAKE3.WAV trim 2 1\n"
 				  "head -c 200000 in.wav > tracks/cut.wav\n"
 				  "ffmpeg -nostdin -v error -i in.wav -c:a aac in.m4a\n"
 				  "sox -M in.wav in.wav in.wav surround.wav\n",
@@ -264,8 +265,11 @@ TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 	}
 	EXPECT_GE(runs, 8);
 	// The folder script tells the cut track from the others by the renderer's warning.
-	EXPECT_NE(read_text(dir / "out" / "cut.log").find("vortigan-render: warning: "), std::string::npos);
-	EXPECT_EQ(read_text(dir / "out" / "take1.log"), "");
+	EXPECT_NE(read_text(dir / "out" / "cut.wav.log").find("vortigan-render: warning: "), std::string::npos);
+	EXPECT_EQ(read_text(dir / "out" / "take1.wav.log"), "");
+	// A recorder's upper-case name is rendered too, and no two inputs share an output.
+	EXPECT_TRUE(fs::exists(dir / "out" / "TAKE3.WAV.wav"));
+	EXPECT_TRUE(fs::exists(dir / "out" / "take2.flac.wav"));
 }
 
 TEST_F(DocsCheck, TheRefusalsTheReadmeQuotesAreTheRenderersWords)
