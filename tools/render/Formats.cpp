@@ -323,8 +323,11 @@ int32_t format_for_output(const std::string& path, const std::string& fmt_name, 
 	if (by_name.empty()) {
 		return writable(source_format);
 	}
+	// A name of the source's own container keeps its container and byte order, its encoding as the
+	// name gives it (AIFF's 8-bit samples signed).
 	const int32_t format = format_from_name(by_name, source_format);
-	return writable(((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format);
+	const bool same_flag = (format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK);
+	return writable(same_flag ? (source_format & ~SF_FORMAT_SUBMASK) | (format & SF_FORMAT_SUBMASK) : format);
 }
 
 std::string format_label(int32_t format)

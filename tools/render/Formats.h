@@ -66,9 +66,10 @@ std::string unwritten_source_refusal(const std::string& path, int32_t format);
 std::string output_name_refusal(const std::string& path);
 
 // The output's format word: that of --format (fmt_name) when given, else the one the output's
-// name asks for, else the source's. A name of the source's own container keeps its format as
-// it is, but for an encoding libsndfile does not write right (ALAC, G.721, G.723, 12-bit DWVW),
-// written as linear PCM of its depth.
+// name asks for, else the source's. A name of the source's own container keeps its container
+// and byte order, with the encoding the name gives (AIFF's 8-bit samples signed); an encoding
+// libsndfile does not write right (ALAC, G.721, G.723, 12-bit DWVW) is written as linear PCM of
+// its depth.
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format);
 
 // The container of a format word in the user's words ("WAV", "AIFF", "FLAC").

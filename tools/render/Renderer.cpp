@@ -571,9 +571,10 @@ int run_render_checked(const RenderOptions& opt)
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	// Told once, at the end, as the short input is: the count is the whole file's.
-	const std::string clipped = clipping_warning(writer);
-	if (!clipped.empty()) {
-		std::fprintf(stderr, "vortigan-render: warning: %s\n", clipped.c_str());
+	for (const std::string& told : {clipping_warning(writer), padding_warning(writer)}) {
+		if (!told.empty()) {
+			std::fprintf(stderr, "vortigan-render: warning: %s\n", told.c_str());
+		}
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {

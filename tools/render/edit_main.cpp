@@ -310,9 +310,12 @@ int run_edit(const render::RenderOptions& opt)
 		}
 	}
 	// The output's clipping is told once it is in place, as the renderer tells it.
-	const std::string clipped = (!opt._out.empty() && session_err.empty()) ? clipping_warning(writer) : std::string();
-	if (!clipped.empty()) {
-		std::fprintf(stderr, "vortigan-edit: warning: %s\n", clipped.c_str());
+	if (!opt._out.empty() && session_err.empty()) {
+		for (const std::string& told : {clipping_warning(writer), padding_warning(writer)}) {
+			if (!told.empty()) {
+				std::fprintf(stderr, "vortigan-edit: warning: %s\n", told.c_str());
+			}
+		}
 	}
 	int ret_val = 0;
 	for (const std::string* err : {&state_err, &session_err}) {
