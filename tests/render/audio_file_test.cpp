@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -423,6 +424,9 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
 		{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "d.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "e.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+		// Unsigned AIFF-C, which sox refuses, by a name of its own container.
+		{"u8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8, "f.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+		{"u8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_U8, "g.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
 	};
 	for (const auto& c : case_arr) {
 		const std::string in = (dir / c.in).string();
@@ -437,6 +441,97 @@ TEST(AudioFile, EightBitAudioIsWrittenAsEachContainerHoldsIt)
 		ASSERT_EQ(read_audio_file(back, out), "") << c.out;
 		EXPECT_EQ(back._format, c.out_format) << c.out;
 		EXPECT_EQ(back._chn, src._chn) << c.in << " -> " << c.out;
+	}
+	fs::remove_all(dir);
+}
+
+namespace {
+
+// The frames a tool's command decodes as 16-bit samples to its standard output.
+int64_t decoded_frames(const std::string& command, int nbr_chn)
+{
+	FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+	if (pipe == nullptr) {
+		return -1;
+	}
+	int64_t bytes = 0;
+	char buf[65536];
+	for (size_t got = 1; got > 0; bytes += int64_t(got)) {
+		got = std::fread(buf, 1, sizeof(buf), pipe);
+	}
+	return (::pclose(pipe) == 0) ? bytes / 2 / nbr_chn : -1;
+}
+
+}  // namespace
+
+// An output holds the frames written, as libsndfile, sox and ffmpeg read them, where libsndfile's
+// writer would count a byte past them as a frame (1-byte mono AIFF of an odd length, its pad byte;
+// u-law and A-law VOC, its end byte) or its reader would lose some (SDS's last message, filled up
+// with silence); and at the limit of VOC's 16 MiB.
+TEST(AudioFile, AnOutputReadsBackAsWrittenByEveryReader)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_back_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::vector<float> half(16384, 0.5f);
+	const float* chn[2] = {half.data(), half.data()};
+	const struct {
+		const char* name;
+		int32_t format;
+		int nbr_chn;
+		int64_t frames;
+		int64_t padded;  // frames of silence after them
+	} case_arr[] = {
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 7777, 0},
+		{"u.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 1, 7777, 0},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_ALAW, 1, 1, 0},
+		{"u.voc", SF_FORMAT_VOC | SF_FORMAT_ULAW, 1, 1001, 0},
+		{"a.voc", SF_FORMAT_VOC | SF_FORMAT_ALAW, 1, 16777203, 0},
+		{"p.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 8388601, 0},
+		{"u8.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 2, 8388606, 0},
+		{"u8.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 1, 16777213, 0},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 100, 20},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 40, 40},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_24, 1, 7, 53},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_S8, 1, 120, 0},
+	};
+	for (const auto& c : case_arr) {
+		const std::string path = (dir / c.name).string();
+		SCOPED_TRACE(path + ", " + std::to_string(c.frames) + " frames");
+		AudioWriter writer;
+		std::string err = writer.open(path, c.format, 8000, c.nbr_chn, c.frames);
+		for (int64_t done = 0; done < c.frames && err.empty(); done += 16384) {
+			err = writer.write(chn, std::min<int64_t>(16384, c.frames - done));
+		}
+		ASSERT_EQ(err, "");
+		ASSERT_EQ(writer.commit(), "");
+		EXPECT_EQ(writer.get_nbr_padded(), c.padded);
+		EXPECT_EQ(padding_warning(writer), c.padded == 0 ? "" : "the output file \"" + path + "\" ends with " + std::to_string(c.padded) + " frames of silence after the audio: libsndfile reads an SDS file only in whole messages (of " + std::to_string(sds_message_frames(c.format)) + " frames here), two at the least");
+		SF_INFO info{};
+		SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+		ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+		EXPECT_EQ(info.frames, c.frames + c.padded);
+		// The frames at the end, where a byte after them would be taken for one.
+		std::vector<float> back(size_t(16384 * c.nbr_chn));
+		int64_t read = std::max<int64_t>(0, c.frames - 8192);
+		ASSERT_EQ(sf_seek(f, read, SEEK_SET), read);
+		int64_t nbr_wrong = 0;
+		for (sf_count_t got = 1; got > 0; read += got) {
+			got = sf_readf_float(f, back.data(), 16384);
+			for (sf_count_t i = 0; i < got * c.nbr_chn; ++i) {
+				const float want = (read + i / c.nbr_chn < c.frames) ? 0.5f : 0.0f;
+				nbr_wrong += (std::fabs(back[size_t(i)] - want) > 0.02f) ? 1 : 0;
+			}
+		}
+		sf_close(f);
+		EXPECT_EQ(read, c.frames + c.padded);
+		EXPECT_EQ(nbr_wrong, 0);
+		// sox reads no AIFF-C of u-law or A-law.
+		const int32_t sub = c.format & SF_FORMAT_SUBMASK;
+		if ((c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || (sub != SF_FORMAT_ULAW && sub != SF_FORMAT_ALAW)) {
+			EXPECT_EQ(decoded_frames("sox '" + path + "' -t raw -e signed-integer -b 16 -", c.nbr_chn), c.frames + c.padded);
+		}
+		EXPECT_EQ(decoded_frames("ffmpeg -v error -i '" + path + "' -f s16le -", c.nbr_chn), c.frames + c.padded);
+		fs::remove(path);
 	}
 	fs::remove_all(dir);
 }
@@ -538,9 +633,10 @@ TEST(AudioFile, AWholeFileAnnouncesTheFramesItHolds)
 
 // A file past what its container's header can tell is whole or refused, never wrapped: a WAV file
 // past 4 GiB is RF64; an AIFF file, and the others whose header holds less, is refused before any
-// frame is written when the frames to come are known, and its writes stop at the limit when they
-// are not. The frames to come are faked, and a file past 4 GiB is a sparse one: the writer's
-// temporary file is stretched, as a long render would fill it, without using the disk.
+// frame is written when the frames to come are known, to the last frame it holds (the writes of
+// frames not known: the next test). The frames to come are faked, and a file past 4 GiB is a sparse
+// one: the writer's temporary file is stretched, as a long render would fill it, without using
+// the disk.
 TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_limit_" + std::to_string(::getpid()));
@@ -613,9 +709,32 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, big, "the audio would take 6 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
 		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 16 * gib, "the audio would take 16.05 GiB, more than the WAV format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
 		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 16 << 20, "the audio would take 32 MiB, more than the VOC format holds (16 MiB); a FLAC output (a name ending in .flac) has no such limit"},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097151 frames); a FLAC output (a name ending in .flac) has no such limit"},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097152, "the audio would take 2097152 frames, more than the SDS format holds (2097151 frames); a FLAC output (a name ending in .flac) has no such limit"},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097151, ""},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 3000000, "the audio would take 3000000 frames, more than the SDS format holds (2097120 frames); a FLAC output (a name ending in .flac) has no such limit"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097152, "the audio would take 2097152 frames, more than the SDS format holds (2097120 frames); a FLAC output (a name ending in .flac) has no such limit"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097121, "the audio would take 2097121 frames, more than the SDS format holds (2097120 frames); a FLAC output (a name ending in .flac) has no such limit"},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 2097120, ""},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_24, 1, 2097150, ""},
+		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_24, 1, 2097151, "the audio would take 2097151 frames, more than the SDS format holds (2097150 frames); a FLAC output (a name ending in .flac) has no such limit"},
+		// The last frame a 4 GiB AIFF file holds (54 bytes of header, 4294967298 bytes in all: RIFF's
+		// and FORM's size reach 0xFFFFFFFF at 4294967303), a frame less, and a frame more.
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 715827873, ""},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 715827874, ""},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 715827875, "the audio would take 4294967304 bytes, more than the AIFF format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit"},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 4294967248, ""},
+		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, 4294967249, "the audio would take 4294967304 bytes, more than the AIFF format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit"},
+		// GSM 6.10 in WAV: 66076419 blocks of 65 bytes after 60, and a pad byte; MS ADPCM at 8000 Hz:
+		// 16777215 blocks of 256 bytes after 90.
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(66076419) * 320, "", 8000},
+		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(66076419) * 320 + 1, "the audio would take 4294967360 bytes, more than the WAV format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit", 8000},
+		{"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, int64_t(16777215) * 500, "", 8000},
+		{"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, int64_t(16777215) * 500 + 1, "the audio would take 4294967386 bytes, more than the WAV format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit", 8000},
+		// VOC's 16-bit block: 12 bytes and the audio in 24 bits, 31 bytes around them.
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 8388601, ""},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_16, 1, 8388602, "the audio would take 16777247 bytes, more than the VOC format holds (16777246 bytes); a FLAC output (a name ending in .flac) has no such limit"},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 2, 8388606, ""},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 2, 8388607, "the audio would take 16777255 bytes, more than the VOC format holds (16777254 bytes); a FLAC output (a name ending in .flac) has no such limit"},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 1, 16777213, ""},
+		{"v.voc", SF_FORMAT_VOC | SF_FORMAT_PCM_U8, 1, 16777214, "the audio would take 16777247 bytes, more than the VOC format holds (16777246 bytes); a FLAC output (a name ending in .flac) has no such limit"},
 		{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 700000000, ""},
 		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, gsm_blocks * 320, "", 8000},
 		{"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, int64_t(74335973) * 320, "the audio would take 4.50 GiB, more than the WAV format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit", 8000},
@@ -638,69 +757,133 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 		writer.discard();
 		EXPECT_TRUE(fs::is_empty(dir));
 	}
-	// Not known: the writes stop at the limit, and nothing is left.
-	for (const int32_t format : {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
-		const std::string path = (dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_24) ? "o.wav" : "o.aiff")).string();
-		SCOPED_TRACE(path);
+	// A WAV file is RF64 from the first frame WAV cannot hold (44 bytes of header and 6 a frame).
+	for (const int64_t frames : {int64_t(715827876), int64_t(715827877)}) {
 		AudioWriter writer;
-		ASSERT_EQ(writer.open(path, format, 44100, 2), "");
-		ASSERT_EQ(writer.write(chn, chunk), "");
-		ASSERT_TRUE(stretch(writer, 4 * gib - 4096));
-		EXPECT_EQ(writer.write(chn, chunk), "error while writing \"" + path + "\": the audio goes past 4 GiB, the most the "
-		                                        + (format_label(format) + " format holds; a FLAC output (a name ending in .flac) has no such limit"));
-		EXPECT_TRUE(fs::is_empty(dir));
-	}
-	// A codec's writes go on as long as its blocks fit (GSM 6.10's, not a sample's widest words),
-	// and stop where they would not; SDS takes its last frame, and no more.
-	const struct {
-		const char* name;
-		int32_t format;
-		int32_t rate;
-		int64_t size;  // the file stretched to this after a chunk; 0: not
-		int64_t frames;  // written in all, the chunk included
-		bool taken;
-	} edge_arr[] = {
-		{"g.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 4 * gib - 128 * 1024, 2 * chunk, true},
-		{"g.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 4 * gib - 64 * 1024 - 1024, 2 * chunk, false},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 44100, 0, 2097151, true},
-		{"s.sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 44100, 0, 2097152, false},
-	};
-	for (const auto& c : edge_arr) {
-		const std::string path = (dir / c.name).string();
-		SCOPED_TRACE(path + ", " + std::to_string(c.frames) + " frames");
-		AudioWriter writer;
-		ASSERT_EQ(writer.open(path, c.format, c.rate, 1), "");
-		std::string err;
-		for (int64_t done = 0; done < c.frames && err.empty();) {
-			const int64_t n = std::min(chunk, c.frames - done);
-			err = writer.write(chn, n);
-			done += n;
-			if (done == chunk && c.size > 0) {
-				ASSERT_TRUE(stretch(writer, c.size));
-			}
-		}
-		if (err.empty() && c.size == 0) {
-			err = writer.finish();
-		}
-		EXPECT_EQ(err, c.taken ? std::string() : "error while writing \"" + path + "\": the audio goes past " + (c.size > 0 ? "4 GiB, the most the WAV" : "2097151 frames, the most the SDS") + " format holds; a FLAC output (a name ending in .flac) has no such limit");
-		writer.discard();
-		EXPECT_TRUE(fs::is_empty(dir));
+		ASSERT_EQ(writer.open((dir / "e.wav").string(), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, frames), "");
+		EXPECT_EQ(writer.get_format_written(), (frames == 715827876 ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_PCM_24) << frames;
 	}
 	fs::remove_all(dir);
 }
 
-// What the writer reckons N frames take before it writes them is what libsndfile writes, for every
-// container and encoding it writes (its codecs' blocks at every block size the rate gives, the last
-// one filled up, a pad byte): never less, which would let a render start that the container cannot
-// hold, and no more than one block over, which would refuse one it holds. The encodings whose size
-// depends on the audio are not reckoned: their writes stop at the limit.
+// At a container's limit the writer takes the last frame that fits, and refuses the next one: before
+// the render when the frames are known, at the write that would pass the limit when they are not
+// (then nothing is left), by one reckoning of the whole file, header, blocks and pad byte. The limit
+// is lowered to a small file (the size of a whole last block's frames), where it is 4 GiB; WAV
+// frames known past it are written as RF64. An SDS file of unknown length takes whole messages to
+// its limit; DWVW, whose size depends on the audio, is judged by the file written, to the byte.
+TEST(AudioFile, AnOutputAtItsContainersLimitIsTakenAndAFrameMoreIsRefused)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_edge_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const int64_t chunk = 16384;
+	std::vector<float> ramp{std::vector<float>(size_t(chunk))};
+	for (size_t i = 0; i < ramp.size(); ++i) {
+		ramp[i] = float(int64_t(i % 1000) - 500) / 1024.0f;
+	}
+	const float* chn[2] = {ramp.data(), ramp.data()};
+	// Writes `frames` frames in chunks, their count known or not; the error of the first write or
+	// of finish() that fails.
+	const auto write = [&](AudioWriter& writer, const std::string& path, int32_t format, int32_t rate, int nbr_chn,
+	                       int64_t frames, bool known_flag) {
+		std::string err = writer.open(path, format, rate, nbr_chn, known_flag ? frames : AudioWriter::LENGTH_UNKNOWN);
+		for (int64_t done = 0; done < frames && err.empty(); done += chunk) {
+			err = writer.write(chn, std::min(chunk, frames - done));
+		}
+		return err.empty() ? writer.finish() : err;
+	};
+	const struct {
+		const char* name;
+		int32_t format;
+		int32_t rate;
+		int nbr_chn;
+	} format_arr[] = {
+		{"p.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2},
+		{"f.wav", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 44100, 2},
+		{"p.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, 2},
+		{"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 44100, 1},
+		{"g.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 1},
+		{"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 22050, 2},
+		{"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 44100, 1},
+		{"ima.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 44100, 2},
+		{"u.voc", SF_FORMAT_VOC | SF_FORMAT_ULAW, 8000, 1},
+	};
+	for (const auto& c : format_arr) {
+		const std::string path = (dir / c.name).string();
+		// The last frame of the block that holds the 40000th.
+		int64_t most = 40000;
+		while (file_bytes(c.format, c.rate, c.nbr_chn, most + 1) == file_bytes(c.format, c.rate, c.nbr_chn, most)) {
+			++most;
+		}
+		const int64_t limit = file_bytes(c.format, c.rate, c.nbr_chn, most);
+		const bool rf64_flag = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24;
+		for (const bool known_flag : {true, false}) {
+			for (const int64_t frames : {most - 1, most, most + 1}) {
+				SCOPED_TRACE(path + ", " + std::to_string(frames) + " frames" + (known_flag ? ", known" : ""));
+				AudioWriter writer;
+				writer.lower_limit(limit);
+				const std::string err = write(writer, path, c.format, c.rate, c.nbr_chn, frames, known_flag);
+				const std::string label = format_label(c.format);
+				if (frames <= most || (known_flag && rf64_flag)) {
+					ASSERT_EQ(err, "");
+					EXPECT_EQ(writer.get_format_written(), frames > most ? (SF_FORMAT_WAV | SF_FORMAT_PCM_24) : c.format);
+					ASSERT_EQ(writer.commit(), "");
+					if (frames <= most) {
+						EXPECT_EQ(int64_t(fs::file_size(path)), file_bytes(c.format, c.rate, c.nbr_chn, frames));
+						EXPECT_TRUE(frames < most || int64_t(fs::file_size(path)) == limit);
+					}
+					fs::remove(path);
+				} else if (known_flag) {
+					EXPECT_EQ(err, "cannot write audio file \"" + path + "\": the audio would take " + std::to_string(file_bytes(c.format, c.rate, c.nbr_chn, frames)) + " bytes, more than the " + label + " format holds (" + std::to_string(limit) + " bytes); a FLAC output (a name ending in .flac) has no such limit");
+				} else {
+					EXPECT_EQ(err, "error while writing \"" + path + "\": the audio goes past " + std::to_string(limit) + " bytes, the most the " + label + " format holds; a FLAC output (a name ending in .flac) has no such limit");
+				}
+				writer.discard();
+				EXPECT_TRUE(fs::is_empty(dir));
+			}
+		}
+	}
+	// SDS, written: whole messages of 40 16-bit frames to 21 bits' count.
+	for (const int64_t frames : {int64_t(2097119), int64_t(2097120), int64_t(2097121)}) {
+		SCOPED_TRACE(std::to_string(frames) + " frames");
+		AudioWriter writer;
+		const std::string path = (dir / "s.sds").string();
+		const std::string err = write(writer, path, SF_FORMAT_SDS | SF_FORMAT_PCM_16, 44100, 1, frames, false);
+		EXPECT_EQ(err, frames <= 2097120 ? "" : "error while writing \"" + path + "\": the audio goes past 2097120 frames, the most the SDS format holds; a FLAC output (a name ending in .flac) has no such limit");
+		writer.discard();
+	}
+	// DWVW: the file its frames give, and a byte less.
+	{
+		const std::string path = (dir / "d.aiff").string();
+		const int32_t format = SF_FORMAT_AIFF | SF_FORMAT_DWVW_16;
+		AudioWriter whole;
+		ASSERT_EQ(write(whole, path, format, 44100, 1, 5 * chunk, true), "");
+		ASSERT_EQ(whole.commit(), "");
+		const int64_t size = int64_t(fs::file_size(path));
+		fs::remove(path);
+		for (const int64_t limit : {size, size - 1}) {
+			AudioWriter writer;
+			writer.lower_limit(limit);
+			EXPECT_EQ(write(writer, path, format, 44100, 1, 5 * chunk, true), limit == size ? "" : "error while writing \"" + path + "\": the audio goes past " + std::to_string(limit) + " bytes, the most the AIFF format holds; a FLAC output (a name ending in .flac) has no such limit");
+			writer.discard();
+		}
+	}
+	EXPECT_TRUE(fs::is_empty(dir));
+	fs::remove_all(dir);
+}
+
+// What the writer reckons a file of N frames to take, before it writes them and while it does, is
+// the size of the file libsndfile writes, to the byte, for every container and encoding it writes
+// as the writer does (through a descriptor): the header and trailing chunks, its codecs' blocks at
+// every block size the rate gives, the last one filled up, a pad byte after audio of an odd size.
+// The encodings whose size depends on the audio are not reckoned: their writes stop at the limit.
 TEST(AudioFile, TheWritersReckoningOfAnOutputIsTheSizeLibsndfileWrites)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_reckon_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
 	const std::string path = (dir / "f").string();
-	const int64_t frame_arr[] = {0, 1, 1000, 20000};
-	std::vector<float> noise(size_t(2 * frame_arr[3]));
+	const int64_t frame_arr[] = {0, 1, 7, 1000, 1001, 20000};
+	std::vector<float> noise(size_t(2 * frame_arr[5]));
 	uint32_t x = 3;
 	for (float& v : noise) {
 		x = x * 1664525u + 1013904223u;
@@ -738,36 +921,32 @@ TEST(AudioFile, TheWritersReckoningOfAnOutputIsTheSizeLibsndfileWrites)
 					}
 					const std::string where = std::string(major.name) + ", " + sub.name + ", " + std::to_string(rate) + " Hz, "
 					                          + std::to_string(nbr_chn) + " channels";
-					std::vector<int64_t> size_arr;
+					const int32_t container = format & SF_FORMAT_TYPEMASK;
+					const int32_t encoding = format & SF_FORMAT_SUBMASK;
+					const bool audio_sized_flag = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG
+					                              || encoding == SF_FORMAT_DWVW_16 || encoding == SF_FORMAT_DWVW_24;
 					for (const int64_t frames : frame_arr) {
+						const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+						ASSERT_GE(fd, 0);
 						SF_INFO write_info = info;
-						SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &write_info);
+						SNDFILE* f = sf_open_fd(fd, SFM_WRITE, &write_info, SF_FALSE);
 						if (f == nullptr) {
-							break;  // taken by the check, but not written (MP1, MP2)
+							::close(fd);
+							break;  // taken by the check, but not written (MP1, MP2, SD2 without a name)
 						}
 						sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 						// VOX ADPCM says it wrote a pair of frames for one.
 						ASSERT_GE(sf_writef_float(f, noise.data(), frames), frames) << where;
 						sf_close(f);
-						size_arr.push_back(int64_t(fs::file_size(path)));
-					}
-					if (size_arr.size() < 2) {
-						continue;
-					}
-					const int32_t container = format & SF_FORMAT_TYPEMASK;
-					const int32_t encoding = format & SF_FORMAT_SUBMASK;
-					const bool audio_sized_flag = container == SF_FORMAT_FLAC || container == SF_FORMAT_OGG || container == SF_FORMAT_MPEG
-					                              || encoding == SF_FORMAT_DWVW_16 || encoding == SF_FORMAT_DWVW_24;
-					const int64_t one = size_arr[1] - size_arr[0];  // one frame: a block
-					for (size_t k = 1; k < size_arr.size(); ++k) {
-						const int64_t reckoned = audio_bytes(format, rate, nbr_chn, frame_arr[k]);
+						struct stat st;
+						ASSERT_EQ(::fstat(fd, &st), 0);
+						::close(fd);
+						const int64_t reckoned = file_bytes(format, rate, nbr_chn, frames);
 						if (audio_sized_flag) {
 							EXPECT_EQ(reckoned, -1) << where;
 							continue;
 						}
-						const int64_t written = size_arr[k] - size_arr[0];
-						EXPECT_GE(reckoned, written) << where << ", " << frame_arr[k] << " frames";
-						EXPECT_LE(reckoned, written + one) << where << ", " << frame_arr[k] << " frames";
+						EXPECT_EQ(reckoned, int64_t(st.st_size)) << where << ", " << frames << " frames";
 						++nbr_reckoned;
 					}
 				}
@@ -775,6 +954,6 @@ TEST(AudioFile, TheWritersReckoningOfAnOutputIsTheSizeLibsndfileWrites)
 		}
 	}
 	// Every container, encoding, rate and count above, less those of no fixed size.
-	EXPECT_GT(nbr_reckoned, 2000) << nbr_reckoned;
+	EXPECT_GT(nbr_reckoned, 3000) << nbr_reckoned;
 	fs::remove_all(dir);
 }

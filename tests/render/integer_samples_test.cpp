@@ -100,7 +100,8 @@ TEST(IntegerSamples, RoundedToNearestWithHalvesAwayFromZeroInEveryContainerAndDe
 		AudioData d;
 		d._sample_rate = 44100;
 		d._chn.assign(1, std::vector<float>());
-		// Each value twice: an 8-bit mono AIFF of an odd length reads back a frame longer.
+		// Each value twice (an even length: libsndfile counts the pad byte of an 8-bit mono AIFF file
+		// of an odd length as a frame, which only the writer tells it otherwise).
 		for (const Value& v : value_arr) {
 			d._chn[0].insert(d._chn[0].end(), 2, float(v.x(full)));
 		}
@@ -248,6 +249,8 @@ TEST(IntegerSamples, CodecSamplesClipRatherThanWrapAndAreCounted)
 		{"g723_24.au", SF_FORMAT_AU | SF_FORMAT_G723_24, SF_FORMAT_AU | SF_FORMAT_PCM_16},
 		{"g723_40.au", SF_FORMAT_AU | SF_FORMAT_G723_40, SF_FORMAT_AU | SF_FORMAT_PCM_16},
 		{"dwvw12.aiff", SF_FORMAT_AIFF | SF_FORMAT_DWVW_12, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+		// MP3 in WAV, which libsndfile reads and does not write: 24-bit, as WAV holds no MP3.
+		{"mp3.wav", SF_FORMAT_WAV | SF_FORMAT_MPEG_LAYER_III, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
 	};
 	// A 250 Hz tone whose level ramps from 0 to 1.5 in one second (GSM takes no steady level),
 	// in steps of 1/64: 1.0 and above, and below -1.0, are beyond full scale.

@@ -382,15 +382,19 @@ TEST(PastPlaceholderThroughAPipe, SoxsWavIsReadToItsEnd)
 	expect_every_frame(reader, c);
 }
 
-// ADPCM audio whose blocks hold more than 2^32 frames: libsndfile counts IMA ADPCM frames in 32 bits and reads
-// only what the count wraps to. The reader says so as soon as it has opened the file, before a
-// frame is read (decoding it all would take long).
+// ADPCM audio whose blocks hold 2^31 frames or more: libsndfile counts IMA ADPCM frames in a signed
+// 32-bit integer, refuses a file of fewer than 2^32 and reads one of more only as far as the count
+// wraps to. The reader shows it the most whole blocks it counts, and says as soon as it has opened
+// the file, before a frame is read (decoding it all would take long), that the output ends after
+// them: the first frames are those of the file, and a file of fewer frames is read whole. MS
+// ADPCM's frames libsndfile counts in 64 bits.
 struct AdpcmCase {
 	const char* what;
 	bool w64_flag;
 	int tag;  // the format tag: 0x11 IMA ADPCM, 2 MS ADPCM
 	uint64_t per_block;  // frames in a block of 256 bytes, mono
-	bool wrapped_flag;  // whether libsndfile's count wraps (it counts MS ADPCM's frames in 64 bits)
+	uint64_t blocks;
+	bool cut_flag;  // whether libsndfile is shown fewer blocks
 };
 
 void PrintTo(const AdpcmCase& c, std::ostream* os)
@@ -428,8 +432,8 @@ Bytes adpcm_header(const AdpcmCase& c, uint64_t blocks)
 		const uint64_t size = 16 + 8 + 16 + 24 + fmt.size() + fmt_pad.size() + 24 + data;
 		return cat({text("riff"), {0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00}, le(size, 8), w64_guid("wave"), w64_guid("fmt "), le(24 + fmt.size(), 8), fmt, fmt_pad, w64_guid("data"), le(24 + data, 8)});
 	}
-	return cat({text("RIFF"), le(4 + 8 + fmt.size() + 12 + 8 + data, 4), text("WAVE"), text("fmt "), le(fmt.size(), 4), fmt,
-	            text("fact"), le(4, 4), le(uint32_t(blocks * c.per_block), 4), text("data"), le(data, 4)});
+	return cat({text("RIFF"), le(uint32_t(4 + 8 + fmt.size() + 12 + 8 + data), 4), text("WAVE"), text("fmt "), le(fmt.size(), 4), fmt,
+	            text("fact"), le(4, 4), le(uint32_t(blocks * c.per_block), 4), text("data"), le(uint32_t(data), 4)});
 }
 
 class AdpcmPast2To32Frames : public ::testing::TestWithParam<AdpcmCase> {};
@@ -437,33 +441,49 @@ class AdpcmPast2To32Frames : public ::testing::TestWithParam<AdpcmCase> {};
 TEST_P(AdpcmPast2To32Frames, FramesTheAudioLibraryLeavesUnreadAreToldAtOpen)
 {
 	const AdpcmCase& c = GetParam();
-	const uint64_t blocks = ((uint64_t(1) << 32) + c.per_block - 1) / c.per_block;
-	const uint64_t held = blocks * c.per_block;
-	const uint64_t read = c.wrapped_flag ? held - (uint64_t(1) << 32) : held;
+	const uint64_t held = c.blocks * c.per_block;
+	const uint64_t read = c.cut_flag ? uint64_t(INT32_MAX) / c.per_block * c.per_block : held;
 	const std::string dir = test_dir(c.what);
 	const std::string path = dir + "/in";
-	const Bytes header = adpcm_header(c, blocks);
+	const Bytes header = adpcm_header(c, c.blocks);
 	const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 	ASSERT_GE(fd, 0);
 	ASSERT_TRUE(put(fd, header, 0));
-	ASSERT_EQ(::ftruncate(fd, off_t(header.size() + blocks * 256)), 0);
+	// The first block's samples at a quarter of full scale (its head's first sample, and nibbles of
+	// no step after it), the others silent.
+	ASSERT_TRUE(put(fd, le(8192, 2), header.size()));
+	ASSERT_EQ(::ftruncate(fd, off_t(header.size() + c.blocks * 256)), 0);
 	::close(fd);
 	render::AudioReader reader;
 	ASSERT_EQ(reader.open(path), "");
 	EXPECT_EQ(reader.get_nbr_frames(), int64_t(read));
 	const std::string said = "the audio file \"" + path + "\" holds " + std::to_string(held)
 	                         + " frames, of which the audio library reads only the first " + std::to_string(read) + ": the output ends after them";
-	EXPECT_EQ(reader.get_read_warning(), c.wrapped_flag ? said : std::string());
+	EXPECT_EQ(reader.get_read_warning(), c.cut_flag ? said : std::string());
+	std::vector<float> buf(size_t(2 * c.per_block));
+	float* chn[1] = {buf.data()};
+	std::string err;
+	ASSERT_EQ(reader.read(chn, int64_t(buf.size()), err), int64_t(buf.size())) << err;
+	for (size_t i = 0; i < buf.size(); ++i) {
+		ASSERT_EQ(buf[i], i < c.per_block ? (c.tag == 0x11 ? 0.25f : buf[0]) : 0.0f) << i;
+	}
 	reader.close();
 	fs::remove_all(dir);
 }
 
+// Blocks past 2^32 frames (what the count wraps to below 2^31, and above it), from 2^31 to 2^32, and
+// the most libsndfile counts.
+constexpr uint64_t IMA_PAST_2_TO_32 = ((uint64_t(1) << 32) + 504) / 505;
 const AdpcmCase adpcm_arr[] = {
-	{"ImaW64", true, 0x11, 505, true},
-	{"ImaWav", false, 0x11, 505, true},
+	{"ImaW64", true, 0x11, 505, IMA_PAST_2_TO_32, true},
+	{"ImaWav", false, 0x11, 505, IMA_PAST_2_TO_32, true},
+	{"ImaWavWrappedPast2To31", false, 0x11, 505, ((uint64_t(3) << 31) + 504) / 505, true},
+	{"ImaWavFrom2To31", false, 0x11, 505, (uint64_t(1) << 31) / 505 + 1, true},
+	{"ImaW64From2To31", true, 0x11, 505, (uint64_t(3) << 30) / 505, true},
+	{"ImaWavTheMostCounted", false, 0x11, 505, uint64_t(INT32_MAX) / 505, false},
 	// No warning where libsndfile reads every frame.
-	{"MsW64", true, 2, 500, false},
-	{"MsWav", false, 2, 500, false},
+	{"MsW64", true, 2, 500, ((uint64_t(1) << 32) + 499) / 500, false},
+	{"MsWav", false, 2, 500, ((uint64_t(1) << 32) + 499) / 500, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sparse, AdpcmPast2To32Frames, ::testing::ValuesIn(adpcm_arr), [](const auto& info) { return std::string(info.param.what); });

@@ -1192,9 +1192,11 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 // container can tell is refused at once, naming the limit, and nothing is written (an AU header that
 // leaves its size to the end of the file, and 5 GiB of sparse 16-bit stereo audio after it; a
 // Wave64 header that announces 4 GiB less 128 MiB of float audio, which the longest tail takes
-// past the limit of an AIFF output); a WAV output they leave under 4 GiB stays WAV, with no room
-// kept for RF64's sizes, as the summary says (a Wave64 header that announces 3 GiB). The Wave64
-// files hold half a second.
+// past the limit of an AIFF output; one that announces a frame more than a float AIFF file holds,
+// told in bytes, as 4 GiB would not show the excess); a WAV output they leave under 4 GiB stays
+// WAV, with no room kept for RF64's sizes, as the summary says (a Wave64 header that announces 3
+// GiB), and an AIFF output of the frames it holds to its last byte is rendered. The Wave64 files
+// hold half a second.
 TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 {
 	const std::vector<uint8_t> head = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 3, 0, 0, 0xAC, 0x44, 0, 0, 0, 2};
@@ -1216,15 +1218,23 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 	};
 	ASSERT_NO_FATAL_FAILURE(announce("near.w64", (uint64_t(4) << 30) - (uint64_t(128) << 20)));
 	ASSERT_NO_FATAL_FAILURE(announce("long.w64", uint64_t(3) << 30));
+	// A float stereo AIFF file holds 104 bytes of header and 536870899 frames: 4294967296 bytes.
+	ASSERT_EQ(demo._chn.size(), 2u);
+	ASSERT_NO_FATAL_FAILURE(announce("fits.w64", uint64_t(536870899) * 8));
+	ASSERT_NO_FATAL_FAILURE(announce("over.w64", uint64_t(536870900) * 8));
 	const struct {
 		std::string in;
 		const char* out;
 		std::vector<std::string> args;
 		std::string says;  // the refusal; empty: rendered
+		uint64_t frames = 0;  // announced, when rendered
+		const char* written = "";  // the summary's format, when rendered
 	} case_arr[] = {
 		{p("big.au"), "o.aif", {}, "the audio would take 5 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
 		{p("near.w64"), "o.aif", {"--tail", "600"}, "the audio would take 4.07 GiB, more than the AIFF format holds (4 GiB); a FLAC output (a name ending in .flac) has no such limit"},
-		{p("long.w64"), "o.wav", {}, ""},
+		{p("over.w64"), "o.aif", {}, "the audio would take 4294967304 bytes, more than the AIFF format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit"},
+		{p("long.w64"), "o.wav", {}, "", (uint64_t(3) << 30) / 8, "float WAV"},
+		{p("fits.w64"), "o.aif", {}, "", 536870899, "float AIFF"},
 	};
 	// A render that went on would stop at once at this size.
 	RunLimits limits;
@@ -1236,15 +1246,16 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 		if (!c.says.empty()) {
 			EXPECT_EQ(r.code, 1) << c.in << ": " << r.out;
 			EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p(c.out) + "\": " + c.says + "\n");
-			EXPECT_TRUE(only_expected_files({"in.wav", "big.au", "near.w64", "long.w64"})) << c.in;
+			EXPECT_TRUE(only_expected_files({"in.wav", "big.au", "near.w64", "long.w64", "fits.w64", "over.w64"})) << c.in;
 			continue;
 		}
 		EXPECT_EQ(r.code, 0) << c.in << ": " << r.out;
-		EXPECT_NE(r.out.find("of its " + std::to_string((uint64_t(3) << 30) / 8) + " frames are missing"), std::string::npos) << r.out;
-		EXPECT_NE(r.out.find(", written as float WAV.\n"), std::string::npos) << r.out;
+		EXPECT_NE(r.out.find("of its " + std::to_string(c.frames) + " frames are missing"), std::string::npos) << r.out;
+		EXPECT_NE(r.out.find(std::string(", written as ") + c.written + ".\n"), std::string::npos) << r.out;
 		const std::vector<uint8_t> out = read_bytes(p(c.out));
 		ASSERT_GT(out.size(), 16u) << c.in;
-		EXPECT_EQ(std::string(out.begin(), out.begin() + 16), std::string("RIFF", 4) + std::string(out.begin() + 4, out.begin() + 8) + "WAVEfmt ") << c.in;
+		const bool wav_flag = c.written == std::string("float WAV");
+		EXPECT_EQ(std::string(out.begin(), out.begin() + 16), std::string(wav_flag ? "RIFF" : "FORM") + std::string(out.begin() + 4, out.begin() + 8) + (wav_flag ? "WAVEfmt " : "AIFCFVER")) << c.in;
 		fs::remove(p(c.out));
 	}
 }

@@ -170,3 +170,32 @@ TEST_F(RenderE2E, AnIntegerOutputThatClipsSaysHowManySamplesOnce)
 		}
 	}
 }
+
+// An SDS output is filled up with silence to whole messages, which is all libsndfile reads back, and
+// a warning says how many frames, with -q too; a render that ends on a whole message says nothing.
+TEST_F(RenderE2E, AnSdsOutputFilledUpWithSilenceSaysHowMany)
+{
+	render::AudioData demo;
+	ASSERT_EQ(render::read_audio_file(demo, input), "");
+	render::AudioData in;
+	in._sample_rate = demo._sample_rate;
+	in._chn = {std::vector<float>(demo._chn[0].begin(), demo._chn[0].begin() + 1000)};
+	ASSERT_EQ(render::write_audio_file(in, SF_FORMAT_SDS | SF_FORMAT_PCM_16, p("in.sds")), "");
+	render::AudioData same;
+	ASSERT_EQ(render::read_audio_file(same, p("in.sds")), "");
+	ASSERT_EQ(same.get_nbr_frames(), 1000);  // 25 messages of 40 frames
+	RunLimits limits;
+	limits.cwd = dir.string();
+	for (const char* tail : {"0", "0.001"}) {
+		SCOPED_TRACE(std::string("--tail ") + tail);
+		const Result r = run({"in.sds", "o", "-q", "--tail", tail}, limits);
+		ASSERT_EQ(r.code, 0) << r.out;
+		const int64_t frames = 1000 + std::llround(std::stod(tail) * same._sample_rate);
+		const int64_t padded = (frames + 39) / 40 * 40 - frames;
+		EXPECT_EQ(r.out, padded == 0 ? std::string() : "vortigan-render: warning: the output file \"o\" ends with " + std::to_string(padded) + " frames of silence after the audio: libsndfile reads an SDS file only in whole messages (of 40 frames here), two at the least\n");
+		render::AudioData out;
+		ASSERT_EQ(render::read_audio_file(out, p("o")), "");
+		EXPECT_EQ(out._format, SF_FORMAT_SDS | SF_FORMAT_PCM_16);
+		EXPECT_EQ(out.get_nbr_frames(), frames + padded);
+	}
+}

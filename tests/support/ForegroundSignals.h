@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <initializer_list>
+
 namespace test_support {
 
 inline void signals_as_from_a_foreground()

@@ -248,6 +248,7 @@ std::string AudioReader::read_unannounced_audio(SF_INFO& info, UnannouncedAudio&
 	}
 	_file = tail;
 	info.frames = raw.frames;
+	_unread_frames = std::max<int64_t>(0, unannounced.held_frames - raw.frames);
 	return std::string();
 }
 

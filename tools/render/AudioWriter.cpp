@@ -18,51 +18,6 @@ namespace render {
 
 namespace {
 
-// Bits of an integer PCM sample format; 0 for the others (float, companded, compressed).
-int int_pcm_bits(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-		return 8;
-	case SF_FORMAT_PCM_16:
-		return 16;
-	case SF_FORMAT_PCM_24:
-		return 24;
-	case SF_FORMAT_PCM_32:
-		return 32;
-	default:
-		return 0;
-	}
-}
-
-// Bits of the integers a codec's samples are written from: libsndfile's float path converts
-// without clipping, and a sample beyond full scale comes out with the other sign. From integers
-// clipped as linear PCM's are, each codec makes its loudest code of the right sign. 0 for the
-// others (linear PCM, floats, and the lossy codecs of floats: Vorbis, Opus, MP3).
-int codec_int_bits(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-	case SF_FORMAT_IMA_ADPCM:
-	case SF_FORMAT_MS_ADPCM:
-	case SF_FORMAT_GSM610:
-	case SF_FORMAT_NMS_ADPCM_16:
-	case SF_FORMAT_NMS_ADPCM_24:
-	case SF_FORMAT_NMS_ADPCM_32:
-	case SF_FORMAT_DPCM_16:
-	case SF_FORMAT_DWVW_16:
-		return 16;
-	case SF_FORMAT_DPCM_8:
-		return 8;
-	case SF_FORMAT_DWVW_24:
-		return 24;
-	default:
-		return 0;
-	}
-}
-
 // The integer sample of x in a linear PCM file of `bits` bits, scaled to 32 bits as libsndfile
 // takes integers (it drops the low bits, so every container and depth holds the same numbers):
 // x times 2^(bits - 1), rounded to nearest with halves away from zero, clipped to the depth's
@@ -92,6 +47,40 @@ bool is_write_errno(int e)
 std::string write_failure(int sf_err, const char* sf_text, int saved_errno)
 {
 	return (saved_errno != 0 && (sf_err == SF_ERR_SYSTEM || is_write_errno(saved_errno))) ? std::strerror(saved_errno) : sf_text;
+}
+
+// Tells a file of 1-byte mono frames the frames written where libsndfile counts a byte after them
+// as one: the pad byte after an odd number in AIFF (in COMM's count and SSND's size, which holds 8
+// bytes of offset and block size, then the audio), VOC's end byte after u-law and A-law (in the
+// size of its block at 26 bytes, which holds 12 bytes, then the audio). False when what it tells
+// is not found or cannot be written.
+bool tell_frames(int fd, int32_t format, int64_t frames)
+{
+	const int32_t sub = format & SF_FORMAT_SUBMASK;
+	if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_VOC && (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW)) {
+		const uint8_t b[3] = {uint8_t(frames + 12), uint8_t((frames + 12) >> 8), uint8_t((frames + 12) >> 16)};
+		return ::pwrite(fd, b, 3, 27) == 3;
+	}
+	if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || frames % 2 == 0) {
+		return true;
+	}
+	const auto put = [fd](uint32_t v, int64_t at) {
+		const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+		return ::pwrite(fd, b, 4, off_t(at)) == 4;
+	};
+	bool comm_flag = false;
+	bool ssnd_flag = false;
+	uint8_t head[8];
+	for (int64_t at = 12; !(comm_flag && ssnd_flag) && ::pread(fd, head, 8, off_t(at)) == 8;) {
+		if (std::memcmp(head, "COMM", 4) == 0) {
+			comm_flag = put(uint32_t(frames), at + 10);  // after the size and the channels
+		} else if (std::memcmp(head, "SSND", 4) == 0) {
+			ssnd_flag = put(uint32_t(frames + 8), at + 4);
+		}
+		const int64_t size = (int64_t(head[4]) << 24) | (head[5] << 16) | (head[6] << 8) | head[7];
+		at += 8 + size + (size & 1);
+	}
+	return comm_flag && ssnd_flag;
 }
 
 bool format_holds(int32_t format, int32_t sample_rate, int nbr_chn)
@@ -134,14 +123,16 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 		_tmp.discard();
 		return "the output format cannot hold this audio";
 	}
-	// A WAV file the frames take past 4 GiB is written as RF64, which libsndfile writes as WAV
-	// still should it end smaller (an input shorter than its header says).
+	// A WAV file past what WAV holds is written as RF64, which libsndfile writes as WAV still
+	// should it end smaller (an input shorter than its header says).
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
-	const int64_t frame_bytes = bytes_per_frame(format, nbr_chn);
-	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && nbr_frames >= 0 && frame_bytes > 0
-	             && nbr_frames > (size_limit(format).bytes - LIMIT_MARGIN) / frame_bytes
+	SizeLimit limit = size_limit(format, nbr_chn);
+	limit.bytes = (limit.bytes > 0 && _lowered_limit > 0) ? std::min(limit.bytes, _lowered_limit) : limit.bytes;
+	const int64_t need = (nbr_frames >= 0) ? file_bytes(format, sample_rate, nbr_chn, nbr_frames) : -1;
+	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && limit.bytes > 0 && need > limit.bytes
 	             && format_holds(SF_FORMAT_RF64 | sub, sample_rate, nbr_chn);
 	const int32_t file_format = _rf64_flag ? (SF_FORMAT_RF64 | sub) : format;
+	_limit = _rf64_flag ? size_limit(file_format, nbr_chn) : limit;
 	SF_INFO info{};
 	info.samplerate = sample_rate;
 	info.channels = nbr_chn;
@@ -157,35 +148,25 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 	if (_rf64_flag) {
 		sf_command(_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 	}
-	// Frames the container cannot tell are refused before any is written, when they are known
-	// and so is their size (a codec's blocks); else its writes stop at the limit.
-	const SizeLimit limit = size_limit(file_format);
-	_limit_bytes = limit.bytes;
-	_limit_frames = limit.frames;
-	const int64_t bytes = (nbr_frames >= 0) ? audio_bytes(format, sample_rate, nbr_chn, nbr_frames) : -1;
-	double need = -1.0;  // in the limit's terms
-	if (nbr_frames >= 0 && limit.frames > 0) {
-		need = double(nbr_frames);
-	} else if (limit.bytes > 0 && bytes >= 0) {
-		need = double(bytes);
-	}
-	if (need >= 0.0 && need > (limit.frames > 0 ? double(limit.frames) : double(limit.bytes - LIMIT_MARGIN))) {
-		sf_close(_file);
-		_file = nullptr;
-		_tmp.discard();
-		return "cannot write audio file \"" + _path + "\": the audio would take " + amount_text(need, limit) + ", more than the "
-		       + format_label(format) + " format holds (" + limit_text(limit) + ")" + NO_LIMIT_HINT;
+	// What the container cannot tell is refused before any frame is written, when the frames are
+	// known and so is their size (not DWVW's); else the writes stop at the limit.
+	const int64_t over = (nbr_frames >= 0 && _limit.frames > 0 && nbr_frames > _limit.frames) ? nbr_frames
+	                     : (_limit.bytes > 0 && need > _limit.bytes)                          ? need
+	                                                                                          : -1;
+	if (over >= 0) {
+		discard();
+		return "cannot write audio file \"" + _path + "\": " + too_large_text(over, _limit, format_label(format));
 	}
 	// Integer formats clip rather than wrap what lies beyond full scale. Linear PCM is
 	// converted here (see int_sample): libsndfile's clipping conversion rounds down, its
 	// FLAC encoder to nearest.
 	sf_command(_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-	// Codecs are written from integers clipped as linear PCM is (see codec_int_bits). u-law and
+	// Codecs are written from integers clipped as linear PCM is (see integer_bits). u-law and
 	// A-law codes stand for 14- and 13-bit samples: from floats beyond full scale libsndfile makes
 	// codes of the wrong size and sign; from 16-bit integers the loudest code (but of the smallest
 	// integer, a positive one).
 	_companded_flag = (sub == SF_FORMAT_ULAW || sub == SF_FORMAT_ALAW);
-	_int_bits = int_pcm_bits(format) > 0 ? int_pcm_bits(format) : codec_int_bits(format);
+	_int_bits = integer_bits(format);
 	_nbr_chn = nbr_chn;
 	_sample_rate = sample_rate;
 	_format = format;
@@ -194,6 +175,7 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 	_unsent = 0;
 	_nbr_samples = 0;
 	_nbr_clipped = 0;
+	_nbr_padded = 0;
 	return std::string();
 }
 
@@ -220,32 +202,25 @@ std::string AudioWriter::write(const float* const* chn, int64_t n)
 
 std::string AudioWriter::limit_refusal(int64_t more) const
 {
-	bool past = _limit_frames > 0 && _nbr_samples / _nbr_chn + more > _limit_frames;
-	if (_limit_bytes > 0) {
-		// What the file holds, and what the frames may take at most: a codec's blocks and the one
-		// it holds unfinished, DWVW's widest words.
-		struct stat st;
-		const int64_t size = (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
-		const int64_t frame_bytes = bytes_per_frame(_format, _nbr_chn);
-		const int64_t coded = audio_bytes(_format, _sample_rate, _nbr_chn, more);
-		int64_t more_bytes = more * 8 * _nbr_chn;
-		if (frame_bytes > 0) {
-			more_bytes = more * frame_bytes;
-		} else if (coded >= 0) {
-			more_bytes = coded + audio_bytes(_format, _sample_rate, _nbr_chn, 1);
-		}
-		past = past || size + more_bytes + LIMIT_MARGIN > _limit_bytes;
+	const int64_t frames = _nbr_samples / _nbr_chn + more;
+	bool past = _limit.frames > 0 && frames > _limit.frames;
+	if (_limit.bytes > 0) {
+		// A size that depends on the audio (DWVW's) is the file's, as written so far.
+		const int64_t bytes = file_bytes(_format, _sample_rate, _nbr_chn, frames);
+		past = past || ((bytes >= 0) ? bytes : written_bytes()) > _limit.bytes;
 	}
-	if (!past) {
-		return std::string();
-	}
-	const SizeLimit limit = size_limit(_format);
-	return "the audio goes past " + limit_text(limit) + ", the most the " + format_label(_format) + " format holds" + NO_LIMIT_HINT;
+	return past ? past_limit_text(_limit, format_label(_format)) : std::string();
+}
+
+int64_t AudioWriter::written_bytes() const
+{
+	struct stat st;
+	return (::fstat(_tmp.get_fd(), &st) == 0) ? int64_t(st.st_size) : 0;
 }
 
 std::string AudioWriter::flush()
 {
-	if (_held > 0 && (_limit_bytes > 0 || _limit_frames > 0)) {
+	if (_held > 0 && (_limit.bytes > 0 || _limit.frames > 0)) {
 		const std::string past = limit_refusal(_held);
 		if (!past.empty()) {
 			discard();
@@ -293,10 +268,21 @@ std::string AudioWriter::finish()
 	if (_file == nullptr) {
 		return "error while writing \"" + _path + "\"";
 	}
+	// libsndfile reads an SDS file only in whole messages, and nothing of a file of one: its frames
+	// are filled up with silence to whole messages, two at the least.
+	const int64_t message = sds_message_frames(_format);
+	const int64_t frames = _nbr_samples / _nbr_chn + _held;
+	_nbr_padded = (message > 0 && frames > 0) ? std::max(2 * message, (frames + message - 1) / message * message) - frames : 0;
+	if (_nbr_padded > 0) {
+		_inter.resize(std::max(_inter.size(), size_t(_held + _nbr_padded) * size_t(_nbr_chn)));
+		std::fill(_inter.begin() + _held * _nbr_chn, _inter.begin() + (_held + _nbr_padded) * _nbr_chn, 0.0f);
+		_held += _nbr_padded;
+	}
 	const std::string flush_err = flush();
 	if (!flush_err.empty()) {
 		return flush_err;
 	}
+	_nbr_samples -= _nbr_padded * _nbr_chn;
 	// The FLAC encoder writes its header with the first frames: without any, the file would stay
 	// empty, which no reader takes. An empty stream is still a valid file.
 	if (!_wrote_flag && (_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC) {
@@ -310,9 +296,20 @@ std::string AudioWriter::finish()
 		discard();
 		return "error while writing \"" + _path + "\": " + write_failure(err, sf_error_number(err), saved_errno);
 	}
+	errno = 0;
+	if (bytes_per_frame(_format, _nbr_chn) == 1 && !tell_frames(_tmp.get_fd(), _format, _nbr_samples)) {
+		const int e = errno;
+		discard();
+		return "error while writing \"" + _path + "\": " + ((e != 0) ? std::strerror(e) : "its header is not as written");
+	}
+	// A size that depends on the audio is known now.
+	const int64_t size = written_bytes();
+	if (_limit.bytes > 0 && size > _limit.bytes) {
+		discard();
+		return "error while writing \"" + _path + "\": " + past_limit_text(_limit, format_label(_format));
+	}
 	// libsndfile writes RF64 from 4 GiB on (0xFFFFFFFF bytes), WAV below.
-	struct stat st;
-	if (_rf64_flag && (::fstat(_tmp.get_fd(), &st) != 0 || int64_t(st.st_size) < int64_t(0xFFFFFFFF))) {
+	if (_rf64_flag && size < int64_t(0xFFFFFFFF)) {
 		_format_written = SF_FORMAT_WAV | (_format & SF_FORMAT_SUBMASK);
 	}
 	return _tmp.prepare();
@@ -348,6 +345,17 @@ std::string clipping_warning(const AudioWriter& writer)
 	return "the output file \"" + writer.get_target() + "\" is clipped: " + std::to_string(n) + " of its "
 	       + std::to_string(writer.get_nbr_samples()) + " samples reached full scale and "
 	       + (n == 1 ? "was" : "were") + " cut there; lower Master Vol or the input's level";
+}
+
+std::string padding_warning(const AudioWriter& writer)
+{
+	const int64_t n = writer.get_nbr_padded();
+	if (n == 0) {
+		return std::string();
+	}
+	return "the output file \"" + writer.get_target() + "\" ends with " + std::to_string(n) + " frame" + (n == 1 ? "" : "s")
+	       + " of silence after the audio: libsndfile reads an SDS file only in whole messages (of "
+	       + std::to_string(sds_message_frames(writer.get_format_written())) + " frames here), two at the least";
 }
 
 std::string write_audio_file(const AudioData& data, int32_t format, const std::string& path)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/render/AudioReader.h"
+#include "tools/render/OutputSize.h"
 #include "lib/sys/SafeFile.h"
 
 #include <cstdint>
@@ -31,12 +32,15 @@ public:
 	                 int64_t nbr_frames = LENGTH_UNKNOWN);
 	// open() in two steps: the temporary file, while the format may not be known yet, then the
 	// audio file in it. On an error the temporary file is gone. nbr_frames, the frames to be
-	// written when known, chooses RF64 for a WAV file they take past 4 GiB (libsndfile writes it as
-	// WAV still if it ends smaller), and refuses them when the container's header cannot tell
-	// them (AIFF past 4 GiB). Whether known or not, a write past what the container holds fails,
-	// naming the limit.
+	// written when known, chooses RF64 for a WAV file they take past what WAV holds (libsndfile
+	// writes it as WAV still if it ends smaller), and refuses them when the container's header
+	// cannot tell them (AIFF past 4 GiB), by the size of the whole file (file_bytes). Whether
+	// known or not, a write past what the container holds fails, naming the limit.
 	std::string create(const std::string& path);
 	std::string start(int32_t format, int32_t sample_rate, int nbr_chn, int64_t nbr_frames = LENGTH_UNKNOWN);
+	// Lowers the limit of the next start()'s container of limited size to a file of `bytes`, so
+	// that tests meet it in small files.
+	void lower_limit(int64_t bytes) { _lowered_limit = bytes; }
 	// Writes n frames from chn[0 .. nbr_chn - 1].
 	std::string write(const float* const* chn, int64_t n);
 	// Completes the file (header, buffers) while it still has its temporary name, and makes it
@@ -48,6 +52,8 @@ public:
 	// float file holds every value as it is and has none.
 	int64_t get_nbr_samples() const { return _nbr_samples; }
 	int64_t get_nbr_clipped() const { return _nbr_clipped; }
+	// The frames of silence finish() wrote after those written, to fill up an SDS file's messages.
+	int64_t get_nbr_padded() const { return _nbr_padded; }
 	// The format of the finished file: the one started, but RF64 for a WAV file past 4 GiB.
 	int32_t get_format_written() const { return _format_written; }
 	// Renames the finished file over the target.
@@ -61,6 +67,8 @@ private:
 	std::string flush();
 	// Why `more` frames cannot follow those written (the container holds no more), or empty.
 	std::string limit_refusal(int64_t more) const;
+	// The size of the temporary file.
+	int64_t written_bytes() const;
 
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	// Frames written between two starts of the writeback (at most some 4 MB of file).
@@ -72,15 +80,16 @@ private:
 	int32_t _sample_rate = 0;
 	int32_t _format = 0;
 	int32_t _format_written = 0;
-	bool _rf64_flag = false;  // a WAV file written as RF64 when it passes 4 GiB
-	int64_t _limit_bytes = 0;  // the largest file the container holds, or 0: no limit
-	int64_t _limit_frames = 0;  // the most frames it holds, or 0: no limit
+	bool _rf64_flag = false;  // a WAV file written as RF64 when it passes what WAV holds
+	SizeLimit _limit{};  // of the file's container
+	int64_t _lowered_limit = 0;  // see lower_limit(); 0: the container's own
 	bool _wrote_flag = false;  // frames have reached the file
 	std::vector<float> _inter;  // frames not yet written, interleaved
 	int64_t _held = 0;
 	int64_t _unsent = 0;  // frames written since the writeback last started
 	int64_t _nbr_samples = 0;
 	int64_t _nbr_clipped = 0;
+	int64_t _nbr_padded = 0;
 	int _int_bits = 0;  // bits of the file's linear PCM samples, or 0 (written as floats)
 	bool _companded_flag = false;  // u-law or A-law, written from 16-bit integers
 	std::vector<int32_t> _ints;  // _inter as integer samples
@@ -89,6 +98,10 @@ private:
 // What a tool says, after its name and "warning: ", of an output whose samples were clipped
 // (the file named as given, the count, what lowers it); empty when none were.
 std::string clipping_warning(const AudioWriter& writer);
+
+// What a tool says, after its name and "warning: ", of an output that finish() filled up with
+// silence; empty when it did not.
+std::string padding_warning(const AudioWriter& writer);
 
 // Writes through a temporary file beside the target, renamed over it only when complete, so a
 // failure leaves no partial output.

@@ -38,26 +38,68 @@ NamedFormat named_format(const std::string& path)
 	return f;
 }
 
+namespace {
+
+// What the reader and the writer need of each encoding: its words in a format's description, a
+// sample's bytes when they have a fixed size (else 0), and the bits of the integers the writer
+// gives libsndfile for it (see integer_bits; 0: floats).
+struct Encoding {
+	int32_t sub;
+	const char* words;
+	int bytes;
+	int int_bits;
+	bool whole_flag;  // the words name the format whole, container and all
+};
+
+const Encoding encoding_arr[] = {
+	{SF_FORMAT_PCM_S8, "8-bit", 1, 8, false},
+	{SF_FORMAT_PCM_U8, "8-bit", 1, 8, false},
+	{SF_FORMAT_PCM_16, "16-bit", 2, 16, false},
+	{SF_FORMAT_PCM_24, "24-bit", 3, 24, false},
+	{SF_FORMAT_PCM_32, "32-bit", 4, 32, false},
+	{SF_FORMAT_FLOAT, "float", 4, 0, false},
+	{SF_FORMAT_DOUBLE, "64-bit float", 8, 0, false},
+	{SF_FORMAT_ULAW, "u-law", 1, 16, false},
+	{SF_FORMAT_ALAW, "A-law", 1, 16, false},
+	{SF_FORMAT_IMA_ADPCM, "IMA ADPCM", 0, 16, false},
+	{SF_FORMAT_MS_ADPCM, "MS ADPCM", 0, 16, false},
+	{SF_FORMAT_GSM610, "GSM 6.10", 0, 16, false},
+	{SF_FORMAT_NMS_ADPCM_16, "16 kbit/s NMS ADPCM", 0, 16, false},
+	{SF_FORMAT_NMS_ADPCM_24, "24 kbit/s NMS ADPCM", 0, 16, false},
+	{SF_FORMAT_NMS_ADPCM_32, "32 kbit/s NMS ADPCM", 0, 16, false},
+	{SF_FORMAT_DPCM_8, "8-bit DPCM", 0, 8, false},
+	{SF_FORMAT_DPCM_16, "16-bit DPCM", 0, 16, false},
+	{SF_FORMAT_DWVW_16, "16-bit DWVW", 0, 16, false},
+	{SF_FORMAT_DWVW_24, "24-bit DWVW", 0, 24, false},
+	{SF_FORMAT_VORBIS, "Ogg Vorbis", 0, 0, true},
+	{SF_FORMAT_OPUS, "Ogg Opus", 0, 0, true},
+	{SF_FORMAT_MPEG_LAYER_I, "MP1", 0, 0, true},
+	{SF_FORMAT_MPEG_LAYER_II, "MP2", 0, 0, true},
+	{SF_FORMAT_MPEG_LAYER_III, "MP3", 0, 0, true},
+};
+
+const Encoding* encoding_of(int32_t format)
+{
+	for (const Encoding& e : encoding_arr) {
+		if (e.sub == (format & SF_FORMAT_SUBMASK)) {
+			return &e;
+		}
+	}
+	return nullptr;
+}
+
+}  // namespace
+
 int64_t bytes_per_frame(int32_t format, int nbr_chn)
 {
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return nbr_chn;
-	case SF_FORMAT_PCM_16:
-		return 2 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_24:
-		return 3 * int64_t(nbr_chn);
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-		return 4 * int64_t(nbr_chn);
-	case SF_FORMAT_DOUBLE:
-		return 8 * int64_t(nbr_chn);
-	default:
-		return 0;
-	}
+	const Encoding* e = encoding_of(format);
+	return (e != nullptr) ? e->bytes * int64_t(nbr_chn) : 0;
+}
+
+int integer_bits(int32_t format)
+{
+	const Encoding* e = encoding_of(format);
+	return (e != nullptr) ? e->int_bits : 0;
 }
 
 namespace {
@@ -281,8 +323,11 @@ int32_t format_for_output(const std::string& path, const std::string& fmt_name, 
 	if (by_name.empty()) {
 		return writable(source_format);
 	}
+	// A name of the source's own container keeps its container and byte order, its encoding as the
+	// name gives it (AIFF's 8-bit samples signed).
 	const int32_t format = format_from_name(by_name, source_format);
-	return writable(((format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK)) ? source_format : format);
+	const bool same_flag = (format & SF_FORMAT_TYPEMASK) == (source_format & SF_FORMAT_TYPEMASK);
+	return writable(same_flag ? (source_format & ~SF_FORMAT_SUBMASK) | (format & SF_FORMAT_SUBMASK) : format);
 }
 
 std::string format_label(int32_t format)
@@ -322,85 +367,15 @@ std::string format_label(int32_t format)
 
 std::string format_description(int32_t format)
 {
-	const int32_t sub = format & SF_FORMAT_SUBMASK;
-	const char* encoding = nullptr;
-	switch (sub) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-		encoding = "8-bit";
-		break;
-	case SF_FORMAT_PCM_16:
-		encoding = "16-bit";
-		break;
-	case SF_FORMAT_PCM_24:
-		encoding = "24-bit";
-		break;
-	case SF_FORMAT_PCM_32:
-		encoding = "32-bit";
-		break;
-	case SF_FORMAT_FLOAT:
-		encoding = "float";
-		break;
-	case SF_FORMAT_DOUBLE:
-		encoding = "64-bit float";
-		break;
-	case SF_FORMAT_ULAW:
-		encoding = "u-law";
-		break;
-	case SF_FORMAT_ALAW:
-		encoding = "A-law";
-		break;
-	case SF_FORMAT_IMA_ADPCM:
-		encoding = "IMA ADPCM";
-		break;
-	case SF_FORMAT_MS_ADPCM:
-		encoding = "MS ADPCM";
-		break;
-	case SF_FORMAT_GSM610:
-		encoding = "GSM 6.10";
-		break;
-	case SF_FORMAT_NMS_ADPCM_16:
-		encoding = "16 kbit/s NMS ADPCM";
-		break;
-	case SF_FORMAT_NMS_ADPCM_24:
-		encoding = "24 kbit/s NMS ADPCM";
-		break;
-	case SF_FORMAT_NMS_ADPCM_32:
-		encoding = "32 kbit/s NMS ADPCM";
-		break;
-	case SF_FORMAT_DPCM_8:
-		encoding = "8-bit DPCM";
-		break;
-	case SF_FORMAT_DPCM_16:
-		encoding = "16-bit DPCM";
-		break;
-	case SF_FORMAT_DWVW_16:
-		encoding = "16-bit DWVW";
-		break;
-	case SF_FORMAT_DWVW_24:
-		encoding = "24-bit DWVW";
-		break;
-	case SF_FORMAT_VORBIS:
-		return "Ogg Vorbis";
-	case SF_FORMAT_OPUS:
-		return "Ogg Opus";
-	case SF_FORMAT_MPEG_LAYER_I:
-		return "MP1";
-	case SF_FORMAT_MPEG_LAYER_II:
-		return "MP2";
-	case SF_FORMAT_MPEG_LAYER_III:
-		return "MP3";
-	default:
-		break;
+	const Encoding* e = encoding_of(format);
+	if (e != nullptr) {
+		return e->whole_flag ? std::string(e->words) : std::string(e->words) + " " + format_label(format);
 	}
-	if (encoding == nullptr) {
-		// Not written (see writable()), but named all the same.
-		SF_FORMAT_INFO info{};
-		info.format = sub;
-		const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr;
-		return (named ? std::string(info.name) + " " : std::string()) + format_label(format);
-	}
-	return std::string(encoding) + " " + format_label(format);
+	// Not written (see writable()), but named all the same.
+	SF_FORMAT_INFO info{};
+	info.format = format & SF_FORMAT_SUBMASK;
+	const bool named = sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, int(sizeof(info))) == 0 && info.name != nullptr;
+	return (named ? std::string(info.name) + " " : std::string()) + format_label(format);
 }
 
 }  // namespace render

@@ -28,8 +28,16 @@ struct NamedFormat {
 // The format the name's ending gives, in any case.
 NamedFormat named_format(const std::string& path);
 
-// Bytes per frame of a sample format of fixed size; 0 for the others.
+// Bytes per frame of a sample format of fixed size; 0 for the others (whose samples are then not
+// read without the sizes a header gives).
 int64_t bytes_per_frame(int32_t format, int nbr_chn);
+
+// Bits of the integers the writer gives libsndfile for a format's samples, clipped to that depth:
+// linear PCM's own; a codec's 16 (8 for 8-bit DPCM, 24 for 24-bit DWVW), since from floats
+// libsndfile's codecs give a sample beyond full scale the other sign, and from integers clipped so
+// their loudest code of the right one. 0: written as floats (floats, and the lossy codecs of
+// floats: Vorbis, Opus, MPEG).
+int integer_bits(int32_t format);
 
 // Format word for a name ("wav", "aiff", "flac") with a sample format that keeps the source's
 // resolution where the container allows it; 0 for an unknown name.
@@ -58,9 +66,10 @@ std::string unwritten_source_refusal(const std::string& path, int32_t format);
 std::string output_name_refusal(const std::string& path);
 
 // The output's format word: that of --format (fmt_name) when given, else the one the output's
-// name asks for, else the source's. A name of the source's own container keeps its format as
-// it is, but for an encoding libsndfile does not write right (ALAC, G.721, G.723, 12-bit DWVW),
-// written as linear PCM of its depth.
+// name asks for, else the source's. A name of the source's own container keeps its container
+// and byte order, with the encoding the name gives (AIFF's 8-bit samples signed); an encoding
+// libsndfile does not write right (ALAC, G.721, G.723, 12-bit DWVW) is written as linear PCM of
+// its depth.
 int32_t format_for_output(const std::string& path, const std::string& fmt_name, int32_t source_format);
 
 // The container of a format word in the user's words ("WAV", "AIFF", "FLAC").

@@ -347,13 +347,7 @@ int run_render_checked(const RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	std::vector<uint8_t> state_in;
-	if (!opt._load_state.empty()) {
-		const std::string err = sys::read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
+	const std::vector<uint8_t> state_in = read_state_file(opt);
 	const rizi::BankManager bank = load_bank(opt);
 	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program, see_listing(opt, false));
 	if (rendering) {
@@ -387,12 +381,10 @@ int run_render_checked(const RenderOptions& opt)
 		// output's format, which may follow the input's. A pipe's header is judged as soon as it
 		// is read, before the rest of an endless stream fills the temporary folder, by the same
 		// rules as a file's.
-		const int min_rate = inst->use_dsp().get_min_sample_freq();
-		const int max_rate = inst->use_dsp().get_max_sample_freq();
 		const HeaderJudge judge = [&](const AudioHeader& h) -> std::string {
-			if (h._sample_rate < min_rate || h._sample_rate > max_rate) {
-				return "audio file " + in_quotes(opt._input) + " has a sample rate of " + std::to_string(h._sample_rate)
-				       + " Hz; Vortigan works at " + std::to_string(min_rate) + " to " + std::to_string(max_rate) + " Hz";
+			const std::string rate_err = rate_refusal(opt._input, h._sample_rate, inst->use_dsp());
+			if (!rate_err.empty()) {
+				return rate_err;
 			}
 			if (h._format == 0) {
 				return std::string();  // the rest is judged once the format is known
@@ -579,9 +571,10 @@ int run_render_checked(const RenderOptions& opt)
 		             in_quotes(opt._input).c_str(), (long long)(in_announced - in_held), (long long)in_announced);
 	}
 	// Told once, at the end, as the short input is: the count is the whole file's.
-	const std::string clipped = clipping_warning(writer);
-	if (!clipped.empty()) {
-		std::fprintf(stderr, "vortigan-render: warning: %s\n", clipped.c_str());
+	for (const std::string& told : {clipping_warning(writer), padding_warning(writer)}) {
+		if (!told.empty()) {
+			std::fprintf(stderr, "vortigan-render: warning: %s\n", told.c_str());
+		}
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {

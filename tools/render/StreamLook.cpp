@@ -38,7 +38,7 @@ constexpr sf_count_t END_SEARCH = sf_count_t(1) << 32;
 constexpr int64_t PULL_SIZE = int64_t(1) << 16;
 
 // A size of a chunk before the audio that a writer puts there when it cannot know the real one
-// (see is_placeholder in Chunks.h): libsndfile skipping such a chunk asks for bytes this far
+// (see is_placeholder in FileBytes.h): libsndfile skipping such a chunk asks for bytes this far
 // into the stream. Such a header never comes to its audio.
 constexpr int64_t PLACEHOLDER_REACH = 0x7E000000;
 
@@ -357,10 +357,6 @@ struct Verdict {
 	};
 	Kind kind;
 	std::string words;
-	// NEEDS_MORE: what libsndfile told of the format before it asked for more (0: not told), and
-	// the words of its refusal.
-	int nbr_chn = 0;
-	int rate = 0;
 };
 
 Verdict taken()
@@ -417,6 +413,29 @@ bool frames_come(SNDFILE* f, const SF_INFO& info, Look& look, int64_t bound)
 	return got > 0 || want == 0 || look.was_asked_past() || look.has_ended() || !look.get_error().empty();
 }
 
+// libsndfile's open of the stream as the look shows it (see Look::start_open), in a working folder
+// that holds no file: nullptr when it refuses it, or when the open could not run (err).
+SNDFILE* open_in_look(Look& look, const std::string& path, SF_INFO& info, std::string& err)
+{
+	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
+	return open_unnamed(
+		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
+}
+
+// libsndfile's open of the look, closed before the look is opened again and when it goes out of
+// scope.
+struct LookOpen {
+	SNDFILE* f;
+	void close()
+	{
+		if (f != nullptr) {
+			sf_close(f);
+			f = nullptr;
+		}
+	}
+	~LookOpen() { close(); }
+};
+
 // Opens the stream again, shown as a file that ends read_on bytes past what libsndfile has read of
 // it (at least one read of the stream), and judges that: a header refused only for a size the file
 // does not have (libsndfile is first told a length far past anything it may look for), or an MPEG
@@ -436,11 +455,9 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 		return as_file();
 	}
 	look.start_open(bound, file_start, cut);
-	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
 	SF_INFO info{};
 	std::string err;
-	SNDFILE* const f = open_unnamed(
-		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
+	SNDFILE* const f = open_in_look(look, path, info, err);
 	if (f == nullptr) {
 		if (look.has_ended()) {
 			return as_file();
@@ -452,17 +469,14 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 	return (v.kind == Verdict::TAKEN && look.has_ended()) ? as_file() : v;
 }
 
-// A stream of no header libsndfile knows that has a name whose ending gives a format (a named pipe):
-// judged as libsndfile judges a file of that name (see NamedFormat.h). AS_FILE when the name gives
-// none, or the stream ends first.
+// A stream of no header libsndfile knows whose name's ending gives a format (a named pipe's):
+// judged as libsndfile judges a file of that name (see named_format). A stream that ends first is
+// judged as its file.
 Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, const HeaderJudge& judge)
 {
-	const NamedFormat named = (path == "-") ? NamedFormat() : named_format(path);
+	const NamedFormat named = named_format(path);
 	if (named.kind == NamedFormat::RAW) {
 		return judged(look, path, named.raw, judge);
-	}
-	if (named.kind != NamedFormat::MPEG) {
-		return {Verdict::NEEDS_MORE, std::string()};  // no rule of this kind
 	}
 	// mpg123 looks for its first frame this far, and for the next one after it.
 	look.pull(file_start + MPEG_SEARCH + READ_ON);
@@ -483,110 +497,6 @@ Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, 
 	}
 	sf_close(f);
 	return judged(look, path, info, judge);
-}
-
-// One open of the stream by libsndfile, taking at most `bound` bytes of it, told a length far past
-// anything it may look for. Its verdict, by the first of these rules that holds:
-Verdict open_look(Look& look, int64_t bound, int64_t file_start, const std::string& path, const HeaderJudge& judge)
-{
-	look.start_open(bound, file_start);
-	SF_VIRTUAL_IO io = {&Look::get_length, &Look::seek, &Look::read, nullptr, &Look::tell};
-	SF_INFO info{};
-	std::string err;
-	SNDFILE* const f = open_unnamed(
-		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, &look); }, err);
-	const int open_error = sf_error(nullptr);
-	std::string log;
-	if (f == nullptr) {
-		std::vector<char> text(16384, '\0');
-		sf_command(nullptr, SFC_GET_LOG_INFO, text.data(), int(text.size() - 1));
-		log = text.data();
-	}
-	// The header as libsndfile took it, and its first frames, read before it is closed; not where
-	// it was shown zeros past the stream's end (rule 2).
-	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
-	const bool ended_flag = look.has_ended() && look.was_shown_zeros();
-	Verdict v = taken();
-	if (f != nullptr && !ended_flag) {
-		v = judged(look, path, info, judge);
-		if (v.kind == Verdict::TAKEN) {
-			// 3b. a layout libsndfile takes but misreads (what counts the bytes after the
-			// header is judged once the stream is read);
-			const std::string misread = find_unannounced_audio(look.get_file(), -1, info, path).refusal;
-			v = misread.empty() ? v : refused(misread);
-		}
-		if (v.kind == Verdict::TAKEN && !mpeg_flag && !frames_come(f, info, look, bound)) {
-			v = past_the_bound(look, path);  // 3c.
-		}
-	}
-	if (f != nullptr) {
-		sf_close(f);
-	}
-	// 1. the stream cannot be read, or kept in its file; or the open could not run;
-	if (!look.get_error().empty()) {
-		return refused(look.get_error());
-	}
-	if (!err.empty()) {
-		return refused(err);
-	}
-	// 2. the stream came to its end while libsndfile opened it, and libsndfile was shown zeros past
-	// it: judged as its file (the header taken as the file of the bytes it holds, or else judged
-	// once that file is read), whatever libsndfile made of the zeros;
-	if (ended_flag) {
-		look.start_open(bound, file_start, look.get_held());
-		SF_INFO whole{};
-		std::string whole_err;
-		SNDFILE* const w = open_unnamed(
-			path, [&] { return sf_open_virtual(&io, SFM_READ, &whole, &look); }, whole_err);
-		if (w == nullptr) {
-			return as_file();
-		}
-		sf_close(w);
-		Verdict judged_whole = judged(look, path, whole, judge);
-		if (judged_whole.kind == Verdict::TAKEN) {
-			const std::string misread = find_unannounced_audio(look.get_file(), look.get_held(), whole, path).refusal;
-			judged_whole = misread.empty() ? as_file() : refused(misread);
-		}
-		return judged_whole;
-	}
-	if (f != nullptr) {
-		// 3. libsndfile took the header: refused by the rules (3a), for a layout it misreads (3b),
-		// for frames that do not come within the look past its first bound (3c); an MPEG header is
-		// opened again as a file cut where its decoder has read on past bytes that are no frame
-		// (3d); else taken.
-		if (v.kind == Verdict::TAKEN && mpeg_flag && !look.has_ended()) {
-			return open_again_as_cut(look, bound, file_start, READ_ON, path, judge, false, std::string());
-		}
-		return v;
-	}
-	if (look.has_ended()) {
-		return as_file();
-	}
-	// 4. libsndfile refused it having asked for more than the bound: more is needed;
-	if (look.was_asked_past()) {
-		Verdict more = {Verdict::NEEDS_MORE, open_refusal(path, look.get_held(), look.get_file())};
-		format_of_log(log.c_str(), more.nbr_chn, more.rate);
-		return more;
-	}
-	// 5. bytes of no header it knows, of a stream whose name gives a format: judged by the name;
-	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(log.c_str())) {
-		const Verdict by_name = judged_by_name(look, file_start, path, judge);
-		if (by_name.kind != Verdict::NEEDS_MORE) {
-			return by_name;
-		}
-	}
-	// 6. audio whose length is left open, which libsndfile refuses: taken, to be read to its end;
-	const UnannouncedAudio unannounced = find_unannounced_audio(look.get_file(), -1, SF_INFO(), path);
-	if (unannounced.start >= 0) {
-		SF_INFO open_length = unannounced.raw;
-		open_length.format = unannounced.format;
-		return judged(look, path, open_length, judge);
-	}
-	// 7. else opened again as a file cut where the stream has come (for MPEG audio, past what its
-	// decoder skips), and refused in this open's words when that is refused too.
-	const std::string refusal = refused_header_words(path, look.get_held(), look.get_file(), judge);
-	const bool mpeg_refused_flag = refusal.find(NO_MPEG_FRAME) != std::string::npos;
-	return open_again_as_cut(look, bound, file_start, mpeg_refused_flag ? READ_ON : 0, path, judge, true, refusal);
 }
 
 // Where the stream's file starts after the ID3 tags before it, as libsndfile skips them: a tag is
@@ -615,59 +525,164 @@ int64_t start_of_file(Look& look, int64_t bound)
 	}
 }
 
-// Judges a stream's header from its first bytes, before the rest is read: libsndfile reads the
-// header from the stream as it comes, as it reads the file, taking what the header needs (an ID3
-// tag, a large chunk or metadata block before the format or the audio, an Ogg stream's first pages)
-// and nothing more. Returns the refusal, or an empty string when the header is taken or is judged
-// as its file once the stream is read.
-std::string judge_stream(Look& look, const std::string& path, const HeaderJudge& judge)
+// The look's verdict on the stream's header, libsndfile taking at most `bound` bytes of it, by the
+// first of these rules that holds. Before libsndfile opens it, by the ID3 tags before the
+// stream's file:
+//  1. the stream cannot be read, or kept in its file: refused so;
+//  2. it came to its end within them (or its first bytes): judged as its file;
+//  3. they run on past the most a look first holds: refused for the bound.
+// Then libsndfile opens the stream from the end of the tags, told a length far past anything it
+// may look for:
+//  4. the stream failed meanwhile, or the open could not run: refused so;
+//  5. the stream came to its end, and libsndfile was shown zeros past it: judged as its file (the
+//     header taken as the file of the bytes it holds, or else judged once that file is read),
+//     whatever libsndfile made of the zeros;
+//  6. libsndfile took the header: refused by the rules (a), for a layout it misreads (b), for
+//     frames that do not come within the look past its first bound (c); an MPEG header is opened
+//     again as a file cut where its decoder has read on past bytes that are no frame (d); else
+//     taken;
+//  7. the stream came to its end: judged as its file;
+//  8. libsndfile refused it having asked for more than the bound. At the first bound: refused
+//     for the bound when the look holds no format (a); refused by the rules for the channels and
+//     rate libsndfile told, as the file is (b); its format and the head of its audio within the
+//     look, refused for what follows that head: opened again as a file cut where the stream has
+//     come (an offset to its audio past its end), refused as it is when that is refused too (c).
+//     At any bound: a header that never comes to its audio, behind a chunk whose size is a
+//     placeholder, refused for the bound (d); else judged again on twice as much (e);
+//  9. bytes of no header it knows, of a stream whose name gives a format: judged by the name;
+// 10. audio whose length is left open, which libsndfile refuses: taken, to be read to its end;
+// 11. else opened again as a file cut where the stream has come (for MPEG audio, past what its
+//     decoder skips), and refused in this open's words when that is refused too.
+Verdict open_look(Look& look, int64_t bound, const std::string& path, const HeaderJudge& judge)
 {
 	look.pull(1);
 	const int64_t file_start = start_of_file(look, MAX_STREAM_LOOK);
 	if (!look.get_error().empty()) {
-		return look.get_error();
+		return refused(look.get_error());  // 1.
 	}
 	if (look.has_ended()) {
-		return std::string();
+		return as_file();  // 2.
 	}
 	if (file_start < 0) {
-		return past_the_bound(look, path).words;
+		return past_the_bound(look, path);  // 3.
 	}
-	for (int64_t bound = MAX_STREAM_LOOK;; bound *= 2) {
-		const Verdict v = open_look(look, bound, file_start, path, judge);
-		if (v.kind != Verdict::NEEDS_MORE) {
-			return v.words;
+	look.start_open(bound, file_start);
+	SF_INFO info{};
+	std::string err;
+	LookOpen opened = {open_in_look(look, path, info, err)};
+	const int open_error = sf_error(nullptr);
+	const std::string log = (opened.f == nullptr) ? sndfile_log(nullptr) : std::string();
+	// 4.
+	if (!look.get_error().empty()) {
+		return refused(look.get_error());
+	}
+	if (!err.empty()) {
+		return refused(err);
+	}
+	// 5.
+	if (look.has_ended() && look.was_shown_zeros()) {
+		opened.close();
+		look.start_open(bound, file_start, look.get_held());
+		SF_INFO whole{};
+		std::string whole_err;
+		const LookOpen whole_opened = {open_in_look(look, path, whole, whole_err)};
+		if (whole_opened.f == nullptr) {
+			return as_file();
 		}
-		// libsndfile wants more of the header than the look holds. What it told of the format is
-		// judged at once; a header that never comes to its audio, behind a chunk whose size is a
-		// placeholder, is refused. A stream that ends before the bound is judged as its file.
+		const Verdict v = judged(look, path, whole, judge);
+		if (v.kind != Verdict::TAKEN) {
+			return v;
+		}
+		const std::string misread = find_unannounced_audio(look.get_file(), look.get_held(), whole, path).refusal;
+		return misread.empty() ? as_file() : refused(misread);
+	}
+	// 6.
+	if (opened.f != nullptr) {
+		const Verdict v = judged(look, path, info, judge);
+		if (v.kind != Verdict::TAKEN) {
+			return v;  // a.
+		}
+		// b. (what counts the bytes after the header is judged once the stream is read)
+		const std::string misread = find_unannounced_audio(look.get_file(), -1, info, path).refusal;
+		if (!misread.empty()) {
+			return refused(misread);
+		}
+		const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+		if (!mpeg_flag && !frames_come(opened.f, info, look, bound)) {
+			return past_the_bound(look, path);  // c.
+		}
+		if (!look.get_error().empty()) {
+			return refused(look.get_error());  // the stream failed while the frames were read: as 4.
+		}
+		if (mpeg_flag && !look.has_ended()) {
+			opened.close();
+			return open_again_as_cut(look, bound, file_start, READ_ON, path, judge, false, std::string());  // d.
+		}
+		return v;
+	}
+	// 7.
+	if (look.has_ended()) {
+		return as_file();
+	}
+	// 8.
+	if (look.was_asked_past()) {
 		if (bound == MAX_STREAM_LOOK) {
 			std::vector<uint8_t> bytes(size_t(std::max<int64_t>(0, std::min(look.get_held(), bound) - file_start)));
 			bytes.resize(look.get_bytes(bytes.data(), file_start, bytes.size()));
 			const LookReach reach = reach_of_look(bytes);
 			if (reach == LookReach_NONE) {
-				return past_the_bound(look, path).words;
+				return past_the_bound(look, path);  // a.
 			}
-			// More channels than libsndfile reads (1024) it refuses in its own words, which the
-			// file gets.
-			if (v.nbr_chn > 0 && v.nbr_chn <= MAX_READ_CHANNELS && v.rate > 0) {
-				SF_INFO info{};
-				info.channels = v.nbr_chn;
-				info.samplerate = v.rate;
-				const std::string words = header_refusal(path, info, judge);
+			// b. (more channels than libsndfile reads, 1024, it refuses in its own words, which the
+			// file gets)
+			SF_INFO told{};
+			format_of_log(log.c_str(), told.channels, told.samplerate);
+			if (told.channels > 0 && told.channels <= MAX_READ_CHANNELS && told.samplerate > 0) {
+				const std::string words = header_refusal(path, told, judge);
 				if (!words.empty()) {
-					return words;
+					return refused(words);
 				}
 			}
-			// A header whose format and audio lie within the look, refused for what follows the
-			// audio's head, is refused as it is, unless it is taken as a file that ends where the
-			// stream has come (an offset to its audio past its end).
 			if (reach == LookReach_AUDIO) {
-				return open_again_as_cut(look, bound, file_start, 0, path, judge, true, v.words).words;
+				const std::string words = open_refusal(path, look.get_held(), look.get_file());
+				return open_again_as_cut(look, bound, file_start, 0, path, judge, true, words);  // c.
 			}
 		}
 		if (look.get_furthest() >= PLACEHOLDER_REACH || bound > (int64_t(1) << 61)) {
-			return past_the_bound(look, path).words;
+			return past_the_bound(look, path);  // d.
+		}
+		return {Verdict::NEEDS_MORE, std::string()};  // e.
+	}
+	// 9.
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(log.c_str()) && path != "-"
+	    && named_format(path).kind != NamedFormat::NONE) {
+		return judged_by_name(look, file_start, path, judge);
+	}
+	// 10.
+	const UnannouncedAudio unannounced = find_unannounced_audio(look.get_file(), -1, SF_INFO(), path);
+	if (unannounced.start >= 0) {
+		SF_INFO open_length = unannounced.raw;
+		open_length.format = unannounced.format;
+		return judged(look, path, open_length, judge);
+	}
+	// 11.
+	const std::string refusal = refused_header_words(path, look.get_held(), look.get_file(), judge);
+	const bool mpeg_refused_flag = refusal.find(NO_MPEG_FRAME) != std::string::npos;
+	return open_again_as_cut(look, bound, file_start, mpeg_refused_flag ? READ_ON : 0, path, judge, true, refusal);
+}
+
+// Judges a stream's header from its first bytes, before the rest is read: libsndfile reads the
+// header from the stream as it comes, as it reads the file, taking what the header needs (an ID3
+// tag, a large chunk or metadata block before the format or the audio, an Ogg stream's first pages)
+// and nothing more, at first within the most a look holds, then on twice as much each time it asks
+// for more. Returns the refusal, or an empty string when the header is taken or is judged as its
+// file once the stream is read.
+std::string judge_stream(Look& look, const std::string& path, const HeaderJudge& judge)
+{
+	for (int64_t bound = MAX_STREAM_LOOK;; bound *= 2) {
+		const Verdict v = open_look(look, bound, path, judge);
+		if (v.kind != Verdict::NEEDS_MORE) {
+			return v.words;
 		}
 	}
 }

@@ -61,25 +61,6 @@ bool ends_in_whole_chunks(int fd, int64_t pos, int64_t size, const ChunkLayout& 
 	return true;
 }
 
-// Whether samples of the format's encoding have a fixed size, and so are read without the sizes.
-bool is_raw_encoding(int32_t format)
-{
-	switch (format & SF_FORMAT_SUBMASK) {
-	case SF_FORMAT_PCM_S8:
-	case SF_FORMAT_PCM_U8:
-	case SF_FORMAT_PCM_16:
-	case SF_FORMAT_PCM_24:
-	case SF_FORMAT_PCM_32:
-	case SF_FORMAT_FLOAT:
-	case SF_FORMAT_DOUBLE:
-	case SF_FORMAT_ULAW:
-	case SF_FORMAT_ALAW:
-		return true;
-	default:
-		return false;
-	}
-}
-
 // The format word libsndfile gives a CAF file of this description (the desc chunk's body), when its
 // samples have a fixed size; else 0.
 int32_t caf_format(const uint8_t* desc)
@@ -130,6 +111,45 @@ std::string no_audio_refusal(const std::string& path, int64_t bytes, const char*
 
 }  // namespace
 
+// IMA ADPCM blocks in WAV or Wave64 that hold 2^31 frames or more, which libsndfile counts in a
+// signed 32-bit integer: it refuses a file of fewer than 2^32 ("SF_INFO struct incomplete") and
+// reads one of more only as far as the count wraps to. It is shown the file to the end of the
+// most whole blocks whose frames it counts, and the frames past them are told. False for others.
+bool find_ima_past_count(int fd, int64_t base, int64_t size, UnannouncedAudio& u)
+{
+	uint8_t h[24];
+	if (size < 0 || !bytes_at(fd, base, h, 12)) {
+		return false;
+	}
+	const bool w64_flag = std::memcmp(h, "riff", 4) == 0;
+	if (!w64_flag && (std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0)) {
+		return false;
+	}
+	const ChunkLayout l = w64_flag ? ChunkLayout{16, 8, false, true, 8, "fmt ", "data"} : ChunkLayout{4, 4, false, false, 2, "fmt ", "data"};
+	const int64_t head = l.id_len + l.size_len;
+	const int64_t fmt = find_chunk(fd, base + (w64_flag ? 40 : 12), l, "fmt ");
+	const int64_t data = find_chunk(fd, base + (w64_flag ? 40 : 12), l, "data");
+	uint8_t f[20];
+	if (fmt < 0 || data < 0 || !bytes_at(fd, fmt + head, f, 20) || word_at(f, 2, false) != 0x11 || !bytes_at(fd, data, h, size_t(head))) {
+		return false;
+	}
+	const int64_t align = int64_t(word_at(f + 12, 2, false));
+	const int64_t per_block = int64_t(word_at(f + 18, 2, false));
+	const uint64_t chunk = word_at(h + l.id_len, l.size_len, false) - (w64_flag ? uint64_t(head) : 0);
+	const int64_t bytes = std::min<int64_t>(int64_t(std::min<uint64_t>(chunk, uint64_t(1) << 62)), size - (data + head));
+	const int64_t blocks = (align > 0) ? (bytes + align - 1) / align : 0;
+	if (per_block <= 0 || blocks <= INT32_MAX / per_block) {
+		return false;
+	}
+	u.start = 0;
+	u.end = data + head + INT32_MAX / per_block * align;
+	u.format = (w64_flag ? SF_FORMAT_W64 : SF_FORMAT_WAV) | SF_FORMAT_IMA_ADPCM;
+	u.raw.channels = int(word_at(f + 2, 2, false));
+	u.raw.samplerate = int(word_at(f + 4, 4, false));
+	u.held_frames = blocks * per_block;
+	return true;
+}
+
 UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path)
 {
 	UnannouncedAudio u;
@@ -143,7 +163,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		}
 		base = end;
 	}
-	if (!bytes_at(fd, base, h, 12)) {
+	if (!bytes_at(fd, base, h, 12) || find_ima_past_count(fd, base, size, u)) {
 		return u;
 	}
 	const auto is = [&h](size_t at, const char* tag) { return std::memcmp(h + at, tag, 4) == 0; };
@@ -168,7 +188,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 				u.refusal = no_audio_refusal(path, size - (data + 8));
 				return u;
 			}
-		} else if (size >= 0 && is_placeholder(data_size, false) && is_raw_encoding(read.format)) {
+		} else if (size >= 0 && is_placeholder(data_size, false) && bytes_per_frame(read.format, 1) > 0) {
 			// The audio of a stream whose writer put a placeholder in the size runs on past it,
 			// unless whole chunks follow the size, as they follow a real chunk that large.
 			const int64_t after = data + 8 + int64_t(data_size + data_size % 2);
@@ -201,7 +221,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 				u.refusal = no_audio_refusal(path, size - after, "its sound data chunk");
 				return u;
 			}
-		} else if (size >= 0 && ssnd_size > 8 && is_placeholder(ssnd_size - 8, false) && is_raw_encoding(read.format) && after < size
+		} else if (size >= 0 && ssnd_size > 8 && is_placeholder(ssnd_size - 8, false) && bytes_per_frame(read.format, 1) > 0 && after < size
 		           && !ends_in_whole_chunks(fd, after, size, l)) {
 			u.start = audio;  // past the placeholder, as a WAV stream's
 		}
@@ -285,7 +305,7 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		u.raw.samplerate = read.samplerate;
 		if (size >= 0 && size <= u.start) {
 			u = UnannouncedAudio();  // no audio follows: an empty file
-		} else if (!is_raw_encoding(read.format)) {
+		} else if (bytes_per_frame(read.format, 1) == 0) {
 			if (size >= 0) {
 				u.refusal = no_audio_refusal(path, size - u.start);
 			}

@@ -15,12 +15,15 @@ namespace render {
 // audio runs on past the placeholder its writer put in the size (sox's, ffmpeg's). libsndfile reads
 // no audio there, none at all, or only as far as the placeholder: the bytes after the data chunk's
 // head are the audio, to the file's end. Also audio that libsndfile does not read whole although
-// the header tells it (an AU file whose audio reaches 2 GiB, read as none).
+// the header tells it (an AU file whose audio reaches 2 GiB, read as none; IMA ADPCM of 2^31 frames
+// or more, of which it is shown as much as it counts).
 struct UnannouncedAudio {
 	int64_t start = -1;  // where the audio starts; -1: the header's sizes hold
 	int64_t end = -1;  // where it ends; -1: at the file's end
-	SF_INFO raw{};  // how it is read: headerless samples of the header's encoding and byte order
+	SF_INFO raw{};  // how it is read: headerless samples of the header's encoding and byte order, or
+		// the file's header (a format of 0) up to `end`
 	int32_t format = 0;  // the header's format word, as libsndfile gives a file's
+	int64_t held_frames = 0;  // the frames the file holds, where libsndfile is shown fewer
 	// Why the file is refused instead: its layout does not tell where its audio is (sox's CAF
 	// stream: no audio announced, and a second header after it), its encoding cannot be read
 	// without the sizes, or its header is malformed (sox's W64 stream: a data chunk smaller than its

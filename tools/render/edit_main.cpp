@@ -134,10 +134,9 @@ int run_edit(const render::RenderOptions& opt)
 	}
 	std::unique_ptr<Instance> inst(new Instance);
 	const int32_t rate = input.get_sample_rate();
-	if (rate < inst->use_dsp().get_min_sample_freq() || rate > inst->use_dsp().get_max_sample_freq()) {
-		throw RenderError("audio file \"" + opt._input + "\" has a sample rate of " + std::to_string(rate)
-		                  + " Hz; Vortigan works at " + std::to_string(inst->use_dsp().get_min_sample_freq()) + " to "
-		                  + std::to_string(inst->use_dsp().get_max_sample_freq()) + " Hz");
+	const std::string rate_err = rate_refusal(opt._input, rate, inst->use_dsp());
+	if (!rate_err.empty()) {
+		throw RenderError(rate_err);
 	}
 	MidiFile midi_file;
 	if (!opt._midi_path.empty()) {
@@ -146,13 +145,7 @@ int run_edit(const render::RenderOptions& opt)
 			throw RenderError(err);
 		}
 	}
-	std::vector<uint8_t> state_in;
-	if (!opt._load_state.empty()) {
-		const std::string err = sys::read_regular_file(state_in, opt._load_state, MAX_STATE_FILE_SIZE, "state file");
-		if (!err.empty()) {
-			throw RenderError(err);
-		}
-	}
+	const std::vector<uint8_t> state_in = read_state_file(opt);
 	const rizi::BankManager bank = load_bank(opt);
 	const int prog_index = find_program(bank, opt._program, see_listing(opt, false));
 	check_programs(*inst, bank, prog_index, opt);
@@ -317,9 +310,12 @@ int run_edit(const render::RenderOptions& opt)
 		}
 	}
 	// The output's clipping is told once it is in place, as the renderer tells it.
-	const std::string clipped = (!opt._out.empty() && session_err.empty()) ? clipping_warning(writer) : std::string();
-	if (!clipped.empty()) {
-		std::fprintf(stderr, "vortigan-edit: warning: %s\n", clipped.c_str());
+	if (!opt._out.empty() && session_err.empty()) {
+		for (const std::string& told : {clipping_warning(writer), padding_warning(writer)}) {
+			if (!told.empty()) {
+				std::fprintf(stderr, "vortigan-edit: warning: %s\n", told.c_str());
+			}
+		}
 	}
 	int ret_val = 0;
 	for (const std::string* err : {&state_err, &session_err}) {

@@ -1,7 +1,7 @@
 // Folder Manager stand-in: the well-known folders of a Mac mapped to the places a Linux user
 // expects (XDG base folders, ~/Desktop, ~/Documents). VORTIGAN_HOME, when set to an absolute
 // path, relocates every user, local and system-library folder under that one directory, so that
-// tests and sandboxes never touch the real home. See the README for the table.
+// tests and sandboxes never touch the real home. See docs/folders.md for the table.
 #pragma once
 
 #include "platform/files/Files.h"

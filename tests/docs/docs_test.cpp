@@ -1,0 +1,493 @@
+// The README and the pages of docs/ as a user takes them, against the built programs: the
+// commands the README marks run as written, in a folder that holds the files they name; the
+// option lists the pages give are what the programs' --help prints; the refusals the README
+// quotes are the renderer's words; every link, anchor and repository path leads somewhere.
+#include "support/ForegroundSignals.h"
+#include "support/PrivateHome.h"
+#include "support/SmfBytes.h"
+#if VORTIGAN_DOCS_X11
+#include "support_x11/XTestSupport.h"
+
+#include <X11/Xlib.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs the commands start keep their logs and key stores out of the real home.
+::testing::Environment* const home_env = ::testing::AddGlobalTestEnvironment(new test_support::PrivateHome("vortigan-docs"));
+
+const fs::path source_dir = VORTIGAN_SOURCE_DIR;
+
+const char* const RUN_MARKER = "<!-- run -->";
+const char* const DISPLAY_MARKER = "<!-- run with a display -->";
+
+std::string read_text(const fs::path& p)
+{
+	std::ifstream f(p, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::istringstream in(text);
+	for (std::string line; std::getline(in, line);) {
+		lines.push_back(line);
+	}
+	return lines;
+}
+
+// A fenced block of a page: the line just before its fence (a marker, or anything), the fence's
+// word ("sh", "text"), its lines each ending in a newline, and the fence's line (from 1).
+struct Block {
+	std::string before;
+	std::string info;
+	std::string text;
+	int line = 0;
+};
+
+std::vector<Block> fenced_blocks(const std::string& page)
+{
+	const std::vector<std::string> lines = lines_of(page);
+	std::vector<Block> blocks;
+	for (size_t i = 0; i < lines.size(); ++i) {
+		if (lines[i].compare(0, 3, "```") != 0) {
+			continue;
+		}
+		Block b;
+		b.before = (i > 0) ? lines[i - 1] : std::string();
+		b.info = lines[i].substr(3);
+		b.line = int(i + 1);
+		for (++i; i < lines.size() && lines[i] != "```"; ++i) {
+			b.text += lines[i] + "\n";
+		}
+		blocks.push_back(b);
+	}
+	return blocks;
+}
+
+// The page without its fenced blocks, for what is said in its prose.
+std::string prose_of(const std::string& page)
+{
+	std::string prose;
+	bool fenced = false;
+	for (const std::string& line : lines_of(page)) {
+		if (line.compare(0, 3, "```") == 0) {
+			fenced = !fenced;
+		} else if (!fenced) {
+			prose += line + "\n";
+		}
+	}
+	return prose;
+}
+
+std::string squeeze_spaces(const std::string& s)
+{
+	std::string out;
+	for (const char c : s) {
+		if (std::isspace(static_cast<unsigned char>(c))) {
+			if (!out.empty() && out.back() != ' ') out += ' ';
+		} else {
+			out += c;
+		}
+	}
+	return out;
+}
+
+std::string shell_quoted(const std::string& s)
+{
+	std::string q = "'";
+	for (const char c : s) {
+		q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+	}
+	return q + "'";
+}
+
+struct Ran {
+	int code = -1;  // the exit code; -1 when ended by a signal or killed at the time limit
+	std::string out;  // standard output and error together
+};
+
+// Starts bash on the script in dir: the built programs first on PATH, standard input from
+// /dev/null, standard output and error into log; on display when one is given, else on none.
+pid_t start_bash(const std::string& script, const fs::path& dir, const fs::path& log, const std::string& display)
+{
+	const std::string path = fs::path(VORTIGAN_RENDER_EXE).parent_path().string() + ":"
+	                         + fs::path(VORTIGAN_EDIT_EXE).parent_path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+	const pid_t pid = ::fork();
+	if (pid == 0) {
+		::setpgid(0, 0);
+		const int in = ::open("/dev/null", O_RDONLY);
+		const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		if (in < 0 || out < 0 || ::chdir(dir.c_str()) != 0) {
+			::_exit(126);
+		}
+		::dup2(in, STDIN_FILENO);
+		::dup2(out, STDOUT_FILENO);
+		::dup2(out, STDERR_FILENO);
+		test_support::signals_as_from_a_foreground();
+		::setenv("PATH", path.c_str(), 1);
+		if (display.empty()) {
+			::unsetenv("DISPLAY");
+		} else {
+			::setenv("DISPLAY", display.c_str(), 1);
+		}
+		::execl("/bin/bash", "bash", "-c", script.c_str(), static_cast<char*>(nullptr));
+		::_exit(127);
+	}
+	if (pid > 0) {
+		// Its own process group from the start, whichever of the two runs first.
+		::setpgid(pid, pid);
+	}
+	return pid;
+}
+
+// The exit code once it ended; -1 when ended by a signal, or when it is still running after
+// `seconds` (its process group is killed then).
+int wait_for(pid_t pid, double seconds)
+{
+	const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	for (;;) {
+		int status = 0;
+		if (::waitpid(pid, &status, WNOHANG) == pid) {
+			return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+		}
+		if (std::chrono::steady_clock::now() >= end) {
+			::kill(-pid, SIGKILL);
+			::waitpid(pid, nullptr, 0);
+			return -1;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+}
+
+Ran run_bash(const std::string& script, const fs::path& dir, const std::string& display = std::string())
+{
+	const fs::path log = dir / ".run.log";
+	Ran r;
+	r.code = wait_for(start_bash(script, dir, log, display), 45);
+	r.out = read_text(log);
+	fs::remove(log);
+	return r;
+}
+
+// A fresh folder for each test, removed at its end; make_files() puts in it the files the
+// README's commands name, as a user would have them: an audio file, a bank of their own, a MIDI
+// file, a folder of tracks (one of them cut short), an M4A file and a file of six channels.
+class DocsCheck : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		std::string tmpl = (fs::temp_directory_path() / "vortigan-docs-XXXXXX").string();
+		ASSERT_NE(nullptr, ::mkdtemp(&tmpl[0]));
+		dir = tmpl;
+	}
+	void TearDown() override
+	{
+		std::error_code ec;
+		fs::remove_all(dir, ec);
+	}
+
+	void make_files()
+	{
+		const Ran made = run_bash(
+			"set -euo pipefail\n"
+			"cp "
+				+ shell_quoted(VORTIGAN_DEMO_WAV) + " in.wav\n"
+				+ "cp " + shell_quoted(VORTIGAN_FACTORY_BANK) + " my.pbk\n"
+				+ "mkdir tracks\n"
+				  "sox in.wav tracks/take1.wav trim 0 1\n"
+				  "sox in.wav tracks/take2.flac trim 1 1\n"
+				  "sox in.wav tracks/TAKE3.WAV trim 2 1\n"
+				  "head -c 200000 in.wav > tracks/cut.wav\n"
+				  "ffmpeg -nostdin -v error -i in.wav -c:a aac in.m4a\n"
+				  "sox -M in.wav in.wav in.wav surround.wav\n",
+			dir);
+		ASSERT_EQ(0, made.code) << made.out;
+		// NRPN 3 (Master Vol) to three quarters of its range, then a note.
+		const std::vector<uint8_t> track = {0, 0xB0, 99, 0, 0, 0xB0, 98, 3, 0, 0xB0, 6, 96, 0, 0xB0, 38, 0,
+		                                    0x83, 0x60, 0x90, 60, 100, 0x81, 0x70, 0x80, 60, 0, 0, 0xFF, 0x2F, 0};
+		const std::vector<uint8_t> smf = testsupport::smf(0, 480, {track});
+		std::ofstream(dir / "song.mid", std::ios::binary).write(reinterpret_cast<const char*>(smf.data()), std::streamsize(smf.size()));
+	}
+
+	fs::path dir;
+};
+
+TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
+{
+	const std::string readme = read_text(source_dir / "README.md");
+	ASSERT_FALSE(readme.empty());
+	// The folder the README puts on PATH is the one the build puts the programs in.
+	const std::string programs = "build/" + fs::path(VORTIGAN_RENDER_EXE).parent_path().lexically_relative(VORTIGAN_BUILD_DIR).string();
+	EXPECT_NE(readme.find("export PATH=\"$PWD/" + programs + ":$PATH\""), std::string::npos) << programs;
+	make_files();
+	int runs = 0;
+	for (const Block& b : fenced_blocks(readme)) {
+		if (b.info != "sh") {
+			continue;
+		}
+		// A shell block the tests would not run could go wrong unseen.
+		EXPECT_TRUE(b.before == RUN_MARKER || b.before == DISPLAY_MARKER) << "README.md line " << b.line << ": a sh block without " << RUN_MARKER;
+		if (b.before != RUN_MARKER) {
+			continue;
+		}
+		++runs;
+		const Ran r = run_bash("set -euo pipefail\n" + b.text, dir);
+		EXPECT_EQ(0, r.code) << "README.md line " << b.line << ":\n"
+							 << b.text << "gave:\n"
+							 << r.out;
+	}
+	EXPECT_GE(runs, 8);
+	// The folder script tells the cut track from the others by the renderer's warning.
+	EXPECT_NE(read_text(dir / "out" / "cut.wav.log").find("vortigan-render: warning: "), std::string::npos);
+	EXPECT_EQ(read_text(dir / "out" / "take1.wav.log"), "");
+	// A recorder's upper-case name is rendered too, and no two inputs share an output.
+	EXPECT_TRUE(fs::exists(dir / "out" / "TAKE3.WAV.wav"));
+	EXPECT_TRUE(fs::exists(dir / "out" / "take2.flac.wav"));
+}
+
+TEST_F(DocsCheck, TheRefusalsTheReadmeQuotesAreTheRenderersWords)
+{
+	const std::string readme = squeeze_spaces(prose_of(read_text(source_dir / "README.md")));
+	make_files();
+	for (const char* input : {"in.m4a", "surround.wav"}) {
+		SCOPED_TRACE(input);
+		const Ran r = run_bash(std::string("vortigan-render -p \"Panel Grit\" ") + input + " refused.wav", dir);
+		EXPECT_EQ(1, r.code) << r.out;
+		const std::string prefix = "vortigan-render: ";
+		ASSERT_EQ(r.out.compare(0, prefix.size(), prefix), 0) << r.out;
+		const std::string said = r.out.substr(prefix.size(), r.out.find('\n') - prefix.size());
+		EXPECT_NE(readme.find("`" + squeeze_spaces(said) + "`"), std::string::npos) << "the README does not quote: " << said;
+		EXPECT_FALSE(fs::exists(dir / "refused.wav"));
+	}
+}
+
+#if VORTIGAN_DOCS_X11
+// The top-level window whose name begins with prefix and shows; 0 when none.
+Window shown_window(Display* d, const std::string& prefix)
+{
+	Window root = 0;
+	Window parent = 0;
+	Window* children = nullptr;
+	unsigned int n = 0;
+	Window found = 0;
+	if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n) != 0) {
+		for (unsigned int i = 0; i < n && found == 0; ++i) {
+			char* name = nullptr;
+			if (XFetchName(d, children[i], &name) != 0 && name != nullptr) {
+				XWindowAttributes attr;
+				if (std::string(name).compare(0, prefix.size(), prefix) == 0 && XGetWindowAttributes(d, children[i], &attr) != 0
+				    && attr.map_state == IsViewable) {
+					found = children[i];
+				}
+				XFree(name);
+			}
+		}
+		if (children != nullptr) {
+			XFree(children);
+		}
+	}
+	return found;
+}
+#endif
+
+// The editor's commands: vortigan-edit as written, closed as soon as its window shows by SIGTERM
+// (which ends a session as closing the window does), then the commands after it.
+TEST_F(DocsCheck, TheReadmesEditorCommandsRunOnADisplay)
+{
+#if VORTIGAN_DOCS_X11
+	const std::string readme = read_text(source_dir / "README.md");
+	std::vector<Block> blocks;
+	for (const Block& b : fenced_blocks(readme)) {
+		if (b.before == DISPLAY_MARKER) {
+			blocks.push_back(b);
+		}
+	}
+	ASSERT_FALSE(blocks.empty()) << "no block marked " << DISPLAY_MARKER;
+	test_x11::PrivateServer server;
+	if (!server.ok()) {
+		GTEST_SKIP() << server.why();
+	}
+	std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
+	ASSERT_NE(nullptr, display.get());
+	ASSERT_EQ(0, ::system(("cp " + shell_quoted(VORTIGAN_DEMO_WAV) + " " + shell_quoted((dir / "in.wav").string())).c_str()));
+	int editors = 0;
+	for (const Block& b : blocks) {
+		for (const std::string& line : lines_of(b.text)) {
+			SCOPED_TRACE("README.md line " + std::to_string(b.line) + ": " + line);
+			if (line.compare(0, 14, "vortigan-edit ") != 0) {
+				const Ran r = run_bash("set -euo pipefail\n" + line, dir, server.name());
+				EXPECT_EQ(0, r.code) << r.out;
+				continue;
+			}
+			++editors;
+			const fs::path log = dir / ".edit.log";
+			const pid_t pid = start_bash("exec " + line, dir, log, server.name());
+			ASSERT_GT(pid, 0);
+			Window win = 0;
+			int status = 0;
+			bool ended = false;
+			const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+			while (win == 0 && !ended && std::chrono::steady_clock::now() < end) {
+				std::this_thread::sleep_for(std::chrono::milliseconds(40));
+				win = shown_window(display.get(), "Vortigan");
+				ended = ::waitpid(pid, &status, WNOHANG) == pid;
+			}
+			if (ended) {
+				ADD_FAILURE() << "it ended before its window showed:\n"
+							  << read_text(log);
+				continue;
+			}
+			EXPECT_NE(0u, win) << "no window showed:\n"
+							   << read_text(log);
+			::kill(pid, SIGTERM);
+			EXPECT_EQ(0, wait_for(pid, 30)) << read_text(log);
+		}
+	}
+	EXPECT_GE(editors, 1);
+#else
+	GTEST_SKIP() << "built without X11";
+#endif
+}
+
+bool has_heading(const std::string& page, const std::string& title)
+{
+	for (const std::string& line : lines_of(prose_of(page))) {
+		const size_t hashes = line.find_first_not_of('#');
+		if (hashes > 0 && hashes <= 6 && hashes != std::string::npos && line.compare(hashes, std::string::npos, " " + title) == 0) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// The option lists of docs/renderer.md and docs/editor.md: the block after the marker is what
+// the program's --help prints, byte for byte.
+TEST_F(DocsCheck, TheOptionListsAreWhatTheProgramsHelpPrints)
+{
+	const struct {
+		const char* page;
+		const char* marker;
+		const char* exe;
+	} case_arr[] = {{"docs/renderer.md", "<!-- help: vortigan-render -->", VORTIGAN_RENDER_EXE},
+	                {"docs/editor.md", "<!-- help: vortigan-edit -->", VORTIGAN_EDIT_EXE}};
+	for (const auto& c : case_arr) {
+		SCOPED_TRACE(c.page);
+		std::vector<std::string> lists;
+		for (const Block& b : fenced_blocks(read_text(source_dir / c.page))) {
+			if (b.before == c.marker) {
+				lists.push_back(b.text);
+			}
+		}
+		ASSERT_EQ(1u, lists.size()) << "one block after " << c.marker;
+		const Ran r = run_bash(shell_quoted(c.exe) + " --help 2>/dev/null", dir);
+		EXPECT_EQ(0, r.code);
+		EXPECT_EQ(r.out, lists[0]);
+		// A section of the README the help names is a heading there.
+		const std::regex section_re("README, section \"([^\"]+)\"");
+		for (std::sregex_iterator it(r.out.begin(), r.out.end(), section_re), end; it != end; ++it) {
+			EXPECT_TRUE(has_heading(read_text(source_dir / "README.md"), (*it)[1])) << "the help names the README's section " << (*it)[1];
+		}
+	}
+}
+
+// A heading's anchor as the repository's web view makes it: lower case, spaces to hyphens,
+// other punctuation dropped; a repeated heading gets -1, -2, ...
+std::set<std::string> anchors_of(const std::string& page)
+{
+	std::set<std::string> anchors;
+	std::map<std::string, int> seen;
+	for (const std::string& line : lines_of(prose_of(page))) {
+		const size_t hashes = line.find_first_not_of('#');
+		if (hashes == 0 || hashes == std::string::npos || hashes > 6 || line[hashes] != ' ') {
+			continue;
+		}
+		std::string slug;
+		for (const char c : line.substr(hashes + 1)) {
+			const unsigned char u = static_cast<unsigned char>(c);
+			if (std::isalnum(u) || c == '-' || c == '_') {
+				slug += char(std::tolower(u));
+			} else if (c == ' ') {
+				slug += '-';
+			}
+		}
+		const int n = seen[slug]++;
+		anchors.insert(n == 0 ? slug : slug + "-" + std::to_string(n));
+	}
+	return anchors;
+}
+
+TEST(DocsLinks, EveryLinkAnchorAndPathLeadsSomewhere)
+{
+	std::vector<fs::path> pages = {source_dir / "README.md"};
+	for (const auto& e : fs::directory_iterator(source_dir / "docs")) {
+		if (e.path().extension() == ".md") {
+			pages.push_back(e.path());
+		}
+	}
+	ASSERT_GE(pages.size(), 2u);
+	const std::regex link_re(R"(\[[^\]]*\]\(([^)\s]+)\))");
+	const std::regex code_re("`([^`]+)`");
+	const std::regex path_re(R"((src|tests|tools|scripts|cmake|bench|resources|docs|\.ci)/[A-Za-z0-9_.+/-]*)");
+	int links = 0;
+	int paths = 0;
+	for (const fs::path& page : pages) {
+		const std::string prose = prose_of(read_text(page));
+		const std::string name = page.lexically_relative(source_dir).string();
+		for (std::sregex_iterator it(prose.begin(), prose.end(), link_re), end; it != end; ++it) {
+			const std::string target = (*it)[1];
+			if (target.find("://") != std::string::npos || target.compare(0, 7, "mailto:") == 0) {
+				continue;
+			}
+			++links;
+			const size_t hash = target.find('#');
+			const fs::path file = (hash == 0) ? page : (page.parent_path() / target.substr(0, hash)).lexically_normal();
+			if (!fs::exists(file)) {
+				ADD_FAILURE() << name << ": the link " << target << " leads to no file";
+				continue;
+			}
+			if (hash != std::string::npos) {
+				const std::string anchor = target.substr(hash + 1);
+				EXPECT_TRUE(anchors_of(read_text(file)).count(anchor)) << name << ": the link " << target << " names no heading of " << file.filename();
+			}
+		}
+		for (std::sregex_iterator it(prose.begin(), prose.end(), code_re), end; it != end; ++it) {
+			const std::string code = (*it)[1];
+			if (!std::regex_match(code, path_re)) {
+				continue;
+			}
+			++paths;
+			EXPECT_TRUE(fs::exists(source_dir / code)) << name << ": `" << code << "` is not in the repository";
+		}
+	}
+	EXPECT_GE(links, 10);
+	EXPECT_GE(paths, 10);
+}
+
+}  // namespace
