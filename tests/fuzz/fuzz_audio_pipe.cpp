@@ -4,12 +4,13 @@
 // - as a file named without an ending, so that libsndfile takes its format from a header only;
 // - under each ending libsndfile takes a format from when it knows no header (ENDINGS);
 // - through a pipe on standard input, written in pieces of many sizes;
-// - from a regular file on standard input that stands past bytes another program read before it;
+// - from a regular file on standard input, at its start (`< file`), and standing past bytes another
+//   program read before it;
 // - named as an MPEG file (.mp3) by its name, beside a "._" file and through a named pipe.
-// Five properties are checked, each a pair of readings: the stream at an offset reads as the pipe,
-// word for word; the pipe reads as the file without an ending; and, where an ending makes the file
-// read otherwise than without one, the pipe against that file; the file named .mp3 against the same
-// beside a "._" file, and against a named pipe of its name. Alike means both taken, with the
+// Six properties are checked, each a pair of readings: the stream at an offset reads as the pipe,
+// word for word; the pipe reads as the file without an ending, and so does standard input's file;
+// and, where an ending makes the file read otherwise than without one, the pipe against that file;
+// the file named .mp3 against the same beside a "._" file, and against a named pipe of its name. Alike means both taken, with the
 // same channels, rate, format word, announced length, frames and samples bit for bit, read error and
 // warning; or both refused in the same words. The readings' names are made alike first (the file's
 // path and "-" both become NAME_MARK). What may differ is in ALLOWANCES: each difference let pass is
@@ -20,6 +21,7 @@
 // for an input that stands for a long one, KIND.long (the bytes it stands for).
 #include "fuzz/LongInput.h"
 #include "tools/render/AudioReader.h"
+#include "tools/render/FileBytes.h"
 #include "tools/render/StreamLook.h"
 
 #include <fcntl.h>
@@ -418,6 +420,22 @@ Outcome read_pipe(const fuzz::InputBytes& input)
 	return read_standard_input(fds[0], &feeder);
 }
 
+// The bytes on standard input from a regular file of theirs, at its start (`render - < file`).
+Outcome read_standard_input_file(const fuzz::InputBytes& input)
+{
+	const std::string folder = folder_for_files();
+	const std::string path = folder + "/standard-input";
+	write_input(path, input);
+	const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	::unlink(path.c_str());
+	::rmdir(folder.c_str());
+	if (fd < 0) {
+		std::perror("standard input's file");
+		std::abort();
+	}
+	return read_standard_input(fd, nullptr);
+}
+
 // The bytes on standard input from a regular file that holds others before them, standing where
 // they start: what came before was read by another program (`{ head -c N >/dev/null; render -; }
 // < file`). The bytes before them are the input's own first ones, so that a reader that went back
@@ -548,20 +566,22 @@ enum class Pair {
 	FILE,  // the file named without an ending, the pipe
 	ENDING,  // the file under an ending that makes it read otherwise than without one, the pipe
 	OFFSET,  // the pipe, standard input from a file standing past bytes another program read
+	STDIN_FILE,  // the file named without an ending, standard input from that file at its start
 	FORK,  // the file named as an MPEG file, the same beside a "._" file
 	FIFO  // the file named as an MPEG file, a named pipe of that name
 };
 
-// Where the ID3 tags at the start of the input end, as libsndfile skips them.
+// Where the ID3 tags at the start of the input end, as libsndfile skips them (see id3_tag_bytes).
 size_t end_of_tags(const fuzz::InputBytes& input)
 {
 	size_t at = 0;
 	for (;;) {
 		const std::vector<uint8_t> h = input.get(at, 10);
-		if (h.size() < 10 || std::memcmp(h.data(), "ID3", 3) != 0 || h[3] < 2 || h[3] > 4) {
+		const int64_t tag = (h.size() == 10) ? render::id3_tag_bytes(h.data()) : 0;
+		if (tag == 0 || at + size_t(tag) >= input.size()) {
 			return at;
 		}
-		at += 10 + ((size_t(h[6] & 0x7F) << 21) | (size_t(h[7] & 0x7F) << 14) | (size_t(h[8] & 0x7F) << 7) | size_t(h[9] & 0x7F));
+		at += size_t(tag);
 	}
 }
 
@@ -636,6 +656,19 @@ const Allowance ALLOWANCES[] = {
 		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
 	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
 	 }},
+	{Pair::STDIN_FILE, "empty",
+     "nothing to read is told as \"standard input is empty\" on standard input, as \"it is empty\" by name",
+     nullptr,
+     [](const Case& c, const Outcome& file, const Outcome& stream) {
+		 return c.input.empty() && has(file.words, ": it is empty") && has(stream.words, ": standard input is empty");
+	 }},
+	{Pair::STDIN_FILE, "no name",
+     "as for the pipe: standard input has no name whose ending could give its bytes a format",
+     nullptr,
+     [](const Case&, const Outcome& file, const Outcome& stream) {
+		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
+	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
+	 }},
 	{Pair::FIFO, "empty",
      "nothing to read is told as \"standard input is empty\" through a named pipe too, as \"it is empty\" by name",
      nullptr,
@@ -679,6 +712,7 @@ const char* pair_name(Pair p)
 	case Pair::FILE: return "file without an ending / pipe";
 	case Pair::ENDING: return "file under an ending / pipe";
 	case Pair::OFFSET: return "pipe / standard input at an offset";
+	case Pair::STDIN_FILE: return "file without an ending / standard input from that file";
 	case Pair::FORK: return "file named .mp3 / the same beside \"._\"";
 	case Pair::FIFO: return "file named .mp3 / named pipe of that name";
 	}
@@ -843,6 +877,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const Named named = read_named(input);
 	const Outcome pipe = read_pipe(input);
 	const Outcome offset = read_at_offset(input);
+	const Outcome stdin_file = read_standard_input_file(input);
+	// A file named as an MPEG file, whichever way it comes (what is found keeps these to the end).
+	const bool mpeg_flag = input.size() <= MAX_MPEG_NAMED;
+	const Outcome by_name = mpeg_flag ? read_as_mpeg(input, Way::NAME) : Outcome();
+	const Outcome beside_fork = mpeg_flag ? read_as_mpeg(input, Way::FORK) : Outcome();
+	const Outcome fifo = mpeg_flag ? read_as_mpeg(input, Way::FIFO) : Outcome();
 
 	Case c{input, named};
 	std::vector<Found> found;
@@ -850,16 +890,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	const size_t before_file = found.size();
 	check(c, Pair::FILE, "", named.plain, pipe, found);
 	c.stream_as_plain_flag = (found.size() == before_file || found.back().allowance != nullptr);
+	check(c, Pair::STDIN_FILE, "", named.plain, stdin_file, found);
 	for (const auto& e : named.endings) {
 		if (!differences(named.plain, e.second).empty()) {
 			check(c, Pair::ENDING, " " + e.first, e.second, pipe, found);
 		}
 	}
-	if (input.size() <= MAX_MPEG_NAMED) {
-		// One way to read a file named as an MPEG file, whichever way it comes.
-		const Outcome by_name = read_as_mpeg(input, Way::NAME);
-		const Outcome beside_fork = read_as_mpeg(input, Way::FORK);
-		const Outcome fifo = read_as_mpeg(input, Way::FIFO);
+	if (mpeg_flag) {
 		check(c, Pair::FORK, "", by_name, beside_fork, found);
 		check(c, Pair::FIFO, "", by_name, fifo, found);
 	}

@@ -70,9 +70,10 @@ TEST_F(RenderE2E, ReportsFromInsideTheAudioLibraryReachStandardError)
 	} cases[] = {
 		{"a WAV file by its name", input, false, {"sf_open", "sf_readf_float"}},
 		{"a WAV stream", input, true, {"sf_open_virtual", "sf_open_fd", "sf_readf_float"}},
-		{"an MP3 file by its name", p("in.mp3"), false, {"sf_open", "sf_open_virtual", "sf_readf_float"}},
+		// A name whose ending gives a format is read through a descriptor of the file's own.
+		{"an MP3 file by its name", p("in.mp3"), false, {"sf_open_fd", "sf_open_virtual", "sf_readf_float"}},
 		{"an MP3 stream", p("in.mp3"), true, {"sf_open_virtual", "sf_open_fd", "sf_readf_float"}},
-		{"a damaged MP3 file", p("damaged.mp3"), false, {"sf_open", "sf_readf_float"}},
+		{"a damaged MP3 file", p("damaged.mp3"), false, {"sf_open_fd", "sf_readf_float"}},
 	};
 	for (const auto& c : cases) {
 		RunLimits plain;

@@ -6,12 +6,14 @@
 // How an input reaches libsndfile, by the way it comes:
 //
 //   way          the inputs                                   what libsndfile is given
-//   NAME         a named file                                 its name (sf_open), from which it takes
-//                                                             the formats of headerless bytes itself
+//   NAME         a named file whose name's ending gives no    its name (sf_open)
+//                format (see named_format)
 //   DESCRIPTOR   standard input's file, read from its start;  a descriptor of the file's own, in a thread
 //                a named file with "._name" or                whose working folder holds no file (a
 //                ".AppleDouble/name" beside it, which         "._" there would be read as part of it);
-//                libsndfile would read as part of it          the name's format from named_format
+//                libsndfile would read as part of it; a       the name's format from named_format, where
+//                named file whose name's ending gives a       it finds no header: the same bytes by the
+//                format (.mp3, .au, ...)                      same rules however the file comes
 //   STREAM       a pipe or a named one, a socket, a device;   the unnamed file spool_stream copies it into
 //                standard input standing past its file's      once its header, judged from its first bytes
 //                start (another program read what stood       as the file's would be, is taken; then as
@@ -128,7 +130,7 @@ std::string AudioReader::find_way(Way& way) const
 	const bool moved_flag = stdin_flag && stat_flag && S_ISREG(st.st_mode) && ::lseek(STDIN_FILENO, 0, SEEK_CUR) > 0;
 	if (stat_flag && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || (stdin_flag && !S_ISREG(st.st_mode)) || moved_flag)) {
 		way = Way::STREAM;
-	} else if (stdin_flag || has_fork_beside(_path)) {
+	} else if (stdin_flag || has_fork_beside(_path) || named_format(_path).kind != NamedFormat::NONE) {
 		way = Way::DESCRIPTOR;
 	} else {
 		way = Way::NAME;
@@ -176,16 +178,6 @@ std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO
 		}
 	} else {
 		_file = sf_open(path.c_str(), SFM_READ, &info);
-		if (_file != nullptr && (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
-			// Headerless samples that libsndfile takes by the name's ending, it reads from past the
-			// bytes it looked at for a header (12): they are read from the file's start.
-			sf_close(_file);
-			_file = nullptr;
-			if (source_fd() < 0) {
-				return "cannot read audio file \"" + path + "\": " + std::strerror(errno);
-			}
-			_file = open_by_name_format(info, err);
-		}
 	}
 	if (_file != nullptr || !err.empty()) {
 		return err;
@@ -311,8 +303,7 @@ SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 		return nullptr;  // an empty file, told so
 	}
 	if (named.kind == NamedFormat::RAW) {
-		uint8_t head[3] = {};
-		if (::pread(_src_fd, head, sizeof(head), 0) == ssize_t(sizeof(head)) && std::memcmp(head, "ID3", 3) == 0) {
+		if (after_id3_tags(_src_fd, size) > 0) {
 			// libsndfile reads the file after the tag as one embedded in another, which it does not
 			// do for headerless samples (its words).
 			err = "cannot read audio file \"" + path + "\": Error : embedding not supported for this file format.";

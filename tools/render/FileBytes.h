@@ -20,6 +20,16 @@ inline bool bytes_at(int fd, int64_t pos, uint8_t* dst, size_t len)
 // The size of the file at fd; -1 when it is not known.
 int64_t file_size(int fd);
 
+// The bytes of the ID3 tag whose 10-byte head is h, head included, where libsndfile skips such a
+// tag before a file's header: of version 2 to 4 and of 2 bytes or more (a file behind one of 0 or
+// 1 it takes for none it knows); 0 when h is no such tag. A tag is skipped only where the file goes
+// on past it.
+int64_t id3_tag_bytes(const uint8_t* h);
+
+// Where the file at fd starts after the ID3 tags before it, as libsndfile skips them (see
+// id3_tag_bytes): 0 when none is. size: the file's; -1 while a stream's is not known.
+int64_t after_id3_tags(int fd, int64_t size);
+
 // How a container lays out the chunks of its header.
 struct ChunkLayout {
 	int id_len;  // 4, or Wave64's 16-byte GUIDs, told apart by their first 4 bytes

@@ -229,12 +229,7 @@ int64_t mpeg_frame_after(int fd, int64_t pos, int64_t index, int64_t size)
 
 int64_t find_mpeg_frames(int fd, int64_t size)
 {
-	// The file starts after the ID3 tags before it, as libsndfile skips them.
-	int64_t base = 0;
-	uint8_t t[10];
-	while (read_at(fd, base, t, 10) == 10 && std::memcmp(t, "ID3", 3) == 0 && t[3] >= 2 && t[3] <= 4) {
-		base += 10 + ((int64_t(t[6] & 0x7F) << 21) | (int64_t(t[7] & 0x7F) << 14) | (int64_t(t[8] & 0x7F) << 7) | int64_t(t[9] & 0x7F));
-	}
+	const int64_t base = after_id3_tags(fd, size);
 	// The longest frame: layer I at 448 kbit/s and 8 kHz is shorter than a second's worth of any.
 	constexpr int64_t LONGEST_FRAME = 8192;
 	std::vector<uint8_t> b(size_t(MPEG_SEARCH + LONGEST_FRAME + 4));

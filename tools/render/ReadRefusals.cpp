@@ -1,6 +1,7 @@
 // The words of a refused input (see ReadRefusals.h).
 #include "tools/render/ReadRefusals.h"
 
+#include "tools/render/FileBytes.h"
 #include "tools/render/LibraryLog.h"
 #include "tools/render/UnannouncedAudio.h"
 
@@ -79,12 +80,7 @@ std::string open_refusal(const std::string& path, int64_t size, int fd)
 	if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
 		// Formats the audio library does not read at all, told by their first bytes.
 		uint8_t head[12] = {};
-		size_t got = 0;
-		int64_t base = 0;
-		while (fd >= 0 && (got = size_t(std::max<ssize_t>(0, ::pread(fd, head, sizeof(head), off_t(base))))) >= 10
-		       && std::memcmp(head, "ID3", 3) == 0) {
-			base += 10 + ((int64_t(head[6] & 0x7F) << 21) | (int64_t(head[7] & 0x7F) << 14) | (int64_t(head[8] & 0x7F) << 7) | int64_t(head[9] & 0x7F));
-		}
+		const size_t got = (fd >= 0) ? read_at(fd, after_id3_tags(fd, size), head, sizeof(head)) : 0;
 		if (got >= 8 && std::memcmp(head + 4, "ftyp", 4) == 0) {
 			return start + "it is an MPEG-4 file (M4A, MP4), which is not read: convert it to WAV, AIFF or FLAC";
 		}

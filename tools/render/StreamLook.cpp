@@ -499,8 +499,8 @@ Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, 
 	return judged(look, path, info, judge);
 }
 
-// Where the stream's file starts after the ID3 tags before it, as libsndfile skips them: a tag is
-// skipped when the file goes on past it. -1 when a tag runs on past the bound; 0 also when the
+// Where the stream's file starts after the ID3 tags before it, as libsndfile skips them (see
+// id3_tag_bytes): a tag is skipped when the file goes on past it. -1 when a tag runs on past the bound; 0 also when the
 // stream ends or fails meanwhile.
 int64_t start_of_file(Look& look, int64_t bound)
 {
@@ -516,7 +516,11 @@ int64_t start_of_file(Look& look, int64_t bound)
 		if (got < 10) {
 			return (start + 10 > bound && !look.has_ended()) ? -1 : start;
 		}
-		const int64_t end = start + 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
+		const int64_t tag = id3_tag_bytes(h);
+		if (tag == 0) {
+			return start;
+		}
+		const int64_t end = start + tag;
 		look.pull(end + 1);
 		if (look.get_held() <= end) {
 			return (look.has_ended() || !look.get_error().empty()) ? 0 : -1;

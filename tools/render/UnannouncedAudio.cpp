@@ -153,16 +153,8 @@ bool find_ima_past_count(int fd, int64_t base, int64_t size, UnannouncedAudio& u
 UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path)
 {
 	UnannouncedAudio u;
-	// The file starts after the ID3 tags before it, as libsndfile skips them.
-	int64_t base = 0;
+	const int64_t base = after_id3_tags(fd, size);
 	uint8_t h[52];
-	while (bytes_at(fd, base, h, 10) && std::memcmp(h, "ID3", 3) == 0 && h[3] >= 2 && h[3] <= 4) {
-		const int64_t end = base + 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
-		if (size >= 0 && end >= size) {
-			break;
-		}
-		base = end;
-	}
 	if (!bytes_at(fd, base, h, 12) || find_ima_past_count(fd, base, size, u)) {
 		return u;
 	}
@@ -317,11 +309,8 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 
 double aiff_header_rate(int fd)
 {
-	int64_t base = 0;
+	const int64_t base = after_id3_tags(fd, file_size(fd));
 	uint8_t h[12];
-	while (bytes_at(fd, base, h, 10) && std::memcmp(h, "ID3", 3) == 0 && h[3] >= 2 && h[3] <= 4) {
-		base += 10 + ((int64_t(h[6] & 0x7F) << 21) | (int64_t(h[7] & 0x7F) << 14) | (int64_t(h[8] & 0x7F) << 7) | int64_t(h[9] & 0x7F));
-	}
 	if (!bytes_at(fd, base, h, 12) || std::memcmp(h, "FORM", 4) != 0 || (std::memcmp(h + 8, "AIFF", 4) != 0 && std::memcmp(h + 8, "AIFC", 4) != 0)) {
 		return std::nan("");
 	}
