@@ -23,6 +23,22 @@ std::string sndfile_log(SNDFILE* file)
 	return log.data();
 }
 
+namespace {
+
+// The lines of libsndfile's log, as it writes them.
+std::vector<std::string> lines_of(const std::string& log)
+{
+	std::vector<std::string> lines;
+	for (size_t at = 0; at < log.size();) {
+		const size_t end = std::min(log.find('\n', at), log.size());
+		lines.push_back(log.substr(at, end - at));
+		at = end + 1;
+	}
+	return lines;
+}
+
+}  // namespace
+
 // libsndfile sizes a file by what it holds when its header announces more, and says so only in
 // its log: the frames the header announces there, or 0 when it announces no more than the file
 // holds, or a placeholder. The audio's size in bytes is told by the line of the data chunk (WAV's
@@ -68,11 +84,7 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 		return 0;
 	}
 	const std::string log = sndfile_log(file);
-	const char* line = log.c_str();
-	while (*line != '\0') {
-		const char* end = std::strchr(line, '\n');
-		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
-		line = (end != nullptr) ? end + 1 : line + l.size();
+	for (const std::string& l : lines_of(log)) {
 		const size_t first = l.find_first_not_of(' ');
 		if (first == std::string::npos || l.compare(first, std::strlen(tag), tag) != 0) {
 			continue;
@@ -111,8 +123,8 @@ int64_t frames_announced_in_log(SNDFILE* file, int32_t format, int nbr_chn)
 
 // The frames an IMA or MS ADPCM file's data chunk holds in its blocks, as libsndfile counts them
 // (every block whole, the last one too), or a GSM 6.10 file's in its whole blocks, told by its log;
-// 0 when it does not tell. libsndfile counts them in 32 bits, and reads no more than that count:
-// past 2^32 it wraps.
+// 0 when it does not tell. libsndfile reads no more than it counts (see find_ima_past_count in
+// UnannouncedAudio.cpp).
 int64_t frames_held_in_blocks(SNDFILE* file, int32_t format)
 {
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
@@ -125,10 +137,7 @@ int64_t frames_held_in_blocks(SNDFILE* file, int32_t format)
 	long long align = 0;
 	long long per_block = 0;
 	long long bytes = -1;
-	for (const char* line = log.c_str(); *line != '\0';) {
-		const char* end = std::strchr(line, '\n');
-		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
-		line = (end != nullptr) ? end + 1 : line + l.size();
+	for (const std::string& l : lines_of(log)) {
 		const size_t first = l.find_first_not_of(' ');
 		const size_t colon = l.find(':');
 		if (first == std::string::npos || colon == std::string::npos) {
@@ -159,10 +168,7 @@ void format_of_log(const char* log, int& nbr_chn, int& rate)
 {
 	nbr_chn = 0;
 	rate = 0;
-	for (const char* line = log; *line != '\0';) {
-		const char* end = std::strchr(line, '\n');
-		const std::string l(line, end != nullptr ? size_t(end - line) : std::strlen(line));
-		line = (end != nullptr) ? end + 1 : line + l.size();
+	for (const std::string& l : lines_of(log)) {
 		const size_t colon = l.find(':');
 		const size_t first = l.find_first_not_of(' ');
 		if (colon == std::string::npos || first == std::string::npos || first > colon) {
@@ -187,17 +193,14 @@ bool found_no_header(const char* log)
 	// before one; a reader of a header that ran writes its own.
 	static const char* const before_header[] = {"File :", "Length :", "Error : psf_fread returned short count.",
 	                                            "Found 'ID3' marker.", "  ID3v2", "---"};
-	for (const char* line = log; *line != '\0';) {
-		const char* const end = std::strchr(line, '\n');
-		const size_t len = (end != nullptr) ? size_t(end - line) : std::strlen(line);
-		bool known_flag = (len == 0);
+	for (const std::string& l : lines_of(log)) {
+		bool known_flag = l.empty();
 		for (const char* tag : before_header) {
-			known_flag = known_flag || (len >= std::strlen(tag) && std::strncmp(line, tag, std::strlen(tag)) == 0);
+			known_flag = known_flag || l.compare(0, std::strlen(tag), tag) == 0;
 		}
 		if (!known_flag) {
 			return false;
 		}
-		line += len + (end != nullptr ? 1 : 0);
 	}
 	return true;
 }

@@ -306,14 +306,7 @@ void check_file_names(const RenderOptions& opt, bool rendering)
 
 int run_render_checked(const RenderOptions& opt)
 {
-	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
-	if (bundle.empty() || !is_dir(bundle)) {
-		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
-	}
-	sys::VarMac::use_instance().set_plugin_path(bundle);
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
-	quarnel::dsp::BasicMixingAlign::setup();
+	const std::string bundle = start_bundle(opt);
 
 	const bool rendering = !opt._list_programs && !opt._list_params;
 	check_file_names(opt, rendering);
@@ -590,6 +583,19 @@ int run_render_checked(const RenderOptions& opt)
 std::string get_default_bundle_dir()
 {
 	return VORTIGAN_BUNDLE_DIR;
+}
+
+std::string start_bundle(const RenderOptions& opt)
+{
+	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
+	if (bundle.empty() || !is_dir(bundle)) {
+		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
+	}
+	sys::VarMac::use_instance().set_plugin_path(bundle);
+	sys::ResourceManager::use_instance().set_resource_method(
+		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
+	quarnel::dsp::BasicMixingAlign::setup();
+	return bundle;
 }
 
 int run_render(const RenderOptions& opt)

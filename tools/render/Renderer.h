@@ -14,4 +14,9 @@ int run_render(const RenderOptions& opt);
 // The bundle folder the build laid out, used when no --bundle is given.
 std::string get_default_bundle_dir();
 
+// Finds the bundle the options name (or the built one) and makes its resources and the mixing
+// routines ready, as the host's start-up does. Returns its folder; throws RenderError when it is
+// not there.
+std::string start_bundle(const RenderOptions& opt);
+
 }  // namespace render

@@ -95,14 +95,7 @@ private:
 int run_edit(const render::RenderOptions& opt)
 {
 	using namespace render;
-	const std::string bundle = opt._bundle.empty() ? get_default_bundle_dir() : opt._bundle;
-	if (bundle.empty() || !is_dir(bundle)) {
-		throw RenderError("plug-in bundle not found at \"" + bundle + "\" (use --bundle)");
-	}
-	sys::VarMac::use_instance().set_plugin_path(bundle);
-	sys::ResourceManager::use_instance().set_resource_method(
-		sys::ResourceManager::ResourceMethod_BUNDLE_INDIVIDUAL_FILES);
-	quarnel::dsp::BasicMixingAlign::setup();
+	const std::string bundle = start_bundle(opt);
 
 	for (const std::string* out : {&opt._save_state, &opt._out}) {
 		if (out->empty()) {
