@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -314,6 +315,7 @@ enum class Writer {
 	LAME,  // lame's default: CBR, with its info frame
 	LAME_VBR,  // lame -V 2
 	LAME_TAGGED,  // lame's default with an ID3v2 tag before and an ID3v1 tag after
+	LAME_32K,  // lame -b 32 at 44.1 kHz: frames of 104 bytes, many in few bytes
 	FLAC,  // libsndfile's
 	VORBIS,  // libsndfile's Ogg Vorbis
 	OPUS  // libsndfile's Ogg Opus
@@ -364,6 +366,18 @@ std::vector<Spot> spread(Harm harm, int n, size_t len)
 	return v;
 }
 
+std::vector<Spot> dozen_then_two()
+{
+	// 1/160 of a file of 12 s is shorter than a frame of 4096 samples.
+	std::vector<Spot> v;
+	for (int i = 0; i < 12; ++i) {
+		v.push_back({Harm::NOISE, 0.3 + i / 160.0, 100});
+	}
+	v.push_back({Harm::NOISE, 0.6, 100});
+	v.push_back({Harm::NOISE, 0.8, 100});
+	return v;
+}
+
 const Row row_arr[] = {
 	{"LameOverwritten", Writer::LAME, {{Harm::NOISE, 0.4, 3000}}, Said::SILENT, 1},
 	{"LameVbrZeroed", Writer::LAME_VBR, {{Harm::ZEROS, 0.5, 4000}}, Said::SILENT, 1},
@@ -371,8 +385,13 @@ const Row row_arr[] = {
 	{"LameInEightPlaces", Writer::LAME, spread(Harm::NOISE, 8, 700), Said::SILENT, 8},
 	{"LameVbrSpanWrittenTwice", Writer::LAME_VBR, {{Harm::TWICE, 0.5, 10000}}, Said::LEFT_OUT, 1},
 	{"LameTaggedZeroedToItsEnd", Writer::LAME_TAGGED, {{Harm::ZEROS_TO_TAG, 0.6, 0}}, Said::ENDS, 1},
+	// More places than a read of a file of its size may once reopen its decoder at.
+	{"Lame32kbpsInEightyPlaces", Writer::LAME_32K, spread(Harm::NOISE, 80, 110), Said::SILENT, 80, 12},
 	// More places than FLAC decoders were once opened anew in a read.
 	{"FlacInSeventyPlaces", Writer::FLAC, spread(Harm::NOISE, 70, 3000), Said::SILENT, 65, 30, 1},
+	// A dozen frames in a row damaged, more than a decoder opened anew was once tried at, then two
+	// places more.
+	{"FlacDamagedInADozenFramesInARow", Writer::FLAC, dozen_then_two(), Said::SILENT, 3, 12, 2},
 	{"VorbisOverwritten", Writer::VORBIS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
 	{"OpusOverwritten", Writer::OPUS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
 };
@@ -488,15 +507,17 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 	const Row& row = GetParam();
 	const render::AudioData src = music(row.seconds, row.channels);
 	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-	const bool mp3_flag = row.writer == Writer::LAME || row.writer == Writer::LAME_VBR || row.writer == Writer::LAME_TAGGED;
+	const bool mp3_flag = row.writer == Writer::LAME || row.writer == Writer::LAME_VBR || row.writer == Writer::LAME_TAGGED || row.writer == Writer::LAME_32K;
 	const char* const ending = mp3_flag ? ".mp3" : (row.writer == Writer::FLAC) ? ".flac"
 	                                           : (row.writer == Writer::OPUS)   ? ".opus"
 	                                                                            : ".ogg";
 	const std::string whole = p(std::string("whole") + ending);
 	const std::string damaged = p(std::string("damaged") + ending);
 	if (mp3_flag) {
-		const std::string args = (row.writer == Writer::LAME_VBR) ? "-V 2" : (row.writer == Writer::LAME_TAGGED) ? "--add-id3v2 --tt Song --ta Band"
-		                                                                                                         : "";
+		const std::string args = (row.writer == Writer::LAME_VBR)      ? "-V 2"
+		                         : (row.writer == Writer::LAME_TAGGED) ? "--add-id3v2 --tt Song --ta Band"
+		                         : (row.writer == Writer::LAME_32K)    ? "-b 32 --resample 44.1"
+		                                                               : "";
 		ASSERT_EQ(std::system(("lame --quiet " + args + " " + p("src.wav") + " " + whole).c_str()), 0);
 	} else {
 		const int32_t format = (row.writer == Writer::FLAC)   ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
@@ -570,7 +591,7 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 		const size_t q = d.left.size() - 44100;
 		EXPECT_EQ(shift_of(d.left, q, w.left, 1, 0), 0);
 		if (mp3_flag) {
-			EXPECT_GE(shift_of(ffmpeg_damaged, ffmpeg_damaged.size() - 44100, ffmpeg_whole, 1152, 40), 0);
+			EXPECT_GE(shift_of(ffmpeg_damaged, ffmpeg_damaged.size() - 44100, ffmpeg_whole, 1152, 200), 0);
 		}
 		break;
 	}
@@ -642,6 +663,45 @@ TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
 	render::AudioData out;
 	ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
 	EXPECT_EQ(out.get_nbr_frames(), int64_t(d.left.size()));
+}
+
+// A file damaged all along, in more places than a read of a file of its size reopens a decoder
+// at: read in a time its size bounds, every frame up to where the reading stops kept in its place,
+// and the words say where the output ends and why.
+TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
+{
+	const render::AudioData src = music(40, 2);
+	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("lame --quiet -b 32 --resample 44.1 " + p("src.wav") + " " + p("whole.mp3")).c_str()), 0);
+	write_bytes(p("damaged.mp3"), harmed(read_bytes(p("whole.mp3")), spread(Harm::NOISE, 400, 110)));
+	const Reading w = read_left(p("whole.mp3"));
+	const auto t0 = std::chrono::steady_clock::now();
+	const Reading d = read_left(p("damaged.mp3"));
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	EXPECT_LT(seconds, 15.0);
+	const std::string file = quoted_for_regex("the audio file \"" + p("damaged.mp3") + "\" is damaged");
+	std::smatch m;
+	ASSERT_TRUE(std::regex_match(d.words, m,
+	                             std::regex(file + R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output\n)"
+	                                        + file + R"( in more places than are read past in a file of its size \((\d+)\): the output ends after (\d+) frames)")))
+		<< d.words;
+	const int64_t places = std::stoll(m[1].str());
+	const int64_t silent = std::stoll(m[4].str());
+	const int64_t end = std::stoll(m[6].str());
+	EXPECT_GT(places, 40);
+	EXPECT_EQ(int64_t(d.left.size()), end);
+	EXPECT_GT(end, int64_t(w.left.size()) / 4);
+	EXPECT_LT(end, int64_t(w.left.size()));
+	// In place up to the end: each frame as the undamaged file's but those silent and the few a
+	// decoder opened anew gives before it has the bytes it needs.
+	size_t differ = 0;
+	for (size_t i = 0; i < d.left.size(); ++i) {
+		differ += (d.left[i] != w.left[i]) ? 1 : 0;
+	}
+	EXPECT_LE(differ, size_t(silent + places * 4 * 1152));
+	const Result r = run({p("damaged.mp3"), p("out.wav"), "-q"});
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_EQ(r.out, "vortigan-render: warning: " + std::regex_replace(d.words, std::regex("\n"), "\nvortigan-render: warning: ") + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });

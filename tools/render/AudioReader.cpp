@@ -438,6 +438,7 @@ void AudioReader::close()
 	_mpeg_first.clear();
 	_mpeg_end = 0;
 	_flac_frames.clear();
+	_flac_head = -1;
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sf_private_tag;
@@ -114,8 +115,8 @@ private:
 	bool may_resume(int64_t at);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
 	sf_private_tag* open_again(SF_INFO& info);
-	// The first FLAC frame after `at` that a decoder opened anew reads, which then becomes the
-	// file's, seeked there; -1 when none is found.
+	// The first FLAC frame from `at` on that a decoder opened anew on its bytes reads, which then
+	// becomes the file's; -1 when none is found.
 	int64_t find_resume(int64_t at);
 
 	sf_private_tag* _file = nullptr;
@@ -161,7 +162,10 @@ private:
 	std::vector<int64_t> _mpeg_first;
 	int64_t _mpeg_end = 0;
 	size_t _mpeg_run = 0;  // the run the decoder reads
-	std::vector<int64_t> _flac_frames;  // where a FLAC file's frames start (find_resume), once looked for
+	// A FLAC file's frames (find_resume), once looked for: the first sample of each and where it
+	// starts; and where its metadata ends (-1: not looked for yet).
+	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
+	int64_t _flac_head = -1;
 	int64_t _mpeg_stuck_at = -1;  // where a decoder opened anew inside a run stopped, or -1
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads

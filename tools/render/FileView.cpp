@@ -109,7 +109,7 @@ sf_count_t FileView::get_length(void* view)
 		return 0;
 	}
 	const int64_t end = (v._end >= 0) ? std::min<int64_t>(v._end, int64_t(st.st_size)) : int64_t(st.st_size);
-	return std::max<sf_count_t>(0, sf_count_t(end) - v._start);
+	return v._head + std::max<sf_count_t>(0, sf_count_t(end) - v._start);
 }
 
 sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
@@ -134,16 +134,28 @@ sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
 {
 	FileView& v = *static_cast<FileView*>(view);
 	if (v._end >= 0) {
-		count = std::min<sf_count_t>(count, std::max<sf_count_t>(0, v._end - v._start - v._pos));
+		count = std::min<sf_count_t>(count, std::max<sf_count_t>(0, v._head + v._end - v._start - v._pos));
 	}
-	for (;;) {
-		const ssize_t n = ::pread(v._fd, dst, size_t(std::max<sf_count_t>(count, 0)), off_t(v._start + v._pos));
+	sf_count_t done = 0;
+	while (done < count) {
+		// The head's bytes, then those from the start on.
+		const bool head_flag = v._pos < v._head;
+		const sf_count_t want = head_flag ? std::min<sf_count_t>(count - done, v._head - v._pos) : count - done;
+		const off_t at = off_t(head_flag ? v._pos : v._start + v._pos - v._head);
+		const ssize_t n = ::pread(v._fd, static_cast<char*>(dst) + done, size_t(want), at);
 		if (n < 0 && errno == EINTR) {
 			continue;
 		}
-		v._pos += std::max<ssize_t>(n, 0);
-		return std::max<ssize_t>(n, 0);
+		if (n <= 0) {
+			break;
+		}
+		v._pos += n;
+		done += n;
+		if (n < want) {
+			break;
+		}
 	}
+	return done;
 }
 
 sf_count_t FileView::tell(void* view)

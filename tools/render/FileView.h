@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,11 +37,13 @@ class FileView {
 public:
 	enum Length { SIZED,
 		          UNSIZED };
-	// end: where a SIZED view's bytes end, before the file does; -1: at the file's end.
-	FileView(int fd, int64_t start, Length length, int64_t end = -1)
+	// end: where a SIZED view's bytes end, before the file does; -1: at the file's end. head: the
+	// file's first bytes, shown before those from `start` (a header for frames read past damage).
+	FileView(int fd, int64_t start, Length length, int64_t end = -1, int64_t head = 0)
 	: _fd(fd)
 	, _start(start)
 	, _end(end)
+	, _head(std::max<int64_t>(0, std::min(head, start)))
 	, _length(length)
 	{}
 	FileView(const FileView&) = delete;
@@ -60,6 +63,7 @@ private:
 	int _fd;
 	int64_t _start;
 	int64_t _end;
+	int64_t _head;
 	Length _length;
 	int64_t _pos = 0;
 };

@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -36,18 +40,28 @@ constexpr int64_t MPEG_DECODER_DELAY = 529;
 // Bytes after an MPEG file's last frame, no tag, that tell it damaged rather than ended.
 constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 
-// The FLAC frames after damage that a decoder opened anew is tried at, at the most, before the
-// reading ends there.
-constexpr int FLAC_TRIES = 8;
-
 // The first samples of the FLAC frames whose headers are whole (their checksum holds), in the
-// order of the file, as a decoder finds its place by them: frames of a fixed size are numbered.
-std::vector<int64_t> find_flac_frames(int fd, int64_t size)
+// order of the file, as a decoder finds its place by them (frames of a fixed size are numbered),
+// each with where it starts; and where the metadata before the first frame ends (0: no FLAC file).
+int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, int64_t>>& starts)
 {
-	std::vector<int64_t> starts;
+	starts.clear();
+	int64_t head = 0;
 	uint8_t info[14] = {};
 	if (!bytes_at(fd, 0, info, sizeof(info)) || std::memcmp(info, "fLaC", 4) != 0) {
-		return starts;
+		return 0;
+	}
+	// The metadata blocks, each with its length, up to the one marked last.
+	for (int64_t pos = 4;;) {
+		uint8_t h[4] = {};
+		if (!bytes_at(fd, pos, h, sizeof(h))) {
+			return 0;
+		}
+		pos += 4 + int64_t(word_at(&h[1], 3, true));
+		if ((h[0] & 0x80) != 0 || pos >= size) {
+			head = pos;
+			break;
+		}
 	}
 	const int64_t fixed = (word_at(&info[8], 2, true) == word_at(&info[10], 2, true)) ? int64_t(word_at(&info[8], 2, true)) : 0;
 	std::vector<uint8_t> b(size_t(1) << 16);
@@ -87,8 +101,8 @@ std::vector<int64_t> find_flac_frames(int fd, int64_t size)
 			}
 			if (ok_flag && crc == h[end] && (fixed > 0 || (h[1] & 1) != 0)) {
 				const int64_t first = (h[1] & 1) ? int64_t(number) : int64_t(number) * fixed;
-				if (starts.empty() || first > starts.back()) {
-					starts.push_back(first);
+				if (from + int64_t(i) >= head && (starts.empty() || first > starts.back().first)) {
+					starts.push_back({first, from + int64_t(i)});
 				}
 			}
 		}
@@ -96,7 +110,7 @@ std::vector<int64_t> find_flac_frames(int fd, int64_t size)
 			break;
 		}
 	}
-	return starts;
+	return head;
 }
 
 // Where the pages of an Ogg file's first stream break off at damage (a page whose checksum fails,
@@ -308,8 +322,9 @@ int64_t AudioReader::decode(int64_t want)
 		}
 		const sf_count_t n = sf_readf_float(_file, dst, want - got);
 		// A read that ends at an error gives the frames before it and tells the error, which the
-		// next read forgets.
-		const int e = (n < want - got) ? sf_error(_file) : SF_ERR_NO_ERROR;
+		// next read forgets. A FLAC frame whose checksum fails ends the read after its silence,
+		// which may be all that was asked for.
+		const int e = (n < want - got || container == SF_FORMAT_FLAC) ? sf_error(_file) : SF_ERR_NO_ERROR;
 		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_read + got;
 		if ((n > 0 && e == SF_ERR_NO_ERROR) || at == 0) {
@@ -329,9 +344,23 @@ int64_t AudioReader::decode(int64_t want)
 			// The FLAC decoder that lost its place does not find it again; one opened anew finds
 			// the first frame it can read after the damage, and the frames between are silent.
 			const int64_t resume = find_resume(at);
-			if (resume > at) {
+			if (resume >= at) {
 				_gap = resume - at;
-				_damage.push_back({at, _gap, 0, 0});
+				// A frame whose checksum fails is given as silence, and the read goes on to its end or
+				// stops after it: the silent frames that end the read are the damaged, and the place
+				// starts with them.
+				int64_t from = at;
+				for (auto it = std::lower_bound(_flac_frames.begin(), _flac_frames.end(), std::make_pair(at, INT64_MIN));
+				     it != _flac_frames.begin() && std::prev(it)->first >= at - n; --it) {
+					const float* const frame = _inter.data() + size_t(std::prev(it)->first - _nbr_read) * nbr_chn;
+					if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
+						break;
+					}
+					from = std::prev(it)->first;
+				}
+				if (from < resume) {
+					_damage.push_back({from, resume - from, 0, 0});
+				}
 				continue;
 			}
 		}
@@ -479,26 +508,45 @@ SNDFILE* AudioReader::open_again(SF_INFO& info)
 
 int64_t AudioReader::find_resume(int64_t at)
 {
-	// A decoder opened anew seeks to the first frame after the damage whose header is whole, and is
-	// kept as the file's if it reads from there; else the next is tried, a few times.
-	if (_flac_frames.empty()) {
-		_flac_frames = find_flac_frames(_src_fd, file_size(_src_fd));
+	// A decoder is opened on the file's metadata followed by the first frame from `at` on whose
+	// header is whole, and kept as the file's if it reads that frame: else the next is
+	// tried, and the next. Each is read from its own bytes, not sought to (a seek through damaged
+	// frames may fail where a frame past them reads). In a file damaged in every frame, each try
+	// is a reopening of the reading's budget.
+	if (_flac_head < 0) {
+		_flac_head = find_flac_frames(_src_fd, file_size(_src_fd), _flac_frames);
 	}
-	auto it = std::upper_bound(_flac_frames.begin(), _flac_frames.end(), at);
-	for (int tries = 0; tries < FLAC_TRIES && it != _flac_frames.end() && *it < _nbr_frames; ++tries, ++it) {
-		SF_INFO info{};
-		SNDFILE* const f = open_again(info);
-		if (f == nullptr) {
+	auto it = std::lower_bound(_flac_frames.begin(), _flac_frames.end(), std::make_pair(at, INT64_MIN));
+	for (bool first_flag = true; _flac_head > 0 && it != _flac_frames.end() && it->first < _nbr_frames; first_flag = false, ++it) {
+		if (!first_flag && !may_resume(at)) {
 			return -1;
 		}
-		std::vector<float> frame(size_t(std::max(1, info.channels)));
-		if (sf_seek(f, *it, SEEK_SET) == *it && sf_readf_float(f, frame.data(), 1) == 1 && sf_seek(f, *it, SEEK_SET) == *it) {
+		const auto open = [&](std::unique_ptr<FileView>& view) {
+			view.reset(new FileView(_src_fd, it->second, FileView::SIZED, -1, _flac_head));
+			SF_INFO info{};
+			std::string err;
+			SNDFILE* const f = view->open(_path, info, err);
+			if (f != nullptr && info.channels != _nbr_chn) {
+				sf_close(f);
+				return static_cast<SNDFILE*>(nullptr);
+			}
+			return f;
+		};
+		std::unique_ptr<FileView> view;
+		SNDFILE* f = open(view);
+		std::vector<float> frame(size_t(std::max(1, _nbr_chn)));
+		// A frame whose checksum fails reads as silence, and its error is told.
+		const bool read_flag = f != nullptr && sf_readf_float(f, frame.data(), 1) == 1 && sf_error(f) == SF_ERR_NO_ERROR;
+		if (f != nullptr) {
+			sf_close(f);
+		}
+		if (read_flag && (f = open(view)) != nullptr) {
 			sf_close(_file);
 			_file = f;
+			_view = std::move(view);
 			_swapped_flag = true;
-			return *it;
+			return it->first;
 		}
-		sf_close(f);
 	}
 	return -1;
 }
