@@ -392,8 +392,13 @@ const Row row_arr[] = {
 	// A dozen frames in a row damaged, more than a decoder opened anew was once tried at, then two
 	// places more.
 	{"FlacDamagedInADozenFramesInARow", Writer::FLAC, dozen_then_two(), Said::SILENT, 3, 12, 2},
-	{"VorbisOverwritten", Writer::VORBIS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
-	{"OpusOverwritten", Writer::OPUS, {{Harm::NOISE, 0.4, 2000}}, Said::LEFT_OUT, 1},
+	{"VorbisOverwritten", Writer::VORBIS, {{Harm::NOISE, 0.4, 2000}}, Said::SILENT, 1},
+	{"OpusOverwritten", Writer::OPUS, {{Harm::NOISE, 0.4, 2000}}, Said::SILENT, 1},
+	// Long enough that the first place lies past the headers, and the last second past the page
+	// after the damage (libsndfile's pages hold about a second).
+	{"VorbisInFourPlaces", Writer::VORBIS, spread(Harm::NOISE, 4, 1500), Said::SILENT, 4, 30},
+	{"OpusInFourPlaces", Writer::OPUS, spread(Harm::NOISE, 4, 1500), Said::SILENT, 4, 30},
+	{"VorbisCutInside", Writer::VORBIS, {{Harm::DELETE, 0.5, 3000}}, Said::SILENT, 1, 30},
 };
 
 // Seconds of a rising tone over a steady one at 44.1 kHz: no stretch of it is like another, so
@@ -575,6 +580,25 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 	const Result r = run({damaged, p("out.wav"), "-q"});
 	EXPECT_EQ(r.code, 0) << r.out;
 	EXPECT_EQ(r.out, "vortigan-render: warning: " + d.words + "\n");
+	if (row.writer == Writer::VORBIS || row.writer == Writer::OPUS) {
+		// Its pages are found again in the bytes of a stream too: fed any way, the same words
+		// and the same output.
+		ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
+		std::vector<std::vector<float>> first;
+		for (const auto& f : feed_arr) {
+			SCOPED_TRACE(f.what);
+			fs::remove(p("fed.wav"));
+			const Result fed = render_fed(f.feed, damaged, p("fifo"), p("fed.wav"));
+			EXPECT_EQ(fed.code, 0) << fed.out;
+			const std::string shown = "the audio file \"" + fed_as(f.feed, damaged, p("fifo")) + "\"";
+			EXPECT_EQ(fed.out, "vortigan-render: warning: " + shown + d.words.substr(d.words.find(" is damaged")) + "\n");
+			const std::vector<std::vector<float>> out = samples_of(p("fed.wav"));
+			if (first.empty()) {
+				first = out;
+			}
+			EXPECT_TRUE(out == first) << "the output";
+		}
+	}
 	const int64_t end = int64_t(d.left.size());
 	switch (row.said) {
 	case Said::SILENT: {

@@ -270,6 +270,9 @@ void AudioReader::keep_first_decoder()
 	if (container == SF_FORMAT_FLAC) {
 		source_fd();  // kept to open the file anew past frames its decoder cannot read (find_resume)
 	}
+	if (container == SF_FORMAT_OGG) {
+		find_ogg_gaps();
+	}
 	// How the file's first decoder is opened again, once another has gone on past damage.
 	if (container == SF_FORMAT_MPEG && _view) {
 		const int64_t start = _view->get_start();
@@ -424,6 +427,8 @@ void AudioReader::start_reading()
 	_stopped_at = -1;
 	_mpeg_run = 0;
 	_mpeg_stuck_at = -1;
+	_ogg_next = 0;
+	_ogg_misplaced_flag = false;
 }
 
 void AudioReader::close()
@@ -439,6 +444,7 @@ void AudioReader::close()
 	_mpeg_end = 0;
 	_flac_frames.clear();
 	_flac_head = -1;
+	_ogg_gaps.clear();
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

@@ -109,6 +109,10 @@ private:
 	bool open_mpeg(size_t run, int64_t index, int64_t at);
 	// Goes on past where the MPEG decoder stopped inside a run, at `at`; false when it cannot.
 	bool resume_mpeg(int64_t at);
+	// Where an Ogg file's pages break off at damage (_ogg_gaps), looked for once it is opened.
+	void find_ogg_gaps();
+	// Goes on past the Ogg pages lost at `at`, their frames silent; false when it cannot.
+	bool pass_ogg_gap(int64_t at);
 	// The places where an Ogg file's decoder left out pages it could not read, once it ended at `at`.
 	void tell_ogg_damage(int64_t at);
 	// Whether another decoder may be opened anew past damage; if not, the reading stops at `at`.
@@ -166,6 +170,19 @@ private:
 	// starts; and where its metadata ends (-1: not looked for yet).
 	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
 	int64_t _flac_head = -1;
+	// Where an Ogg file's pages break off at damage, in frames of the output as the undamaged file
+	// has them: the first frame lost, the first after them its decoder can give in place (-1: none),
+	// the frames its decoder gives before that, which are dropped (-1: a decoder opened anew is
+	// seeked there instead), and whether the reading may go on past it in place.
+	struct OggGap {
+		int64_t at;
+		int64_t resume;
+		int64_t drop;
+		bool in_place_flag;
+	};
+	std::vector<OggGap> _ogg_gaps;
+	size_t _ogg_next = 0;  // the next gap the output comes to
+	bool _ogg_misplaced_flag = false;  // a gap could not be kept in place: those from _ogg_next on are told left out
 	int64_t _mpeg_stuck_at = -1;  // where a decoder opened anew inside a run stopped, or -1
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
