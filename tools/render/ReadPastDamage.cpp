@@ -1,6 +1,8 @@
-// Reading on past damage (see AudioReader.h): an MPEG decoder that stops is opened anew past the
-// damage, a FLAC decoder that lost its place anew at the next frame it reads, the frames it could
-// not decode kept as silence; and what the reader could not read as the header says, told.
+// Reading on past damage (see AudioReader.h): an MPEG file read run of frames by run as its frames'
+// headers map it, a FLAC decoder that lost its place opened anew at the next frame it reads, an
+// Ogg file's pages lost at damage found by their granule positions; the frames that could not be
+// decoded kept as silence in their place where they can be counted; and what the reader could not
+// read as the header says, told.
 #include "tools/render/AudioReader.h"
 
 #include "tools/render/FileBytes.h"
