@@ -25,6 +25,7 @@
 #include "tools/render/StreamLook.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -458,6 +459,30 @@ Outcome read_at_offset(const fuzz::InputBytes& input)
 	return read_standard_input(fd, nullptr);
 }
 
+// Lets a writer of the named pipe at `path` go, should it still wait for a reader or write to one
+// that has stopped reading: its bytes are read to their end and dropped.
+void release_writer(const std::string& path)
+{
+	const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0) {
+		return;
+	}
+	std::vector<uint8_t> b(65536);
+	for (;;) {
+		const ssize_t n = ::read(fd, b.data(), b.size());
+		if (n == 0) {
+			break;  // no writer, and nothing left
+		}
+		if (n < 0 && errno == EAGAIN) {
+			pollfd pfd = {fd, POLLIN, 0};
+			::poll(&pfd, 1, 1000);
+		} else if (n < 0 && errno != EINTR) {
+			break;
+		}
+	}
+	::close(fd);
+}
+
 // How a file named as an MPEG file comes to the reader besides by its name: beside a "._" file,
 // which makes the reader take it through a descriptor of its own, or through a named pipe of that
 // name (which the feeder opens to write as the reader opens it to read).
@@ -480,9 +505,19 @@ Outcome read_as_mpeg(const fuzz::InputBytes& input, Way way)
 			std::perror("named pipe");
 			std::abort();
 		}
-		feeder.start(-1, input, path);
-		open_reader(reader, path, o);
-		feeder.wait();
+		// The reader's open of the pipe waits for the feeder's; libFuzzer's timer signal may cut
+		// it short ("Interrupted system call"), as a user's signal would, before the pipe was
+		// opened: the feeder's own open is then let go, and the reading done again.
+		const std::string interrupted = std::strerror(EINTR);
+		for (int tries = 0; tries < 3; ++tries) {
+			feeder.start(-1, input, path);
+			open_reader(reader, path, o);
+			release_writer(path);
+			feeder.wait();
+			if (o.refusal.size() < interrupted.size() || o.refusal.compare(o.refusal.size() - interrupted.size(), interrupted.size(), interrupted) != 0) {
+				break;
+			}
+		}
 	} else {
 		write_input(path, input);
 		if (way == Way::FORK) {
