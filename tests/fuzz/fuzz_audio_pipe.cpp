@@ -666,6 +666,14 @@ struct Allowance {
 	bool (*applies)(const Case& c, const Outcome& first, const Outcome& stream);
 };
 
+// Standard input refused for want of a name, in the words the file without an ending is refused in
+// and words that say so.
+bool refused_for_no_name(const Case&, const Outcome& file, const Outcome& stream)
+{
+	return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
+	       && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
+}
+
 // The differences let pass. Any other fails the run. A row with an `until` lets pass what the reader
 // does today and should not: drop it once the reader is mended.
 const Allowance ALLOWANCES[] = {
@@ -687,10 +695,7 @@ const Allowance ALLOWANCES[] = {
      "only so): where the file without an ending is refused as a format not recognised, the stream is "
      "refused in those words and words that say so",
      nullptr,
-     [](const Case&, const Outcome& file, const Outcome& stream) {
-		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
-	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
-	 }},
+     refused_for_no_name},
 	{Pair::STDIN_FILE, "empty",
      "nothing to read is told as \"standard input is empty\" on standard input, as \"it is empty\" by name",
      nullptr,
@@ -700,10 +705,7 @@ const Allowance ALLOWANCES[] = {
 	{Pair::STDIN_FILE, "no name",
      "as for the pipe: standard input has no name whose ending could give its bytes a format",
      nullptr,
-     [](const Case&, const Outcome& file, const Outcome& stream) {
-		 return has(stream.words, NO_NAME_WORDS) && has(file.words, UNKNOWN_WORDS)
-	            && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
-	 }},
+     refused_for_no_name},
 	{Pair::FIFO, "empty",
      "nothing to read is told as \"standard input is empty\" through a named pipe too, as \"it is empty\" by name",
      nullptr,
