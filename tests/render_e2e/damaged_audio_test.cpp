@@ -726,6 +726,12 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	const Result r = run({p("damaged.mp3"), p("out.wav"), "-q"});
 	EXPECT_EQ(r.code, 0) << r.out;
 	EXPECT_EQ(r.out, "vortigan-render: warning: " + std::regex_replace(d.words, std::regex("\n"), "\nvortigan-render: warning: ") + "\n");
+	// Its summary never reads as a whole render's.
+	const Result told = run({p("damaged.mp3"), p("out.wav")});
+	EXPECT_EQ(told.code, 0) << told.out;
+	EXPECT_EQ(told.out.find("Rendered"), std::string::npos) << told.out;
+	EXPECT_NE(told.out.find("\nPartly rendered: "), std::string::npos) << told.out;
+	EXPECT_NE(told.out.find("; the input holds audio that was not read (see the warning above).\n"), std::string::npos) << told.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });

@@ -62,6 +62,9 @@ public:
 	// (damage left out or ending the audio, the bound on reading past damage, frames the audio
 	// library does not read); frames kept silent are not missing.
 	bool explains_missing_frames() const;
+	// Whether audio the file holds was left unread: the reading stopped at the bound on damage, or
+	// the audio library reads less than the file holds.
+	bool left_audio_unread() const;
 	// Goes back to the first frame, of a stream too (read from the file it was copied into).
 	// Returns an empty string on success, else a message for the user.
 	std::string rewind();

@@ -758,4 +758,9 @@ bool AudioReader::explains_missing_frames() const
 	return left_out_flag || _ended_at >= 0 || _stopped_at >= 0 || _unread_frames > 0;
 }
 
+bool AudioReader::left_audio_unread() const
+{
+	return _stopped_at >= 0 || _unread_frames > 0;
+}
+
 }  // namespace render

@@ -509,6 +509,7 @@ int run_render_checked(const RenderOptions& opt)
 	const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	const std::string read_warning = reader.get_read_warning();
 	const bool missing_told_flag = reader.explains_missing_frames();
+	const bool unread_flag = reader.left_audio_unread();
 	reader.close();
 
 	err = writer.finish();
@@ -571,9 +572,11 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const double audio_secs = double(frames) / reader.get_sample_rate();
 	if (!opt._quiet) {
-		std::fprintf(stderr, "Rendered %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s.\n",
-		             audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0, rendered_prog.c_str(),
-		             rendered_hq ? " in High Quality" : "", format_description(writer.get_format_written()).c_str());
+		// A script that looks for "Rendered" never takes a render that left audio unread for whole.
+		std::fprintf(stderr, "%s %.2f s of audio in %.2f s (%.1fx real time) with \"%s\"%s, written as %s%s.\n",
+		             unread_flag ? "Partly rendered:" : "Rendered", audio_secs, secs, secs > 0 ? audio_secs / secs : 0.0,
+		             rendered_prog.c_str(), rendered_hq ? " in High Quality" : "", format_description(writer.get_format_written()).c_str(),
+		             unread_flag ? "; the input holds audio that was not read (see the warning above)" : "");
 	}
 	return 0;
 }
