@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,8 +76,18 @@ int kind_of(const reviru::PicDataInterface& p)
 
 std::vector<uint8_t> read_file(const std::string& path)
 {
+	// Read in large pieces: a byte at a time, the whole artwork took most of this program's time
+	// in a sanitized build.
 	std::ifstream f(path, std::ios::binary);
-	return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+	std::vector<uint8_t> bytes;
+	size_t have = 0;
+	while (f) {
+		bytes.resize(have + (size_t(1) << 20));
+		f.read(reinterpret_cast<char*>(bytes.data() + have), std::streamsize(size_t(1) << 20));
+		have += size_t(f.gcount());
+	}
+	bytes.resize(have);
+	return bytes;
 }
 
 std::set<std::string> list_dir(const std::string& dir)

@@ -346,7 +346,8 @@ TEST(PastPlaceholderThroughAPipe, SoxsWavIsReadToItsEnd)
 		for (bool ok_flag = true; ok_flag && at < size;) {
 			// The block's bytes: header, silence and the marked frames that fall in it.
 			const uint64_t len = std::min<uint64_t>(block.size(), size - at);
-			std::fill(block.begin(), block.end(), 0);
+			// memset, not a fill: a byte at a time, gigabytes take minutes in a sanitized build.
+			std::memset(block.data(), 0, block.size());
 			if (at < c.header.size()) {
 				std::copy(c.header.begin() + std::ptrdiff_t(at), c.header.end(), block.begin());
 			}

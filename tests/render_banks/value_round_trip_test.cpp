@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,11 +48,14 @@ TEST_F(ValueRoundTrip, EveryTextPrintedOverTheWholeRangeIsListedBackAsItWas)
 			continue;
 		}
 		const std::string unit = render::param_unit(p);
+		// In the order printed; the set only finds a text seen before at once (thousands of
+		// texts a parameter, compared one by one, took seconds in a sanitized build).
 		std::vector<std::string> texts;
+		std::set<std::string> seen;
 		for (int k = 0; k <= NBR_GRID; ++k) {
 			const std::string bare = render::param_print(p, p.denormalize_val(float(k) / NBR_GRID));
 			const std::string t = unit.empty() ? bare : bare + " " + unit;
-			if (std::find(texts.begin(), texts.end(), t) == texts.end()) {
+			if (seen.insert(t).second) {
 				texts.push_back(t);
 			}
 		}

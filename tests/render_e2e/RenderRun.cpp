@@ -359,8 +359,18 @@ bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
+	// Read in large pieces: a byte at a time, the outputs of many MiB these tests read cost
+	// minutes under the sanitizers.
 	std::ifstream f(path, std::ios::binary);
-	return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+	std::vector<uint8_t> bytes;
+	size_t have = 0;
+	while (f) {
+		bytes.resize(have + (size_t(1) << 20));
+		f.read(reinterpret_cast<char*>(bytes.data() + have), std::streamsize(size_t(1) << 20));
+		have += size_t(f.gcount());
+	}
+	bytes.resize(have);
+	return bytes;
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
