@@ -1,4 +1,5 @@
 // The bundle's pictures and font, loaded through the toolkit's own readers.
+#include "support/FileBytes.h"
 #include "effect/gui/GuiConstants.h"
 #include "effect/gui/GuiPicIdentity.h"
 #include "effect/gui/GuiPicTable.h"
@@ -76,18 +77,7 @@ int kind_of(const reviru::PicDataInterface& p)
 
 std::vector<uint8_t> read_file(const std::string& path)
 {
-	// Read in large pieces: a byte at a time, the whole artwork took most of this program's time
-	// in a sanitized build.
-	std::ifstream f(path, std::ios::binary);
-	std::vector<uint8_t> bytes;
-	size_t have = 0;
-	while (f) {
-		bytes.resize(have + (size_t(1) << 20));
-		f.read(reinterpret_cast<char*>(bytes.data() + have), std::streamsize(size_t(1) << 20));
-		have += size_t(f.gcount());
-	}
-	bytes.resize(have);
-	return bytes;
+	return testsupport::file_bytes(path);
 }
 
 std::set<std::string> list_dir(const std::string& dir)

@@ -1,3 +1,4 @@
+#include "support/FileBytes.h"
 #include "RenderRun.h"
 
 #include "support/ForegroundSignals.h"
@@ -359,18 +360,7 @@ bool feed_fifo(const std::string& fifo, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> read_bytes(const std::string& path)
 {
-	// Read in large pieces: a byte at a time, the outputs of many MiB these tests read cost
-	// minutes under the sanitizers.
-	std::ifstream f(path, std::ios::binary);
-	std::vector<uint8_t> bytes;
-	size_t have = 0;
-	while (f) {
-		bytes.resize(have + (size_t(1) << 20));
-		f.read(reinterpret_cast<char*>(bytes.data() + have), std::streamsize(size_t(1) << 20));
-		have += size_t(f.gcount());
-	}
-	bytes.resize(have);
-	return bytes;
+	return testsupport::file_bytes(path);
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes)
