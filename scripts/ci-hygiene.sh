@@ -13,7 +13,8 @@
 #   skipped when its program runs whole fails, and the counts of cases run and skipped are shown;
 # - every source file of the tree compiles on its own (scripts/check-alone.py: with its command
 #   in the folder's build, alone rather than in a batch, without the precompiled GoogleTest
-#   header), and every tracked source is built.
+#   header), and every tracked source is built; at the lowest priority, while the test programs
+#   run, in the processor time they leave.
 # Usage: scripts/ci-hygiene.sh [build-dir]
 # WHOLE_JOBS: programs run (and files compiled) at a time (default: JOBS, else the number of
 # processors).
@@ -45,8 +46,10 @@ for n, c in names.items():
 print(f"{len(tests)} tests listed, {bad} problem(s)")
 sys.exit(1 if bad else 0)
 PY
-python3 "$here/scripts/run-test-programs.py" "$build" --against "$build" || fail=1
-python3 "$here/scripts/check-alone.py" "$build" || fail=1
+# The compiles of check-alone.py take the processor time the programs leave (the longest runs on
+# alone at the end); it ends before a program that must run alone starts.
+python3 "$here/scripts/run-test-programs.py" "$build" --against "$build" \
+  --meanwhile "python3 $(printf %q "$here/scripts/check-alone.py") $(printf %q "$build")" || fail=1
 cd "$here"
 # "exception specification" is the C++ term, not a reference.
 # The house style is the one .clang-format describes; a file that differs fails with the lines

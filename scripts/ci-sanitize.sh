@@ -27,6 +27,8 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" "${gen[@]}" \
 phase configure
 cmake --build "$build" -j "$jobs"
 phase build
+# BUILD_ONLY: the build alone (CI builds it ahead of the job, see .ci/run).
+[ -n "${BUILD_ONLY:-}" ] && exit 0
 # New heap blocks are filled with 0xbe (not only their first 4 KB): a read of memory nobody
 # wrote gives a wrong value that the tests see, instead of a lucky zero.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1:max_malloc_fill_size=268435456:malloc_fill_byte=190:strict_string_checks=1:check_initialization_order=1}

@@ -29,6 +29,8 @@ tbuild=()
 for t in "${targets[@]}"; do tbuild+=(--target "$t"); done
 cmake --build "$build" -j "$jobs" "${tbuild[@]}"
 phase build
+# BUILD_ONLY: the build alone (CI builds it ahead of the job, see .ci/run).
+[ -n "${BUILD_ONLY:-}" ] && exit 0
 # A report ends the process with exit code 66 at once. No suppressions: every report is ours
 # to mend.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:exitcode=66:second_deadlock_stack=1}

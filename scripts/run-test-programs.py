@@ -5,7 +5,7 @@ a test that must run alone (RUN_SERIAL) alone after the others. Counts the cases
 failed and were skipped (GTEST_SKIP), names the skipped ones, and says which tests it did not run.
 
 Usage: run-test-programs.py BUILD [--label-exclude L] [--costs FILE] [--shards]
-                            [--against GCC_BUILD [--may-skip 'CASE: why' ...]]
+                            [--against GCC_BUILD [--may-skip 'CASE: why' ...]] [--meanwhile CMD ...]
 
 --label-exclude L  tests with a label that matches L are left out (another step of the job runs
               them); they are counted.
@@ -19,6 +19,11 @@ Usage: run-test-programs.py BUILD [--label-exclude L] [--costs FILE] [--shards]
               results in Testing/ctest-results.xml): a case that ran there and is skipped here, or
               not run here at all, fails this run.
 --may-skip 'CASE: why'  a case this job may skip although the gcc job ran it, and why.
+--meanwhile CMD  a shell command run at the lowest priority (nice 19) while the programs that need
+              not run alone run, in the processor time they leave (the long tail of the longest, a
+              test waiting on a pipe or the display); it ends before a program that must run alone
+              starts. Its output is shown when it has ended; its failure fails this run. Repeatable:
+              one after another, in the order given.
 """
 import argparse
 import json
@@ -41,6 +46,7 @@ ap.add_argument("--costs")
 ap.add_argument("--shards", action="store_true")
 ap.add_argument("--against")
 ap.add_argument("--may-skip", action="append", default=[])
+ap.add_argument("--meanwhile", action="append", default=[])
 args = ap.parse_args()
 may_skip = {}
 for m in args.may_skip:
@@ -219,10 +225,26 @@ def report(results):
             print("\n".join("    " + line for line in tail), flush=True)
 
 
+# The commands run meanwhile, one after another, their output into a file (a pipe left unread
+# could fill and stop them).
+meanwhile_out = tempfile.TemporaryFile()
+meanwhile = None
+if args.meanwhile:
+    meanwhile = subprocess.Popen(["nice", "-n", "19", "sh", "-c", "status=0; for c in \"$@\"; do sh -c \"$c\" || status=1; done; exit $status",
+                                  "meanwhile"] + args.meanwhile, stdout=meanwhile_out, stderr=subprocess.STDOUT)
+
 with ThreadPoolExecutor(max_workers=jobs) as pool:
     todo = sorted((item for item in items if item[0] not in serial),
                   key=lambda item: (-program_cost[item[0]] / item[2], item[0], item[1]))
     report(sorted(pool.map(run, todo)))
+meanwhile_failed = False
+if meanwhile is not None:
+    t0 = time.monotonic()
+    meanwhile_failed = meanwhile.wait() != 0
+    meanwhile_out.seek(0)
+    sys.stdout.write(meanwhile_out.read().decode("utf-8", "replace"))
+    print(f"meanwhile: {'FAILED' if meanwhile_failed else 'passed'} ({time.monotonic() - t0:.0f} s more after the "
+          "programs that need not run alone)", flush=True)
 report(map(run, sorted(item for item in items if item[0] in serial)))
 results_dir.cleanup()
 
@@ -280,4 +302,4 @@ else:
     print(f"Against the gcc job's run ({len(gcc_done)} cases, {gcc_skipped} skipped there): {worse} that ran there "
           "skipped or not run here")
 print(f"{len(programs)} test programs run whole, {bad} failed")
-sys.exit(1 if bad or worse else 0)
+sys.exit(1 if bad or worse or meanwhile_failed else 0)
