@@ -48,7 +48,43 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		}
 		out_path = templ;
 	}
-	const pid_t pid = fork();
+	// Everything the child needs is made here: a child of vfork() may not allocate.
+	std::vector<std::string> all = {VORTIGAN_RENDER_EXE};
+	all.insert(all.end(), args.begin(), args.end());
+	std::vector<char*> argv;
+	for (std::string& a : all) {
+		argv.push_back(&a[0]);
+	}
+	argv.push_back(nullptr);
+	// The environment as putenv() would leave it: a name given replaces its entry in place, a new
+	// one comes last, a bare name removes it.
+	std::vector<std::string> env_texts;
+	for (char** e = environ; *e != nullptr; ++e) {
+		env_texts.emplace_back(*e);
+	}
+	for (const std::string& e : limits.env) {
+		const std::string name = e.substr(0, e.find('='));
+		const auto same = [&name](const std::string& t) { return t.compare(0, name.size() + 1, name + "=") == 0; };
+		if (e.find('=') == std::string::npos) {
+			env_texts.erase(std::remove_if(env_texts.begin(), env_texts.end(), same), env_texts.end());
+			continue;
+		}
+		const auto it = std::find_if(env_texts.begin(), env_texts.end(), same);
+		if (it != env_texts.end()) {
+			*it = e;
+		} else {
+			env_texts.push_back(e);
+		}
+	}
+	std::vector<char*> envp;
+	for (std::string& e : env_texts) {
+		envp.push_back(&e[0]);
+	}
+	envp.push_back(nullptr);
+	// vfork() neither copies the test's memory nor its page tables, which a sanitized test holds
+	// much of; a run that forks a feeder or changes its user takes fork().
+	const bool plain = limits.stdin_pipe.empty() && !(limits.user != 0 && ::geteuid() == 0);
+	const pid_t pid = plain ? vfork() : fork();
 	if (pid == 0) {
 		const int out_fd = (file_fd >= 0) ? file_fd : pipe_fd[1];
 		dup2(out_fd, STDOUT_FILENO);
@@ -69,9 +105,6 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		test_support::signals_as_from_a_foreground();
 		for (int sig : limits.ignored_signals) {
 			::signal(sig, SIG_IGN);
-		}
-		for (const std::string& e : limits.env) {
-			putenv(strdup(e.c_str()));
 		}
 		// A test that ends it by SIGQUIT wants no core file.
 		struct rlimit no_core = {0, 0};
@@ -137,14 +170,7 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		    && (setgroups(0, nullptr) != 0 || setgid(gid_t(limits.user)) != 0 || setuid(limits.user) != 0)) {
 			_exit(126);
 		}
-		std::vector<char*> argv;
-		std::vector<std::string> all = {VORTIGAN_RENDER_EXE};
-		all.insert(all.end(), args.begin(), args.end());
-		for (std::string& a : all) {
-			argv.push_back(&a[0]);
-		}
-		argv.push_back(nullptr);
-		execv(argv[0], argv.data());
+		execve(argv[0], argv.data(), envp.data());
 		_exit(127);
 	}
 	close(pipe_fd[1]);

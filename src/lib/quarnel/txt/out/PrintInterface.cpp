@@ -46,9 +46,6 @@ void PrintInterface::reset()
 	_fmt = nullptr;
 	_needed = 0;
 	_given = 0;
-	for (ArgInfo& a : _arg_arr) {
-		a = ArgInfo();
-	}
 	_cont_flag = false;
 	_begun_flag = false;
 	do_reset();
@@ -190,7 +187,7 @@ PrintInterface& PrintInterface::arg_generic(const ArgInfo& info)
 namespace {
 PrintInterface::ArgInfo make_info(PrintInterface::ArgInfo::Type type, long p1, long p2, long p3, long p4)
 {
-	PrintInterface::ArgInfo info;
+	PrintInterface::ArgInfo info{};
 	info._type = type;
 	info._param_arr[0] = p1;
 	info._param_arr[1] = p2;

@@ -27,13 +27,15 @@ public:
 			        Type_FLOAT = 1,
 			        Type_STRING = 2 };
 
-		Type _type = Type_INT;
+		// No initialisers: the records are filled as the arguments come and only those given
+		// are read, so the 64 of them (4 KB) are not cleared for each of the log's lines.
+		Type _type;
 		union {
 			long long _int;
 			long double _float;
 			const char* _str;
-		} _val = {0};
-		long _param_arr[4] = {0, 0, 0, 0};
+		} _val;
+		long _param_arr[4];
 	};
 
 	PrintInterface() = default;
