@@ -56,20 +56,16 @@ pid_t spawn(const std::vector<std::string>& args, const RunLimits& limits, int& 
 		argv.push_back(&a[0]);
 	}
 	argv.push_back(nullptr);
-	// The environment as putenv() would leave it: a name given replaces its entry in place, a new
-	// one comes last, a bare name removes it.
+	// The environment as putenv() would leave it: a NAME=VALUE replaces that name's entry in
+	// place, a new name comes last.
 	std::vector<std::string> env_texts;
 	for (char** e = environ; *e != nullptr; ++e) {
 		env_texts.emplace_back(*e);
 	}
 	for (const std::string& e : limits.env) {
-		const std::string name = e.substr(0, e.find('='));
-		const auto same = [&name](const std::string& t) { return t.compare(0, name.size() + 1, name + "=") == 0; };
-		if (e.find('=') == std::string::npos) {
-			env_texts.erase(std::remove_if(env_texts.begin(), env_texts.end(), same), env_texts.end());
-			continue;
-		}
-		const auto it = std::find_if(env_texts.begin(), env_texts.end(), same);
+		const std::string name_eq = e.substr(0, e.find('=') + 1);
+		const auto it = std::find_if(env_texts.begin(), env_texts.end(),
+		                             [&name_eq](const std::string& t) { return t.compare(0, name_eq.size(), name_eq) == 0; });
 		if (it != env_texts.end()) {
 			*it = e;
 		} else {
