@@ -4,6 +4,7 @@
 #include "lib/quarnel/txt/out/FmtInfo.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace quarnel {
 namespace txt {
@@ -77,8 +78,18 @@ bool PrintInterface::scan_format_string(bool write, long& max_arg)
 		case State_TEXT:
 			if (c == '%') {
 				state = State_PERCENT;
-			} else if (write) {
-				print_char(c);
+			} else {
+				// The text up to the next placeholder in one go: every log line passes here
+				// twice, and most of a format is plain text.
+				const char* percent = std::strchr(_fmt + pos, '%');
+				const long end = (percent != nullptr) ? long(percent - _fmt) : pos + long(std::strlen(_fmt + pos));
+				if (write) {
+					for (long k = pos; k < end; ++k) {
+						print_char(_fmt[k]);
+					}
+				}
+				// The loop's step lands on the '%' (or on the end).
+				pos = end - 1;
 			}
 			break;
 		case State_PERCENT:
