@@ -52,8 +52,17 @@ function(vortigan_gtest_pch)
   target_link_libraries(vortigan_gtest_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(vortigan_gtest_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   set_target_properties(vortigan_gtest_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD OFF)
-  target_compile_options(vortigan_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${VORTIGAN_TEST_OPTIMIZE})
+  target_compile_options(vortigan_gtest_pch PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} ${VORTIGAN_TEST_OPTIMIZE}
+                         ${VORTIGAN_TEST_NO_FUZZ})
 endfunction()
+
+# In a fuzz build (-DVORTIGAN_FUZZ=ON) the test programs' own files (and their precompiled header)
+# are not instrumented for the fuzzer: no fuzz target links them, nothing reads their coverage,
+# and the instrumentation is a fifth of their compile time. The libraries they test keep it.
+set(VORTIGAN_TEST_NO_FUZZ "")
+if(VORTIGAN_FUZZ)
+  set(VORTIGAN_TEST_NO_FUZZ -fno-sanitize=fuzzer-no-link)
+endif()
 
 # vortigan_test(NAME LIBS ... [SERIAL test ...])
 # One GoogleTest executable of every .cpp in the calling folder. SERIAL names its tests that
@@ -90,7 +99,7 @@ function(vortigan_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   # The test programs' own files are mostly GoogleTest's macros, whose optimising is most of their
   # compile time; the code under test keeps the build type's (VORTIGAN_TEST_OPTIMIZE, e.g. -O1).
-  target_compile_options(${name} PRIVATE ${VORTIGAN_TEST_OPTIMIZE})
+  target_compile_options(${name} PRIVATE ${VORTIGAN_TEST_OPTIMIZE} ${VORTIGAN_TEST_NO_FUZZ})
   # Parameterised cases are listed by their names (give INSTANTIATE_TEST_SUITE_P a name
   # generator, see tests/support/CaseName.h), never by a dump of the parameter's bytes.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
