@@ -3,6 +3,7 @@
 // The render reads on past the damage, says where the file is damaged, and succeeds; the same
 // words, the same place and the same output however the file is fed. A FLAC file that is only cut
 // short is still said to be shorter than its header says.
+#include "Damage.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
 #include "tools/render/AudioReader.h"
@@ -131,12 +132,6 @@ std::vector<uint8_t> with_noise(std::vector<uint8_t> b, size_t len, Also also = 
 		std::fill(b.begin() + std::ptrdiff_t(third), b.end(), 0);
 	}
 	return b;
-}
-
-std::string quoted_for_regex(const std::string& s)
-{
-	static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
-	return std::regex_replace(s, special, R"(\$&)");
 }
 
 // The samples the reader reads of the file, by channel.
@@ -321,25 +316,11 @@ enum class Writer {
 	OPUS  // libsndfile's Ogg Opus
 };
 
-enum class Harm {
-	NOISE,  // bytes overwritten
-	ZEROS,  // bytes zeroed
-	DELETE,  // bytes cut out
-	TWICE,  // bytes written again after themselves
-	ZEROS_TO_TAG  // zeros from `at` to the file's end, before its last 128 bytes (an ID3v1 tag)
-};
-
 // What the reader says of the damage.
 enum class Said {
 	SILENT,  // the frames it took are silent
 	LEFT_OUT,  // its decoder left out frames or bytes, and what follows comes at once
 	ENDS  // the output ends there
-};
-
-struct Spot {
-	Harm harm;
-	double at;  // a fraction of the file's bytes
-	size_t len;
 };
 
 struct Row {
@@ -355,15 +336,6 @@ struct Row {
 void PrintTo(const Row& r, std::ostream* os)
 {
 	*os << r.what;
-}
-
-std::vector<Spot> spread(Harm harm, int n, size_t len)
-{
-	std::vector<Spot> v;
-	for (int i = 0; i < n; ++i) {
-		v.push_back({harm, 0.1 + 0.8 * i / n, len});
-	}
-	return v;
 }
 
 std::vector<Spot> dozen_then_two()
@@ -401,110 +373,6 @@ const Row row_arr[] = {
 	{"VorbisCutInside", Writer::VORBIS, {{Harm::DELETE, 0.5, 3000}}, Said::SILENT, 1, 30},
 };
 
-// Seconds of a rising tone over a steady one at 44.1 kHz: no stretch of it is like another, so
-// that a frame found again is found in its place.
-render::AudioData music(int seconds, int channels)
-{
-	render::AudioData d;
-	d._sample_rate = 44100;
-	d._chn.assign(2, std::vector<float>(size_t(seconds) * 44100));
-	const double pi = 3.14159265358979323846;
-	for (size_t i = 0; i < d._chn[0].size(); ++i) {
-		const double t = double(i) / 44100.0;
-		d._chn[0][i] = float(0.3 * std::sin(2 * pi * (200 + 40 * t) * t) + 0.1 * std::sin(2 * pi * 1250 * t));
-		d._chn[1][i] = float(0.3 * std::sin(2 * pi * 330 * t) * (0.6 + 0.4 * std::sin(2 * pi * 0.7 * t)));
-	}
-	d._chn.resize(size_t(channels));
-	return d;
-}
-
-std::vector<uint8_t> harmed(std::vector<uint8_t> b, const std::vector<Spot>& spots)
-{
-	// From the last place to the first, so that each is where the undamaged file has it.
-	for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
-		const size_t at = size_t(it->at * double(b.size()));
-		const size_t end = std::min(b.size(), at + it->len);
-		uint32_t x = uint32_t(at) * 2654435761u;
-		switch (it->harm) {
-		case Harm::NOISE:
-			for (size_t i = at; i < end; ++i) {
-				x = x * 1664525u + 1013904223u;
-				b[i] = uint8_t(x >> 24);
-			}
-			break;
-		case Harm::ZEROS:
-			std::fill(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end), 0);
-			break;
-		case Harm::DELETE:
-			b.erase(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end));
-			break;
-		case Harm::TWICE:
-			b.insert(b.begin() + std::ptrdiff_t(end), b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(end));
-			break;
-		case Harm::ZEROS_TO_TAG:
-			std::fill(b.begin() + std::ptrdiff_t(at), b.end() - 128, 0);
-			break;
-		}
-	}
-	return b;
-}
-
-// The left channel as the reader reads it, with its warning.
-struct Reading {
-	std::vector<float> left;
-	std::string words;
-};
-
-Reading read_left(const std::string& path)
-{
-	Reading r;
-	render::AudioReader reader;
-	EXPECT_EQ(reader.open(path), "") << path;
-	std::vector<float> buf[2] = {std::vector<float>(4096), std::vector<float>(4096)};
-	float* ptr[2] = {buf[0].data(), buf[1].data()};
-	std::string err;
-	for (int64_t n = 0; (n = reader.read(ptr, 4096, err)) > 0;) {
-		r.left.insert(r.left.end(), buf[0].begin(), buf[0].begin() + n);
-	}
-	EXPECT_EQ(err, "");
-	r.words = reader.get_read_warning();
-	return r;
-}
-
-// The left channel of ffmpeg's decode.
-std::vector<float> ffmpeg_left(const std::string& path)
-{
-	const std::vector<uint8_t> b = output_of("ffmpeg -nostdin -v quiet -i " + path + " -ac 2 -f f32le -");
-	std::vector<float> v(b.size() / 8);
-	for (size_t i = 0; i < v.size(); ++i) {
-		std::memcpy(&v[i], &b[i * 8], 4);
-	}
-	return v;
-}
-
-size_t first_difference(const std::vector<float>& a, const std::vector<float>& b)
-{
-	const size_t n = std::min(a.size(), b.size());
-	return size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
-}
-
-// How far past its place in `whole` the stretch of `part` at q lies there: a whole number of
-// `step`s up to `most` of them either way; INT64_MIN when it is not found. The same to within
-// rounding: an Opus decoder that lost packets finds the same samples again by and by.
-int64_t shift_of(const std::vector<float>& part, size_t q, const std::vector<float>& whole, int64_t step, int64_t most)
-{
-	const size_t len = 1024;
-	for (int64_t k = -most; k <= most; ++k) {
-		const int64_t from = int64_t(q) + k * step;
-		if (from >= 0 && size_t(from) + len <= whole.size() && q + len <= part.size()
-		    && std::equal(part.begin() + std::ptrdiff_t(q), part.begin() + std::ptrdiff_t(q + len), whole.begin() + from,
-		                  [](float a, float b) { return std::fabs(a - b) < 1e-6f; })) {
-			return k * step;
-		}
-	}
-	return INT64_MIN;
-}
-
 class DamagedInPlace : public RenderE2E, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
@@ -533,10 +401,10 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 		ASSERT_EQ(render::write_audio_file(in, format, whole), "");
 	}
 	write_bytes(damaged, harmed(read_bytes(whole), row.spots));
-	const Reading w = read_left(whole);
-	const Reading d = read_left(damaged);
+	const Reading w = read_all(whole);
+	const Reading d = read_all(damaged);
 	ASSERT_EQ(w.words, "");
-	ASSERT_GT(w.left.size(), size_t(200000));
+	ASSERT_GT(w.left().size(), size_t(200000));
 	// The warning: one line, of its kind.
 	const std::string file = "the audio file \"" + damaged + "\" is damaged";
 	const std::string number = R"((\d+))";
@@ -572,7 +440,7 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 	const std::vector<float> ffmpeg_whole = ffmpeg_left(whole);
 	const int64_t ffmpeg_at = int64_t(first_difference(ffmpeg_damaged, ffmpeg_whole));
 	// An MP3 frame whose header is whole may hold damaged bytes: the place is past it.
-	const int64_t differs_at = int64_t(first_difference(d.left, w.left));
+	const int64_t differs_at = int64_t(first_difference(d.left(), w.left()));
 	EXPECT_LE(differs_at, at);
 	EXPECT_GE(differs_at, at - (mp3_flag ? 1152 : 0));
 	EXPECT_NEAR(double(at), double(ffmpeg_at), 2 * 1152.0) << "ffmpeg's first difference";
@@ -599,21 +467,21 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 			EXPECT_TRUE(out == first) << "the output";
 		}
 	}
-	const int64_t end = int64_t(d.left.size());
+	const int64_t end = int64_t(d.left().size());
 	switch (row.said) {
 	case Said::SILENT: {
 		// As long as the undamaged file, each frame as its own but for those named silent and the
 		// few a decoder opened anew past the damage gives before it has the bytes it needs.
-		EXPECT_EQ(d.left.size(), w.left.size());
+		EXPECT_EQ(d.left().size(), w.left().size());
 		size_t differ = 0;
-		for (size_t i = 0; i < d.left.size() && i < w.left.size(); ++i) {
-			differ += (d.left[i] != w.left[i]) ? 1 : 0;
+		for (size_t i = 0; i < d.left().size() && i < w.left().size(); ++i) {
+			differ += (d.left()[i] != w.left()[i]) ? 1 : 0;
 		}
 		EXPECT_LE(differ, size_t(amount) + size_t(row.places) * (mp3_flag ? 4 * 1152 : 0));
 		// What follows the last place where ffmpeg's decode has it or later: ffmpeg leaves out
 		// what it cannot decode.
-		const size_t q = d.left.size() - 44100;
-		EXPECT_EQ(shift_of(d.left, q, w.left, 1, 0), 0);
+		const size_t q = d.left().size() - 44100;
+		EXPECT_EQ(shift_of(d.left(), q, w.left(), 1, 0), 0);
 		if (mp3_flag) {
 			EXPECT_GE(shift_of(ffmpeg_damaged, ffmpeg_damaged.size() - 44100, ffmpeg_whole, 1152, 200), 0);
 		}
@@ -622,8 +490,8 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 	case Said::LEFT_OUT: {
 		// What follows, from two MP3 frames past the place on: where ffmpeg's decode has it, or
 		// later, to the file's end; for Ogg, as many frames earlier as were left out.
-		for (size_t q = size_t(at) + (mp3_flag ? 4 * 1152 : 22050); q + 2048 < d.left.size(); q += 16384) {
-			const int64_t ours = shift_of(d.left, q, w.left, mp3_flag ? 1152 : 1, mp3_flag ? 200 : amount);
+		for (size_t q = size_t(at) + (mp3_flag ? 4 * 1152 : 22050); q + 2048 < d.left().size(); q += 16384) {
+			const int64_t ours = shift_of(d.left(), q, w.left(), mp3_flag ? 1152 : 1, mp3_flag ? 200 : amount);
 			ASSERT_NE(ours, INT64_MIN) << "frame " << q;
 			if (mp3_flag) {
 				const int64_t theirs = shift_of(ffmpeg_damaged, q, ffmpeg_whole, 1152, 200);
@@ -634,11 +502,11 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
 		}
 		if (row.spots[0].harm == Harm::TWICE) {
 			// Every frame the file holds: the undamaged file's end at the end, and more before.
-			EXPECT_GT(end, int64_t(w.left.size()) + 11025);
+			EXPECT_GT(end, int64_t(w.left().size()) + 11025);
 			EXPECT_GE(end, int64_t(ffmpeg_damaged.size()) - 2 * 1152);
-			EXPECT_TRUE(std::equal(w.left.end() - 44100, w.left.end(), d.left.end() - 44100)) << "the song's end";
+			EXPECT_TRUE(std::equal(w.left().end() - 44100, w.left().end(), d.left().end() - 44100)) << "the song's end";
 		} else {
-			EXPECT_EQ(end + amount, int64_t(w.left.size()));
+			EXPECT_EQ(end + amount, int64_t(w.left().size()));
 		}
 		break;
 	}
@@ -663,10 +531,10 @@ TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
 	ASSERT_EQ(b[384 * 100], 0xFF) << "a frame every 384 bytes";
 	b.insert(b.begin() + 384 * 130, b.begin() + 384 * 100, b.begin() + 384 * 130);
 	write_bytes(p("twice.mp3"), b);
-	const Reading w = read_left(p("whole.mp3"));
-	const Reading d = read_left(p("twice.mp3"));
+	const Reading w = read_all(p("whole.mp3"));
+	const Reading d = read_all(p("twice.mp3"));
 	EXPECT_EQ(d.words, "");
-	EXPECT_EQ(d.left.size(), w.left.size() + 30 * 1152);
+	EXPECT_EQ(d.left().size(), w.left().size() + 30 * 1152);
 	// mpg123's decode of every frame, which the reader's starts within (past the encoder's delay).
 	const std::vector<uint8_t> raw_bytes = output_of("mpg123 -q -s --no-gapless -e f32 " + p("twice.mp3"));
 	std::vector<float> raw(raw_bytes.size() / 8);
@@ -674,19 +542,19 @@ TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
 		std::memcpy(&raw[i], &raw_bytes[i * 8], 4);
 	}
 	size_t lead = 0;
-	while (lead < 4 * 1152 && !std::equal(w.left.begin(), w.left.begin() + 4096, raw.begin() + std::ptrdiff_t(lead))) {
+	while (lead < 4 * 1152 && !std::equal(w.left().begin(), w.left().begin() + 4096, raw.begin() + std::ptrdiff_t(lead))) {
 		++lead;
 	}
 	ASSERT_LT(lead, size_t(4 * 1152));
-	ASSERT_LE(lead + d.left.size(), raw.size());
-	EXPECT_TRUE(std::equal(d.left.begin(), d.left.end(), raw.begin() + std::ptrdiff_t(lead)));
-	EXPECT_TRUE(std::equal(w.left.end() - 48000, w.left.end(), d.left.end() - 48000)) << "the song's end";
+	ASSERT_LE(lead + d.left().size(), raw.size());
+	EXPECT_TRUE(std::equal(d.left().begin(), d.left().end(), raw.begin() + std::ptrdiff_t(lead)));
+	EXPECT_TRUE(std::equal(w.left().end() - 48000, w.left().end(), d.left().end() - 48000)) << "the song's end";
 	const Result r = run({p("twice.mp3"), p("out.wav"), "-q", "-p", "3"});
 	EXPECT_EQ(r.code, 0);
 	EXPECT_EQ(r.out, "");
 	render::AudioData out;
 	ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
-	EXPECT_EQ(out.get_nbr_frames(), int64_t(d.left.size()));
+	EXPECT_EQ(out.get_nbr_frames(), int64_t(d.left().size()));
 }
 
 // A file damaged all along, in more places than a read of a file of its size reopens a decoder
@@ -698,9 +566,9 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
 	ASSERT_EQ(std::system(("lame --quiet -b 32 --resample 44.1 " + p("src.wav") + " " + p("whole.mp3")).c_str()), 0);
 	write_bytes(p("damaged.mp3"), harmed(read_bytes(p("whole.mp3")), spread(Harm::NOISE, 400, 110)));
-	const Reading w = read_left(p("whole.mp3"));
+	const Reading w = read_all(p("whole.mp3"));
 	const auto t0 = std::chrono::steady_clock::now();
-	const Reading d = read_left(p("damaged.mp3"));
+	const Reading d = read_all(p("damaged.mp3"));
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 	EXPECT_LT(seconds, 15.0);
 	const std::string file = quoted_for_regex("the audio file \"" + p("damaged.mp3") + "\" is damaged");
@@ -713,14 +581,14 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	const int64_t silent = std::stoll(m[4].str());
 	const int64_t end = std::stoll(m[6].str());
 	EXPECT_GT(places, 40);
-	EXPECT_EQ(int64_t(d.left.size()), end);
-	EXPECT_GT(end, int64_t(w.left.size()) / 4);
-	EXPECT_LT(end, int64_t(w.left.size()));
+	EXPECT_EQ(int64_t(d.left().size()), end);
+	EXPECT_GT(end, int64_t(w.left().size()) / 4);
+	EXPECT_LT(end, int64_t(w.left().size()));
 	// In place up to the end: each frame as the undamaged file's but those silent and the few a
 	// decoder opened anew gives before it has the bytes it needs.
 	size_t differ = 0;
-	for (size_t i = 0; i < d.left.size(); ++i) {
-		differ += (d.left[i] != w.left[i]) ? 1 : 0;
+	for (size_t i = 0; i < d.left().size(); ++i) {
+		differ += (d.left()[i] != w.left()[i]) ? 1 : 0;
 	}
 	EXPECT_LE(differ, size_t(silent + places * 4 * 1152));
 	const Result r = run({p("damaged.mp3"), p("out.wav"), "-q"});

@@ -1,0 +1,77 @@
+// Damaged audio files made as a bad copy, a bad disk or a partial download leaves them, and what is
+// needed to compare their reading with the undamaged file's, frame by frame: a signal no stretch
+// of which is like another, the harm done to the bytes, the reader's samples and words, ffmpeg's
+// decode, and the renders of a file fed every way a user feeds one.
+#pragma once
+
+#include "RenderRun.h"
+#include "tools/render/AudioReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace render_e2e {
+
+// Seconds of a rising tone over a steady one: no stretch of it is like another, so that a frame
+// found again is found in its place.
+render::AudioData music(int seconds, int channels, int rate = 44100);
+
+enum class Harm {
+	NOISE,  // bytes overwritten
+	ZEROS,  // bytes zeroed
+	DELETE,  // bytes cut out
+	TWICE,  // bytes written again after themselves
+	ZEROS_TO_TAG,  // zeros from `at` to the file's end, before its last 128 bytes (an ID3v1 tag)
+	INSERT,  // `len` bytes of noise put in
+	ZEROS_TO_END,  // zeros from `at` to the file's end
+	NOISE_TO_END  // noise from `at` to the file's end
+};
+
+struct Spot {
+	Harm harm;
+	double at;  // a fraction of the file's bytes; or, when `pos` is set, unused
+	size_t len;
+	int64_t pos = -1;  // the byte where the harm starts, when it is not a fraction of the file
+};
+
+// The bytes with the harm done at each spot, from the last to the first so that each is where the
+// undamaged file has it.
+std::vector<uint8_t> harmed(std::vector<uint8_t> b, const std::vector<Spot>& spots);
+// Where a spot's harm starts in a file of `size` bytes.
+size_t spot_start(const Spot& s, size_t size);
+// n spots of the same harm spread from a tenth of the file to nine tenths.
+std::vector<Spot> spread(Harm harm, int n, size_t len);
+
+// What the reader reads of a file: its samples by channel and its warning.
+struct Reading {
+	std::vector<std::vector<float>> chn;
+	std::string words;
+	const std::vector<float>& left() const { return chn.at(0); }
+};
+Reading read_all(const std::string& path);
+
+// The left channel of ffmpeg's decode (mono doubled), as floats.
+std::vector<float> ffmpeg_left(const std::string& path);
+
+size_t first_difference(const std::vector<float>& a, const std::vector<float>& b);
+// How far past its place in `whole` the stretch of `part` at q lies there: a whole number of
+// `step`s up to `most` of them either way; INT64_MIN when it is not found. The same to within
+// rounding: an Opus decoder that lost packets finds the same samples again by and by.
+int64_t shift_of(const std::vector<float>& part, size_t q, const std::vector<float>& whole, int64_t step, int64_t most);
+
+std::string quoted_for_regex(const std::string& s);
+
+// The five ways a user feeds a file: by its name, through a pipe, from the file on standard input,
+// through a named pipe, and by a name with its folder beside a "._" file, run from another folder.
+struct FedRender {
+	const char* what;
+	Result result;
+	std::string shown;  // the name the renderer is given
+	std::vector<std::vector<float>> out;  // the output's samples
+};
+// Renders `file` (in `dir`) each way into `dir`/fed.wav, quietly through program 3.
+std::vector<FedRender> render_five_ways(const std::string& file, const std::string& dir);
+
+}  // namespace render_e2e
