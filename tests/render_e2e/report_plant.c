@@ -1,13 +1,15 @@
 /* Loaded into the renderer by a test (LD_PRELOAD), it speaks on standard error from inside the
  * audio library's opens and reads, where decoders are at work, as a fault found there would:
- * - VORTIGAN_TEST_REPORT: once in each of sf_open, sf_open_fd, sf_open_virtual and
- *   sf_readf_float, the line "vortigan-plant: report from inside NAME" on descriptor 2;
+ * - VORTIGAN_TEST_REPORT: once in each of sf_open, sf_open_fd, sf_open_virtual, sf_readf_float and
+ *   mpg123_decode_frame (the reader's own MPEG decoder of a damaged file), the line
+ *   "vortigan-plant: report from inside NAME" on descriptor 2;
  * - VORTIGAN_TEST_FAULT_IN=NAME: inside that function, a memcpy of overlapping bytes, which a
  *   renderer built with AddressSanitizer reports (memcpy-param-overlap) and ends on; elsewhere it
  *   changes nothing;
  * - VORTIGAN_TEST_DIE_IN=NAME: a failed assert() inside that function, which ends the process. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <mpg123.h>
 #include <sndfile.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,8 +23,9 @@ enum { OPEN,
 	   OPEN_FD,
 	   OPEN_VIRTUAL,
 	   READF_FLOAT,
+	   DECODE_FRAME,
 	   NBR_PLACES };
-static const char* const place_names[NBR_PLACES] = {"sf_open", "sf_open_fd", "sf_open_virtual", "sf_readf_float"};
+static const char* const place_names[NBR_PLACES] = {"sf_open", "sf_open_fd", "sf_open_virtual", "sf_readf_float", "mpg123_decode_frame"};
 static int reported[NBR_PLACES];
 
 static int is_named(const char* variable, int place)
@@ -79,4 +82,12 @@ sf_count_t sf_readf_float(SNDFILE* file, float* ptr, sf_count_t frames)
 	sf_count_t (*real)(SNDFILE*, float*, sf_count_t) = (sf_count_t(*)(SNDFILE*, float*, sf_count_t))dlsym(RTLD_NEXT, "sf_readf_float");
 	speak(READF_FLOAT);
 	return real(file, ptr, frames);
+}
+
+int mpg123_decode_frame(mpg123_handle* handle, off_t* num, unsigned char** audio, size_t* bytes)
+{
+	int (*real)(mpg123_handle*, off_t*, unsigned char**, size_t*) = (int (*)(mpg123_handle*, off_t*, unsigned char**, size_t*))dlsym(
+		RTLD_NEXT, "mpg123_decode_frame");
+	speak(DECODE_FRAME);
+	return real(handle, num, audio, bytes);
 }

@@ -47,7 +47,8 @@ bool has_decoder_line(const std::string& out)
 }  // namespace
 
 // A report from inside libsndfile's opens and reads, of a file by its name, of a stream and of MP3
-// audio (which the reader once read with standard error sent to nothing), reaches standard error.
+// audio (which the reader once read with standard error sent to nothing), and from inside the MPEG
+// decoder that reads a damaged file, reaches standard error.
 // A damaged MP3 file gets no line from its decoder.
 TEST_F(RenderE2E, ReportsFromInsideTheAudioLibraryReachStandardError)
 {
@@ -73,7 +74,8 @@ TEST_F(RenderE2E, ReportsFromInsideTheAudioLibraryReachStandardError)
 		// A name whose ending gives a format is read through a descriptor of the file's own.
 		{"an MP3 file by its name", p("in.mp3"), false, {"sf_open_fd", "sf_open_virtual", "sf_readf_float"}},
 		{"an MP3 stream", p("in.mp3"), true, {"sf_open_virtual", "sf_open_fd", "sf_readf_float"}},
-		{"a damaged MP3 file", p("damaged.mp3"), false, {"sf_open_fd", "sf_readf_float"}},
+		// Its frames are fed to the reader's own MPEG decoder.
+		{"a damaged MP3 file", p("damaged.mp3"), false, {"sf_open_fd", "mpg123_decode_frame"}},
 	};
 	for (const auto& c : cases) {
 		RunLimits plain;

@@ -30,6 +30,7 @@
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
 #include "tools/render/LibraryLog.h"
+#include "tools/render/MpegDecoder.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/Formats.h"
 #include "tools/render/StandardStreams.h"
@@ -394,6 +395,10 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 std::string AudioReader::rewind()
 {
 	start_reading();
+	if (_mpeg) {
+		// A damaged MPEG file's frames are fed to a decoder of the reader's own from the first.
+		return std::string();
+	}
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
@@ -426,7 +431,16 @@ void AudioReader::start_reading()
 	_ended_at = -1;
 	_stopped_at = -1;
 	_mpeg_run = 0;
-	_mpeg_stuck_at = -1;
+	_mpeg_entered_flag = false;
+	_mpeg_decoder.reset();
+	_mpeg_index = 0;
+	_mpeg_pos = 0;
+	_mpeg_run_data = 0;
+	_mpeg_joined_flag = false;
+	_mpeg_fed.clear();
+	_mpeg_samples.clear();
+	_mpeg_chunk.clear();
+	_mpeg_chunk_place = 0;
 	_ogg_next = 0;
 	_ogg_misplaced_flag = false;
 }
@@ -441,6 +455,10 @@ void AudioReader::close()
 	_mpeg.reset();
 	_mpeg_lead = 0;
 	_mpeg_first.clear();
+	_mpeg_bytes.clear();
+	_mpeg_start_flag = false;
+	_mpeg_missing = 0;
+	_mpeg_tail_damaged_flag = false;
 	_mpeg_end = 0;
 	_flac_frames.clear();
 	_flac_head = -1;

@@ -6,6 +6,7 @@
 #include "tools/render/ReadRefusals.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ struct SF_INFO;
 namespace render {
 
 class FileView;
+class MpegDecoder;
 struct MpegFrames;
 struct UnannouncedAudio;
 
@@ -103,15 +105,17 @@ private:
 	int64_t decode(int64_t want);
 	// The same for a damaged MPEG file, run of frames by run as _mpeg maps them.
 	int64_t decode_mpeg(int64_t want);
+	// Where each of m's runs lies in the output (_mpeg_first), after the frames lost before it,
+	// which are counted where the file tells how many (see there); m's runs split where frames
+	// were cut out whole. `start`: where the audio starts, after an info frame.
+	void place_mpeg_runs(MpegFrames& m, int64_t start);
 	// Where the frame `index` of run `run` starts in the output.
 	int64_t mpeg_place(size_t run, int64_t index) const;
 	// Where the output of run `run` ends.
 	int64_t mpeg_run_end(size_t run) const;
-	// An MPEG decoder opened anew at the frame `index` of run `run`, which hands out its samples
-	// from `at` on; false when none can be.
-	bool open_mpeg(size_t run, int64_t index, int64_t at);
-	// Goes on past where the MPEG decoder stopped inside a run, at `at`; false when it cannot.
-	bool resume_mpeg(int64_t at);
+	// The next frame's samples of a damaged MPEG file, in _mpeg_chunk at its place; false when no
+	// frame gives more.
+	bool next_mpeg_frame();
 	// Where an Ogg file's pages break off at damage (_ogg_gaps), looked for once it is opened.
 	void find_ogg_gaps();
 	// Goes on past the Ogg pages lost at `at`, their frames silent; false when it cannot.
@@ -169,6 +173,33 @@ private:
 	std::vector<int64_t> _mpeg_first;
 	int64_t _mpeg_end = 0;
 	size_t _mpeg_run = 0;  // the run the decoder reads
+	std::vector<int64_t> _mpeg_bytes;  // the bytes of damage before each run
+	bool _mpeg_start_flag = false;  // damage before the first run: it is read as the others are
+	bool _mpeg_entered_flag = false;  // the frames of the first run are being fed
+	// The decoder of a damaged MPEG file, fed frame by frame (next_mpeg_frame): the next frame of
+	// the run to feed and where it lies; the bytes of data of the run's frames fed so far, and
+	// whether the reservoir goes on into the run from the one before; the frames fed whose samples
+	// have not come, each with its place and whether it is silent; samples given that no frame has
+	// taken yet; the frame being handed out, and its place.
+	std::unique_ptr<MpegDecoder> _mpeg_decoder;
+	int64_t _mpeg_index = 0;
+	int64_t _mpeg_pos = 0;
+	int64_t _mpeg_run_data = 0;
+	bool _mpeg_joined_flag = false;
+	struct FedFrame {
+		int64_t place;
+		bool mute_flag;
+	};
+	std::deque<FedFrame> _mpeg_fed;
+	std::vector<float> _mpeg_samples;
+	std::vector<float> _mpeg_chunk;
+	int64_t _mpeg_chunk_place = 0;
+	std::vector<uint8_t> _mpeg_frame;  // the bytes of the frame fed
+	// Frames the info frame counts that were lost where no run or damaged place shows them: at the
+	// file's end (cut short, or damaged to it), or cut out whole where the reservoir does not tell,
+	// which the file does not tell from a file cut short at a frame's end.
+	int64_t _mpeg_missing = 0;
+	bool _mpeg_tail_damaged_flag = false;  // what follows the last frame is damage, not a tag or padding
 	// A FLAC file's frames (find_resume), once looked for: the first sample of each and where it
 	// starts; and where its metadata ends (-1: not looked for yet).
 	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
@@ -186,7 +217,6 @@ private:
 	std::vector<OggGap> _ogg_gaps;
 	size_t _ogg_next = 0;  // the next gap the output comes to
 	bool _ogg_misplaced_flag = false;  // a gap could not be kept in place: those from _ogg_next on are told left out
-	int64_t _mpeg_stuck_at = -1;  // where a decoder opened anew inside a run stopped, or -1
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1

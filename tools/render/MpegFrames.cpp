@@ -22,6 +22,9 @@ struct MpegHeader {
 	int rate_index = 0;
 	int64_t samples = 0;  // a channel's samples the frame holds
 	bool mono_flag = false;
+	bool crc_flag = false;  // a checksum follows the header
+	int64_t bit_rate = 0;
+	int64_t rate = 0;
 };
 
 MpegHeader mpeg_header(const uint8_t* b)
@@ -57,6 +60,9 @@ MpegHeader mpeg_header(const uint8_t* b)
 	h.layer = layer;
 	h.rate_index = rate_index;
 	h.mono_flag = ((b[3] >> 6) & 3) == 3;
+	h.crc_flag = (b[1] & 1) == 0;
+	h.bit_rate = bit_rate;
+	h.rate = rate;
 	h.samples = (layer == 1) ? 384 : (layer == 3 && version != 3) ? 576
 	                                                              : 1152;
 	return h;
@@ -149,7 +155,115 @@ void read_info_frame(const uint8_t* b, int64_t len, const MpegHeader& h, MpegFra
 	}
 }
 
+// What a Layer III frame's side information says of its data in the bit reservoir: how far before
+// the frame's own data it begins, and how many bits it takes; and the bytes of data the frame
+// carries after its header and side information. False when the frame is too short to say.
+struct Reservoir {
+	int64_t back = 0;  // main_data_begin, in bytes
+	int64_t bits = 0;  // the granules' part2_3_length, together
+	int64_t data = 0;
+};
+
+bool read_reservoir(const uint8_t* b, size_t len, const MpegHeader& h, Reservoir& r)
+{
+	const bool lsf_flag = h.version != 3;
+	const int nbr_chn = h.mono_flag ? 1 : 2;
+	const int64_t side = lsf_flag ? (h.mono_flag ? 9 : 17) : (h.mono_flag ? 17 : 32);
+	const int64_t at = 4 + (h.crc_flag ? 2 : 0);
+	if (int64_t(len) < at + side || h.frame_bytes < at + side) {
+		return false;
+	}
+	int64_t bit = at * 8;
+	const auto get = [b, &bit](int n) {
+		uint32_t v = 0;
+		for (int i = 0; i < n; ++i, ++bit) {
+			v = v << 1 | ((b[bit >> 3] >> (7 - (bit & 7))) & 1);
+		}
+		return int64_t(v);
+	};
+	// main_data_begin, the private bits, and MPEG-1's scale factor selection.
+	r.back = get(lsf_flag ? 8 : 9);
+	bit += lsf_flag ? (h.mono_flag ? 1 : 2) : (h.mono_flag ? 5 : 3) + 4 * nbr_chn;
+	r.bits = 0;
+	// Each granule of each channel: part2_3_length first, then 47 bits more (51 in MPEG-2 and 2.5).
+	for (int gr = 0; gr < (lsf_flag ? 1 : 2); ++gr) {
+		for (int ch = 0; ch < nbr_chn; ++ch) {
+			r.bits += get(12);
+			bit += lsf_flag ? 51 : 47;
+		}
+	}
+	r.data = h.frame_bytes - at - side;
+	return true;
+}
+
+// Where the tags that end a file begin, one before the other; `end` when none does.
+int64_t tag_before(int fd, int64_t end)
+{
+	uint8_t b[32] = {};
+	// ID3v1: 128 bytes.
+	if (end >= 128 && bytes_at(fd, end - 128, b, 3) && std::memcmp(b, "TAG", 3) == 0) {
+		return end - 128;
+	}
+	// APE: a 32-byte footer that counts the items and itself, and the header before them when
+	// its flags say so (always in version 2 when it has one; never in version 1).
+	if (end >= 32 && bytes_at(fd, end - 32, b, 32) && std::memcmp(b, "APETAGEX", 8) == 0) {
+		const int64_t size = int64_t(word_at(&b[12], 4, false));
+		const bool header_flag = (word_at(&b[20], 4, false) & 0x80000000u) != 0;
+		const int64_t all = size + (header_flag ? 32 : 0);
+		if (size >= 32 && all <= end) {
+			return end - all;
+		}
+	}
+	// Lyrics3 version 2: "LYRICSBEGIN", its fields, their size in six digits, "LYRICS200".
+	if (end >= 15 + 11 && bytes_at(fd, end - 15, b, 15) && std::memcmp(&b[6], "LYRICS200", 9) == 0) {
+		int64_t size = 0;
+		bool digits_flag = true;
+		for (int i = 0; i < 6; ++i) {
+			digits_flag = digits_flag && b[i] >= '0' && b[i] <= '9';
+			size = size * 10 + (b[i] - '0');
+		}
+		uint8_t begin[11] = {};
+		if (digits_flag && size >= 11 && size + 15 <= end && bytes_at(fd, end - 15 - size, begin, 11)
+		    && std::memcmp(begin, "LYRICSBEGIN", 11) == 0) {
+			return end - 15 - size;
+		}
+	}
+	// Lyrics3 version 1: "LYRICSBEGIN", at most 5100 bytes of lyrics, "LYRICSEND".
+	if (end >= 9 + 11 && bytes_at(fd, end - 9, b, 9) && std::memcmp(b, "LYRICSEND", 9) == 0) {
+		const int64_t from = std::max<int64_t>(0, end - 9 - 5100 - 11);
+		std::vector<uint8_t> look(size_t(end - 9 - from));
+		look.resize(read_at(fd, from, look.data(), look.size()));
+		for (size_t i = look.size(); i >= 11; --i) {
+			if (std::memcmp(&look[i - 11], "LYRICSBEGIN", 11) == 0) {
+				return from + int64_t(i) - 11;
+			}
+		}
+	}
+	// ID3v2.4 with its footer, "3DI", after the tag.
+	if (end >= 20 && bytes_at(fd, end - 10, b, 10) && std::memcmp(b, "3DI", 3) == 0 && b[3] == 4) {
+		const int64_t size = (int64_t(b[6] & 0x7F) << 21) | (int64_t(b[7] & 0x7F) << 14) | (int64_t(b[8] & 0x7F) << 7) | int64_t(b[9] & 0x7F);
+		if (20 + size <= end) {
+			return end - 20 - size;
+		}
+	}
+	return end;
+}
+
 }  // namespace
+
+int64_t mpeg_tags_start(int fd, int64_t size)
+{
+	// A handful of tags at the most: a file of nothing but tags is not looked through forever.
+	int64_t end = size;
+	for (int i = 0; i < 16; ++i) {
+		const int64_t before = tag_before(fd, end);
+		if (before == end) {
+			break;
+		}
+		end = before;
+	}
+	return end;
+}
 
 int64_t MpegFrames::get_frames() const
 {
@@ -165,22 +279,60 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 	MpegFrames m;
 	ByteWindow w(fd, size);
 	const MpegHeader kind = w.header_at(from);
-	if (kind.frame_bytes < 4 || from + kind.frame_bytes > size) {
+	m.tags_start = std::max(from, mpeg_tags_start(fd, size));
+	const int64_t end = m.tags_start;
+	if (kind.frame_bytes < 4 || from + kind.frame_bytes > end) {
 		return m;
 	}
 	m.frame_samples = kind.samples;
-	m.frame_bytes = kind.frame_bytes;
+	m.layer3_flag = kind.layer == 3;
 	bool info_flag = false;
 	size_t got = 0;
 	const uint8_t* const first = w.at(from, size_t(kind.frame_bytes), got);
 	read_info_frame(first, int64_t(got), kind, m, info_flag);
 	int64_t pos = info_flag ? from + kind.frame_bytes : from;
+	m.info_end = info_flag ? pos : -1;
 	MpegFrames::Run run{pos, pos, 0};
-	while (pos + 4 <= size) {
+	// The bit reservoir: the bytes of data of the frames so far, and where the last one's data
+	// ends (in bits; -1: no frame yet, or one whose side information could not be read).
+	int64_t data_bytes = 0;
+	int64_t data_end = -1;
+	int64_t edge[MpegFrames::EDGE_FRAMES] = {};
+	int64_t bit_rate = -1;
+	while (pos + 4 <= end) {
 		const MpegHeader h = w.header_at(pos);
-		if (same_kind(kind, h) && pos + h.frame_bytes <= size) {
+		if (same_kind(kind, h) && pos + h.frame_bytes <= end) {
 			// One bit rate but for the padding byte.
-			m.frame_bytes = (m.frame_bytes > 0 && std::abs(h.frame_bytes - m.frame_bytes) <= 1) ? std::max(m.frame_bytes, h.frame_bytes) : 0;
+			if (bit_rate < 0) {
+				bit_rate = h.bit_rate;
+				m.frame_bytes = h.frame_bytes;
+				m.mean_num = ((h.layer == 1) ? 48 : (h.layer == 3 && h.version != 3) ? 72
+				                                                                     : 144)
+				             * h.bit_rate;
+				m.mean_den = h.rate;
+			}
+			m.frame_bytes = (m.frame_bytes > 0 && h.bit_rate == bit_rate) ? std::max(m.frame_bytes, h.frame_bytes) : 0;
+			Reservoir r;
+			const uint8_t* const b = w.at(pos, 4 + 2 + 32, got);
+			if (m.layer3_flag && read_reservoir(b, got, h, r)) {
+				const int64_t start = (data_bytes - r.back) * 8;
+				if (data_end >= 0 && run.frames == 0) {
+					run.joined_flag = start >= data_end && start < data_end + 8;
+				} else if (data_end >= 0 && start < data_end && m.breaks.size() < max_runs) {
+					m.breaks.push_back({pos, m.runs.size(), run.frames});
+				} else if (data_end >= 0 && start >= data_end + 8 && m.loose_joins++ == 0) {
+					m.loose = MpegFrames::Break{pos, m.runs.size(), run.frames};
+				}
+				data_end = start + r.bits;
+				data_bytes += r.data;
+			} else {
+				data_end = -1;
+			}
+			if (run.head_frames < MpegFrames::EDGE_FRAMES) {
+				run.head_bytes += h.frame_bytes;
+				++run.head_frames;
+			}
+			edge[run.frames % MpegFrames::EDGE_FRAMES] = h.frame_bytes;
 			++run.frames;
 			pos += h.frame_bytes;
 			run.end = pos;
@@ -190,18 +342,22 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 			m.cut_flag = true;  // a frame cut short by the end of the file
 			break;
 		}
-		// Tags after the audio: ID3v1, APE, Lyrics3, ID3v2.
+		// Tags after the audio that are not known by their footers: ID3v1, APE, Lyrics3, ID3v2.
 		const uint8_t* const b = w.at(pos, 11, got);
 		const auto is = [&](const char* tag) { return got >= std::strlen(tag) && std::memcmp(b, tag, std::strlen(tag)) == 0; };
 		if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
 			break;
 		}
-		const int64_t next = next_frame_pair(w, pos + 1, size, kind);
+		const int64_t next = next_frame_pair(w, pos + 1, end, kind);
 		if (next < 0) {
-			m.tail = size - pos;
+			m.tail = end - pos;
 			break;
 		}
 		if (run.frames > 0) {
+			run.tail_frames = std::min(run.frames, MpegFrames::EDGE_FRAMES);
+			for (int64_t i = 0; i < run.tail_frames; ++i) {
+				run.tail_bytes += edge[i];
+			}
 			m.runs.push_back(run);
 		}
 		if (m.runs.size() >= max_runs) {
@@ -212,9 +368,28 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 		pos = next;
 	}
 	if (run.frames > 0) {
+		run.tail_frames = std::min(run.frames, MpegFrames::EDGE_FRAMES);
+		for (int64_t i = 0; i < run.tail_frames; ++i) {
+			run.tail_bytes += edge[i];
+		}
 		m.runs.push_back(run);
 	}
 	return m;
+}
+
+bool mpeg_frame_data(const uint8_t* frame, size_t len, int64_t& back, int64_t& data)
+{
+	if (len < 4) {
+		return false;
+	}
+	const MpegHeader h = mpeg_header(frame);
+	Reservoir r;
+	if (h.layer != 3 || !read_reservoir(frame, len, h, r)) {
+		return false;
+	}
+	back = r.back;
+	data = r.data;
+	return true;
 }
 
 int64_t mpeg_frame_after(int fd, int64_t pos, int64_t index, int64_t size)

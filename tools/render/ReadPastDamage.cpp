@@ -7,6 +7,7 @@
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
+#include "tools/render/MpegDecoder.h"
 #include "tools/render/MpegFrames.h"
 
 #include <fcntl.h>
@@ -33,9 +34,6 @@ namespace {
 constexpr int64_t MAX_RESUMES = 64;
 constexpr int64_t RESUME_BYTES = 1024;
 
-// The frames before the one it is to give that an MPEG decoder opened anew inside a run of frames
-// reads first: it gives silence for the first two, which lack the bytes before them.
-constexpr int64_t MPEG_WARM_UP = 3;
 // The samples by which an MPEG decoder's output lags its frames: gapless decoding leaves them out
 // with the encoder's delay.
 constexpr int64_t MPEG_DECODER_DELAY = 529;
@@ -301,13 +299,18 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	_view = std::move(view);
 	_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
 	_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
-	// The frames' map, kept where they are damaged, cut short, or more than the encoder's info frame
-	// counts (a span written twice): what the file holds is read, each run of frames in its place,
-	// a frame's worth at a time.
-	// One run more than decoders may be opened anew: the reading stops at the last, and says so.
+	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
+	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
+	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
+	// says so.
 	std::unique_ptr<MpegFrames> m(new MpegFrames(map_mpeg_frames(_src_fd, first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
 	const int64_t frames = m->get_frames();
-	if (first < 0 || m->runs.empty() || (m->runs.size() == 1 && m->tail == 0 && !m->cut_flag && (m->info_frames < 0 || frames <= m->info_frames))) {
+	const bool info_flag = m->info_frames >= 0;
+	const int64_t start = info_flag ? m->info_end : first;
+	if (first < 0 || m->runs.empty()
+	    || (m->runs.size() == 1 && m->runs[0].pos == start && !m->cut_flag && (info_flag ? frames == m->info_frames : m->tail == 0))) {
+		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
+		// (what follows the last frame then is no audio).
 		return;
 	}
 	const int64_t spf = m->frame_samples;
@@ -316,39 +319,143 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	const bool gapless_flag = m->info_frames > 0 && m->delay >= 0 && _length_known_flag
 	                          && _nbr_frames == m->info_frames * spf - m->delay - m->padding;
 	_mpeg_lead = gapless_flag ? m->delay + MPEG_DECODER_DELAY : 0;
-	// The frames in the bytes of damage between two runs, where they can be counted: of one bit
-	// rate, as many as their bytes hold, but for one place alone, which the info frame's count
-	// tells best (bytes cut out too); of many, those the info frame counts that no run holds, shared
-	// by the bytes of each; else none, the run after it read on at once.
-	const int64_t missing = (m->info_frames >= 0) ? m->info_frames - frames : -1;
-	int64_t damaged_bytes = 0;
-	for (size_t i = 1; i < m->runs.size(); ++i) {
-		damaged_bytes += m->runs[i].pos - m->runs[i - 1].end;
-	}
-	_mpeg_first.assign(1, 0);
-	int64_t bytes_before = 0;
-	int64_t shared_before = 0;
-	for (size_t i = 1; i < m->runs.size(); ++i) {
-		const int64_t bytes = m->runs[i].pos - m->runs[i - 1].end;
-		int64_t lost = 0;
-		if (missing > 0 && damaged_bytes > 0 && (m->frame_bytes == 0 || m->runs.size() == 2)) {
-			bytes_before += bytes;
-			const int64_t shared = missing * bytes_before / damaged_bytes;
-			lost = shared - shared_before;
-			shared_before = shared;
-		} else if (m->frame_bytes > 0) {
-			lost = (bytes + m->frame_bytes / 2) / m->frame_bytes;
-		}
-		_mpeg_first.push_back(_mpeg_first.back() + m->runs[i - 1].frames + lost);
-	}
+	place_mpeg_runs(*m, start);
 	_mpeg = std::move(m);
 	_mpeg_end = mpeg_run_end(_mpeg->runs.size() - 1);
-	if (gapless_flag && _mpeg->tail == 0 && !_mpeg->cut_flag) {
+	if (gapless_flag && _mpeg_missing == 0 && !_mpeg->cut_flag) {
 		// The file's last frame: the encoder's padding left out, as gapless decoding does.
 		_mpeg_end = std::min(_mpeg_end, _mpeg_end + MPEG_DECODER_DELAY - _mpeg->padding);
 	}
 	if (_length_known_flag) {
 		_nbr_frames = std::max(_nbr_frames, _mpeg_end);
+	}
+}
+
+void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
+{
+	// The places where frames were lost, each with the bytes of damage there (none where frames
+	// were cut out whole), and the frames lost there. They are counted by what the file tells:
+	// - of one bit rate, the frames the bytes of an overwritten span hold, when they hold a whole
+	//   number of them (a span of another length is bytes put in, or cut out with the frames
+	//   about it);
+	// - a reservoir that goes on unbroken across the bytes: none were lost, the bytes were put in;
+	// - the rest of what the info frame counts and no run holds, shared by the time the bytes of
+	//   each place take (their frames measured by the frames on either side, not by bytes: a
+	//   frame of a soft passage takes fewer); frames cut out whole, where the reservoir breaks;
+	// - where the file itself is cut short, or damaged to its end, what is left over was lost
+	//   there.
+	// Without an info frame, what is not counted otherwise is left out.
+	struct Place {
+		size_t run;  // the run it comes before
+		int64_t bytes;
+		double weight;
+		int64_t lost;
+		bool counted_flag;
+	};
+	std::vector<Place> places;
+	for (size_t i = 0; i < m.runs.size(); ++i) {
+		const MpegFrames::Run& r = m.runs[i];
+		const int64_t bytes = r.pos - ((i == 0) ? start : m.runs[i - 1].end);
+		if (bytes <= 0) {
+			continue;
+		}
+		Place p{i, bytes, 0.0, 0, false};
+		const int64_t whole = (m.frame_bytes > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
+		if (whole > 0 && std::abs(bytes * m.mean_den - whole * m.mean_num) <= m.mean_den) {
+			p.lost = whole;
+			p.counted_flag = true;
+		} else if (r.joined_flag) {
+			p.counted_flag = true;
+		} else {
+			const int64_t edge_frames = r.head_frames + ((i > 0) ? m.runs[i - 1].tail_frames : 0);
+			const int64_t edge_bytes = r.head_bytes + ((i > 0) ? m.runs[i - 1].tail_bytes : 0);
+			p.weight = (edge_bytes > 0) ? double(bytes) * double(edge_frames) / double(edge_bytes) : 0.0;
+		}
+		places.push_back(p);
+	}
+	const bool info_flag = m.info_frames >= 0;
+	int64_t left = info_flag ? m.info_frames - m.get_frames() : 0;
+	for (const Place& p : places) {
+		left -= p.lost;
+	}
+	const bool end_lost_flag = m.cut_flag || m.tail > 0;
+	const auto is_open = [](const Place& p) { return !p.counted_flag; };
+	if (info_flag && left > 0 && !end_lost_flag && std::none_of(places.begin(), places.end(), is_open)) {
+		// Frames cut out whole where nothing else was lost: the runs are split where the
+		// reservoir breaks (or, in a file of an encoder that never leaves any of it unused, where
+		// it first does).
+		std::vector<MpegFrames::Break> cuts = m.breaks;
+		if (cuts.empty() && m.loose_joins == 1) {
+			cuts.push_back(m.loose);
+		}
+		for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+			MpegFrames::Run& r = m.runs[it->run];
+			MpegFrames::Run after = r;
+			after.pos = it->pos;
+			after.frames = r.frames - it->index;
+			after.head_frames = 0;
+			after.head_bytes = 0;
+			r.end = it->pos;
+			r.frames = it->index;
+			r.tail_frames = 0;
+			r.tail_bytes = 0;
+			m.runs.insert(m.runs.begin() + std::ptrdiff_t(it->run) + 1, after);
+			for (Place& p : places) {
+				p.run += (p.run > it->run) ? 1 : 0;
+			}
+			places.push_back({it->run + 1, 0, 0.0, 0, false});
+		}
+		std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.run < b.run; });
+	}
+	std::vector<Place*> open;
+	double weights = 0.0;
+	for (Place& p : places) {
+		if (!p.counted_flag) {
+			open.push_back(&p);
+			weights += p.weight;
+		}
+	}
+	if (info_flag && left > 0 && !open.empty()) {
+		if (end_lost_flag) {
+			// What the file's end lost is not known: each place its own measure, the rest there.
+			for (Place* p : open) {
+				p->lost = std::min<int64_t>(left, std::llround(p->weight));
+				left -= p->lost;
+			}
+		} else {
+			// Shared by weight, the largest remainders rounded up; by count where nothing measures.
+			std::vector<std::pair<double, Place*>> rest;
+			int64_t given = 0;
+			for (Place* p : open) {
+				const double share = (weights > 0.0) ? double(left) * p->weight / weights : double(left) / double(open.size());
+				p->lost = int64_t(share);
+				given += p->lost;
+				rest.push_back({share - double(p->lost), p});
+			}
+			std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+			for (size_t i = 0; given < left; ++i, ++given) {
+				++rest[i % rest.size()].second->lost;
+			}
+			left = 0;
+		}
+	}
+	_mpeg_missing = info_flag ? std::max<int64_t>(0, left) : 0;
+	_mpeg_tail_damaged_flag = m.tail > 0 && (info_flag ? _mpeg_missing > 0 : m.tail >= MPEG_DAMAGED_TAIL);
+	// Where each run's first frame lies in the output, in frames of the file, and the bytes before it.
+	_mpeg_first.assign(m.runs.size(), 0);
+	_mpeg_bytes.assign(m.runs.size(), 0);
+	_mpeg_start_flag = false;
+	size_t next = 0;
+	for (size_t i = 0; i < m.runs.size(); ++i) {
+		int64_t lost = 0;
+		for (; next < places.size() && places[next].run == i; ++next) {
+			lost += places[next].lost;
+			_mpeg_bytes[i] += places[next].bytes;
+		}
+		_mpeg_first[i] = (i == 0) ? lost : _mpeg_first[i - 1] + m.runs[i - 1].frames + lost;
+		// A reservoir that goes on across bytes where frames are counted lost does so by chance.
+		m.runs[i].joined_flag = m.runs[i].joined_flag && lost == 0;
+		_mpeg_start_flag = _mpeg_start_flag || (i == 0 && (lost > 0 || _mpeg_bytes[0] > 0));
 	}
 }
 
@@ -537,99 +644,137 @@ int64_t AudioReader::decode_mpeg(int64_t want)
 	while (got < want) {
 		float* const dst = _inter.data() + size_t(got) * nbr_chn;
 		const int64_t at = _nbr_read + got;
-		if (_gap > 0) {
-			const int64_t n = std::min(want - got, _gap);
-			std::fill(dst, dst + size_t(n) * nbr_chn, 0.0f);
-			_gap -= n;
-			got += n;
-			continue;
-		}
-		if (at >= _mpeg_end || _stopped_at >= 0) {
-			if (_stopped_at < 0 && _mpeg->tail >= MPEG_DAMAGED_TAIL && _ended_at < 0) {
+		const int64_t end = (_stopped_at >= 0) ? std::min(_mpeg_end, _stopped_at) : _mpeg_end;
+		if (at >= end) {
+			if (_stopped_at < 0 && _mpeg_tail_damaged_flag && _ended_at < 0) {
 				_ended_at = at;
 				_ended_tail = _mpeg->tail;
 			}
 			break;
 		}
-		if (at >= mpeg_run_end(_mpeg_run)) {
-			// The damage between this run and the next: the frames it held, where they can be
-			// counted, are silent, and a decoder opened anew reads the next run in its place.
-			const size_t next = _mpeg_run + 1;
-			const int64_t start = mpeg_place(next, 0);
-			if (!may_resume(at)) {
-				break;
-			}
-			_damage.push_back({at, start - at, 0, _mpeg->runs[next].pos - _mpeg->runs[_mpeg_run].end});
-			_mpeg_run = next;
-			if (!open_mpeg(next, 0, start)) {
-				_gap = mpeg_run_end(next) - at;  // a run no decoder reads, silent
-				_damage.back().silent = _gap;
-				continue;
-			}
-			_gap = start - at;
+		if (_gap > 0) {
+			// Frames lost at damage, silent in their place.
+			const int64_t n = std::min({want - got, _gap, end - at});
+			std::fill(dst, dst + size_t(n) * nbr_chn, 0.0f);
+			_gap -= n;
+			got += n;
 			continue;
 		}
-		// A frame's worth at a time: a read that ends at an error loses what it decoded.
-		const int64_t ask = std::min({want - got, mpeg_run_end(_mpeg_run) - at, _mpeg->frame_samples});
-		const sf_count_t n = std::max<sf_count_t>(0, sf_readf_float(_file, dst, ask));
-		got += n;
-		if (n < ask && !resume_mpeg(at + n)) {
-			break;
+		const int64_t chunk_end = _mpeg_chunk_place + int64_t(_mpeg_chunk.size() / nbr_chn);
+		if (at >= chunk_end) {
+			if (!next_mpeg_frame()) {
+				_gap = end - at;  // no frame gives these
+			}
+			continue;
 		}
+		if (at < _mpeg_chunk_place) {
+			_gap = _mpeg_chunk_place - at;
+			continue;
+		}
+		// The frame's samples from `at` on: those before the first frame's place are the
+		// encoder's delay and the decoder's, which gapless decoding leaves out.
+		const int64_t n = std::min({want - got, chunk_end - at, end - at});
+		const auto from = _mpeg_chunk.begin() + std::ptrdiff_t(size_t(at - _mpeg_chunk_place) * nbr_chn);
+		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), dst);
+		got += n;
 	}
 	return got;
 }
 
-bool AudioReader::open_mpeg(size_t run, int64_t index, int64_t at)
+bool AudioReader::next_mpeg_frame()
 {
-	const int64_t pos = mpeg_frame_after(_src_fd, _mpeg->runs[run].pos, index, file_size(_src_fd));
-	if (pos < 0) {
-		return false;
-	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, pos, FileView::UNSIZED));
-	SF_INFO info{};
-	std::string err;
-	SNDFILE* const f = view->open(_path, info, err);
-	// The samples before `at`, read and left.
-	std::vector<float> lead(size_t(std::max<int64_t>(0, at - mpeg_place(run, index))) * size_t(_nbr_chn));
-	const sf_count_t want = sf_count_t(lead.size()) / _nbr_chn;
-	if (f == nullptr || info.channels != _nbr_chn || (want > 0 && sf_readf_float(f, lead.data(), want) != want)) {
-		if (f != nullptr) {
-			sf_close(f);
-		}
-		return false;
-	}
-	sf_close(_file);
-	_file = f;
-	_view = std::move(view);
-	_swapped_flag = true;
-	return true;
-}
-
-bool AudioReader::resume_mpeg(int64_t at)
-{
-	// A decoder that stopped inside a run of whole frames is opened anew a few frames before the
-	// one it stopped in, and its samples from there on handed out; one that stops there again
-	// leaves that frame silent, and the next is read.
-	const size_t run = _mpeg_run;
-	const int64_t index = (at + _mpeg_lead) / _mpeg->frame_samples - _mpeg_first[run];
-	if (!may_resume(at)) {
-		return false;
-	}
-	if (at != _mpeg_stuck_at) {
-		_mpeg_stuck_at = at;
-		if (open_mpeg(run, std::max<int64_t>(0, index - MPEG_WARM_UP), at)) {
+	// The frames are fed to one decoder in the order of the runs, without the bytes between them:
+	// where bytes were put in, the bit reservoir goes on unbroken and every frame decodes as in
+	// the undamaged file. Where frames were lost, those whose data lay in the lost bytes (the
+	// reservoir reaches back before their run) would decode other frames' data: they are silent.
+	const size_t frame_len = size_t(_mpeg->frame_samples) * size_t(_nbr_chn);
+	for (;;) {
+		if (!_mpeg_fed.empty() && _mpeg_samples.size() >= frame_len) {
+			const FedFrame f = _mpeg_fed.front();
+			_mpeg_fed.pop_front();
+			_mpeg_chunk.assign(_mpeg_samples.begin(), _mpeg_samples.begin() + std::ptrdiff_t(frame_len));
+			if (f.mute_flag) {
+				std::fill(_mpeg_chunk.begin(), _mpeg_chunk.end(), 0.0f);
+			}
+			_mpeg_samples.erase(_mpeg_samples.begin(), _mpeg_samples.begin() + std::ptrdiff_t(frame_len));
+			_mpeg_chunk_place = f.place;
 			return true;
 		}
+		if (_stopped_at >= 0) {
+			return false;
+		}
+		const bool first_flag = !_mpeg_entered_flag;
+		if (first_flag || _mpeg_index >= _mpeg->runs[_mpeg_run].frames) {
+			// The next run, after the damage before it: the frames lost there, where they can be
+			// counted, are silent (the frames' places leave room for them).
+			const size_t next = first_flag ? 0 : _mpeg_run + 1;
+			if (next >= _mpeg->runs.size()) {
+				return false;
+			}
+			_mpeg_entered_flag = true;
+			if (next > 0 || _mpeg_start_flag) {
+				const int64_t at = (next == 0) ? 0 : mpeg_run_end(next - 1);
+				if (!may_resume(at)) {
+					return !_mpeg_fed.empty() && next_mpeg_frame();
+				}
+				_damage.push_back({at, std::max<int64_t>(0, mpeg_place(next, 0) - at), 0, _mpeg_bytes[next]});
+			}
+			_mpeg_run = next;
+			_mpeg_index = 0;
+			_mpeg_pos = _mpeg->runs[next].pos;
+			_mpeg_run_data = 0;
+			_mpeg_joined_flag = next > 0 && _mpeg->runs[next].joined_flag;
+			if (!_mpeg_joined_flag) {
+				// Frames were lost before the run: a decoder fed on would take the frames before
+				// them for the data its first frames lack, and never quite find its way back. One
+				// that starts anew gives silence for the frames that lack it, then every frame as
+				// the undamaged file's.
+				_mpeg_decoder.reset();
+				_mpeg_fed.clear();
+				_mpeg_samples.clear();
+			}
+		}
+		if (!_mpeg_decoder) {
+			_mpeg_decoder.reset(new MpegDecoder);
+			if (!_mpeg_decoder->open(_sample_rate, _nbr_chn)) {
+				return false;
+			}
+		}
+		const int64_t size = file_size(_src_fd);
+		const int64_t after = mpeg_frame_after(_src_fd, _mpeg_pos, 1, size);
+		const int64_t len = after - _mpeg_pos;
+		_mpeg_frame.resize(size_t(std::max<int64_t>(0, len)));
+		if (after < 0 || len <= 0 || !bytes_at(_src_fd, _mpeg_pos, _mpeg_frame.data(), _mpeg_frame.size())) {
+			return false;
+		}
+		const int64_t place = mpeg_place(_mpeg_run, _mpeg_index);
+		int64_t back = 0;
+		int64_t data = 0;
+		bool mute_flag = false;
+		if (mpeg_frame_data(_mpeg_frame.data(), _mpeg_frame.size(), back, data)) {
+			mute_flag = !_mpeg_joined_flag && back > _mpeg_run_data;
+			_mpeg_run_data += data;
+		}
+		_mpeg_fed.push_back({place, mute_flag});
+		_mpeg_pos = after;
+		++_mpeg_index;
+		if (!_mpeg_decoder->feed(_mpeg_frame.data(), _mpeg_frame.size(), _mpeg_samples)) {
+			// A frame it cannot decode: the frames fed whose samples have not come are silent, and
+			// the decoder starts anew with the next frame, the reservoir left behind.
+			const int64_t at = std::max(_nbr_read, _mpeg_fed.front().place);
+			_mpeg_fed.clear();
+			_mpeg_samples.clear();
+			_mpeg_run_data = 0;
+			_mpeg_joined_flag = false;
+			if (!may_resume(at) || !_mpeg_decoder->open(_sample_rate, _nbr_chn)) {
+				return false;
+			}
+			const int64_t resume = std::min(mpeg_place(_mpeg_run, _mpeg_index), mpeg_run_end(_mpeg_run));
+			if (resume > at) {
+				_damage.push_back({at, resume - at, 0, 0});
+			}
+		}
 	}
-	const int64_t next = std::min(mpeg_place(run, index + 1), mpeg_run_end(run));
-	_gap = next - at;
-	_damage.push_back({at, _gap, 0, 0});
-	if (next < mpeg_run_end(run) && !open_mpeg(run, index + 1, next)) {
-		_gap = mpeg_run_end(run) - at;
-		_damage.back().silent = _gap;
-	}
-	return true;
 }
 
 SNDFILE* AudioReader::open_again(SF_INFO& info)
@@ -697,44 +842,55 @@ std::string AudioReader::get_read_warning() const
 {
 	const std::string file = "the audio file \"" + _path + "\"";
 	const auto count = [](int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-	std::vector<std::string> lines;
-	// The places read past, a line for those kept silent and one for those left out: where the
-	// first lies, and the last when there are more.
-	for (const bool silent_flag : {true, false}) {
+	const auto from_to = [](int64_t first, int64_t last) { return " from frame " + std::to_string(first) + " to frame " + std::to_string(last); };
+	// The places read past, those kept silent and those left out, in one line: how many, where the
+	// first and the last lie, and what was lost; then where the output ends at damage.
+	struct Kind {
 		int64_t places = 0;
 		int64_t first = -1;
 		int64_t last = -1;
 		int64_t silent = 0;
 		int64_t left_frames = 0;
 		int64_t left_bytes = 0;
-		for (const Damage& d : _damage) {
-			if ((d.silent > 0) == silent_flag) {
-				++places;
-				first = (first < 0) ? d.at : first;
-				last = d.at;
-				silent += d.silent;
-				left_frames += d.left_frames;
-				left_bytes += d.left_bytes;
-			}
-		}
-		if (places == 0) {
-			continue;
-		}
-		const std::string where = (places == 1) ? std::string()
-		                                        : " in " + std::to_string(places) + " places from frame " + std::to_string(first) + " to frame "
-		                                              + std::to_string(last);
-		if (silent_flag) {
-			lines.push_back(file + " is damaged" + where + ": " + count(silent, "frame") + (places == 1 ? " from frame " + std::to_string(first) + " on" : "")
-			                + " could not be decoded and " + (silent == 1 ? "is" : "are") + " silent in the output");
-		} else {
-			lines.push_back(file + " is damaged" + (places == 1 ? " after " + count(first, "frame") : where) + ": its decoder left out "
-			                + (left_frames > 0 ? count(left_frames, "frame") : count(left_bytes, "byte")) + " it could not read there"
-			                + ", and the output goes on with what follows");
-		}
+	} kind[2];  // silent, left out
+	for (const Damage& d : _damage) {
+		Kind& k = kind[d.silent > 0 ? 0 : 1];
+		++k.places;
+		k.first = (k.first < 0) ? d.at : k.first;
+		k.last = d.at;
+		k.silent += d.silent;
+		k.left_frames += d.left_frames;
+		k.left_bytes += d.left_bytes;
+	}
+	const Kind& silent = kind[0];
+	const Kind& left = kind[1];
+	const int64_t places = silent.places + left.places;
+	const std::string left_words = "its decoder left out "
+	                               + (left.left_frames > 0 ? count(left.left_frames, "frame") : count(left.left_bytes, "byte"))
+	                               + " it could not read there, and the output goes on with what follows";
+	std::vector<std::string> lines;
+	std::string line;
+	if (silent.places > 0 && left.places == 0) {
+		line = file + " is damaged"
+		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from frame " + std::to_string(silent.first) + " on"
+		                      : " in " + std::to_string(places) + " places" + from_to(silent.first, silent.last) + ": " + count(silent.silent, "frame"))
+		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output";
+	} else if (silent.places == 0 && left.places > 0) {
+		line = file + " is damaged" + (places == 1 ? " after " + count(left.first, "frame") : " in " + std::to_string(places) + " places" + from_to(left.first, left.last))
+		       + ": " + left_words;
+	} else if (places > 0) {
+		line = file + " is damaged in " + std::to_string(places) + " places" + from_to(std::min(silent.first, left.first), std::max(silent.last, left.last))
+		       + ": " + count(silent.silent, "frame") + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output; "
+		       + (left.places == 1 ? "after frame " + std::to_string(left.first) : "at " + std::to_string(left.places) + " of them," + from_to(left.first, left.last) + ",")
+		       + " " + left_words;
 	}
 	if (_ended_at >= 0) {
-		lines.push_back(file + " is damaged after " + std::to_string(_ended_at) + " frames: no frame that can be decoded follows in its last "
-		                + std::to_string(_ended_tail) + " bytes, and the output ends there");
+		const std::string ended = "no frame that can be decoded follows in its last " + std::to_string(_ended_tail) + " bytes, and the output ends";
+		line += line.empty() ? file + " is damaged after " + std::to_string(_ended_at) + " frames: " + ended + " there"
+		                     : "; " + ended + " after " + count(_ended_at, "frame");
+	}
+	if (!line.empty()) {
+		lines.push_back(line);
 	}
 	if (_stopped_at >= 0) {
 		lines.push_back(file + " is damaged in more places than are read past in a file of its size (" + std::to_string(_nbr_resumes)
@@ -745,8 +901,8 @@ std::string AudioReader::get_read_warning() const
 		                + std::to_string(_nbr_frames) + ": the output ends after them");
 	}
 	std::string text;
-	for (const std::string& line : lines) {
-		text += (text.empty() ? "" : "\n") + line;
+	for (const std::string& l : lines) {
+		text += (text.empty() ? "" : "\n") + l;
 	}
 	return text;
 }
