@@ -200,6 +200,22 @@ std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO
 			return err;
 		}
 	}
+	if (std::strstr(open_log.c_str(), "Cannot get MPEG decoder configuration") != nullptr && source_fd() >= 0) {
+		// MPEG audio whose first frames are damaged, which its decoder does not start past: read
+		// from the first frame it takes (the damage before it is told as it is read).
+		const int64_t size = file_size(_src_fd);
+		const int64_t first = find_mpeg_frames(_src_fd, size);
+		const MpegFrames m = (first >= 0) ? map_mpeg_frames(_src_fd, first, size, 16) : MpegFrames();
+		for (const MpegFrames::Run& r : m.runs) {
+			_view.reset(new FileView(_src_fd, r.pos, FileView::UNSIZED));
+			info = SF_INFO();
+			_file = _view->open(path, info, err);
+			if (_file != nullptr || !err.empty()) {
+				return err;
+			}
+			_view.reset();
+		}
+	}
 	// What the file holds, for the words of the refusal.
 	struct stat held;
 	const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
@@ -432,9 +448,9 @@ void AudioReader::start_reading()
 	_stopped_at = -1;
 	_mpeg_run = 0;
 	_mpeg_entered_flag = false;
+	_mpeg_end_told_flag = false;
 	_mpeg_decoder.reset();
 	_mpeg_index = 0;
-	_mpeg_pos = 0;
 	_mpeg_run_data = 0;
 	_mpeg_joined_flag = false;
 	_mpeg_fed.clear();
@@ -456,6 +472,10 @@ void AudioReader::close()
 	_mpeg_lead = 0;
 	_mpeg_first.clear();
 	_mpeg_bytes.clear();
+	_mpeg_twice.clear();
+	_mpeg_joined.clear();
+	_mpeg_end_twice = 0;
+	_mpeg_end_bytes = 0;
 	_mpeg_start_flag = false;
 	_mpeg_missing = 0;
 	_mpeg_tail_damaged_flag = false;

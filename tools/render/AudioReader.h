@@ -152,12 +152,14 @@ private:
 	int64_t _nbr_read = 0;  // frames read from the file since its start
 	int64_t _gap = 0;  // silent frames to hand out, in place of frames that could not be decoded
 	// A damaged place read past: where in the output, the frames kept silent in place of those that
-	// could not be decoded, and what the decoder left out there (frames, or bytes of the file).
+	// could not be decoded, and what the decoder left out there (frames, or bytes of the file, and
+	// frames the file holds twice, which are read once).
 	struct Damage {
 		int64_t at;
 		int64_t silent;
 		int64_t left_frames;
 		int64_t left_bytes;
+		int64_t twice;
 	};
 	std::vector<Damage> _damage;
 	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
@@ -174,16 +176,21 @@ private:
 	int64_t _mpeg_end = 0;
 	size_t _mpeg_run = 0;  // the run the decoder reads
 	std::vector<int64_t> _mpeg_bytes;  // the bytes of damage before each run
+	std::vector<int64_t> _mpeg_twice;  // the frames written twice before each run, left out
+	std::vector<bool> _mpeg_joined;  // the reservoir goes on into each run, no frame lost before it
+	// Frames written twice after the last run, and the bytes before them; whether they were told.
+	int64_t _mpeg_end_twice = 0;
+	int64_t _mpeg_end_bytes = 0;
+	bool _mpeg_end_told_flag = false;
 	bool _mpeg_start_flag = false;  // damage before the first run: it is read as the others are
 	bool _mpeg_entered_flag = false;  // the frames of the first run are being fed
 	// The decoder of a damaged MPEG file, fed frame by frame (next_mpeg_frame): the next frame of
-	// the run to feed and where it lies; the bytes of data of the run's frames fed so far, and
+	// the run to feed; the bytes of data of the run's frames fed so far, and
 	// whether the reservoir goes on into the run from the one before; the frames fed whose samples
 	// have not come, each with its place and whether it is silent; samples given that no frame has
 	// taken yet; the frame being handed out, and its place.
 	std::unique_ptr<MpegDecoder> _mpeg_decoder;
 	int64_t _mpeg_index = 0;
-	int64_t _mpeg_pos = 0;
 	int64_t _mpeg_run_data = 0;
 	bool _mpeg_joined_flag = false;
 	struct FedFrame {

@@ -109,12 +109,13 @@ private:
 };
 
 // The first frame of h's kind from pos on that another of its kind follows (or that ends the
-// file); -1 when none is before the end.
+// file, but for fewer bytes than a header takes); -1 when none is before the end.
 int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHeader& h)
 {
 	for (; pos + 4 <= size; ++pos) {
 		const MpegHeader g = w.header_at(pos);
-		if (same_kind(h, g) && (pos + g.frame_bytes == size || same_kind(h, w.header_at(pos + g.frame_bytes)))) {
+		const int64_t next = pos + g.frame_bytes;
+		if (same_kind(h, g) && next <= size && (next + 4 > size || same_kind(h, w.header_at(next)))) {
 			return pos;
 		}
 	}
@@ -162,6 +163,9 @@ struct Reservoir {
 	int64_t back = 0;  // main_data_begin, in bytes
 	int64_t bits = 0;  // the granules' part2_3_length, together
 	int64_t data = 0;
+	// What no encoder writes: data that runs on past the frame's own, more than 576 lines of
+	// spectrum in pairs (big_values past 288). Damage inside a frame whose header is whole.
+	bool valid_flag = true;
 };
 
 bool read_reservoir(const uint8_t* b, size_t len, const MpegHeader& h, Reservoir& r)
@@ -185,14 +189,17 @@ bool read_reservoir(const uint8_t* b, size_t len, const MpegHeader& h, Reservoir
 	r.back = get(lsf_flag ? 8 : 9);
 	bit += lsf_flag ? (h.mono_flag ? 1 : 2) : (h.mono_flag ? 5 : 3) + 4 * nbr_chn;
 	r.bits = 0;
-	// Each granule of each channel: part2_3_length first, then 47 bits more (51 in MPEG-2 and 2.5).
+	// Each granule of each channel: part2_3_length first, big_values, then 38 bits more (42 in
+	// MPEG-2 and 2.5).
 	for (int gr = 0; gr < (lsf_flag ? 1 : 2); ++gr) {
 		for (int ch = 0; ch < nbr_chn; ++ch) {
 			r.bits += get(12);
-			bit += lsf_flag ? 51 : 47;
+			r.valid_flag = r.valid_flag && get(9) <= 288;
+			bit += lsf_flag ? 42 : 38;
 		}
 	}
 	r.data = h.frame_bytes - at - side;
+	r.valid_flag = r.valid_flag && r.bits <= (r.back + r.data) * 8;
 	return true;
 }
 
@@ -274,6 +281,15 @@ int64_t MpegFrames::get_frames() const
 	return n;
 }
 
+int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b)
+{
+	if (a.back < 0 || b.back < 0) {
+		return INT64_MIN;
+	}
+	// a's data begins a.back bytes before its own, b's b.back before its own, which follows a's.
+	return 8 * (int64_t(a.data) + a.back - b.back) - a.bits;
+}
+
 MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 {
 	MpegFrames m;
@@ -285,20 +301,21 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 		return m;
 	}
 	m.frame_samples = kind.samples;
-	m.layer3_flag = kind.layer == 3;
 	bool info_flag = false;
 	size_t got = 0;
 	const uint8_t* const first = w.at(from, size_t(kind.frame_bytes), got);
 	read_info_frame(first, int64_t(got), kind, m, info_flag);
 	int64_t pos = info_flag ? from + kind.frame_bytes : from;
 	m.info_end = info_flag ? pos : -1;
-	MpegFrames::Run run{pos, pos, 0};
-	// The bit reservoir: the bytes of data of the frames so far, and where the last one's data
-	// ends (in bits; -1: no frame yet, or one whose side information could not be read).
-	int64_t data_bytes = 0;
-	int64_t data_end = -1;
-	int64_t edge[MpegFrames::EDGE_FRAMES] = {};
+	size_t run_first = 0;
+	int64_t run_pos = pos;
 	int64_t bit_rate = -1;
+	const auto close_run = [&m, &run_first, &run_pos] {
+		if (m.frames.size() > run_first) {
+			const MpegFrames::Frame& last = m.frames.back();
+			m.runs.push_back({run_pos, last.pos + last.bytes, int64_t(m.frames.size() - run_first), run_first});
+		}
+	};
 	while (pos + 4 <= end) {
 		const MpegHeader h = w.header_at(pos);
 		if (same_kind(kind, h) && pos + h.frame_bytes <= end) {
@@ -312,30 +329,36 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 				m.mean_den = h.rate;
 			}
 			m.frame_bytes = (m.frame_bytes > 0 && h.bit_rate == bit_rate) ? std::max(m.frame_bytes, h.frame_bytes) : 0;
+			const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
+			uint64_t hash = 14695981039346656037ull;
+			uint64_t head_hash = hash;
+			for (size_t i = 0; i < got; ++i) {
+				hash = (hash ^ b[i]) * 1099511628211ull;
+				head_hash = (i < MpegFrames::HEAD_BYTES) ? hash : head_hash;
+			}
 			Reservoir r;
-			const uint8_t* const b = w.at(pos, 4 + 2 + 32, got);
-			if (m.layer3_flag && read_reservoir(b, got, h, r)) {
-				const int64_t start = (data_bytes - r.back) * 8;
-				if (data_end >= 0 && run.frames == 0) {
-					run.joined_flag = start >= data_end && start < data_end + 8;
-				} else if (data_end >= 0 && start < data_end && m.breaks.size() < max_runs) {
-					m.breaks.push_back({pos, m.runs.size(), run.frames});
-				} else if (data_end >= 0 && start >= data_end + 8 && m.loose_joins++ == 0) {
-					m.loose = MpegFrames::Break{pos, m.runs.size(), run.frames};
+			const bool known_flag = h.layer == 3 && read_reservoir(b, got, h, r);
+			if (known_flag && !r.valid_flag) {
+				// A frame damaged past its header is no frame of the run; the frames go on where
+				// they are found again, inside its bytes too (where it was cut short).
+				close_run();
+				run_first = m.frames.size();
+				const int64_t next = next_frame_pair(w, pos + 1, end, kind);
+				if (next < 0) {
+					m.tail = end - pos;
+					break;
 				}
-				data_end = start + r.bits;
-				data_bytes += r.data;
-			} else {
-				data_end = -1;
+				if (m.runs.size() >= max_runs) {
+					m.cut_flag = true;
+					return m;
+				}
+				pos = next;
+				run_first = m.frames.size();
+				run_pos = pos;
+				continue;
 			}
-			if (run.head_frames < MpegFrames::EDGE_FRAMES) {
-				run.head_bytes += h.frame_bytes;
-				++run.head_frames;
-			}
-			edge[run.frames % MpegFrames::EDGE_FRAMES] = h.frame_bytes;
-			++run.frames;
+			m.frames.push_back({pos, hash, head_hash, int32_t(h.frame_bytes), known_flag ? int32_t(r.back) : -1, int32_t(r.bits), int32_t(r.data)});
 			pos += h.frame_bytes;
-			run.end = pos;
 			continue;
 		}
 		if (same_kind(kind, h)) {
@@ -348,58 +371,44 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 		if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
 			break;
 		}
-		const int64_t next = next_frame_pair(w, pos + 1, end, kind);
+		// Where the frames go on is looked for from the frame before on: where it is inside that
+		// frame's bytes, that frame was cut short, or overwritten past its start, and is part of
+		// the damage.
+		const bool after_flag = m.frames.size() > run_first;
+		const int64_t next = next_frame_pair(w, after_flag ? m.frames.back().pos + 1 : pos + 1, end, kind);
 		if (next < 0) {
 			m.tail = end - pos;
 			break;
 		}
-		if (run.frames > 0) {
-			run.tail_frames = std::min(run.frames, MpegFrames::EDGE_FRAMES);
-			for (int64_t i = 0; i < run.tail_frames; ++i) {
-				run.tail_bytes += edge[i];
-			}
-			m.runs.push_back(run);
+		if (after_flag && next < pos) {
+			m.frames.pop_back();
 		}
+		close_run();
 		if (m.runs.size() >= max_runs) {
 			m.cut_flag = true;
 			return m;
 		}
-		run = MpegFrames::Run{next, next, 0};
+		run_first = m.frames.size();
+		run_pos = next;
 		pos = next;
 	}
-	if (run.frames > 0) {
-		run.tail_frames = std::min(run.frames, MpegFrames::EDGE_FRAMES);
-		for (int64_t i = 0; i < run.tail_frames; ++i) {
-			run.tail_bytes += edge[i];
-		}
-		m.runs.push_back(run);
-	}
+	close_run();
 	return m;
 }
 
-bool mpeg_frame_data(const uint8_t* frame, size_t len, int64_t& back, int64_t& data)
-{
-	if (len < 4) {
-		return false;
-	}
-	const MpegHeader h = mpeg_header(frame);
-	Reservoir r;
-	if (h.layer != 3 || !read_reservoir(frame, len, h, r)) {
-		return false;
-	}
-	back = r.back;
-	data = r.data;
-	return true;
-}
-
-int64_t mpeg_frame_after(int fd, int64_t pos, int64_t index, int64_t size)
+bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)
 {
 	ByteWindow w(fd, size);
-	for (int64_t i = 0; i < index && pos >= 0; ++i) {
-		const MpegHeader h = w.header_at(pos);
-		pos = (h.frame_bytes >= 4 && pos + h.frame_bytes <= size) ? pos + h.frame_bytes : -1;
+	const MpegHeader h = w.header_at(pos);
+	if (h.frame_bytes < 4 || pos + h.frame_bytes > size) {
+		return false;
 	}
-	return pos;
+	size_t got = 0;
+	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
+	MpegFrames m;
+	bool info_flag = false;
+	read_info_frame(b, int64_t(got), h, m, info_flag);
+	return info_flag;
 }
 
 int64_t find_mpeg_frames(int fd, int64_t size)

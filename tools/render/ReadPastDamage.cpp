@@ -287,39 +287,55 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
 	// decoder's guess: no length. Read so, a damaged file may show its decoder another first frame,
 	// of other channels or another rate: it is then read as it was opened.
-	_length_known_flag = _length_known_flag && unsized != nullptr;
-	if (unsized == nullptr || unsized_info.channels != info.channels || unsized_info.samplerate != info.samplerate) {
-		if (unsized != nullptr) {
-			sf_close(unsized);
-		}
+	const bool opened_flag = unsized != nullptr && unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate;
+	if (unsized != nullptr && !opened_flag) {
+		sf_close(unsized);
 		return;
 	}
-	sf_close(_file);
-	_file = unsized;
-	_view = std::move(view);
-	_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
-	_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
+	_length_known_flag = _length_known_flag && opened_flag;
+	if (opened_flag) {
+		sf_close(_file);
+		_file = unsized;
+		_view = std::move(view);
+		_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
+		_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
+	}
+	if (first < 0) {
+		return;
+	}
 	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
 	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
 	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
-	// says so.
-	std::unique_ptr<MpegFrames> m(new MpegFrames(map_mpeg_frames(_src_fd, first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
+	// says so. It starts at the encoder's info frame where one stands first, though damage after
+	// it kept the decoder from taking it.
+	const int64_t base = after_id3_tags(_src_fd, size);
+	const bool info_passed_flag = first >= base && is_mpeg_info_frame(_src_fd, base, size);
+	std::unique_ptr<MpegFrames> m(
+		new MpegFrames(map_mpeg_frames(_src_fd, info_passed_flag ? base : first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
 	const int64_t frames = m->get_frames();
 	const bool info_flag = m->info_frames >= 0;
-	const int64_t start = info_flag ? m->info_end : first;
+	// Where the audio starts: after the info frame; without one, after the tags before it, though
+	// bytes there that hold no frame are taken for damage only where they hold a whole number of
+	// frames of its one bit rate (else they are bytes a writer left before the frames).
+	const int64_t start = info_flag ? m->info_end : after_id3_tags(_src_fd, size);
+	const bool lead_flag = !m->runs.empty() && m->runs[0].pos > start && (info_flag || whole_mpeg_frames(*m, m->runs[0].pos - start) > 0);
 	if (first < 0 || m->runs.empty()
-	    || (m->runs.size() == 1 && m->runs[0].pos == start && !m->cut_flag && (info_flag ? frames == m->info_frames : m->tail == 0))) {
+	    || (m->runs.size() == 1 && !lead_flag && !m->cut_flag && (info_flag ? frames == m->info_frames : m->tail == 0))) {
 		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
 		// (what follows the last frame then is no audio).
 		return;
 	}
 	const int64_t spf = m->frame_samples;
 	// The encoder's delay and padding gapless decoding leaves out, where the decoder's length is
-	// theirs (else it trims none).
+	// theirs (else it trims none), or where the decoder never saw the info frame that gives them.
+	if (!opened_flag && m->info_frames > 0 && m->delay >= 0) {
+		_length_known_flag = true;
+		_nbr_frames = std::max<int64_t>(0, m->info_frames * spf - m->delay - m->padding);
+	}
 	const bool gapless_flag = m->info_frames > 0 && m->delay >= 0 && _length_known_flag
 	                          && _nbr_frames == m->info_frames * spf - m->delay - m->padding;
 	_mpeg_lead = gapless_flag ? m->delay + MPEG_DECODER_DELAY : 0;
-	place_mpeg_runs(*m, start);
+	place_mpeg_runs(*m, lead_flag ? start : m->runs[0].pos);
 	_mpeg = std::move(m);
 	_mpeg_end = mpeg_run_end(_mpeg->runs.size() - 1);
 	if (gapless_flag && _mpeg_missing == 0 && !_mpeg->cut_flag) {
@@ -331,10 +347,137 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	}
 }
 
+namespace {
+
+// How many frames at the start of run i repeat the last ones of the run before, byte for byte: a
+// span written twice (a copy's seam breaks the headers there). The run before may end with the
+// frame the copy's seam cut, which begins as the copy's frame after the repeated ones does: it is
+// counted with them (and `cut_flag` set). A repeat of frames that repeat each other already
+// (digital silence) is none.
+int64_t repeated_head(const MpegFrames& m, size_t i, bool& cut_flag)
+{
+	const MpegFrames::Run& before = m.runs[i - 1];
+	const MpegFrames::Run& run = m.runs[i];
+	cut_flag = false;
+	if (before.frames == 0 || run.frames == 0) {
+		return 0;
+	}
+	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+	for (const bool seam_flag : {false, true}) {
+		const int64_t whole = before.frames - (seam_flag ? 1 : 0);
+		for (int64_t k = std::min(whole, run.frames - (seam_flag ? 1 : 0)); k >= (seam_flag ? 0 : 1); --k) {
+			const size_t from = before.first + size_t(whole - k);
+			bool same_flag = !seam_flag
+			                 || (m.frames[run.first + size_t(k)].head_hash == last.head_hash && m.frames[run.first + size_t(k)].bytes == last.bytes
+			                     && m.frames[run.first + size_t(k)].hash != last.hash);
+			bool alike_flag = !seam_flag || k == 0;
+			for (int64_t t = 0; t < k && same_flag; ++t) {
+				same_flag = m.frames[from + size_t(t)].hash == m.frames[run.first + size_t(t)].hash;
+				alike_flag = alike_flag && (from + size_t(t) == 0 || m.frames[from + size_t(t)].hash == m.frames[from + size_t(t) - 1].hash);
+			}
+			if (same_flag) {
+				cut_flag = seam_flag;
+				return alike_flag && !seam_flag ? 0 : k;
+			}
+		}
+	}
+	cut_flag = false;
+	return 0;
+}
+
+// The first of `count` frames in run r that repeat the `count` before them byte for byte (frames
+// written twice with no break in their headers), or -1; as above, not where those repeat each other.
+int64_t repeated_block(const MpegFrames& m, size_t r, int64_t count)
+{
+	const MpegFrames::Run& run = m.runs[r];
+	int64_t same = 0;
+	for (int64_t j = count; j < run.frames; ++j) {
+		const size_t at = run.first + size_t(j);
+		same = (m.frames[at].hash == m.frames[at - size_t(count)].hash) ? same + 1 : 0;
+		if (same == count) {
+			const size_t from = at + 1 - size_t(count);
+			bool alike_flag = true;
+			for (size_t t = from; t <= at && alike_flag; ++t) {
+				alike_flag = m.frames[t].hash == m.frames[t - 1].hash;
+			}
+			if (!alike_flag) {
+				return int64_t(from - run.first);
+			}
+		}
+	}
+	return -1;
+}
+
+}  // namespace
+
+int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes)
+{
+	// Frames of one bit rate are of a size, or one byte more where the encoder pads them to keep
+	// the rate: n of them take the mean size n times to within a byte.
+	const int64_t n = (m.frame_bytes > 0 && m.mean_num > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
+	return (n > 0 && std::abs(bytes * m.mean_den - n * m.mean_num) <= m.mean_den) ? n : 0;
+}
+
+namespace {
+
+// Splits run r before its frame `index`; the new run comes after it.
+void split_run(MpegFrames& m, size_t r, int64_t index)
+{
+	MpegFrames::Run& run = m.runs[r];
+	MpegFrames::Run after{0, run.end, run.frames - index, run.first + size_t(index)};
+	after.pos = m.frames[after.first].pos;
+	run.frames = index;
+	run.end = after.pos;
+	m.runs.insert(m.runs.begin() + std::ptrdiff_t(r) + 1, after);
+}
+
+}  // namespace
+
 void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 {
-	// The places where frames were lost, each with the bytes of damage there (none where frames
-	// were cut out whole), and the frames lost there. They are counted by what the file tells:
+	// A span written twice: the frames its copy holds again are left out, once the copy's seam
+	// (where the headers break) or the info frame's count (where they do not) shows them.
+	const bool info_flag = m.info_frames >= 0;
+	std::vector<int64_t> twice(m.runs.size(), 0);
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		bool cut_flag = false;
+		twice[i] = repeated_head(m, i, cut_flag);
+		MpegFrames::Run& r = m.runs[i];
+		r.first += size_t(twice[i]);
+		r.frames -= twice[i];
+		r.pos = (r.frames > 0) ? m.frames[r.first].pos : r.end;
+		if (cut_flag && m.runs[i - 1].frames > 1 && r.frames > 0) {
+			// The frame the seam cut is read from the copy, whole.
+			MpegFrames::Run& before = m.runs[i - 1];
+			--before.frames;
+			before.end = m.frames[before.first + size_t(before.frames)].pos;
+			++twice[i];
+		}
+	}
+	// A copy of the file's last frames after them: what it holds twice is left out at the end.
+	_mpeg_end_twice = 0;
+	_mpeg_end_bytes = 0;
+	if (m.runs.size() > 1 && m.runs.back().frames == 0) {
+		_mpeg_end_twice = twice.back();
+		_mpeg_end_bytes = m.runs.back().pos - m.runs[m.runs.size() - 2].end;
+		m.runs.pop_back();
+		twice.pop_back();
+	}
+	const int64_t extra = info_flag ? m.get_frames() - m.info_frames : 0;
+	for (size_t i = 0; extra > 0 && i < m.runs.size(); ++i) {
+		const int64_t j = repeated_block(m, i, extra);
+		if (j >= 0) {
+			split_run(m, i, j + extra);
+			m.runs[i + 1].first += size_t(extra);
+			m.runs[i + 1].frames -= extra;
+			m.runs[i + 1].pos = m.frames[m.runs[i + 1].first].pos;
+			twice.insert(twice.begin() + std::ptrdiff_t(i) + 1, extra);
+			break;
+		}
+	}
+	// The places where frames were lost or bytes put in, before each run (that after an info frame
+	// too), each with the bytes of damage there, and the frames lost there. They are counted by
+	// what the file tells:
 	// - of one bit rate, the frames the bytes of an overwritten span hold, when they hold a whole
 	//   number of them (a span of another length is bytes put in, or cut out with the frames
 	//   about it);
@@ -352,28 +495,51 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		int64_t lost;
 		bool counted_flag;
 	};
+	const auto last_of = [&m](size_t i) -> const MpegFrames::Frame& { return m.frames[m.runs[i].first + size_t(m.runs[i].frames) - 1]; };
+	const auto joined = [&m, &last_of](size_t i) {
+		if (m.runs[i - 1].frames == 0 || m.runs[i].frames == 0) {
+			return false;
+		}
+		const int64_t gap = mpeg_reservoir_gap(last_of(i - 1), m.frames[m.runs[i].first]);
+		return gap >= 0 && gap < 8;
+	};
+	// What a frame takes at each end of the place before run i: the frames there, up to eight.
+	const auto frames_per_byte = [&m](size_t i) {
+		int64_t frames = 0;
+		int64_t bytes = 0;
+		for (const size_t r : {i - 1, i}) {
+			if (r >= m.runs.size()) {
+				continue;
+			}
+			const MpegFrames::Run& run = m.runs[r];
+			const int64_t n = std::min<int64_t>(8, run.frames);
+			const size_t from = (r < i) ? run.first + size_t(run.frames - n) : run.first;
+			for (size_t t = from; t < from + size_t(n); ++t) {
+				bytes += m.frames[t].bytes;
+			}
+			frames += n;
+		}
+		return (bytes > 0) ? double(frames) / double(bytes) : 0.0;
+	};
 	std::vector<Place> places;
 	for (size_t i = 0; i < m.runs.size(); ++i) {
 		const MpegFrames::Run& r = m.runs[i];
 		const int64_t bytes = r.pos - ((i == 0) ? start : m.runs[i - 1].end);
-		if (bytes <= 0) {
+		if (bytes <= 0 && twice[i] == 0) {
 			continue;
 		}
-		Place p{i, bytes, 0.0, 0, false};
-		const int64_t whole = (m.frame_bytes > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
-		if (whole > 0 && std::abs(bytes * m.mean_den - whole * m.mean_num) <= m.mean_den) {
+		Place p{i, std::max<int64_t>(0, bytes), 0.0, 0, false};
+		const int64_t whole = whole_mpeg_frames(m, p.bytes);
+		if (whole > 0 && twice[i] == 0) {
 			p.lost = whole;
 			p.counted_flag = true;
-		} else if (r.joined_flag) {
+		} else if (twice[i] > 0 || (i > 0 && joined(i))) {
 			p.counted_flag = true;
 		} else {
-			const int64_t edge_frames = r.head_frames + ((i > 0) ? m.runs[i - 1].tail_frames : 0);
-			const int64_t edge_bytes = r.head_bytes + ((i > 0) ? m.runs[i - 1].tail_bytes : 0);
-			p.weight = (edge_bytes > 0) ? double(bytes) * double(edge_frames) / double(edge_bytes) : 0.0;
+			p.weight = double(p.bytes) * frames_per_byte(i);
 		}
 		places.push_back(p);
 	}
-	const bool info_flag = m.info_frames >= 0;
 	int64_t left = info_flag ? m.info_frames - m.get_frames() : 0;
 	for (const Place& p : places) {
 		left -= p.lost;
@@ -382,28 +548,32 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 	const auto is_open = [](const Place& p) { return !p.counted_flag; };
 	if (info_flag && left > 0 && !end_lost_flag && std::none_of(places.begin(), places.end(), is_open)) {
 		// Frames cut out whole where nothing else was lost: the runs are split where the
-		// reservoir breaks (or, in a file of an encoder that never leaves any of it unused, where
-		// it first does).
-		std::vector<MpegFrames::Break> cuts = m.breaks;
-		if (cuts.empty() && m.loose_joins == 1) {
-			cuts.push_back(m.loose);
+		// reservoir breaks (a frame's data would begin inside the one before's); or, in a file of
+		// an encoder that never leaves any of it unused, where it once does.
+		std::vector<std::pair<size_t, int64_t>> cuts;
+		std::pair<size_t, int64_t> loose{0, 0};
+		int64_t nbr_loose = 0;
+		for (size_t i = 0; i < m.runs.size(); ++i) {
+			for (int64_t j = 1; j < m.runs[i].frames; ++j) {
+				const size_t at = m.runs[i].first + size_t(j);
+				const int64_t gap = mpeg_reservoir_gap(m.frames[at - 1], m.frames[at]);
+				if (gap != INT64_MIN && gap < 0) {
+					cuts.push_back({i, j});
+				} else if (gap != INT64_MIN && gap >= 8 && nbr_loose++ == 0) {
+					loose = {i, j};
+				}
+			}
+		}
+		if (cuts.empty() && nbr_loose == 1) {
+			cuts.push_back(loose);
 		}
 		for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-			MpegFrames::Run& r = m.runs[it->run];
-			MpegFrames::Run after = r;
-			after.pos = it->pos;
-			after.frames = r.frames - it->index;
-			after.head_frames = 0;
-			after.head_bytes = 0;
-			r.end = it->pos;
-			r.frames = it->index;
-			r.tail_frames = 0;
-			r.tail_bytes = 0;
-			m.runs.insert(m.runs.begin() + std::ptrdiff_t(it->run) + 1, after);
+			split_run(m, it->first, it->second);
+			twice.insert(twice.begin() + std::ptrdiff_t(it->first) + 1, 0);
 			for (Place& p : places) {
-				p.run += (p.run > it->run) ? 1 : 0;
+				p.run += (p.run > it->first) ? 1 : 0;
 			}
-			places.push_back({it->run + 1, 0, 0.0, 0, false});
+			places.push_back({it->first + 1, 0, 0.0, 0, false});
 		}
 		std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.run < b.run; });
 	}
@@ -441,9 +611,13 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 	}
 	_mpeg_missing = info_flag ? std::max<int64_t>(0, left) : 0;
 	_mpeg_tail_damaged_flag = m.tail > 0 && (info_flag ? _mpeg_missing > 0 : m.tail >= MPEG_DAMAGED_TAIL);
-	// Where each run's first frame lies in the output, in frames of the file, and the bytes before it.
+	// Where each run's first frame lies in the output, in frames of the file; the bytes and the
+	// frames written twice before it; whether the reservoir goes on into it unbroken, no frame
+	// lost before it.
 	_mpeg_first.assign(m.runs.size(), 0);
 	_mpeg_bytes.assign(m.runs.size(), 0);
+	_mpeg_twice = twice;
+	_mpeg_joined.assign(m.runs.size(), false);
 	_mpeg_start_flag = false;
 	size_t next = 0;
 	for (size_t i = 0; i < m.runs.size(); ++i) {
@@ -453,8 +627,7 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 			_mpeg_bytes[i] += places[next].bytes;
 		}
 		_mpeg_first[i] = (i == 0) ? lost : _mpeg_first[i - 1] + m.runs[i - 1].frames + lost;
-		// A reservoir that goes on across bytes where frames are counted lost does so by chance.
-		m.runs[i].joined_flag = m.runs[i].joined_flag && lost == 0;
+		_mpeg_joined[i] = i > 0 && lost == 0 && joined(i);
 		_mpeg_start_flag = _mpeg_start_flag || (i == 0 && (lost > 0 || _mpeg_bytes[0] > 0));
 	}
 }
@@ -543,7 +716,7 @@ int64_t AudioReader::decode(int64_t want)
 					from = std::prev(it)->first;
 				}
 				if (from < resume) {
-					_damage.push_back({from, resume - from, 0, 0});
+					_damage.push_back({from, resume - from, 0, 0, 0});
 				}
 				continue;
 			}
@@ -608,7 +781,7 @@ bool AudioReader::pass_ogg_gap(int64_t at)
 	}
 	_gap = g.resume - at;
 	if (_gap > 0) {
-		_damage.push_back({at, _gap, 0, 0});
+		_damage.push_back({at, _gap, 0, 0, 0});
 	}
 	++_ogg_next;
 	return true;
@@ -631,7 +804,7 @@ void AudioReader::tell_ogg_damage(int64_t at)
 		if (place >= at) {
 			break;
 		}
-		_damage.push_back({place, 0, first_flag ? _nbr_frames - at : 0, 0});
+		_damage.push_back({place, 0, first_flag ? _nbr_frames - at : 0, 0, 0});
 		first_flag = false;
 		lost += std::max<int64_t>(0, g.resume - g.at);
 	}
@@ -649,6 +822,10 @@ int64_t AudioReader::decode_mpeg(int64_t want)
 			if (_stopped_at < 0 && _mpeg_tail_damaged_flag && _ended_at < 0) {
 				_ended_at = at;
 				_ended_tail = _mpeg->tail;
+			}
+			if (_stopped_at < 0 && _mpeg_end_twice > 0 && !_mpeg_end_told_flag) {
+				_mpeg_end_told_flag = true;
+				_damage.push_back({at, 0, 0, _mpeg_end_bytes, _mpeg_end_twice * _mpeg->frame_samples});
 			}
 			break;
 		}
@@ -713,17 +890,16 @@ bool AudioReader::next_mpeg_frame()
 			}
 			_mpeg_entered_flag = true;
 			if (next > 0 || _mpeg_start_flag) {
-				const int64_t at = (next == 0) ? 0 : mpeg_run_end(next - 1);
+				const int64_t at = (next == 0) ? 0 : std::max<int64_t>(0, mpeg_run_end(next - 1));
 				if (!may_resume(at)) {
 					return !_mpeg_fed.empty() && next_mpeg_frame();
 				}
-				_damage.push_back({at, std::max<int64_t>(0, mpeg_place(next, 0) - at), 0, _mpeg_bytes[next]});
+				_damage.push_back({at, std::max<int64_t>(0, mpeg_place(next, 0) - at), 0, _mpeg_bytes[next], _mpeg_twice[next] * _mpeg->frame_samples});
 			}
 			_mpeg_run = next;
 			_mpeg_index = 0;
-			_mpeg_pos = _mpeg->runs[next].pos;
 			_mpeg_run_data = 0;
-			_mpeg_joined_flag = next > 0 && _mpeg->runs[next].joined_flag;
+			_mpeg_joined_flag = _mpeg_joined[next];
 			if (!_mpeg_joined_flag) {
 				// Frames were lost before the run: a decoder fed on would take the frames before
 				// them for the data its first frames lack, and never quite find its way back. One
@@ -734,29 +910,24 @@ bool AudioReader::next_mpeg_frame()
 				_mpeg_samples.clear();
 			}
 		}
+		const MpegFrames::Frame& frame = _mpeg->frames[_mpeg->runs[_mpeg_run].first + size_t(_mpeg_index)];
+		_mpeg_frame.resize(size_t(frame.bytes));
+		if (!bytes_at(_src_fd, frame.pos, _mpeg_frame.data(), _mpeg_frame.size())) {
+			return false;
+		}
 		if (!_mpeg_decoder) {
 			_mpeg_decoder.reset(new MpegDecoder);
 			if (!_mpeg_decoder->open(_sample_rate, _nbr_chn)) {
 				return false;
 			}
 		}
-		const int64_t size = file_size(_src_fd);
-		const int64_t after = mpeg_frame_after(_src_fd, _mpeg_pos, 1, size);
-		const int64_t len = after - _mpeg_pos;
-		_mpeg_frame.resize(size_t(std::max<int64_t>(0, len)));
-		if (after < 0 || len <= 0 || !bytes_at(_src_fd, _mpeg_pos, _mpeg_frame.data(), _mpeg_frame.size())) {
-			return false;
-		}
 		const int64_t place = mpeg_place(_mpeg_run, _mpeg_index);
-		int64_t back = 0;
-		int64_t data = 0;
 		bool mute_flag = false;
-		if (mpeg_frame_data(_mpeg_frame.data(), _mpeg_frame.size(), back, data)) {
-			mute_flag = !_mpeg_joined_flag && back > _mpeg_run_data;
-			_mpeg_run_data += data;
+		if (frame.back >= 0) {
+			mute_flag = !_mpeg_joined_flag && frame.back > _mpeg_run_data;
+			_mpeg_run_data += frame.data;
 		}
 		_mpeg_fed.push_back({place, mute_flag});
-		_mpeg_pos = after;
 		++_mpeg_index;
 		if (!_mpeg_decoder->feed(_mpeg_frame.data(), _mpeg_frame.size(), _mpeg_samples)) {
 			// A frame it cannot decode: the frames fed whose samples have not come are silent, and
@@ -766,12 +937,13 @@ bool AudioReader::next_mpeg_frame()
 			_mpeg_samples.clear();
 			_mpeg_run_data = 0;
 			_mpeg_joined_flag = false;
-			if (!may_resume(at) || !_mpeg_decoder->open(_sample_rate, _nbr_chn)) {
+			_mpeg_decoder.reset();
+			if (!may_resume(at)) {
 				return false;
 			}
 			const int64_t resume = std::min(mpeg_place(_mpeg_run, _mpeg_index), mpeg_run_end(_mpeg_run));
 			if (resume > at) {
-				_damage.push_back({at, resume - at, 0, 0});
+				_damage.push_back({at, resume - at, 0, 0, 0});
 			}
 		}
 	}
@@ -852,6 +1024,7 @@ std::string AudioReader::get_read_warning() const
 		int64_t silent = 0;
 		int64_t left_frames = 0;
 		int64_t left_bytes = 0;
+		int64_t twice = 0;
 	} kind[2];  // silent, left out
 	for (const Damage& d : _damage) {
 		Kind& k = kind[d.silent > 0 ? 0 : 1];
@@ -861,13 +1034,18 @@ std::string AudioReader::get_read_warning() const
 		k.silent += d.silent;
 		k.left_frames += d.left_frames;
 		k.left_bytes += d.left_bytes;
+		k.twice += d.twice;
 	}
 	const Kind& silent = kind[0];
 	const Kind& left = kind[1];
 	const int64_t places = silent.places + left.places;
-	const std::string left_words = "its decoder left out "
-	                               + (left.left_frames > 0 ? count(left.left_frames, "frame") : count(left.left_bytes, "byte"))
-	                               + " it could not read there, and the output goes on with what follows";
+	std::string left_what = (left.left_frames > 0)  ? count(left.left_frames, "frame") + " it could not read there"
+	                        : (left.left_bytes > 0) ? count(left.left_bytes, "byte") + " it could not read there"
+	                                                : std::string();
+	if (left.twice > 0) {
+		left_what += (left_what.empty() ? "" : " and ") + count(left.twice, "frame") + " it holds twice";
+	}
+	const std::string left_words = "its decoder left out " + left_what + ", and the output goes on with what follows";
 	std::vector<std::string> lines;
 	std::string line;
 	if (silent.places > 0 && left.places == 0) {
