@@ -185,3 +185,269 @@ std::vector<FedRender> render_five_ways(const std::string& file, const std::stri
 }
 
 }  // namespace render_e2e
+
+namespace render_e2e {
+
+std::vector<std::pair<size_t, size_t>> harmed_bytes(const std::vector<Spot>& spots, size_t size)
+{
+	std::vector<std::pair<size_t, size_t>> v;
+	for (const Spot& s : spots) {
+		const size_t at = spot_start(s, size);
+		switch (s.harm) {
+		case Harm::INSERT:
+			v.push_back({at, at + 1});
+			break;
+		case Harm::ZEROS_TO_TAG:
+			v.push_back({at, size - 128});
+			break;
+		case Harm::ZEROS_TO_END:
+		case Harm::NOISE_TO_END:
+			v.push_back({at, size});
+			break;
+		default:
+			v.push_back({at, std::min(size, at + s.len)});
+			break;
+		}
+	}
+	return v;
+}
+
+namespace {
+
+bool overlaps(size_t from, size_t to, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	return std::any_of(harmed.begin(), harmed.end(), [&](const std::pair<size_t, size_t>& h) { return h.first < to && from < h.second; });
+}
+
+// Sample ranges, each widened by margin, merged in order.
+std::vector<std::pair<int64_t, int64_t>> merged(std::vector<std::pair<int64_t, int64_t>> v, int64_t margin)
+{
+	std::sort(v.begin(), v.end());
+	std::vector<std::pair<int64_t, int64_t>> out;
+	for (const auto& r : v) {
+		const int64_t from = std::max<int64_t>(0, r.first - margin);
+		const int64_t to = r.second + margin;
+		if (!out.empty() && from <= out.back().second) {
+			out.back().second = std::max(out.back().second, to);
+		} else {
+			out.push_back({from, to});
+		}
+	}
+	return out;
+}
+
+uint32_t bits_at(const std::vector<uint8_t>& b, size_t& bit, int n)
+{
+	uint32_t v = 0;
+	for (int i = 0; i < n; ++i, ++bit) {
+		v = v << 1 | ((b[bit >> 3] >> (7 - (bit & 7))) & 1);
+	}
+	return v;
+}
+
+// Layer III frames, as the standard lays them out, each with the samples it gives; and the frames
+// whose data in the bit reservoir lies in a frame the damage touches.
+std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	size_t pos = 0;
+	while (pos + 10 <= b.size() && std::memcmp(&b[pos], "ID3", 3) == 0) {
+		pos += 10 + (size_t(b[pos + 6] & 0x7F) << 21 | size_t(b[pos + 7] & 0x7F) << 14 | size_t(b[pos + 8] & 0x7F) << 7 | size_t(b[pos + 9] & 0x7F));
+	}
+	struct Frame {
+		size_t pos;
+		size_t bytes;
+		int64_t data_from;  // in the reservoir's bytes: its own data
+		int64_t data_to;
+		int64_t main_from;  // the data it decodes
+		int64_t main_to;
+	};
+	std::vector<Frame> frames;
+	int64_t lead = 0;
+	int64_t spf = 1152;
+	int64_t reservoir = 0;
+	static const int kbps1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+	static const int kbps2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+	static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+	for (bool first_flag = true; pos + 4 <= b.size() && b[pos] == 0xFF && (b[pos + 1] & 0xE6) == 0xE2; first_flag = false) {
+		const int version = (b[pos + 1] >> 3) & 3;
+		const bool lsf_flag = version != 3;
+		const int rate = rates[version][(b[pos + 2] >> 2) & 3];
+		const int kbps = (lsf_flag ? kbps2 : kbps1)[(b[pos + 2] >> 4) & 15];
+		const bool crc_flag = (b[pos + 1] & 1) == 0;
+		const bool mono_flag = (b[pos + 3] >> 6) == 3;
+		const size_t bytes = size_t((lsf_flag ? 72 : 144) * kbps * 1000 / rate + ((b[pos + 2] >> 1) & 1));
+		if (rate == 0 || kbps == 0 || pos + bytes > b.size()) {
+			break;
+		}
+		spf = lsf_flag ? 576 : 1152;
+		const size_t side = lsf_flag ? (mono_flag ? 9 : 17) : (mono_flag ? 17 : 32);
+		const size_t head = 4 + (crc_flag ? 2 : 0);
+		if (first_flag && (std::memcmp(&b[pos + 4 + side], "Xing", 4) == 0 || std::memcmp(&b[pos + 4 + side], "Info", 4) == 0)) {
+			// The info frame: its flags, the fields they announce, then lame's tag, whose delay is
+			// 12 bits 21 bytes in.
+			size_t at = pos + 4 + side + 8;
+			const uint32_t flags = b[at - 1];
+			at += ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+			lead = int64_t(b[at + 21]) << 4 | b[at + 22] >> 4;
+			lead += 529;
+			pos += bytes;
+			continue;
+		}
+		size_t bit = (pos + head) * 8;
+		const int64_t back = bits_at(b, bit, lsf_flag ? 8 : 9);
+		bit += lsf_flag ? (mono_flag ? 1 : 2) : (mono_flag ? 5 : 3) + 4 * (mono_flag ? 1 : 2);
+		int64_t main_bits = 0;
+		for (int g = 0; g < (lsf_flag ? 1 : 2) * (mono_flag ? 1 : 2); ++g) {
+			main_bits += bits_at(b, bit, 12);
+			bit += lsf_flag ? 51 : 47;
+		}
+		const int64_t data = int64_t(bytes - head - side);
+		frames.push_back({pos, bytes, reservoir, reservoir + data, reservoir - back, reservoir - back + (main_bits + 7) / 8});
+		reservoir += data;
+		pos += bytes;
+	}
+	std::vector<bool> hit(frames.size(), false);
+	for (size_t i = 0; i < frames.size(); ++i) {
+		hit[i] = overlaps(frames[i].pos, frames[i].pos + frames[i].bytes, harmed);
+	}
+	std::vector<std::pair<int64_t, int64_t>> v;
+	for (size_t j = 0; j < frames.size(); ++j) {
+		bool touched_flag = hit[j];
+		for (size_t i = j >= 8 ? j - 8 : 0; i <= j && !touched_flag; ++i) {
+			touched_flag = hit[i] && frames[j].main_from < frames[i].data_to && frames[i].data_from < frames[j].main_to;
+		}
+		if (touched_flag) {
+			v.push_back({int64_t(j) * spf - lead, int64_t(j + 1) * spf - lead});
+		}
+	}
+	return v;
+}
+
+// FLAC frames found by their headers (whose checksum holds), each with its first sample.
+std::vector<std::pair<int64_t, int64_t>> flac_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	if (b.size() < 42 || std::memcmp(b.data(), "fLaC", 4) != 0) {
+		return {};
+	}
+	const int64_t block = int64_t(b[8]) << 8 | b[9];
+	const int64_t total = int64_t(b[21] & 15) << 32 | int64_t(b[22]) << 24 | int64_t(b[23]) << 16 | int64_t(b[24]) << 8 | b[25];
+	size_t pos = 4;
+	for (bool last_flag = false; !last_flag && pos + 4 <= b.size();) {
+		last_flag = (b[pos] & 0x80) != 0;
+		pos += 4 + (size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3]);
+	}
+	std::vector<std::pair<size_t, int64_t>> frames;  // where, first sample
+	for (size_t i = pos; i + 16 <= b.size(); ++i) {
+		if (b[i] != 0xFF || (b[i + 1] & 0xFE) != 0xF8) {
+			continue;
+		}
+		// The frame number, UTF-8 style, then the header's checksum (CRC-8) over what comes before.
+		const int bs = b[i + 2] >> 4;
+		const int sr = b[i + 2] & 15;
+		size_t at = i + 4;
+		int extra = (b[at] < 0x80) ? 0 : (b[at] >= 0xC0 && b[at] < 0xE0) ? 1
+		                             : (b[at] >= 0xE0 && b[at] < 0xF0)   ? 2
+		                             : (b[at] >= 0xF0 && b[at] < 0xF8)   ? 3
+		                                                                 : -1;
+		if (extra < 0) {
+			continue;
+		}
+		int64_t number = b[at] & (0x7F >> extra);
+		for (int k = 1; k <= extra; ++k) {
+			number = number << 6 | (b[at + size_t(k)] & 0x3F);
+		}
+		at += size_t(extra) + 1 + (bs == 6 ? 1 : bs == 7 ? 2
+		                                                 : 0)
+		      + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
+		                                               : 0);
+		uint8_t crc = 0;
+		for (size_t k = i; k < at; ++k) {
+			crc ^= b[k];
+			for (int bitn = 0; bitn < 8; ++bitn) {
+				crc = uint8_t((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+			}
+		}
+		const int64_t first = (b[i + 1] & 1) ? number : number * block;
+		if (crc == b[at] && (frames.empty() || first > frames.back().second)) {
+			frames.push_back({i, first});
+		}
+	}
+	std::vector<std::pair<int64_t, int64_t>> v;
+	for (size_t k = 0; k < frames.size(); ++k) {
+		const size_t end = (k + 1 < frames.size()) ? frames[k + 1].first : b.size();
+		if (overlaps(frames[k].first, end, harmed)) {
+			v.push_back({frames[k].second, (k + 1 < frames.size()) ? frames[k + 1].second : total});
+		}
+	}
+	return v;
+}
+
+// The pages of the first stream of an Ogg file, with the samples each ends at (Opus's pre-skip
+// left out); those the damage touches, and one on each side.
+std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	struct Page {
+		size_t pos;
+		size_t bytes;
+		int64_t granule;
+	};
+	std::vector<Page> pages;
+	int64_t skip = 0;
+	uint32_t serial = 0;
+	for (size_t pos = 0; pos + 27 <= b.size() && std::memcmp(&b[pos], "OggS", 4) == 0;) {
+		size_t bytes = 27 + b[pos + 26];
+		for (int i = 0; i < b[pos + 26] && pos + 27 + size_t(i) < b.size(); ++i) {
+			bytes += b[pos + 27 + size_t(i)];
+		}
+		uint32_t page_serial = 0;
+		int64_t granule = 0;
+		std::memcpy(&page_serial, &b[pos + 14], 4);
+		std::memcpy(&granule, &b[pos + 6], 8);
+		const size_t body = pos + 27 + b[pos + 26];
+		if (pages.empty()) {
+			serial = page_serial;
+			if (body + 12 <= b.size() && std::memcmp(&b[body], "OpusHead", 8) == 0) {
+				skip = int64_t(b[body + 10]) | int64_t(b[body + 11]) << 8;
+			}
+		}
+		if (page_serial == serial) {
+			pages.push_back({pos, bytes, granule - skip});
+		}
+		pos += bytes;
+	}
+	std::vector<std::pair<int64_t, int64_t>> v;
+	for (size_t i = 0; i < pages.size(); ++i) {
+		if (!overlaps(pages[i].pos, pages[i].pos + pages[i].bytes, harmed)) {
+			continue;
+		}
+		// From the end of the page two before to that of the page after.
+		int64_t from = 0;
+		for (size_t k = i; k-- > 0 && i - k <= 2;) {
+			from = std::max<int64_t>(0, pages[k].granule);
+		}
+		int64_t to = std::max<int64_t>(0, pages[i].granule);
+		for (size_t k = i; k < pages.size() && k <= i + 1; ++k) {
+			to = std::max(to, pages[k].granule);
+		}
+		v.push_back({from, to});
+	}
+	return v;
+}
+
+}  // namespace
+
+std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin)
+{
+	switch (codec) {
+	case Codec::MP3:
+		return merged(mp3_touched(whole, harmed), margin);
+	case Codec::FLAC:
+		return merged(flac_touched(whole, harmed), margin);
+	case Codec::OGG:
+		return merged(ogg_touched(whole, harmed), margin);
+	}
+	return {};
+}
+
+}  // namespace render_e2e

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace render_e2e {
@@ -62,6 +63,23 @@ size_t first_difference(const std::vector<float>& a, const std::vector<float>& b
 int64_t shift_of(const std::vector<float>& part, size_t q, const std::vector<float>& whole, int64_t step, int64_t most);
 
 std::string quoted_for_regex(const std::string& s);
+
+// The bytes of the undamaged file that each spot harms, where they lie in it: from the first to
+// past the last (a byte put in harms the one it is put before; bytes written twice harm those at
+// both seams, and those between).
+std::vector<std::pair<size_t, size_t>> harmed_bytes(const std::vector<Spot>& spots, size_t size);
+
+// The samples of the undamaged file's reading that damage to its bytes may change, as a decoder of
+// the codec makes them: those of each frame (MP3, FLAC) or page (Ogg) the bytes touch, of each
+// MP3 frame whose data (in the bit reservoir) lies in such a frame, and `margin` samples on each
+// side. Ranges from one sample to past another, in order.
+enum class Codec {
+	MP3,
+	FLAC,
+	OGG
+};
+std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin);
 
 // The five ways a user feeds a file: by its name, through a pipe, from the file on standard input,
 // through a named pipe, and by a name with its folder beside a "._" file, run from another folder.

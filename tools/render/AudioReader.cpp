@@ -449,6 +449,7 @@ void AudioReader::start_reading()
 	_mpeg_run = 0;
 	_mpeg_entered_flag = false;
 	_mpeg_end_told_flag = false;
+	_flac_start_checked_flag = false;
 	_mpeg_decoder.reset();
 	_mpeg_index = 0;
 	_mpeg_run_data = 0;

@@ -129,6 +129,8 @@ private:
 	// The first FLAC frame from `at` on that a decoder opened anew on its bytes reads, which then
 	// becomes the file's; -1 when none is found.
 	int64_t find_resume(int64_t at);
+	// Whether a FLAC file's first frame is whole (its decoder does not tell).
+	bool flac_start_whole();
 
 	sf_private_tag* _file = nullptr;
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one
@@ -211,6 +213,7 @@ private:
 	// starts; and where its metadata ends (-1: not looked for yet).
 	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
 	int64_t _flac_head = -1;
+	bool _flac_start_checked_flag = false;  // the first frame was looked at since the file's start
 	// Where an Ogg file's pages break off at damage, in frames of the output as the undamaged file
 	// has them: the first frame lost, the first after them its decoder can give in place (-1: none),
 	// the frames its decoder gives before that, which are dropped (-1: a decoder opened anew is

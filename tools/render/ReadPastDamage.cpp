@@ -113,6 +113,27 @@ int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, in
 	return head;
 }
 
+// Whether the FLAC frame in the file's bytes from `start` to `end` (where the next begins) is whole:
+// its footer's checksum (CRC-16) holds. A decoder takes a first frame that fails it for whole.
+bool flac_frame_whole(int fd, int64_t start, int64_t end)
+{
+	if (end - start < 8 || end - start > (int64_t(1) << 24)) {
+		return false;
+	}
+	std::vector<uint8_t> b(size_t(end - start));
+	if (!bytes_at(fd, start, b.data(), b.size())) {
+		return false;
+	}
+	uint16_t crc = 0;
+	for (size_t i = 0; i + 2 < b.size(); ++i) {
+		crc = uint16_t(crc ^ (uint16_t(b[i]) << 8));
+		for (int bit = 0; bit < 8; ++bit) {
+			crc = uint16_t((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+		}
+	}
+	return crc == uint16_t(b[b.size() - 2] << 8 | b[b.size() - 1]);
+}
+
 // The samples of an Opus packet, from its first two bytes (its table of contents); -1 when they
 // do not tell.
 int64_t opus_packet_samples(const uint8_t* head, size_t len)
@@ -660,6 +681,19 @@ int64_t AudioReader::decode(int64_t want)
 			got += n;
 			continue;
 		}
+		if (container == SF_FORMAT_FLAC && _nbr_read + got == 0 && !_flac_start_checked_flag && _src_fd >= 0 && _length_known_flag) {
+			// The decoder reads a damaged first frame as if it were whole, or gives nothing at all:
+			// its checksum is looked at here, and a damaged one read past as any other.
+			_flac_start_checked_flag = true;
+			if (!flac_start_whole() && may_resume(0)) {
+				const int64_t resume = find_resume(0);
+				if (resume > 0) {
+					_gap = resume;
+					_damage.push_back({0, resume, 0, 0, 0});
+					continue;
+				}
+			}
+		}
 		int64_t ask = want - got;
 		if (container == SF_FORMAT_OGG && !_ogg_gaps.empty()) {
 			// The output is where the undamaged file has it: no further than the next gap, nor
@@ -684,7 +718,7 @@ int64_t AudioReader::decode(int64_t want)
 		const int e = (n < ask || container == SF_FORMAT_FLAC) ? sf_error(_file) : SF_ERR_NO_ERROR;
 		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_read + got;
-		if ((n > 0 && e == SF_ERR_NO_ERROR) || at == 0) {
+		if ((n > 0 && e == SF_ERR_NO_ERROR) || (at == 0 && container != SF_FORMAT_FLAC)) {
 			if (n > 0) {
 				continue;
 			}
@@ -991,6 +1025,9 @@ int64_t AudioReader::find_resume(int64_t at)
 			}
 			return f;
 		};
+		if (std::next(it) != _flac_frames.end() && !flac_frame_whole(_src_fd, it->second, std::next(it)->second)) {
+			continue;
+		}
 		std::unique_ptr<FileView> view;
 		SNDFILE* f = open(view);
 		std::vector<float> frame(size_t(std::max(1, _nbr_chn)));
@@ -1008,6 +1045,16 @@ int64_t AudioReader::find_resume(int64_t at)
 		}
 	}
 	return -1;
+}
+
+bool AudioReader::flac_start_whole()
+{
+	if (_flac_head < 0) {
+		_flac_head = find_flac_frames(_src_fd, file_size(_src_fd), _flac_frames);
+	}
+	// The first frame is found where it starts the samples, and its checksum holds.
+	return _flac_head <= 0 || _flac_frames.empty()
+	       || (_flac_frames[0].first == 0 && (_flac_frames.size() < 2 || flac_frame_whole(_src_fd, _flac_frames[0].second, _flac_frames[1].second)));
 }
 
 std::string AudioReader::get_read_warning() const
