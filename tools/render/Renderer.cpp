@@ -467,9 +467,10 @@ int run_render_checked(const RenderOptions& opt)
 		return 0;
 	}
 
-	// The frames to be written, when the input announces its own: a WAV file they take past 4 GiB
-	// is written as RF64, and a container that cannot tell them is refused before the render.
-	const int64_t out_frames = reader.is_length_known() ? std::min<int64_t>(reader.get_nbr_frames(), INT64_MAX / 4)
+	// The frames to be written, when the input announces its own (those its file holds, when it is
+	// cut short): a WAV file they take past 4 GiB is written as RF64, and a container that cannot
+	// tell them is refused before the render.
+	const int64_t out_frames = reader.is_length_known() ? std::min<int64_t>(reader.get_nbr_frames_held(), INT64_MAX / 4)
 	                                                          + std::llround(opt._tail * reader.get_sample_rate())
 	                                                    : AudioWriter::LENGTH_UNKNOWN;
 	std::string err = writer.start(out_format, reader.get_sample_rate(), reader.get_nbr_chn(), out_frames);
