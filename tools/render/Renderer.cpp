@@ -342,7 +342,7 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const std::vector<uint8_t> state_in = read_state_file(opt);
 	const rizi::BankManager bank = load_bank(opt);
-	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program, see_listing(opt, false));
+	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt, bundle, see_listing(opt, false));
 	if (rendering) {
 		// The program and the value texts are judged before a pipe is read as well, in a copy
 		// of the effect of its own at a common rate: what they take does not depend on the
@@ -415,8 +415,8 @@ int run_render_checked(const RenderOptions& opt)
 		}
 		if (opt._bank_path.empty()) {
 			std::printf("The editor's preset panel starts with the other factory bank, \"default_preset_bank\"; "
-			            "render its programs with --bank %s/Contents/Resources/qvpb/default_preset_bank.qvpb\n",
-			            bundle.c_str());
+			            "render its programs with --bank %s\n",
+			            editor_bank_path(bundle).c_str());
 		}
 		return 0;
 	}
