@@ -1,3 +1,7 @@
+// vortigan-render's run (see Renderer.h): every file the command line names checked before the
+// audio, the state prepared, the bundle started, the render block by block, and the files put in
+// place all or none, then the warnings and the summary. Reading and writing audio are
+// AudioReader.cpp's and AudioWriter.cpp's.
 #include "tools/render/Renderer.h"
 
 #include "effect/dsp/VortiganDsp.h"

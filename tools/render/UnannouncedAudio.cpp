@@ -1,3 +1,6 @@
+// Audio a header does not announce, or that libsndfile does not read whole (see
+// UnannouncedAudio.h), found from a few fields of the header: where it starts and ends and how it
+// is read, or why the file is refused. AudioReader.cpp reads it.
 #include "tools/render/UnannouncedAudio.h"
 
 #include "tools/render/FileBytes.h"
