@@ -5,6 +5,7 @@
 #include "support/ForegroundSignals.h"
 #include "support/PrivateHome.h"
 #include "support/SmfBytes.h"
+#include "tools/render/AudioReader.h"
 #if VORTIGAN_DOCS_X11
 #include "support_x11/XTestSupport.h"
 
@@ -18,8 +19,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -198,7 +201,9 @@ Ran run_bash(const std::string& script, const fs::path& dir, const std::string& 
 
 // A fresh folder for each test, removed at its end; make_files() puts in it the files the
 // README's commands name, as a user would have them: an audio file, a bank of their own, a MIDI
-// file, a folder of tracks (one of them cut short), an M4A file and a file of six channels.
+// file, a folder of tracks (one of them cut short, an Ogg and an Opus song, one with a space in
+// its name, and notes that are no audio), an M4A file and a loud file of six channels; the
+// tracks only where they are used (tracks_flag).
 class DocsCheck : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -213,21 +218,23 @@ protected:
 		fs::remove_all(dir, ec);
 	}
 
-	void make_files()
+	void make_files(bool tracks_flag = true)
 	{
-		const Ran made = run_bash(
-			"set -euo pipefail\n"
-			"cp "
-				+ shell_quoted(VORTIGAN_DEMO_WAV) + " in.wav\n"
-				+ "cp " + shell_quoted(VORTIGAN_FACTORY_BANK) + " my.pbk\n"
-				+ "mkdir tracks\n"
-				  "sox in.wav tracks/take1.wav trim 0 1\n"
-				  "sox in.wav tracks/take2.flac trim 1 1\n"
-				  "sox in.wav tracks/TAKE3.WAV trim 2 1\n"
-				  "head -c 200000 in.wav > tracks/cut.wav\n"
-				  "ffmpeg -nostdin -v error -i in.wav -c:a aac in.m4a\n"
-				  "sox -M in.wav in.wav in.wav surround.wav\n",
-			dir);
+		const std::string tracks = "mkdir tracks\n"
+								   "sox in.wav tracks/take1.wav trim 0 1\n"
+								   "sox in.wav tracks/take2.flac trim 1 1\n"
+								   "sox in.wav tracks/TAKE3.WAV trim 2 1\n"
+								   "head -c 200000 in.wav > tracks/cut.wav\n"
+								   "ffmpeg -nostdin -v error -i in.wav -t 1 -c:a libvorbis 'tracks/take 4.ogg'\n"
+								   "ffmpeg -nostdin -v error -i in.wav -t 1 -c:a libopus tracks/take5.opus\n"
+								   "echo 'take 4: keep the second half' > tracks/notes.txt\n";
+		const Ran made = run_bash("set -euo pipefail\n"
+		                          "cp "
+		                              + shell_quoted(VORTIGAN_DEMO_WAV) + " in.wav\n"
+		                              + "cp " + shell_quoted(VORTIGAN_FACTORY_BANK) + " my.pbk\n" + (tracks_flag ? tracks : std::string())
+		                              + "ffmpeg -nostdin -v error -i in.wav -c:a aac in.m4a\n"
+		                                "sox -M in.wav in.wav in.wav surround.wav gain -n -0.1\n",
+		                          dir);
 		ASSERT_EQ(0, made.code) << made.out;
 		// NRPN 3 (Master Vol) to three quarters of its range, then a note.
 		const std::vector<uint8_t> track = {0, 0xB0, 99, 0, 0, 0xB0, 98, 3, 0, 0xB0, 6, 96, 0, 0xB0, 38, 0,
@@ -239,6 +246,83 @@ protected:
 	fs::path dir;
 };
 
+// The largest magnitude of an audio file's samples, read as the renderer reads it; -1 when it
+// cannot be read.
+double peak_of(const fs::path& file)
+{
+	render::AudioData d;
+	if (!render::read_audio_file(d, file.string()).empty()) {
+		return -1;
+	}
+	double peak = 0;
+	for (const std::vector<float>& chn : d._chn) {
+		for (const float v : chn) {
+			peak = std::max(peak, double(std::fabs(v)));
+		}
+	}
+	return peak;
+}
+
+int64_t frames_of(const fs::path& file)
+{
+	render::AudioData d;
+	return render::read_audio_file(d, file.string()).empty() ? d.get_nbr_frames() : -1;
+}
+
+// The files of a folder by name, with what they hold.
+std::map<std::string, std::string> files_in(const fs::path& folder)
+{
+	std::map<std::string, std::string> files;
+	std::error_code ec;
+	for (const auto& e : fs::directory_iterator(folder, ec)) {
+		files[e.path().filename().string()] = read_text(e.path());
+	}
+	return files;
+}
+
+// The files a block's commands name as their outputs, as a user reads them: a render's last word,
+// ffmpeg's (not its null output), whole commands only (not the lines a heredoc writes into a file).
+std::vector<std::string> outputs_named(const std::string& script)
+{
+	std::vector<std::string> names;
+	std::string command;
+	std::string heredoc_end;
+	for (const std::string& line : lines_of(script)) {
+		if (!heredoc_end.empty()) {
+			heredoc_end = (line == heredoc_end) ? std::string() : heredoc_end;
+			continue;
+		}
+		const size_t heredoc = line.find("<<'");
+		if (heredoc != std::string::npos) {
+			heredoc_end = line.substr(heredoc + 3, line.find('\'', heredoc + 3) - heredoc - 3);
+			continue;
+		}
+		if (!line.empty() && line.back() == '\\') {
+			command += line.substr(0, line.size() - 1);
+			continue;
+		}
+		command += line;
+		size_t at = std::string::npos;
+		for (const char* tool : {"vortigan-render ", "ffmpeg "}) {
+			const size_t found = command.rfind(tool);
+			at = (found != std::string::npos && (at == std::string::npos || found > at)) ? found : at;
+		}
+		std::string part = (at == std::string::npos) ? std::string() : command.substr(at);
+		command.clear();
+		for (const char* end : {" |", " 2>", ";"}) {
+			part = part.substr(0, part.find(end));
+		}
+		if (part.empty() || part.find("--list-") != std::string::npos || part.find("-f null") != std::string::npos) {
+			continue;
+		}
+		const std::string last = part.substr(part.find_last_of(' ') + 1);
+		if (!last.empty() && last[0] != '-') {
+			names.push_back(last);
+		}
+	}
+	return names;
+}
+
 TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 {
 	const std::string readme = read_text(source_dir / "README.md");
@@ -248,6 +332,9 @@ TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 	EXPECT_NE(readme.find("export PATH=\"$PWD/" + programs + ":$PATH\""), std::string::npos) << programs;
 	make_files();
 	int runs = 0;
+	std::string loop_said;  // what the folder script's loop and its parallel run said
+	std::string parallel_said;
+	std::map<std::string, std::string> loop_out;  // the files the loop left in out/
 	for (const Block& b : fenced_blocks(readme)) {
 		if (b.info != "sh") {
 			continue;
@@ -258,24 +345,66 @@ TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 			continue;
 		}
 		++runs;
-		const Ran r = run_bash("set -euo pipefail\n" + b.text, dir);
+		// Two commands of one block writing one name: a user keeps only the last one's file.
+		std::vector<std::string> names = outputs_named(b.text);
+		std::sort(names.begin(), names.end());
+		EXPECT_TRUE(std::adjacent_find(names.begin(), names.end()) == names.end()) << "README.md line " << b.line << ": two commands write one file";
+		// The parallel run writes the loop's outputs anew, into a folder without them.
+		const bool parallel_flag = b.text.find("xargs") != std::string::npos;
+		if (parallel_flag) {
+			loop_out = files_in(dir / "out");
+			fs::remove_all(dir / "out");
+		}
+		// Pasted into a shell, a block leaves its options as it found them.
+		const Ran r = run_bash("set -euo pipefail\nvortigan_docs_options=$(shopt -p; set +o)\n" + b.text
+		                           + "\n[ \"$vortigan_docs_options\" = \"$(shopt -p; set +o)\" ] || { echo \"the block changed the shell's options\"; exit 99; }\n",
+		                       dir);
 		EXPECT_EQ(0, r.code) << "README.md line " << b.line << ":\n"
 							 << b.text << "gave:\n"
 							 << r.out;
+		if (parallel_flag) {
+			parallel_said = r.out;
+		} else if (b.text.find("for f in tracks/") != std::string::npos) {
+			loop_said = r.out;
+		}
 	}
-	EXPECT_GE(runs, 8);
+	EXPECT_GE(runs, 9);
 	// The folder script tells the cut track from the others by the renderer's warning.
 	EXPECT_NE(read_text(dir / "out" / "cut.wav.log").find("vortigan-render: warning: "), std::string::npos);
 	EXPECT_EQ(read_text(dir / "out" / "take1.wav.log"), "");
 	// A recorder's upper-case name is rendered too, and no two inputs share an output.
 	EXPECT_TRUE(fs::exists(dir / "out" / "TAKE3.WAV.wav"));
 	EXPECT_TRUE(fs::exists(dir / "out" / "take2.flac.wav"));
+	// Every kind of input the renderer reads is taken, whole, whatever its name; what is left out
+	// is named, and nothing failed.
+	for (const char* song : {"take 4.ogg", "take5.opus"}) {
+		EXPECT_EQ(frames_of(dir / "out" / (std::string(song) + ".wav")), frames_of(dir / "tracks" / song)) << song;
+		EXPECT_GT(frames_of(dir / "tracks" / song), 0) << song;
+	}
+	for (const std::string* said : {&loop_said, &parallel_said}) {
+		EXPECT_NE(said->find("LEFT OUT: tracks/notes.txt\n"), std::string::npos) << *said;
+		EXPECT_NE(said->find("CHECK: tracks/cut.wav\n"), std::string::npos) << *said;
+		EXPECT_EQ(said->find("FAILED"), std::string::npos) << *said;
+	}
+	EXPECT_NE(loop_said.find("\n0 file(s) failed\n"), std::string::npos) << loop_said;
+	// Four at a time, the same outputs and logs, byte for byte.
+	EXPECT_EQ(loop_out.size(), 12u);
+	EXPECT_TRUE(files_in(dir / "out") == loop_out);
+	// A loud 5.1 mix, its six channels at -0.1 dBFS, mixed down with its LFE stays below full scale
+	// (its gains as written, 2.9 on each side, would clip it), and loud.
+	const double downmix = peak_of(dir / "stereo-lfe.wav");
+	EXPECT_LT(downmix, 0.99);
+	EXPECT_GT(downmix, 0.5);
+	// A float render past full scale, lowered by 9 dB, keeps every peak: none was clipped.
+	const double rendered = peak_of(dir / "out-float.wav");
+	EXPECT_GT(rendered, 1.0);
+	EXPECT_NEAR(peak_of(dir / "out-float-9dB.wav"), rendered * std::pow(10.0, -9.0 / 20.0), 1e-4 * rendered);
 }
 
 TEST_F(DocsCheck, TheRefusalsTheReadmeQuotesAreTheRenderersWords)
 {
 	const std::string readme = squeeze_spaces(prose_of(read_text(source_dir / "README.md")));
-	make_files();
+	make_files(false);
 	for (const char* input : {"in.m4a", "surround.wav"}) {
 		SCOPED_TRACE(input);
 		const Ran r = run_bash(std::string("vortigan-render -p \"Panel Grit\" ") + input + " refused.wav", dir);

@@ -770,8 +770,9 @@ TEST(AudioFile, AnOutputPastWhatItsContainerHoldsIsWholeOrRefused)
 // the render when the frames are known, at the write that would pass the limit when they are not
 // (then nothing is left), by one reckoning of the whole file, header, blocks and pad byte. The limit
 // is lowered to a small file (the size of a whole last block's frames), where it is 4 GiB; WAV
-// frames known past it are written as RF64. An SDS file of unknown length takes whole messages to
-// its limit; DWVW, whose size depends on the audio, is judged by the file written, to the byte.
+// frames known past it are written as RF64, WAVE_FORMAT_EXTENSIBLE's too (as a name of no format
+// keeps an input's). An SDS file of unknown length takes whole messages to its limit; DWVW, whose
+// size depends on the audio, is judged by the file written, to the byte.
 TEST(AudioFile, AnOutputAtItsContainersLimitIsTakenAndAFrameMoreIsRefused)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_edge_" + std::to_string(::getpid()));
@@ -816,7 +817,9 @@ TEST(AudioFile, AnOutputAtItsContainersLimitIsTakenAndAFrameMoreIsRefused)
 			++most;
 		}
 		const int64_t limit = file_bytes(c.format, c.rate, c.nbr_chn, most);
-		const bool rf64_flag = (c.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && (c.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24;
+		const int32_t container = c.format & SF_FORMAT_TYPEMASK;
+		const int32_t sub = c.format & SF_FORMAT_SUBMASK;
+		const bool rf64_flag = (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX) && (sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_FLOAT);
 		for (const bool known_flag : {true, false}) {
 			for (const int64_t frames : {most - 1, most, most + 1}) {
 				SCOPED_TRACE(path + ", " + std::to_string(frames) + " frames" + (known_flag ? ", known" : ""));
@@ -826,7 +829,7 @@ TEST(AudioFile, AnOutputAtItsContainersLimitIsTakenAndAFrameMoreIsRefused)
 				const std::string label = format_label(c.format);
 				if (frames <= most || (known_flag && rf64_flag)) {
 					ASSERT_EQ(err, "");
-					EXPECT_EQ(writer.get_format_written(), frames > most ? (SF_FORMAT_WAV | SF_FORMAT_PCM_24) : c.format);
+					EXPECT_EQ(writer.get_format_written(), frames > most ? (SF_FORMAT_WAV | sub) : c.format);
 					ASSERT_EQ(writer.commit(), "");
 					if (frames <= most) {
 						EXPECT_EQ(int64_t(fs::file_size(path)), file_bytes(c.format, c.rate, c.nbr_chn, frames));

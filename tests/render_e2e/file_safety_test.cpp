@@ -1188,15 +1188,16 @@ TEST_F(RenderE2E, AnAlacInputIsWrittenAsPcmOfItsDepth)
 	}
 }
 
-// The frames an input announces, and --tail's, judge the output before the render: more than its
+// The frames an input holds, and --tail's, judge the output before the render: more than its
 // container can tell is refused at once, naming the limit, and nothing is written (an AU header that
 // leaves its size to the end of the file, and 5 GiB of sparse 16-bit stereo audio after it; a
-// Wave64 header that announces 4 GiB less 128 MiB of float audio, which the longest tail takes
-// past the limit of an AIFF output; one that announces a frame more than a float AIFF file holds,
-// told in bytes, as 4 GiB would not show the excess); a WAV output they leave under 4 GiB stays
-// WAV, with no room kept for RF64's sizes, as the summary says (a Wave64 header that announces 3
-// GiB), and an AIFF output of the frames it holds to its last byte is rendered. The Wave64 files
-// hold half a second.
+// Wave64 file of 4 GiB less 128 MiB of sparse float audio, which the longest tail takes past the
+// limit of an AIFF output; one of a frame more than a float AIFF file holds, told in bytes, as 4
+// GiB would not show the excess). A file cut short is judged by the frames it holds, as the warning
+// that it is cut judges it, however much its header announces: a Wave64 or RF64 file of half a
+// second that announces 5 GiB renders to AIFF, and so does one that announces as many frames as a
+// float AIFF file holds to its last byte. A WAV output stays WAV, with no room kept for RF64's
+// sizes, as the summary says (a cut Wave64 file that announces 3 GiB).
 TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 {
 	const std::vector<uint8_t> head = {'.', 's', 'n', 'd', 0, 0, 0, 24, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 3, 0, 0, 0xAC, 0x44, 0, 0, 0, 2};
@@ -1204,7 +1205,9 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 	fs::resize_file(p("big.au"), head.size() + (uintmax_t(5) << 30));
 	render::AudioData demo;
 	ASSERT_EQ(render::read_audio_file(demo, input), "");
-	const auto announce = [&](const std::string& name, uint64_t bytes) {
+	// Half a second of float audio whose header announces `bytes` of it; held_flag: the file then
+	// holds them, the rest sparse.
+	const auto announce = [&](const std::string& name, uint64_t bytes, bool held_flag) {
 		ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_W64 | SF_FORMAT_FLOAT, p(name)), "");
 		std::vector<uint8_t> w64 = read_bytes(p(name));
 		const uint8_t data_guid[] = {'d', 'a', 't', 'a', 0xF3, 0xAC, 0xD3, 0x11};
@@ -1215,13 +1218,25 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 			*(data + 16 + i) = uint8_t((bytes + 24) >> (8 * i));
 		}
 		write_bytes(p(name), w64);
+		if (held_flag) {
+			fs::resize_file(p(name), uintmax_t(data - w64.begin()) + 24 + bytes);
+		}
 	};
-	ASSERT_NO_FATAL_FAILURE(announce("near.w64", (uint64_t(4) << 30) - (uint64_t(128) << 20)));
-	ASSERT_NO_FATAL_FAILURE(announce("long.w64", uint64_t(3) << 30));
+	ASSERT_NO_FATAL_FAILURE(announce("near.w64", (uint64_t(4) << 30) - (uint64_t(128) << 20), true));
+	ASSERT_NO_FATAL_FAILURE(announce("long.w64", uint64_t(3) << 30, false));
+	ASSERT_NO_FATAL_FAILURE(announce("cut.w64", uint64_t(5) << 30, false));
 	// A float stereo AIFF file holds 104 bytes of header and 536870899 frames: 4294967296 bytes.
 	ASSERT_EQ(demo._chn.size(), 2u);
-	ASSERT_NO_FATAL_FAILURE(announce("fits.w64", uint64_t(536870899) * 8));
-	ASSERT_NO_FATAL_FAILURE(announce("over.w64", uint64_t(536870900) * 8));
+	ASSERT_NO_FATAL_FAILURE(announce("fits.w64", uint64_t(536870899) * 8, false));
+	ASSERT_NO_FATAL_FAILURE(announce("over.w64", uint64_t(536870900) * 8, true));
+	// RF64's ds64 chunk, first after its head, gives the RIFF's size and then the audio's.
+	ASSERT_EQ(render::write_audio_file(demo, SF_FORMAT_RF64 | SF_FORMAT_FLOAT, p("cut.rf64")), "");
+	std::vector<uint8_t> rf64 = read_bytes(p("cut.rf64"));
+	ASSERT_EQ(std::string(rf64.begin() + 12, rf64.begin() + 16), "ds64");
+	for (int i = 0; i < 8; ++i) {
+		rf64[size_t(28 + i)] = uint8_t((uint64_t(5) << 30) >> (8 * i));
+	}
+	write_bytes(p("cut.rf64"), rf64);
 	const struct {
 		std::string in;
 		const char* out;
@@ -1235,6 +1250,8 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 		{p("over.w64"), "o.aif", {}, "the audio would take 4294967304 bytes, more than the AIFF format holds (4294967303 bytes); a FLAC output (a name ending in .flac) has no such limit"},
 		{p("long.w64"), "o.wav", {}, "", (uint64_t(3) << 30) / 8, "float WAV"},
 		{p("fits.w64"), "o.aif", {}, "", 536870899, "float AIFF"},
+		{p("cut.w64"), "o.aif", {}, "", (uint64_t(5) << 30) / 8, "float AIFF"},
+		{p("cut.rf64"), "o.aif", {}, "", (uint64_t(5) << 30) / 8, "float AIFF"},
 	};
 	// A render that went on would stop at once at this size.
 	RunLimits limits;
@@ -1246,7 +1263,7 @@ TEST_F(RenderE2E, AnOutputItsContainerCannotHoldIsRefusedBeforeTheRender)
 		if (!c.says.empty()) {
 			EXPECT_EQ(r.code, 1) << c.in << ": " << r.out;
 			EXPECT_EQ(r.out, "vortigan-render: cannot write audio file \"" + p(c.out) + "\": " + c.says + "\n");
-			EXPECT_TRUE(only_expected_files({"in.wav", "big.au", "near.w64", "long.w64", "fits.w64", "over.w64"})) << c.in;
+			EXPECT_TRUE(only_expected_files({"in.wav", "big.au", "near.w64", "long.w64", "cut.w64", "fits.w64", "over.w64", "cut.rf64"})) << c.in;
 			continue;
 		}
 		EXPECT_EQ(r.code, 0) << c.in << ": " << r.out;

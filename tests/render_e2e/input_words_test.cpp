@@ -593,16 +593,17 @@ TEST_P(RefusalWords, AreTheSameHoweverTheInputIsFed)
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusalWords, ::testing::ValuesIn(words_case_arr),
                          [](const auto& info) { return testsupport::case_name(info.param.what); });
 
-// libsndfile writes MPEG audio as MP3 alone: a name ending in .mp2 is refused before any input is
-// read, whatever the input (an MP2 one too); a name of no format of its own, which keeps the
+// libsndfile writes MPEG audio as MP3 files alone: a name ending in .mp2 is refused before any input
+// is read, whatever the input (an MP2 one too); a name of no format of its own, which keeps the
 // input's, is refused for an MP2 input, by name or piped, saying it would be MP2, and is written
-// with --format.
+// with --format; for MPEG audio in a WAV file (ffmpeg's), saying so.
 TEST_F(InputWords, AnMp2OutputIsRefusedInWordsThatSayWhy)
 {
 	const std::string formats = "which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
 	ASSERT_EQ(render::write_audio_file(demo_start(0.5), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
 	ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + p("src.wav") + " -c:a mp2 " + p("in.mp2")).c_str()), 0);
 	ASSERT_EQ(render::write_audio_file(demo_start(0.5), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, p("in.mp3")), "");
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + p("src.wav") + " -c:a libmp3lame " + p("mp3.wav")).c_str()), 0);
 	const std::string mp2_name = "the output \"" + p("o.mp2") + "\" is named as an MP2 file, " + formats;
 	const std::string mp2_kept = "the output \"" + p("o.bin") + "\" would be written as the input is, as MP2, " + formats;
 	const struct {
@@ -616,6 +617,7 @@ TEST_F(InputWords, AnMp2OutputIsRefusedInWordsThatSayWhy)
 		{{p("nothing.wav"), p("o.mp2")}, "", 2, mp2_name},
 		{{p("in.mp2"), p("o.bin")}, "", 1, mp2_kept},
 		{{"-", p("o.bin")}, p("in.mp2"), 1, mp2_kept},
+		{{p("mp3.wav"), p("o.bin")}, "", 1, "the output \"" + p("o.bin") + "\" would be written as the input is, as MP3 audio in a WAV file, " + formats},
 		{{p("in.mp2"), p("o.bin"), "--format", "wav"}, "", 0, ""},
 	};
 	for (const auto& c : case_arr) {

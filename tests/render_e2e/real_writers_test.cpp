@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -91,7 +92,8 @@ TEST_F(RenderE2E, AStreamsPlaceholderLengthIsNoMissingAudio)
 // An MP3 file's length is its encoder's tag's, or else the decoder's guess from the file's size,
 // which is no length: both render whole, without a word, to the last frame mpg123 decodes. A
 // variable rate, loud then quiet, puts the guess well short of the end; a file cut inside a frame
-// ends with the last whole one.
+// ends with the last whole one. MPEG audio in a WAV file (ffmpeg's) is guessed so from its data
+// chunk's size, and renders whole likewise.
 TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 {
 	write_pcm_source(input, p("src.wav"));
@@ -110,6 +112,10 @@ TEST_F(RenderE2E, AnMp3FilesGuessedLengthIsNoMissingAudio)
 		{"vbr.mp3", "lame --quiet -V 0 -t " + p("vbr.wav") + " -"},
 		// Cut inside a frame: the frames before it, to the last whole one, are all read.
 		{"cut.mp3", "sox -V1 -n -r 44100 -c 2 -t mp3 - synth 2.0422 sine 440 | head -c 20001"},
+		// The guess once took 261 frames for missing.
+		{"ffmpeg_cbr.wav", "ffmpeg -nostdin -v error -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 192k " + p("cbr.tmp.wav") + " && cat " + p("cbr.tmp.wav")},
+		// The guess once ended the render at 2.5 s, without a word.
+		{"ffmpeg_vbr.wav", "ffmpeg -nostdin -v error -y -i " + p("vbr.wav") + " -c:a libmp3lame -q:a 0 " + p("vbr.tmp.wav") + " && cat " + p("vbr.tmp.wav")},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> bytes = output_of(c.command);
@@ -144,14 +150,21 @@ TEST_F(RenderE2E, AW64FileOfAnOddLengthIsWhole)
 }
 
 // What a header announces and the file lacks is still said, for files of real writers: a sox WAV
-// file written to a file (a length of its own), a lame MP3 file whose tag gives its length, and a
-// W64 file of an odd length and sox's of an even one, whose sizes are rounded up to 8 bytes.
+// file written to a file (a length of its own), a lame MP3 file whose tag gives its length, a
+// W64 file of an odd length and sox's of an even one, whose sizes are rounded up to 8 bytes, and
+// MPEG audio in a WAV file (ffmpeg's), against the frames its fact chunk counts.
 TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 {
 	write_pcm_source(input, p("src.wav"));
 	ASSERT_EQ(std::system(("sox -V1 -n -r 44100 -c 2 -b 16 " + p("sox.wav") + " synth 1 sine 440").c_str()), 0);
 	ASSERT_EQ(std::system(("sox -V1 " + p("sox.wav") + " " + p("sox.w64")).c_str()), 0);
 	ASSERT_EQ(std::system(("lame --quiet " + p("src.wav") + " " + p("lame.mp3")).c_str()), 0);
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i " + p("src.wav") + " -c:a libmp3lame " + p("ffmpeg_mp3.wav")).c_str()), 0);
+	const std::vector<uint8_t> mp3_wav = read_bytes(p("ffmpeg_mp3.wav"));
+	const std::string fact_id = "fact";
+	const auto fact = std::search(mp3_wav.begin(), mp3_wav.end(), fact_id.begin(), fact_id.end());
+	ASSERT_LT(fact + 12, mp3_wav.end());
+	const int64_t fact_frames = int64_t(fact[8]) | int64_t(fact[9]) << 8 | int64_t(fact[10]) << 16 | int64_t(fact[11]) << 24;
 	render::AudioData d;
 	d._sample_rate = 44100;
 	d._chn.assign(1, std::vector<float>(44101, 0.125f));
@@ -168,6 +181,7 @@ TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 		{"odd.w64", 1000, 44101},
 		// Of an even size: the frames its data chunk's size holds.
 		{"sox.w64", 5000, 44100},
+		{"ffmpeg_mp3.wav", 3000, fact_frames},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> whole = read_bytes(p(c.name));

@@ -873,7 +873,8 @@ TEST_F(RenderE2E, WhatALoadedStateWouldOverrideIsRefused)
 
 // vortigan-edit lists neither programs nor parameters: its refusals point to the renderer's
 // listings, with the options that give the same bank (and, for the parameters, the same program
-// or state). The renderer points to its own.
+// or state). The renderer points to its own. A program of the editor's factory bank named
+// without a bank is refused by both with the --bank that gives it.
 TEST_F(RenderE2E, TheEditorPointsToTheRenderersListings)
 {
 	ASSERT_EQ(run({"--list-params", "--save-state", p("s.state")}).code, 0);
@@ -884,6 +885,7 @@ TEST_F(RenderE2E, TheEditorPointsToTheRenderersListings)
 	} case_arr[] = {
 		{"-p 'Panel Grt'", "no program named \"Panel Grt\" in the bank (see vortigan-render --list-programs)"},
 		{"-b " + bank + " -p 'Panel Grt'", "no program named \"Panel Grt\" in the bank (see vortigan-render --list-programs --bank \"" + bank + "\")"},
+		{"-p 'parallel smash'", "no program named \"parallel smash\" in the bank (see vortigan-render --list-programs); the editor's factory bank has it: add --bank \"" + bank + "\""},
 		{"-s 'Mastr Vol=1'", "unknown parameter \"Mastr Vol\" (see vortigan-render --list-params)"},
 		{"-b " + bank + " -p 'Odd Metal' -s 'Mastr Vol=1'", "unknown parameter \"Mastr Vol\" (see vortigan-render --list-params --bank \"" + bank + "\" -p \"Odd Metal\")"},
 		{"--load-state " + p("s.state") + " -s 'Master Vol=loud'", "parameter \"Master Vol\" does not take the value \"loud\" (see vortigan-render --list-params --load-state \"" + p("s.state") + "\" for the form of its values)"},
@@ -896,6 +898,11 @@ TEST_F(RenderE2E, TheEditorPointsToTheRenderersListings)
 	const Result prog = run({"--list-params", "-p", "Panel Grt"});
 	EXPECT_EQ(prog.code, 1) << prog.out;
 	EXPECT_EQ(prog.out, "vortigan-render: no program named \"Panel Grt\" in the bank (see --list-programs)\n");
+	const Result other = run({"--list-params", "-p", "Parallel Smash"});
+	EXPECT_EQ(other.code, 1) << other.out;
+	EXPECT_EQ(other.out, "vortigan-render: no program named \"Parallel Smash\" in the bank (see --list-programs); the editor's factory bank has it: add --bank \"" + bank + "\"\n");
+	// The --bank it names gives the program.
+	EXPECT_EQ(run({"--list-params", "-p", "Parallel Smash", "--bank", bank}).code, 0);
 	const Result param = run({"--list-params", "-s", "Mastr Vol=1"});
 	EXPECT_EQ(param.code, 1) << param.out;
 	EXPECT_EQ(param.out, "vortigan-render: unknown parameter \"Mastr Vol\" (see --list-params)\n");

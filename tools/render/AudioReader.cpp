@@ -266,11 +266,35 @@ void AudioReader::find_length(const SF_INFO& info)
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
 	_nbr_frames = std::max<int64_t>(0, info.frames);
+	int64_t in_file = -1;  // libsndfile's count of what a cut file holds, where it tells
+	const int32_t sub = info.format & SF_FORMAT_SUBMASK;
 	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
 		read_mpeg_frames(info);
+	} else if (!_view && (sub == SF_FORMAT_MPEG_LAYER_I || sub == SF_FORMAT_MPEG_LAYER_II || sub == SF_FORMAT_MPEG_LAYER_III)) {
+		// MPEG audio in a WAV file: libsndfile guesses its frames from the data chunk's size and
+		// reads no further than its guess, short of a VBR file's end or past a CBR one's. The data
+		// chunk is read as the MPEG stream it is, to its end: the frames its decoder gives. One cut
+		// short is told against the frames its fact chunk counts.
+		const WavData data = find_wav_data(source_fd());
+		std::unique_ptr<FileView> view(data.start >= 0 ? new FileView(_src_fd, data.start, FileView::UNSIZED, data.end) : nullptr);
+		SF_INFO stream{};
+		std::string err;
+		SNDFILE* const f = view ? view->open(_path, stream, err) : nullptr;
+		if (f != nullptr && stream.channels == info.channels && stream.samplerate == info.samplerate) {
+			sf_close(_file);
+			_file = f;
+			_view = std::move(view);
+			const bool cut_flag = data.end > file_size(_src_fd) && data.fact_frames > 0;
+			_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
+			_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
+			                                                               : SF_COUNT_MAX;
+		} else if (f != nullptr) {
+			sf_close(f);
+		}
 	} else if (!_view) {
 		// Frames the header announces past those libsndfile reads (the file holds fewer), or that
 		// a codec's blocks hold past its count.
+		in_file = _nbr_frames;
 		_nbr_frames = std::max(_nbr_frames, frames_announced_in_log(_file, info.format, info.channels));
 		const int64_t held = frames_held_in_blocks(_file, info.format);
 		if ((info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610 && held > 0 && held < _nbr_frames) {
@@ -279,6 +303,9 @@ void AudioReader::find_length(const SF_INFO& info)
 		}
 		_unread_frames = std::max<int64_t>(0, held - _nbr_frames);
 	}
+	// libsndfile sizes a cut file by what it holds: an output is judged by that, as the warning
+	// that the input is cut judges it once read, not by a header that announces more.
+	_nbr_frames_held = (in_file >= 0) ? std::min(_nbr_frames, in_file) : _nbr_frames;
 }
 
 void AudioReader::keep_first_decoder()

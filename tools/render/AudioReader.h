@@ -49,6 +49,9 @@ public:
 	int get_nbr_chn() const { return _nbr_chn; }
 	// Frames announced by the header; the file may hold fewer.
 	int64_t get_nbr_frames() const { return _nbr_frames; }
+	// Of those, the frames the file's size leaves room for, as far as it tells before the file is
+	// read: fewer for a file cut short, whose output they judge.
+	int64_t get_nbr_frames_held() const { return _nbr_frames_held; }
 	// False when the header leaves the length open (a streaming FLAC encoder's total of 0): the
 	// file is then read to its end and is never short.
 	bool is_length_known() const { return _length_known_flag; }
@@ -145,6 +148,7 @@ private:
 	int32_t _format = 0;
 	int _nbr_chn = 0;
 	int64_t _nbr_frames = 0;
+	int64_t _nbr_frames_held = 0;
 	bool _length_known_flag = true;
 	static constexpr int64_t CHUNK_FRAMES = 16384;
 	static constexpr int64_t MPEG_FRAME_CHUNK = 1152;  // the samples of an MPEG-1 Layer III frame

@@ -123,13 +123,14 @@ std::string AudioWriter::start(int32_t format, int32_t sample_rate, int nbr_chn,
 		_tmp.discard();
 		return "the output format cannot hold this audio";
 	}
-	// A WAV file past what WAV holds is written as RF64, which libsndfile writes as WAV still
-	// should it end smaller (an input shorter than its header says).
+	// A WAV file past what WAV holds (WAVE_FORMAT_EXTENSIBLE's too) is written as RF64, which
+	// libsndfile writes as WAV still should it end smaller (an input shorter than its header says).
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
 	SizeLimit limit = size_limit(format, nbr_chn);
 	limit.bytes = (limit.bytes > 0 && _lowered_limit > 0) ? std::min(limit.bytes, _lowered_limit) : limit.bytes;
 	const int64_t need = (nbr_frames >= 0) ? file_bytes(format, sample_rate, nbr_chn, nbr_frames) : -1;
-	_rf64_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && limit.bytes > 0 && need > limit.bytes
+	const int32_t container = format & SF_FORMAT_TYPEMASK;
+	_rf64_flag = (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX) && limit.bytes > 0 && need > limit.bytes
 	             && format_holds(SF_FORMAT_RF64 | sub, sample_rate, nbr_chn);
 	const int32_t file_format = _rf64_flag ? (SF_FORMAT_RF64 | sub) : format;
 	_limit = _rf64_flag ? size_limit(file_format, nbr_chn) : limit;

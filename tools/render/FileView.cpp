@@ -1,3 +1,6 @@
+// Bytes without a name of their own shown to libsndfile (see FileView.h): the open run where no
+// file can be taken for a resource fork, a part of a file shown as a file or as a stream, and
+// mpg123's handles made quiet as libsndfile makes them. The reading itself is AudioReader.cpp's.
 #include "tools/render/FileView.h"
 
 #include <dlfcn.h>

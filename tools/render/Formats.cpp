@@ -260,11 +260,15 @@ std::string refusal_text(const std::string& path, const OtherFormat& f)
 
 std::string unwritten_source_refusal(const std::string& path, int32_t format)
 {
+	// libsndfile writes MPEG audio as MP3 files alone: not MP1 or MP2, nor MPEG audio in a WAV file.
 	const int32_t sub = format & SF_FORMAT_SUBMASK;
-	if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || (sub != SF_FORMAT_MPEG_LAYER_I && sub != SF_FORMAT_MPEG_LAYER_II)) {
+	const bool mpeg_file_flag = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+	if ((sub != SF_FORMAT_MPEG_LAYER_I && sub != SF_FORMAT_MPEG_LAYER_II && sub != SF_FORMAT_MPEG_LAYER_III)
+	    || (mpeg_file_flag && sub == SF_FORMAT_MPEG_LAYER_III)) {
 		return std::string();
 	}
 	return "the output \"" + path + "\" would be written as the input is, as " + format_description(format)
+	       + (mpeg_file_flag ? std::string() : " audio in a " + format_label(format) + " file")
 	       + ", which is not written: the output is WAV, AIFF or FLAC (a name ending in .wav, .aif, .aiff or .flac)";
 }
 

@@ -60,7 +60,7 @@ std::string other_audio_format_of_path(const std::string& path);
 // format, which a name of no format of its own keeps.
 std::string output_name_refusal(const std::string& path, int32_t source_format);
 // Empty when an output that keeps the source's format (a name of no format of its own) can be
-// written so, else why not: libsndfile writes MPEG audio of Layer III alone.
+// written so, else why not: libsndfile writes MPEG audio of Layer III alone, in an MP3 file.
 std::string unwritten_source_refusal(const std::string& path, int32_t format);
 // The same before the source is known: only a name of a format never written is refused.
 std::string output_name_refusal(const std::string& path);

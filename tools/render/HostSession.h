@@ -544,8 +544,40 @@ inline std::string see_listing(const RenderOptions& opt, bool params)
 	return see;
 }
 
-inline int find_program(const rizi::BankManager& bank, const std::string& key, const std::string& see)
+// The editor's factory bank as a file of the bundle, the one --list-programs names.
+inline std::string editor_bank_path(const std::string& bundle)
 {
+	return bundle + "/Contents/Resources/qvpb/default_preset_bank.qvpb";
+}
+
+// Where a program name the host's factory bank does not have lies instead: the editor's factory
+// bank, as the --bank to add ("; the editor's factory bank has it: add --bank ..."); empty when
+// another bank was chosen or that one does not have it either.
+inline std::string other_factory_bank_hint(const RenderOptions& opt, const std::string& bundle, const std::string& key)
+{
+	if (!opt._bank_path.empty() || bundle.empty()) {
+		return std::string();
+	}
+	const std::string path = editor_bank_path(bundle);
+	rizi::BankManager other;
+	if (rizi::QvpbFileOp::load_bank(path.c_str(), other, nullptr, false) != 0) {
+		return std::string();
+	}
+	const std::string want = lower(trim(key));
+	for (int i = 0; i < other.get_nbr_prog(); ++i) {
+		if (lower(trim(other[i].get_name())) == want) {
+			return "; the editor's factory bank has it: add --bank " + in_quotes(path);
+		}
+	}
+	return std::string();
+}
+
+// The index of the program a -p names (a number, or a name in any case); a name the bank does not
+// have is refused, pointing to `see` and, when the editor's factory bank has it, to the --bank that
+// gives it.
+inline int find_program(const rizi::BankManager& bank, const RenderOptions& opt, const std::string& bundle, const std::string& see)
+{
+	const std::string& key = opt._program;
 	if (key.empty()) {
 		return 0;
 	}
@@ -566,7 +598,7 @@ inline int find_program(const rizi::BankManager& bank, const std::string& key, c
 			return i;
 		}
 	}
-	throw RenderError("no program named \"" + key + "\" in the bank (" + see + ")");
+	throw RenderError("no program named \"" + key + "\" in the bank (" + see + ")" + other_factory_bank_hint(opt, bundle, key));
 }
 
 // Denormal numbers are flushed while the effect runs, as audio hosts do.

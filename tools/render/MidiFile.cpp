@@ -1,3 +1,6 @@
+// Standard MIDI Files (see MidiFile.h): the file read and checked, its tracks' channel events
+// kept, and their times turned into samples through the tempo map. What the effect does with
+// them is the renderer's (Renderer.cpp).
 #include "tools/render/MidiFile.h"
 
 #include "lib/sys/SafeFile.h"

@@ -1,3 +1,6 @@
+// The command lines of vortigan-render and vortigan-edit (see RenderOptions.h): the help texts,
+// and the options taken and checked, each tool its own. What the options then do is Renderer.cpp's
+// and edit_main.cpp's.
 #include "tools/render/RenderOptions.h"
 
 #include "tools/render/Formats.h"

@@ -1,3 +1,7 @@
+// vortigan-render's run (see Renderer.h): every file the command line names checked before the
+// audio, the state prepared, the bundle started, the render block by block, and the files put in
+// place all or none, then the warnings and the summary. Reading and writing audio are
+// AudioReader.cpp's and AudioWriter.cpp's.
 #include "tools/render/Renderer.h"
 
 #include "effect/dsp/VortiganDsp.h"
@@ -342,7 +346,7 @@ int run_render_checked(const RenderOptions& opt)
 	}
 	const std::vector<uint8_t> state_in = read_state_file(opt);
 	const rizi::BankManager bank = load_bank(opt);
-	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt._program, see_listing(opt, false));
+	const int prog_index = opt._list_programs ? 0 : find_program(bank, opt, bundle, see_listing(opt, false));
 	if (rendering) {
 		// The program and the value texts are judged before a pipe is read as well, in a copy
 		// of the effect of its own at a common rate: what they take does not depend on the
@@ -415,8 +419,8 @@ int run_render_checked(const RenderOptions& opt)
 		}
 		if (opt._bank_path.empty()) {
 			std::printf("The editor's preset panel starts with the other factory bank, \"default_preset_bank\"; "
-			            "render its programs with --bank %s/Contents/Resources/qvpb/default_preset_bank.qvpb\n",
-			            bundle.c_str());
+			            "render its programs with --bank %s\n",
+			            editor_bank_path(bundle).c_str());
 		}
 		return 0;
 	}
@@ -467,9 +471,10 @@ int run_render_checked(const RenderOptions& opt)
 		return 0;
 	}
 
-	// The frames to be written, when the input announces its own: a WAV file they take past 4 GiB
-	// is written as RF64, and a container that cannot tell them is refused before the render.
-	const int64_t out_frames = reader.is_length_known() ? std::min<int64_t>(reader.get_nbr_frames(), INT64_MAX / 4)
+	// The frames to be written, when the input announces its own (those its file holds, when it is
+	// cut short): a WAV file they take past 4 GiB is written as RF64, and a container that cannot
+	// tell them is refused before the render.
+	const int64_t out_frames = reader.is_length_known() ? std::min<int64_t>(reader.get_nbr_frames_held(), INT64_MAX / 4)
 	                                                          + std::llround(opt._tail * reader.get_sample_rate())
 	                                                    : AudioWriter::LENGTH_UNKNOWN;
 	std::string err = writer.start(out_format, reader.get_sample_rate(), reader.get_nbr_chn(), out_frames);

@@ -1,3 +1,6 @@
+// A stream's header judged from its first bytes while the stream is copied into a file of its own
+// (see StreamLook.h): libsndfile shown the stream as the file it becomes, up to 16 MiB, and the
+// copy. The file is then read as any other (AudioReader.cpp).
 #include "tools/render/StreamLook.h"
 
 #include "tools/render/AudioReader.h"

@@ -1,3 +1,6 @@
+// Audio a header does not announce, or that libsndfile does not read whole (see
+// UnannouncedAudio.h), found from a few fields of the header: where it starts and ends and how it
+// is read, or why the file is refused. AudioReader.cpp reads it.
 #include "tools/render/UnannouncedAudio.h"
 
 #include "tools/render/FileBytes.h"
@@ -305,6 +308,29 @@ UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& rea
 		}
 	}
 	return u;
+}
+
+WavData find_wav_data(int fd)
+{
+	WavData d;
+	const int64_t base = after_id3_tags(fd, file_size(fd));
+	uint8_t h[12];
+	if (!bytes_at(fd, base, h, 12) || (std::memcmp(h, "RIFF", 4) != 0 && std::memcmp(h, "RIFX", 4) != 0) || std::memcmp(h + 8, "WAVE", 4) != 0) {
+		return d;
+	}
+	const bool big_flag = std::memcmp(h, "RIFX", 4) == 0;
+	const ChunkLayout l = {4, 4, big_flag, false, 2, "fmt ", "data"};
+	const int64_t data = find_chunk(fd, base + 12, l, "data");
+	if (data < 0 || !bytes_at(fd, data, h, 8)) {
+		return d;
+	}
+	d.start = data + 8;
+	d.end = d.start + int64_t(word_at(h + 4, 4, big_flag));
+	const int64_t fact = find_chunk(fd, base + 12, l, "fact");
+	if (fact >= 0 && fact < data && bytes_at(fd, fact, h, 12) && word_at(h + 4, 4, big_flag) >= 4) {
+		d.fact_frames = int64_t(word_at(h + 8, 4, big_flag));
+	}
+	return d;
 }
 
 double aiff_header_rate(int fd)

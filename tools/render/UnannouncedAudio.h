@@ -36,6 +36,16 @@ struct UnannouncedAudio {
 // it). read: what libsndfile read of the header (a format of 0: it refused it).
 UnannouncedAudio find_unannounced_audio(int fd, int64_t size, const SF_INFO& read, const std::string& path);
 
+// Where a WAV file's data chunk lies: its first byte after the chunk's head, where its size ends it
+// (past the file's end in a file cut short), and the frames its fact chunk counts (-1: none). A
+// start of -1 for a file that is no WAV file with a data chunk.
+struct WavData {
+	int64_t start = -1;
+	int64_t end = -1;
+	int64_t fact_frames = -1;
+};
+WavData find_wav_data(int fd);
+
 // The sample rate an AIFF file's COMM chunk gives, which libsndfile reads below 1 Hz as 1 Hz; NaN when
 // the file at fd is no AIFF file with one.
 double aiff_header_rate(int fd);

@@ -140,7 +140,7 @@ int run_edit(const render::RenderOptions& opt)
 	}
 	const std::vector<uint8_t> state_in = read_state_file(opt);
 	const rizi::BankManager bank = load_bank(opt);
-	const int prog_index = find_program(bank, opt._program, see_listing(opt, false));
+	const int prog_index = find_program(bank, opt, bundle, see_listing(opt, false));
 	check_programs(*inst, bank, prog_index, opt);
 	const int nbr_chn = input.get_nbr_chn();
 	const std::vector<uint8_t> state = prepare_state(*inst, bank, prog_index, opt, float(rate), nbr_chn, state_in);

@@ -1,3 +1,5 @@
+// vortigan-render's entry: the standard streams and the signal handlers set up, the command line
+// read, then the render (Renderer.cpp); an error nothing else caught is told here.
 #include "tools/render/StandardStreams.h"
 #include "tools/render/HostSession.h"
 #include "tools/render/RenderOptions.h"
