@@ -32,6 +32,7 @@
 #include "tools/render/LibraryLog.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/Formats.h"
+#include "tools/render/OggStreams.h"
 #include "tools/render/StandardStreams.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
@@ -271,7 +272,7 @@ void AudioReader::keep_first_decoder()
 		source_fd();  // kept to open the file anew past frames its decoder cannot read (find_resume)
 	}
 	if (container == SF_FORMAT_OGG) {
-		find_ogg_gaps();
+		open_ogg();
 	}
 	// How the file's first decoder is opened again, once another has gone on past damage.
 	if (container == SF_FORMAT_MPEG && _view) {
@@ -394,6 +395,10 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 std::string AudioReader::rewind()
 {
 	start_reading();
+	if (_ogg) {
+		_ogg->rewind();
+		return std::string();
+	}
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
@@ -427,8 +432,7 @@ void AudioReader::start_reading()
 	_stopped_at = -1;
 	_mpeg_run = 0;
 	_mpeg_stuck_at = -1;
-	_ogg_next = 0;
-	_ogg_misplaced_flag = false;
+	_other_at = -1;
 }
 
 void AudioReader::close()
@@ -444,7 +448,7 @@ void AudioReader::close()
 	_mpeg_end = 0;
 	_flac_frames.clear();
 	_flac_head = -1;
-	_ogg_gaps.clear();
+	_ogg.reset();
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);
