@@ -397,6 +397,7 @@ std::string AudioReader::rewind()
 	start_reading();
 	if (_ogg) {
 		_ogg->rewind();
+		tell_ogg();
 		return std::string();
 	}
 	if (_file != nullptr && _swapped_flag) {

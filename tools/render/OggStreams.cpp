@@ -347,8 +347,10 @@ bool OggStreams::Walk::next_page()
 		}
 		if (!read_page(pos)) {
 			if (crc_budget < 0) {
-				// Pages whose checksum fails, far more than a damaged file holds: read no further.
+				// Pages whose checksum fails, far more than a damaged file holds: read no further, as
+				// at the bound on decoders started anew.
 				stopped_at = out;
+				restarts = std::max(restarts, most);
 				done_flag = true;
 				break;
 			}
@@ -859,7 +861,8 @@ void OggStreams::Walk::decode(Packet& k)
 		float* const buf2 = buf + size_t(most) * nbr_chn;
 		if (!s.decoded_flag) {
 			// No state before the damage: the other decoder is a packet ahead.
-			opus_multistream_decode_float(od2, k.data.data(), int32_t(k.data.size()), buf2, most, 0);
+			const int ahead = opus_multistream_decode_float(od2, k.data.data(), int32_t(k.data.size()), buf2, most, 0);
+			(void)ahead;
 		}
 		const int n2 = opus_multistream_decode_float(od2, k.data.data(), int32_t(k.data.size()), buf2, most, 0);
 		const bool same_flag = n > 0 && n2 == n && std::memcmp(buf, buf2, size_t(n) * nbr_chn * sizeof(float)) == 0;
@@ -923,12 +926,27 @@ bool OggStreams::open()
 
 int64_t OggStreams::read(float* dst, int64_t want)
 {
-	return _walk ? _walk->read(dst, want) : 0;
+	if (!_walk) {
+		return 0;
+	}
+	const int64_t n = _walk->read(dst, want);
+	finish_walk();
+	return n;
 }
 
 void OggStreams::rewind()
 {
 	_walk.reset(new Walk(_fd, _size, _rate, _channels, _most_restarts, false));
+	finish_walk();
+}
+
+void OggStreams::finish_walk()
+{
+	// Every frame handed out: what follows the last (damage that ends the output) is told now,
+	// whether or not the reader asks for more.
+	if (_walk->out >= _length) {
+		_walk->read(nullptr, std::numeric_limits<int64_t>::max());
+	}
 }
 
 const std::vector<OggStreams::Place>& OggStreams::get_places() const

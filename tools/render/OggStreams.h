@@ -58,6 +58,9 @@ public:
 	struct Walk;
 
 private:
+	// Walks on to the file's end once every frame is handed out.
+	void finish_walk();
+
 	int _fd;
 	int64_t _size;
 	int32_t _rate;

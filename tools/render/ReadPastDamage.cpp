@@ -303,6 +303,7 @@ void AudioReader::open_ogg()
 	_ogg = std::move(ogg);
 	_nbr_frames = _ogg->get_length();
 	_length_known_flag = true;
+	tell_ogg();  // what an output of no frame ends at
 }
 
 void AudioReader::tell_ogg()
