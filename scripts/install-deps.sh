@@ -3,9 +3,10 @@
 set -euo pipefail
 # sox (with its MP3 format), lame, mpg123 and ffmpeg write the files from real writers that the
 # renderer's tests read, and mpg123 decodes MP3 files beside it. The renderer tells libsndfile's
-# MPEG decoder to keep quiet through its own header (libmpg123-dev).
+# MPEG decoder to keep quiet through its own header (libmpg123-dev), and decodes Ogg Vorbis and
+# Opus itself (libogg-dev, libvorbis-dev, libopus-dev).
 pkgs=(cmake g++ ninja-build git pkg-config libgtest-dev libgmock-dev libbenchmark-dev libiberty-dev
-      libpng-dev libsndfile1-dev libmpg123-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
+      libpng-dev libsndfile1-dev libmpg123-dev libogg-dev libvorbis-dev libopus-dev unicode-data libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
       libx11-dev libxtst-dev xvfb xauth x11-utils twm clang libclang-rt-dev lld clang-format
       sox libsox-fmt-mp3 lame mpg123 ffmpeg)
 missing=()

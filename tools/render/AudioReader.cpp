@@ -33,6 +33,7 @@
 #include "tools/render/MpegDecoder.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/Formats.h"
+#include "tools/render/OggStreams.h"
 #include "tools/render/StandardStreams.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
@@ -315,7 +316,7 @@ void AudioReader::keep_first_decoder()
 		source_fd();  // kept to open the file anew past frames its decoder cannot read (find_resume)
 	}
 	if (container == SF_FORMAT_OGG) {
-		find_ogg_gaps();
+		open_ogg();
 	}
 	// How the file's first decoder is opened again, once another has gone on past damage.
 	if (container == SF_FORMAT_MPEG && _view) {
@@ -442,6 +443,11 @@ std::string AudioReader::rewind()
 		// A damaged MPEG file's frames are fed to a decoder of the reader's own from the first.
 		return std::string();
 	}
+	if (_ogg) {
+		_ogg->rewind();
+		tell_ogg();
+		return std::string();
+	}
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
@@ -485,8 +491,7 @@ void AudioReader::start_reading()
 	_mpeg_samples.clear();
 	_mpeg_chunk.clear();
 	_mpeg_chunk_place = 0;
-	_ogg_next = 0;
-	_ogg_misplaced_flag = false;
+	_other_at = -1;
 }
 
 void AudioReader::close()
@@ -510,7 +515,7 @@ void AudioReader::close()
 	_mpeg_end = 0;
 	_flac_frames.clear();
 	_flac_head = -1;
-	_ogg_gaps.clear();
+	_ogg.reset();
 	_open_anew = nullptr;
 	if (_file != nullptr) {
 		sf_close(_file);

@@ -20,6 +20,7 @@ namespace render {
 
 class FileView;
 class MpegDecoder;
+class OggStreams;
 struct MpegFrames;
 struct UnannouncedAudio;
 
@@ -67,7 +68,8 @@ public:
 	// (damage left out or ending the audio, the bound on reading past damage, frames the audio
 	// library does not read); frames kept silent are not missing.
 	bool explains_missing_frames() const;
-	// Whether audio the file holds was left unread: the reading stopped at the bound on damage, or
+	// Whether audio the file holds was left unread: the reading stopped at the bound on damage, the
+	// output ended at damage before the file does, a later stream of a chained file is not read, or
 	// the audio library reads less than the file holds.
 	bool left_audio_unread() const;
 	// Goes back to the first frame, of a stream too (read from the file it was copied into).
@@ -119,12 +121,10 @@ private:
 	// The next frame's samples of a damaged MPEG file, in _mpeg_chunk at its place; false when no
 	// frame gives more.
 	bool next_mpeg_frame();
-	// Where an Ogg file's pages break off at damage (_ogg_gaps), looked for once it is opened.
-	void find_ogg_gaps();
-	// Goes on past the Ogg pages lost at `at`, their frames silent; false when it cannot.
-	bool pass_ogg_gap(int64_t at);
-	// The places where an Ogg file's decoder left out pages it could not read, once it ended at `at`.
-	void tell_ogg_damage(int64_t at);
+	// _ogg, for an Ogg Vorbis or Opus file, and the length of all its streams.
+	void open_ogg();
+	// What _ogg met on the way so far, in the reader's members.
+	void tell_ogg();
 	// Whether another decoder may be opened anew past damage; if not, the reading stops at `at`.
 	bool may_resume(int64_t at);
 	// A decoder of the file opened anew through _src_fd, or nullptr.
@@ -218,19 +218,14 @@ private:
 	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
 	int64_t _flac_head = -1;
 	bool _flac_start_checked_flag = false;  // the first frame was looked at since the file's start
-	// Where an Ogg file's pages break off at damage, in frames of the output as the undamaged file
-	// has them: the first frame lost, the first after them its decoder can give in place (-1: none),
-	// the frames its decoder gives before that, which are dropped (-1: a decoder opened anew is
-	// seeked there instead), and whether the reading may go on past it in place.
-	struct OggGap {
-		int64_t at;
-		int64_t resume;
-		int64_t drop;
-		bool in_place_flag;
-	};
-	std::vector<OggGap> _ogg_gaps;
-	size_t _ogg_next = 0;  // the next gap the output comes to
-	bool _ogg_misplaced_flag = false;  // a gap could not be kept in place: those from _ogg_next on are told left out
+	// An Ogg file's Vorbis and Opus streams, decoded here (libsndfile reads only a chained file's
+	// first stream, and places nothing after damage where the undamaged file has it); and a later
+	// stream of other channels or another rate where the output ends (-1: none), with those (a
+	// rate of 0: neither Vorbis nor Opus).
+	std::unique_ptr<OggStreams> _ogg;
+	int64_t _other_at = -1;
+	int _other_channels = 0;
+	int32_t _other_rate = 0;
 	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1

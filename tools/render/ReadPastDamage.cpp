@@ -1,14 +1,15 @@
 // Reading on past damage (see AudioReader.h): an MPEG file read run of frames by run as its frames'
 // headers map it, a FLAC decoder that lost its place opened anew at the next frame it reads, an
-// Ogg file's pages lost at damage found by their granule positions; the frames that could not be
-// decoded kept as silence in their place where they can be counted; and what the reader could not
-// read as the header says, told.
+// Ogg file's streams decoded page by page and placed by their granule positions (OggStreams.h);
+// the frames that could not be decoded kept as silence in their place where they can be counted;
+// and what the reader could not read as the header says, told.
 #include "tools/render/AudioReader.h"
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
 #include "tools/render/MpegDecoder.h"
 #include "tools/render/MpegFrames.h"
+#include "tools/render/OggStreams.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -132,151 +133,6 @@ bool flac_frame_whole(int fd, int64_t start, int64_t end)
 		}
 	}
 	return crc == uint16_t(b[b.size() - 2] << 8 | b[b.size() - 1]);
-}
-
-// The samples of an Opus packet, from its first two bytes (its table of contents); -1 when they
-// do not tell.
-int64_t opus_packet_samples(const uint8_t* head, size_t len)
-{
-	if (len == 0) {
-		return -1;
-	}
-	const int config = head[0] >> 3;
-	// 48 kHz samples a frame: SILK's 10, 20, 40, 60 ms, the hybrid's 10, 20 ms, CELT's 2.5 to 20 ms.
-	const int64_t frame = (config < 12) ? ((config % 4 == 3) ? 2880 : int64_t(480) << (config % 4)) : (config < 16) ? int64_t(480) << (config % 2)
-	                                                                                                                : int64_t(120) << (config % 4);
-	const int code = head[0] & 3;
-	if (code == 3 && len < 2) {
-		return -1;
-	}
-	return frame * ((code == 0) ? 1 : (code == 3) ? (head[1] & 0x3F)
-	                                              : 2);
-}
-
-// Where the pages of an Ogg file's first stream break off at damage (a page whose checksum fails,
-// bytes that are no page): the granule position before and after each break, in the stream's
-// samples from its first (Opus's pre-skip left out); and for Opus, the samples its decoder gives
-// of the packets that start past the break and end on the page of `after` (-1 when not counted).
-struct OggBreak {
-	int64_t before;
-	int64_t after;
-	int64_t given;
-};
-std::vector<OggBreak> find_ogg_breaks(int fd, int64_t size, size_t max_breaks)
-{
-	static const std::vector<uint32_t> crc_table = [] {
-		std::vector<uint32_t> t(256);
-		for (uint32_t i = 0; i < 256; ++i) {
-			uint32_t r = i << 24;
-			for (int k = 0; k < 8; ++k) {
-				r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : (r << 1);
-			}
-			t[i] = r;
-		}
-		return t;
-	}();
-	std::vector<OggBreak> breaks;
-	std::vector<uint8_t> page(27 + 255 + 255 * 255);
-	int64_t serial = -1;
-	int64_t skip = 0;
-	bool opus_flag = false;
-	int64_t granule = 0;  // of the last whole page
-	bool broken_flag = false;
-	// Past a break, the packet the pages are in: none, one whose start was lost (libogg drops it),
-	// or one started since, with its first bytes; and the samples of those ended since.
-	enum class Packet { NONE,
-		                LOST,
-		                OPEN };
-	Packet packet = Packet::NONE;
-	uint8_t head[2] = {};
-	size_t head_len = 0;
-	int64_t given = 0;
-	for (int64_t pos = 0; pos + 27 <= size && breaks.size() < max_breaks;) {
-		bool ok_flag = bytes_at(fd, pos, page.data(), 27 + 255) || bytes_at(fd, pos, page.data(), 27);
-		int64_t len = 27;
-		if (ok_flag && std::memcmp(page.data(), "OggS", 4) == 0) {
-			len += page[26];
-			for (int i = 0; i < page[26]; ++i) {
-				len += page[27 + size_t(i)];
-			}
-			if (pos + len > size) {
-				break;  // cut short: no damage
-			}
-			ok_flag = bytes_at(fd, pos, page.data(), size_t(len));
-			uint32_t crc = 0;
-			for (int64_t i = 0; i < len; ++i) {
-				crc = (crc << 8) ^ crc_table[((crc >> 24) ^ ((i >= 22 && i < 26) ? 0 : page[size_t(i)])) & 0xFF];
-			}
-			ok_flag = ok_flag && crc == uint32_t(word_at(&page[22], 4, false));
-		} else {
-			ok_flag = false;
-		}
-		if (!ok_flag) {
-			// On at the next page's capture.
-			broken_flag = true;
-			int64_t next = -1;
-			std::vector<uint8_t> b(size_t(1) << 16);
-			for (int64_t from = pos + 1; next < 0 && from + 4 <= size; from += int64_t(b.size()) - 3) {
-				const size_t n = read_at(fd, from, b.data(), b.size());
-				const uint8_t* const at = static_cast<const uint8_t*>(::memmem(b.data(), n, "OggS", 4));
-				next = (at != nullptr) ? from + (at - b.data()) : -1;
-				if (n < b.size()) {
-					break;
-				}
-			}
-			if (next < 0) {
-				breaks.push_back({granule, -1, -1});
-				break;
-			}
-			pos = next;
-			packet = Packet::NONE;
-			given = 0;
-			continue;
-		}
-		const int64_t page_serial = int64_t(word_at(&page[14], 4, false));
-		serial = (serial < 0) ? page_serial : serial;
-		if (page_serial == serial) {
-			const int64_t body = 27 + page[26];
-			if (len >= body + 12 && std::memcmp(&page[size_t(body)], "OpusHead", 8) == 0) {
-				skip = int64_t(word_at(&page[size_t(body) + 10], 2, false));
-				opus_flag = true;
-			}
-			if (broken_flag && opus_flag && given >= 0) {
-				const bool continued_flag = (page[5] & 1) != 0;
-				packet = !continued_flag ? Packet::NONE : (packet == Packet::NONE) ? Packet::LOST
-				                                                                   : packet;
-				int64_t data = body;
-				for (int i = 0; i < page[26] && given >= 0; ++i) {
-					const int64_t lace = page[27 + size_t(i)];
-					if (packet == Packet::NONE) {
-						packet = Packet::OPEN;
-						head_len = 0;
-					}
-					for (int64_t k = 0; packet == Packet::OPEN && head_len < 2 && k < lace; ++k) {
-						head[head_len++] = page[size_t(data + k)];
-					}
-					data += lace;
-					if (lace < 255) {
-						if (packet == Packet::OPEN) {
-							const int64_t n = opus_packet_samples(head, head_len);
-							given = (n < 0) ? -1 : given + n;
-						}
-						packet = Packet::NONE;
-					}
-				}
-			}
-			const int64_t g = int64_t(word_at(&page[6], 8, false));
-			if (g >= 0) {
-				if (broken_flag) {
-					breaks.push_back({granule, g - skip, opus_flag ? given : -1});
-					broken_flag = false;
-				}
-				granule = g - skip;
-			}
-		}
-		pos += len;
-	}
-	return breaks;
 }
 
 }  // namespace
@@ -668,6 +524,11 @@ int64_t AudioReader::decode(int64_t want)
 	if (_mpeg) {
 		return decode_mpeg(want);
 	}
+	if (_ogg) {
+		const int64_t n = _ogg->read(_inter.data(), want);
+		tell_ogg();
+		return n;
+	}
 	const size_t nbr_chn = size_t(_nbr_chn);
 	const int32_t container = _format & SF_FORMAT_TYPEMASK;
 	int64_t got = 0;
@@ -694,23 +555,7 @@ int64_t AudioReader::decode(int64_t want)
 				}
 			}
 		}
-		int64_t ask = want - got;
-		if (container == SF_FORMAT_OGG && !_ogg_gaps.empty()) {
-			// The output is where the undamaged file has it: no further than the next gap, nor
-			// than the header announces.
-			const int64_t at = _nbr_read + got;
-			if (!_ogg_misplaced_flag && _ogg_next < _ogg_gaps.size() && at >= _ogg_gaps[_ogg_next].at) {
-				_ogg_misplaced_flag = !pass_ogg_gap(at);
-				continue;
-			}
-			if (!_ogg_misplaced_flag && _ogg_next < _ogg_gaps.size()) {
-				ask = std::min(ask, _ogg_gaps[_ogg_next].at - at);
-			}
-			ask = std::min(ask, _nbr_frames - at);
-			if (ask <= 0) {
-				break;
-			}
-		}
+		const int64_t ask = want - got;
 		const sf_count_t n = sf_readf_float(_file, dst, ask);
 		// A read that ends at an error gives the frames before it and tells the error, which the
 		// next read forgets. A FLAC frame whose checksum fails ends the read after its silence,
@@ -723,10 +568,6 @@ int64_t AudioReader::decode(int64_t want)
 				continue;
 			}
 			break;  // an error before any frame, which the caller tells
-		}
-		if (container == SF_FORMAT_OGG) {
-			tell_ogg_damage(at);
-			break;
 		}
 		if (e == SF_ERR_NO_ERROR) {
 			break;  // the end
@@ -760,88 +601,38 @@ int64_t AudioReader::decode(int64_t want)
 	return got;
 }
 
-void AudioReader::find_ogg_gaps()
+void AudioReader::open_ogg()
 {
-	// The breaks are found in bytes read by their place. Where the length is not known, or past
-	// the bound on decoders opened anew (one more is looked for), the decoder's output is not placed
-	// and the damage is told as it comes.
-	if (source_fd() < 0) {
+	// Decoded here, every stream of a chained file and past damage in place; libsndfile has judged
+	// the header. Where the file's first stream is none decoded here, libsndfile reads it.
+	const int32_t codec = _format & SF_FORMAT_SUBMASK;
+	if ((codec != SF_FORMAT_VORBIS && codec != SF_FORMAT_OPUS) || source_fd() < 0) {
 		return;
 	}
 	const int64_t size = std::max<int64_t>(0, file_size(_src_fd));
-	const size_t most = size_t(MAX_RESUMES + size / RESUME_BYTES);
-	const double scale = ((_format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS) ? _sample_rate / 48000.0 : 1.0;
-	const std::vector<OggBreak> breaks = find_ogg_breaks(_src_fd, size, most + 1);
-	for (size_t i = 0; i < breaks.size(); ++i) {
-		const OggBreak& b = breaks[i];
-		_ogg_gaps.push_back({std::llround(b.before * scale), (b.after >= 0) ? std::llround(b.after * scale) : -1,
-		                     (b.given >= 0) ? std::llround(b.given * scale) : -1, _length_known_flag && i < most && b.after >= 0});
-	}
-}
-
-bool AudioReader::pass_ogg_gap(int64_t at)
-{
-	// Past the pages it cannot read, libsndfile's decoder goes on with the next whole page. The
-	// Vorbis decoder gives what follows them as the undamaged file's, from a place it does not
-	// tell: one opened anew is seeked to the end of that page. libsndfile's Opus decoder finds
-	// no place past damage that way, and what it gives of the packets after it differs from the
-	// undamaged file's for a while: they are counted, and dropped. What lies between is silent.
-	const OggGap& g = _ogg_gaps[_ogg_next];
-	if (!g.in_place_flag || at != g.at || g.resume < at || g.resume > _nbr_frames) {
-		return false;
-	}
-	if (g.drop < 0) {
-		SF_INFO info{};
-		SNDFILE* const f = open_again(info);
-		if (f == nullptr) {
-			return false;
-		}
-		if (info.channels != _nbr_chn || sf_seek(f, g.resume, SEEK_SET) != g.resume) {
-			sf_close(f);
-			return false;
-		}
-		sf_close(_file);
-		_file = f;
-		_swapped_flag = true;
-	} else {
-		std::vector<float> dropped(size_t(std::min<int64_t>(std::max<int64_t>(1, g.drop), CHUNK_FRAMES)) * size_t(_nbr_chn));
-		for (int64_t left = g.drop; left > 0;) {
-			const sf_count_t n = sf_readf_float(_file, dropped.data(), std::min<int64_t>(left, CHUNK_FRAMES));
-			if (n <= 0) {
-				return false;
-			}
-			left -= n;
-		}
-	}
-	_gap = g.resume - at;
-	if (_gap > 0) {
-		_damage.push_back({at, _gap, 0, 0, 0});
-	}
-	++_ogg_next;
-	return true;
-}
-
-void AudioReader::tell_ogg_damage(int64_t at)
-{
-	// The Ogg decoders leave out the audio of pages they cannot read and go on with what follows:
-	// where the pages break off, and the frames left out, are told where fewer come than announced.
-	// Gaps kept silent in place are not told again.
-	const bool told_flag = std::any_of(_damage.begin(), _damage.end(), [](const Damage& d) { return d.silent == 0; });
-	if (told_flag || at >= _nbr_frames) {
+	std::unique_ptr<OggStreams> ogg(new OggStreams(_src_fd, size, _sample_rate, _nbr_chn, MAX_RESUMES + size / RESUME_BYTES));
+	if (!ogg->open()) {
 		return;
 	}
-	int64_t lost = 0;  // before each break
-	bool first_flag = true;
-	for (size_t i = _ogg_next; i < _ogg_gaps.size(); ++i) {
-		const OggGap& g = _ogg_gaps[i];
-		const int64_t place = g.at - lost;
-		if (place >= at) {
-			break;
-		}
-		_damage.push_back({place, 0, first_flag ? _nbr_frames - at : 0, 0, 0});
-		first_flag = false;
-		lost += std::max<int64_t>(0, g.resume - g.at);
+	_ogg = std::move(ogg);
+	_nbr_frames = _ogg->get_length();
+	_length_known_flag = true;
+	tell_ogg();  // what an output of no frame ends at
+}
+
+void AudioReader::tell_ogg()
+{
+	_damage.clear();
+	for (const OggStreams::Place& p : _ogg->get_places()) {
+		_damage.push_back({p.at, p.silent, 0, p.left_bytes, 0});
 	}
+	_ended_at = _ogg->get_ended_at();
+	_ended_tail = _ogg->get_ended_tail();
+	_stopped_at = _ogg->get_stopped_at();
+	_nbr_resumes = _ogg->get_restarts();
+	_other_at = _ogg->get_other().at;
+	_other_channels = _ogg->get_other().channels;
+	_other_rate = _ogg->get_other().rate;
 }
 
 int64_t AudioReader::decode_mpeg(int64_t want)
@@ -1125,6 +916,13 @@ std::string AudioReader::get_read_warning() const
 		lines.push_back(file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
 		                + std::to_string(_nbr_frames) + ": the output ends after them");
 	}
+	if (_other_at >= 0) {
+		const auto audio = [&count](int channels, int32_t rate) { return count(channels, "channel") + " at " + std::to_string(rate) + " Hz"; };
+		lines.push_back(file + " holds another stream from frame " + std::to_string(_other_at) + " on, "
+		                + (_other_rate > 0 ? "of " + audio(_other_channels, _other_rate) + " where the audio before it has " + audio(_nbr_chn, _sample_rate)
+		                                   : std::string("neither Vorbis nor Opus"))
+		                + ": the output ends there");
+	}
 	std::string text;
 	for (const std::string& l : lines) {
 		text += (text.empty() ? "" : "\n") + l;
@@ -1136,12 +934,12 @@ bool AudioReader::explains_missing_frames() const
 {
 	// Frames kept silent are not missing.
 	const bool left_out_flag = std::any_of(_damage.begin(), _damage.end(), [](const Damage& d) { return d.silent == 0; });
-	return left_out_flag || _ended_at >= 0 || _stopped_at >= 0 || _unread_frames > 0;
+	return left_out_flag || _ended_at >= 0 || _stopped_at >= 0 || _unread_frames > 0 || _other_at >= 0;
 }
 
 bool AudioReader::left_audio_unread() const
 {
-	return _stopped_at >= 0 || _unread_frames > 0;
+	return _stopped_at >= 0 || _ended_at >= 0 || _unread_frames > 0 || _other_at >= 0;
 }
 
 }  // namespace render
