@@ -1,7 +1,9 @@
 // Damaged audio files and their reading, for the tests of reading past damage (see Damage.h).
 #include "Damage.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -37,8 +40,9 @@ size_t spot_start(const Spot& s, size_t size)
 
 std::vector<uint8_t> harmed(std::vector<uint8_t> b, const std::vector<Spot>& spots)
 {
+	const size_t size = b.size();  // each spot's place is in the undamaged file's bytes
 	for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
-		const size_t at = spot_start(*it, b.size());
+		const size_t at = spot_start(*it, size);
 		const size_t end = std::min(b.size(), at + it->len);
 		uint32_t x = uint32_t(at) * 2654435761u;
 		const auto noise = [&x](uint8_t& v) {
@@ -184,6 +188,66 @@ std::vector<FedRender> render_five_ways(const std::string& file, const std::stri
 	return v;
 }
 
+std::vector<FedReading> read_five_ways(const std::string& file, const std::string& dir)
+{
+	std::vector<FedReading> v;
+	// A reader that refuses the input closes the pipe: the feeder is then told so, not killed.
+	::signal(SIGPIPE, SIG_IGN);
+	const std::vector<uint8_t> bytes = read_bytes(file);
+	// Writes the bytes into fd from a thread of its own, as "cat" does, and closes it.
+	const auto feeder = [&bytes](int fd) {
+		return std::thread([fd, &bytes] {
+			for (size_t done = 0; done < bytes.size();) {
+				const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+				if (n <= 0) {
+					break;
+				}
+				done += size_t(n);
+			}
+			::close(fd);
+		});
+	};
+	// Reads "-" with fd as standard input, which is then given back.
+	const auto read_stdin = [](int fd) {
+		const int saved = ::dup(STDIN_FILENO);
+		::dup2(fd, STDIN_FILENO);
+		::close(fd);
+		Reading r = read_all("-");
+		::dup2(saved, STDIN_FILENO);
+		::close(saved);
+		return r;
+	};
+	v.push_back({"by its name", file, read_all(file)});
+	int pipe_fd[2] = {-1, -1};
+	EXPECT_EQ(::pipe(pipe_fd), 0);
+	std::thread cat = feeder(pipe_fd[1]);
+	v.push_back({"through a pipe on standard input", "-", read_stdin(pipe_fd[0])});
+	cat.join();
+	v.push_back({"from the file on standard input", "-", read_stdin(::open(file.c_str(), O_RDONLY | O_CLOEXEC))});
+	const std::string fifo = dir + "/read.fifo";
+	fs::remove(fifo);
+	EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+	std::thread writer([&] { feeder(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC)).join(); });
+	v.push_back({"through a named pipe", fifo, read_all(fifo)});
+	writer.join();
+	fs::remove(fifo);
+	const fs::path in(file);
+	const std::string folder = dir + "/read-beside";
+	const std::string other = dir + "/read-elsewhere";
+	fs::create_directories(folder);
+	fs::create_directories(other);
+	const std::string moved = folder + "/" + in.filename().string();
+	fs::copy_file(file, moved, fs::copy_options::overwrite_existing);
+	write_bytes(folder + "/._" + in.filename().string(), std::vector<uint8_t>(4096, 0x5A));
+	const fs::path here = fs::current_path();
+	fs::current_path(other);
+	v.push_back({"by a name with its folder beside a \"._\" file", moved, read_all(moved)});
+	fs::current_path(here);
+	fs::remove_all(folder);
+	fs::remove_all(other);
+	return v;
+}
+
 }  // namespace render_e2e
 
 namespace render_e2e {
@@ -245,25 +309,27 @@ uint32_t bits_at(const std::vector<uint8_t>& b, size_t& bit, int n)
 	return v;
 }
 
-// Layer III frames, as the standard lays them out, each with the samples it gives; and the frames
-// whose data in the bit reservoir lies in a frame the damage touches.
-std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+struct Mp3Frame {
+	size_t pos;
+	size_t bytes;
+	int64_t data_from;  // in the reservoir's bytes: its own data
+	int64_t data_to;
+	int64_t main_from;  // the data it decodes
+	int64_t main_to;
+};
+
+// Layer III frames after the tags before them, as the standard lays them out (an info frame left
+// out); the samples a decoder leaves out before the first (lame's delay and the decoder's), and a
+// frame's.
+std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& b, int64_t& lead, int64_t& spf)
 {
 	size_t pos = 0;
 	while (pos + 10 <= b.size() && std::memcmp(&b[pos], "ID3", 3) == 0) {
 		pos += 10 + (size_t(b[pos + 6] & 0x7F) << 21 | size_t(b[pos + 7] & 0x7F) << 14 | size_t(b[pos + 8] & 0x7F) << 7 | size_t(b[pos + 9] & 0x7F));
 	}
-	struct Frame {
-		size_t pos;
-		size_t bytes;
-		int64_t data_from;  // in the reservoir's bytes: its own data
-		int64_t data_to;
-		int64_t main_from;  // the data it decodes
-		int64_t main_to;
-	};
-	std::vector<Frame> frames;
-	int64_t lead = 0;
-	int64_t spf = 1152;
+	std::vector<Mp3Frame> frames;
+	lead = 0;
+	spf = 1152;
 	int64_t reservoir = 0;
 	static const int kbps1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 	static const int kbps2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
@@ -306,6 +372,14 @@ std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>&
 		reservoir += data;
 		pos += bytes;
 	}
+	return frames;
+}
+
+std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	const std::vector<Mp3Frame> frames = mp3_frames(b, lead, spf);
 	std::vector<bool> hit(frames.size(), false);
 	for (size_t i = 0; i < frames.size(); ++i) {
 		hit[i] = overlaps(frames[i].pos, frames[i].pos + frames[i].bytes, harmed);
@@ -323,14 +397,16 @@ std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>&
 	return v;
 }
 
-// FLAC frames found by their headers (whose checksum holds), each with its first sample.
-std::vector<std::pair<int64_t, int64_t>> flac_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+// FLAC frames found by their headers (whose checksum holds), each with where it lies and its first
+// sample; and the samples of the file.
+std::vector<std::pair<size_t, int64_t>> flac_frames(const std::vector<uint8_t>& b, int64_t& total)
 {
+	total = 0;
 	if (b.size() < 42 || std::memcmp(b.data(), "fLaC", 4) != 0) {
 		return {};
 	}
 	const int64_t block = int64_t(b[8]) << 8 | b[9];
-	const int64_t total = int64_t(b[21] & 15) << 32 | int64_t(b[22]) << 24 | int64_t(b[23]) << 16 | int64_t(b[24]) << 8 | b[25];
+	total = int64_t(b[21] & 15) << 32 | int64_t(b[22]) << 24 | int64_t(b[23]) << 16 | int64_t(b[24]) << 8 | b[25];
 	size_t pos = 4;
 	for (bool last_flag = false; !last_flag && pos + 4 <= b.size();) {
 		last_flag = (b[pos] & 0x80) != 0;
@@ -372,6 +448,13 @@ std::vector<std::pair<int64_t, int64_t>> flac_touched(const std::vector<uint8_t>
 			frames.push_back({i, first});
 		}
 	}
+	return frames;
+}
+
+std::vector<std::pair<int64_t, int64_t>> flac_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+{
+	int64_t total = 0;
+	const std::vector<std::pair<size_t, int64_t>> frames = flac_frames(b, total);
 	std::vector<std::pair<int64_t, int64_t>> v;
 	for (size_t k = 0; k < frames.size(); ++k) {
 		const size_t end = (k + 1 < frames.size()) ? frames[k + 1].first : b.size();
@@ -435,6 +518,40 @@ std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>&
 }
 
 }  // namespace
+
+std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
+{
+	std::vector<size_t> v;
+	if (codec == Codec::MP3) {
+		int64_t lead = 0;
+		int64_t spf = 0;
+		for (const Mp3Frame& f : mp3_frames(whole, lead, spf)) {
+			v.push_back(f.pos);
+		}
+	} else if (codec == Codec::FLAC) {
+		int64_t total = 0;
+		for (const auto& f : flac_frames(whole, total)) {
+			v.push_back(f.first);
+		}
+	}
+	return v;
+}
+
+std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts)
+{
+	for (Spot& s : spots) {
+		if (s.frame == Spot::NO_FRAME || starts.empty()) {
+			continue;
+		}
+		const int64_t n = int64_t(starts.size());
+		const int64_t i = std::min(n - 1, std::max<int64_t>(0, s.frame < 0 ? n + s.frame : s.frame));
+		s.pos = int64_t(starts[size_t(i)]) + std::max<int64_t>(0, s.pos);
+		if (s.frames > 0) {
+			s.len = size_t(int64_t(starts[size_t(std::min(n - 1, i + s.frames))]) - int64_t(starts[size_t(i)]));
+		}
+	}
+	return spots;
+}
 
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
                                                          const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin)

@@ -31,10 +31,15 @@ enum class Harm {
 };
 
 struct Spot {
+	static constexpr int64_t NO_FRAME = INT64_MIN;
 	Harm harm;
 	double at;  // a fraction of the file's bytes; or, when `pos` is set, unused
 	size_t len;
 	int64_t pos = -1;  // the byte where the harm starts, when it is not a fraction of the file
+	// Where the harm is put by the frames of the file (see at_frames): at the start of this one
+	// (from the end when below 0), `pos` bytes into it; over `frames` whole frames when not 0.
+	int64_t frame = NO_FRAME;
+	int64_t frames = 0;
 };
 
 // The bytes with the harm done at each spot, from the last to the first so that each is where the
@@ -80,6 +85,10 @@ enum class Codec {
 };
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
                                                          const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin);
+// Where the frames of an MP3 file (its info frame left out) or a FLAC file begin.
+std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec);
+// The spots placed by their frames (see Spot) where these begin.
+std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts);
 
 // The five ways a user feeds a file: by its name, through a pipe, from the file on standard input,
 // through a named pipe, and by a name with its folder beside a "._" file, run from another folder.
@@ -91,5 +100,16 @@ struct FedRender {
 };
 // Renders `file` (in `dir`) each way into `dir`/fed.wav, quietly through program 3.
 std::vector<FedRender> render_five_ways(const std::string& file, const std::string& dir);
+
+// The same five ways, read by the reader in this process as the renderer reads its input (standard
+// input given the pipe or the file for "-", the working folder changed for the "._" way): each
+// way's name, the name the reader is given, its words and its samples. A renderer's start for
+// each would cost more than the reading, many times over.
+struct FedReading {
+	const char* what;
+	std::string shown;
+	Reading reading;
+};
+std::vector<FedReading> read_five_ways(const std::string& file, const std::string& dir);
 
 }  // namespace render_e2e

@@ -302,41 +302,72 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 INSTANTIATE_TEST_SUITE_P(Files, DamagedAudio, ::testing::ValuesIn(case_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
 // Damaged files of the writers in use, read frame by frame against the undamaged file's read and
-// against ffmpeg's decode of the damaged one: every frame before the damage is kept, the frames it
-// took are silent in their place where they can be counted (so that what follows stays where it
-// was, and nothing is played twice), and one true line tells each kind of damaged place.
+// against ffmpeg's decode: every frame its decoder gives is in the output once, in its place; the
+// samples that differ from the undamaged file's are only those whose frames (or pages) the damaged
+// bytes touch there, and a codec block on each side, silent where they could not be decoded; what
+// could not be counted is left out, by no more than the touched frames held; one true line tells
+// every place; and the file fed every way is read alike.
 
 enum class Writer {
-	LAME,  // lame's default: CBR, with its info frame
-	LAME_VBR,  // lame -V 2
-	LAME_TAGGED,  // lame's default with an ID3v2 tag before and an ID3v1 tag after
-	LAME_32K,  // lame -b 32 at 44.1 kHz: frames of 104 bytes, many in few bytes
+	LAME,  // lame, with the row's arguments (none: CBR at 128 kbit/s, with its info frame)
 	FLAC,  // libsndfile's
+	FLAC_TOOL,  // the flac tool's
 	VORBIS,  // libsndfile's Ogg Vorbis
 	OPUS  // libsndfile's Ogg Opus
 };
 
-// What the reader says of the damage.
-enum class Said {
-	SILENT,  // the frames it took are silent
-	LEFT_OUT,  // its decoder left out frames or bytes, and what follows comes at once
-	ENDS  // the output ends there
+// What the output's length is.
+enum class Length {
+	SAME,  // the undamaged file's: every frame in its place
+	ENDS,  // it ends where the warning says, at the damage
+	LEFT_OUT  // shorter by what could not be counted there
+};
+
+// What follows the audio in the damaged file (the undamaged one has none of it).
+enum class Tail {
+	NONE,
+	ID3V1,
+	APE2,  // version 2 with its header and footer
+	APE2_FOOTER,  // version 2 with its footer only
+	APE1_ID3V1,  // version 1 (a footer only), then ID3v1
+	LYRICS3,  // version 1
+	LYRICS3V2_ID3V1,
+	JUNK,  // 5,000 bytes of noise
+	ZEROS  // 1,000 zeros
+};
+
+// The signal encoded: the rising tone, or a soft half then a loud one (small frames, then large).
+enum class Signal {
+	MUSIC,
+	SOFT_THEN_LOUD
 };
 
 struct Row {
 	const char* what;
 	Writer writer;
+	const char* args;
 	std::vector<Spot> spots;
-	Said said;
-	int places;  // the damaged places the warning names (for FLAC, at least: two may fall in a frame)
-	int seconds = 6;
+	const char* words;  // after `is damaged`, a regular expression; empty: no warning
+	Length length = Length::SAME;
+	Tail tail = Tail::NONE;
+	int seconds = 4;
 	int channels = 2;
+	int rate = 44100;
+	Signal signal = Signal::MUSIC;
 };
 
 void PrintTo(const Row& r, std::ostream* os)
 {
 	*os << r.what;
 }
+
+// The warnings, after `is damaged`.
+const char* const SILENT = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
+const char* const SILENT_IN_PLACES = R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)";
+const char* const LEFT_OUT = R"( after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
+const char* const TWICE = R"( after (\d+) frames: its decoder left out (\d+) bytes it could not read there and (\d+) frames it holds twice, and the output goes on with what follows)";
+const char* const ENDS = R"( after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+const char* const SILENT_AND_LEFT_OUT = R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
 
 std::vector<Spot> dozen_then_two()
 {
@@ -350,177 +381,268 @@ std::vector<Spot> dozen_then_two()
 	return v;
 }
 
+// `len` bytes harmed `offset` bytes into frame `frame` (from the end when below 0), or over `frames`
+// whole frames from its start.
+Spot in_frame(Harm harm, int64_t frame, int64_t offset, size_t len, int64_t frames = 0)
+{
+	Spot s{harm, 0.0, len, offset};
+	s.frame = frame;
+	s.frames = frames;
+	return s;
+}
+
 const Row row_arr[] = {
-	{"LameOverwritten", Writer::LAME, {{Harm::NOISE, 0.4, 3000}}, Said::SILENT, 1},
-	{"LameVbrZeroed", Writer::LAME_VBR, {{Harm::ZEROS, 0.5, 4000}}, Said::SILENT, 1},
-	{"LameTaggedCutInside", Writer::LAME_TAGGED, {{Harm::DELETE, 0.5, 5000}}, Said::SILENT, 1},
-	{"LameInEightPlaces", Writer::LAME, spread(Harm::NOISE, 8, 700), Said::SILENT, 8},
-	{"LameVbrSpanWrittenTwice", Writer::LAME_VBR, {{Harm::TWICE, 0.5, 10000}}, Said::LEFT_OUT, 1},
-	{"LameTaggedZeroedToItsEnd", Writer::LAME_TAGGED, {{Harm::ZEROS_TO_TAG, 0.6, 0}}, Said::ENDS, 1},
+	{"LameOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 3000}}, SILENT},
+	{"LameVbrZeroed", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.5, 4000}}, SILENT},
+	{"LameTaggedCutInside", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::DELETE, 0.5, 5000}}, SILENT},
+	{"LameInEightPlaces", Writer::LAME, "", spread(Harm::NOISE, 8, 700), R"( in 8 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 6},
+	{"LameVbrSpanWrittenTwice", Writer::LAME, "-V 2", {{Harm::TWICE, 0.5, 10000}}, TWICE},
+	{"LameTaggedZeroedToItsEnd", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::ZEROS_TO_TAG, 0.6, 0}}, ENDS, Length::ENDS},
 	// More places than a read of a file of its size may once reopen its decoder at.
-	{"Lame32kbpsInEightyPlaces", Writer::LAME_32K, spread(Harm::NOISE, 80, 110), Said::SILENT, 80, 12},
-	// More places than FLAC decoders were once opened anew in a read.
-	{"FlacInSeventyPlaces", Writer::FLAC, spread(Harm::NOISE, 70, 3000), Said::SILENT, 65, 30, 1},
+	{"Lame32kbpsInEightyPlaces", Writer::LAME, "-b 32 --resample 44.1", spread(Harm::NOISE, 80, 110), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 12},
+	// Its first frames and its last.
+	{"LameFirstFramesOverwritten", Writer::LAME, "", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT},
+	{"LameVbrFirstFramesOverwritten", Writer::LAME, "-V 2", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT},
+	{"LameLastFramesOverwritten", Writer::LAME, "", {in_frame(Harm::NOISE, -4, 10, 500)}, SILENT},
+	// Bytes put in, between two frames and inside one: left out, every frame in its place.
+	{"LameBytesPutInBetweenFrames", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 0, 3000)}, LEFT_OUT},
+	{"LameBytesPutInsideAFrame", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 100, 3000)}, LEFT_OUT},
+	// Whole frames cut out, their headers unbroken: silence of their length, where the bit
+	// reservoir breaks.
+	{"LameVbrTenWholeFramesCutOut", Writer::LAME, "-V 2", {in_frame(Harm::DELETE, 60, 0, 0, 10)}, SILENT},
+	// Two places of different kinds, each counted.
+	{"LameOverwrittenThenCutOut", Writer::LAME, "", {{Harm::NOISE, 0.3, 3000}, {Harm::DELETE, 0.6, 5000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 6},
+	{"LameBytesPutInThenOverwritten", Writer::LAME, "", {{Harm::INSERT, 0.3, 2000}, {Harm::NOISE, 0.6, 1500}}, SILENT_AND_LEFT_OUT, Length::SAME, Tail::NONE, 6},
+	// A file of small frames and large ones: the frames lost are shared by the time each place
+	// takes, not by its bytes.
+	{"LameVbrSoftHalfAndLoudHalf", Writer::LAME, "-V 2", {{Harm::NOISE, 0.2, 3000}, {Harm::NOISE, 0.7, 3000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8, 2, 44100, Signal::SOFT_THEN_LOUD},
+	// Frames of 104 and 105 bytes, many of them.
+	{"Lame32kbpsOverwrittenOver12000Bytes", Writer::LAME, "-b 32 --resample 44.1", {{Harm::NOISE, 0.4, 12000}}, SILENT, Length::SAME, Tail::NONE, 12},
+	{"LameVbrInTwentyPlaces", Writer::LAME, "-V 2", spread(Harm::NOISE, 20, 300), R"( in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8},
+	// No encoder's tag to count by: what a cut took is left out.
+	{"LameWithoutTagCutInside", Writer::LAME, "-t", {{Harm::DELETE, 0.5, 3000}}, R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)", Length::LEFT_OUT},
+	// After a whole song: tags known by their footers, junk, zeros; nothing said, nothing more read.
+	{"LameThenId3v1", Writer::LAME, "", {}, "", Length::SAME, Tail::ID3V1},
+	{"LameThenApe2", Writer::LAME, "", {}, "", Length::SAME, Tail::APE2},
+	{"LameThenApe2FooterOnly", Writer::LAME, "-V 2", {}, "", Length::SAME, Tail::APE2_FOOTER},
+	{"LameThenApe1AndId3v1", Writer::LAME, "", {}, "", Length::SAME, Tail::APE1_ID3V1},
+	{"LameThenLyrics3", Writer::LAME, "", {}, "", Length::SAME, Tail::LYRICS3},
+	{"LameThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {}, "", Length::SAME, Tail::LYRICS3V2_ID3V1},
+	{"LameThenJunk", Writer::LAME, "", {}, "", Length::SAME, Tail::JUNK},
+	{"LameThenZeros", Writer::LAME, "", {}, "", Length::SAME, Tail::ZEROS},
+	// MPEG-2 and 2.5 (frames of 576 samples), mono, whole and damaged.
+	{"Lame22kHzWhole", Writer::LAME, "", {}, "", Length::SAME, Tail::NONE, 4, 2, 22050},
+	{"Lame22kHzOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 1500}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 22050},
+	{"Lame22kHzMonoVbrFirstFramesOverwritten", Writer::LAME, "-V 4", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT, Length::SAME, Tail::NONE, 4, 1, 22050},
+	{"Lame11kHzVbrOverwritten", Writer::LAME, "-V 6", {{Harm::NOISE, 0.4, 1000}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 11025},
+	{"Lame8kHzMonoWhole", Writer::LAME, "", {}, "", Length::SAME, Tail::NONE, 4, 1, 8000},
+	{"Lame8kHzMonoOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 300}}, SILENT, Length::SAME, Tail::NONE, 4, 1, 8000},
+	{"LameMonoOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4, 1},
+	// More places than FLAC decoders were once opened anew in a read (two may fall in a frame).
+	{"FlacInSeventyPlaces", Writer::FLAC, "", spread(Harm::NOISE, 70, 3000), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 30, 1},
 	// A dozen frames in a row damaged, more than a decoder opened anew was once tried at, then two
 	// places more.
-	{"FlacDamagedInADozenFramesInARow", Writer::FLAC, dozen_then_two(), Said::SILENT, 3, 12, 2},
-	{"VorbisOverwritten", Writer::VORBIS, {{Harm::NOISE, 0.4, 2000}}, Said::SILENT, 1},
-	{"OpusOverwritten", Writer::OPUS, {{Harm::NOISE, 0.4, 2000}}, Said::SILENT, 1},
+	{"FlacDamagedInADozenFramesInARow", Writer::FLAC, "", dozen_then_two(), R"( in 3 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12},
+	// Its first frame, which its decoder takes for whole or gives nothing of.
+	{"FlacFirstFrameOverwritten", Writer::FLAC, "", {in_frame(Harm::NOISE, 0, 10, 100)}, SILENT},
+	{"FlacToolFirstFrameOverwritten", Writer::FLAC_TOOL, "", {in_frame(Harm::NOISE, 0, 2000, 50)}, SILENT},
+	{"FlacToolFirstFrameHeaderOverwritten", Writer::FLAC_TOOL, "", {in_frame(Harm::NOISE, 0, 1, 2)}, SILENT},
+	{"FlacToolInFortySmallPlaces", Writer::FLAC_TOOL, "", spread(Harm::NOISE, 40, 20), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 10},
+	{"VorbisOverwritten", Writer::VORBIS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 6},
+	{"OpusOverwritten", Writer::OPUS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 6},
 	// Long enough that the first place lies past the headers, and the last second past the page
 	// after the damage (libsndfile's pages hold about a second).
-	{"VorbisInFourPlaces", Writer::VORBIS, spread(Harm::NOISE, 4, 1500), Said::SILENT, 4, 30},
-	{"OpusInFourPlaces", Writer::OPUS, spread(Harm::NOISE, 4, 1500), Said::SILENT, 4, 30},
-	{"VorbisCutInside", Writer::VORBIS, {{Harm::DELETE, 0.5, 3000}}, Said::SILENT, 1, 30},
+	{"VorbisInFourPlaces", Writer::VORBIS, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 30},
+	{"OpusInFourPlaces", Writer::OPUS, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 30},
+	{"VorbisCutInside", Writer::VORBIS, "", {{Harm::DELETE, 0.5, 3000}}, SILENT, Length::SAME, Tail::NONE, 30},
 };
+
+// A soft half (small frames) then a loud one, with noise in it (large frames).
+render::AudioData soft_then_loud(int seconds, int channels, int rate)
+{
+	render::AudioData d = music(seconds, channels, rate);
+	uint32_t x = 1;
+	for (auto& c : d._chn) {
+		for (size_t i = 0; i < c.size(); ++i) {
+			x = x * 1664525u + 1013904223u;
+			c[i] = (i < c.size() / 2) ? c[i] * 0.05f : c[i] * 0.6f + float(int32_t(x) >> 8) / float(1 << 23) * 0.2f;
+		}
+	}
+	return d;
+}
+
+// The bytes of what follows the audio.
+std::vector<uint8_t> tail_bytes(Tail tail)
+{
+	const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+	const auto cat = [](std::vector<std::vector<uint8_t>> parts) {
+		std::vector<uint8_t> b;
+		for (const auto& p : parts) {
+			b.insert(b.end(), p.begin(), p.end());
+		}
+		return b;
+	};
+	std::vector<uint8_t> id3v1 = text("TAG");
+	id3v1.resize(128, ' ');
+	const std::vector<uint8_t> items = text("\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello");
+	// APE: "APETAGEX", version, the size of the items and the footer, the count, the flags.
+	const auto ape = [&](uint32_t version, uint32_t flags) {
+		std::vector<uint8_t> f = text("APETAGEX");
+		for (const uint32_t w : {version, uint32_t(items.size() + 32), 1u, flags}) {
+			for (int i = 0; i < 4; ++i) {
+				f.push_back(uint8_t(w >> (8 * i)));
+			}
+		}
+		f.resize(32, 0);
+		return f;
+	};
+	const std::string lyrics = "LYRICSBEGIN[00:01]la la la";
+	switch (tail) {
+	case Tail::NONE:
+		return {};
+	case Tail::ID3V1:
+		return id3v1;
+	case Tail::APE2:
+		return cat({ape(2000, 0xA0000000u), items, ape(2000, 0x80000000u)});
+	case Tail::APE2_FOOTER:
+		return cat({items, ape(2000, 0)});
+	case Tail::APE1_ID3V1:
+		return cat({items, ape(1000, 0), id3v1});
+	case Tail::LYRICS3:
+		return text(lyrics + "LYRICSEND");
+	case Tail::LYRICS3V2_ID3V1: {
+		char size[8];
+		std::snprintf(size, sizeof(size), "%06zu", lyrics.size());
+		return cat({text(lyrics + size + "LYRICS200"), id3v1});
+	}
+	case Tail::JUNK:
+		return harmed(std::vector<uint8_t>(5000, 0), {{Harm::NOISE, 0.0, 5000}});
+	case Tail::ZEROS:
+		return std::vector<uint8_t>(1000, 0);
+	}
+	return {};
+}
 
 class DamagedInPlace : public RenderE2E, public ::testing::WithParamInterface<Row> {};
 
-TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesInItsPlace)
+TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 {
 	const Row& row = GetParam();
-	const render::AudioData src = music(row.seconds, row.channels);
+	const render::AudioData src = (row.signal == Signal::MUSIC) ? music(row.seconds, row.channels, row.rate) : soft_then_loud(row.seconds, row.channels, row.rate);
 	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-	const bool mp3_flag = row.writer == Writer::LAME || row.writer == Writer::LAME_VBR || row.writer == Writer::LAME_TAGGED || row.writer == Writer::LAME_32K;
-	const char* const ending = mp3_flag ? ".mp3" : (row.writer == Writer::FLAC) ? ".flac"
-	                                           : (row.writer == Writer::OPUS)   ? ".opus"
-	                                                                            : ".ogg";
+	const Codec codec = (row.writer == Writer::LAME) ? Codec::MP3 : (row.writer == Writer::FLAC || row.writer == Writer::FLAC_TOOL) ? Codec::FLAC
+	                                                                                                                                : Codec::OGG;
+	const char* const ending = (codec == Codec::MP3) ? ".mp3" : (codec == Codec::FLAC)     ? ".flac"
+	                                                        : (row.writer == Writer::OPUS) ? ".opus"
+	                                                                                       : ".ogg";
 	const std::string whole = p(std::string("whole") + ending);
 	const std::string damaged = p(std::string("damaged") + ending);
-	if (mp3_flag) {
-		const std::string args = (row.writer == Writer::LAME_VBR)      ? "-V 2"
-		                         : (row.writer == Writer::LAME_TAGGED) ? "--add-id3v2 --tt Song --ta Band"
-		                         : (row.writer == Writer::LAME_32K)    ? "-b 32 --resample 44.1"
-		                                                               : "";
-		ASSERT_EQ(std::system(("lame --quiet " + args + " " + p("src.wav") + " " + whole).c_str()), 0);
+	if (row.writer == Writer::LAME) {
+		ASSERT_EQ(std::system(("lame --quiet " + std::string(row.args) + " " + p("src.wav") + " " + whole).c_str()), 0);
+	} else if (row.writer == Writer::FLAC_TOOL) {
+		ASSERT_EQ(std::system(("flac --silent -f -o " + whole + " " + p("src.wav")).c_str()), 0);
 	} else {
 		const int32_t format = (row.writer == Writer::FLAC)   ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
 		                       : (row.writer == Writer::OPUS) ? SF_FORMAT_OGG | SF_FORMAT_OPUS
 		                                                      : SF_FORMAT_OGG | SF_FORMAT_VORBIS;
 		render::AudioData in = src;
-		in._sample_rate = (row.writer == Writer::OPUS) ? 48000 : 44100;
+		in._sample_rate = (row.writer == Writer::OPUS) ? 48000 : row.rate;
 		ASSERT_EQ(render::write_audio_file(in, format, whole), "");
 	}
-	write_bytes(damaged, harmed(read_bytes(whole), row.spots));
+	const std::vector<uint8_t> bytes = read_bytes(whole);
+	const std::vector<Spot> spots = at_frames(row.spots, frame_starts(bytes, codec));
+	std::vector<uint8_t> damaged_bytes = harmed(bytes, spots);
+	const std::vector<uint8_t> tail = tail_bytes(row.tail);
+	damaged_bytes.insert(damaged_bytes.end(), tail.begin(), tail.end());
+	write_bytes(damaged, damaged_bytes);
 	const Reading w = read_all(whole);
 	const Reading d = read_all(damaged);
 	ASSERT_EQ(w.words, "");
-	ASSERT_GT(w.left().size(), size_t(200000));
-	// The warning: one line, of its kind.
-	const std::string file = "the audio file \"" + damaged + "\" is damaged";
-	const std::string number = R"((\d+))";
-	const std::string where = (row.places == 1) ? "" : R"( in (\d+) places from frame (\d+) to frame (\d+))";
-	std::string words;
-	switch (row.said) {
-	case Said::SILENT:
-		words = where + ": " + number + " frames" + (row.places == 1 ? " from frame " + number + " on" : "")
-		        + " could not be decoded and are silent in the output";
+	ASSERT_GT(w.left().size(), size_t(20000));
+	// The samples the damage may change: those of the frames (pages) it touches in the undamaged
+	// file, and for MP3 a frame's worth on each side (the decoder's overlap and filter bank).
+	const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, codec, harmed_bytes(spots, bytes.size()), codec == Codec::MP3 ? 1152 : 0);
+	const auto in_touched = [&touched](int64_t i) {
+		return std::any_of(touched.begin(), touched.end(), [i](const std::pair<int64_t, int64_t>& t) { return i >= t.first && i < t.second; });
+	};
+	ASSERT_EQ(touched.empty(), spots.empty());
+	// An MP3 decoder started anew past damage gives the same samples to within rounding.
+	const float tol = (codec == Codec::MP3) ? 1e-5f : 0.0f;
+	// The warning: one line, its words, each place it names among the touched samples.
+	if (row.words[0] == '\0') {
+		EXPECT_EQ(d.words, "");
+	} else {
+		std::smatch m;
+		ASSERT_TRUE(std::regex_match(d.words, m, std::regex(quoted_for_regex("the audio file \"" + damaged + "\" is damaged") + row.words))) << d.words;
+		static const std::regex place(R"((?:from frame|to frame|after frame|after) (\d+))");
+		for (auto it = std::sregex_iterator(d.words.begin(), d.words.end(), place); it != std::sregex_iterator(); ++it) {
+			const int64_t at = std::stoll((*it)[1].str());
+			EXPECT_TRUE(in_touched(at) || in_touched(at - 1)) << "the place named at frame " << at << " lies where the damage is not";
+		}
+	}
+	// Every sample as the undamaged file's but those the damage touches, in its place.
+	const int64_t whole_len = int64_t(w.left().size());
+	const int64_t len = int64_t(d.left().size());
+	int64_t shift = 0;  // what is left out, past the damage
+	switch (row.length) {
+	case Length::SAME:
+		EXPECT_EQ(len, whole_len);
 		break;
-	case Said::LEFT_OUT:
-		words = " after " + number + R"( frames: its decoder left out (\d+) (frames|bytes) it could not read there, and the output goes on with what follows)";
-		break;
-	case Said::ENDS:
-		words = " after " + number + R"( frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+	case Length::ENDS: {
+		// Where the warning says, at the damage.
+		const int64_t end = std::stoll(std::regex_replace(d.words, std::regex(R"(.* after (\d+) frames: .*)"), "$1"));
+		EXPECT_EQ(len, end);
+		EXPECT_LT(len, whole_len);
+		EXPECT_TRUE(in_touched(len)) << len;
 		break;
 	}
-	std::smatch m;
-	ASSERT_TRUE(std::regex_match(d.words, m, std::regex(quoted_for_regex(file) + words))) << d.words;
-	const int64_t at = std::stoll(m[row.places > 1 ? 2 : row.said == Said::SILENT ? 2
-	                                                                              : 1]
-	                                  .str());
-	const int64_t amount = std::stoll(m[row.places > 1 ? 4 : row.said == Said::SILENT ? 1
-	                                                                                  : 2]
-	                                      .str());
-	if (row.places > 1) {
-		const int64_t places = std::stoll(m[1].str());
-		EXPECT_TRUE(mp3_flag ? places == row.places : places >= row.places) << places;
+	case Length::LEFT_OUT:
+		// By no more than the frames the damage touches held.
+		shift = whole_len - len;
+		EXPECT_GT(shift, 0);
+		EXPECT_LE(shift, touched.empty() ? 0 : touched.back().second - touched.front().first);
+		break;
 	}
-	// Every frame before the damage, as the undamaged file's; the place named within two MP3
-	// frames of where ffmpeg's decode first differs from its decode of the undamaged file.
-	const std::vector<float> ffmpeg_damaged = ffmpeg_left(damaged);
-	const std::vector<float> ffmpeg_whole = ffmpeg_left(whole);
-	const int64_t ffmpeg_at = int64_t(first_difference(ffmpeg_damaged, ffmpeg_whole));
-	// An MP3 frame whose header is whole may hold damaged bytes: the place is past it.
-	const int64_t differs_at = int64_t(first_difference(d.left(), w.left()));
-	EXPECT_LE(differs_at, at);
-	EXPECT_GE(differs_at, at - (mp3_flag ? 1152 : 0));
-	EXPECT_NEAR(double(at), double(ffmpeg_at), 2 * 1152.0) << "ffmpeg's first difference";
-	// Read as the renderer reads it: the line and no other.
+	int64_t differ = 0;
+	for (size_t c = 0; c < d.chn.size(); ++c) {
+		for (int64_t i = 0; i < len; ++i) {
+			const bool after_flag = !touched.empty() && i >= touched.back().second - shift;
+			const int64_t j = after_flag ? i + shift : i;
+			if (!in_touched(i) && !(shift > 0 && in_touched(i + shift)) && (j >= whole_len || std::fabs(d.chn[c][size_t(i)] - w.chn[c][size_t(j)]) > tol)) {
+				++differ;
+			}
+		}
+	}
+	EXPECT_EQ(differ, 0) << "samples unlike the undamaged file's where the damage does not touch it";
+	if (codec != Codec::OGG) {
+		// ffmpeg's decode of the undamaged file is as long; of the damaged one, it first differs
+		// where the damage touches it too (it leaves out what it cannot decode).
+		const std::vector<float> ffmpeg_whole = ffmpeg_left(whole);
+		EXPECT_NEAR(double(ffmpeg_whole.size()), double(whole_len), 2 * 1152.0);
+		if (!touched.empty()) {
+			const int64_t theirs = int64_t(first_difference(ffmpeg_left(damaged), ffmpeg_whole));
+			EXPECT_GE(theirs, touched.front().first - 2 * 1152) << "ffmpeg's first difference";
+			EXPECT_LT(theirs, touched.front().second + 2 * 1152) << "ffmpeg's first difference";
+		}
+	}
+	// Fed every way, the same words (but for the name) and the same samples.
+	for (const FedReading& f : read_five_ways(damaged, dir.string())) {
+		SCOPED_TRACE(f.what);
+		EXPECT_EQ(f.reading.words, std::regex_replace(d.words, std::regex(quoted_for_regex("\"" + damaged + "\"")), "\"" + f.shown + "\""));
+		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
+	}
+	// Rendered, the line and no other.
 	const Result r = run({damaged, p("out.wav"), "-q"});
 	EXPECT_EQ(r.code, 0) << r.out;
-	EXPECT_EQ(r.out, "vortigan-render: warning: " + d.words + "\n");
-	if (row.writer == Writer::VORBIS || row.writer == Writer::OPUS) {
-		// Its pages are found again in the bytes of a stream too: fed any way, the same words
-		// and the same output.
-		ASSERT_EQ(::mkfifo(p("fifo").c_str(), 0600), 0);
-		std::vector<std::vector<float>> first;
-		for (const auto& f : feed_arr) {
-			SCOPED_TRACE(f.what);
-			fs::remove(p("fed.wav"));
-			const Result fed = render_fed(f.feed, damaged, p("fifo"), p("fed.wav"));
-			EXPECT_EQ(fed.code, 0) << fed.out;
-			const std::string shown = "the audio file \"" + fed_as(f.feed, damaged, p("fifo")) + "\"";
-			EXPECT_EQ(fed.out, "vortigan-render: warning: " + shown + d.words.substr(d.words.find(" is damaged")) + "\n");
-			const std::vector<std::vector<float>> out = samples_of(p("fed.wav"));
-			if (first.empty()) {
-				first = out;
-			}
-			EXPECT_TRUE(out == first) << "the output";
-		}
-	}
-	const int64_t end = int64_t(d.left().size());
-	switch (row.said) {
-	case Said::SILENT: {
-		// As long as the undamaged file, each frame as its own but for those named silent and the
-		// few a decoder opened anew past the damage gives before it has the bytes it needs.
-		EXPECT_EQ(d.left().size(), w.left().size());
-		size_t differ = 0;
-		for (size_t i = 0; i < d.left().size() && i < w.left().size(); ++i) {
-			differ += (d.left()[i] != w.left()[i]) ? 1 : 0;
-		}
-		EXPECT_LE(differ, size_t(amount) + size_t(row.places) * (mp3_flag ? 4 * 1152 : 0));
-		// What follows the last place where ffmpeg's decode has it or later: ffmpeg leaves out
-		// what it cannot decode.
-		const size_t q = d.left().size() - 44100;
-		EXPECT_EQ(shift_of(d.left(), q, w.left(), 1, 0), 0);
-		if (mp3_flag) {
-			EXPECT_GE(shift_of(ffmpeg_damaged, ffmpeg_damaged.size() - 44100, ffmpeg_whole, 1152, 200), 0);
-		}
-		break;
-	}
-	case Said::LEFT_OUT: {
-		// What follows, from two MP3 frames past the place on: where ffmpeg's decode has it, or
-		// later, to the file's end; for Ogg, as many frames earlier as were left out.
-		for (size_t q = size_t(at) + (mp3_flag ? 4 * 1152 : 22050); q + 2048 < d.left().size(); q += 16384) {
-			const int64_t ours = shift_of(d.left(), q, w.left(), mp3_flag ? 1152 : 1, mp3_flag ? 200 : amount);
-			ASSERT_NE(ours, INT64_MIN) << "frame " << q;
-			if (mp3_flag) {
-				const int64_t theirs = shift_of(ffmpeg_damaged, q, ffmpeg_whole, 1152, 200);
-				EXPECT_TRUE(theirs == INT64_MIN || ours <= theirs) << "frame " << q << ": " << ours << " against ffmpeg's " << theirs;
-			} else {
-				EXPECT_EQ(ours, amount) << "frame " << q;
-			}
-		}
-		if (row.spots[0].harm == Harm::TWICE) {
-			// Every frame the file holds: the undamaged file's end at the end, and more before.
-			EXPECT_GT(end, int64_t(w.left().size()) + 11025);
-			EXPECT_GE(end, int64_t(ffmpeg_damaged.size()) - 2 * 1152);
-			EXPECT_TRUE(std::equal(w.left().end() - 44100, w.left().end(), d.left().end() - 44100)) << "the song's end";
-		} else {
-			EXPECT_EQ(end + amount, int64_t(w.left().size()));
-		}
-		break;
-	}
-	case Said::ENDS:
-		EXPECT_EQ(end, at);
-		EXPECT_GE(end, int64_t(ffmpeg_damaged.size()) - 2 * 1152);
-		break;
-	}
+	EXPECT_EQ(r.out, d.words.empty() ? std::string() : "vortigan-render: warning: " + d.words + "\n");
 }
 
+INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
 // Whole frames written twice, with no break in their headers (lame's CBR at 48 kHz, 384 bytes a
-// frame): more frames than the info frame counts, read as the file holds them, each sample as
-// mpg123 decodes the whole stream, without a word; the encoder's padding left out at the end.
-TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
+// frame): more frames than the info frame counts, the repeat found by its bytes and read once, every
+// sample as the undamaged file's in its place, and said.
+TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadOnce)
 {
 	render::AudioData src = music(6, 2);
 	src._sample_rate = 48000;
@@ -533,28 +655,16 @@ TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadAsTheFileHoldsThem)
 	write_bytes(p("twice.mp3"), b);
 	const Reading w = read_all(p("whole.mp3"));
 	const Reading d = read_all(p("twice.mp3"));
-	EXPECT_EQ(d.words, "");
-	EXPECT_EQ(d.left().size(), w.left().size() + 30 * 1152);
-	// mpg123's decode of every frame, which the reader's starts within (past the encoder's delay).
-	const std::vector<uint8_t> raw_bytes = output_of("mpg123 -q -s --no-gapless -e f32 " + p("twice.mp3"));
-	std::vector<float> raw(raw_bytes.size() / 8);
-	for (size_t i = 0; i < raw.size(); ++i) {
-		std::memcpy(&raw[i], &raw_bytes[i * 8], 4);
-	}
-	size_t lead = 0;
-	while (lead < 4 * 1152 && !std::equal(w.left().begin(), w.left().begin() + 4096, raw.begin() + std::ptrdiff_t(lead))) {
-		++lead;
-	}
-	ASSERT_LT(lead, size_t(4 * 1152));
-	ASSERT_LE(lead + d.left().size(), raw.size());
-	EXPECT_TRUE(std::equal(d.left().begin(), d.left().end(), raw.begin() + std::ptrdiff_t(lead)));
-	EXPECT_TRUE(std::equal(w.left().end() - 48000, w.left().end(), d.left().end() - 48000)) << "the song's end";
+	const std::string words = "the audio file \"" + p("twice.mp3") + "\" is damaged after " + std::to_string(129 * 1152 - 576 - 529)
+	                          + " frames: its decoder left out 34560 frames it holds twice, and the output goes on with what follows";
+	EXPECT_EQ(d.words, words);
+	EXPECT_TRUE(d.chn == w.chn) << "every sample as the undamaged file's";
 	const Result r = run({p("twice.mp3"), p("out.wav"), "-q", "-p", "3"});
 	EXPECT_EQ(r.code, 0);
-	EXPECT_EQ(r.out, "");
+	EXPECT_EQ(r.out, "vortigan-render: warning: " + words + "\n");
 	render::AudioData out;
 	ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
-	EXPECT_EQ(out.get_nbr_frames(), int64_t(d.left().size()));
+	EXPECT_EQ(out.get_nbr_frames(), int64_t(w.left().size()));
 }
 
 // A file damaged all along, in more places than a read of a file of its size reopens a decoder
@@ -601,7 +711,5 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	EXPECT_NE(told.out.find("\nPartly rendered: "), std::string::npos) << told.out;
 	EXPECT_NE(told.out.find("; the input holds audio that was not read (see the warning above).\n"), std::string::npos) << told.out;
 }
-
-INSTANTIATE_TEST_SUITE_P(Writers, DamagedInPlace, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
 }  // namespace damaged

@@ -487,6 +487,8 @@ void AudioReader::start_reading()
 	_mpeg_index = 0;
 	_mpeg_run_data = 0;
 	_mpeg_joined_flag = false;
+	_mpeg_last_data = 0;
+	_mpeg_suspect_data = 0;
 	_mpeg_fed.clear();
 	_mpeg_samples.clear();
 	_mpeg_chunk.clear();
@@ -505,6 +507,7 @@ void AudioReader::close()
 	_mpeg_lead = 0;
 	_mpeg_first.clear();
 	_mpeg_bytes.clear();
+	_mpeg_left.clear();
 	_mpeg_twice.clear();
 	_mpeg_joined.clear();
 	_mpeg_end_twice = 0;

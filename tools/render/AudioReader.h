@@ -134,6 +134,8 @@ private:
 	int64_t find_resume(int64_t at);
 	// Whether a FLAC file's first frame is whole (its decoder does not tell).
 	bool flac_start_whole();
+	// Whether the FLAC frame _flac_frames[i] is whole: its checksum holds.
+	bool flac_frame_whole_at(size_t i);
 
 	sf_private_tag* _file = nullptr;
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one
@@ -181,7 +183,8 @@ private:
 	std::vector<int64_t> _mpeg_first;
 	int64_t _mpeg_end = 0;
 	size_t _mpeg_run = 0;  // the run the decoder reads
-	std::vector<int64_t> _mpeg_bytes;  // the bytes of damage before each run
+	std::vector<int64_t> _mpeg_bytes;  // the bytes of damage before each run (not whole frames written twice)
+	std::vector<int64_t> _mpeg_left;  // those of them for which no frame is counted, left out
 	std::vector<int64_t> _mpeg_twice;  // the frames written twice before each run, left out
 	std::vector<bool> _mpeg_joined;  // the reservoir goes on into each run, no frame lost before it
 	// Frames written twice after the last run, and the bytes before them; whether they were told.
@@ -199,6 +202,8 @@ private:
 	int64_t _mpeg_index = 0;
 	int64_t _mpeg_run_data = 0;
 	bool _mpeg_joined_flag = false;
+	int64_t _mpeg_last_data = 0;  // the bytes of data of the last frame fed
+	int64_t _mpeg_suspect_data = 0;  // those of the frame before the run's, silent, where bytes were put in
 	struct FedFrame {
 		int64_t place;
 		bool mute_flag;

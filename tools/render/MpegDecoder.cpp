@@ -62,6 +62,11 @@ bool MpegDecoder::feed(const uint8_t* frame, size_t len, std::vector<float>& out
 	}
 }
 
+void MpegDecoder::flush(const uint8_t* frame, std::vector<float>& out)
+{
+	feed(frame, 4, out);
+}
+
 void MpegDecoder::close()
 {
 	if (_handle != nullptr) {

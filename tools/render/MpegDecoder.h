@@ -24,6 +24,10 @@ public:
 	// out: a frame's, or none yet (it looks at the frame after the first before it gives the
 	// first), or two frames'. False when it cannot decode them; it is then to be opened anew.
 	bool feed(const uint8_t* frame, size_t len, std::vector<float>& out);
+	// Has it give the samples of the last frame fed, which it holds back until it sees where the
+	// next begins: it is shown a header of the frame's kind (that of `frame`). Nothing is to be
+	// fed after this; it is to be opened anew.
+	void flush(const uint8_t* frame, std::vector<float>& out);
 	void close();
 
 private:

@@ -310,11 +310,36 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 	size_t run_first = 0;
 	int64_t run_pos = pos;
 	int64_t bit_rate = -1;
-	const auto close_run = [&m, &run_first, &run_pos] {
+	// Frames whose headers are whole but which are dropped into the damage (cut short, or damaged
+	// past their headers): those before the run being mapped, and those since.
+	int64_t run_dropped = 0;
+	int64_t run_dropped_bytes = 0;
+	bool run_cut_flag = false;
+	int64_t dropped = 0;
+	int64_t dropped_bytes = 0;
+	bool cut_flag = false;
+	const auto close_run = [&] {
 		if (m.frames.size() > run_first) {
 			const MpegFrames::Frame& last = m.frames.back();
-			m.runs.push_back({run_pos, last.pos + last.bytes, int64_t(m.frames.size() - run_first), run_first});
+			m.runs.push_back({run_pos, last.pos + last.bytes, int64_t(m.frames.size() - run_first), run_first, run_dropped, run_dropped_bytes, run_cut_flag});
+		} else {
+			dropped += run_dropped;
+			dropped_bytes += run_dropped_bytes;
+			cut_flag = cut_flag || run_cut_flag;
 		}
+		run_dropped = 0;
+		run_dropped_bytes = 0;
+		run_cut_flag = false;
+	};
+	const auto start_run = [&](int64_t at) {
+		run_first = m.frames.size();
+		run_pos = at;
+		run_dropped = dropped;
+		run_dropped_bytes = dropped_bytes;
+		run_cut_flag = cut_flag;
+		dropped = 0;
+		dropped_bytes = 0;
+		cut_flag = false;
 	};
 	while (pos + 4 <= end) {
 		const MpegHeader h = w.header_at(pos);
@@ -342,6 +367,8 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 				// A frame damaged past its header is no frame of the run; the frames go on where
 				// they are found again, inside its bytes too (where it was cut short).
 				close_run();
+				++dropped;
+				dropped_bytes += h.frame_bytes;
 				run_first = m.frames.size();
 				const int64_t next = next_frame_pair(w, pos + 1, end, kind);
 				if (next < 0) {
@@ -353,8 +380,7 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 					return m;
 				}
 				pos = next;
-				run_first = m.frames.size();
-				run_pos = pos;
+				start_run(pos);
 				continue;
 			}
 			m.frames.push_back({pos, hash, head_hash, int32_t(h.frame_bytes), known_flag ? int32_t(r.back) : -1, int32_t(r.bits), int32_t(r.data)});
@@ -380,20 +406,33 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 			m.tail = end - pos;
 			break;
 		}
-		if (after_flag && next < pos) {
+		const bool pop_flag = after_flag && next < pos;
+		const int64_t popped_bytes = pop_flag ? m.frames.back().bytes : 0;
+		if (pop_flag) {
 			m.frames.pop_back();
 		}
 		close_run();
+		if (pop_flag) {
+			++dropped;
+			dropped_bytes += popped_bytes;
+			cut_flag = true;
+		}
 		if (m.runs.size() >= max_runs) {
 			m.cut_flag = true;
 			return m;
 		}
-		run_first = m.frames.size();
-		run_pos = next;
+		start_run(next);
 		pos = next;
 	}
 	close_run();
 	return m;
+}
+
+bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size)
+{
+	ByteWindow w(fd, size);
+	const MpegHeader h = w.header_at(a);
+	return h.frame_bytes >= 4 && same_kind(h, w.header_at(b));
 }
 
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)

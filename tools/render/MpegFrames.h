@@ -23,6 +23,9 @@ int64_t find_mpeg_frames(int fd, int64_t size);
 // tag with a footer; `size` when none ends the file.
 int64_t mpeg_tags_start(int fd, int64_t size);
 
+// Whether frame headers of one kind (version, layer, rate, channels) lie at a and at b.
+bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size);
+
 // Whether an encoder's info frame (lame's "Info" or "Xing") lies at pos, whatever follows it.
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
 
@@ -48,6 +51,11 @@ struct MpegFrames {
 		int64_t end;  // where its last frame ends
 		int64_t frames;
 		size_t first;  // its first frame in `frames`
+		// Frames before it whose headers are whole but which are dropped into the damage there (cut
+		// short, or damaged past their headers), and their bytes.
+		int64_t dropped = 0;
+		int64_t dropped_bytes = 0;
+		bool cut_flag = false;  // one of those was cut short: the file may lack bytes there
 	};
 	std::vector<Run> runs;  // in order; an encoder's info frame, which holds no audio, is in none
 	int64_t tail = 0;  // bytes after the last run that hold no frame and are no tag

@@ -186,16 +186,20 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// says so. It starts at the encoder's info frame where one stands first, though damage after
 	// it kept the decoder from taking it.
 	const int64_t base = after_id3_tags(_src_fd, size);
+	// So it does at a frame of the kind of the first it takes, damaged, where the tags end.
 	const bool info_passed_flag = first >= base && is_mpeg_info_frame(_src_fd, base, size);
+	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(_src_fd, base, first, size));
 	std::unique_ptr<MpegFrames> m(
-		new MpegFrames(map_mpeg_frames(_src_fd, info_passed_flag ? base : first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
+		new MpegFrames(map_mpeg_frames(_src_fd, from_base_flag ? base : first, size, size_t(MAX_RESUMES + size / RESUME_BYTES) + 2)));
 	const int64_t frames = m->get_frames();
 	const bool info_flag = m->info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it, though
 	// bytes there that hold no frame are taken for damage only where they hold a whole number of
-	// frames of its one bit rate (else they are bytes a writer left before the frames).
+	// frames of its one bit rate, or a frame damaged past its header (else they are bytes a writer
+	// left before the frames).
 	const int64_t start = info_flag ? m->info_end : after_id3_tags(_src_fd, size);
-	const bool lead_flag = !m->runs.empty() && m->runs[0].pos > start && (info_flag || whole_mpeg_frames(*m, m->runs[0].pos - start) > 0);
+	const bool lead_flag = !m->runs.empty() && m->runs[0].pos > start
+	                       && (info_flag || whole_mpeg_frames(*m, m->runs[0].pos - start) > 0 || m->runs[0].dropped > 0);
 	if (first < 0 || m->runs.empty()
 	    || (m->runs.size() == 1 && !lead_flag && !m->cut_flag && (info_flag ? frames == m->info_frames : m->tail == 0))) {
 		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
@@ -316,10 +320,19 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 	// (where the headers break) or the info frame's count (where they do not) shows them.
 	const bool info_flag = m.info_frames >= 0;
 	std::vector<int64_t> twice(m.runs.size(), 0);
+	std::vector<int64_t> twice_bytes(m.runs.size(), 0);
+	const auto bytes_of = [&m](size_t first, int64_t count) {
+		int64_t n = 0;
+		for (size_t t = first; t < first + size_t(count); ++t) {
+			n += m.frames[t].bytes;
+		}
+		return n;
+	};
 	for (size_t i = 1; i < m.runs.size(); ++i) {
 		bool cut_flag = false;
 		twice[i] = repeated_head(m, i, cut_flag);
 		MpegFrames::Run& r = m.runs[i];
+		twice_bytes[i] = bytes_of(r.first, twice[i]);
 		r.first += size_t(twice[i]);
 		r.frames -= twice[i];
 		r.pos = (r.frames > 0) ? m.frames[r.first].pos : r.end;
@@ -328,6 +341,7 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 			MpegFrames::Run& before = m.runs[i - 1];
 			--before.frames;
 			before.end = m.frames[before.first + size_t(before.frames)].pos;
+			twice_bytes[i] += bytes_of(before.first + size_t(before.frames), 1);
 			++twice[i];
 		}
 	}
@@ -339,16 +353,18 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		_mpeg_end_bytes = m.runs.back().pos - m.runs[m.runs.size() - 2].end;
 		m.runs.pop_back();
 		twice.pop_back();
+		twice_bytes.pop_back();
 	}
 	const int64_t extra = info_flag ? m.get_frames() - m.info_frames : 0;
 	for (size_t i = 0; extra > 0 && i < m.runs.size(); ++i) {
 		const int64_t j = repeated_block(m, i, extra);
 		if (j >= 0) {
-			split_run(m, i, j + extra);
+			split_run(m, i, j);
+			twice.insert(twice.begin() + std::ptrdiff_t(i) + 1, extra);
+			twice_bytes.insert(twice_bytes.begin() + std::ptrdiff_t(i) + 1, bytes_of(m.runs[i + 1].first, extra));
 			m.runs[i + 1].first += size_t(extra);
 			m.runs[i + 1].frames -= extra;
 			m.runs[i + 1].pos = m.frames[m.runs[i + 1].first].pos;
-			twice.insert(twice.begin() + std::ptrdiff_t(i) + 1, extra);
 			break;
 		}
 	}
@@ -370,7 +386,9 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		int64_t bytes;
 		double weight;
 		int64_t lost;
+		int64_t known;  // frames known to be lost there
 		bool counted_flag;
+		bool joined_flag = false;  // counted none lost: the reservoir goes on across its bytes
 	};
 	const auto last_of = [&m](size_t i) -> const MpegFrames::Frame& { return m.frames[m.runs[i].first + size_t(m.runs[i].frames) - 1]; };
 	const auto joined = [&m, &last_of](size_t i) {
@@ -405,23 +423,56 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		if (bytes <= 0 && twice[i] == 0) {
 			continue;
 		}
-		Place p{i, std::max<int64_t>(0, bytes), 0.0, 0, false};
+		Place p{i, std::max<int64_t>(0, bytes), 0.0, 0, 0, false};
 		const int64_t whole = whole_mpeg_frames(m, p.bytes);
 		if (whole > 0 && twice[i] == 0) {
 			p.lost = whole;
 			p.counted_flag = true;
-		} else if (twice[i] > 0 || (i > 0 && joined(i))) {
+		} else if (twice[i] > 0) {
 			p.counted_flag = true;
-		} else {
+		} else if (i > 0 && r.dropped == 0 && joined(i)) {
+			p.counted_flag = true;
+			p.joined_flag = true;
 			p.weight = double(p.bytes) * frames_per_byte(i);
+		} else {
+			// Frames whose headers are whole but which are dropped count one each; the bytes
+			// besides them are measured by the frames about them.
+			p.known = r.dropped;
+			p.weight = double(std::max<int64_t>(0, p.bytes - r.dropped_bytes)) * frames_per_byte(i);
 		}
 		places.push_back(p);
 	}
 	int64_t left = info_flag ? m.info_frames - m.get_frames() : 0;
-	for (const Place& p : places) {
+	for (Place& p : places) {
 		left -= p.lost;
+		// Without an info frame to count by, what is known is counted.
+		p.lost += info_flag ? 0 : p.known;
 	}
 	const bool end_lost_flag = m.cut_flag || m.tail > 0;
+	if (info_flag && !end_lost_flag) {
+		// A reservoir goes on across bytes that overwrote frames now and then, by chance: where the
+		// info frame counts more lost than the places measure, such a place whose bytes hold
+		// about what is missing is taken for one where frames were lost.
+		double measured = 0.0;
+		for (const Place& p : places) {
+			measured += p.counted_flag ? 0.0 : double(p.known) + p.weight;
+		}
+		for (;;) {
+			Place* best = nullptr;
+			for (Place& p : places) {
+				if (p.joined_flag && p.weight <= double(left) - measured + 0.5
+				    && (best == nullptr || std::fabs(double(left) - measured - p.weight) < std::fabs(double(left) - measured - best->weight))) {
+					best = &p;
+				}
+			}
+			if (best == nullptr || double(left) - measured < 0.5) {
+				break;
+			}
+			best->joined_flag = false;
+			best->counted_flag = false;
+			measured += best->weight;
+		}
+	}
 	const auto is_open = [](const Place& p) { return !p.counted_flag; };
 	if (info_flag && left > 0 && !end_lost_flag && std::none_of(places.begin(), places.end(), is_open)) {
 		// Frames cut out whole where nothing else was lost: the runs are split where the
@@ -447,10 +498,11 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
 			split_run(m, it->first, it->second);
 			twice.insert(twice.begin() + std::ptrdiff_t(it->first) + 1, 0);
+			twice_bytes.insert(twice_bytes.begin() + std::ptrdiff_t(it->first) + 1, 0);
 			for (Place& p : places) {
 				p.run += (p.run > it->first) ? 1 : 0;
 			}
-			places.push_back({it->first + 1, 0, 0.0, 0, false});
+			places.push_back({it->first + 1, 0, 0.0, 0, 0, false});
 		}
 		std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.run < b.run; });
 	}
@@ -463,21 +515,27 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 		}
 	}
 	if (info_flag && left > 0 && !open.empty()) {
+		// The frames known to be lost first.
+		for (Place* p : open) {
+			p->lost = std::min(left, p->known);
+			left -= p->lost;
+		}
 		if (end_lost_flag) {
 			// What the file's end lost is not known: each place its own measure, the rest there.
 			for (Place* p : open) {
-				p->lost = std::min<int64_t>(left, std::llround(p->weight));
-				left -= p->lost;
+				const int64_t more = std::min<int64_t>(left, std::llround(p->weight));
+				p->lost += more;
+				left -= more;
 			}
-		} else {
+		} else if (left > 0) {
 			// Shared by weight, the largest remainders rounded up; by count where nothing measures.
 			std::vector<std::pair<double, Place*>> rest;
 			int64_t given = 0;
 			for (Place* p : open) {
 				const double share = (weights > 0.0) ? double(left) * p->weight / weights : double(left) / double(open.size());
-				p->lost = int64_t(share);
-				given += p->lost;
-				rest.push_back({share - double(p->lost), p});
+				p->lost += int64_t(share);
+				given += int64_t(share);
+				rest.push_back({share - std::floor(share), p});
 			}
 			std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
 			for (size_t i = 0; given < left; ++i, ++given) {
@@ -496,12 +554,20 @@ void AudioReader::place_mpeg_runs(MpegFrames& m, int64_t start)
 	_mpeg_twice = twice;
 	_mpeg_joined.assign(m.runs.size(), false);
 	_mpeg_start_flag = false;
+	_mpeg_left.assign(m.runs.size(), 0);
 	size_t next = 0;
 	for (size_t i = 0; i < m.runs.size(); ++i) {
 		int64_t lost = 0;
 		for (; next < places.size() && places[next].run == i; ++next) {
-			lost += places[next].lost;
-			_mpeg_bytes[i] += places[next].bytes;
+			const Place& p = places[next];
+			lost += p.lost;
+			_mpeg_bytes[i] += std::max<int64_t>(0, p.bytes - twice_bytes[i]);
+			// Bytes no frame is counted for: put in, written twice, or not counted at all.
+			const bool counted_flag = (p.counted_flag && !p.joined_flag && twice[i] == 0) || (info_flag && !p.counted_flag && p.lost > 0);
+			const int64_t bytes = std::max<int64_t>(0, p.bytes - twice_bytes[i]);
+			const int64_t besides = m.runs[i].cut_flag ? bytes : std::max<int64_t>(0, bytes - m.runs[i].dropped_bytes);
+			_mpeg_left[i] += counted_flag ? 0 : info_flag ? bytes
+			                                              : besides;
 		}
 		_mpeg_first[i] = (i == 0) ? lost : _mpeg_first[i - 1] + m.runs[i - 1].frames + lost;
 		_mpeg_joined[i] = i > 0 && lost == 0 && joined(i);
@@ -575,21 +641,26 @@ int64_t AudioReader::decode(int64_t want)
 		if (container == SF_FORMAT_FLAC && _src_fd >= 0 && _length_known_flag && may_resume(at)) {
 			// The FLAC decoder that lost its place does not find it again; one opened anew finds
 			// the first frame it can read after the damage, and the frames between are silent.
-			const int64_t resume = find_resume(at);
-			if (resume >= at) {
-				_gap = resume - at;
-				// A frame whose checksum fails is given as silence, and the read goes on to its end or
-				// stops after it: the silent frames that end the read are the damaged, and the place
-				// starts with them.
-				int64_t from = at;
-				for (auto it = std::lower_bound(_flac_frames.begin(), _flac_frames.end(), std::make_pair(at, INT64_MIN));
-				     it != _flac_frames.begin() && std::prev(it)->first >= at - n; --it) {
-					const float* const frame = _inter.data() + size_t(std::prev(it)->first - _nbr_read) * nbr_chn;
-					if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
-						break;
-					}
-					from = std::prev(it)->first;
+			// A frame whose checksum fails is given as silence, and the read goes on to its end or
+			// stops after it (at times after a whole frame more, given silent too): the silent
+			// frames that end the read are the damaged, and the place starts with them. A whole
+			// frame among them is read again.
+			if (_flac_head < 0) {
+				_flac_head = find_flac_frames(_src_fd, file_size(_src_fd), _flac_frames);
+			}
+			int64_t from = at;
+			for (auto it = std::lower_bound(_flac_frames.begin(), _flac_frames.end(), std::make_pair(at, INT64_MIN));
+			     it != _flac_frames.begin() && std::prev(it)->first >= at - n; --it) {
+				const float* const frame = _inter.data() + size_t(std::prev(it)->first - _nbr_read) * nbr_chn;
+				if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
+					break;
 				}
+				from = std::prev(it)->first;
+			}
+			const int64_t resume = find_resume(std::max(from, at - n));
+			if (resume >= at - n && resume >= from) {
+				got -= std::max<int64_t>(0, at - resume);
+				_gap = std::max<int64_t>(0, resume - at);
 				if (from < resume) {
 					_damage.push_back({from, resume - from, 0, 0, 0});
 				}
@@ -710,6 +781,13 @@ bool AudioReader::next_mpeg_frame()
 			// The next run, after the damage before it: the frames lost there, where they can be
 			// counted, are silent (the frames' places leave room for them).
 			const size_t next = first_flag ? 0 : _mpeg_run + 1;
+			const bool flush_flag = _mpeg_decoder && !_mpeg_fed.empty() && (next >= _mpeg->runs.size() || !_mpeg_joined[next]);
+			if (flush_flag && _mpeg_samples.size() < frame_len * _mpeg_fed.size()) {
+				// The frames fed that it holds back, before it is left.
+				_mpeg_decoder->flush(_mpeg_frame.data(), _mpeg_samples);
+				_mpeg_decoder.reset();
+				continue;
+			}
 			if (next >= _mpeg->runs.size()) {
 				return false;
 			}
@@ -719,12 +797,17 @@ bool AudioReader::next_mpeg_frame()
 				if (!may_resume(at)) {
 					return !_mpeg_fed.empty() && next_mpeg_frame();
 				}
-				_damage.push_back({at, std::max<int64_t>(0, mpeg_place(next, 0) - at), 0, _mpeg_bytes[next], _mpeg_twice[next] * _mpeg->frame_samples});
+				_damage.push_back({at, std::max<int64_t>(0, mpeg_place(next, 0) - at), 0, _mpeg_left[next], _mpeg_twice[next] * _mpeg->frame_samples});
 			}
 			_mpeg_run = next;
 			_mpeg_index = 0;
 			_mpeg_run_data = 0;
+			// Where frames were lost the decoder starts anew; where bytes were only put in, it goes
+			// on, the reservoir whole but for the frame before them, which most often lost its
+			// last bytes to them (they are put in at a random place): what takes its data from it
+			// is silent (below).
 			_mpeg_joined_flag = _mpeg_joined[next];
+			_mpeg_suspect_data = (_mpeg_joined_flag && _mpeg_bytes[next] > 0) ? _mpeg_last_data : 0;
 			if (!_mpeg_joined_flag) {
 				// Frames were lost before the run: a decoder fed on would take the frames before
 				// them for the data its first frames lack, and never quite find its way back. One
@@ -747,10 +830,17 @@ bool AudioReader::next_mpeg_frame()
 			}
 		}
 		const int64_t place = mpeg_place(_mpeg_run, _mpeg_index);
-		bool mute_flag = false;
+		// Silent: a frame whose data lay before its run, where the decoder started anew; and a run's
+		// last frame where bytes that hold no frame follow it, into which it may reach (a decoder
+		// gives noise for it, louder than the music at times).
+		const bool last_flag = _mpeg_index + 1 == _mpeg->runs[_mpeg_run].frames;
+		bool mute_flag = last_flag
+		                 && (_mpeg_run + 1 < _mpeg->runs.size() ? _mpeg_bytes[_mpeg_run + 1] > 0
+		                                                        : (_mpeg_tail_damaged_flag && _mpeg_missing > 0) || _mpeg_end_bytes > 0);
 		if (frame.back >= 0) {
-			mute_flag = !_mpeg_joined_flag && frame.back > _mpeg_run_data;
+			mute_flag = mute_flag || (frame.back > _mpeg_run_data && (!_mpeg_joined_flag || frame.back <= _mpeg_run_data + _mpeg_suspect_data));
 			_mpeg_run_data += frame.data;
+			_mpeg_last_data = frame.data;
 		}
 		_mpeg_fed.push_back({place, mute_flag});
 		++_mpeg_index;
@@ -816,7 +906,7 @@ int64_t AudioReader::find_resume(int64_t at)
 			}
 			return f;
 		};
-		if (std::next(it) != _flac_frames.end() && !flac_frame_whole(_src_fd, it->second, std::next(it)->second)) {
+		if (!flac_frame_whole_at(size_t(it - _flac_frames.begin()))) {
 			continue;
 		}
 		std::unique_ptr<FileView> view;
@@ -844,8 +934,28 @@ bool AudioReader::flac_start_whole()
 		_flac_head = find_flac_frames(_src_fd, file_size(_src_fd), _flac_frames);
 	}
 	// The first frame is found where it starts the samples, and its checksum holds.
-	return _flac_head <= 0 || _flac_frames.empty()
-	       || (_flac_frames[0].first == 0 && (_flac_frames.size() < 2 || flac_frame_whole(_src_fd, _flac_frames[0].second, _flac_frames[1].second)));
+	return _flac_head <= 0 || _flac_frames.empty() || (_flac_frames[0].first == 0 && flac_frame_whole_at(0));
+}
+
+bool AudioReader::flac_frame_whole_at(size_t i)
+{
+	// The frame ends where one of the next few found begins: a frame's bytes may hold what looks
+	// like a header, its checksum and all, now and then.
+	constexpr size_t LOOK = 4;
+	for (size_t k = i + 1; k < _flac_frames.size() && k <= i + LOOK; ++k) {
+		if (flac_frame_whole(_src_fd, _flac_frames[i].second, _flac_frames[k].second)) {
+			return true;
+		}
+	}
+	if (i + 1 == _flac_frames.size()) {
+		// The last frame, which the file's end ends (or a tag after it).
+		return true;
+	}
+	// Where the frame after it was not found (its header damaged), where it ends is not known:
+	// it is taken for whole, and its decoder tells.
+	uint8_t info[4] = {};
+	const bool fixed_flag = bytes_at(_src_fd, 8, info, sizeof(info)) && word_at(&info[0], 2, true) == word_at(&info[2], 2, true);
+	return fixed_flag && _flac_frames[i + 1].first - _flac_frames[i].first != int64_t(word_at(&info[0], 2, true));
 }
 
 std::string AudioReader::get_read_warning() const
@@ -864,19 +974,24 @@ std::string AudioReader::get_read_warning() const
 		int64_t left_bytes = 0;
 		int64_t twice = 0;
 	} kind[2];  // silent, left out
+	// A place may be of both kinds: frames silent there, and bytes besides them left out.
 	for (const Damage& d : _damage) {
-		Kind& k = kind[d.silent > 0 ? 0 : 1];
-		++k.places;
-		k.first = (k.first < 0) ? d.at : k.first;
-		k.last = d.at;
-		k.silent += d.silent;
-		k.left_frames += d.left_frames;
-		k.left_bytes += d.left_bytes;
-		k.twice += d.twice;
+		for (Kind& k : kind) {
+			const bool of_kind_flag = (&k == &kind[0]) ? d.silent > 0 : (d.silent == 0 || d.left_frames + d.left_bytes + d.twice > 0);
+			if (of_kind_flag) {
+				++k.places;
+				k.first = (k.first < 0) ? d.at : k.first;
+				k.last = d.at;
+				k.silent += d.silent;
+				k.left_frames += d.left_frames;
+				k.left_bytes += d.left_bytes;
+				k.twice += d.twice;
+			}
+		}
 	}
 	const Kind& silent = kind[0];
 	const Kind& left = kind[1];
-	const int64_t places = silent.places + left.places;
+	const int64_t places = int64_t(_damage.size());
 	std::string left_what = (left.left_frames > 0)  ? count(left.left_frames, "frame") + " it could not read there"
 	                        : (left.left_bytes > 0) ? count(left.left_bytes, "byte") + " it could not read there"
 	                                                : std::string();
@@ -895,8 +1010,11 @@ std::string AudioReader::get_read_warning() const
 		line = file + " is damaged" + (places == 1 ? " after " + count(left.first, "frame") : " in " + std::to_string(places) + " places" + from_to(left.first, left.last))
 		       + ": " + left_words;
 	} else if (places > 0) {
-		line = file + " is damaged in " + std::to_string(places) + " places" + from_to(std::min(silent.first, left.first), std::max(silent.last, left.last))
-		       + ": " + count(silent.silent, "frame") + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output; "
+		line = file + " is damaged"
+		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from frame " + std::to_string(silent.first) + " on"
+		                      : " in " + std::to_string(places) + " places" + from_to(std::min(silent.first, left.first), std::max(silent.last, left.last)) + ": "
+		                            + count(silent.silent, "frame"))
+		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output; "
 		       + (left.places == 1 ? "after frame " + std::to_string(left.first) : "at " + std::to_string(left.places) + " of them," + from_to(left.first, left.last) + ",")
 		       + " " + left_words;
 	}
