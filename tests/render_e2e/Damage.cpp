@@ -150,44 +150,6 @@ std::string quoted_for_regex(const std::string& s)
 	return std::regex_replace(s, special, R"(\$&)");
 }
 
-std::vector<FedRender> render_five_ways(const std::string& file, const std::string& dir)
-{
-	std::vector<FedRender> v;
-	const std::string fifo = dir + "/fifo";
-	const std::string out = dir + "/fed.wav";
-	if (!fs::exists(fifo)) {
-		EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-	}
-	const auto take = [&v, &out](const char* what, const Result& r, const std::string& shown) {
-		render::AudioData d;
-		if (r.code == 0) {
-			EXPECT_EQ(render::read_audio_file(d, out), "") << what;
-		}
-		v.push_back({what, r, shown, d._chn});
-		fs::remove(out);
-	};
-	fs::remove(out);
-	for (const FeedWay& f : feed_arr) {
-		take(f.what, render_fed(f.feed, file, fifo, out), fed_as(f.feed, file, fifo));
-	}
-	// By a name with its folder, with a "._" file of junk beside it (as a Mac leaves on a disk it
-	// writes), from another folder, where a "._" file is not.
-	const fs::path in(file);
-	const std::string folder = dir + "/beside";
-	const std::string other = dir + "/elsewhere";
-	fs::create_directories(folder);
-	fs::create_directories(other);
-	const std::string moved = folder + "/" + in.filename().string();
-	fs::copy_file(file, moved, fs::copy_options::overwrite_existing);
-	write_bytes(folder + "/._" + in.filename().string(), std::vector<uint8_t>(4096, 0x5A));
-	RunLimits limits;
-	limits.cwd = other;
-	take("by a name with its folder beside a \"._\" file", run({moved, out, "-q", "-p", "3"}, limits), moved);
-	fs::remove_all(folder);
-	fs::remove_all(other);
-	return v;
-}
-
 std::vector<FedReading> read_five_ways(const std::string& file, const std::string& dir)
 {
 	std::vector<FedReading> v;
@@ -236,9 +198,11 @@ std::vector<FedReading> read_five_ways(const std::string& file, const std::strin
 	const std::string other = dir + "/read-elsewhere";
 	fs::create_directories(folder);
 	fs::create_directories(other);
-	const std::string moved = folder + "/" + in.filename().string();
+	// Named without an ending, as the audio library takes the "._" file beside such a name for
+	// part of it.
+	const std::string moved = folder + "/" + in.stem().string();
 	fs::copy_file(file, moved, fs::copy_options::overwrite_existing);
-	write_bytes(folder + "/._" + in.filename().string(), std::vector<uint8_t>(4096, 0x5A));
+	write_bytes(folder + "/._" + in.stem().string(), std::vector<uint8_t>(4096, 0x5A));
 	const fs::path here = fs::current_path();
 	fs::current_path(other);
 	v.push_back({"by a name with its folder beside a \"._\" file", moved, read_all(moved)});

@@ -91,20 +91,11 @@ std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
 std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts);
 
 // The five ways a user feeds a file: by its name, through a pipe, from the file on standard input,
-// through a named pipe, and by a name with its folder beside a "._" file, run from another folder.
-struct FedRender {
-	const char* what;
-	Result result;
-	std::string shown;  // the name the renderer is given
-	std::vector<std::vector<float>> out;  // the output's samples
-};
-// Renders `file` (in `dir`) each way into `dir`/fed.wav, quietly through program 3.
-std::vector<FedRender> render_five_ways(const std::string& file, const std::string& dir);
-
-// The same five ways, read by the reader in this process as the renderer reads its input (standard
-// input given the pipe or the file for "-", the working folder changed for the "._" way): each
-// way's name, the name the reader is given, its words and its samples. A renderer's start for
-// each would cost more than the reading, many times over.
+// through a named pipe, and by a name with its folder (and without its ending) beside a "._" file,
+// run from another folder; each read by the reader in this process as the renderer reads its input
+// (standard input given the pipe or the file for "-", the working folder changed for the "._"
+// way): each way's name, the name the reader is given, its words and its samples. A renderer's
+// start for each would cost more than the reading, many times over.
 struct FedReading {
 	const char* what;
 	std::string shown;

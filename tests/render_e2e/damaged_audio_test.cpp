@@ -603,14 +603,25 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		EXPECT_LE(shift, touched.empty() ? 0 : touched.back().second - touched.front().first);
 		break;
 	}
-	int64_t differ = 0;
-	for (size_t c = 0; c < d.chn.size(); ++c) {
-		for (int64_t i = 0; i < len; ++i) {
-			const bool after_flag = !touched.empty() && i >= touched.back().second - shift;
-			const int64_t j = after_flag ? i + shift : i;
-			if (!in_touched(i) && !(shift > 0 && in_touched(i + shift)) && (j >= whole_len || std::fabs(d.chn[c][size_t(i)] - w.chn[c][size_t(j)]) > tol)) {
-				++differ;
+	// The samples the damage may change, by their place in the output (and where what is left out
+	// moves them, by their place in the undamaged file too).
+	std::vector<uint8_t> free(size_t(std::max(len, whole_len) + 1), 0);
+	for (const auto& t : touched) {
+		for (int64_t i = std::max<int64_t>(0, t.first); i < t.second && i < int64_t(free.size()); ++i) {
+			free[size_t(i)] = 1;
+			if (shift > 0 && i >= shift) {
+				free[size_t(i - shift)] = 1;
 			}
+		}
+	}
+	int64_t differ = 0;
+	const int64_t moved_from = touched.empty() ? len : touched.back().second - shift;
+	for (size_t c = 0; c < d.chn.size(); ++c) {
+		const float* const ours = d.chn[c].data();
+		const float* const theirs = w.chn[c].data();
+		for (int64_t i = 0; i < len; ++i) {
+			const int64_t j = (i >= moved_from) ? i + shift : i;
+			differ += (free[size_t(i)] == 0 && (j >= whole_len || std::fabs(ours[i] - theirs[j]) > tol)) ? 1 : 0;
 		}
 	}
 	EXPECT_EQ(differ, 0) << "samples unlike the undamaged file's where the damage does not touch it";

@@ -433,20 +433,23 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		}
 		EXPECT_LE(silent, std::max<int64_t>(0, theirs) + longest + packet) << "ffmpeg leaves out " << theirs;
 	}
-	// Fed every way, the same words (but for the name) and the same output.
-	const std::vector<FedRender> fed = render_five_ways(damaged, dir.string());
-	for (const FedRender& f : fed) {
+	// Fed every way, the same words (but for the name) and the same samples.
+	for (const FedReading& f : read_five_ways(damaged, dir.string())) {
 		SCOPED_TRACE(f.what);
-		EXPECT_EQ(f.result.code, 0) << f.result.out;
 		const std::string shown = "the audio file \"" + f.shown + "\"";
-		EXPECT_EQ(f.result.out, d.words.empty() ? std::string() : "vortigan-render: warning: " + shown + d.words.substr(d.words.find("\" ") + 1) + "\n");
-		EXPECT_TRUE(f.out == fed.front().out) << "the output";
-		EXPECT_EQ(f.out.empty() ? -1 : int64_t(f.out[0].size()), out_len);
+		EXPECT_EQ(f.reading.words, d.words.empty() ? std::string() : shown + d.words.substr(d.words.find("\" ") + 1));
+		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
 	}
+	// Rendered, the same words, the output as long, and a summary that never reads as a whole
+	// render's where the output ends early.
+	const Result told = run({damaged, p("told.wav"), "-p", "3"});
+	EXPECT_EQ(told.code, 0) << told.out;
+	const std::string warned = d.words.empty() ? std::string() : "vortigan-render: warning: " + std::regex_replace(d.words, std::regex("\n"), "\nvortigan-render: warning: ") + "\n";
+	EXPECT_EQ(told.out.substr(0, warned.size()), warned) << told.out;
+	render::AudioData out;
+	EXPECT_EQ(render::read_audio_file(out, p("told.wav")), "");
+	EXPECT_EQ(out.get_nbr_frames(), out_len);
 	if (row.said == Said::ENDS || row.said == Said::OTHER) {
-		// Its summary never reads as a whole render's.
-		const Result told = run({damaged, p("told.wav"), "-p", "3"});
-		EXPECT_EQ(told.code, 0) << told.out;
 		EXPECT_NE(told.out.find("\nPartly rendered: "), std::string::npos) << told.out;
 	}
 }

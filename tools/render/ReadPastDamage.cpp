@@ -114,25 +114,42 @@ int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, in
 	return head;
 }
 
-// Whether the FLAC frame in the file's bytes from `start` to `end` (where the next begins) is whole:
-// its footer's checksum (CRC-16) holds. A decoder takes a first frame that fails it for whole.
-bool flac_frame_whole(int fd, int64_t start, int64_t end)
+// Whether the FLAC frame from `start` ends at one of `ends` (in order; where frames found after it
+// begin), whole: its footer's checksum (CRC-16) over the bytes before it holds there. A decoder
+// takes a first frame that fails it for whole.
+bool flac_frame_whole(int fd, int64_t start, const std::vector<int64_t>& ends)
 {
-	if (end - start < 8 || end - start > (int64_t(1) << 24)) {
+	static const std::vector<uint16_t> table = [] {
+		std::vector<uint16_t> t(256);
+		for (uint32_t i = 0; i < 256; ++i) {
+			uint16_t c = uint16_t(i << 8);
+			for (int bit = 0; bit < 8; ++bit) {
+				c = uint16_t((c & 0x8000) ? (c << 1) ^ 0x8005 : c << 1);
+			}
+			t[i] = c;
+		}
+		return t;
+	}();
+	if (ends.empty() || ends.back() - start < 8 || ends.back() - start > (int64_t(1) << 24)) {
 		return false;
 	}
-	std::vector<uint8_t> b(size_t(end - start));
-	if (!bytes_at(fd, start, b.data(), b.size())) {
-		return false;
-	}
+	std::vector<uint8_t> b(size_t(ends.back() - start));
+	b.resize(read_at(fd, start, b.data(), b.size()));
 	uint16_t crc = 0;
-	for (size_t i = 0; i + 2 < b.size(); ++i) {
-		crc = uint16_t(crc ^ (uint16_t(b[i]) << 8));
-		for (int bit = 0; bit < 8; ++bit) {
-			crc = uint16_t((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+	size_t done = 0;
+	for (const int64_t end : ends) {
+		const size_t footer = size_t(end - start) - 2;
+		if (end - start < 8 || footer + 2 > b.size()) {
+			continue;
+		}
+		for (; done < footer; ++done) {
+			crc = uint16_t(crc << 8) ^ table[((crc >> 8) ^ b[done]) & 0xFF];
+		}
+		if (crc == uint16_t(b[footer] << 8 | b[footer + 1])) {
+			return true;
 		}
 	}
-	return crc == uint16_t(b[b.size() - 2] << 8 | b[b.size() - 1]);
+	return false;
 }
 
 }  // namespace
@@ -183,10 +200,10 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
 	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
 	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
-	// says so. It starts at the encoder's info frame where one stands first, though damage after
-	// it kept the decoder from taking it.
+	// says so. It starts where the tags before the audio end, at the encoder's info frame or at a
+	// frame of the kind of the first the decoder takes, where damage kept the decoder from taking
+	// that one.
 	const int64_t base = after_id3_tags(_src_fd, size);
-	// So it does at a frame of the kind of the first it takes, damaged, where the tags end.
 	const bool info_passed_flag = first >= base && is_mpeg_info_frame(_src_fd, base, size);
 	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(_src_fd, base, first, size));
 	std::unique_ptr<MpegFrames> m(
@@ -288,18 +305,6 @@ int64_t repeated_block(const MpegFrames& m, size_t r, int64_t count)
 	}
 	return -1;
 }
-
-}  // namespace
-
-int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes)
-{
-	// Frames of one bit rate are of a size, or one byte more where the encoder pads them to keep
-	// the rate: n of them take the mean size n times to within a byte.
-	const int64_t n = (m.frame_bytes > 0 && m.mean_num > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
-	return (n > 0 && std::abs(bytes * m.mean_den - n * m.mean_num) <= m.mean_den) ? n : 0;
-}
-
-namespace {
 
 // Splits run r before its frame `index`; the new run comes after it.
 void split_run(MpegFrames& m, size_t r, int64_t index)
@@ -942,13 +947,14 @@ bool AudioReader::flac_frame_whole_at(size_t i)
 	// The frame ends where one of the next few found begins: a frame's bytes may hold what looks
 	// like a header, its checksum and all, now and then.
 	constexpr size_t LOOK = 4;
-	for (size_t k = i + 1; k < _flac_frames.size() && k <= i + LOOK; ++k) {
-		if (flac_frame_whole(_src_fd, _flac_frames[i].second, _flac_frames[k].second)) {
-			return true;
-		}
-	}
 	if (i + 1 == _flac_frames.size()) {
-		// The last frame, which the file's end ends (or a tag after it).
+		return true;  // the last frame, which the file's end ends (or a tag after it)
+	}
+	std::vector<int64_t> ends;
+	for (size_t k = i + 1; k < _flac_frames.size() && k <= i + LOOK; ++k) {
+		ends.push_back(_flac_frames[k].second);
+	}
+	if (flac_frame_whole(_src_fd, _flac_frames[i].second, ends)) {
 		return true;
 	}
 	// Where the frame after it was not found (its header damaged), where it ends is not known:
