@@ -332,6 +332,7 @@ enum class Tail {
 	APE1_ID3V1,  // version 1 (a footer only), then ID3v1
 	LYRICS3,  // version 1
 	LYRICS3V2_ID3V1,
+	LARGE_APE2_FOOTER,  // version 2 with its footer only, its item 6,000 bytes (a cover picture)
 	JUNK,  // 5,000 bytes of noise
 	ZEROS  // 1,000 zeros
 };
@@ -421,19 +422,24 @@ const Row row_arr[] = {
 	{"LameVbrInTwentyPlaces", Writer::LAME, "-V 2", spread(Harm::NOISE, 20, 300), R"( in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8},
 	// No encoder's tag to count by: what a cut took is left out.
 	{"LameWithoutTagCutInside", Writer::LAME, "-t", {{Harm::DELETE, 0.5, 3000}}, R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)", Length::LEFT_OUT},
-	// After a whole song: tags known by their footers, junk, zeros; nothing said, nothing more read.
+	// After the audio: tags known by their footers, no damage at the end (the frames lost are
+	// counted where they were lost); junk or zeros after a whole song, nothing said, nothing more
+	// read; a tag of more than a few KiB after a file without an encoder's tag, no damage either.
 	{"LameThenId3v1", Writer::LAME, "", {}, "", Length::SAME, Tail::ID3V1},
 	{"LameThenApe2", Writer::LAME, "", {}, "", Length::SAME, Tail::APE2},
-	{"LameThenApe2FooterOnly", Writer::LAME, "-V 2", {}, "", Length::SAME, Tail::APE2_FOOTER},
-	{"LameThenApe1AndId3v1", Writer::LAME, "", {}, "", Length::SAME, Tail::APE1_ID3V1},
-	{"LameThenLyrics3", Writer::LAME, "", {}, "", Length::SAME, Tail::LYRICS3},
-	{"LameThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {}, "", Length::SAME, Tail::LYRICS3V2_ID3V1},
+	{"LameVbrTwiceZeroedThenApe2FooterOnly", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.3, 2000}, {Harm::ZEROS, 0.6, 2000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::APE2_FOOTER},
+	{"LameOverwrittenThenApe1AndId3v1", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::APE1_ID3V1},
+	{"LameOverwrittenThenLyrics3", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3},
+	{"LameVbrOverwrittenThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3V2_ID3V1},
+	{"LameWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER},
 	{"LameThenJunk", Writer::LAME, "", {}, "", Length::SAME, Tail::JUNK},
 	{"LameThenZeros", Writer::LAME, "", {}, "", Length::SAME, Tail::ZEROS},
 	// MPEG-2 and 2.5 (frames of 576 samples), mono, whole and damaged.
 	{"Lame22kHzWhole", Writer::LAME, "", {}, "", Length::SAME, Tail::NONE, 4, 2, 22050},
 	{"Lame22kHzOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 1500}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 22050},
-	{"Lame22kHzMonoVbrFirstFramesOverwritten", Writer::LAME, "-V 4", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT, Length::SAME, Tail::NONE, 4, 1, 22050},
+	// Its decoder does not start past this damage (it refuses the file).
+	{"Lame22kHzMonoVbrFirstFramesOverwritten", Writer::LAME, "-V 4", {in_frame(Harm::NOISE, 0, 40, 2000)}, SILENT, Length::SAME, Tail::NONE, 4, 1, 22050},
+	{"Lame11kHzVbrFirstFramesZeroed", Writer::LAME, "-V 6", {in_frame(Harm::ZEROS, 0, 10, 700)}, SILENT, Length::SAME, Tail::NONE, 4, 2, 11025},
 	{"Lame11kHzVbrOverwritten", Writer::LAME, "-V 6", {{Harm::NOISE, 0.4, 1000}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 11025},
 	{"Lame8kHzMonoWhole", Writer::LAME, "", {}, "", Length::SAME, Tail::NONE, 4, 1, 8000},
 	{"Lame8kHzMonoOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 300}}, SILENT, Length::SAME, Tail::NONE, 4, 1, 8000},
@@ -484,7 +490,7 @@ std::vector<uint8_t> tail_bytes(Tail tail)
 	};
 	std::vector<uint8_t> id3v1 = text("TAG");
 	id3v1.resize(128, ' ');
-	const std::vector<uint8_t> items = text("\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello");
+	std::vector<uint8_t> items = text(std::string("\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello", 19));
 	// APE: "APETAGEX", version, the size of the items and the footer, the count, the flags.
 	const auto ape = [&](uint32_t version, uint32_t flags) {
 		std::vector<uint8_t> f = text("APETAGEX");
@@ -514,6 +520,10 @@ std::vector<uint8_t> tail_bytes(Tail tail)
 		char size[8];
 		std::snprintf(size, sizeof(size), "%06zu", lyrics.size());
 		return cat({text(lyrics + size + "LYRICS200"), id3v1});
+	}
+	case Tail::LARGE_APE2_FOOTER: {
+		items = cat({{0x70, 0x17, 0, 0, 2, 0, 0, 0}, text("Cover Art (Front)"), {0}, harmed(std::vector<uint8_t>(6000, 0), {{Harm::NOISE, 0.0, 6000}})});
+		return cat({items, ape(2000, 0)});
 	}
 	case Tail::JUNK:
 		return harmed(std::vector<uint8_t>(5000, 0), {{Harm::NOISE, 0.0, 5000}});
