@@ -134,8 +134,6 @@ private:
 	int64_t find_resume(int64_t at);
 	// Whether a FLAC file's first frame is whole (its decoder does not tell).
 	bool flac_start_whole();
-	// Whether the FLAC frame _flac_frames[i] is whole: its checksum holds.
-	bool flac_frame_whole_at(size_t i);
 
 	sf_private_tag* _file = nullptr;
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one

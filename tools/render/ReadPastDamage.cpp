@@ -43,8 +43,9 @@ constexpr int64_t MPEG_DAMAGED_TAIL = 4096;
 
 // The first samples of the FLAC frames whose headers are whole (their checksum holds), in the
 // order of the file, as a decoder finds its place by them (frames of a fixed size are numbered),
-// each with where it starts; and where the metadata before the first frame ends (0: no FLAC file).
-int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, int64_t>>& starts)
+// each with where it starts, `most` of them at the most; and where the metadata before the first
+// frame ends (0: no FLAC file).
+int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, int64_t>>& starts, size_t most = SIZE_MAX)
 {
 	starts.clear();
 	int64_t head = 0;
@@ -52,12 +53,20 @@ int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, in
 	if (!bytes_at(fd, 0, info, sizeof(info)) || std::memcmp(info, "fLaC", 4) != 0) {
 		return 0;
 	}
-	// The metadata blocks, each with its length, up to the one marked last.
+	// The metadata blocks, each with its length, up to the one marked last: read a window at a
+	// time, as many blocks of no length may follow one another.
+	std::vector<uint8_t> b(size_t(1) << 16);
+	int64_t held_from = 0;
+	size_t held = 0;
 	for (int64_t pos = 4;;) {
-		uint8_t h[4] = {};
-		if (!bytes_at(fd, pos, h, sizeof(h))) {
-			return 0;
+		if (pos < held_from || pos + 4 > held_from + int64_t(held)) {
+			held_from = pos;
+			held = read_at(fd, pos, b.data(), b.size());
+			if (held < 4) {
+				return 0;
+			}
 		}
+		const uint8_t* const h = &b[size_t(pos - held_from)];
 		pos += 4 + int64_t(word_at(&h[1], 3, true));
 		if ((h[0] & 0x80) != 0 || pos >= size) {
 			head = pos;
@@ -65,8 +74,7 @@ int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, in
 		}
 	}
 	const int64_t fixed = (word_at(&info[8], 2, true) == word_at(&info[10], 2, true)) ? int64_t(word_at(&info[8], 2, true)) : 0;
-	std::vector<uint8_t> b(size_t(1) << 16);
-	for (int64_t from = 0; from + 16 <= size; from += int64_t(b.size()) - 16) {
+	for (int64_t from = head; from + 16 <= size && starts.size() < most; from += int64_t(b.size()) - 16) {
 		const size_t n = read_at(fd, from, b.data(), b.size());
 		for (size_t i = 0; i + 16 <= n; ++i) {
 			const uint8_t* h = &b[i];
@@ -102,7 +110,7 @@ int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, in
 			}
 			if (ok_flag && crc == h[end] && (fixed > 0 || (h[1] & 1) != 0)) {
 				const int64_t first = (h[1] & 1) ? int64_t(number) : int64_t(number) * fixed;
-				if (from + int64_t(i) >= head && (starts.empty() || first > starts.back().first)) {
+				if (from + int64_t(i) >= head && (starts.empty() || first > starts.back().first) && starts.size() < most) {
 					starts.push_back({first, from + int64_t(i)});
 				}
 			}
@@ -150,6 +158,29 @@ bool flac_frame_whole(int fd, int64_t start, const std::vector<int64_t>& ends)
 		}
 	}
 	return false;
+}
+
+// Whether the FLAC frame frames[i] (first sample, where it starts) is whole: its checksum holds where
+// one of the next few found begins (a frame's bytes may hold what looks like a header, its checksum
+// and all, now and then). The last, which the file's end ends (or a tag after it), is taken for
+// whole; so is one the frame after which was not found (its header damaged), which its decoder
+// tells of.
+bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i)
+{
+	constexpr size_t LOOK = 4;
+	if (i + 1 >= frames.size()) {
+		return true;
+	}
+	std::vector<int64_t> ends;
+	for (size_t k = i + 1; k < frames.size() && k <= i + LOOK; ++k) {
+		ends.push_back(frames[k].second);
+	}
+	if (flac_frame_whole(fd, frames[i].second, ends)) {
+		return true;
+	}
+	uint8_t info[4] = {};
+	const bool fixed_flag = bytes_at(fd, 8, info, sizeof(info)) && word_at(&info[0], 2, true) == word_at(&info[2], 2, true);
+	return fixed_flag && frames[i + 1].first - frames[i].first != int64_t(word_at(&info[0], 2, true));
 }
 
 }  // namespace
@@ -911,7 +942,7 @@ int64_t AudioReader::find_resume(int64_t at)
 			}
 			return f;
 		};
-		if (!flac_frame_whole_at(size_t(it - _flac_frames.begin()))) {
+		if (!flac_frame_whole_in(_src_fd, _flac_frames, size_t(it - _flac_frames.begin()))) {
 			continue;
 		}
 		std::unique_ptr<FileView> view;
@@ -935,33 +966,11 @@ int64_t AudioReader::find_resume(int64_t at)
 
 bool AudioReader::flac_start_whole()
 {
-	if (_flac_head < 0) {
-		_flac_head = find_flac_frames(_src_fd, file_size(_src_fd), _flac_frames);
-	}
-	// The first frame is found where it starts the samples, and its checksum holds.
-	return _flac_head <= 0 || _flac_frames.empty() || (_flac_frames[0].first == 0 && flac_frame_whole_at(0));
-}
-
-bool AudioReader::flac_frame_whole_at(size_t i)
-{
-	// The frame ends where one of the next few found begins: a frame's bytes may hold what looks
-	// like a header, its checksum and all, now and then.
-	constexpr size_t LOOK = 4;
-	if (i + 1 == _flac_frames.size()) {
-		return true;  // the last frame, which the file's end ends (or a tag after it)
-	}
-	std::vector<int64_t> ends;
-	for (size_t k = i + 1; k < _flac_frames.size() && k <= i + LOOK; ++k) {
-		ends.push_back(_flac_frames[k].second);
-	}
-	if (flac_frame_whole(_src_fd, _flac_frames[i].second, ends)) {
-		return true;
-	}
-	// Where the frame after it was not found (its header damaged), where it ends is not known:
-	// it is taken for whole, and its decoder tells.
-	uint8_t info[4] = {};
-	const bool fixed_flag = bytes_at(_src_fd, 8, info, sizeof(info)) && word_at(&info[0], 2, true) == word_at(&info[2], 2, true);
-	return fixed_flag && _flac_frames[i + 1].first - _flac_frames[i].first != int64_t(word_at(&info[0], 2, true));
+	// The first frame is found where it starts the samples, and its checksum holds: the frames at
+	// the start are looked for, not those of the whole file.
+	std::vector<std::pair<int64_t, int64_t>> frames;
+	const int64_t head = find_flac_frames(_src_fd, file_size(_src_fd), frames, 6);
+	return head <= 0 || frames.empty() || (frames[0].first == 0 && flac_frame_whole_in(_src_fd, frames, 0));
 }
 
 std::string AudioReader::get_read_warning() const
