@@ -204,17 +204,9 @@ std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO
 	if (std::strstr(open_log.c_str(), "Cannot get MPEG decoder configuration") != nullptr && source_fd() >= 0) {
 		// MPEG audio whose first frames are damaged, which its decoder does not start past: read
 		// from the first frame it takes (the damage before it is told as it is read).
-		const int64_t size = file_size(_src_fd);
-		const int64_t first = find_mpeg_frames(_src_fd, size);
-		const MpegFrames m = (first >= 0) ? map_mpeg_frames(_src_fd, first, size, 16) : MpegFrames();
-		for (const MpegFrames::Run& r : m.runs) {
-			_view.reset(new FileView(_src_fd, r.pos, FileView::UNSIZED));
-			info = SF_INFO();
-			_file = _view->open(path, info, err);
-			if (_file != nullptr || !err.empty()) {
-				return err;
-			}
-			_view.reset();
+		_file = open_mpeg_past_damage(_src_fd, file_size(_src_fd), path, info, _view, err);
+		if (_file != nullptr || !err.empty()) {
+			return err;
 		}
 	}
 	// What the file holds, for the words of the refusal.

@@ -3,6 +3,8 @@
 // mpg123's handles made quiet as libsndfile makes them. The reading itself is AudioReader.cpp's.
 #include "tools/render/FileView.h"
 
+#include "tools/render/MpegFrames.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mpg123.h>
@@ -99,6 +101,22 @@ SNDFILE* FileView::open(const std::string& path, SF_INFO& info, std::string& err
 	SF_VIRTUAL_IO io = {&FileView::get_length, &FileView::seek, &FileView::read, nullptr, &FileView::tell};
 	return open_unnamed(
 		path, [&] { return sf_open_virtual(&io, SFM_READ, &info, this); }, err);
+}
+
+SNDFILE* open_mpeg_past_damage(int fd, int64_t size, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err)
+{
+	const int64_t first = find_mpeg_frames(fd, size);
+	const MpegFrames m = (first >= 0) ? map_mpeg_frames(fd, first, size, 16) : MpegFrames();
+	for (const MpegFrames::Run& r : m.runs) {
+		view.reset(new FileView(fd, r.pos, FileView::UNSIZED));
+		info = SF_INFO();
+		SNDFILE* const f = view->open(path, info, err);
+		if (f != nullptr || !err.empty()) {
+			return f;
+		}
+	}
+	view.reset();
+	return nullptr;
 }
 
 sf_count_t FileView::get_length(void* view)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace render {
@@ -67,5 +68,10 @@ private:
 	Length _length;
 	int64_t _pos = 0;
 };
+
+// MPEG audio of `size` bytes at fd whose first frames are damaged, which its decoder does not
+// start past (libsndfile says "Cannot get MPEG decoder configuration"): opened from the first run of
+// frames it takes, through `view`; nullptr when none is (err: why, when not libsndfile's refusal).
+SNDFILE* open_mpeg_past_damage(int fd, int64_t size, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err);
 
 }  // namespace render

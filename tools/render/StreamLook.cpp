@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -460,7 +461,17 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 	look.start_open(bound, file_start, cut);
 	SF_INFO info{};
 	std::string err;
-	SNDFILE* const f = open_in_look(look, path, info, err);
+	SNDFILE* f = open_in_look(look, path, info, err);
+	if (f == nullptr && !look.has_ended() && std::strstr(sndfile_log(nullptr).c_str(), "Cannot get MPEG decoder configuration") != nullptr) {
+		// MPEG audio whose first frames are damaged, judged from the first run of frames its
+		// decoder takes, as its file is read (AudioReader::open_decoder).
+		std::unique_ptr<FileView> view;
+		std::string past_err;
+		f = open_mpeg_past_damage(look.get_file(), look.get_held(), path, info, view, past_err);
+		if (f == nullptr && !past_err.empty()) {
+			return refused(past_err);
+		}
+	}
 	if (f == nullptr) {
 		if (look.has_ended()) {
 			return as_file();
