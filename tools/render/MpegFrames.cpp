@@ -301,6 +301,8 @@ MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
 		return m;
 	}
 	m.frame_samples = kind.samples;
+	m.rate = kind.rate;
+	m.nbr_chn = kind.mono_flag ? 1 : 2;
 	bool info_flag = false;
 	size_t got = 0;
 	const uint8_t* const first = w.at(from, size_t(kind.frame_bytes), got);

@@ -62,6 +62,8 @@ struct MpegFrames {
 	int64_t tags_start = 0;  // where the tags after the audio begin (the file's size when none)
 	bool cut_flag = false;  // the map stops short: a frame cut by the file's end, or too many runs
 	int64_t frame_samples = 0;  // a channel's samples in a frame
+	int64_t rate = 0;  // of the frames' kind
+	int nbr_chn = 0;
 	int64_t frame_bytes = 0;  // those of every frame, when all are of one bit rate (but for padding); else 0
 	// The bytes of a frame of that one bit rate on average, padding included, as a fraction.
 	int64_t mean_num = 0;

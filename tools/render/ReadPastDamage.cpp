@@ -248,7 +248,9 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	const int64_t start = info_flag ? m->info_end : after_id3_tags(_src_fd, size);
 	const bool lead_flag = !m->runs.empty() && m->runs[0].pos > start
 	                       && (info_flag || whole_mpeg_frames(*m, m->runs[0].pos - start) > 0 || m->runs[0].dropped > 0);
-	if (first < 0 || m->runs.empty()
+	// Frames of another kind than the decoder took first (their rate or channels) are read as it
+	// takes them.
+	if (first < 0 || m->runs.empty() || m->rate != info.samplerate || m->nbr_chn != info.channels
 	    || (m->runs.size() == 1 && !lead_flag && !m->cut_flag && (info_flag ? frames == m->info_frames : m->tail == 0))) {
 		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
 		// (what follows the last frame then is no audio).
