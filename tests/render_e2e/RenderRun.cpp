@@ -270,7 +270,7 @@ std::string fed_as(Feed feed, const std::string& file, const std::string& fifo)
 	                                                      : "-";
 }
 
-Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out)
+Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out, const std::vector<std::string>& more)
 {
 	RunLimits limits;
 	if (feed == Feed::PIPE) {
@@ -278,7 +278,9 @@ Result render_fed(Feed feed, const std::string& file, const std::string& fifo, c
 	} else if (feed == Feed::FILE) {
 		limits.stdin_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
 	}
-	Running running = start({fed_as(feed, file, fifo), out, "-q", "-p", "3"}, limits);
+	std::vector<std::string> args = {fed_as(feed, file, fifo), out, "-q", "-p", "3"};
+	args.insert(args.end(), more.begin(), more.end());
+	Running running = start(args, limits);
 	if (feed == Feed::FIFO) {
 		EXPECT_TRUE(feed_fifo(fifo, read_bytes(file))) << "the renderer never opened the pipe";
 	}

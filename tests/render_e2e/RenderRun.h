@@ -74,8 +74,8 @@ struct FeedWay {
 extern const FeedWay feed_arr[4];
 // The name the renderer is given for the file fed so (fifo: the named pipe's path).
 std::string fed_as(Feed feed, const std::string& file, const std::string& fifo);
-// Renders the file fed so into out, quietly, through program 3.
-Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out);
+// Renders the file fed so into out, quietly, through program 3 (and these options more).
+Result render_fed(Feed feed, const std::string& file, const std::string& fifo, const std::string& out, const std::vector<std::string>& more = {});
 
 // What standard input ("-") is told where a file of its bytes, named as that file, is told "Format
 // not recognised.": standard input has no name whose ending gives its format.

@@ -83,7 +83,9 @@ class DamagedAudio : public RenderE2E, public ::testing::WithParamInterface<Case
 protected:
 	std::string shown(Feed feed, const std::string& file) const { return fed_as(feed, file, p("fifo")); }
 
-	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out); }
+	// Bypassed: the reading is what is looked at, and the effect's sound costs four times the
+	// render under the sanitizers.
+	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out, {"--set", "Bypass=On"}); }
 };
 
 // Six seconds of three tones, 16-bit stereo at 44.1 kHz, made here sample by sample: the decoders
@@ -652,8 +654,9 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		EXPECT_EQ(f.reading.words, std::regex_replace(d.words, std::regex(quoted_for_regex("\"" + damaged + "\"")), "\"" + f.shown + "\""));
 		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
 	}
-	// Rendered, the line and no other.
-	const Result r = run({damaged, p("out.wav"), "-q"});
+	// Rendered, the line and no other. Bypassed: what is looked at here is the reading, and the
+	// effect's sound costs four times the render under the sanitizers.
+	const Result r = run({damaged, p("out.wav"), "-q", "--set", "Bypass=On"});
 	EXPECT_EQ(r.code, 0) << r.out;
 	EXPECT_EQ(r.out, d.words.empty() ? std::string() : "vortigan-render: warning: " + d.words + "\n");
 }

@@ -441,8 +441,8 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
 	}
 	// Rendered, the same words, the output as long, and a summary that never reads as a whole
-	// render's where the output ends early.
-	const Result told = run({damaged, p("told.wav"), "-p", "3"});
+	// render's where the output ends early. Bypassed, as the reading is what is looked at.
+	const Result told = run({damaged, p("told.wav"), "-p", "3", "--set", "Bypass=On"});
 	EXPECT_EQ(told.code, 0) << told.out;
 	const std::string warned = d.words.empty() ? std::string() : "vortigan-render: warning: " + std::regex_replace(d.words, std::regex("\n"), "\nvortigan-render: warning: ") + "\n";
 	EXPECT_EQ(told.out.substr(0, warned.size()), warned) << told.out;
