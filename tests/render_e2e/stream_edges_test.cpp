@@ -463,9 +463,11 @@ Bytes without_peak_time(Bytes b)
 
 class StreamEdge : public RenderE2E {
 protected:
+	// Bypassed: the reading is what is looked at, and the effect's sound costs four times the
+	// render under the sanitizers.
 	static std::vector<std::string> render_args(const std::string& in, const std::string& out)
 	{
-		return {in, out, "-q", "-p", "3"};
+		return {in, out, "-q", "-p", "3", "--set", "Bypass=On"};
 	}
 
 	// Renders the file of that name by its name, then its bytes through a pipe on standard input,

@@ -375,7 +375,9 @@ protected:
 	// The name the program gives the input fed so.
 	std::string shown(Feed feed, const std::string& file) const { return fed_as(feed, file, p("fifo")); }
 
-	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out); }
+	// Bypassed, as the reference is: the reading is what is looked at, and the effect's sound
+	// costs four times the render under the sanitizers.
+	Result render(Feed feed, const std::string& file, const std::string& out) { return render_fed(feed, file, p("fifo"), out, {"--set", "Bypass=On"}); }
 
 	// vortigan-edit without a display: it reads the input, then says it has no display to open
 	// the editor on.
@@ -432,7 +434,7 @@ TEST_P(UnannouncedAudio, IsReadOrRefusedAlikeHoweverItIsFed)
 	render::AudioData want;
 	render::AudioData want_read;
 	if (c.is == Is::READ) {
-		const Result ref = run({p("ref.wav"), p("ref_out.wav"), "-q", "-p", "3"});
+		const Result ref = run({p("ref.wav"), p("ref_out.wav"), "-q", "-p", "3", "--set", "Bypass=On"});
 		ASSERT_EQ(ref.code, 0) << ref.out;
 		ASSERT_EQ(render::read_audio_file(want, p("ref_out.wav")), "");
 		ASSERT_EQ(render::read_audio_file(want_read, p("ref.wav")), "");
