@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -458,8 +459,10 @@ TEST_P(AdpcmPast2To32Frames, FramesTheAudioLibraryLeavesUnreadAreToldAtOpen)
 	render::AudioReader reader;
 	ASSERT_EQ(reader.open(path), "");
 	EXPECT_EQ(reader.get_nbr_frames(), int64_t(read));
+	char secs[48];
+	std::snprintf(secs, sizeof(secs), " (%.2f s)", double(read) / double(reader.get_sample_rate()));
 	const std::string said = "the audio file \"" + path + "\" holds " + std::to_string(held)
-	                         + " frames, of which the audio library reads only the first " + std::to_string(read) + ": the output ends after them";
+	                         + " frames, of which the audio library reads only the first " + std::to_string(read) + secs + ": the output ends after them";
 	EXPECT_EQ(reader.get_read_warning(), c.cut_flag ? said : std::string());
 	std::vector<float> buf(size_t(2 * c.per_block));
 	float* chn[1] = {buf.data()};

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -111,7 +112,30 @@ Reading read_all(const std::string& path)
 	}
 	EXPECT_EQ(err, "");
 	r.words = reader.get_read_warning();
+	r.rate = reader.get_sample_rate();
 	return r;
+}
+
+std::string timeless(const std::string& words, int32_t rate)
+{
+	static const std::regex place(R"(((?:from frame|to frame|after frame|after|the first) (\d+)(?: frames?)?)( \((\d+\.\d\d) s\))?)");
+	std::string out;
+	auto last = words.begin();
+	for (auto it = std::sregex_iterator(words.begin(), words.end(), place); it != std::sregex_iterator(); ++it) {
+		const std::smatch& m = *it;
+		out.append(last, m[0].first);
+		out += m[1].str();
+		last = m[0].second;
+		char want[48];
+		std::snprintf(want, sizeof(want), "%.2f", rate > 0 ? double(std::stoll(m[2].str())) / double(rate) : -1.0);
+		if (!m[3].matched) {
+			ADD_FAILURE() << "no time after \"" << m[1].str() << "\" in: " << words;
+		} else {
+			EXPECT_EQ(m[4].str(), want) << "the time of \"" << m[1].str() << "\" at " << rate << " Hz in: " << words;
+		}
+	}
+	out.append(last, words.end());
+	return out;
 }
 
 std::vector<float> ffmpeg_left(const std::string& path)

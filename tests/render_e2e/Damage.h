@@ -54,9 +54,15 @@ std::vector<Spot> spread(Harm harm, int n, size_t len);
 struct Reading {
 	std::vector<std::vector<float>> chn;
 	std::string words;
+	int32_t rate = 0;
 	const std::vector<float>& left() const { return chn.at(0); }
 };
 Reading read_all(const std::string& path);
+
+// The words of a warning without the time each place it names is given with ("from frame 88200
+// (2.00 s) on" becomes "from frame 88200 on"), each time checked against the frame and the output's
+// rate, and a place given without one a failure: a test's pattern then names frames only.
+std::string timeless(const std::string& words, int32_t rate);
 
 // The left channel of ffmpeg's decode (mono doubled), as floats.
 std::vector<float> ffmpeg_left(const std::string& path);

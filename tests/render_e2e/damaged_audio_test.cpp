@@ -201,7 +201,8 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 			words = R"(is damaged after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
 		}
 		std::smatch m;
-		ASSERT_TRUE(std::regex_match(r.out, m, std::regex(name + words + "\n"))) << r.out;
+		const std::string said = timeless(r.out, 44100);
+		ASSERT_TRUE(std::regex_match(said, m, std::regex(name + words + "\n"))) << r.out;
 		Seen s;
 		for (size_t i = 1; i < m.size(); ++i) {
 			s.numbers.push_back(std::stoll(m[i].str()));
@@ -585,9 +586,10 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		EXPECT_EQ(d.words, "");
 	} else {
 		std::smatch m;
-		ASSERT_TRUE(std::regex_match(d.words, m, std::regex(quoted_for_regex("the audio file \"" + damaged + "\" is damaged") + row.words))) << d.words;
+		const std::string words = timeless(d.words, d.rate);
+		ASSERT_TRUE(std::regex_match(words, m, std::regex(quoted_for_regex("the audio file \"" + damaged + "\" is damaged") + row.words))) << d.words;
 		static const std::regex place(R"((?:from frame|to frame|after frame|after) (\d+))");
-		for (auto it = std::sregex_iterator(d.words.begin(), d.words.end(), place); it != std::sregex_iterator(); ++it) {
+		for (auto it = std::sregex_iterator(words.begin(), words.end(), place); it != std::sregex_iterator(); ++it) {
 			const int64_t at = std::stoll((*it)[1].str());
 			EXPECT_TRUE(in_touched(at) || in_touched(at - 1)) << "the place named at frame " << at << " lies where the damage is not";
 		}
@@ -602,7 +604,7 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		break;
 	case Length::ENDS: {
 		// Where the warning says, at the damage.
-		const int64_t end = std::stoll(std::regex_replace(d.words, std::regex(R"(.* after (\d+) frames: .*)"), "$1"));
+		const int64_t end = std::stoll(std::regex_replace(timeless(d.words, d.rate), std::regex(R"(.* after (\d+) frames: .*)"), "$1"));
 		EXPECT_EQ(len, end);
 		EXPECT_LT(len, whole_len);
 		EXPECT_TRUE(in_touched(len)) << len;
@@ -681,11 +683,11 @@ TEST_F(RenderE2E, WholeFramesWrittenTwiceAreReadOnce)
 	const Reading d = read_all(p("twice.mp3"));
 	const std::string words = "the audio file \"" + p("twice.mp3") + "\" is damaged after " + std::to_string(129 * 1152 - 576 - 529)
 	                          + " frames: its decoder left out 34560 frames it holds twice, and the output goes on with what follows";
-	EXPECT_EQ(d.words, words);
+	EXPECT_EQ(timeless(d.words, 48000), words);
 	EXPECT_TRUE(d.chn == w.chn) << "every sample as the undamaged file's";
 	const Result r = run({p("twice.mp3"), p("out.wav"), "-q", "-p", "3"});
 	EXPECT_EQ(r.code, 0);
-	EXPECT_EQ(r.out, "vortigan-render: warning: " + words + "\n");
+	EXPECT_EQ(r.out, "vortigan-render: warning: " + d.words + "\n");
 	render::AudioData out;
 	ASSERT_EQ(render::read_audio_file(out, p("out.wav")), "");
 	EXPECT_EQ(out.get_nbr_frames(), int64_t(w.left().size()));
@@ -707,7 +709,8 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	EXPECT_LT(seconds, 15.0);
 	const std::string file = quoted_for_regex("the audio file \"" + p("damaged.mp3") + "\" is damaged");
 	std::smatch m;
-	ASSERT_TRUE(std::regex_match(d.words, m,
+	const std::string words = timeless(d.words, d.rate);
+	ASSERT_TRUE(std::regex_match(words, m,
 	                             std::regex(file + R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output\n)"
 	                                        + file + R"( in more places than are read past in a file of its size \((\d+)\): the output ends after (\d+) frames)")))
 		<< d.words;

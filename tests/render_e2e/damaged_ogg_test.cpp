@@ -367,7 +367,8 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		break;
 	}
 	std::smatch m;
-	ASSERT_TRUE(words.empty() ? d.words.empty() : std::regex_match(d.words, m, std::regex(file + words))) << d.words;
+	const std::string said = timeless(d.words, d.rate);
+	ASSERT_TRUE(words.empty() ? d.words.empty() : std::regex_match(said, m, std::regex(file + words))) << d.words;
 	const int64_t out_len = int64_t(d.left().size());
 	const int64_t whole_len = int64_t(want.left().size());
 	// Where the output ends: where the undamaged file's does, or where the words say.

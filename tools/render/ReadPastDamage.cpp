@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -979,7 +980,16 @@ std::string AudioReader::get_read_warning() const
 {
 	const std::string file = "the audio file \"" + _path + "\"";
 	const auto count = [](int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-	const auto from_to = [](int64_t first, int64_t last) { return " from frame " + std::to_string(first) + " to frame " + std::to_string(last); };
+	// A place is told by its frame and by its time in the output, which an editor shows: the frame
+	// alone would leave the user to know the output's rate.
+	const auto time_of = [this](int64_t frame) {
+		char secs[48];
+		std::snprintf(secs, sizeof(secs), " (%.2f s)", _sample_rate > 0 ? double(frame) / double(_sample_rate) : 0.0);
+		return std::string(secs);
+	};
+	const auto frame_at = [&time_of](int64_t frame) { return "frame " + std::to_string(frame) + time_of(frame); };
+	const auto after = [&count, &time_of](int64_t frames) { return count(frames, "frame") + time_of(frames); };
+	const auto from_to = [&frame_at](int64_t first, int64_t last) { return " from " + frame_at(first) + " to " + frame_at(last); };
 	// The places read past, those kept silent and those left out, in one line: how many, where the
 	// first and the last lie, and what was lost; then where the output ends at damage.
 	struct Kind {
@@ -1020,40 +1030,40 @@ std::string AudioReader::get_read_warning() const
 	std::string line;
 	if (silent.places > 0 && left.places == 0) {
 		line = file + " is damaged"
-		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from frame " + std::to_string(silent.first) + " on"
+		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from " + frame_at(silent.first) + " on"
 		                      : " in " + std::to_string(places) + " places" + from_to(silent.first, silent.last) + ": " + count(silent.silent, "frame"))
 		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output";
 	} else if (silent.places == 0 && left.places > 0) {
-		line = file + " is damaged" + (places == 1 ? " after " + count(left.first, "frame") : " in " + std::to_string(places) + " places" + from_to(left.first, left.last))
+		line = file + " is damaged" + (places == 1 ? " after " + after(left.first) : " in " + std::to_string(places) + " places" + from_to(left.first, left.last))
 		       + ": " + left_words;
 	} else if (places > 0) {
 		line = file + " is damaged"
-		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from frame " + std::to_string(silent.first) + " on"
+		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from " + frame_at(silent.first) + " on"
 		                      : " in " + std::to_string(places) + " places" + from_to(std::min(silent.first, left.first), std::max(silent.last, left.last)) + ": "
 		                            + count(silent.silent, "frame"))
 		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output; "
-		       + (left.places == 1 ? "after frame " + std::to_string(left.first) : "at " + std::to_string(left.places) + " of them," + from_to(left.first, left.last) + ",")
+		       + (left.places == 1 ? "after " + frame_at(left.first) : "at " + std::to_string(left.places) + " of them," + from_to(left.first, left.last) + ",")
 		       + " " + left_words;
 	}
 	if (_ended_at >= 0) {
 		const std::string ended = "no frame that can be decoded follows in its last " + std::to_string(_ended_tail) + " bytes, and the output ends";
-		line += line.empty() ? file + " is damaged after " + std::to_string(_ended_at) + " frames: " + ended + " there"
-		                     : "; " + ended + " after " + count(_ended_at, "frame");
+		line += line.empty() ? file + " is damaged after " + after(_ended_at) + ": " + ended + " there"
+		                     : "; " + ended + " after " + after(_ended_at);
 	}
 	if (!line.empty()) {
 		lines.push_back(line);
 	}
 	if (_stopped_at >= 0) {
 		lines.push_back(file + " is damaged in more places than are read past in a file of its size (" + std::to_string(_nbr_resumes)
-		                + "): the output ends after " + count(_stopped_at, "frame"));
+		                + "): the output ends after " + after(_stopped_at));
 	}
 	if (_unread_frames > 0) {
 		lines.push_back(file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
-		                + std::to_string(_nbr_frames) + ": the output ends after them");
+		                + std::to_string(_nbr_frames) + time_of(_nbr_frames) + ": the output ends after them");
 	}
 	if (_other_at >= 0) {
 		const auto audio = [&count](int channels, int32_t rate) { return count(channels, "channel") + " at " + std::to_string(rate) + " Hz"; };
-		lines.push_back(file + " holds another stream from frame " + std::to_string(_other_at) + " on, "
+		lines.push_back(file + " holds another stream from " + frame_at(_other_at) + " on, "
 		                + (_other_rate > 0 ? "of " + audio(_other_channels, _other_rate) + " where the audio before it has " + audio(_nbr_chn, _sample_rate)
 		                                   : std::string("neither Vorbis nor Opus"))
 		                + ": the output ends there");
