@@ -1,7 +1,10 @@
 // The README and the pages of docs/ as a user takes them, against the built programs: the
 // commands the README marks run as written, in a folder that holds the files they name; the
 // option lists the pages give are what the programs' --help prints; the refusals the README
-// quotes are the renderer's words; every link, anchor and repository path leads somewhere.
+// quotes are the renderer's words; its picture of the preset panel is the editor's layout; every
+// link, anchor and repository path leads somewhere.
+#include "effect/gui/GuiConstants.h"
+#include "lib/reviru/Coord2D.h"
 #include "support/ForegroundSignals.h"
 #include "support/PrivateHome.h"
 #include "support/SmfBytes.h"
@@ -202,8 +205,8 @@ Ran run_bash(const std::string& script, const fs::path& dir, const std::string& 
 // A fresh folder for each test, removed at its end; make_files() puts in it the files the
 // README's commands name, as a user would have them: an audio file, a bank of their own, a MIDI
 // file, a folder of tracks (one of them cut short, an Ogg and an Opus song, one with a space in
-// its name, and notes that are no audio), an M4A file and a loud file of six channels; the
-// tracks only where they are used (tracks_flag).
+// its name, and notes that are no audio), a voice memo in Opus recorded at 16 kHz, an M4A file
+// and a loud file of six channels; the tracks and the memo only where they are used (tracks_flag).
 class DocsCheck : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -227,7 +230,8 @@ protected:
 								   "head -c 200000 in.wav > tracks/cut.wav\n"
 								   "ffmpeg -nostdin -v error -i in.wav -t 1 -c:a libvorbis 'tracks/take 4.ogg'\n"
 								   "ffmpeg -nostdin -v error -i in.wav -t 1 -c:a libopus tracks/take5.opus\n"
-								   "echo 'take 4: keep the second half' > tracks/notes.txt\n";
+								   "echo 'take 4: keep the second half' > tracks/notes.txt\n"
+								   "ffmpeg -nostdin -v error -i in.wav -ar 16000 -ac 1 -c:a libopus memo.opus\n";
 		const Ran made = run_bash("set -euo pipefail\n"
 		                          "cp "
 		                              + shell_quoted(VORTIGAN_DEMO_WAV) + " in.wav\n"
@@ -267,6 +271,20 @@ int64_t frames_of(const fs::path& file)
 {
 	render::AudioData d;
 	return render::read_audio_file(d, file.string()).empty() ? d.get_nbr_frames() : -1;
+}
+
+// The rate the renderer reads an audio file at; -1 when it cannot be read.
+int32_t rate_of(const fs::path& file)
+{
+	render::AudioData d;
+	return render::read_audio_file(d, file.string()).empty() ? d._sample_rate : -1;
+}
+
+// The first number after `after` in text; NaN when there is none.
+double number_after(const std::string& text, const std::string& after)
+{
+	const size_t at = text.find(after);
+	return (at == std::string::npos) ? std::nan("") : std::strtod(text.c_str() + at + after.size(), nullptr);
 }
 
 // The files of a folder by name, with what they hold.
@@ -368,7 +386,7 @@ TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 			loop_said = r.out;
 		}
 	}
-	EXPECT_GE(runs, 9);
+	EXPECT_GE(runs, 10);
 	// The folder script tells the cut track from the others by the renderer's warning.
 	EXPECT_NE(read_text(dir / "out" / "cut.wav.log").find("vortigan-render: warning: "), std::string::npos);
 	EXPECT_EQ(read_text(dir / "out" / "take1.wav.log"), "");
@@ -395,10 +413,59 @@ TEST_F(DocsCheck, EveryCommandTheReadmeMarksRunsAsWritten)
 	const double downmix = peak_of(dir / "stereo-lfe.wav");
 	EXPECT_LT(downmix, 0.99);
 	EXPECT_GT(downmix, 0.5);
-	// A float render past full scale, lowered by 9 dB, keeps every peak: none was clipped.
+	// A float render past full scale keeps every peak: the peak the README quotes is the render's,
+	// and lowered by that and 1 dB more, as it says, none was clipped and the output sits just
+	// below full scale.
 	const double rendered = peak_of(dir / "out-float.wav");
 	EXPECT_GT(rendered, 1.0);
-	EXPECT_NEAR(peak_of(dir / "out-float-9dB.wav"), rendered * std::pow(10.0, -9.0 / 20.0), 1e-4 * rendered);
+	const double quoted_db = number_after(readme, "`Peak level dB: ");
+	EXPECT_NEAR(quoted_db, 20 * std::log10(rendered), 0.01);
+	const double lowered_db = number_after(readme, "-af volume=-");
+	EXPECT_NEAR(lowered_db, quoted_db + 1, 0.5);
+	const double lowered = peak_of(dir / "out-24bit.wav");
+	EXPECT_NEAR(lowered, rendered * std::pow(10.0, -lowered_db / 20), 1e-4 * rendered);
+	EXPECT_LT(lowered, 1.0);
+	// The voice memo renders at the rate it was recorded at, and decoded by ffmpeg as the README
+	// says, at the session's rate, whole.
+	EXPECT_EQ(16000, rate_of(dir / "memo.opus"));
+	EXPECT_EQ(48000, rate_of(dir / "memo-48k.wav"));
+	EXPECT_EQ(48000, rate_of(dir / "memo-out.wav"));
+	EXPECT_EQ(frames_of(dir / "memo-out.wav"), frames_of(dir / "memo-48k.wav"));
+	EXPECT_NEAR(double(frames_of(dir / "memo-out.wav")), 3.0 * double(frames_of(dir / "memo.opus")), 3.0 * 16000 / 100);
+}
+
+// The README's folder script beside a user's own file named render-one: pasted into a shell, it
+// says so and leaves the file and the shell as they were, running nothing; without one it writes
+// its script and renders, and so again when pasted a second time.
+TEST_F(DocsCheck, TheFolderScriptNeverReplacesAUsersOwnRenderOne)
+{
+	std::string block;
+	for (const Block& b : fenced_blocks(read_text(source_dir / "README.md"))) {
+		if (b.before == RUN_MARKER && b.text.find("for f in tracks/") != std::string::npos) {
+			block = b.text;
+		}
+	}
+	ASSERT_FALSE(block.empty()) << "no folder script in the README";
+	ASSERT_EQ(0, run_bash("mkdir tracks && sox " + shell_quoted(VORTIGAN_DEMO_WAV) + " tracks/a.wav trim 0 0.1", dir).code);
+	const std::string own = "#!/bin/sh\n# my own render-one\necho mine\n";
+	std::ofstream(dir / "render-one", std::ios::binary) << own;
+	// As typed into an interactive shell: no `exit` ends it, and the status says it did not run.
+	const Ran kept = run_bash(block + "echo \"the shell goes on: $?\"\n", dir);
+	EXPECT_EQ(0, kept.code) << kept.out;
+	EXPECT_NE(kept.out.find("render-one"), std::string::npos) << kept.out;
+	EXPECT_NE(kept.out.find("the shell goes on: 1\n"), std::string::npos) << kept.out;
+	EXPECT_EQ(read_text(dir / "render-one"), own);
+	EXPECT_FALSE(fs::exists(dir / "out"));
+	fs::remove(dir / "render-one");
+	for (int run = 0; run < 2; ++run) {
+		SCOPED_TRACE(run);
+		const Ran r = run_bash("set -euo pipefail\n" + block, dir);
+		EXPECT_EQ(0, r.code) << r.out;
+		EXPECT_EQ(r.out, "0 file(s) failed\n");
+		EXPECT_EQ(frames_of(dir / "out" / "a.wav.wav"), frames_of(dir / "tracks" / "a.wav"));
+		EXPECT_NE(read_text(dir / "render-one").find("vortigan-render"), std::string::npos);
+		fs::remove_all(dir / "out");
+	}
 }
 
 TEST_F(DocsCheck, TheRefusalsTheReadmeQuotesAreTheRenderersWords)
@@ -503,6 +570,56 @@ TEST_F(DocsCheck, TheReadmesEditorCommandsRunOnADisplay)
 #else
 	GTEST_SKIP() << "built without X11";
 #endif
+}
+
+// The README's picture of the preset panel, a text block of rows of buttons such as "[M]" and
+// "[4]": its rows are the editor's from top to bottom, the buttons of a row are in the editor's
+// order from left to right, and each slot button stands where the slot of its number is, which
+// stores and recalls the program of that number.
+TEST(DocsPicture, TheReadmesPresetPanelIsTheEditorsLayout)
+{
+	std::string picture;
+	for (const Block& b : fenced_blocks(read_text(source_dir / "README.md"))) {
+		if (b.info == "text" && b.text.find("[M]") != std::string::npos) {
+			picture = b.text;
+		}
+	}
+	ASSERT_FALSE(picture.empty()) << "no picture of the preset panel in the README";
+	std::map<std::string, GuiConstants::MiscCtrl> ctrl_of = {{"M", GuiConstants::MiscCtrl_PRESET_MEM},
+	                                                         {"ALL", GuiConstants::MiscCtrl_PRESET_ALL},
+	                                                         {"Load", GuiConstants::MiscCtrl_PRESET_LOAD},
+	                                                         {"Save", GuiConstants::MiscCtrl_PRESET_SAVE}};
+	for (int k = 0; k < 12; ++k) {
+		ctrl_of[std::to_string(k)] = GuiConstants::MiscCtrl(GuiConstants::MiscCtrl_PRESET_SLOT_0 + k);
+	}
+	struct Shown {
+		std::string label;
+		int row;
+		size_t col;
+		reviru::Coord2D pos;
+	};
+	std::vector<Shown> shown;
+	const std::regex button_re(R"(\[([A-Za-z0-9]+)\])");
+	const std::vector<std::string> rows = lines_of(picture);
+	for (size_t r = 0; r < rows.size(); ++r) {
+		for (std::sregex_iterator it(rows[r].begin(), rows[r].end(), button_re), end; it != end; ++it) {
+			const auto found = ctrl_of.find((*it)[1]);
+			ASSERT_NE(found, ctrl_of.end()) << "no such button: " << (*it)[0];
+			shown.push_back({found->first, int(r), size_t(it->position()), GuiConstants::get_misc_ctrl_pos(found->second)});
+			ctrl_of.erase(found);
+		}
+	}
+	EXPECT_TRUE(ctrl_of.empty()) << ctrl_of.size() << " buttons missing, " << (ctrl_of.empty() ? "" : ctrl_of.begin()->first) << " the first";
+	const auto is_slot = [](const Shown& s) { return std::isdigit(static_cast<unsigned char>(s.label[0])) != 0; };
+	for (const Shown& a : shown) {
+		for (const Shown& b : shown) {
+			SCOPED_TRACE(a.label + " and " + b.label);
+			EXPECT_EQ(a.row < b.row, a.pos.y < b.pos.y);
+			if (a.row == b.row || (is_slot(a) && is_slot(b))) {
+				EXPECT_EQ(a.col < b.col, a.pos.x < b.pos.x);
+			}
+		}
+	}
 }
 
 bool has_heading(const std::string& page, const std::string& title)
