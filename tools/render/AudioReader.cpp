@@ -1,7 +1,7 @@
 // Reading audio files (see AudioReader.h): the ways an input is opened, its header judged and its
-// length found, and the frames handed out. Reading on past damage is ReadPastDamage.cpp's; a
-// stream's header judged from its first bytes, StreamLook.cpp's; the words of a refusal,
-// ReadRefusals.cpp's.
+// length found, and the frames handed out. The hand-over to a format's reading that goes on past
+// damage, and the words of what it met, are ReadPastDamage.cpp's; a stream's header judged from its
+// first bytes, StreamLook.cpp's; the words of a refusal, ReadRefusals.cpp's.
 //
 // How an input reaches libsndfile, by the way it comes:
 //
@@ -23,17 +23,15 @@
 // Then, whichever way, the same steps (AudioReader::open): the header as libsndfile read it, or
 // audio it refused that is read all the same (a length left open), or else the words of the
 // refusal; the reader's rules and the caller's; audio the header does not announce
-// (UnannouncedAudio.h); the length, which an MPEG file's decoder may only guess; and how the
-// first decoder is opened again.
+// (UnannouncedAudio.h); the length, which an MPEG file's decoder may only guess; and the hand-over
+// to the format's reading.
 #include "tools/render/AudioReader.h"
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
 #include "tools/render/LibraryLog.h"
-#include "tools/render/MpegDecoder.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/Formats.h"
-#include "tools/render/OggStreams.h"
 #include "tools/render/StandardStreams.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
@@ -103,7 +101,7 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	_format = info.format;
 	_nbr_chn = info.channels;
 	find_length(info);
-	keep_first_decoder();
+	hand_over();
 	return std::string();
 }
 
@@ -301,39 +299,6 @@ void AudioReader::find_length(const SF_INFO& info)
 	_nbr_frames_held = (in_file >= 0) ? std::min(_nbr_frames, in_file) : _nbr_frames;
 }
 
-void AudioReader::keep_first_decoder()
-{
-	const int32_t container = _format & SF_FORMAT_TYPEMASK;
-	if (container == SF_FORMAT_FLAC) {
-		source_fd();  // kept to open the file anew past frames its decoder cannot read (find_resume)
-	}
-	if (container == SF_FORMAT_OGG) {
-		open_ogg();
-	}
-	// How the file's first decoder is opened again, once another has gone on past damage.
-	if (container == SF_FORMAT_MPEG && _view) {
-		const int64_t start = _view->get_start();
-		_open_anew = [this, start] {
-			_view.reset(new FileView(_src_fd, start, FileView::UNSIZED));
-			SF_INFO again{};
-			std::string again_err;
-			return _view->open(_path, again, again_err);
-		};
-	} else if (container == SF_FORMAT_MPEG && _src_fd < 0) {
-		_open_anew = [this] {
-			_view.reset();
-			SF_INFO again{};
-			return sf_open(_path.c_str(), SFM_READ, &again);
-		};
-	} else {
-		_open_anew = [this] {
-			_view.reset();
-			SF_INFO again{};
-			return open_again(again);
-		};
-	}
-}
-
 SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 {
 	const std::string& path = _path;
@@ -372,7 +337,7 @@ SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 
 int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 {
-	if (_file == nullptr || n <= 0) {
+	if ((_file == nullptr && !_reading) || n <= 0) {
 		return 0;
 	}
 	const size_t nbr_chn = size_t(_nbr_chn);
@@ -428,24 +393,35 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 	return done;
 }
 
+int64_t AudioReader::decode(int64_t want)
+{
+	if (_reading) {
+		return _reading->read(_inter.data(), want);
+	}
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t got = 0;
+	while (got < want) {
+		const int64_t ask = want - got;
+		const sf_count_t n = sf_readf_float(_file, _inter.data() + size_t(got) * nbr_chn, ask);
+		got += std::max<sf_count_t>(0, n);
+		// A read that ends at an error gives the frames before it and tells the error, which the
+		// next read forgets.
+		if (n <= 0 || (n < ask && sf_error(_file) != SF_ERR_NO_ERROR)) {
+			break;
+		}
+	}
+	return got;
+}
+
 std::string AudioReader::rewind()
 {
 	start_reading();
-	if (_mpeg) {
-		// A damaged MPEG file's frames are fed to a decoder of the reader's own from the first.
-		return std::string();
+	if (_reading) {
+		// The format's reading goes back to its start: of a stream too, read from the file it was
+		// copied into.
+		return _reading->rewind() ? std::string() : "error while reading \"" + _path + "\": its start cannot be found again";
 	}
-	if (_ogg) {
-		_ogg->rewind();
-		tell_ogg();
-		return std::string();
-	}
-	if (_file != nullptr && _swapped_flag) {
-		// A decoder opened anew past damage: the file's first one is opened again.
-		sf_close(_file);
-		_file = _open_anew ? _open_anew() : nullptr;
-		_swapped_flag = false;
-	} else if (_file != nullptr && _view && !_view->is_sized()) {
+	if (_file != nullptr && _view && !_view->is_sized()) {
 		// The MPEG decoder of a stream whose end is not known cannot seek: it starts anew.
 		sf_close(_file);
 		SF_INFO info{};
@@ -466,52 +442,14 @@ void AudioReader::start_reading()
 	_held = 0;
 	_pos = 0;
 	_nbr_read = 0;
-	_gap = 0;
-	_nbr_resumes = 0;
-	_damage.clear();
-	_ended_at = -1;
-	_stopped_at = -1;
-	_mpeg_run = 0;
-	_mpeg_entered_flag = false;
-	_mpeg_end_told_flag = false;
-	_flac_start_checked_flag = false;
-	_mpeg_decoder.reset();
-	_mpeg_index = 0;
-	_mpeg_run_data = 0;
-	_mpeg_joined_flag = false;
-	_mpeg_last_data = 0;
-	_mpeg_suspect_data = 0;
-	_mpeg_fed.clear();
-	_mpeg_samples.clear();
-	_mpeg_chunk.clear();
-	_mpeg_chunk_place = 0;
-	_other_at = -1;
 }
 
 void AudioReader::close()
 {
 	start_reading();
-	_ended_tail = 0;
 	_unread_frames = 0;
 	_read_end = -1;
-	_swapped_flag = false;
-	_mpeg.reset();
-	_mpeg_lead = 0;
-	_mpeg_first.clear();
-	_mpeg_bytes.clear();
-	_mpeg_left.clear();
-	_mpeg_twice.clear();
-	_mpeg_joined.clear();
-	_mpeg_end_twice = 0;
-	_mpeg_end_bytes = 0;
-	_mpeg_start_flag = false;
-	_mpeg_missing = 0;
-	_mpeg_tail_damaged_flag = false;
-	_mpeg_end = 0;
-	_flac_frames.clear();
-	_flac_head = -1;
-	_ogg.reset();
-	_open_anew = nullptr;
+	_reading.reset();
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

@@ -3,11 +3,10 @@
 // rules and the caller's (ReadRefusals.h), and on past damage where the decoder can go on.
 #pragma once
 
+#include "tools/render/FormatReading.h"
 #include "tools/render/ReadRefusals.h"
 
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,9 +18,6 @@ struct SF_INFO;
 namespace render {
 
 class FileView;
-class MpegDecoder;
-class OggStreams;
-struct MpegFrames;
 struct UnannouncedAudio;
 
 struct AudioData {
@@ -94,47 +90,36 @@ private:
 	// _nbr_frames and whether the length is known.
 	void find_length(const SF_INFO& info);
 	// An MPEG file read through a view from its first frame, to its end when its decoder only
-	// guessed its length; its frames mapped where they are damaged (see decode_mpeg).
+	// guessed its length; handed over to MpegPastDamage where it is damaged.
 	void read_mpeg_frames(const SF_INFO& info);
-	// _open_anew, and what the read past damage keeps for it.
-	void keep_first_decoder();
+	// Hands the file over to its format's reading where it has one that goes on past damage (FLAC,
+	// Ogg Vorbis and Opus; MPEG's is found with its length).
+	void hand_over();
 	// _src_fd, opened by the name when not yet: -1 when it cannot be.
 	int source_fd();
 	UnannouncedAudio find_unannounced(const SF_INFO& read);
 	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
 	// know (see named_format), through _view: nullptr when the name gives no format they have.
 	sf_private_tag* open_by_name_format(SF_INFO& info, std::string& err);
-	// Forgets what was read, and the damage read past.
+	// Forgets what was read.
 	void start_reading();
-	// Decodes up to want frames into _inter, past damage where the decoder can go on.
+	// Decodes up to want frames into _inter: the format's reading, or else libsndfile's.
 	int64_t decode(int64_t want);
-	// The same for a damaged MPEG file, run of frames by run as _mpeg maps them.
-	int64_t decode_mpeg(int64_t want);
-	// Where each of m's runs lies in the output (_mpeg_first), after the frames lost before it,
-	// which are counted where the file tells how many (see there); m's runs split where frames
-	// were cut out whole. `start`: where the audio starts, after an info frame.
-	void place_mpeg_runs(MpegFrames& m, int64_t start);
-	// Where the frame `index` of run `run` starts in the output.
-	int64_t mpeg_place(size_t run, int64_t index) const;
-	// Where the output of run `run` ends.
-	int64_t mpeg_run_end(size_t run) const;
-	// The next frame's samples of a damaged MPEG file, in _mpeg_chunk at its place; false when no
-	// frame gives more.
-	bool next_mpeg_frame();
-	// _ogg, for an Ogg Vorbis or Opus file, and the length of all its streams.
+	// _reading, for an Ogg Vorbis or Opus file, and the length of all its streams.
 	void open_ogg();
-	// What _ogg met on the way so far, in the reader's members.
-	void tell_ogg();
-	// Whether another decoder may be opened anew past damage; if not, the reading stops at `at`.
-	bool may_resume(int64_t at);
-	// A decoder of the file opened anew through _src_fd, or nullptr.
-	sf_private_tag* open_again(SF_INFO& info);
-	// The first FLAC frame from `at` on that a decoder opened anew on its bytes reads, which then
-	// becomes the file's; -1 when none is found.
-	int64_t find_resume(int64_t at);
-	// Whether a FLAC file's first frame is whole (its decoder does not tell).
-	bool flac_start_whole();
+	// What the format's reading met on the way so far, as the words tell it: nothing where
+	// libsndfile reads the file.
+	struct DamageMet {
+		std::vector<DamagePlace> places;
+		int64_t ended_at = -1;
+		int64_t ended_tail = 0;
+		int64_t stopped_at = -1;
+		int64_t restarts = 0;
+		OtherStream other;
+	};
+	DamageMet get_damage_met() const;
 
+	// libsndfile's decoder of the file; a FLAC file's is handed over to its reading (hand_over).
 	sf_private_tag* _file = nullptr;
 	// The descriptor of the file read (the one a pipe was read into, standard input's, one
 	// libsndfile is not given by its name), or -1
@@ -156,80 +141,9 @@ private:
 	int64_t _held = 0;  // frames in _inter
 	int64_t _pos = 0;  // next frame of _inter to hand out
 	int64_t _nbr_read = 0;  // frames read from the file since its start
-	int64_t _gap = 0;  // silent frames to hand out, in place of frames that could not be decoded
-	// A damaged place read past: where in the output, the frames kept silent in place of those that
-	// could not be decoded, and what the decoder left out there (frames, or bytes of the file, and
-	// frames the file holds twice, which are read once).
-	struct Damage {
-		int64_t at;
-		int64_t silent;
-		int64_t left_frames;
-		int64_t left_bytes;
-		int64_t twice;
-	};
-	std::vector<Damage> _damage;
-	int64_t _ended_at = -1;  // where decoding ended at damage with bytes following, or -1
-	int64_t _ended_tail = 0;  // the bytes that followed
-	int64_t _stopped_at = -1;  // where the bound on decoders opened anew stopped the reading, or -1
-	bool _swapped_flag = false;  // _file is a decoder opened anew past damage
-	int64_t _nbr_resumes = 0;  // decoders opened anew past damage since the file's start
-	// A damaged MPEG file's frames; the samples of a frame and those the first decoder leaves out at
-	// the start (an encoder's delay, for gapless decoding); where each run's first frame lies in
-	// the output, counted in frames of the file; where the output ends.
-	std::unique_ptr<MpegFrames> _mpeg;
-	int64_t _mpeg_lead = 0;
-	std::vector<int64_t> _mpeg_first;
-	int64_t _mpeg_end = 0;
-	size_t _mpeg_run = 0;  // the run the decoder reads
-	std::vector<int64_t> _mpeg_bytes;  // the bytes of damage before each run (not whole frames written twice)
-	std::vector<int64_t> _mpeg_left;  // those of them for which no frame is counted, left out
-	std::vector<int64_t> _mpeg_twice;  // the frames written twice before each run, left out
-	std::vector<bool> _mpeg_joined;  // the reservoir goes on into each run, no frame lost before it
-	// Frames written twice after the last run, and the bytes before them; whether they were told.
-	int64_t _mpeg_end_twice = 0;
-	int64_t _mpeg_end_bytes = 0;
-	bool _mpeg_end_told_flag = false;
-	bool _mpeg_start_flag = false;  // damage before the first run: it is read as the others are
-	bool _mpeg_entered_flag = false;  // the frames of the first run are being fed
-	// The decoder of a damaged MPEG file, fed frame by frame (next_mpeg_frame): the next frame of
-	// the run to feed; the bytes of data of the run's frames fed so far, and
-	// whether the reservoir goes on into the run from the one before; the frames fed whose samples
-	// have not come, each with its place and whether it is silent; samples given that no frame has
-	// taken yet; the frame being handed out, and its place.
-	std::unique_ptr<MpegDecoder> _mpeg_decoder;
-	int64_t _mpeg_index = 0;
-	int64_t _mpeg_run_data = 0;
-	bool _mpeg_joined_flag = false;
-	int64_t _mpeg_last_data = 0;  // the bytes of data of the last frame fed
-	int64_t _mpeg_suspect_data = 0;  // those of the frame before the run's, silent, where bytes were put in
-	struct FedFrame {
-		int64_t place;
-		bool mute_flag;
-	};
-	std::deque<FedFrame> _mpeg_fed;
-	std::vector<float> _mpeg_samples;
-	std::vector<float> _mpeg_chunk;
-	int64_t _mpeg_chunk_place = 0;
-	std::vector<uint8_t> _mpeg_frame;  // the bytes of the frame fed
-	// Frames the info frame counts that were lost where no run or damaged place shows them: at the
-	// file's end (cut short, or damaged to it), or cut out whole where the reservoir does not tell,
-	// which the file does not tell from a file cut short at a frame's end.
-	int64_t _mpeg_missing = 0;
-	bool _mpeg_tail_damaged_flag = false;  // what follows the last frame is damage, not a tag or padding
-	// A FLAC file's frames (find_resume), once looked for: the first sample of each and where it
-	// starts; and where its metadata ends (-1: not looked for yet).
-	std::vector<std::pair<int64_t, int64_t>> _flac_frames;
-	int64_t _flac_head = -1;
-	bool _flac_start_checked_flag = false;  // the first frame was looked at since the file's start
-	// An Ogg file's Vorbis and Opus streams, decoded here (libsndfile reads only a chained file's
-	// first stream, and places nothing after damage where the undamaged file has it); and a later
-	// stream of other channels or another rate where the output ends (-1: none), with those (a
-	// rate of 0: neither Vorbis nor Opus).
-	std::unique_ptr<OggStreams> _ogg;
-	int64_t _other_at = -1;
-	int _other_channels = 0;
-	int32_t _other_rate = 0;
-	std::function<sf_private_tag*()> _open_anew;  // the file's first decoder again
+	// The format's reading the file is handed over to, past damage where it can go on; null where
+	// libsndfile reads it.
+	std::unique_ptr<FormatReading> _reading;
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1
 };

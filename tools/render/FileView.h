@@ -53,7 +53,6 @@ public:
 	// it gives one: nullptr when it refuses.
 	SNDFILE* open(const std::string& path, SF_INFO& info, std::string& err);
 	bool is_sized() const { return _length == SIZED; }
-	int64_t get_start() const { return _start; }
 
 private:
 	static sf_count_t get_length(void* view);

@@ -31,9 +31,6 @@ constexpr size_t PAGE_HEAD = 27;
 // A packet's bytes kept, at the most: far more than a Vorbis or Opus packet holds; a packet said to
 // go on over more pages is cut there, and decodes as one cut short.
 constexpr size_t MOST_PACKET_BYTES = size_t(1) << 20;
-// Bytes after the end of a file's last stream that are no page and are not told as damage: a tag
-// or padding a tool left there.
-constexpr int64_t QUIET_TAIL = 4096;
 // Within a second and a frame either way of where the pages say, the time lost at a damaged place
 // is counted; and a second more for each 8 bytes lost there (far fewer than any codec's lowest
 // rate needs), 32 for each page lost (a page holds some 30 s at the most), up to 64 pages.
@@ -897,7 +894,7 @@ void OggStreams::Walk::finish()
 	// last stream ended whole and they are few and no page (a tag, padding).
 	done_flag = true;
 	const int64_t tail = size - last_good_end;
-	if (cur && tail > 0 && (!cur->eos_flag || tail >= QUIET_TAIL || capture_flag)) {
+	if (cur && tail > 0 && (!cur->eos_flag || tail >= QUIET_TAIL_BYTES || capture_flag)) {
 		ended_at = out;
 		ended_tail = tail;
 	}
@@ -934,10 +931,11 @@ int64_t OggStreams::read(float* dst, int64_t want)
 	return n;
 }
 
-void OggStreams::rewind()
+bool OggStreams::rewind()
 {
 	_walk.reset(new Walk(_fd, _size, _rate, _channels, _most_restarts, false));
 	finish_walk();
+	return true;
 }
 
 void OggStreams::finish_walk()

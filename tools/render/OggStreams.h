@@ -5,33 +5,27 @@
 // An undamaged stream decodes sample for sample as libsndfile decodes it, to the same length.
 #pragma once
 
+#include "tools/render/FormatReading.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace render {
 
-class OggStreams {
+class OggStreams : public FormatReading {
 public:
 	// A damaged place: where in the output, the frames kept silent there, and the bytes that were
 	// no page there when its time could not be counted (or when nothing was lost).
-	struct Place {
-		int64_t at;
-		int64_t silent;
-		int64_t left_bytes;
-	};
+	using Place = DamagePlace;
 	// A later stream that is not read, and where the output ends: its channels and rate (rate 0:
 	// neither Vorbis nor Opus). at is -1 when there is none.
-	struct Other {
-		int64_t at = -1;
-		int channels = 0;
-		int32_t rate = 0;
-	};
+	using Other = OtherStream;
 
 	// The file at fd, of `size` bytes; the output's rate and channels (the first stream's, as
 	// libsndfile reads them); the decoders started anew past damage in one reading, at the most.
 	OggStreams(int fd, int64_t size, int32_t rate, int channels, int64_t most_restarts);
-	~OggStreams();
+	~OggStreams() override;
 	OggStreams(const OggStreams&) = delete;
 	OggStreams& operator=(const OggStreams&) = delete;
 
@@ -41,19 +35,19 @@ public:
 	// The frames of the whole output, read to its end.
 	int64_t get_length() const { return _length; }
 	// Decodes up to `want` frames into dst, interleaved: the count, 0 at the end.
-	int64_t read(float* dst, int64_t want);
-	// Back to the first frame; what was told of the damage is forgotten.
-	void rewind();
+	int64_t read(float* dst, int64_t want) override;
+	// Back to the first frame; what was told of the damage is forgotten. Always true.
+	bool rewind() override;
 
-	const std::vector<Place>& get_places() const;
+	const std::vector<Place>& get_places() const override;
 	// Where the output ended at damage with bytes following that hold no frame to decode, and
 	// those bytes; -1 and 0 when it did not.
-	int64_t get_ended_at() const;
-	int64_t get_ended_tail() const;
+	int64_t get_ended_at() const override;
+	int64_t get_ended_tail() const override;
 	// Where the bound on decoders started anew stopped the reading, or -1; and how many were.
-	int64_t get_stopped_at() const;
-	int64_t get_restarts() const;
-	const Other& get_other() const;
+	int64_t get_stopped_at() const override;
+	int64_t get_restarts() const override;
+	const Other& get_other() const override;
 
 	struct Walk;
 

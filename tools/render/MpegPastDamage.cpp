@@ -1,0 +1,286 @@
+// Reading a damaged MPEG file (see MpegPastDamage.h). The frames are fed to one decoder in the order of
+// the runs, without the bytes between them: where bytes were put in, the bit reservoir goes on
+// unbroken and every frame decodes as in the undamaged file. Where frames were lost, those whose data
+// lay in the lost bytes (the reservoir reaches back before their run) would decode other frames'
+// data: they are silent, and the decoder starts anew.
+#include "tools/render/MpegPastDamage.h"
+
+#include "tools/render/FileBytes.h"
+#include "tools/render/MpegDecoder.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace render {
+
+namespace {
+
+// The samples by which an MPEG decoder's output lags its frames: gapless decoding leaves them out
+// with the encoder's delay.
+constexpr int64_t MPEG_DECODER_DELAY = 529;
+
+}  // namespace
+
+std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
+                                                     int64_t& nbr_frames, bool& length_known_flag)
+{
+	if (first < 0) {
+		return nullptr;
+	}
+	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
+	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
+	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
+	// says so. It starts where the tags before the audio end, at the encoder's info frame or at a
+	// frame of the kind of the first the decoder takes, where damage kept the decoder from taking
+	// that one.
+	const int64_t base = after_id3_tags(fd, size);
+	const bool info_passed_flag = first >= base && is_mpeg_info_frame(fd, base, size);
+	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(fd, base, first, size));
+	MpegFrames m = map_mpeg_frames(fd, from_base_flag ? base : first, size, size_t(most_restarts(size)) + 2);
+	const int64_t frames = m.get_frames();
+	const bool info_flag = m.info_frames >= 0;
+	// Where the audio starts: after the info frame; without one, after the tags before it, though
+	// bytes there that hold no frame are taken for damage only where they hold a whole number of
+	// frames of its one bit rate, or a frame damaged past its header (else they are bytes a writer
+	// left before the frames).
+	const int64_t start = info_flag ? m.info_end : base;
+	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > start
+	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - start) > 0 || m.runs[0].dropped > 0);
+	// Frames of another kind than the decoder took first (their rate or channels) are read as it
+	// takes them.
+	if (m.runs.empty() || m.rate != rate || m.nbr_chn != nbr_chn
+	    || (m.runs.size() == 1 && !lead_flag && !m.cut_flag && (info_flag ? frames == m.info_frames : m.tail == 0))) {
+		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
+		// (what follows the last frame then is no audio).
+		return nullptr;
+	}
+	const int64_t spf = m.frame_samples;
+	// The encoder's delay and padding gapless decoding leaves out, where the decoder's length is
+	// theirs (else it trims none), or where the decoder never saw the info frame that gives them.
+	if (!seen_flag && m.info_frames > 0 && m.delay >= 0) {
+		length_known_flag = true;
+		nbr_frames = std::max<int64_t>(0, m.info_frames * spf - m.delay - m.padding);
+	}
+	const bool gapless_flag = m.info_frames > 0 && m.delay >= 0 && length_known_flag
+	                          && nbr_frames == m.info_frames * spf - m.delay - m.padding;
+	const int64_t lead = gapless_flag ? m.delay + MPEG_DECODER_DELAY : 0;
+	MpegPlacement placement = place_mpeg_runs(m, lead_flag ? start : m.runs[0].pos);
+	std::unique_ptr<MpegPastDamage> reading(new MpegPastDamage(fd, size, rate, nbr_chn, std::move(m), std::move(placement), lead));
+	reading->_end = reading->run_end(reading->_placement.runs.size() - 1);
+	if (gapless_flag && reading->_placement.missing == 0 && !reading->_map.cut_flag) {
+		// The file's last frame: the encoder's padding left out, as gapless decoding does.
+		reading->_end = std::min(reading->_end, reading->_end + MPEG_DECODER_DELAY - reading->_map.padding);
+	}
+	if (length_known_flag) {
+		nbr_frames = std::max(nbr_frames, reading->_end);
+	}
+	return reading;
+}
+
+MpegPastDamage::MpegPastDamage(int fd, int64_t size, int32_t rate, int nbr_chn, MpegFrames map, MpegPlacement placement, int64_t lead)
+: KeptDamage(size)
+, _fd(fd)
+, _rate(rate)
+, _nbr_chn(nbr_chn)
+, _map(std::move(map))
+, _placement(std::move(placement))
+, _lead(lead)
+{}
+
+MpegPastDamage::~MpegPastDamage() = default;
+
+bool MpegPastDamage::rewind()
+{
+	// The frames are fed to a decoder of the reading's own from the first.
+	forget_met();
+	_nbr_given = 0;
+	_gap = 0;
+	_end_told_flag = false;
+	_feed = Feed();
+	return true;
+}
+
+int64_t MpegPastDamage::place_of(size_t run, int64_t index) const
+{
+	return (_placement.runs[run].first + index) * _map.frame_samples - _lead;
+}
+
+int64_t MpegPastDamage::run_end(size_t run) const
+{
+	return (run + 1 == _placement.runs.size() && _end > 0) ? _end : place_of(run, _placement.runs[run].run.frames);
+}
+
+int64_t MpegPastDamage::read(float* dst, int64_t want)
+{
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t got = 0;
+	while (got < want) {
+		float* const out = dst + size_t(got) * nbr_chn;
+		const int64_t at = _nbr_given + got;
+		const int64_t stopped_at = _bound.get_stopped_at();
+		const int64_t end = (stopped_at >= 0) ? std::min(_end, stopped_at) : _end;
+		if (at >= end) {
+			if (stopped_at < 0 && _placement.tail_damaged_flag && _ended_at < 0) {
+				_ended_at = at;
+				_ended_tail = _map.tail;
+			}
+			if (stopped_at < 0 && _placement.end_twice > 0 && !_end_told_flag) {
+				_end_told_flag = true;
+				_places.push_back({at, 0, _placement.end_bytes, 0, _placement.end_twice * _map.frame_samples});
+			}
+			break;
+		}
+		if (_gap > 0) {
+			// Frames lost at damage, silent in their place.
+			const int64_t n = std::min({want - got, _gap, end - at});
+			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
+			_gap -= n;
+			got += n;
+			continue;
+		}
+		const int64_t chunk_end = _feed.chunk_place + int64_t(_feed.chunk.size() / nbr_chn);
+		if (at >= chunk_end) {
+			if (!next_frame()) {
+				_gap = end - at;  // no frame gives these
+			}
+			continue;
+		}
+		if (at < _feed.chunk_place) {
+			_gap = _feed.chunk_place - at;
+			continue;
+		}
+		// The frame's samples from `at` on: those before the first frame's place are the
+		// encoder's delay and the decoder's, which gapless decoding leaves out.
+		const int64_t n = std::min({want - got, chunk_end - at, end - at});
+		const auto from = _feed.chunk.begin() + std::ptrdiff_t(size_t(at - _feed.chunk_place) * nbr_chn);
+		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), out);
+		got += n;
+	}
+	_nbr_given += got;
+	return got;
+}
+
+bool MpegPastDamage::next_frame()
+{
+	const size_t frame_len = size_t(_map.frame_samples) * size_t(_nbr_chn);
+	for (;;) {
+		if (!_feed.fed.empty() && _feed.samples.size() >= frame_len) {
+			const FedFrame f = _feed.fed.front();
+			_feed.fed.pop_front();
+			_feed.chunk.assign(_feed.samples.begin(), _feed.samples.begin() + std::ptrdiff_t(frame_len));
+			if (f.mute_flag) {
+				std::fill(_feed.chunk.begin(), _feed.chunk.end(), 0.0f);
+			}
+			_feed.samples.erase(_feed.samples.begin(), _feed.samples.begin() + std::ptrdiff_t(frame_len));
+			_feed.chunk_place = f.place;
+			return true;
+		}
+		if (_bound.get_stopped_at() >= 0) {
+			return false;
+		}
+		const bool first_flag = !_feed.entered_flag;
+		if (first_flag || _feed.index >= _placement.runs[_feed.run].run.frames) {
+			// The next run, after the damage before it.
+			const size_t next = first_flag ? 0 : _feed.run + 1;
+			const bool flush_flag = _feed.decoder && !_feed.fed.empty() && (next >= _placement.runs.size() || !_placement.runs[next].joined_flag);
+			if (flush_flag && _feed.samples.size() < frame_len * _feed.fed.size()) {
+				// The frames fed that it holds back, before it is left.
+				_feed.decoder->flush(_feed.frame.data(), _feed.samples);
+				_feed.decoder.reset();
+				continue;
+			}
+			if (next >= _placement.runs.size()) {
+				return false;
+			}
+			if (!enter_run(next)) {
+				continue;  // the bound stops the reading: the frames fed are handed out
+			}
+		}
+		if (!feed_frame()) {
+			return false;
+		}
+	}
+}
+
+bool MpegPastDamage::enter_run(size_t next)
+{
+	// The frames lost before it, where they can be counted, are silent (the frames' places leave
+	// room for them).
+	const MpegPlacement::PlacedRun& placed = _placement.runs[next];
+	_feed.entered_flag = true;
+	if (next > 0 || _placement.start_flag) {
+		const int64_t at = (next == 0) ? 0 : std::max<int64_t>(0, run_end(next - 1));
+		if (!_bound.may_restart(at)) {
+			return false;
+		}
+		_places.push_back({at, std::max<int64_t>(0, place_of(next, 0) - at), placed.left_out_bytes, 0, placed.twice * _map.frame_samples});
+	}
+	_feed.run = next;
+	_feed.index = 0;
+	_feed.run_data = 0;
+	// Where frames were lost the decoder starts anew; where bytes were only put in, it goes on, the
+	// reservoir whole but for the frame before them, which most often lost its last bytes to them
+	// (they are put in at a random place): what takes its data from it is silent (feed_frame).
+	_feed.joined_flag = placed.joined_flag;
+	_feed.suspect_data = (_feed.joined_flag && placed.damage_bytes > 0) ? _feed.last_data : 0;
+	if (!_feed.joined_flag) {
+		// Frames were lost before the run: a decoder fed on would take the frames before them for
+		// the data its first frames lack, and never quite find its way back. One that starts anew
+		// gives silence for the frames that lack it, then every frame as the undamaged file's.
+		_feed.decoder.reset();
+		_feed.fed.clear();
+		_feed.samples.clear();
+	}
+	return true;
+}
+
+bool MpegPastDamage::feed_frame()
+{
+	const size_t run = _feed.run;
+	const MpegFrames::Frame& frame = _map.frames[_placement.runs[run].run.first + size_t(_feed.index)];
+	_feed.frame.resize(size_t(frame.bytes));
+	if (!bytes_at(_fd, frame.pos, _feed.frame.data(), _feed.frame.size())) {
+		return false;
+	}
+	if (!_feed.decoder) {
+		_feed.decoder.reset(new MpegDecoder);
+		if (!_feed.decoder->open(_rate, _nbr_chn)) {
+			return false;
+		}
+	}
+	const int64_t place = place_of(run, _feed.index);
+	// Silent: a frame whose data lay before its run, where the decoder started anew; and a run's last
+	// frame where bytes that hold no frame follow it, into which it may reach (a decoder gives noise
+	// for it, louder than the music at times).
+	const bool last_flag = _feed.index + 1 == _placement.runs[run].run.frames;
+	bool mute_flag = last_flag
+	                 && (run + 1 < _placement.runs.size() ? _placement.runs[run + 1].damage_bytes > 0
+	                                                      : (_placement.tail_damaged_flag && _placement.missing > 0) || _placement.end_bytes > 0);
+	if (frame.back >= 0) {
+		mute_flag = mute_flag || (frame.back > _feed.run_data && (!_feed.joined_flag || frame.back <= _feed.run_data + _feed.suspect_data));
+		_feed.run_data += frame.data;
+		_feed.last_data = frame.data;
+	}
+	_feed.fed.push_back({place, mute_flag});
+	++_feed.index;
+	if (!_feed.decoder->feed(_feed.frame.data(), _feed.frame.size(), _feed.samples)) {
+		// A frame it cannot decode: the frames fed whose samples have not come are silent, and the
+		// decoder starts anew with the next frame, the reservoir left behind.
+		const int64_t at = std::max(_nbr_given, _feed.fed.front().place);
+		_feed.fed.clear();
+		_feed.samples.clear();
+		_feed.run_data = 0;
+		_feed.joined_flag = false;
+		_feed.decoder.reset();
+		if (!_bound.may_restart(at)) {
+			return false;
+		}
+		const int64_t resume = std::min(place_of(run, _feed.index), run_end(run));
+		if (resume > at) {
+			_places.push_back({at, resume - at, 0});
+		}
+	}
+	return true;
+}
+
+}  // namespace render

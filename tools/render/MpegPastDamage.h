@@ -1,0 +1,93 @@
+// A damaged MPEG file read run of frames by run as its frame map (MpegFrames.h) finds them, each run
+// in its place in the output (MpegPlacement.h): the frames fed to a decoder of its own (MpegDecoder.h)
+// without the bytes between them, those lost kept as silence where they can be counted, and what
+// the damage did told (FormatReading.h).
+#pragma once
+
+#include "tools/render/FormatReading.h"
+#include "tools/render/MpegFrames.h"
+#include "tools/render/MpegPlacement.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace render {
+
+class MpegDecoder;
+
+class MpegPastDamage : public KeptDamage {
+public:
+	// The reading of the MPEG file at fd, of `size` bytes, whose decoder takes its first frame at
+	// `first`, of `rate` and `nbr_chn`: nullptr where the file is whole (its decoder reads it as it
+	// is) or its frames are of another kind. nbr_frames and length_known_flag: the length the
+	// decoder gives, or only guesses; seen_flag: whether it was shown the file from that first
+	// frame. They become the length of the frames read so.
+	static std::unique_ptr<MpegPastDamage> open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
+	                                            int64_t& nbr_frames, bool& length_known_flag);
+	~MpegPastDamage() override;
+	MpegPastDamage(const MpegPastDamage&) = delete;
+	MpegPastDamage& operator=(const MpegPastDamage&) = delete;
+
+	int64_t read(float* dst, int64_t want) override;
+	bool rewind() override;
+
+private:
+	// lead: the samples gapless decoding leaves out before the first frame's.
+	MpegPastDamage(int fd, int64_t size, int32_t rate, int nbr_chn, MpegFrames map, MpegPlacement placement, int64_t lead);
+	// Where the frame `index` of run `run` starts in the output.
+	int64_t place_of(size_t run, int64_t index) const;
+	// Where the output of run `run` ends.
+	int64_t run_end(size_t run) const;
+	// The next frame's samples, in _feed.chunk at its place; false when no frame gives more.
+	bool next_frame();
+	// Starts feeding run `next`, after the damage before it, which is told: false when the bound on
+	// decoders opened anew stops the reading there.
+	bool enter_run(size_t next);
+	// Feeds the run's next frame: false when it cannot be read, or the decoder cannot go on past it
+	// within the bound.
+	bool feed_frame();
+
+	int _fd;
+	int32_t _rate;
+	int _nbr_chn;
+	MpegFrames _map;
+	MpegPlacement _placement;
+	int64_t _lead;
+	int64_t _end = 0;  // where the output ends
+	// The reading so far: the frames handed out, and silent ones to hand out in place of frames lost.
+	int64_t _nbr_given = 0;
+	int64_t _gap = 0;
+	bool _end_told_flag = false;  // the frames written twice at the end were told
+	// A frame fed whose samples have not come: its place, and whether it is silent.
+	struct FedFrame {
+		int64_t place;
+		bool mute_flag;
+	};
+	// The decoder, fed frame by frame (next_frame): the run it reads, and the next frame of it to
+	// feed; whether the frames of the first run are being fed; the bytes of data of the run's frames
+	// fed so far, and whether the reservoir goes on into the run from the one before; those of the
+	// last frame fed, and of the frame before the run's, silent, where bytes were put in; the frames
+	// fed whose samples have not come; samples given that no frame has taken yet; the frame being
+	// handed out, and its place; the bytes of the frame fed.
+	struct Feed {
+		std::unique_ptr<MpegDecoder> decoder;
+		size_t run = 0;
+		int64_t index = 0;
+		bool entered_flag = false;
+		int64_t run_data = 0;
+		bool joined_flag = false;
+		int64_t last_data = 0;
+		int64_t suspect_data = 0;
+		std::deque<FedFrame> fed;
+		std::vector<float> samples;
+		std::vector<float> chunk;
+		int64_t chunk_place = 0;
+		std::vector<uint8_t> frame;
+	};
+	Feed _feed;
+};
+
+}  // namespace render

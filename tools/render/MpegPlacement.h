@@ -1,0 +1,93 @@
+// Where the frames of a damaged MPEG file lie in its output: the runs of its frame map (MpegFrames.h)
+// placed one after another, after the frames lost before each, which are counted where the file tells
+// how many; frames the file holds twice read once. Computed from the map alone, without decoding,
+// step by step: each step a function of the map and what the steps before it found.
+#pragma once
+
+#include "tools/render/MpegFrames.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace render {
+
+// The answer: each run of frames as read (the map's, less frames it holds twice, split where frames
+// were cut out of one) with its place, and what was lost at the file's end.
+struct MpegPlacement {
+	struct PlacedRun {
+		MpegFrames::Run run;
+		int64_t first = 0;  // where its first frame lies in the output, in frames of the file
+		int64_t damage_bytes = 0;  // the bytes of damage before it (not whole frames written twice)
+		int64_t left_out_bytes = 0;  // those of them for which no frame is counted, left out
+		int64_t twice = 0;  // the frames written twice before it, which are read once
+		bool joined_flag = false;  // the reservoir goes on into it, no frame lost before it
+	};
+	std::vector<PlacedRun> runs;
+	// Frames written twice after the last run, read once, and the bytes before them.
+	int64_t end_twice = 0;
+	int64_t end_bytes = 0;
+	// Frames the info frame counts that were lost where no run or damaged place shows them: at the
+	// file's end (cut short, or damaged to it), or cut out whole where the reservoir does not tell,
+	// which the file does not tell from a file cut short at a frame's end.
+	int64_t missing = 0;
+	bool tail_damaged_flag = false;  // what follows the last frame is damage, not a tag or padding
+	bool start_flag = false;  // damage before the first run: it is read as the others are
+};
+
+// The placement of m's runs, the audio starting at `start` (after an info frame, or the tags before
+// the frames): the steps below one after another.
+MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start);
+
+// A place before a run where frames were lost or bytes put in, as measured.
+struct MpegDamagedPlace {
+	size_t run;  // the run it comes before
+	int64_t bytes;  // of damage there
+	double weight;  // the frames its bytes would take, measured by the frames about them
+	int64_t lost;  // the frames counted lost there
+	int64_t known;  // frames known to be lost there: dropped whole
+	bool counted_flag;  // what was lost there is counted: whole frames, frames written twice, or none
+	bool joined_flag = false;  // counted none lost: the reservoir goes on across its bytes
+};
+
+// What the steps find on the way: the runs as read, with the frames written twice before each (read
+// once) and their bytes, those at the end; and, once measured, the damaged places in the order of
+// the runs.
+struct MpegLayout {
+	std::vector<MpegFrames::Run> runs;
+	std::vector<int64_t> twice;
+	std::vector<int64_t> twice_bytes;
+	int64_t end_twice = 0;
+	int64_t end_bytes = 0;
+	std::vector<MpegDamagedPlace> places;
+	int64_t get_frames() const;  // in every run
+};
+
+// A span written twice whose copy's seam breaks the headers: the frames at the start of a run that
+// repeat the last ones of the run before, byte for byte, are read once (the frame the seam cut is
+// read from the copy, whole).
+MpegLayout drop_seam_repeats(const MpegFrames& m);
+// A copy of the file's last frames after them, which leaves a last run of none: read once, and told
+// at the end.
+MpegLayout drop_end_copy(MpegLayout layout);
+// A span written twice whose headers go on unbroken: the frames the info frame counts too many, where
+// a run holds that many that repeat those before them.
+MpegLayout drop_aligned_repeat(const MpegFrames& m, MpegLayout layout);
+// The places before each run where frames were lost or bytes put in (that after `start` too), each
+// with its bytes, and the frames lost there where the file tells (see MpegPlacement.cpp).
+MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t start);
+// The frames the info frame counts that no run holds and no place has counted: 0 without one.
+int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout);
+// A reservoir that goes on across bytes that overwrote frames now and then, by chance: where the info
+// frame counts more lost than the places measure, such a place whose bytes hold about what is missing
+// is taken for one where frames were lost.
+MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout);
+// Frames cut out whole where nothing else was lost: the runs split where the reservoir breaks, each
+// split a place of its own.
+MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
+// The frames the info frame counts lost and no place has counted, shared among the places left open.
+MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout);
+// Where each run lies in the output, from the layout's places and what they lost.
+MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout);
+
+}  // namespace render
