@@ -34,6 +34,76 @@ render::AudioData music(int seconds, int channels, int rate)
 	return d;
 }
 
+// A soft half (small frames) then a loud one, with noise in it (large frames).
+render::AudioData soft_then_loud(int seconds, int channels, int rate)
+{
+	render::AudioData d = music(seconds, channels, rate);
+	uint32_t x = 1;
+	for (auto& c : d._chn) {
+		for (size_t i = 0; i < c.size(); ++i) {
+			x = x * 1664525u + 1013904223u;
+			c[i] = (i < c.size() / 2) ? c[i] * 0.05f : c[i] * 0.6f + float(int32_t(x) >> 8) / float(1 << 23) * 0.2f;
+		}
+	}
+	return d;
+}
+
+// The bytes of what follows the audio.
+std::vector<uint8_t> tail_bytes(Tail tail)
+{
+	const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+	const auto cat = [](std::vector<std::vector<uint8_t>> parts) {
+		std::vector<uint8_t> b;
+		for (const auto& p : parts) {
+			b.insert(b.end(), p.begin(), p.end());
+		}
+		return b;
+	};
+	std::vector<uint8_t> id3v1 = text("TAG");
+	id3v1.resize(128, ' ');
+	std::vector<uint8_t> items = text(std::string("\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello", 19));
+	// APE: "APETAGEX", version, the size of the items and the footer, the count, the flags.
+	const auto ape = [&](uint32_t version, uint32_t flags) {
+		std::vector<uint8_t> f = text("APETAGEX");
+		for (const uint32_t w : {version, uint32_t(items.size() + 32), 1u, flags}) {
+			for (int i = 0; i < 4; ++i) {
+				f.push_back(uint8_t(w >> (8 * i)));
+			}
+		}
+		f.resize(32, 0);
+		return f;
+	};
+	const std::string lyrics = "LYRICSBEGIN[00:01]la la la";
+	switch (tail) {
+	case Tail::NONE:
+		return {};
+	case Tail::ID3V1:
+		return id3v1;
+	case Tail::APE2:
+		return cat({ape(2000, 0xA0000000u), items, ape(2000, 0x80000000u)});
+	case Tail::APE2_FOOTER:
+		return cat({items, ape(2000, 0)});
+	case Tail::APE1_ID3V1:
+		return cat({items, ape(1000, 0), id3v1});
+	case Tail::LYRICS3:
+		return text(lyrics + "LYRICSEND");
+	case Tail::LYRICS3V2_ID3V1: {
+		char size[8];
+		std::snprintf(size, sizeof(size), "%06zu", lyrics.size());
+		return cat({text(lyrics + size + "LYRICS200"), id3v1});
+	}
+	case Tail::LARGE_APE2_FOOTER: {
+		items = cat({{0x70, 0x17, 0, 0, 2, 0, 0, 0}, text("Cover Art (Front)"), {0}, harmed(std::vector<uint8_t>(6000, 0), {{Harm::NOISE, 0.0, 6000}})});
+		return cat({items, ape(2000, 0)});
+	}
+	case Tail::JUNK:
+		return harmed(std::vector<uint8_t>(5000, 0), {{Harm::NOISE, 0.0, 5000}});
+	case Tail::ZEROS:
+		return std::vector<uint8_t>(1000, 0);
+	}
+	return {};
+}
+
 size_t spot_start(const Spot& s, size_t size)
 {
 	return (s.pos >= 0) ? std::min(size, size_t(s.pos)) : size_t(s.at * double(size));
@@ -92,11 +162,14 @@ std::vector<Spot> spread(Harm harm, int n, size_t len)
 	return v;
 }
 
-Reading read_all(const std::string& path)
+Reading read_whole(const std::string& path, int64_t most)
 {
 	Reading r;
 	render::AudioReader reader;
-	EXPECT_EQ(reader.open(path), "") << path;
+	r.refused = reader.open(path);
+	if (!r.refused.empty()) {
+		return r;
+	}
 	const size_t nbr_chn = size_t(std::max(1, reader.get_nbr_chn()));
 	r.chn.assign(nbr_chn, std::vector<float>());
 	std::vector<std::vector<float>> buf(nbr_chn, std::vector<float>(4096));
@@ -104,15 +177,32 @@ Reading read_all(const std::string& path)
 	for (auto& b : buf) {
 		ptr.push_back(b.data());
 	}
-	std::string err;
-	for (int64_t n = 0; (n = reader.read(ptr.data(), 4096, err)) > 0;) {
+	for (int64_t n = 0; (n = reader.read(ptr.data(), 4096, r.error)) > 0;) {
 		for (size_t c = 0; c < nbr_chn; ++c) {
 			r.chn[c].insert(r.chn[c].end(), buf[c].begin(), buf[c].begin() + n);
 		}
+		if (int64_t(r.chn[0].size()) > most) {
+			r.error = "read on past " + std::to_string(most) + " frames";
+			break;
+		}
 	}
-	EXPECT_EQ(err, "");
 	r.words = reader.get_read_warning();
 	r.rate = reader.get_sample_rate();
+	r.announced = reader.get_nbr_frames();
+	r.length_known_flag = reader.is_length_known();
+	r.explains_flag = reader.explains_missing_frames();
+	r.unread_flag = reader.left_audio_unread();
+	return r;
+}
+
+Reading read_all(const std::string& path)
+{
+	Reading r = read_whole(path);
+	EXPECT_EQ(r.refused, "") << path;
+	EXPECT_EQ(r.error, "");
+	if (r.chn.empty()) {
+		r.chn.assign(1, std::vector<float>());
+	}
 	return r;
 }
 
@@ -140,10 +230,11 @@ std::string timeless(const std::string& words, int32_t rate)
 
 std::vector<float> ffmpeg_left(const std::string& path)
 {
-	const std::vector<uint8_t> b = output_of("ffmpeg -nostdin -v quiet -i " + path + " -ac 2 -f f32le -");
-	std::vector<float> v(b.size() / 8);
+	// Its first channel as it is: ffmpeg's own mix of mono into two channels lowers it by 3 dB.
+	const std::vector<uint8_t> b = output_of("ffmpeg -nostdin -v quiet -i " + path + " -af 'pan=mono|c0=c0' -f f32le -");
+	std::vector<float> v(b.size() / 4);
 	for (size_t i = 0; i < v.size(); ++i) {
-		std::memcpy(&v[i], &b[i * 8], 4);
+		std::memcpy(&v[i], &b[i * 4], 4);
 	}
 	return v;
 }
@@ -152,6 +243,27 @@ size_t first_difference(const std::vector<float>& a, const std::vector<float>& b
 {
 	const size_t n = std::min(a.size(), b.size());
 	return size_t(std::mismatch(a.begin(), a.begin() + std::ptrdiff_t(n), b.begin()).first - a.begin());
+}
+
+int64_t unsettled(const Reading& ours, const Reading& theirs, int64_t from, int64_t to, int64_t block)
+{
+	to = std::min({to, int64_t(ours.left().size()), int64_t(theirs.left().size())});
+	int64_t n = 0;
+	for (int64_t at = std::max<int64_t>(0, from); at < to; at += block) {
+		const int64_t end = std::min(to, at + block);
+		double error = 0.0;
+		double signal = 0.0;
+		for (size_t c = 0; c < ours.chn.size() && c < theirs.chn.size(); ++c) {
+			for (int64_t i = at; i < end; ++i) {
+				const double x = theirs.chn[c][size_t(i)];
+				const double e = double(ours.chn[c][size_t(i)]) - x;
+				error += e * e;
+				signal += x * x;
+			}
+		}
+		n += (error > 0.0 && error * 10.0 > signal) ? end - at : 0;
+	}
+	return n;
 }
 
 int64_t shift_of(const std::vector<float>& part, size_t q, const std::vector<float>& whole, int64_t step, int64_t most)
@@ -172,6 +284,153 @@ std::string quoted_for_regex(const std::string& s)
 {
 	static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
 	return std::regex_replace(s, special, R"(\$&)");
+}
+
+namespace {
+
+// What its decoder left out at a place, into t; false when the words are not those.
+bool left_out_of(const std::string& words, Told& t)
+{
+	static const std::regex left(R"(its decoder left out (?:(\d+) (frame|byte)s? it could not read there)?(?: and )?(?:(\d+) frames? it holds twice)?, and the output goes on with what follows)");
+	std::smatch m;
+	if (!std::regex_match(words, m, left) || (!m[1].matched && !m[3].matched)) {
+		return false;
+	}
+	if (m[1].matched) {
+		(m[2].str() == "frame" ? t.left_frames : t.left_bytes) += std::stoll(m[1].str());
+	}
+	t.twice += m[3].matched ? std::stoll(m[3].str()) : 0;
+	return true;
+}
+
+// A line that begins "the audio file "..." is damaged", from there on, into t.
+bool damage_of(const std::string& rest, Told& t)
+{
+	static const std::regex one_silent(R"(: (\d+) frames? from frame (\d+) on could not be decoded and (?:is|are) silent in the output)");
+	static const std::regex places_silent(R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames? could not be decoded and (?:is|are) silent in the output)");
+	static const std::regex places_left(R"( in (\d+) places from frame (\d+) to frame (\d+): (.*))");
+	static const std::regex one_left(R"( after (\d+) frames?: (.*))");
+	static const std::regex then_left(R"(after frame (\d+) (.*))");
+	static const std::regex some_left(R"(at (\d+) of them, from frame (\d+) to frame (\d+), (.*))");
+	static const std::regex ended(R"(no frame that can be decoded follows in its last (\d+) bytes?, and the output ends(?: there| after (\d+) frames?))");
+	std::vector<std::string> pieces;
+	for (size_t at = 0; at <= rest.size();) {
+		const size_t end = std::min(rest.find("; ", at), rest.size());
+		pieces.push_back(rest.substr(at, end - at));
+		at = end + 2;
+	}
+	const auto n = [](const std::ssub_match& x) { return std::stoll(x.str()); };
+	std::smatch m;
+	const std::string& head = pieces[0];
+	if (std::regex_match(head, m, one_silent)) {
+		t.places = 1;
+		t.silent = n(m[1]);
+		t.first = t.last = t.silent_from = n(m[2]);
+	} else if (std::regex_match(head, m, places_silent)) {
+		t.places = n(m[1]);
+		t.first = n(m[2]);
+		t.last = n(m[3]);
+		t.silent = n(m[4]);
+	} else if (std::regex_match(head, m, places_left) && left_out_of(m[4].str(), t)) {
+		t.places = t.left_places = n(m[1]);
+		t.first = t.left_first = n(m[2]);
+		t.last = t.left_last = n(m[3]);
+	} else if (std::regex_match(head, m, one_left)) {
+		std::smatch e;
+		const std::string what = m[2].str();
+		if (std::regex_match(what, e, ended) && !e[2].matched) {
+			t.ended_at = n(m[1]);
+			t.ended_bytes = n(e[1]);
+		} else if (left_out_of(what, t)) {
+			t.places = t.left_places = 1;
+			t.first = t.last = t.left_first = t.left_last = n(m[1]);
+		} else {
+			return false;
+		}
+	} else {
+		return false;
+	}
+	for (size_t i = 1; i < pieces.size(); ++i) {
+		if (std::regex_match(pieces[i], m, then_left) && left_out_of(m[2].str(), t)) {
+			t.left_places = 1;
+			t.left_first = t.left_last = n(m[1]);
+		} else if (std::regex_match(pieces[i], m, some_left) && left_out_of(m[4].str(), t)) {
+			t.left_places = n(m[1]);
+			t.left_first = n(m[2]);
+			t.left_last = n(m[3]);
+		} else if (std::regex_match(pieces[i], m, ended) && m[2].matched) {
+			t.ended_at = n(m[2]);
+			t.ended_bytes = n(m[1]);
+		} else {
+			return false;
+		}
+	}
+	return true;
+}
+
+}  // namespace
+
+Told told_of(const std::string& words, int32_t rate)
+{
+	Told t;
+	// Each time shown after a frame position, checked, then left out.
+	static const std::regex timed(R"((\d+)( frames?)? \((\d+\.\d\d) s\))");
+	std::string text;
+	size_t done = 0;
+	for (auto it = std::sregex_iterator(words.begin(), words.end(), timed); it != std::sregex_iterator(); ++it) {
+		const std::smatch& m = *it;
+		char want[48];
+		std::snprintf(want, sizeof(want), "%.2f", rate > 0 ? double(std::stoll(m[1].str())) / double(rate) : -1.0);
+		if (m[3].str() != want) {
+			t.trouble += "frame " + m[1].str() + " shown at " + m[3].str() + " s; ";
+		}
+		text += words.substr(done, size_t(m.position(0)) - done) + m[1].str() + m[2].str();
+		done = size_t(m.position(0) + m.length(0));
+	}
+	text += words.substr(done);
+	static const std::regex line_re(R"(the audio file ".*?" (is damaged|is shorter than its header says|holds|ends in)(.*))");
+	static const std::regex stopped(R"( in more places than are read past in a file of its size \((\d+)\): the output ends after (\d+) frames?)");
+	static const std::regex shorter(R"(: (\d+) of its (\d+) frames are missing; the output ends where the file does)");
+	static const std::regex unread(R"( (\d+) frames, of which the audio library reads only the first (\d+): the output ends after them)");
+	static const std::regex other(R"( another stream from frame (\d+) on, .*: the output ends there)");
+	static const std::regex uncounted(R"( (\d+) bytes that hold no frame that can be decoded, after (\d+) frames?: the output ends there; the file does not count its frames, so whether those bytes held audio is not known)");
+	static const std::regex part(R"( in (?:its tag block|its picture block|a metadata block before its audio), which is not read: no audio is lost there)");
+	static const std::regex info_part(R"( in its info frame, which is not read: the file is read as one without it)");
+	for (size_t at = 0; at < text.size();) {
+		const size_t end = std::min(text.find('\n', at), text.size());
+		const std::string line = text.substr(at, end - at);
+		at = end + 1;
+		++t.lines;
+		std::smatch m;
+		std::smatch r;
+		bool known_flag = std::regex_match(line, m, line_re);
+		const std::string rest = known_flag ? m[2].str() : std::string();
+		if (!known_flag) {
+		} else if (m[1].str() == "is shorter than its header says") {
+			known_flag = std::regex_match(rest, r, shorter);
+			t.short_by = known_flag ? std::stoll(r[1].str()) : -1;
+		} else if (m[1].str() == "holds") {
+			known_flag = std::regex_match(rest, r, unread) || std::regex_match(rest, r, other);
+			t.unread_from = known_flag ? std::stoll(r[r.size() - 1].str()) : -1;
+		} else if (m[1].str() == "ends in") {
+			known_flag = std::regex_match(rest, r, uncounted);
+			t.ended_at = known_flag ? std::stoll(r[2].str()) : -1;
+			t.ended_bytes = known_flag ? std::stoll(r[1].str()) : 0;
+			t.end_unknown_flag = known_flag;
+		} else if (std::regex_match(rest, r, stopped)) {
+			t.stopped_at = std::stoll(r[2].str());
+		} else if (std::regex_match(rest, part)) {
+			++t.parts;
+		} else if (std::regex_match(rest, info_part)) {
+			++t.info_parts;
+		} else {
+			known_flag = damage_of(rest, t);
+		}
+		if (!known_flag) {
+			t.trouble += "a line not understood: " + line + "; ";
+		}
+	}
+	return t;
 }
 
 std::vector<FedReading> read_five_ways(const std::string& file, const std::string& dir)
@@ -198,12 +457,12 @@ std::vector<FedReading> read_five_ways(const std::string& file, const std::strin
 		const int saved = ::dup(STDIN_FILENO);
 		::dup2(fd, STDIN_FILENO);
 		::close(fd);
-		Reading r = read_all("-");
+		Reading r = read_whole("-");
 		::dup2(saved, STDIN_FILENO);
 		::close(saved);
 		return r;
 	};
-	v.push_back({"by its name", file, read_all(file)});
+	v.push_back({"by its name", file, read_whole(file)});
 	int pipe_fd[2] = {-1, -1};
 	EXPECT_EQ(::pipe(pipe_fd), 0);
 	std::thread cat = feeder(pipe_fd[1]);
@@ -214,7 +473,7 @@ std::vector<FedReading> read_five_ways(const std::string& file, const std::strin
 	fs::remove(fifo);
 	EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 	std::thread writer([&] { feeder(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC)).join(); });
-	v.push_back({"through a named pipe", fifo, read_all(fifo)});
+	v.push_back({"through a named pipe", fifo, read_whole(fifo)});
 	writer.join();
 	fs::remove(fifo);
 	const fs::path in(file);
@@ -229,7 +488,7 @@ std::vector<FedReading> read_five_ways(const std::string& file, const std::strin
 	write_bytes(folder + "/._" + in.stem().string(), std::vector<uint8_t>(4096, 0x5A));
 	const fs::path here = fs::current_path();
 	fs::current_path(other);
-	v.push_back({"by a name with its folder beside a \"._\" file", moved, read_all(moved)});
+	v.push_back({"by a name with its folder beside a \"._\" file", moved, read_whole(moved)});
 	fs::current_path(here);
 	fs::remove_all(folder);
 	fs::remove_all(other);
@@ -306,12 +565,31 @@ struct Mp3Frame {
 	int64_t main_to;
 };
 
-// Layer III frames after the tags before them, as the standard lays them out (an info frame left
-// out); the samples a decoder leaves out before the first (lame's delay and the decoder's), and a
-// frame's.
-std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& b, int64_t& lead, int64_t& spf)
+// Where the audio of a WAV file lies (its data chunk): from its start to its end; the whole of
+// any other file.
+std::pair<size_t, size_t> wav_data(const std::vector<uint8_t>& b)
 {
-	size_t pos = 0;
+	if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(&b[8], "WAVE", 4) != 0) {
+		return {0, b.size()};
+	}
+	for (size_t pos = 12; pos + 8 <= b.size();) {
+		const size_t len = size_t(b[pos + 4]) | size_t(b[pos + 5]) << 8 | size_t(b[pos + 6]) << 16 | size_t(b[pos + 7]) << 24;
+		if (std::memcmp(&b[pos], "data", 4) == 0) {
+			return {pos + 8, std::min(b.size(), pos + 8 + len)};
+		}
+		pos += 8 + len + (len & 1);
+	}
+	return {b.size(), b.size()};
+}
+
+// Layer III frames after the tags before them (or in a WAV file's data chunk), as the standard
+// lays them out (an info frame left out, its place and length kept in `info`); the samples a
+// decoder leaves out before the first (lame's delay and the decoder's), and a frame's.
+std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& whole, int64_t& lead, int64_t& spf, std::pair<size_t, size_t>* info = nullptr)
+{
+	const std::pair<size_t, size_t> data = wav_data(whole);
+	const std::vector<uint8_t> b(whole.begin(), whole.begin() + std::ptrdiff_t(data.second));
+	size_t pos = data.first;
 	while (pos + 10 <= b.size() && std::memcmp(&b[pos], "ID3", 3) == 0) {
 		pos += 10 + (size_t(b[pos + 6] & 0x7F) << 21 | size_t(b[pos + 7] & 0x7F) << 14 | size_t(b[pos + 8] & 0x7F) << 7 | size_t(b[pos + 9] & 0x7F));
 	}
@@ -319,6 +597,7 @@ std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& b, int64_t& lead, i
 	lead = 0;
 	spf = 1152;
 	int64_t reservoir = 0;
+	size_t free_bytes = 0;
 	static const int kbps1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 	static const int kbps2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 	static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
@@ -329,8 +608,21 @@ std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& b, int64_t& lead, i
 		const int kbps = (lsf_flag ? kbps2 : kbps1)[(b[pos + 2] >> 4) & 15];
 		const bool crc_flag = (b[pos + 1] & 1) == 0;
 		const bool mono_flag = (b[pos + 3] >> 6) == 3;
-		const size_t bytes = size_t((lsf_flag ? 72 : 144) * kbps * 1000 / rate + ((b[pos + 2] >> 1) & 1));
-		if (rate == 0 || kbps == 0 || pos + bytes > b.size()) {
+		const size_t padding = (b[pos + 2] >> 1) & 1;
+		if (rate == 0) {
+			break;
+		}
+		if (kbps == 0 && free_bytes == 0) {
+			// Free format: a frame as long as the distance to the next header of its kind, less
+			// its padding.
+			for (size_t next = pos + 4; next + 3 <= b.size() && free_bytes == 0; ++next) {
+				if (b[next] == 0xFF && b[next + 1] == b[pos + 1] && (b[next + 2] & 0xFC) == (b[pos + 2] & 0xFC)) {
+					free_bytes = next - pos - padding;
+				}
+			}
+		}
+		const size_t bytes = (kbps == 0) ? free_bytes + padding : size_t((lsf_flag ? 72 : 144) * kbps * 1000 / rate) + padding;
+		if (bytes <= padding || pos + bytes > b.size()) {
 			break;
 		}
 		spf = lsf_flag ? 576 : 1152;
@@ -344,6 +636,9 @@ std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& b, int64_t& lead, i
 			at += ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
 			lead = int64_t(b[at + 21]) << 4 | b[at + 22] >> 4;
 			lead += 529;
+			if (info != nullptr) {
+				*info = {pos, bytes};
+			}
 			pos += bytes;
 			continue;
 		}
@@ -454,7 +749,9 @@ std::vector<std::pair<int64_t, int64_t>> flac_touched(const std::vector<uint8_t>
 }
 
 // The pages of the first stream of an Ogg file, with the samples each ends at (Opus's pre-skip
-// left out); those the damage touches, and one on each side.
+// left out); the samples of those the damage touches, and of a packet's overlap on each side: a
+// packet cut at a page's edge, and the blocks a lost packet overlaps (Vorbis: its longer block;
+// Opus: the 80 ms a decoder takes to settle after a loss).
 std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
 {
 	struct Page {
@@ -464,6 +761,7 @@ std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>&
 	};
 	std::vector<Page> pages;
 	int64_t skip = 0;
+	int64_t overlap = 3840;
 	uint32_t serial = 0;
 	for (size_t pos = 0; pos + 27 <= b.size() && std::memcmp(&b[pos], "OggS", 4) == 0;) {
 		size_t bytes = 27 + b[pos + 26];
@@ -479,6 +777,8 @@ std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>&
 			serial = page_serial;
 			if (body + 12 <= b.size() && std::memcmp(&b[body], "OpusHead", 8) == 0) {
 				skip = int64_t(b[body + 10]) | int64_t(b[body + 11]) << 8;
+			} else if (body + 29 <= b.size() && std::memcmp(&b[body + 1], "vorbis", 6) == 0) {
+				overlap = int64_t(1) << (b[body + 28] >> 4);
 			}
 		}
 		if (page_serial == serial) {
@@ -491,16 +791,20 @@ std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>&
 		if (!overlaps(pages[i].pos, pages[i].pos + pages[i].bytes, harmed)) {
 			continue;
 		}
-		// From the end of the page two before to that of the page after.
+		// From the end of the page before to the end of this one (a page that ends no packet ends
+		// with the next that does), an overlap more on each side.
 		int64_t from = 0;
-		for (size_t k = i; k-- > 0 && i - k <= 2;) {
-			from = std::max<int64_t>(0, pages[k].granule);
+		for (size_t k = i; k-- > 0;) {
+			if (pages[k].granule > 0) {
+				from = pages[k].granule;
+				break;
+			}
 		}
-		int64_t to = std::max<int64_t>(0, pages[i].granule);
-		for (size_t k = i; k < pages.size() && k <= i + 1; ++k) {
-			to = std::max(to, pages[k].granule);
+		int64_t to = 0;
+		for (size_t k = i; k < pages.size() && to <= 0; ++k) {
+			to = pages[k].granule;
 		}
-		v.push_back({from, to});
+		v.push_back({std::max<int64_t>(0, from - overlap), std::max(from, to) + overlap});
 	}
 	return v;
 }
@@ -523,6 +827,15 @@ std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
 		}
 	}
 	return v;
+}
+
+std::pair<size_t, size_t> info_frame_of(const std::vector<uint8_t>& whole)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	std::pair<size_t, size_t> info{0, 0};
+	mp3_frames(whole, lead, spf, &info);
+	return info;
 }
 
 std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts)

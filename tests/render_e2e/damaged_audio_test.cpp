@@ -144,6 +144,32 @@ std::vector<std::vector<float>> samples_of(const std::string& path)
 	return d._chn;
 }
 
+// Reads the file twice, going back to its start between (vortigan-edit's loop): the same samples
+// and the same words.
+void expect_read_again_alike(const std::string& path)
+{
+	render::AudioReader reader;
+	ASSERT_EQ(reader.open(path), "");
+	std::vector<std::vector<float>> turns[2];
+	std::string words[2];
+	for (auto& turn : turns) {
+		turn.assign(size_t(reader.get_nbr_chn()), std::vector<float>());
+		std::vector<float> buf[2] = {std::vector<float>(4096), std::vector<float>(4096)};
+		float* ptr[2] = {buf[0].data(), buf[1].data()};
+		std::string err;
+		for (int64_t n = 0; (n = reader.read(ptr, 4096, err)) > 0;) {
+			for (size_t ch = 0; ch < turn.size(); ++ch) {
+				turn[ch].insert(turn[ch].end(), buf[ch].begin(), buf[ch].begin() + n);
+			}
+		}
+		EXPECT_EQ(err, "");
+		words[&turn - turns] = reader.get_read_warning();
+		ASSERT_EQ(reader.rewind(), "");
+	}
+	EXPECT_TRUE(turns[0] == turns[1]) << "read again from its start";
+	EXPECT_EQ(words[0], words[1]);
+}
+
 TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 {
 	const Case& c = GetParam();
@@ -189,7 +215,9 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 		const std::string name = "vortigan-render: warning: the audio file \"" + quoted_for_regex(shown(f.feed, file)) + "\" ";
 		const std::string shorter = R"(is shorter than its header says: (\d+) of its (\d+) frames are missing; the output ends where the file does)";
 		const std::string silent = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
-		std::string words = R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
+		// Without an encoder's tag to count by, what the damage took is left out; the frames about it
+		// that its bytes may have reached into are silent.
+		std::string words = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
 		if (c.kind == Kind::FLAC_CUT) {
 			words = shorter;
 		} else if (c.also == Also::NOISE_AGAIN) {
@@ -198,7 +226,8 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 			// The frames the damage took, as many as the MP3 file's encoder's tag counts, are kept silent.
 			words = silent + (c.also == Also::CUT ? "\n" + name + shorter : std::string());
 		} else if (c.also == Also::ZEROS) {
-			words = R"(is damaged after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+			// Nothing counts the frames: the zeros may be bytes a tool left after the audio.
+			words = R"(ends in (\d+) bytes that hold no frame that can be decoded, after (\d+) frames: the output ends there; the file does not count its frames, so whether those bytes held audio is not known)";
 		}
 		std::smatch m;
 		const std::string said = timeless(r.out, 44100);
@@ -225,38 +254,18 @@ TEST_P(DamagedAudio, IsReadOnPastTheDamageAndSaidSoHoweverItIsFed)
 	}
 	if (c.also == Also::ZEROS) {
 		// The frames before the zeros, which are no frame.
-		EXPECT_GT(s.numbers[0], whole_frames / 5);
-		EXPECT_LT(s.numbers[0], whole_frames / 2);
-		EXPECT_GT(s.numbers[1], int64_t(whole.size() / 2));
-		EXPECT_EQ(s.frames, s.numbers[0]);
+		EXPECT_GT(s.numbers[1], whole_frames / 5);
+		EXPECT_LT(s.numbers[1], whole_frames / 2);
+		EXPECT_GT(s.numbers[0], int64_t(whole.size() / 2));
+		EXPECT_EQ(s.frames, s.numbers[1]);
 		return;
 	}
 	// The damage lies about a third of the way in.
-	const bool silent_flag = c.kind == Kind::FLAC || c.kind == Kind::MP3_TAGGED;
-	const int64_t at = (c.also == Also::NOISE_AGAIN) ? s.numbers[0] : silent_flag ? s.numbers[1]
-	                                                                              : s.numbers[0];
+	const int64_t at = (c.also == Also::NOISE_AGAIN) ? s.numbers[0] : s.numbers[1];
 	EXPECT_GT(at, whole_frames / 5);
 	EXPECT_LT(at, whole_frames / 2);
 	// A reader read again from its start reads the same frames (vortigan-edit's loop).
-	{
-		render::AudioReader reader;
-		ASSERT_EQ(reader.open(file), "");
-		std::vector<std::vector<float>> turns[2];
-		for (auto& turn : turns) {
-			turn.assign(size_t(reader.get_nbr_chn()), std::vector<float>());
-			std::vector<float> buf[2] = {std::vector<float>(4096), std::vector<float>(4096)};
-			float* ptr[2] = {buf[0].data(), buf[1].data()};
-			std::string err;
-			for (int64_t n = 0; (n = reader.read(ptr, 4096, err)) > 0;) {
-				for (size_t ch = 0; ch < turn.size(); ++ch) {
-					turn[ch].insert(turn[ch].end(), buf[ch].begin(), buf[ch].begin() + n);
-				}
-			}
-			EXPECT_EQ(err, "");
-			ASSERT_EQ(reader.rewind(), "");
-		}
-		EXPECT_TRUE(turns[0] == turns[1]) << "read again from its start";
-	}
+	expect_read_again_alike(file);
 	if (c.kind == Kind::MP3_PLAIN) {
 		// The frames after the damage, all but the few the decoder could not read.
 		EXPECT_LE(s.frames, whole_frames);
@@ -307,16 +316,21 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedAudio, ::testing::ValuesIn(case_arr), [](
 // Damaged files of the writers in use, read frame by frame against the undamaged file's read and
 // against ffmpeg's decode: every frame its decoder gives is in the output once, in its place; the
 // samples that differ from the undamaged file's are only those whose frames (or pages) the damaged
-// bytes touch there, and a codec block on each side, silent where they could not be decoded; what
-// could not be counted is left out, by no more than the touched frames held; one true line tells
-// every place; and the file fed every way is read alike.
+// bytes touch there, and a codec block on each side, silent where they could not be decoded (never
+// a decoder's garbage), and past them, for a second, an Opus decoder's settling (see unsettled);
+// what could not be counted is left out, by no more than the touched frames held; one true line tells every place, as many places as there are, the silent frames the output
+// has and what was left out; and the file fed every way is read alike.
 
 enum class Writer {
 	LAME,  // lame, with the row's arguments (none: CBR at 128 kbit/s, with its info frame)
 	FLAC,  // libsndfile's
 	FLAC_TOOL,  // the flac tool's
 	VORBIS,  // libsndfile's Ogg Vorbis
-	OPUS  // libsndfile's Ogg Opus
+	OPUS,  // libsndfile's Ogg Opus
+	OGGENC,  // oggenc's Vorbis
+	OPUSENC,  // opusenc's Opus
+	FFMPEG_VORBIS,  // ffmpeg's libvorbis
+	FFMPEG_OPUS  // ffmpeg's libopus
 };
 
 // What the output's length is.
@@ -324,20 +338,6 @@ enum class Length {
 	SAME,  // the undamaged file's: every frame in its place
 	ENDS,  // it ends where the warning says, at the damage
 	LEFT_OUT  // shorter by what could not be counted there
-};
-
-// What follows the audio in the damaged file (the undamaged one has none of it).
-enum class Tail {
-	NONE,
-	ID3V1,
-	APE2,  // version 2 with its header and footer
-	APE2_FOOTER,  // version 2 with its footer only
-	APE1_ID3V1,  // version 1 (a footer only), then ID3v1
-	LYRICS3,  // version 1
-	LYRICS3V2_ID3V1,
-	LARGE_APE2_FOOTER,  // version 2 with its footer only, its item 6,000 bytes (a cover picture)
-	JUNK,  // 5,000 bytes of noise
-	ZEROS  // 1,000 zeros
 };
 
 // The signal encoded: the rising tone, or a soft half then a loud one (small frames, then large).
@@ -367,10 +367,12 @@ void PrintTo(const Row& r, std::ostream* os)
 
 // The warnings, after `is damaged`.
 const char* const SILENT = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
-const char* const SILENT_IN_PLACES = R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)";
-const char* const LEFT_OUT = R"( after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
-const char* const TWICE = R"( after (\d+) frames: its decoder left out (\d+) bytes it could not read there and (\d+) frames it holds twice, and the output goes on with what follows)";
-const char* const ENDS = R"( after (\d+) frames: no frame that can be decoded follows in its last (\d+) bytes, and the output ends there)";
+// The frame before bytes put in, which may have lost its last bytes to them, and those whose data
+// lay in it, are silent; what was put in is left out.
+const char* const SILENT_THEN_LEFT_OUT = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
+const char* const SILENT_THEN_TWICE = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there and (\d+) frames it holds twice, and the output goes on with what follows)";
+// The frame before the damage that ends the audio is silent.
+const char* const SILENT_THEN_ENDS = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; no frame that can be decoded follows in its last (\d+) bytes, and the output ends after (\d+) frames)";
 const char* const SILENT_AND_LEFT_OUT = R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
 
 std::vector<Spot> dozen_then_two()
@@ -400,17 +402,17 @@ const Row row_arr[] = {
 	{"LameVbrZeroed", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.5, 4000}}, SILENT},
 	{"LameTaggedCutInside", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::DELETE, 0.5, 5000}}, SILENT},
 	{"LameInEightPlaces", Writer::LAME, "", spread(Harm::NOISE, 8, 700), R"( in 8 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 6},
-	{"LameVbrSpanWrittenTwice", Writer::LAME, "-V 2", {{Harm::TWICE, 0.5, 10000}}, TWICE},
-	{"LameTaggedZeroedToItsEnd", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::ZEROS_TO_TAG, 0.6, 0}}, ENDS, Length::ENDS},
+	{"LameVbrSpanWrittenTwice", Writer::LAME, "-V 2", {{Harm::TWICE, 0.5, 10000}}, SILENT_THEN_TWICE},
+	{"LameTaggedZeroedToItsEnd", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::ZEROS_TO_TAG, 0.6, 0}}, SILENT_THEN_ENDS, Length::ENDS},
 	// More places than a read of a file of its size may once reopen its decoder at.
-	{"Lame32kbpsInEightyPlaces", Writer::LAME, "-b 32 --resample 44.1", spread(Harm::NOISE, 80, 110), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 12},
+	{"Lame32kbpsInEightyPlaces", Writer::LAME, "-b 32 --resample 44.1", spread(Harm::NOISE, 80, 110), R"( in 80 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12},
 	// Its first frames and its last.
 	{"LameFirstFramesOverwritten", Writer::LAME, "", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT},
 	{"LameVbrFirstFramesOverwritten", Writer::LAME, "-V 2", {in_frame(Harm::NOISE, 0, 10, 700)}, SILENT},
 	{"LameLastFramesOverwritten", Writer::LAME, "", {in_frame(Harm::NOISE, -4, 10, 500)}, SILENT},
 	// Bytes put in, between two frames and inside one: left out, every frame in its place.
-	{"LameBytesPutInBetweenFrames", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 0, 3000)}, LEFT_OUT},
-	{"LameBytesPutInsideAFrame", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 100, 3000)}, LEFT_OUT},
+	{"LameBytesPutInBetweenFrames", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 0, 3000)}, SILENT_THEN_LEFT_OUT},
+	{"LameBytesPutInsideAFrame", Writer::LAME, "", {in_frame(Harm::INSERT, 60, 100, 3000)}, SILENT_THEN_LEFT_OUT},
 	// Whole frames cut out, their headers unbroken: silence of their length, where the bit
 	// reservoir breaks.
 	{"LameVbrTenWholeFramesCutOut", Writer::LAME, "-V 2", {in_frame(Harm::DELETE, 60, 0, 0, 10)}, SILENT},
@@ -424,7 +426,7 @@ const Row row_arr[] = {
 	{"Lame32kbpsOverwrittenOver12000Bytes", Writer::LAME, "-b 32 --resample 44.1", {{Harm::NOISE, 0.4, 12000}}, SILENT, Length::SAME, Tail::NONE, 12},
 	{"LameVbrInTwentyPlaces", Writer::LAME, "-V 2", spread(Harm::NOISE, 20, 300), R"( in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8},
 	// No encoder's tag to count by: what a cut took is left out.
-	{"LameWithoutTagCutInside", Writer::LAME, "-t", {{Harm::DELETE, 0.5, 3000}}, R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)", Length::LEFT_OUT},
+	{"LameWithoutTagCutInside", Writer::LAME, "-t", {{Harm::DELETE, 0.5, 3000}}, SILENT_THEN_LEFT_OUT, Length::LEFT_OUT},
 	// After the audio: tags known by their footers, no damage at the end (the frames lost are
 	// counted where they were lost); junk or zeros after a whole song, nothing said, nothing more
 	// read; a tag of more than a few KiB after a file without an encoder's tag, no damage either.
@@ -447,8 +449,8 @@ const Row row_arr[] = {
 	{"Lame8kHzMonoWhole", Writer::LAME, "", {}, "", Length::SAME, Tail::NONE, 4, 1, 8000},
 	{"Lame8kHzMonoOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 300}}, SILENT, Length::SAME, Tail::NONE, 4, 1, 8000},
 	{"LameMonoOverwritten", Writer::LAME, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4, 1},
-	// More places than FLAC decoders were once opened anew in a read (two may fall in a frame).
-	{"FlacInSeventyPlaces", Writer::FLAC, "", spread(Harm::NOISE, 70, 3000), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 30, 1},
+	// More places than FLAC decoders were once opened anew in a read; two fall in one frame.
+	{"FlacInSeventyPlaces", Writer::FLAC, "", spread(Harm::NOISE, 70, 3000), R"( in 69 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 30, 1},
 	// A dozen frames in a row damaged, more than a decoder opened anew was once tried at, then two
 	// places more.
 	{"FlacDamagedInADozenFramesInARow", Writer::FLAC, "", dozen_then_two(), R"( in 3 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12},
@@ -456,7 +458,7 @@ const Row row_arr[] = {
 	{"FlacFirstFrameOverwritten", Writer::FLAC, "", {in_frame(Harm::NOISE, 0, 10, 100)}, SILENT},
 	{"FlacToolFirstFrameOverwritten", Writer::FLAC_TOOL, "", {in_frame(Harm::NOISE, 0, 2000, 50)}, SILENT},
 	{"FlacToolFirstFrameHeaderOverwritten", Writer::FLAC_TOOL, "", {in_frame(Harm::NOISE, 0, 1, 2)}, SILENT},
-	{"FlacToolInFortySmallPlaces", Writer::FLAC_TOOL, "", spread(Harm::NOISE, 40, 20), SILENT_IN_PLACES, Length::SAME, Tail::NONE, 10},
+	{"FlacToolInFortySmallPlaces", Writer::FLAC_TOOL, "", spread(Harm::NOISE, 40, 20), R"( in 40 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 10},
 	{"VorbisOverwritten", Writer::VORBIS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 6},
 	{"OpusOverwritten", Writer::OPUS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 6},
 	// Long enough that the first place lies past the headers, and the last second past the page
@@ -464,76 +466,115 @@ const Row row_arr[] = {
 	{"VorbisInFourPlaces", Writer::VORBIS, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 30},
 	{"OpusInFourPlaces", Writer::OPUS, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 30},
 	{"VorbisCutInside", Writer::VORBIS, "", {{Harm::DELETE, 0.5, 3000}}, SILENT, Length::SAME, Tail::NONE, 30},
+	// The other Ogg writers in use: oggenc, opusenc and ffmpeg.
+	{"OggencOverwritten", Writer::OGGENC, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4},
+	{"OggencInFourPlaces", Writer::OGGENC, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12},
+	{"OpusencOverwritten", Writer::OPUSENC, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 48000},
+	{"OpusencInFourPlaces", Writer::OPUSENC, "", spread(Harm::NOISE, 4, 1500), R"( in 4 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12, 2, 48000},
+	{"FfmpegVorbisOverwritten", Writer::FFMPEG_VORBIS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4},
+	{"FfmpegOpusOverwritten", Writer::FFMPEG_OPUS, "", {{Harm::NOISE, 0.4, 2000}}, SILENT, Length::SAME, Tail::NONE, 4, 2, 48000},
 };
 
-// A soft half (small frames) then a loud one, with noise in it (large frames).
-render::AudioData soft_then_loud(int seconds, int channels, int rate)
+// How a damaged reading lies on the undamaged one: the samples the damage may change (1), by
+// their place in the output, and what is left out past the damage, from where.
+struct Laid {
+	std::vector<uint8_t> free;
+	int64_t shift;
+	int64_t moved_from;
+};
+
+// What a place left out, as the words count it: the bytes put in there; the frames of a span
+// written twice that it holds whole; after the last frame that can be decoded, the rest of the
+// file.
+void expect_counts_told(const Told& t, const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& damaged_bytes, const std::vector<Spot>& spots, Codec codec)
 {
-	render::AudioData d = music(seconds, channels, rate);
-	uint32_t x = 1;
-	for (auto& c : d._chn) {
-		for (size_t i = 0; i < c.size(); ++i) {
-			x = x * 1664525u + 1013904223u;
-			c[i] = (i < c.size() / 2) ? c[i] * 0.05f : c[i] * 0.6f + float(int32_t(x) >> 8) / float(1 << 23) * 0.2f;
+	int64_t put_in = 0;
+	int64_t twice = 0;
+	const std::vector<size_t> starts = frame_starts(bytes, codec);
+	for (const Spot& s : spots) {
+		const size_t at = spot_start(s, bytes.size());
+		put_in += (s.harm == Harm::INSERT) ? int64_t(s.len) : 0;
+		for (size_t k = 0; s.harm == Harm::TWICE && k + 1 < starts.size(); ++k) {
+			twice += (starts[k] >= at && starts[k + 1] <= at + s.len) ? 1 : 0;
 		}
 	}
-	return d;
+	if (put_in > 0) {
+		EXPECT_EQ(t.left_bytes, put_in) << "bytes left out";
+	}
+	EXPECT_EQ(t.twice, twice * ((codec == Codec::MP3) ? 1152 : 0)) << "frames held twice";
+	if (t.ended_at >= 0) {
+		// From the end of the frame the damage begins in to an ID3v1 tag, or the file's end.
+		const size_t from = spot_start(spots.back(), bytes.size());
+		const auto after = std::upper_bound(starts.begin(), starts.end(), from);
+		const size_t tag = (damaged_bytes.size() >= 128 && std::memcmp(&damaged_bytes[damaged_bytes.size() - 128], "TAG", 3) == 0) ? 128 : 0;
+		EXPECT_EQ(t.ended_bytes, int64_t(damaged_bytes.size() - tag) - int64_t(after == starts.end() ? bytes.size() : *after)) << "bytes after the end";
+	}
 }
 
-// The bytes of what follows the audio.
-std::vector<uint8_t> tail_bytes(Tail tail)
+// Inside the touched samples: the undamaged file's, or silence, as many silent frames as the words
+// count, from where they say; but for a decoder started anew after silence, which settles within a
+// frame (MP3: the overlap of its transform and its filter bank), or a block (Vorbis, Opus: their
+// overlap). A loud garbage decode there fails.
+void expect_silent_where_told(const Told& t, const Reading& w, const Reading& d, Codec codec, const Laid& laid, float tol)
 {
-	const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
-	const auto cat = [](std::vector<std::vector<uint8_t>> parts) {
-		std::vector<uint8_t> b;
-		for (const auto& p : parts) {
-			b.insert(b.end(), p.begin(), p.end());
+	const int64_t whole_len = int64_t(w.left().size());
+	const int64_t len = int64_t(d.left().size());
+	const int64_t shift = laid.shift;
+	const int64_t moved_from = laid.moved_from;
+	const std::vector<uint8_t>& free = laid.free;
+	const auto zero = [&d](int64_t i) { return std::all_of(d.chn.begin(), d.chn.end(), [i](const std::vector<float>& c) { return c[size_t(i)] == 0.0f; }); };
+	// Silence the undamaged file has too (an encoder's delay decoded without its tag) is its own.
+	std::vector<uint8_t> own_silence(size_t(whole_len), 0);
+	for (int64_t i = 0; i < whole_len;) {
+		int64_t k = i;
+		while (k < whole_len && std::all_of(w.chn.begin(), w.chn.end(), [k](const std::vector<float>& c) { return c[size_t(k)] == 0.0f; })) {
+			++k;
 		}
-		return b;
+		std::fill(own_silence.begin() + i, own_silence.begin() + ((k - i >= 16) ? k : i), 1);
+		i = std::max(k, i + 1);
+	}
+	const auto own = [&](int64_t i) {
+		const int64_t j = (i >= moved_from) ? i + shift : i;
+		return j < whole_len && own_silence[size_t(j)] != 0;
 	};
-	std::vector<uint8_t> id3v1 = text("TAG");
-	id3v1.resize(128, ' ');
-	std::vector<uint8_t> items = text(std::string("\x05\x00\x00\x00\x00\x00\x00\x00Title\x00Hello", 19));
-	// APE: "APETAGEX", version, the size of the items and the footer, the count, the flags.
-	const auto ape = [&](uint32_t version, uint32_t flags) {
-		std::vector<uint8_t> f = text("APETAGEX");
-		for (const uint32_t w : {version, uint32_t(items.size() + 32), 1u, flags}) {
-			for (int i = 0; i < 4; ++i) {
-				f.push_back(uint8_t(w >> (8 * i)));
+	std::vector<std::pair<int64_t, int64_t>> silent;
+	int64_t silent_len = 0;
+	for (int64_t i = 0; i < len;) {
+		int64_t k = i;
+		while (k < len && zero(k) && !own(k)) {
+			++k;
+		}
+		if (k - i >= 16) {
+			silent.push_back({i, k});
+			silent_len += k - i;
+		}
+		i = std::max(k, i + 1);
+	}
+	EXPECT_EQ(t.silent, silent_len) << "the silent frames the words count";
+	if (t.silent_from >= 0 && !silent.empty()) {
+		EXPECT_EQ(t.silent_from, silent.front().first) << "where the silence begins";
+	}
+	const int64_t settle = (codec == Codec::MP3) ? 1152 : (codec == Codec::OGG) ? 3840
+	                                                                            : 0;
+	int64_t garbage = 0;
+	int64_t garbage_at = -1;
+	for (int64_t i = 0; i < len; ++i) {
+		const bool settling_flag = std::any_of(silent.begin(), silent.end(), [&](const std::pair<int64_t, int64_t>& r) { return i >= r.second && i < r.second + settle; });
+		if (free[size_t(i)] == 0 || zero(i) || settling_flag) {
+			continue;
+		}
+		for (size_t c = 0; c < d.chn.size(); ++c) {
+			const float v = d.chn[c][size_t(i)];
+			const bool here_flag = i < whole_len && std::fabs(v - w.chn[c][size_t(i)]) <= tol;
+			const bool moved_flag = i + shift < whole_len && std::fabs(v - w.chn[c][size_t(i + shift)]) <= tol;
+			if (!here_flag && !moved_flag) {
+				garbage_at = (garbage_at < 0) ? i : garbage_at;
+				++garbage;
+				break;
 			}
 		}
-		f.resize(32, 0);
-		return f;
-	};
-	const std::string lyrics = "LYRICSBEGIN[00:01]la la la";
-	switch (tail) {
-	case Tail::NONE:
-		return {};
-	case Tail::ID3V1:
-		return id3v1;
-	case Tail::APE2:
-		return cat({ape(2000, 0xA0000000u), items, ape(2000, 0x80000000u)});
-	case Tail::APE2_FOOTER:
-		return cat({items, ape(2000, 0)});
-	case Tail::APE1_ID3V1:
-		return cat({items, ape(1000, 0), id3v1});
-	case Tail::LYRICS3:
-		return text(lyrics + "LYRICSEND");
-	case Tail::LYRICS3V2_ID3V1: {
-		char size[8];
-		std::snprintf(size, sizeof(size), "%06zu", lyrics.size());
-		return cat({text(lyrics + size + "LYRICS200"), id3v1});
 	}
-	case Tail::LARGE_APE2_FOOTER: {
-		items = cat({{0x70, 0x17, 0, 0, 2, 0, 0, 0}, text("Cover Art (Front)"), {0}, harmed(std::vector<uint8_t>(6000, 0), {{Harm::NOISE, 0.0, 6000}})});
-		return cat({items, ape(2000, 0)});
-	}
-	case Tail::JUNK:
-		return harmed(std::vector<uint8_t>(5000, 0), {{Harm::NOISE, 0.0, 5000}});
-	case Tail::ZEROS:
-		return std::vector<uint8_t>(1000, 0);
-	}
-	return {};
+	EXPECT_EQ(garbage, 0) << "samples neither the undamaged file's nor silent where the damage touches it, the first at frame " << garbage_at;
 }
 
 class DamagedInPlace : public RenderE2E, public ::testing::WithParamInterface<Row> {};
@@ -545,15 +586,22 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
 	const Codec codec = (row.writer == Writer::LAME) ? Codec::MP3 : (row.writer == Writer::FLAC || row.writer == Writer::FLAC_TOOL) ? Codec::FLAC
 	                                                                                                                                : Codec::OGG;
-	const char* const ending = (codec == Codec::MP3) ? ".mp3" : (codec == Codec::FLAC)     ? ".flac"
-	                                                        : (row.writer == Writer::OPUS) ? ".opus"
-	                                                                                       : ".ogg";
+	const bool opus_flag = row.writer == Writer::OPUS || row.writer == Writer::OPUSENC || row.writer == Writer::FFMPEG_OPUS;
+	const char* const ending = (codec == Codec::MP3) ? ".mp3" : (codec == Codec::FLAC) ? ".flac"
+	                                                        : opus_flag                ? ".opus"
+	                                                                                   : ".ogg";
 	const std::string whole = p(std::string("whole") + ending);
 	const std::string damaged = p(std::string("damaged") + ending);
 	if (row.writer == Writer::LAME) {
 		ASSERT_EQ(std::system(("lame --quiet " + std::string(row.args) + " " + p("src.wav") + " " + whole).c_str()), 0);
 	} else if (row.writer == Writer::FLAC_TOOL) {
 		ASSERT_EQ(std::system(("flac --silent -f -o " + whole + " " + p("src.wav")).c_str()), 0);
+	} else if (row.writer == Writer::OGGENC || row.writer == Writer::OPUSENC) {
+		const std::string command = (row.writer == Writer::OGGENC) ? "oggenc -Q -o " + whole + " " + p("src.wav") : "opusenc --quiet " + p("src.wav") + " " + whole;
+		ASSERT_EQ(std::system(command.c_str()), 0) << command;
+	} else if (row.writer == Writer::FFMPEG_VORBIS || row.writer == Writer::FFMPEG_OPUS) {
+		const std::string command = "ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + (opus_flag ? " -c:a libopus" : " -c:a libvorbis") + " -f ogg " + whole;
+		ASSERT_EQ(std::system(command.c_str()), 0) << command;
 	} else {
 		const int32_t format = (row.writer == Writer::FLAC)   ? SF_FORMAT_FLAC | SF_FORMAT_PCM_16
 		                       : (row.writer == Writer::OPUS) ? SF_FORMAT_OGG | SF_FORMAT_OPUS
@@ -604,7 +652,7 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		break;
 	case Length::ENDS: {
 		// Where the warning says, at the damage.
-		const int64_t end = std::stoll(std::regex_replace(timeless(d.words, d.rate), std::regex(R"(.* after (\d+) frames: .*)"), "$1"));
+		const int64_t end = std::stoll(std::regex_replace(timeless(d.words, d.rate), std::regex(R"(.*(?:damaged after|output ends after) (\d+) frames.*)"), "$1"));
 		EXPECT_EQ(len, end);
 		EXPECT_LT(len, whole_len);
 		EXPECT_TRUE(in_touched(len)) << len;
@@ -628,6 +676,20 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 			}
 		}
 	}
+	// An Opus decoder fed on past lost packets settles within a second after the touched samples:
+	// there its samples are judged by block (see unsettled), the undamaged file's ones after.
+	const int64_t settling = (opus_flag && shift == 0) ? int64_t(d.rate) : 0;
+	std::vector<uint8_t> settles(free.size(), 0);
+	int64_t unsettled_frames = 0;
+	for (size_t k = 0; k < touched.size(); ++k) {
+		// Up to the next place's touched samples.
+		const int64_t to = std::min(touched[k].second + settling, (k + 1 < touched.size()) ? touched[k + 1].first : whole_len);
+		for (int64_t i = touched[k].second; i < to && i < int64_t(settles.size()); ++i) {
+			settles[size_t(i)] = 1;
+		}
+		unsettled_frames += unsettled(d, w, touched[k].second, to, d.rate / 50);
+	}
+	EXPECT_EQ(unsettled_frames, 0) << "frames past the damage where its decoder does not come back to the undamaged file's samples";
 	int64_t differ = 0;
 	const int64_t moved_from = touched.empty() ? len : touched.back().second - shift;
 	for (size_t c = 0; c < d.chn.size(); ++c) {
@@ -635,13 +697,17 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		const float* const theirs = w.chn[c].data();
 		for (int64_t i = 0; i < len; ++i) {
 			const int64_t j = (i >= moved_from) ? i + shift : i;
-			differ += (free[size_t(i)] == 0 && (j >= whole_len || std::fabs(ours[i] - theirs[j]) > tol)) ? 1 : 0;
+			differ += (free[size_t(i)] == 0 && settles[size_t(i)] == 0 && (j >= whole_len || std::fabs(ours[i] - theirs[j]) > tol)) ? 1 : 0;
 		}
 	}
 	EXPECT_EQ(differ, 0) << "samples unlike the undamaged file's where the damage does not touch it";
-	if (codec != Codec::OGG) {
-		// ffmpeg's decode of the undamaged file is as long; of the damaged one, it first differs
-		// where the damage touches it too (it leaves out what it cannot decode).
+	const Told t = told_of(d.words, d.rate);
+	EXPECT_EQ(t.trouble, "");
+	expect_counts_told(t, bytes, damaged_bytes, spots, codec);
+	expect_silent_where_told(t, w, d, codec, {free, shift, moved_from}, tol);
+	// ffmpeg's decode of the undamaged file is as long; of the damaged one, it first differs where
+	// the damage touches it too (it leaves out what it cannot decode).
+	{
 		const std::vector<float> ffmpeg_whole = ffmpeg_left(whole);
 		EXPECT_NEAR(double(ffmpeg_whole.size()), double(whole_len), 2 * 1152.0);
 		if (!touched.empty()) {
@@ -653,6 +719,7 @@ TEST_P(DamagedInPlace, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 	// Fed every way, the same words (but for the name) and the same samples.
 	for (const FedReading& f : read_five_ways(damaged, dir.string())) {
 		SCOPED_TRACE(f.what);
+		EXPECT_EQ(f.reading.refused + f.reading.error, "");
 		EXPECT_EQ(f.reading.words, std::regex_replace(d.words, std::regex(quoted_for_regex("\"" + damaged + "\"")), "\"" + f.shown + "\""));
 		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
 	}
@@ -738,5 +805,423 @@ TEST_F(RenderE2E, AFileDamagedPastTheBoundEndsWhereItsWordsSay)
 	EXPECT_NE(told.out.find("\nPartly rendered: "), std::string::npos) << told.out;
 	EXPECT_NE(told.out.find("; the input holds audio that was not read (see the warning above).\n"), std::string::npos) << told.out;
 }
+
+// What the words count against what the output holds: the frames in runs of silence (16 or more, in
+// every channel) that the undamaged file's reading does not have, frame for frame or, where frames
+// were left out, as many frames later; and what a line tells of its silent frames: how many, where
+// it names the first place, and in how many places.
+std::vector<std::pair<int64_t, int64_t>> silence_of(const Reading& d, const Reading& w)
+{
+	const int64_t shift = std::max<int64_t>(0, int64_t(w.left().size()) - int64_t(d.left().size()));
+	const auto quiet = [](const Reading& r, int64_t i) {
+		return i < int64_t(r.left().size()) && std::all_of(r.chn.begin(), r.chn.end(), [i](const std::vector<float>& c) { return c[size_t(i)] == 0.0f; });
+	};
+	std::vector<std::pair<int64_t, int64_t>> runs;
+	const int64_t len = int64_t(d.left().size());
+	for (int64_t i = 0; i < len;) {
+		int64_t k = i;
+		while (k < len && quiet(d, k)) {
+			++k;
+		}
+		bool own_flag = true;
+		bool moved_flag = shift > 0;
+		for (int64_t j = i; j < k && (own_flag || moved_flag); ++j) {
+			own_flag = own_flag && quiet(w, j);
+			moved_flag = moved_flag && quiet(w, j + shift);
+		}
+		own_flag = own_flag || moved_flag;
+		if (k - i >= 16 && !own_flag) {
+			runs.push_back({i, k});
+		}
+		i = std::max(k, i + 1);
+	}
+	return runs;
+}
+
+int64_t frames_in(const std::vector<std::pair<int64_t, int64_t>>& runs)
+{
+	int64_t n = 0;
+	for (const auto& r : runs) {
+		n += r.second - r.first;
+	}
+	return n;
+}
+
+struct SilenceTold {
+	int64_t frames = 0;
+	int64_t first = -1;
+	int64_t places = 0;
+};
+
+SilenceTold silence_told(const std::string& words, int32_t rate)
+{
+	SilenceTold t;
+	const std::string said = timeless(words, rate);
+	std::smatch m;
+	if (std::regex_search(said, m, std::regex(R"( is damaged: (\d+) frames? from frame (\d+) on could not be decoded)"))) {
+		t = {std::stoll(m[1].str()), std::stoll(m[2].str()), 1};
+	} else if (std::regex_search(said, m, std::regex(R"( is damaged in (\d+) places from frame (\d+) to frame \d+: (\d+) frames? could not be decoded)"))) {
+		t = {std::stoll(m[3].str()), std::stoll(m[2].str()), std::stoll(m[1].str())};
+	}
+	return t;
+}
+
+// The words count every frame the output holds silent, and name the first place where its silence
+// begins.
+void expect_silence_told(const Reading& d, const Reading& w)
+{
+	const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+	const SilenceTold t = silence_told(d.words, d.rate);
+	EXPECT_EQ(t.frames, frames_in(runs)) << "the silent frames the words count\n"
+										 << d.words;
+	if (!runs.empty()) {
+		EXPECT_EQ(t.first, runs.front().first) << "where the first place named begins\n"
+											   << d.words;
+	}
+}
+
+// Every channel's samples alike, to within an MP3 decoder's rounding where it started anew, but
+// for those from `from` to `to`.
+int64_t unlike_outside(const Reading& d, const Reading& w, int64_t from, int64_t to, float tol)
+{
+	int64_t unlike = 0;
+	for (size_t c = 0; c < d.chn.size() && c < w.chn.size(); ++c) {
+		for (size_t i = 0; i < d.chn[c].size() && i < w.chn[c].size(); ++i) {
+			unlike += (int64_t(i) < from || int64_t(i) >= to) && std::fabs(d.chn[c][i] - w.chn[c][i]) > tol ? 1 : 0;
+		}
+	}
+	return unlike;
+}
+
+// The same words (but for the name) and the same samples, fed every way.
+void expect_alike_fed_every_way(const std::string& file, const Reading& d, const std::string& dir)
+{
+	for (const FedReading& f : read_five_ways(file, dir)) {
+		SCOPED_TRACE(f.what);
+		EXPECT_EQ(f.reading.words, std::regex_replace(d.words, std::regex(quoted_for_regex("\"" + file + "\"")), "\"" + f.shown + "\""));
+		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
+	}
+}
+
+// The undamaged file and the damaged one read, the undamaged one told nothing; whether the damaged
+// one's words are `words` (a regular expression, after `the audio file "damaged" `), and what they
+// give: its groups, by number.
+struct ReadPair {
+	Reading w;
+	Reading d;
+	bool said_flag = false;
+	std::vector<std::string> told;
+	int64_t number(size_t i) const { return std::stoll(told.at(i)); }
+};
+
+ReadPair read_pair(const std::string& whole, const std::string& damaged, const std::string& words)
+{
+	ReadPair r;
+	r.w = read_all(whole);
+	r.d = read_all(damaged);
+	EXPECT_EQ(r.w.words, "");
+	std::smatch m;
+	const std::string said = timeless(r.d.words, r.d.rate);
+	r.said_flag = std::regex_match(said, m, std::regex(quoted_for_regex("the audio file \"" + damaged + "\" ") + words));
+	for (const auto& group : m) {
+		r.told.push_back(group.str());
+	}
+	return r;
+}
+
+// MPEG audio inside a WAV file, as ffmpeg writes it (no info frame; its fact chunk counts the
+// samples): read past damage as an MP3 file of the same frames is read, the fact chunk counting
+// the frames lost; an undamaged one as the MP3 file of its data chunk is read, sample for sample.
+struct WavRow {
+	const char* what;
+	std::vector<Spot> spots;
+	const char* words;  // after `is damaged`, a regular expression; empty: no warning
+	Length length;
+};
+
+void PrintTo(const WavRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const WavRow wav_row_arr[] = {
+	{"Whole", {}, "", Length::SAME},
+	{"Overwritten", {{Harm::NOISE, 0.5, 3000}}, SILENT, Length::SAME},
+	{"ZeroedToItsEnd", {{Harm::ZEROS_TO_END, 0.5, 0}}, SILENT_THEN_ENDS, Length::ENDS},
+	{"CutAtTwoFifths", {{Harm::DELETE, 0.4, 5000}}, SILENT, Length::SAME},
+};
+
+class MpegInWav : public RenderE2E, public ::testing::WithParamInterface<WavRow> {};
+
+TEST_P(MpegInWav, IsReadPastDamageAsAnMp3FileOfTheSameFramesIs)
+{
+	const WavRow& row = GetParam();
+	ASSERT_EQ(render::write_audio_file(music(6, 2), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -f wav " + p("whole.wav")).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
+	// The data chunk: the MPEG stream.
+	size_t data = 0;
+	size_t data_len = 0;
+	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
+		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
+		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
+	}
+	ASSERT_GT(data, 0u);
+	ASSERT_LE(data + data_len, bytes.size());
+	const std::vector<uint8_t> stream(bytes.begin() + std::ptrdiff_t(data), bytes.begin() + std::ptrdiff_t(data + data_len));
+	write_bytes(p("stream.mp3"), stream);
+	write_bytes(p("damaged.wav"), harmed(bytes, row.spots));
+	const ReadPair r = read_pair(p("whole.wav"), p("damaged.wav"), row.spots.empty() ? std::string() : "is damaged" + std::string(row.words));
+	const Reading& w = r.w;
+	const Reading& d = r.d;
+	ASSERT_GT(w.left().size(), size_t(200000));
+	if (row.spots.empty()) {
+		EXPECT_EQ(d.words, "");
+		EXPECT_TRUE(w.chn == read_all(p("stream.mp3")).chn) << "read as the MP3 file of its data chunk";
+		return;
+	}
+	ASSERT_TRUE(r.said_flag) << d.words;
+	const int64_t len = int64_t(d.left().size());
+	if (row.length == Length::SAME) {
+		EXPECT_EQ(len, int64_t(w.left().size())) << "the frames the fact chunk counts, those lost silent in their place";
+	} else {
+		EXPECT_EQ(len, r.number(4)) << "it ends where the words say";
+	}
+	// Silent where the damage is, as the words count it, from the frame that holds its first byte
+	// (or the one before); as the undamaged file elsewhere.
+	expect_silence_told(d, w);
+	const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+	ASSERT_FALSE(runs.empty());
+	const std::vector<size_t> starts = frame_starts(stream, Codec::MP3);
+	const size_t harm_at = spot_start(row.spots[0], bytes.size()) - data;
+	const int64_t frame = int64_t(std::upper_bound(starts.begin(), starts.end(), harm_at) - starts.begin()) - 1;
+	EXPECT_GE(runs.front().first, (frame - 1) * 1152);
+	EXPECT_LE(runs.front().first, frame * 1152);
+	EXPECT_EQ(unlike_outside(d, w, runs.front().first, runs.back().second + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the damage";
+	expect_alike_fed_every_way(p("damaged.wav"), d, dir.string());
+	if (row.length == Length::ENDS) {
+		// Rendered, the line, and a summary that says audio was not read.
+		const Result rendered = run({p("damaged.wav"), p("out.wav"), "--set", "Bypass=On"});
+		EXPECT_EQ(rendered.code, 0) << rendered.out;
+		EXPECT_NE(rendered.out.find("vortigan-render: warning: " + d.words + "\n"), std::string::npos) << rendered.out;
+		EXPECT_NE(rendered.out.find("\nPartly rendered: "), std::string::npos) << rendered.out;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, MpegInWav, ::testing::ValuesIn(wav_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// A FLAC file of the flac tool, with tags (and a picture where the row has one), whose metadata after
+// STREAMINFO is damaged: every frame read as the undamaged file's, and the damaged block named; and
+// one whose last frame is damaged, its samples silent in their place, the file's length kept.
+enum class FlacHarm {
+	VENDOR_LENGTH,  // the tag block's vendor string's length overwritten
+	COMMENT_COUNT,  // the tag block's count of comments overwritten
+	PICTURE_CUT,  // 5,000 bytes cut out of the picture block's data
+	LAST_FRAME,  // 40 bytes of the last frame overwritten, 20 bytes in
+	LAST_FRAME_HEADER,  // the last frame's header overwritten
+	FIRST_FRAME  // 50 bytes of the first frame overwritten, 2000 bytes in
+};
+
+struct FlacRow {
+	const char* what;
+	FlacHarm harm;
+	const char* words;  // after `the audio file "x.flac" `, a regular expression
+};
+
+void PrintTo(const FlacRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const char* const TAG_BLOCK = "is damaged in its tag block, which is not read: no audio is lost there";
+const char* const FRAME_SILENT = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
+
+const FlacRow flac_row_arr[] = {
+	{"TagBlockVendorLengthOverwritten", FlacHarm::VENDOR_LENGTH, TAG_BLOCK},
+	{"TagBlockCommentCountOverwritten", FlacHarm::COMMENT_COUNT, TAG_BLOCK},
+	{"PictureBlockLost5000Bytes", FlacHarm::PICTURE_CUT, "is damaged in its picture block, which is not read: no audio is lost there"},
+	{"LastFrameOverwritten", FlacHarm::LAST_FRAME, FRAME_SILENT},
+	{"LastFrameHeaderOverwritten", FlacHarm::LAST_FRAME_HEADER, FRAME_SILENT},
+	// Its decoder reads a damaged first frame as if it were whole: read again from the start, it
+	// is looked at again.
+	{"FirstFrameOverwritten", FlacHarm::FIRST_FRAME, FRAME_SILENT},
+};
+
+// Where each metadata block of a FLAC file starts, by its type (the last of each type).
+std::vector<size_t> flac_block_starts(const std::vector<uint8_t>& b)
+{
+	std::vector<size_t> at(128, 0);
+	for (size_t pos = 4; pos + 4 <= b.size();) {
+		at[b[pos] & 0x7F] = pos;
+		const bool last_flag = (b[pos] & 0x80) != 0;
+		pos += 4 + (size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3]);
+		if (last_flag) {
+			break;
+		}
+	}
+	return at;
+}
+
+// The bytes with a picture block of `len` bytes of data put in after STREAMINFO.
+std::vector<uint8_t> with_picture(std::vector<uint8_t> b, size_t len)
+{
+	const auto be32 = [](size_t x) { return std::vector<uint8_t>{uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x)}; };
+	std::vector<uint8_t> block;
+	for (const std::vector<uint8_t>& part : {be32(3), be32(9)}) {
+		block.insert(block.end(), part.begin(), part.end());
+	}
+	const std::string mime = "image/png";
+	block.insert(block.end(), mime.begin(), mime.end());
+	for (const size_t x : {size_t(0), size_t(64), size_t(64), size_t(24), size_t(0), len}) {
+		const std::vector<uint8_t> w = be32(x);
+		block.insert(block.end(), w.begin(), w.end());
+	}
+	const std::vector<uint8_t> data = harmed(std::vector<uint8_t>(len, 0), {{Harm::NOISE, 0.0, len}});
+	block.insert(block.end(), data.begin(), data.end());
+	const std::vector<uint8_t> head = {6, uint8_t(block.size() >> 16), uint8_t(block.size() >> 8), uint8_t(block.size())};
+	block.insert(block.begin(), head.begin(), head.end());
+	b.insert(b.begin() + 42, block.begin(), block.end());
+	return b;
+}
+
+class FlacHeadAndLastFrame : public RenderE2E, public ::testing::WithParamInterface<FlacRow> {};
+
+TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
+{
+	const FlacRow& row = GetParam();
+	ASSERT_EQ(render::write_audio_file(music(4, 2), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("flac --silent -f -T TITLE=Song -T ARTIST=Band -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
+	std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+	if (row.harm == FlacHarm::PICTURE_CUT) {
+		bytes = with_picture(bytes, 20000);
+		write_bytes(p("whole.flac"), bytes);
+	}
+	const std::vector<size_t> blocks = flac_block_starts(bytes);
+	const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+	ASSERT_GT(blocks[4], 0u) << "a tag block";
+	ASSERT_GT(frames.size(), size_t(10));
+	std::vector<uint8_t> damaged = bytes;
+	const size_t vendor = blocks[4] + 4;
+	const size_t count = vendor + 4 + (size_t(bytes[vendor]) | size_t(bytes[vendor + 1]) << 8);
+	switch (row.harm) {
+	case FlacHarm::VENDOR_LENGTH:
+		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 4, int64_t(vendor)}});
+		break;
+	case FlacHarm::COMMENT_COUNT:
+		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 4, int64_t(count)}});
+		break;
+	case FlacHarm::PICTURE_CUT:
+		ASSERT_GT(blocks[6], 0u);
+		damaged = harmed(bytes, {{Harm::DELETE, 0.0, 5000, int64_t(blocks[6]) + 8000}});
+		break;
+	case FlacHarm::LAST_FRAME:
+		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 40, int64_t(frames.back()) + 20}});
+		break;
+	case FlacHarm::LAST_FRAME_HEADER:
+		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 3, int64_t(frames.back()) + 1}});
+		break;
+	case FlacHarm::FIRST_FRAME:
+		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 50, int64_t(frames[0]) + 2000}});
+		break;
+	}
+	write_bytes(p("damaged.flac"), damaged);
+	const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), row.words);
+	const Reading& w = r.w;
+	const Reading& d = r.d;
+	ASSERT_TRUE(r.said_flag) << d.words;
+	if (row.words == FRAME_SILENT) {
+		// The frame's samples silent in their place, every other as the undamaged file's.
+		const size_t frame = (row.harm == FlacHarm::FIRST_FRAME) ? frames[0] : frames.back();
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frame, frame + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.number(2), touched[0].first);
+		EXPECT_EQ(r.number(1), touched[0].second - touched[0].first);
+		EXPECT_EQ(d.left().size(), w.left().size()) << "the frames the header counts";
+		EXPECT_EQ(unlike_outside(d, w, touched[0].first, touched[0].second, 0.0f), 0);
+		expect_silence_told(d, w);
+	} else {
+		EXPECT_TRUE(d.chn == w.chn) << "every frame as the undamaged file's";
+	}
+	expect_read_again_alike(p("damaged.flac"));
+	expect_alike_fed_every_way(p("damaged.flac"), d, dir.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(FlacTool, FlacHeadAndLastFrame, ::testing::ValuesIn(flac_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// The words count the silence the output holds: the frames lost, and those muted on purpose about
+// them (the frame before bytes that hold none, frames whose data lay in lost bytes); every place
+// is counted, the first named where its silence begins. A file that counts no frames (lame -t)
+// does not tell whether bytes after its last frame held audio: junk after a whole song and zeros
+// over its end are told alike, and its summary does not say that audio was not read.
+struct WordsRow {
+	const char* what;
+	const char* args;  // lame's
+	std::vector<Spot> spots;
+	Tail tail;
+	const char* words;  // after `the audio file "x.mp3" `, a regular expression
+	int seconds;
+};
+
+void PrintTo(const WordsRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const char* const NOT_COUNTED_END = R"(ends in (\d+) bytes that hold no frame that can be decoded, after (\d+) frames: the output ends there; the file does not count its frames, so whether those bytes held audio is not known)";
+
+const WordsRow words_row_arr[] = {
+	{"Overwritten", "", {{Harm::NOISE, 0.4, 3000}}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output", 4},
+	{"BytesPutIn", "", {in_frame(Harm::INSERT, 60, 100, 3000)}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output; after frame (\\d+) its decoder left out 3000 bytes it could not read there, and the output goes on with what follows", 4},
+	{"WithoutTagCut", "-t", {{Harm::DELETE, 0.5, 3000}}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output; after frame (\\d+) its decoder left out (\\d+) bytes it could not read there, and the output goes on with what follows", 4},
+	{"VbrInTwentyPlaces", "-V 2", spread(Harm::NOISE, 20, 300), Tail::NONE, R"(is damaged in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", 8},
+	{"WithoutTagThenJunk", "-t", {}, Tail::JUNK, NOT_COUNTED_END, 4},
+	{"WithoutTagZeroedOverItsLast3000Bytes", "-t", {{Harm::ZEROS_TO_END, 0.0, 0, -3000}}, Tail::NONE, NOT_COUNTED_END, 4},
+};
+
+class WordsCountTheOutput : public RenderE2E, public ::testing::WithParamInterface<WordsRow> {};
+
+TEST_P(WordsCountTheOutput, AsItHoldsIt)
+{
+	const WordsRow& row = GetParam();
+	ASSERT_EQ(render::write_audio_file(music(row.seconds, 2), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("lame --quiet " + std::string(row.args) + " " + p("src.wav") + " " + p("whole.mp3")).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.mp3"));
+	std::vector<Spot> spots = at_frames(row.spots, frame_starts(bytes, Codec::MP3));
+	for (Spot& s : spots) {
+		s.pos = (s.pos < -1) ? int64_t(bytes.size()) + s.pos : s.pos;
+	}
+	std::vector<uint8_t> damaged = harmed(bytes, spots);
+	const std::vector<uint8_t> tail = tail_bytes(row.tail);
+	damaged.insert(damaged.end(), tail.begin(), tail.end());
+	write_bytes(p("damaged.mp3"), damaged);
+	const ReadPair r = read_pair(p("whole.mp3"), p("damaged.mp3"), row.words);
+	const Reading& w = r.w;
+	const Reading& d = r.d;
+	ASSERT_TRUE(r.said_flag) << d.words;
+	expect_silence_told(d, w);
+	if (!spots.empty() && row.tail == Tail::NONE && spots[0].harm != Harm::ZEROS_TO_END) {
+		// The first place named lies in the frame the first damage touches, or the one before.
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::MP3, harmed_bytes(spots, bytes.size()), 1152);
+		ASSERT_FALSE(touched.empty());
+		EXPECT_GE(silence_told(d.words, d.rate).first, touched.front().first);
+		EXPECT_LT(silence_told(d.words, d.rate).first, touched.front().second);
+	}
+	if (row.words == NOT_COUNTED_END) {
+		// What was read is the undamaged file's, up to where it ends; the bytes told are those after
+		// the last frame read.
+		EXPECT_EQ(int64_t(d.left().size()), r.number(2));
+		EXPECT_EQ(unlike_outside(d, w, int64_t(d.left().size()), INT64_MAX, 0.0f), 0);
+		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : 2000);
+		if (row.tail == Tail::JUNK) {
+			// The song is whole: rendered, not partly.
+			const Result rendered = run({p("damaged.mp3"), p("out.wav"), "--set", "Bypass=On"});
+			EXPECT_EQ(rendered.code, 0) << rendered.out;
+			EXPECT_EQ(rendered.out.find("Partly rendered"), std::string::npos) << rendered.out;
+			EXPECT_NE(rendered.out.find("vortigan-render: warning: " + d.words + "\nRendered "), std::string::npos) << rendered.out;
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Lame, WordsCountTheOutput, ::testing::ValuesIn(words_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
 }  // namespace damaged

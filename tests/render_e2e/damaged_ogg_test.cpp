@@ -8,6 +8,7 @@
 #include "Damage.h"
 #include "RenderRun.h"
 #include "support/CaseName.h"
+#include "support/OggBuild.h"
 #include "tools/render/AudioReader.h"
 #include "tools/render/AudioWriter.h"
 
@@ -60,26 +61,6 @@ void write_ogg(Writer w, int seconds, int channels, int rate, const std::string&
 	                            : (w == Writer::FFMPEG_VORBIS) ? "ffmpeg -nostdin -v quiet -y -i " + wav + " -c:a libvorbis -f ogg " + path
 	                                                           : "ffmpeg -nostdin -v quiet -y -i " + wav + " -c:a libopus -f ogg " + path;
 	ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
-// What libsndfile reads of a file, interleaved, and the frames it announces.
-std::vector<float> sndfile_read(const std::string& path, int64_t& announced, int& channels)
-{
-	SF_INFO info{};
-	SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-	EXPECT_NE(f, nullptr) << path;
-	if (f == nullptr) {
-		return {};
-	}
-	announced = info.frames;
-	channels = info.channels;
-	std::vector<float> v;
-	std::vector<float> buf(4096 * size_t(info.channels));
-	for (sf_count_t n = 0; (n = sf_readf_float(f, buf.data(), 4096)) > 0;) {
-		v.insert(v.end(), buf.begin(), buf.begin() + std::ptrdiff_t(n * info.channels));
-	}
-	sf_close(f);
-	return v;
 }
 
 // The page checksum of an Ogg page, for a header changed in place.
@@ -139,9 +120,11 @@ TEST_F(RenderE2E, UndamagedOggFilesDecodeSampleForSampleAsLibsndfileDecodesThem)
 			fix_page_crc(b, 0, 27 + 1 + b[27]);
 			write_bytes(file, b);
 		}
-		int64_t announced = 0;
-		int channels = 0;
-		const std::vector<float> want = sndfile_read(file, announced, channels);
+		const oggbuild::Decoded d = oggbuild::sndfile_decode(file);
+		EXPECT_EQ(d.refused, "");
+		const std::vector<float>& want = d.samples;
+		const int64_t announced = d.announced;
+		const int channels = d.channels;
 		ASSERT_GT(want.size(), size_t(channels) * size_t(m.rate));
 		render::AudioReader reader;
 		ASSERT_EQ(reader.open(file), "");
@@ -344,7 +327,7 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		}
 	}
 	const int64_t packet = row.opus_flag ? row.rate / 50 : 2048;
-	// An Opus decoder started anew is silent until it gives the undamaged file's samples again.
+	// An Opus decoder fed on past lost packets settles within a second after them (see unsettled).
 	const int64_t settling = row.opus_flag ? row.rate : 0;
 	const Reading d = read_all(damaged);
 	// The words, of their kind, with their numbers.
@@ -408,11 +391,18 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 		silent_at = std::stoll(m[2].str());
 		EXPECT_GT(silent, 0);
 		EXPECT_GE(silent_at, lo - packet);
-		EXPECT_LE(silent_at + silent, hi + packet + settling);
+		EXPECT_LE(silent_at + silent, hi + packet);
 	}
+	// The first 80 ms after the silence are its decoder's to settle in, as after a seek.
+	const int64_t settled_at = silent_at + silent + ((silent > 0) ? settling : 0);
+	EXPECT_EQ(unsettled(d, want, std::min(settled_at, silent_at + silent + 4 * packet), settled_at, packet), 0)
+		<< "frames after the silence where its decoder does not come back to the undamaged file's samples";
 	int64_t differ = 0;
 	int64_t outside = 0;
 	for (int64_t i = 0; i < out_len; ++i) {
+		if (silent > 0 && i >= silent_at + silent && i < settled_at) {
+			continue;
+		}
 		bool same_flag = true;
 		bool zero_flag = true;
 		for (size_t c = 0; c < d.chn.size(); ++c) {
@@ -437,6 +427,7 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 	// Fed every way, the same words (but for the name) and the same samples.
 	for (const FedReading& f : read_five_ways(damaged, dir.string())) {
 		SCOPED_TRACE(f.what);
+		EXPECT_EQ(f.reading.refused + f.reading.error, "");
 		const std::string shown = "the audio file \"" + f.shown + "\"";
 		EXPECT_EQ(f.reading.words, d.words.empty() ? std::string() : shown + d.words.substr(d.words.find("\" ") + 1));
 		EXPECT_TRUE(f.reading.chn == d.chn) << "the samples";
@@ -456,5 +447,174 @@ TEST_P(DamagedOgg, KeepsEveryFrameItsDecoderGivesOnceInItsPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedOgg, ::testing::ValuesIn(row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+}  // namespace damaged_ogg
+
+namespace damaged_ogg {
+
+// A chain of three streams whose second is lost whole (its identification page damaged), or whose
+// headers are (its comment and setup page, or its tags page, damaged), or which holds headers
+// only: every stream after it is read in its place, and a lost one's time, which its granule
+// positions give, is kept silent and told.
+TEST_F(RenderE2E, ChainedOggReadsEveryStreamAfterOneLostOrOfHeadersOnly)
+{
+	enum class Second {
+		ID_DAMAGED,  // its first page, the identification header's
+		HEADERS_DAMAGED,  // its second page, the comment's (and Vorbis's setup)
+		HEADERS_ONLY  // undamaged, of headers only
+	};
+	struct Row {
+		const char* what;
+		bool opus_flag;
+		Second second;
+	};
+	const Row row_arr[] = {
+		{"Vorbis, the second's identification page damaged", false, Second::ID_DAMAGED},
+		{"Vorbis, the second's setup page damaged", false, Second::HEADERS_DAMAGED},
+		{"Vorbis, the second of headers only", false, Second::HEADERS_ONLY},
+		{"Opus, the second's identification page damaged", true, Second::ID_DAMAGED},
+		{"Opus, the second's tags page damaged", true, Second::HEADERS_DAMAGED},
+		{"Opus, the second of headers only", true, Second::HEADERS_ONLY},
+	};
+	for (const Row& row : row_arr) {
+		SCOPED_TRACE(row.what);
+		const Writer writer = row.opus_flag ? Writer::SNDFILE_OPUS : Writer::SNDFILE_VORBIS;
+		const int rate = row.opus_flag ? 48000 : 44100;
+		std::vector<Reading> alone;
+		std::vector<uint8_t> whole;
+		for (int i = 0; i < 3; ++i) {
+			const std::string one = p("one" + std::to_string(i) + ".ogg");
+			write_ogg(writer, i + 1, 2, rate, one, "");
+			std::vector<uint8_t> b = read_bytes(one);
+			alone.push_back(read_all(one));
+			// Serial numbers of their own; the second of headers only, or damaged in its first pages.
+			std::vector<OggPage> pages = pages_of(b);
+			for (const OggPage& g : pages) {
+				b[g.pos + 14] = uint8_t(b[g.pos + 14] + i);
+				fix_page_crc(b, g.pos, g.len);
+			}
+			if (i == 1 && row.second == Second::HEADERS_ONLY) {
+				const OggPage& last = pages[1];
+				b.resize(last.pos + last.len);
+				b[last.pos + 5] |= 4;
+				fix_page_crc(b, last.pos, last.len);
+				alone.back() = Reading();
+				alone.back().chn.assign(2, std::vector<float>());
+			} else if (i == 1) {
+				const OggPage& g = pages[row.second == Second::ID_DAMAGED ? 0 : 1];
+				std::fill(b.begin() + std::ptrdiff_t(g.pos + 28), b.begin() + std::ptrdiff_t(g.pos + 36), uint8_t(0x5A));
+			}
+			whole.insert(whole.end(), b.begin(), b.end());
+		}
+		write_bytes(p("chain.ogg"), whole);
+		const Reading r = read_all(p("chain.ogg"));
+		const int64_t first = int64_t(alone[0].left().size());
+		const int64_t second = int64_t(alone[1].left().size());
+		EXPECT_EQ(timeless(r.words, r.rate), row.second == Second::HEADERS_ONLY ? std::string()
+		                                                                        : "the audio file \"" + p("chain.ogg") + "\" is damaged: " + std::to_string(second) + " frames from frame "
+		                                                                              + std::to_string(first) + " on could not be decoded and are silent in the output");
+		std::vector<std::vector<float>> want = alone[0].chn;
+		for (size_t c = 0; c < want.size(); ++c) {
+			want[c].insert(want[c].end(), size_t(row.second == Second::HEADERS_ONLY ? 0 : second), 0.0f);
+			want[c].insert(want[c].end(), alone[2].chn[c].begin(), alone[2].chn[c].end());
+		}
+		EXPECT_TRUE(r.chn == want) << "frames " << r.left().size() << " of " << want[0].size() << ", the first unlike " << first_difference(r.left(), want[0]);
+	}
+}
+
+// Streams side by side (two of audio, as ffmpeg writes them with two inputs mapped; Opus beside
+// Vorbis): the first is read whole, and what is said is that the others are not read; the render
+// ends whole.
+TEST_F(RenderE2E, OggStreamsSideBySideReadTheFirstWholeAndSaySoOnce)
+{
+	write_ogg(Writer::SNDFILE_VORBIS, 1, 2, 48000, p("first.ogg"), "");
+	ASSERT_EQ(render::write_audio_file(music(3, 1, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("second.wav")), "");
+	ASSERT_EQ(render::write_audio_file(music(1, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("first.wav")), "");
+	// The first stream shorter than the second: pages of the second follow its end.
+	const std::string mux = "ffmpeg -nostdin -v quiet -y -i " + p("first.wav") + " -i " + p("second.wav") + " -map 0:a -map 1:a -c:a:0 libvorbis -c:a:1 libopus -f ogg "
+	                        + p("beside.ogg") + " -map 0:a -c:a libvorbis -f ogg " + p("alone.ogg");
+	ASSERT_EQ(std::system(mux.c_str()), 0) << mux;
+	const std::vector<float> want = oggbuild::sndfile_decode(p("alone.ogg")).samples;
+	const Reading r = read_all(p("beside.ogg"));
+	const std::string told = "the audio file \"" + p("beside.ogg") + "\" holds other streams side by side with the audio read, which are not read";
+	EXPECT_EQ(r.words, told);
+	ASSERT_EQ(r.chn.size(), 2u);
+	std::vector<float> got;
+	for (size_t i = 0; i < r.left().size(); ++i) {
+		got.push_back(r.chn[0][i]);
+		got.push_back(r.chn[1][i]);
+	}
+	EXPECT_TRUE(got == want) << "frames " << r.left().size() << ", libsndfile's of the stream alone " << want.size() / 2;
+	const Result rendered = run({p("beside.ogg"), p("out.wav"), "-p", "3", "--set", "Bypass=On"});
+	EXPECT_EQ(rendered.code, 0) << rendered.out;
+	EXPECT_EQ(rendered.out.substr(0, rendered.out.find('\n') + 1), "vortigan-render: warning: " + told + "\n");
+	EXPECT_EQ(rendered.out.find("Partly rendered"), std::string::npos) << rendered.out;
+}
+
+// FLAC in an Ogg file (flac --ogg, .oga), which the audio library takes for its own and cannot
+// decode, is refused in the renderer's words with a command that converts it; which does.
+TEST_F(RenderE2E, OggFlacIsRefusedWithACommandThatConvertsIt)
+{
+	ASSERT_EQ(render::write_audio_file(music(1, 2, 44100), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("flac -s --ogg -o \"" + p("x y.oga") + "\" " + p("src.wav")).c_str()), 0);
+	render::AudioReader reader;
+	const std::string command = "flac -d --ogg -o \"" + p("x y.wav") + "\" \"" + p("x y.oga") + "\"";
+	EXPECT_EQ(reader.open(p("x y.oga")), "cannot read audio file \"" + p("x y.oga") + "\": it is Ogg FLAC (FLAC audio in an Ogg file), which is not read: convert it to WAV or FLAC, e.g. with " + command);
+	ASSERT_EQ(std::system((command + " -s").c_str()), 0) << command;
+	render::AudioData converted;
+	render::AudioData src;
+	EXPECT_EQ(render::read_audio_file(converted, p("x y.wav")), "");
+	EXPECT_EQ(render::read_audio_file(src, p("src.wav")), "");
+	EXPECT_TRUE(converted._chn == src._chn);
+	// Through a pipe, the command reads standard input.
+	const Result piped = run_command("cat \"" + p("x y.oga") + "\" | " VORTIGAN_RENDER_EXE " - " + p("out.wav"));
+	EXPECT_NE(piped.out.find("it is Ogg FLAC (FLAC audio in an Ogg file), which is not read: convert it to WAV or FLAC, e.g. with flac -d --ogg -o out.wav -\n"), std::string::npos)
+		<< piped.out;
+}
+
+}  // namespace damaged_ogg
+
+namespace damaged_ogg {
+
+// A packet its decoder does not take, on pages whose checksums hold (a writer's fault, or damage
+// the pages were written over): one whose frames do not decode is silent in their place, one of no
+// frame its codec knows is left out; either is told, and the packets after it are read on.
+TEST_F(RenderE2E, PacketsTheirDecoderDoesNotTakeAreToldAndReadPast)
+{
+	struct Row {
+		const char* what;
+		bool opus_flag;
+		std::vector<uint8_t> packet;  // put in place of an audio packet past the first page (on which
+			// libsndfile refuses one it cannot count)
+		const char* words;  // the line's pattern, places given by frame alone
+	};
+	const std::string silent = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
+	const std::string left = R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
+	const Row row_arr[] = {
+		// Three 20 ms frames of CELT said to share 10 bytes: no frame of it decodes.
+		{"Opus frames that do not decode", true, {0xFB, 0x03, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, silent.c_str()},
+		{"Opus of no frame (a count of none)", true, {0xFB, 0x00}, left.c_str()},
+		{"Vorbis of no block (a header's type)", false, {0x05, 'v', 'o', 'r', 'b', 'i', 's'}, left.c_str()},
+	};
+	for (const Row& row : row_arr) {
+		SCOPED_TRACE(row.what);
+		write_ogg(row.opus_flag ? Writer::SNDFILE_OPUS : Writer::SNDFILE_VORBIS, 3, 2, 48000, p("whole.ogg"), "");
+		oggbuild::Stream s = oggbuild::take_apart(read_bytes(p("whole.ogg"))).at(0);
+		const size_t bad = s.audio.size() / 2;
+		s.audio[bad] = row.packet;
+		s.blocks[bad] = row.opus_flag ? 2880 * (row.packet.size() > 2 ? 1 : 0) : -1;
+		oggbuild::Layout pages;
+		pages.page_samples = 24000;  // half a second (libsndfile counts the first and the last)
+		write_bytes(p("bad.ogg"), oggbuild::bytes_of(oggbuild::lay_out(s, pages)));
+		const Reading r = read_all(p("bad.ogg"));
+		std::smatch m;
+		const std::string said = timeless(r.words, r.rate);
+		EXPECT_TRUE(std::regex_match(said, m, std::regex("the audio file \"" + quoted_for_regex(p("bad.ogg")) + "\" " + row.words))) << r.words;
+		render::AudioReader reader;
+		ASSERT_EQ(reader.open(p("bad.ogg")), "");
+		EXPECT_EQ(int64_t(r.left().size()), reader.get_nbr_frames());
+		EXPECT_GT(r.left().size(), size_t(48000)) << "the packets after it read on";
+	}
+}
 
 }  // namespace damaged_ogg

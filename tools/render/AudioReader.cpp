@@ -29,8 +29,10 @@
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
+#include "tools/render/FlacPastDamage.h"
 #include "tools/render/LibraryLog.h"
 #include "tools/render/MpegFrames.h"
+#include "tools/render/MpegPastDamage.h"
 #include "tools/render/Formats.h"
 #include "tools/render/StandardStreams.h"
 #include "tools/render/StreamLook.h"
@@ -207,6 +209,14 @@ std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO
 			return err;
 		}
 	}
+	if (source_fd() >= 0) {
+		// A FLAC file whose metadata after STREAMINFO is damaged, which its decoder refuses whole:
+		// read from its first frame, the damaged block told as it is read.
+		_file = FlacPastDamage::open_past_damaged_head(_src_fd, path, info, _view, err);
+		if (_file != nullptr || !err.empty()) {
+			return err;
+		}
+	}
 	// What the file holds, for the words of the refusal.
 	struct stat held;
 	const bool sized_flag = (_src_fd >= 0) ? ::fstat(_src_fd, &held) == 0 : ::stat(path.c_str(), &held) == 0;
@@ -265,7 +275,8 @@ void AudioReader::find_length(const SF_INFO& info)
 		// MPEG audio in a WAV file: libsndfile guesses its frames from the data chunk's size and
 		// reads no further than its guess, short of a VBR file's end or past a CBR one's. The data
 		// chunk is read as the MPEG stream it is, to its end: the frames its decoder gives. One cut
-		// short is told against the frames its fact chunk counts.
+		// short is told against the frames its fact chunk counts; one damaged is read past as an
+		// MPEG file of the same frames is, the fact chunk counting them.
 		const WavData data = find_wav_data(source_fd());
 		std::unique_ptr<FileView> view(data.start >= 0 ? new FileView(_src_fd, data.start, FileView::UNSIZED, data.end) : nullptr);
 		SF_INFO stream{};
@@ -279,6 +290,9 @@ void AudioReader::find_length(const SF_INFO& info)
 			_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
 			_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
 			                                                               : SF_COUNT_MAX;
+			const int64_t end = std::min(data.end, file_size(_src_fd));
+			_reading = MpegPastDamage::open(_src_fd, end, find_mpeg_frames(_src_fd, end, data.start), info.samplerate, info.channels, true, _nbr_frames,
+			                                _length_known_flag, data.start, data.fact_frames);
 		} else if (f != nullptr) {
 			sf_close(f);
 		}
@@ -322,8 +336,9 @@ SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 			err = "cannot read audio file \"" + path + "\": " + NO_MPEG_FRAME;
 			return nullptr;
 		}
-		// Read to its end: libsndfile's guess of its length would be no more than a guess.
-		_view.reset(new FileView(_src_fd, first, FileView::UNSIZED));
+		// Read to its end: libsndfile's guess of its length would be no more than a guess. Frames of
+		// a free bit rate are shown sized: mpg123 finds their length only in a stream it can seek.
+		_view.reset(new FileView(_src_fd, first, is_free_mpeg_frame(_src_fd, first, size) ? FileView::SIZED : FileView::UNSIZED));
 		info = SF_INFO();
 	} else {
 		return nullptr;
@@ -337,8 +352,8 @@ SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 
 int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 {
-	if ((_file == nullptr && !_reading) || n <= 0) {
-		return 0;
+	if ((_file == nullptr && !_reading) || n <= 0 || _end_flag) {
+		return 0;  // after the end, nothing more: not the decoder's word on a read past it
 	}
 	const size_t nbr_chn = size_t(_nbr_chn);
 	int64_t done = 0;
@@ -346,7 +361,8 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 	while (done < n) {
 		if (_pos >= _held) {
 			if (short_read) {
-				break;  // the file ends here
+				_end_flag = true;  // the file ends here
+				break;
 			}
 			// Whole chunks rather than host blocks: far fewer reads of the file. An MPEG file read
 			// to its end through a view whose end is not known is read a frame's worth at a time
@@ -362,7 +378,8 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 			const sf_count_t got = (_read_end >= 0) ? decode(std::min<int64_t>(want, std::max<int64_t>(0, _read_end - _nbr_read)))
 			                                        : decode(want);
 			if (got <= 0) {
-				const int e = (_file != nullptr) ? sf_error(_file) : SF_ERR_NO_ERROR;
+				// A format's own reading has no error of libsndfile's to tell.
+				const int e = (_file != nullptr && !_reading) ? sf_error(_file) : SF_ERR_NO_ERROR;
 				// A FLAC file cut inside a frame leaves its decoder without the rest of the
 				// frame ("lost sync"): the audio ends with the last whole frame, as a WAV or
 				// AIFF file ends with its last whole sample, and the short file is reported.
@@ -373,6 +390,7 @@ int64_t AudioReader::read(float* const* chn, int64_t n, std::string& err)
 					err = "error while reading \"" + _path + "\": " + sf_error_number(e);
 					return -1;
 				}
+				_end_flag = true;
 				break;
 			}
 			_held = int64_t(got);
@@ -441,6 +459,7 @@ void AudioReader::start_reading()
 {
 	_held = 0;
 	_pos = 0;
+	_end_flag = false;
 	_nbr_read = 0;
 }
 

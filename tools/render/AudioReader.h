@@ -55,10 +55,11 @@ public:
 	// Reads up to n frames into chn[0 .. nbr_chn - 1]. Returns the count read, 0 at the end,
 	// or -1 on an error (message in err).
 	int64_t read(float* const* chn, int64_t n, std::string& err);
-	// What the reader could not read as the file's header says, once read to its end: the damaged
-	// places whose frames are silent, those its decoder left out, damage it ended at, the bound on
-	// reading past damage, frames the audio library does not read, a line each; empty when none (a
-	// file that is only shorter than its header says is told by the caller).
+	// What the reader could not read as the file's header says, once read to its end: damaged parts
+	// before the audio that are not read, a line each; the damaged places whose frames are silent,
+	// those its decoder left out, damage it ended at, in one line; bytes at the end that may be no
+	// audio, the bound on reading past damage, frames the audio library does not read, a line each;
+	// empty when none (a file that is only shorter than its header says is told by the caller).
 	std::string get_read_warning() const;
 	// Whether what get_read_warning() says tells why fewer frames were read than the header says
 	// (damage left out or ending the audio, the bound on reading past damage, frames the audio
@@ -109,14 +110,6 @@ private:
 	void open_ogg();
 	// What the format's reading met on the way so far, as the words tell it: nothing where
 	// libsndfile reads the file.
-	struct DamageMet {
-		std::vector<DamagePlace> places;
-		int64_t ended_at = -1;
-		int64_t ended_tail = 0;
-		int64_t stopped_at = -1;
-		int64_t restarts = 0;
-		OtherStream other;
-	};
 	DamageMet get_damage_met() const;
 
 	// libsndfile's decoder of the file; a FLAC file's is handed over to its reading (hand_over).
@@ -140,6 +133,7 @@ private:
 	std::vector<float> _inter;  // frames read ahead, interleaved
 	int64_t _held = 0;  // frames in _inter
 	int64_t _pos = 0;  // next frame of _inter to hand out
+	bool _end_flag = false;  // a read came to the end of the audio
 	int64_t _nbr_read = 0;  // frames read from the file since its start
 	// The format's reading the file is handed over to, past damage where it can go on; null where
 	// libsndfile reads it.

@@ -162,6 +162,12 @@ sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
 		// The head's bytes, then those from the start on.
 		const bool head_flag = v._pos < v._head;
 		const sf_count_t want = head_flag ? std::min<sf_count_t>(count - done, v._head - v._pos) : count - done;
+		if (head_flag && !v._head_bytes.empty()) {
+			std::copy(v._head_bytes.begin() + v._pos, v._head_bytes.begin() + v._pos + want, static_cast<uint8_t*>(dst) + done);
+			v._pos += want;
+			done += want;
+			continue;
+		}
 		const off_t at = off_t(head_flag ? v._pos : v._start + v._pos - v._head);
 		const ssize_t n = ::pread(v._fd, static_cast<char*>(dst) + done, size_t(want), at);
 		if (n < 0 && errno == EINTR) {

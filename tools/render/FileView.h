@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace render {
 
@@ -47,6 +49,16 @@ public:
 	, _head(std::max<int64_t>(0, std::min(head, start)))
 	, _length(length)
 	{}
+	// The same, with head_bytes shown before those from `start` in place of the file's own (a
+	// header mended where the file's is damaged).
+	FileView(int fd, int64_t start, Length length, int64_t end, std::vector<uint8_t> head_bytes)
+	: _fd(fd)
+	, _start(start)
+	, _end(end)
+	, _head(int64_t(head_bytes.size()))
+	, _head_bytes(std::move(head_bytes))
+	, _length(length)
+	{}
 	FileView(const FileView&) = delete;
 	FileView& operator=(const FileView&) = delete;
 	// Opens the bytes with libsndfile from their start (again), as info's headerless format when
@@ -64,6 +76,7 @@ private:
 	int64_t _start;
 	int64_t _end;
 	int64_t _head;
+	std::vector<uint8_t> _head_bytes;
 	Length _length;
 	int64_t _pos = 0;
 };

@@ -17,91 +17,96 @@ namespace render {
 
 namespace {
 
-// The first samples of the FLAC frames whose headers are whole (their checksum holds), in the
-// order of the file, as a decoder finds its place by them (frames of a fixed size are numbered),
-// each with where it starts, `most` of them at the most; and where the metadata before the first
-// frame ends (0: no FLAC file).
-int64_t find_flac_frames(int fd, int64_t size, std::vector<std::pair<int64_t, int64_t>>& starts, size_t most = SIZE_MAX)
+// Whether a FLAC frame header lies at h (n bytes of the file from it): its sync code, the codes
+// its fields may take, and its checksum; first: its first sample, which frames of a fixed size
+// (`fixed` samples; 0: of sizes that vary) give by their number.
+bool flac_header_at(const uint8_t* h, size_t n, int64_t fixed, int64_t& first)
+{
+	if (n < 16 || h[0] != 0xFF || (h[1] & 0xFE) != 0xF8 || (h[2] >> 4) == 0 || (h[2] & 15) == 15 || (h[3] >> 4) > 10 || ((h[3] >> 1) & 7) == 3
+	    || ((h[3] >> 1) & 7) == 7 || (h[3] & 1) != 0) {
+		return false;
+	}
+	// The frame's (or first sample's) number, in UTF-8's way; then the sizes the codes leave to
+	// bytes of their own, and the header's checksum.
+	const int len = (h[4] < 0x80) ? 1 : (h[4] >= 0xC0 && h[4] < 0xFE) ? 1 + __builtin_clz(uint32_t(~h[4]) << 24 | 0xFFFFFF) - 1
+	                                                                  : 0;
+	if (len == 0) {
+		return false;
+	}
+	uint64_t number = (len == 1) ? h[4] : (h[4] & (0x7F >> len));
+	bool ok_flag = true;
+	for (int k = 1; k < len; ++k) {
+		ok_flag = ok_flag && (h[4 + k] & 0xC0) == 0x80;
+		number = number << 6 | (h[4 + k] & 0x3F);
+	}
+	const int bs = h[2] >> 4;
+	const int sr = h[2] & 15;
+	const int end = 4 + len + (bs == 6 ? 1 : bs == 7 ? 2
+	                                                 : 0)
+	                + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
+	                                                         : 0);
+	uint8_t crc = 0;
+	for (int k = 0; k < end; ++k) {
+		crc ^= h[k];
+		for (int bit = 0; bit < 8; ++bit) {
+			crc = uint8_t((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+		}
+	}
+	if (!ok_flag || crc != h[end] || (fixed == 0 && (h[1] & 1) == 0)) {
+		return false;
+	}
+	first = (h[1] & 1) ? int64_t(number) : int64_t(number) * fixed;
+	return true;
+}
+
+// The samples of each frame of a FLAC file whose block size is fixed (its STREAMINFO's least and
+// most are one), else 0.
+int64_t flac_fixed_block(int fd)
+{
+	uint8_t info[4] = {};
+	return (bytes_at(fd, 8, info, sizeof(info)) && word_at(&info[0], 2, true) == word_at(&info[2], 2, true)) ? int64_t(word_at(&info[0], 2, true)) : 0;
+}
+
+// The first samples of the FLAC frames from `from` on whose headers are whole (their checksum
+// holds), in the order of the file, as a decoder finds its place by them (frames of a fixed size
+// are numbered), each with where it starts, `most` of them at the most. Into `back` when not null:
+// the headers whose first sample is not past the last found before them (a copy, or bytes of a
+// frame that look like a header), each with the one found before it.
+struct FlacBackHeader {
+	int64_t first;
+	int64_t pos;
+	size_t before;
+};
+
+void find_flac_frames(int fd, int64_t size, int64_t from, std::vector<std::pair<int64_t, int64_t>>& starts, size_t most = SIZE_MAX, std::vector<FlacBackHeader>* back = nullptr)
 {
 	starts.clear();
-	int64_t head = 0;
-	uint8_t info[14] = {};
-	if (!bytes_at(fd, 0, info, sizeof(info)) || std::memcmp(info, "fLaC", 4) != 0) {
-		return 0;
-	}
-	// The metadata blocks, each with its length, up to the one marked last: read a window at a
-	// time, as many blocks of no length may follow one another.
+	const int64_t fixed = flac_fixed_block(fd);
 	std::vector<uint8_t> b(size_t(1) << 16);
-	int64_t held_from = 0;
-	size_t held = 0;
-	for (int64_t pos = 4;;) {
-		if (pos < held_from || pos + 4 > held_from + int64_t(held)) {
-			held_from = pos;
-			held = read_at(fd, pos, b.data(), b.size());
-			if (held < 4) {
-				return 0;
-			}
-		}
-		const uint8_t* const h = &b[size_t(pos - held_from)];
-		pos += 4 + int64_t(word_at(&h[1], 3, true));
-		if ((h[0] & 0x80) != 0 || pos >= size) {
-			head = pos;
-			break;
-		}
-	}
-	const int64_t fixed = (word_at(&info[8], 2, true) == word_at(&info[10], 2, true)) ? int64_t(word_at(&info[8], 2, true)) : 0;
-	for (int64_t from = head; from + 16 <= size && starts.size() < most; from += int64_t(b.size()) - 16) {
-		const size_t n = read_at(fd, from, b.data(), b.size());
-		for (size_t i = 0; i + 16 <= n; ++i) {
-			const uint8_t* h = &b[i];
-			if (h[0] != 0xFF || (h[1] & 0xFE) != 0xF8 || (h[2] >> 4) == 0 || (h[2] & 15) == 15 || (h[3] >> 4) > 10 || ((h[3] >> 1) & 7) == 3
-			    || ((h[3] >> 1) & 7) == 7 || (h[3] & 1) != 0) {
+	for (int64_t at = from; at + 16 <= size && starts.size() < most; at += int64_t(b.size()) - 16) {
+		const size_t n = read_at(fd, at, b.data(), b.size());
+		for (size_t i = 0; i + 16 <= n && starts.size() < most; ++i) {
+			int64_t first = 0;
+			if (!flac_header_at(&b[i], n - i, fixed, first)) {
 				continue;
 			}
-			// The frame's (or first sample's) number, in UTF-8's way; then the sizes the codes
-			// leave to bytes of their own, and the header's checksum.
-			int len = (h[4] < 0x80) ? 1 : (h[4] >= 0xC0 && h[4] < 0xFE) ? 1 + __builtin_clz(uint32_t(~h[4]) << 24 | 0xFFFFFF) - 1
-			                                                            : 0;
-			if (len == 0) {
-				continue;
-			}
-			uint64_t number = (len == 1) ? h[4] : (h[4] & (0x7F >> len));
-			bool ok_flag = true;
-			for (int k = 1; k < len; ++k) {
-				ok_flag = ok_flag && (h[4 + k] & 0xC0) == 0x80;
-				number = number << 6 | (h[4 + k] & 0x3F);
-			}
-			const int bs = h[2] >> 4;
-			const int sr = h[2] & 15;
-			const int end = 4 + len + (bs == 6 ? 1 : bs == 7 ? 2
-			                                                 : 0)
-			                + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
-			                                                         : 0);
-			uint8_t crc = 0;
-			for (int k = 0; k < end; ++k) {
-				crc ^= h[k];
-				for (int bit = 0; bit < 8; ++bit) {
-					crc = uint8_t((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
-				}
-			}
-			if (ok_flag && crc == h[end] && (fixed > 0 || (h[1] & 1) != 0)) {
-				const int64_t first = (h[1] & 1) ? int64_t(number) : int64_t(number) * fixed;
-				if (from + int64_t(i) >= head && (starts.empty() || first > starts.back().first) && starts.size() < most) {
-					starts.push_back({first, from + int64_t(i)});
-				}
+			if (starts.empty() || first > starts.back().first) {
+				starts.push_back({first, at + int64_t(i)});
+			} else if (back != nullptr && (back->empty() || back->back().pos < at + int64_t(i))) {
+				back->push_back({first, at + int64_t(i), starts.size() - 1});
 			}
 		}
 		if (n < b.size()) {
 			break;
 		}
 	}
-	return head;
 }
 
 // Whether the FLAC frame from `start` ends at one of `ends` (in order; where frames found after it
 // begin), whole: its footer's checksum (CRC-16) over the bytes before it holds there. A decoder
-// takes a first frame that fails it for whole.
-bool flac_frame_whole(int fd, int64_t start, const std::vector<int64_t>& ends)
+// takes a first frame that fails it for whole. Returns the end where it holds, the first of them, or
+// -1.
+int64_t flac_frame_end(int fd, int64_t start, const std::vector<int64_t>& ends)
 {
 	static const std::vector<uint16_t> table = [] {
 		std::vector<uint16_t> t(256);
@@ -115,7 +120,7 @@ bool flac_frame_whole(int fd, int64_t start, const std::vector<int64_t>& ends)
 		return t;
 	}();
 	if (ends.empty() || ends.back() - start < 8 || ends.back() - start > (int64_t(1) << 24)) {
-		return false;
+		return -1;
 	}
 	std::vector<uint8_t> b(size_t(ends.back() - start));
 	b.resize(read_at(fd, start, b.data(), b.size()));
@@ -130,10 +135,10 @@ bool flac_frame_whole(int fd, int64_t start, const std::vector<int64_t>& ends)
 			crc = uint16_t(crc << 8) ^ table[((crc >> 8) ^ b[done]) & 0xFF];
 		}
 		if (crc == uint16_t(b[footer] << 8 | b[footer + 1])) {
-			return true;
+			return end;
 		}
 	}
-	return false;
+	return -1;
 }
 
 // Whether the FLAC frame frames[i] (first sample, where it starts) is whole: its checksum holds where
@@ -151,12 +156,212 @@ bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>&
 	for (size_t k = i + 1; k < frames.size() && k <= i + LOOK; ++k) {
 		ends.push_back(frames[k].second);
 	}
-	if (flac_frame_whole(fd, frames[i].second, ends)) {
+	if (flac_frame_end(fd, frames[i].second, ends) >= 0) {
 		return true;
 	}
+	const int64_t fixed = flac_fixed_block(fd);
+	return fixed > 0 && frames[i + 1].first - frames[i].first != fixed;
+}
+
+// Whether the lengths inside a tag block (VORBIS_COMMENT, `b`) or a picture block (PICTURE, of
+// `len` bytes from pos) keep within it, as a decoder reads them: the vendor's string and each
+// comment's, or the picture's type, its text and its data.
+bool flac_tags_whole(const std::vector<uint8_t>& b)
+{
+	const auto le32 = [&b](size_t at) { return int64_t(word_at(&b[at], 4, false)); };
+	const int64_t len = int64_t(b.size());
+	if (len < 8 || 8 + le32(0) > len) {
+		return false;
+	}
+	int64_t at = 4 + le32(0);
+	const int64_t count = le32(size_t(at));
+	at += 4;
+	for (int64_t i = 0; i < count; ++i) {
+		if (at + 4 > len || at + 4 + le32(size_t(at)) > len) {
+			return false;
+		}
+		at += 4 + le32(size_t(at));
+	}
+	return true;
+}
+
+bool flac_picture_whole(int fd, int64_t pos, int64_t len)
+{
+	uint8_t w[4] = {};
+	int64_t at = 4;  // the picture's type
+	for (int field = 0; field < 3; ++field) {
+		// The MIME type's length, the description's, then (after the width, height, depth and
+		// colours) the data's.
+		at += (field == 2) ? 16 : 0;
+		if (at + 4 > len || !bytes_at(fd, pos + at, w, 4)) {
+			return false;
+		}
+		at += 4 + int64_t(word_at(w, 4, true));
+	}
+	return at <= len;
+}
+
+// The FLAC file's metadata blocks walked by their lengths: where its frames begin, and, where the
+// walk does not end at a frame (a block's length damaged, or bytes lost inside one) or a tag or
+// picture block's own lengths overrun it, which block is damaged. Its frames are then those from the
+// first whole frame after STREAMINFO, the damaged blocks not read.
+struct FlacHead {
+	int64_t frames = 0;  // where the first frame begins; 0: no FLAC file, or no frame was found
+	DamagePlace::Part damaged = DamagePlace::Part::AUDIO;  // AUDIO: the metadata is whole
+};
+
+DamagePlace::Part flac_part_of(int type)
+{
+	return (type == 4) ? DamagePlace::Part::TAG_BLOCK : (type == 6) ? DamagePlace::Part::PICTURE_BLOCK
+	                                                                : DamagePlace::Part::METADATA;
+}
+
+// The metadata blocks of a FLAC file as their lengths chain them, from STREAMINFO on, up to the one
+// marked last or the first found damaged: where each lies and its type (the first of them, as many
+// as are kept), where the chain ends, and the type of the block found damaged (-1: none). A block
+// is known damaged where its own lengths overrun it; a header that is no block's (another
+// STREAMINFO, the type no block has, a length past the file's end) was reached by the length of
+// the one before. No blocks: no FLAC file, or none that begins with STREAMINFO.
+struct FlacBlocks {
+	struct Block {
+		int64_t pos;
+		int64_t end;
+		int type;
+	};
+	static constexpr size_t KEPT = 4096;
+	std::vector<Block> blocks;
+	int64_t end = 0;
+	int damaged_type = -1;
+};
+
+FlacBlocks walk_flac_blocks(int fd, int64_t size)
+{
+	FlacBlocks w;
 	uint8_t info[4] = {};
-	const bool fixed_flag = bytes_at(fd, 8, info, sizeof(info)) && word_at(&info[0], 2, true) == word_at(&info[2], 2, true);
-	return fixed_flag && frames[i + 1].first - frames[i].first != int64_t(word_at(&info[0], 2, true));
+	if (!bytes_at(fd, 0, info, sizeof(info)) || std::memcmp(info, "fLaC", 4) != 0) {
+		return w;
+	}
+	// Read a window at a time, as many blocks of no length may follow one another.
+	std::vector<uint8_t> b(size_t(1) << 16);
+	int64_t held_from = 0;
+	size_t held = 0;
+	int before = 0;  // the type of the block before
+	w.end = 4;
+	for (bool last_flag = false; !last_flag && w.damaged_type < 0;) {
+		const int64_t pos = w.end;
+		if (pos < held_from || pos + 4 > held_from + int64_t(held)) {
+			held_from = pos;
+			held = read_at(fd, pos, b.data(), b.size());
+		}
+		if (pos + 4 > held_from + int64_t(held)) {
+			w.damaged_type = before;
+			break;
+		}
+		const uint8_t* const h = &b[size_t(pos - held_from)];
+		const int type = h[0] & 0x7F;
+		const int64_t end = pos + 4 + int64_t(word_at(&h[1], 3, true));
+		last_flag = (h[0] & 0x80) != 0;
+		if (pos == 4 && (type != 0 || end != 42)) {
+			w.blocks.clear();
+			return w;
+		}
+		if (type == 127 || (type == 0 && pos > 4) || end > size) {
+			w.damaged_type = (end > size && type >= 1 && type <= 6) ? type : before;
+		} else if (type == 4 || type == 6) {
+			std::vector<uint8_t> tags(size_t(type == 4 ? end - pos - 4 : 0));
+			const bool whole_flag = (type == 4) ? bytes_at(fd, pos + 4, tags.data(), tags.size()) && flac_tags_whole(tags) : flac_picture_whole(fd, pos + 4, end - pos - 4);
+			w.damaged_type = whole_flag ? -1 : type;
+		}
+		if (w.blocks.size() < FlacBlocks::KEPT) {
+			w.blocks.push_back({pos, end, type});
+		}
+		before = type;
+		w.end = end;
+	}
+	return w;
+}
+
+// The first FLAC frame from `from` on that is whole: its header's checksum holds, and its own where
+// one of the next few headers found begins (or no header follows it). 0 when none is.
+int64_t first_whole_flac_frame(int fd, int64_t size, int64_t from)
+{
+	constexpr size_t LOOK = 4;
+	const int64_t fixed = flac_fixed_block(fd);
+	std::vector<int64_t> found;  // headers found, the first not yet judged
+	std::vector<uint8_t> b(size_t(1) << 16);
+	for (int64_t at = from; at + 16 <= size; at += int64_t(b.size()) - 16) {
+		const size_t n = read_at(fd, at, b.data(), b.size());
+		for (size_t i = 0; i + 16 <= n; ++i) {
+			int64_t first = 0;
+			if (!flac_header_at(&b[i], n - i, fixed, first) || (!found.empty() && found.back() >= at + int64_t(i))) {
+				continue;
+			}
+			found.push_back(at + int64_t(i));
+			for (; found.size() > LOOK; found.erase(found.begin())) {
+				if (flac_frame_end(fd, found[0], std::vector<int64_t>(found.begin() + 1, found.end())) >= 0) {
+					return found[0];
+				}
+			}
+		}
+		if (n < b.size()) {
+			break;
+		}
+	}
+	for (; found.size() > 1; found.erase(found.begin())) {
+		if (flac_frame_end(fd, found[0], std::vector<int64_t>(found.begin() + 1, found.end())) >= 0) {
+			return found[0];
+		}
+	}
+	return found.empty() ? 0 : found[0];
+}
+
+FlacHead find_flac_head(int fd, int64_t size)
+{
+	FlacHead head;
+	const FlacBlocks w = walk_flac_blocks(fd, size);
+	if (w.blocks.empty()) {
+		return head;
+	}
+	uint8_t h[16] = {};
+	int64_t first = 0;
+	const bool frame_flag = w.end >= size || (read_at(fd, w.end, h, sizeof(h)) == sizeof(h) && flac_header_at(h, sizeof(h), flac_fixed_block(fd), first));
+	if (w.damaged_type < 0 && frame_flag) {
+		head.frames = w.end;
+		return head;
+	}
+	// The first whole frame after STREAMINFO; the first block that runs past it is the damaged one,
+	// where none was found so before. Where the blocks end before it, whole, the damage lies in the
+	// bytes before it, which the decoder reads past as it reads past any other.
+	const int64_t frames = first_whole_flac_frame(fd, size, 42);
+	if (w.damaged_type < 0 && (frames <= 0 || frames > w.end)) {
+		head.frames = w.end;
+		return head;
+	}
+	if (frames <= 0) {
+		return head;
+	}
+	int type = (w.damaged_type >= 0) ? w.damaged_type : w.blocks.back().type;
+	for (size_t i = 1; i < w.blocks.size(); ++i) {
+		if (w.blocks[i].pos < frames && w.blocks[i].end > frames) {
+			type = w.blocks[i].type;
+			break;
+		}
+	}
+	head.frames = frames;
+	head.damaged = flac_part_of(type);
+	return head;
+}
+
+// The file's "fLaC" and STREAMINFO, marked the last block: a header for its frames that leaves out
+// the metadata blocks after STREAMINFO.
+std::vector<uint8_t> mended_flac_head(int fd)
+{
+	std::vector<uint8_t> b(42);
+	b.resize(read_at(fd, 0, b.data(), b.size()));
+	if (b.size() == 42) {
+		b[4] |= 0x80;
+	}
+	return b;
 }
 
 }  // namespace
@@ -169,7 +374,23 @@ FlacPastDamage::FlacPastDamage(int fd, const std::string& path, int nbr_chn, int
 , _nbr_frames(nbr_frames)
 , _view(std::move(view))
 , _file(file)
-{}
+{
+	const FlacHead head = find_flac_head(_fd, file_size(_fd));
+	_head = head.frames;
+	_damaged_head = head.damaged;
+	if (_damaged_head != DamagePlace::Part::AUDIO) {
+		_mended_head = mended_flac_head(_fd);
+		// A decoder of the whole file reads the damaged metadata as the file's: one is opened on
+		// the frames after a header mended, as the file's first.
+		std::unique_ptr<FileView> mended;
+		SNDFILE* const f = !_view ? open_at(_head, mended) : nullptr;
+		if (f != nullptr) {
+			sf_close(_file);
+			_file = f;
+			_view = std::move(mended);
+		}
+	}
+}
 
 FlacPastDamage::~FlacPastDamage()
 {
@@ -184,21 +405,32 @@ bool FlacPastDamage::rewind()
 	_nbr_given = 0;
 	_gap = 0;
 	_start_checked_flag = false;
+	_last_lost_flag = false;
+	_next_copy = 0;
+	_opened_at = 0;
+	_resumed_at = -1;
+	_sound_to = 0;
+	_silenced_to = -1;
 	if (_file != nullptr && _swapped_flag) {
 		// A decoder opened anew past damage: the file's first one is opened again.
 		sf_close(_file);
 		_view.reset();
-		_file = open_again();
+		_file = open_again(_view);
 		_swapped_flag = false;
 	} else if (_file != nullptr && sf_seek(_file, 0, SEEK_SET) != 0) {
+		// A decoder that met damage at the end may not seek: the first is opened again.
 		sf_close(_file);
-		_file = nullptr;
+		_view.reset();
+		_file = open_again(_view);
 	}
 	return _file != nullptr;
 }
 
-SNDFILE* FlacPastDamage::open_again() const
+SNDFILE* FlacPastDamage::open_again(std::unique_ptr<FileView>& view) const
 {
+	if (!_mended_head.empty()) {
+		return open_at(_head, view);
+	}
 	// libsndfile reads a descriptor from where it stands, as a file that starts there: the
 	// descriptor it is given shares its place with the reader's, and with decoders opened before. It
 	// is opened in place: a file whose format libsndfile knew once is never taken for a resource
@@ -213,6 +445,62 @@ SNDFILE* FlacPastDamage::open_again() const
 	}
 	SF_INFO info{};
 	return sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+}
+
+const std::vector<std::pair<int64_t, int64_t>>& FlacPastDamage::get_frames()
+{
+	if (!_frames_found_flag && _head > 0) {
+		_frames_found_flag = true;
+		std::vector<FlacBackHeader> back;
+		find_flac_frames(_fd, file_size(_fd), _head, _frames, SIZE_MAX, &back);
+		// Whole frames written again after themselves: the decoder reads from the frame before the
+		// copy into it without a fault (the frame before ends whole where the copy begins), and
+		// gives them twice. The copy is left out where the frames after it begin.
+		for (const FlacBackHeader& h : back) {
+			const FlacCopy* const last = _copies.empty() ? nullptr : &_copies.back();
+			if (h.before + 1 >= _frames.size() || (last != nullptr && last->at >= _frames[h.before + 1].first)
+			    || flac_frame_end(_fd, _frames[h.before].second, {h.pos}) != h.pos) {
+				continue;
+			}
+			_copies.push_back({_frames[h.before + 1].first, _frames[h.before + 1].first - h.first, h.pos});
+		}
+		// Whole frames cut out: the frame before the cut ends whole where one numbered further on
+		// begins. The decoder does not keep the frames between in their place: they are silent
+		// there, the frame after the cut read in its own.
+		const int64_t fixed = _fixed = flac_fixed_block(_fd);
+		for (size_t i = 0; fixed > 0 && i + 1 < _frames.size(); ++i) {
+			if (_frames[i + 1].first - _frames[i].first > fixed && _frames[i + 1].first <= _nbr_frames
+			    && flac_frame_end(_fd, _frames[i].second, {_frames[i + 1].second}) == _frames[i + 1].second) {
+				_copies.push_back({_frames[i].first + fixed, 0, _frames[i + 1].second});
+			}
+		}
+		std::stable_sort(_copies.begin(), _copies.end(), [](const FlacCopy& a, const FlacCopy& b) { return a.at < b.at; });
+	}
+	return _frames;
+}
+
+bool FlacPastDamage::last_frame_damaged(int64_t from)
+{
+	// The most samples of a frame and the least bytes, as the encoder counted them (0: not
+	// counted).
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	uint8_t info[5] = {};
+	if (frames.empty() || frames.back().first > from || from >= _nbr_frames || !bytes_at(_fd, 10, info, sizeof(info))
+	    || _nbr_frames - from > int64_t(word_at(&info[0], 2, true))) {
+		return false;
+	}
+	// Where the last frame starts: at its header, or where the one before ends, its checksum
+	// closing there, when its header is damaged.
+	const int64_t size = file_size(_fd);
+	int64_t start = frames.back().second;
+	if (frames.back().first < from) {
+		std::vector<int64_t> ends;
+		for (int64_t end = start + 8; end <= size && end - start <= (int64_t(1) << 24); ++end) {
+			ends.push_back(end);
+		}
+		start = flac_frame_end(_fd, start, ends);
+	}
+	return start > 0 && size - start >= std::max<int64_t>(16, int64_t(word_at(&info[2], 3, true)));
 }
 
 int64_t FlacPastDamage::read(float* dst, int64_t want)
@@ -232,10 +520,18 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			got += n;
 			continue;
 		}
+		if (_last_lost_flag) {
+			break;
+		}
 		if (_nbr_given + got == 0 && !_start_checked_flag) {
 			// The decoder reads a damaged first frame as if it were whole, or gives nothing at all:
 			// its checksum is looked at here, and a damaged one read past as any other.
 			_start_checked_flag = true;
+			if (_damaged_head != DamagePlace::Part::AUDIO) {
+				DamagePlace head{0, 0, 0};
+				head.part = _damaged_head;
+				_places.push_back(head);
+			}
 			if (!start_whole() && _bound.may_restart(0)) {
 				const int64_t resume = find_resume(0);
 				if (resume > 0) {
@@ -245,7 +541,13 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 				}
 			}
 		}
-		const int64_t ask = want - got;
+		const int64_t now = _nbr_given + got;
+		const FlacCopy* const copy = next_copy(now);
+		if (copy != nullptr && copy->at == now) {
+			skip_copy(*copy);
+			continue;
+		}
+		const int64_t ask = (copy != nullptr) ? std::min(want - got, copy->at - now) : want - got;
 		const sf_count_t n = sf_readf_float(_file, out, ask);
 		// A read that ends at an error gives the frames before it and tells the error, which the
 		// next read forgets. A frame whose checksum fails ends the read after its silence, which
@@ -254,9 +556,17 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_given + got;
 		if (n > 0 && e == SF_ERR_NO_ERROR) {
+			note_silenced(out, at - n, n);
+			continue;
+		}
+		if (e == SF_ERR_NO_ERROR && at < _nbr_frames && last_frame_damaged(at)) {
+			lose_last_frame(at);
 			continue;
 		}
 		if (e == SF_ERR_NO_ERROR || !_bound.may_restart(at)) {
+			if (e == SF_ERR_NO_ERROR) {
+				end_at_damage(at);
+			}
 			break;  // the end, or the bound
 		}
 		// The decoder that lost its place does not find it again; one opened anew finds the first
@@ -264,20 +574,23 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		// checksum fails is given as silence, and the read goes on to its end or stops after it (at
 		// times after a whole frame more, given silent too): the silent frames that end the read are
 		// the damaged, and the place starts with them. A whole frame among them is read again.
-		if (_head < 0) {
-			_head = find_flac_frames(_fd, file_size(_fd), _frames);
-		}
+		const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+		// Where it goes back to where a decoder was opened anew last, that one met the damage
+		// again: the silent frames before it are a pause, read as the file holds it.
 		int64_t from = at;
-		for (auto it = std::lower_bound(_frames.begin(), _frames.end(), std::make_pair(at, INT64_MIN));
-		     it != _frames.begin() && std::prev(it)->first >= at - n; --it) {
+		for (auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
+		     it != frames.begin() && std::prev(it)->first >= at - n; --it) {
 			const float* const frame = dst + size_t(std::prev(it)->first - _nbr_given) * nbr_chn;
 			if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
 				break;
 			}
 			from = std::prev(it)->first;
 		}
+		from = (from <= _resumed_at && _resumed_at < at) ? at : from;
 		const int64_t resume = find_resume(std::max(from, at - n));
 		if (resume >= at - n && resume >= from) {
+			note_silenced(out, at - n, from - (at - n));
+			_resumed_at = resume;
 			got -= std::max<int64_t>(0, at - resume);
 			_gap = std::max<int64_t>(0, resume - at);
 			if (from < resume) {
@@ -285,15 +598,117 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			}
 			continue;
 		}
+		if (last_frame_damaged(std::max(from, at - n))) {
+			lose_last_frame(std::max(from, at - n));
+			got -= std::max<int64_t>(0, at - std::max(from, at - n));
+			continue;
+		}
+		end_at_damage(at);
 		break;
 	}
 	_nbr_given += got;
 	return got;
 }
 
+void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
+{
+	// Each frame that ends in these, followed from where the silence before it began.
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	const size_t nbr_chn = size_t(_nbr_chn);
+	size_t k = size_t(std::upper_bound(frames.begin(), frames.end(), std::make_pair(from, INT64_MAX)) - frames.begin());
+	for (int64_t i = 0; i < n; ++i) {
+		const float* const f = out + size_t(i) * nbr_chn;
+		_sound_to = std::any_of(f, f + nbr_chn, [](float v) { return v != 0.0f; }) ? from + i + 1 : _sound_to;
+		if (k >= frames.size() || frames[k].first != from + i + 1) {
+			continue;
+		}
+		// A frame that ends here, silent all through, and damaged; or whole, and the first after
+		// a damaged one (its decoder at times gives it silent too). Frames whose headers are lost
+		// lie at the end of the one before them (of a fixed size), told where they are silent.
+		const size_t at = k - 1;
+		const std::pair<int64_t, int64_t>& frame = frames[at];
+		const int64_t end = from + i + 1;
+		const int64_t lost = (_fixed > 0 && end - frame.first > _fixed) ? frame.first + _fixed : end;
+		++k;
+		int64_t told = -1;
+		bool whole_flag = true;
+		if (_sound_to <= frame.first && (!(whole_flag = flac_frame_whole_in(_fd, frames, at)) || frame.first == _silenced_to)) {
+			told = frame.first;
+		} else if (lost < end && _sound_to <= lost) {
+			told = lost;
+			whole_flag = false;
+		}
+		if (told < 0) {
+			continue;
+		}
+		if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == told) {
+			_places.back().silent += end - told;
+		} else {
+			_places.push_back({told, end - told, 0});
+		}
+		_silenced_to = whole_flag ? _silenced_to : end;
+	}
+}
+
+void FlacPastDamage::end_at_damage(int64_t at)
+{
+	// More bytes than the encoder's largest frame after the last frame read: damage, where a file
+	// cut short holds less than a frame after it (its length, told as a file shorter than its
+	// header says).
+	uint8_t most[3] = {};
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	if (at >= _nbr_frames || _head <= 0 || !bytes_at(_fd, 15, most, sizeof(most))) {
+		return;
+	}
+	auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
+	const int64_t pos = (it != frames.end() && it->first == at) ? it->second : (it != frames.begin()) ? std::prev(it)->second
+	                                                                                                  : _head;
+	const int64_t tail = file_size(_fd) - pos;
+	if (word_at(most, 3, true) > 0 && tail > int64_t(word_at(most, 3, true))) {
+		_ended_at = at;
+		_ended_tail = tail;
+	}
+}
+
+const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
+{
+	get_frames();
+	for (; _next_copy < _copies.size(); ++_next_copy) {
+		// One the decoder read past already (opened anew after it) is no more.
+		if (_copies[_next_copy].at >= now && _copies[_next_copy].pos > _opened_at) {
+			return &_copies[_next_copy];
+		}
+	}
+	return nullptr;
+}
+
+void FlacPastDamage::skip_copy(const FlacCopy& copy)
+{
+	// A decoder opened anew at the frame after the seam (or the first after it that it reads, the
+	// frames between silent); where none reads, the file is read on as it is.
+	++_next_copy;
+	const int64_t resume = _bound.may_restart(copy.at) ? find_resume(copy.at) : -1;
+	if (resume < copy.at) {
+		return;
+	}
+	_gap = resume - copy.at;
+	DamagePlace place{copy.at, _gap, 0};
+	place.twice = copy.twice;
+	_places.push_back(place);
+}
+
+void FlacPastDamage::lose_last_frame(int64_t from)
+{
+	// No frame follows the damaged last one, whose samples the header counts: they are silent in
+	// their place, and the reading ends after them.
+	_gap = _nbr_frames - from;
+	_places.push_back({from, _gap, 0});
+	_last_lost_flag = true;
+}
+
 SNDFILE* FlacPastDamage::open_at(int64_t start, std::unique_ptr<FileView>& view) const
 {
-	view.reset(new FileView(_fd, start, FileView::SIZED, -1, _head));
+	view.reset(_mended_head.empty() ? new FileView(_fd, start, FileView::SIZED, -1, _head) : new FileView(_fd, start, FileView::SIZED, -1, _mended_head));
 	SF_INFO info{};
 	std::string err;
 	SNDFILE* const f = view->open(_path, info, err);
@@ -311,15 +726,13 @@ int64_t FlacPastDamage::find_resume(int64_t at)
 	// the next. Each is read from its own bytes, not sought to (a seek through damaged frames may
 	// fail where a frame past them reads). In a file damaged in every frame, each try is a
 	// reopening of the reading's budget.
-	if (_head < 0) {
-		_head = find_flac_frames(_fd, file_size(_fd), _frames);
-	}
-	auto it = std::lower_bound(_frames.begin(), _frames.end(), std::make_pair(at, INT64_MIN));
-	for (bool first_flag = true; _head > 0 && it != _frames.end() && it->first < _nbr_frames; first_flag = false, ++it) {
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
+	for (bool first_flag = true; _head > 0 && it != frames.end() && it->first < _nbr_frames; first_flag = false, ++it) {
 		if (!first_flag && !_bound.may_restart(at)) {
 			return -1;
 		}
-		if (!flac_frame_whole_in(_fd, _frames, size_t(it - _frames.begin()))) {
+		if (!flac_frame_whole_in(_fd, frames, size_t(it - frames.begin()))) {
 			continue;
 		}
 		std::unique_ptr<FileView> view;
@@ -335,6 +748,7 @@ int64_t FlacPastDamage::find_resume(int64_t at)
 			_file = f;
 			_view = std::move(view);
 			_swapped_flag = true;
+			_opened_at = it->second;
 			return it->first;
 		}
 	}
@@ -346,8 +760,25 @@ bool FlacPastDamage::start_whole() const
 	// The first frame is found where it starts the samples, and its checksum holds: the frames at
 	// the start are looked for, not those of the whole file.
 	std::vector<std::pair<int64_t, int64_t>> frames;
-	const int64_t head = find_flac_frames(_fd, file_size(_fd), frames, 6);
-	return head <= 0 || frames.empty() || (frames[0].first == 0 && flac_frame_whole_in(_fd, frames, 0));
+	if (_head > 0) {
+		find_flac_frames(_fd, file_size(_fd), _head, frames, 6);
+	}
+	return _head <= 0 || frames.empty() || (frames[0].first == 0 && flac_frame_whole_in(_fd, frames, 0));
+}
+
+SNDFILE* FlacPastDamage::open_past_damaged_head(int fd, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err)
+{
+	const FlacHead head = find_flac_head(fd, file_size(fd));
+	if (head.damaged == DamagePlace::Part::AUDIO || head.frames <= 0) {
+		return nullptr;
+	}
+	view.reset(new FileView(fd, head.frames, FileView::SIZED, -1, mended_flac_head(fd)));
+	info = SF_INFO();
+	SNDFILE* const f = view->open(path, info, err);
+	if (f == nullptr) {
+		view.reset();
+	}
+	return f;
 }
 
 }  // namespace render

@@ -1,7 +1,10 @@
 // A FLAC file read by libsndfile's decoder and on past damage: where the decoder loses its place (it
 // does not find it again), one opened anew at the first frame after the damage that it reads goes
 // on, and the frames between are silent in their place; a damaged first frame, which the decoder
-// reads as if it were whole, is read past alike. What the damage did is told (FormatReading.h).
+// reads as if it were whole, is read past alike, and so is a damaged last frame, whose samples the
+// header counts. A metadata block after STREAMINFO that is damaged (its length, or the lengths
+// inside a tag or picture block) is left out: the frames are read from the first, behind a header
+// mended. What the damage did is told (FormatReading.h).
 #pragma once
 
 #include "tools/render/FormatReading.h"
@@ -31,6 +34,11 @@ public:
 	int64_t read(float* dst, int64_t want) override;
 	bool rewind() override;
 
+	// The FLAC file at fd, named path, that libsndfile refuses for a damaged metadata block: opened
+	// from its first frame behind a header mended, through `view`; nullptr when its metadata is
+	// whole, or no frame is found (err: why, when not libsndfile's refusal).
+	static SNDFILE* open_past_damaged_head(int fd, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err);
+
 private:
 	// The first frame from `at` on that a decoder opened anew on its bytes reads, which then becomes
 	// the file's; -1 when none is found.
@@ -40,8 +48,38 @@ private:
 	SNDFILE* open_at(int64_t start, std::unique_ptr<FileView>& view) const;
 	// Whether the file's first frame is whole (its decoder does not tell).
 	bool start_whole() const;
-	// The file's first decoder again, on the whole file; nullptr when it cannot be.
-	SNDFILE* open_again() const;
+	// The file's first decoder again, on the whole file or on its frames behind the header mended
+	// (through view); nullptr when it cannot be.
+	SNDFILE* open_again(std::unique_ptr<FileView>& view) const;
+	// The file's frames, found once (see _frames).
+	const std::vector<std::pair<int64_t, int64_t>>& get_frames();
+	// Whether the frames the header counts from `from` on are those of the file's last frame,
+	// damaged: its header is whole, and the file holds as many bytes of it as the encoder's smallest
+	// frame has at least (one cut short by the file's end is told as a file shorter than its header
+	// says).
+	bool last_frame_damaged(int64_t from);
+	// The damaged last frame's samples, from `from`, silent; the reading ends after them.
+	void lose_last_frame(int64_t from);
+	// The n frames just read into out, from `from` in the output, without a fault told: a damaged
+	// frame that its decoder gave as silence is told silent.
+	void note_silenced(const float* out, int64_t from, int64_t n);
+	// The reading ended at `at`, before the frames the header counts: told as ended at damage
+	// where the bytes after the last frame read are more than a frame's.
+	void end_at_damage(int64_t at);
+	// A seam between whole frames the decoder reads on over without a fault: frames the file holds
+	// twice, one after the other, or whole frames cut out. Where the decoder would go on past it in
+	// the output, the frames of a copy (0: a cut), and where the frame after the seam starts in the
+	// file.
+	struct FlacCopy {
+		int64_t at;
+		int64_t twice;
+		int64_t pos;
+	};
+	// The first seam from `now` on that the decoder has not read past, or nullptr.
+	const FlacCopy* next_copy(int64_t now);
+	// A decoder opened anew after the seam: the copy left out, the frames cut out silent in their
+	// place; told.
+	void skip_copy(const FlacCopy& copy);
 
 	int _fd;
 	std::string _path;
@@ -53,14 +91,33 @@ private:
 	SNDFILE* _file;
 	bool _swapped_flag = false;
 	// The reading so far: the frames handed out, silent ones to hand out in place of those that could
-	// not be decoded, and whether the first frame was looked at.
+	// not be decoded, whether the first frame was looked at, and whether the last was lost.
 	int64_t _nbr_given = 0;
 	int64_t _gap = 0;
 	bool _start_checked_flag = false;
-	// The file's frames (find_resume), once looked for: the first sample of each and where it starts;
-	// and where its metadata ends (-1: not looked for yet).
+	bool _last_lost_flag = false;
+	// The file's frames (find_resume), once looked for: the first sample of each and where it starts
+	// (none where no FLAC file starts it).
 	std::vector<std::pair<int64_t, int64_t>> _frames;
-	int64_t _head = -1;
+	bool _frames_found_flag = false;
+	// The copies found with the frames, the next to meet, and where the decoder read was opened in
+	// the file (0: at its start).
+	std::vector<FlacCopy> _copies;
+	size_t _next_copy = 0;
+	int64_t _opened_at = 0;
+	// Where the reading went on last past damage, in the output (-1: nowhere yet).
+	int64_t _resumed_at = -1;
+	// Where the last sound handed out ends: the silence from there on; where the last damaged frame
+	// told silent ends (-1: none); the samples of each frame of a file whose frames are of one size
+	// (else 0).
+	int64_t _sound_to = 0;
+	int64_t _silenced_to = -1;
+	int64_t _fixed = 0;
+	// Where its metadata ends and the frames begin (0: no FLAC file); the metadata block that is
+	// damaged (AUDIO: none), and the header mended in place of the metadata then.
+	int64_t _head = 0;
+	DamagePlace::Part _damaged_head = DamagePlace::Part::AUDIO;
+	std::vector<uint8_t> _mended_head;
 };
 
 }  // namespace render

@@ -2,12 +2,15 @@
 #include "tools/render/MpegFrames.h"
 
 #include "tools/render/FileBytes.h"
+#include "tools/render/MpegInfoFrame.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace render {
 
@@ -25,9 +28,11 @@ struct MpegHeader {
 	bool crc_flag = false;  // a checksum follows the header
 	int64_t bit_rate = 0;
 	int64_t rate = 0;
+	bool free_flag = false;  // of a free bit rate: its length is that of the file's first frame
 };
 
-MpegHeader mpeg_header(const uint8_t* b)
+// free_bytes: the length of a frame of a free bit rate without its padding, where it is known.
+MpegHeader mpeg_header(const uint8_t* b, int64_t free_bytes = 0)
 {
 	static const int kbps[2][3][15] = {
 		{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -42,14 +47,16 @@ MpegHeader mpeg_header(const uint8_t* b)
 	const int layer = 4 - ((b[1] >> 1) & 3);  // 4: none
 	const int rate_bits = (b[2] >> 4) & 15;
 	const int rate_index = (b[2] >> 2) & 3;
-	if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || version == 1 || layer == 4 || rate_bits == 0 || rate_bits == 15
-	    || rate_index == 3) {
+	if (b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || version == 1 || layer == 4 || rate_bits == 15 || rate_index == 3) {
 		return h;
 	}
 	const int64_t bit_rate = int64_t(kbps[version == 3 ? 0 : 1][layer - 1][rate_bits]) * 1000;
 	const int64_t rate = rates[version][rate_index];
 	const int64_t pad = (b[2] >> 1) & 1;
-	if (layer == 1) {
+	h.free_flag = rate_bits == 0;
+	if (h.free_flag) {
+		h.frame_bytes = (free_bytes > 0) ? free_bytes + pad * (layer == 1 ? 4 : 1) : 0;
+	} else if (layer == 1) {
 		h.frame_bytes = (12 * bit_rate / rate + pad) * 4;
 	} else if (layer == 3 && version != 3) {
 		h.frame_bytes = 72 * bit_rate / rate + pad;
@@ -68,20 +75,29 @@ MpegHeader mpeg_header(const uint8_t* b)
 	return h;
 }
 
+// The bytes of a frame of this header before its data: the header, its checksum, and in Layer III its
+// side information.
+int64_t head_bytes(const MpegHeader& h)
+{
+	const int64_t side = (h.layer != 3) ? 0 : (h.version != 3) ? (h.mono_flag ? 9 : 17)
+	                                                           : (h.mono_flag ? 17 : 32);
+	return 4 + (h.crc_flag ? 2 : 0) + side;
+}
+
 // Whether two headers are of one kind: a decoder takes a frame of another for damage.
 bool same_kind(const MpegHeader& h, const MpegHeader& g)
 {
 	return g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index && g.mono_flag == h.mono_flag;
 }
 
-// A file's bytes through a window read 64 KiB at a time, so that a walk over its frames reads
+// A file's bytes through a window read 128 KiB at a time, so that a walk over its frames reads
 // each byte once.
 class ByteWindow {
 public:
 	ByteWindow(int fd, int64_t size)
 	: _fd(fd)
 	, _size(size)
-	, _buf(size_t(1) << 16)
+	, _buf(size_t(1) << 17)
 	{}
 	// The bytes from pos on: `len` of them, fewer only where the file ends (got tells how many).
 	const uint8_t* at(int64_t pos, size_t len, size_t& got)
@@ -97,7 +113,41 @@ public:
 	{
 		size_t got = 0;
 		const uint8_t* const b = at(pos, 4, got);
-		return (got == 4) ? mpeg_header(b) : MpegHeader();
+		return (got == 4) ? mpeg_header(b, _free_bytes) : MpegHeader();
+	}
+	int64_t get_free_bytes() const { return _free_bytes; }
+	int get_fd() const { return _fd; }
+	// A file of a free bit rate: its frames' length found from the distances between the headers of
+	// its kind that follow the first frame's at pos: the least that three in a row keep (the first
+	// frames may be damaged, and bytes inside a frame may look like a header).
+	void find_free_bytes(int64_t pos)
+	{
+		size_t got = 0;
+		const uint8_t* const b = at(pos, 4, got);
+		if (got < 4 || !mpeg_header(b).free_flag) {
+			return;
+		}
+		const uint8_t head[4] = {b[0], b[1], b[2], b[3]};
+		const int64_t pad_bytes = (mpeg_header(head).layer == 1) ? 4 : 1;
+		constexpr int64_t LONGEST_FREE_FRAME = 8192;
+		// The headers of its kind, and the padding of each.
+		std::vector<std::pair<int64_t, int64_t>> heads{{pos, ((head[2] >> 1) & 1) * pad_bytes}};
+		for (int64_t next = pos + 24; next < pos + 6 * LONGEST_FREE_FRAME && next + 4 <= _size && heads.size() < 64; ++next) {
+			const uint8_t* const g = at(next, 4, got);
+			if (got == 4 && g[0] == head[0] && g[1] == head[1] && (g[2] & 0xFD) == (head[2] & 0xFD) && (g[3] & 0xC0) == (head[3] & 0xC0)) {
+				heads.push_back({next, ((g[2] >> 1) & 1) * pad_bytes});
+			}
+		}
+		const auto is_head = [&heads](int64_t at) {
+			return std::any_of(heads.begin(), heads.end(), [at](const std::pair<int64_t, int64_t>& h) { return h.first == at; });
+		};
+		for (size_t k = 0; k + 1 < heads.size(); ++k) {
+			const int64_t len = heads[k + 1].first - heads[k].first - heads[k].second;
+			const int64_t third = heads[k + 1].first + len + heads[k + 1].second;
+			if (len >= 24 && len < LONGEST_FREE_FRAME && (_free_bytes == 0 || len < _free_bytes) && is_head(third)) {
+				_free_bytes = len;
+			}
+		}
 	}
 
 private:
@@ -106,6 +156,7 @@ private:
 	std::vector<uint8_t> _buf;
 	int64_t _start = 0;
 	size_t _held = 0;
+	int64_t _free_bytes = 0;
 };
 
 // The first frame of h's kind from pos on that another of its kind follows (or that ends the
@@ -122,38 +173,11 @@ int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHead
 	return -1;
 }
 
-// What lame's info frame says, when the frame at b (of `len` bytes, header h) is one; as mpg123
-// reads it: "Xing" or "Info" after the side information's room, all zeros before it but a checksum.
-void read_info_frame(const uint8_t* b, int64_t len, const MpegHeader& h, MpegFrames& m, bool& info_flag)
+// Where lame's info frame holds its tag ("Xing" or "Info"): after the header and the room of the
+// side information.
+int64_t info_tag_at(const MpegHeader& h)
 {
-	const int64_t lsf = (h.version != 3);
-	int64_t at = 4 + (h.mono_flag ? (lsf ? 9 : 17) : (lsf ? 17 : 32));
-	info_flag = false;
-	if (len < at + 8 || (std::memcmp(b + at, "Xing", 4) != 0 && std::memcmp(b + at, "Info", 4) != 0)) {
-		return;
-	}
-	for (int64_t i = 6; i < at; ++i) {
-		if (b[i] != 0) {
-			return;
-		}
-	}
-	info_flag = true;
-	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
-	const int64_t flags = word(at + 4);
-	at += 8;
-	if (flags & 1) {
-		if (len < at + 4) {
-			return;
-		}
-		m.info_frames = word(at);
-		at += 4;
-	}
-	at += ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
-	// The encoder's name, then at 21 bytes in two 12-bit counts: the delay and the padding.
-	if (len >= at + 24 && b[at] != 0) {
-		m.delay = int64_t(b[at + 21]) << 4 | int64_t(b[at + 22]) >> 4;
-		m.padding = int64_t(b[at + 22] & 15) << 8 | int64_t(b[at + 23]);
-	}
+	return 4 + (h.mono_flag ? (h.version != 3 ? 9 : 17) : (h.version != 3 ? 17 : 32));
 }
 
 // What a Layer III frame's side information says of its data in the bit reservoir: how far before
@@ -201,6 +225,77 @@ bool read_reservoir(const uint8_t* b, size_t len, const MpegHeader& h, Reservoir
 	r.data = h.frame_bytes - at - side;
 	r.valid_flag = r.valid_flag && r.bits <= (r.back + r.data) * 8;
 	return true;
+}
+
+uint64_t fnv_hash(const uint8_t* b, size_t len)
+{
+	uint64_t hash = 14695981039346656037ull;
+	for (size_t i = 0; i < len; ++i) {
+		hash = (hash ^ b[i]) * 1099511628211ull;
+	}
+	return hash;
+}
+
+// Whether the Layer III frame at pos is an info frame whose tag was lost: side information of
+// nothing but zeros, which an encoder writes there and in no frame of audio, even of silence; or a
+// frame of no data at all (main_data_begin and every granule's bits 0) before one whose data begins
+// in itself, as the first audio frame's does. A first frame of silence leaves its bytes to the
+// reservoir of the next.
+bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
+{
+	Reservoir r;
+	size_t got = 0;
+	if (h.layer != 3) {
+		return false;
+	}
+	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
+	if (!read_reservoir(b, got, h, r) || r.back != 0 || r.bits != 0) {
+		return false;
+	}
+	const int64_t side_from = 4 + (h.crc_flag ? 2 : 0);
+	if (std::all_of(b + side_from, b + head_bytes(h), [](uint8_t x) { return x == 0; })) {
+		return true;
+	}
+	const MpegHeader g = w.header_at(pos + h.frame_bytes);
+	if (!same_kind(h, g)) {
+		return false;
+	}
+	const uint8_t* const n = w.at(pos + h.frame_bytes, size_t(g.frame_bytes), got);
+	Reservoir next;
+	return read_reservoir(n, got, g, next) && next.back == 0;
+}
+
+// Whether the frame at q, of q_bytes, was cut by the seam of a span written twice whose copy is `len`
+// bytes long: the frame's start is written again len bytes on, and from where the two part (the seam,
+// to within a few bytes that may agree by chance) the bytes repeat the len before them, but the
+// frame's bytes before the seam do not repeat those len before them (as a frame that is a copy of
+// one, whole, does, or the frames of digital silence). What lies about the seam is then the copy's,
+// and nothing was lost there. The seam, or -1.
+int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len)
+{
+	if (len < 6 || len > LONGEST_MPEG_COPY) {
+		return -1;
+	}
+	size_t got = 0;
+	const uint8_t* const b = w.at(q, size_t(len + q_bytes), got);
+	const int64_t most = std::min(q_bytes, int64_t(got) - len);
+	int64_t common = 0;
+	while (common < most && b[common] == b[common + len]) {
+		++common;
+	}
+	for (int64_t seam = q + common; common >= 1 && common < q_bytes && seam > q + common - 4 && seam > q; --seam) {
+		const int64_t before = std::min(seam - q, seam - len);
+		const uint8_t* const c = (before >= 0) ? w.at(seam - len - before, size_t(2 * len + before), got) : nullptr;
+		if (c == nullptr || got != size_t(2 * len + before) || std::memcmp(c + before, c + before + len, size_t(len)) != 0) {
+			continue;
+		}
+		int64_t more = 0;
+		while (more < before && c[before - 1 - more] == c[before + len - 1 - more]) {
+			++more;
+		}
+		return (more < seam - q) ? seam : -1;
+	}
+	return -1;
 }
 
 // Where the tags that end a file begin, one before the other; `end` when none does.
@@ -272,6 +367,17 @@ int64_t mpeg_tags_start(int fd, int64_t size)
 	return end;
 }
 
+void MpegFrames::Run::add_before(const Run& other)
+{
+	dropped += other.dropped;
+	dropped_bytes += other.dropped_bytes;
+	cut_flag = cut_flag || other.cut_flag;
+	if (copy_len == 0) {
+		copy_len = other.copy_len;
+		copy_end = other.copy_end;
+	}
+}
+
 int64_t MpegFrames::get_frames() const
 {
 	int64_t n = 0;
@@ -290,144 +396,397 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 	return 8 * (int64_t(a.data) + a.back - b.back) - a.bits;
 }
 
-MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs)
+bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4])
 {
-	MpegFrames m;
 	ByteWindow w(fd, size);
-	const MpegHeader kind = w.header_at(from);
-	m.tags_start = std::max(from, mpeg_tags_start(fd, size));
-	const int64_t end = m.tags_start;
-	if (kind.frame_bytes < 4 || from + kind.frame_bytes > end) {
-		return m;
-	}
-	m.frame_samples = kind.samples;
-	m.rate = kind.rate;
-	m.nbr_chn = kind.mono_flag ? 1 : 2;
-	bool info_flag = false;
 	size_t got = 0;
-	const uint8_t* const first = w.at(from, size_t(kind.frame_bytes), got);
-	read_info_frame(first, int64_t(got), kind, m, info_flag);
-	int64_t pos = info_flag ? from + kind.frame_bytes : from;
-	m.info_end = info_flag ? pos : -1;
-	size_t run_first = 0;
-	int64_t run_pos = pos;
-	int64_t bit_rate = -1;
-	// Frames whose headers are whole but which are dropped into the damage (cut short, or damaged
-	// past their headers): those before the run being mapped, and those since.
-	int64_t run_dropped = 0;
-	int64_t run_dropped_bytes = 0;
-	bool run_cut_flag = false;
-	int64_t dropped = 0;
-	int64_t dropped_bytes = 0;
-	bool cut_flag = false;
-	const auto close_run = [&] {
-		if (m.frames.size() > run_first) {
-			const MpegFrames::Frame& last = m.frames.back();
-			m.runs.push_back({run_pos, last.pos + last.bytes, int64_t(m.frames.size() - run_first), run_first, run_dropped, run_dropped_bytes, run_cut_flag});
-		} else {
-			dropped += run_dropped;
-			dropped_bytes += run_dropped_bytes;
-			cut_flag = cut_flag || run_cut_flag;
-		}
-		run_dropped = 0;
-		run_dropped_bytes = 0;
-		run_cut_flag = false;
-	};
-	const auto start_run = [&](int64_t at) {
-		run_first = m.frames.size();
-		run_pos = at;
-		run_dropped = dropped;
-		run_dropped_bytes = dropped_bytes;
-		run_cut_flag = cut_flag;
-		dropped = 0;
-		dropped_bytes = 0;
-		cut_flag = false;
-	};
-	while (pos + 4 <= end) {
-		const MpegHeader h = w.header_at(pos);
-		if (same_kind(kind, h) && pos + h.frame_bytes <= end) {
-			// One bit rate but for the padding byte.
-			if (bit_rate < 0) {
-				bit_rate = h.bit_rate;
-				m.frame_bytes = h.frame_bytes;
-				m.mean_num = ((h.layer == 1) ? 48 : (h.layer == 3 && h.version != 3) ? 72
-				                                                                     : 144)
-				             * h.bit_rate;
-				m.mean_den = h.rate;
-			}
-			m.frame_bytes = (m.frame_bytes > 0 && h.bit_rate == bit_rate) ? std::max(m.frame_bytes, h.frame_bytes) : 0;
-			const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
-			uint64_t hash = 14695981039346656037ull;
-			uint64_t head_hash = hash;
-			for (size_t i = 0; i < got; ++i) {
-				hash = (hash ^ b[i]) * 1099511628211ull;
-				head_hash = (i < MpegFrames::HEAD_BYTES) ? hash : head_hash;
-			}
-			Reservoir r;
-			const bool known_flag = h.layer == 3 && read_reservoir(b, got, h, r);
-			if (known_flag && !r.valid_flag) {
-				// A frame damaged past its header is no frame of the run; the frames go on where
-				// they are found again, inside its bytes too (where it was cut short).
-				close_run();
-				++dropped;
-				dropped_bytes += h.frame_bytes;
-				run_first = m.frames.size();
-				const int64_t next = next_frame_pair(w, pos + 1, end, kind);
-				if (next < 0) {
-					m.tail = end - pos;
-					break;
-				}
-				if (m.runs.size() >= max_runs) {
-					m.cut_flag = true;
-					return m;
-				}
-				pos = next;
-				start_run(pos);
+	const uint8_t* const b = w.at(first, 4, got);
+	if (got < 4 || mpeg_header(b).layer != 3 || first <= at) {
+		return false;
+	}
+	const uint8_t head[4] = {b[0], b[1], b[2], b[3]};
+	const uint8_t* const own = w.at(at, 4, got);
+	// Its last byte (the channel mode and its extension) may differ from the first frame's: as it
+	// is, else the first's with any extension.
+	const uint8_t lasts[5] = {(got == 4) ? own[3] : head[3], uint8_t(head[3] & 0xCF), uint8_t((head[3] & 0xCF) | 0x10), uint8_t((head[3] & 0xCF) | 0x20),
+	                          uint8_t(head[3] | 0x30)};
+	for (int k = 0; k < 2 * 5 * 15; ++k) {
+		const int rate_bits = 1 + k / 10;
+		const int pad = k & 1;
+		const uint8_t last = lasts[(k >> 1) % 5];
+		if (rate_bits < 15) {
+			const uint8_t h[4] = {head[0], head[1], uint8_t((rate_bits << 4) | (head[2] & 0x0C) | (pad << 1) | (head[2] & 1)), last};
+			const MpegHeader g = mpeg_header(h);
+			if (g.frame_bytes < 4 || at + g.frame_bytes > size) {
 				continue;
 			}
-			m.frames.push_back({pos, hash, head_hash, int32_t(h.frame_bytes), known_flag ? int32_t(r.back) : -1, int32_t(r.bits), int32_t(r.data)});
-			pos += h.frame_bytes;
-			continue;
+			const uint8_t* const f = w.at(at, size_t(g.frame_bytes), got);
+			MpegFrames m;
+			bool info_flag = false;
+			read_info_frame(f, int64_t(got), info_tag_at(g), m, info_flag, h);
+			// Only a checksum that holds tells the header: without lame's tag, none is taken.
+			if (info_flag && !m.info_damaged_flag && m.delay >= 0) {
+				std::memcpy(header, h, 4);
+				return true;
+			}
 		}
-		if (same_kind(kind, h)) {
-			m.cut_flag = true;  // a frame cut short by the end of the file
-			break;
+	}
+	return false;
+}
+
+namespace {
+
+// The walk over a file's frames that maps them (map_mpeg_frames): frame by frame while their headers
+// follow one another, and where they break off, on from where they are found again.
+class MpegFrameWalk {
+public:
+	MpegFrameWalk(int fd, int64_t size, size_t max_runs)
+	: _w(fd, size)
+	, _max_runs(max_runs)
+	{}
+	MpegFrames walk(int64_t from, int64_t size, const uint8_t* info_header);
+
+private:
+	// The encoder's info frame at `from`, read as its decoder reads it; where its tag was lost, one
+	// that holds no data at all.
+	void take_info(int64_t from, const uint8_t* info_header);
+	// An info frame whose checksum fails as bytes put in before lame's tag moved it: read as it was
+	// where taking out a few bytes before the tag makes its checksum hold. False when none does.
+	bool mend_info(int64_t from, const uint8_t* info_header);
+	// The frame of header h at _pos, which ends before _end: taken, passed over (an info frame), or
+	// dropped (damaged past its header). False when the walk ends.
+	bool take_frame(const MpegHeader& h);
+	// No frame of the kind at _pos: the walk goes on where the frames do (see break_off). False when
+	// the walk ends.
+	bool break_off();
+	// Whether the frame q cut short where the frames go on at `next` was cut by the seam of a span
+	// written twice: the copy begins again at next (q's own start, that of a frame before it, or the
+	// info frame's).
+	bool cut_by_copy(const MpegFrames::Frame& q, int64_t next);
+	// Whether the frame q was cut by the seam of a copy `len` bytes long; if so, the copy is noted
+	// for the run after it.
+	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
+	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
+	// seem cut by a copy's seam where the headers go on in an undamaged file.
+	bool in_silence() const { return _m.frames.size() >= 4 && (hash_back(1) == hash_back(2) || hash_back(1) == hash_back(3)); }
+	uint64_t hash_back(size_t k) const { return _m.frames[_m.frames.size() - 1 - k].hash; }
+	bool reservoir_goes_on(const uint8_t* b, size_t got, const MpegHeader& h) const
+	{
+		Reservoir r;
+		const bool read_flag = h.layer == 3 && read_reservoir(b, got, h, r) && r.valid_flag;
+		const int64_t gap = read_flag ? mpeg_reservoir_gap(_m.frames.back(), {0, 0, 0, int32_t(h.frame_bytes), int32_t(r.back), int32_t(r.bits), int32_t(r.data)}) : INT64_MIN;
+		return gap != INT64_MIN && gap >= 0;
+	}
+	// The bit rate of the frames, while they are of one.
+	void note_rate(const MpegHeader& h);
+	void close_run();
+	void start_run(int64_t at);
+
+	ByteWindow _w;
+	size_t _max_runs;
+	MpegFrames _m;
+	MpegHeader _kind;
+	int64_t _from = 0;
+	int64_t _pos = 0;
+	int64_t _end = 0;
+	bool _info_flag = false;  // an info frame begins the frames (read or not)
+	int64_t _bit_rate = -1;
+	uint8_t _last_head[8] = {};  // the first bytes of the last frame taken
+	std::unordered_map<uint64_t, size_t> _seen;  // the last frame taken of each hash
+	size_t _run_first = 0;
+	int64_t _run_pos = 0;
+	// Frames whose headers are whole but which are dropped into the damage (cut short, or damaged
+	// past their headers): those before the run being mapped, and those since.
+	MpegFrames::Run _before;
+	MpegFrames::Run _since;
+};
+
+bool MpegFrameWalk::mend_info(int64_t from, const uint8_t* info_header)
+{
+	constexpr int64_t most_put_in = 8;
+	const int64_t len = _kind.frame_bytes;
+	size_t got = 0;
+	const uint8_t* const b = _w.at(from, size_t(len + most_put_in), got);
+	if (int64_t(got) < len + most_put_in) {
+		return false;
+	}
+	std::vector<uint8_t> frame(b, b + len + most_put_in);
+	std::vector<uint8_t> mended(static_cast<size_t>(len));
+	for (int64_t k = 1; k <= most_put_in; ++k) {
+		for (int64_t p = 4; p + k <= std::min<int64_t>(len, 192); ++p) {
+			std::copy(frame.begin(), frame.begin() + p, mended.begin());
+			std::copy(frame.begin() + p + k, frame.begin() + len + k, mended.begin() + p);
+			MpegFrames m;
+			bool info_flag = false;
+			read_info_frame(mended.data(), len, info_tag_at(_kind), m, info_flag, info_header);
+			if (info_flag && !m.info_damaged_flag && m.delay >= 0 && names_encoder(mended.data(), len, info_tag_at(_kind))) {
+				_m.info_frames = m.info_frames;
+				_m.delay = m.delay;
+				_m.padding = m.padding;
+				_m.info_mended_flag = true;
+				_m.info_pos = from;
+				_pos = from + len + k;
+				_m.info_end = _pos;
+				return true;
+			}
 		}
-		// Tags after the audio that are not known by their footers: ID3v1, APE, Lyrics3, ID3v2.
-		const uint8_t* const b = w.at(pos, 11, got);
-		const auto is = [&](const char* tag) { return got >= std::strlen(tag) && std::memcmp(b, tag, std::strlen(tag)) == 0; };
-		if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
-			break;
+	}
+	return false;
+}
+
+void MpegFrameWalk::take_info(int64_t from, const uint8_t* info_header)
+{
+	size_t got = 0;
+	const uint8_t* const first = _w.at(from, size_t(_kind.frame_bytes), got);
+	read_info_frame(first, int64_t(got), info_tag_at(_kind), _m, _info_flag, info_header);
+	// Where lame's tag is not read, though its encoder's name lies near, bytes put in may have moved it.
+	const uint8_t* const name_end = first + std::min<int64_t>(int64_t(got), 200);
+	static const char lame_name[] = "LAME";
+	static const char lavc_name[] = "Lavc";
+	const bool named_flag = std::search(first, name_end, lame_name, lame_name + 4) != name_end || std::search(first, name_end, lavc_name, lavc_name + 4) != name_end;
+	if (_info_flag && (_m.info_damaged_flag || (_m.delay < 0 && named_flag)) && mend_info(from, info_header)) {
+		_m.info_damaged_flag = false;
+		return;
+	}
+	if (!_info_flag && is_blank_info_frame(_w, from, _kind)) {
+		// An info frame whose tag was lost counts nothing: the file is read as one without it.
+		_info_flag = true;
+		_m.info_damaged_flag = true;
+	}
+	if (!_info_flag && has_info_tag(first, int64_t(got), info_tag_at(_kind))) {
+		// An info frame whose tag damage moved, or its bytes before it: it counts nothing.
+		_info_flag = true;
+		_m.info_damaged_flag = true;
+	}
+	_m.info_pos = (_m.info_frames >= 0) ? from : -1;
+	_pos = _info_flag ? from + _kind.frame_bytes : from;
+	_m.info_end = _info_flag ? _pos : -1;
+}
+
+void MpegFrameWalk::note_rate(const MpegHeader& h)
+{
+	if (_bit_rate < 0) {
+		_bit_rate = h.bit_rate;
+		_m.frame_bytes = h.frame_bytes;
+		const int64_t per_rate = (h.layer == 1) ? 48 : (h.layer == 3 && h.version != 3) ? 72
+		                                                                                : 144;
+		_m.mean_num = h.free_flag ? _w.get_free_bytes() : per_rate * h.bit_rate;
+		_m.mean_den = h.free_flag ? 1 : h.rate;
+	}
+	// One bit rate but for the padding byte.
+	_m.frame_bytes = (_m.frame_bytes > 0 && h.bit_rate == _bit_rate) ? std::max(_m.frame_bytes, h.frame_bytes) : 0;
+}
+
+void MpegFrameWalk::close_run()
+{
+	if (_m.frames.size() > _run_first) {
+		const MpegFrames::Frame& last = _m.frames.back();
+		MpegFrames::Run r{_run_pos, last.pos + last.bytes, int64_t(_m.frames.size() - _run_first), _run_first};
+		r.add_before(_before);
+		_m.runs.push_back(r);
+		_run_first = _m.frames.size();
+	} else {
+		_since.add_before(_before);
+	}
+	_before = MpegFrames::Run();
+}
+
+void MpegFrameWalk::start_run(int64_t at)
+{
+	_run_first = _m.frames.size();
+	_run_pos = at;
+	_before = _since;
+	_since = MpegFrames::Run();
+}
+
+bool MpegFrameWalk::take_frame(const MpegHeader& h)
+{
+	note_rate(h);
+	size_t got = 0;
+	const uint8_t* b = _w.at(_pos, size_t(h.frame_bytes), got);
+	MpegFrames other;
+	bool info_flag = false;
+	read_info_frame(b, int64_t(got), info_tag_at(h), other, info_flag);
+	if (info_flag) {
+		// An info frame holds no audio: one written again, or found only after damage kept the
+		// first from being read, is passed over; where no audio comes before it, what it counts is
+		// the file's (it was not read where its decoder began).
+		if (_m.frames.empty() && _m.info_frames < 0 && other.info_frames >= 0) {
+			_m.info_frames = other.info_frames;
+			_m.delay = other.delay;
+			_m.padding = other.padding;
+			_m.info_damaged_flag = false;
+			_m.info_pos = _pos;
+			_m.info_end = _pos + h.frame_bytes;
 		}
-		// Where the frames go on is looked for from the frame before on: where it is inside that
-		// frame's bytes, that frame was cut short, or overwritten past its start, and is part of
-		// the damage.
-		const bool after_flag = m.frames.size() > run_first;
-		const int64_t next = next_frame_pair(w, after_flag ? m.frames.back().pos + 1 : pos + 1, end, kind);
-		if (next < 0) {
-			m.tail = end - pos;
-			break;
-		}
-		const bool pop_flag = after_flag && next < pos;
-		const int64_t popped_bytes = pop_flag ? m.frames.back().bytes : 0;
-		if (pop_flag) {
-			m.frames.pop_back();
-		}
+		_run_pos = (_m.frames.size() == _run_first) ? _pos + h.frame_bytes : _run_pos;
+		_pos += h.frame_bytes;
+		return true;
+	}
+	if (got >= sizeof(_last_head) && _m.frames.size() > _run_first && _m.frames.back().bytes == h.frame_bytes && !in_silence()
+	    && std::memcmp(b, _last_head, sizeof(_last_head)) == 0 && !reservoir_goes_on(b, got, h) && cut_by_copy_of(_m.frames.back(), h.frame_bytes)) {
+		// The frame before began as this one: a copy's seam cut it, one frame's length on. It is
+		// read from the copy, this one.
+		_m.frames.pop_back();
 		close_run();
-		if (pop_flag) {
-			++dropped;
-			dropped_bytes += popped_bytes;
-			cut_flag = true;
+		start_run(_pos);
+		return true;
+	}
+	b = _w.at(_pos, size_t(h.frame_bytes), got);
+	const uint64_t hash = fnv_hash(b, got);
+	const uint64_t head_hash = fnv_hash(b, std::min(got, MpegFrames::HEAD_BYTES));
+	std::memcpy(_last_head, b, std::min(got, sizeof(_last_head)));
+	const auto seen = _seen.find(hash);
+	const size_t n = _m.frames.size();
+	if (seen != _seen.end() && n > _run_first && seen->second + 1 < n && _pos - _m.frames[seen->second].pos <= LONGEST_MPEG_COPY && !in_silence()
+	    && cut_by_copy_of(_m.frames.back(), _pos - _m.frames[seen->second].pos)) {
+		// A frame written again after the frame before, which a copy's seam cut though the headers go
+		// on: that one is read from the copy.
+		_m.frames.pop_back();
+		close_run();
+		start_run(_pos);
+	}
+	_seen[hash] = _m.frames.size();
+	b = _w.at(_pos, size_t(h.frame_bytes), got);
+	Reservoir r;
+	const bool known_flag = h.layer == 3 && read_reservoir(b, got, h, r);
+	if (known_flag && !r.valid_flag) {
+		// A frame damaged past its header is no frame of the run; the frames go on where they are
+		// found again, inside its bytes too (where it was cut short).
+		close_run();
+		const int64_t next = next_frame_pair(_w, _pos + 1, _end, _kind);
+		if (next < 0) {
+			_m.tail = _end - _pos;
+			return false;
 		}
-		if (m.runs.size() >= max_runs) {
-			m.cut_flag = true;
-			return m;
+		const MpegFrames::Frame cut{_pos, hash, head_hash, int32_t(h.frame_bytes), -1, 0, 0};
+		// Where the frames go on before its data would begin, it held none: bytes put in.
+		if (cut_by_copy(cut, next)) {
+		} else if (next - _pos >= head_bytes(h)) {
+			++_since.dropped;
+			_since.dropped_bytes += h.frame_bytes;
+			_since.cut_flag = _since.cut_flag || next < _pos + h.frame_bytes;
 		}
-		start_run(next);
-		pos = next;
+		if (_m.runs.size() >= _max_runs) {
+			_m.cut_flag = true;
+			return false;
+		}
+		_pos = next;
+		start_run(_pos);
+		return true;
+	}
+	_m.frames.push_back({_pos, hash, head_hash, int32_t(h.frame_bytes), known_flag ? int32_t(r.back) : -1, int32_t(r.bits), int32_t(r.data)});
+	_pos += h.frame_bytes;
+	return true;
+}
+
+bool MpegFrameWalk::cut_by_copy_of(const MpegFrames::Frame& q, int64_t len)
+{
+	const int64_t seam = copy_seam(_w, q.pos, q.bytes, len);
+	if (seam >= 0) {
+		_since.copy_len = len;
+		_since.copy_end = seam + len;
+	}
+	return seam >= 0;
+}
+
+bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
+{
+	// The copy begins again with q's start, or with the info frame.
+	if (cut_by_copy_of(q, next - q.pos) || (_info_flag && cut_by_copy_of(q, next - _from))) {
+		return true;
+	}
+	// The copy begins again with whole frames before q: the first frame at next is one of them.
+	size_t got = 0;
+	const uint8_t* const b = _w.at(next, MpegFrames::HEAD_BYTES, got);
+	const uint64_t head_hash = fnv_hash(b, got);
+	for (size_t i = _m.frames.size(); i > 0 && next - _m.frames[i - 1].pos <= LONGEST_MPEG_COPY; --i) {
+		if (_m.frames[i - 1].head_hash == head_hash && cut_by_copy_of(q, next - _m.frames[i - 1].pos)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool MpegFrameWalk::break_off()
+{
+	// Tags after the audio that are not known by their footers: ID3v1, APE, Lyrics3, ID3v2.
+	size_t got = 0;
+	const uint8_t* const b = _w.at(_pos, 11, got);
+	const auto is = [&](const char* tag) { return got >= std::strlen(tag) && std::memcmp(b, tag, std::strlen(tag)) == 0; };
+	if (is("TAG") || is("APETAGEX") || is("LYRICSBEGIN") || is("ID3")) {
+		return false;
+	}
+	// Where the frames go on is looked for from the frame before on: where it is inside that frame's
+	// bytes, that frame was cut short, or overwritten past its start, and is part of the damage. The
+	// info frame too may have been cut short.
+	const bool after_flag = _m.frames.size() > _run_first;
+	const int64_t after = after_flag ? _m.frames.back().pos : (_m.frames.empty() && _info_flag) ? _from
+	                                                                                            : _pos - 1;
+	const int64_t next = next_frame_pair(_w, after + 1, _end, _kind);
+	if (next < 0) {
+		_m.tail = _end - _pos;
+		return false;
+	}
+	// A frame cut by a copy's seam, though as long as a frame, is read from the copy, whole, and
+	// nothing was lost there.
+	const MpegFrames::Frame popped = after_flag ? _m.frames.back() : MpegFrames::Frame();
+	const bool seam_flag = after_flag && cut_by_copy(popped, next);
+	const bool pop_flag = after_flag && (next < _pos || seam_flag);
+	if (pop_flag) {
+		_m.frames.pop_back();
 	}
 	close_run();
-	return m;
+	if (pop_flag && !seam_flag && next - popped.pos >= head_bytes(_w.header_at(popped.pos))) {
+		++_since.dropped;
+		_since.dropped_bytes += popped.bytes;
+		_since.cut_flag = true;
+	}
+	if (_m.runs.size() >= _max_runs) {
+		_m.cut_flag = true;
+		return false;
+	}
+	start_run(next);
+	_pos = next;
+	return true;
+}
+
+MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_header)
+{
+	_w.find_free_bytes(from);
+	_from = from;
+	_kind = (info_header != nullptr) ? mpeg_header(info_header) : _w.header_at(from);
+	_m.tags_start = std::max(from, mpeg_tags_start(_w.get_fd(), size));
+	_end = _m.tags_start;
+	if (_kind.frame_bytes < 4 || from + _kind.frame_bytes > _end) {
+		return _m;
+	}
+	_m.frame_samples = _kind.samples;
+	_m.rate = _kind.rate;
+	_m.nbr_chn = _kind.mono_flag ? 1 : 2;
+	take_info(from, info_header);
+	_run_pos = _pos;
+	bool on_flag = true;
+	while (on_flag && _pos + 4 <= _end) {
+		const MpegHeader h = _w.header_at(_pos);
+		if (same_kind(_kind, h) && _pos + h.frame_bytes <= _end) {
+			on_flag = take_frame(h);
+		} else if (same_kind(_kind, h)) {
+			_m.cut_flag = true;  // a frame cut short by the end of the file
+			on_flag = false;
+		} else {
+			on_flag = break_off();
+		}
+	}
+	close_run();
+	return std::move(_m);
+}
+
+}  // namespace
+
+MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header)
+{
+	return MpegFrameWalk(fd, size, max_runs).walk(from, size, info_header);
 }
 
 int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes)
@@ -445,9 +804,22 @@ bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size)
 	return h.frame_bytes >= 4 && same_kind(h, w.header_at(b));
 }
 
+int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size)
+{
+	ByteWindow w(fd, size);
+	const MpegHeader kind = w.header_at(kind_at);
+	for (int64_t pos = std::max<int64_t>(0, from); kind.frame_bytes >= 4 && pos < to; ++pos) {
+		if (same_kind(kind, w.header_at(pos))) {
+			return pos;
+		}
+	}
+	return -1;
+}
+
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)
 {
 	ByteWindow w(fd, size);
+	w.find_free_bytes(pos);
 	const MpegHeader h = w.header_at(pos);
 	if (h.frame_bytes < 4 || pos + h.frame_bytes > size) {
 		return false;
@@ -456,13 +828,19 @@ bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)
 	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
 	MpegFrames m;
 	bool info_flag = false;
-	read_info_frame(b, int64_t(got), h, m, info_flag);
+	read_info_frame(b, int64_t(got), info_tag_at(h), m, info_flag);
 	return info_flag;
 }
 
-int64_t find_mpeg_frames(int fd, int64_t size)
+bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size)
 {
-	const int64_t base = after_id3_tags(fd, size);
+	ByteWindow w(fd, size);
+	return w.header_at(pos).free_flag;
+}
+
+int64_t find_mpeg_frames(int fd, int64_t size, int64_t from)
+{
+	const int64_t base = (from >= 0) ? from : after_id3_tags(fd, size);
 	// The longest frame: layer I at 448 kbit/s and 8 kHz is shorter than a second's worth of any.
 	constexpr int64_t LONGEST_FRAME = 8192;
 	std::vector<uint8_t> b(size_t(MPEG_SEARCH + LONGEST_FRAME + 4));
@@ -470,6 +848,16 @@ int64_t find_mpeg_frames(int fd, int64_t size)
 	const int64_t n = int64_t(b.size());
 	for (int64_t i = 0; i + 4 <= n && i <= MPEG_SEARCH && base + i < size; ++i) {
 		const MpegHeader h = mpeg_header(&b[size_t(i)]);
+		if (h.free_flag && h.layer > 0) {
+			// Of a free bit rate: a frame that another of its kind follows within a frame's reach.
+			for (int64_t j = i + 24; j + 4 <= n && j < i + LONGEST_FRAME; ++j) {
+				if (b[size_t(j)] == b[size_t(i)] && b[size_t(j) + 1] == b[size_t(i) + 1] && (b[size_t(j) + 2] & 0xFD) == (b[size_t(i) + 2] & 0xFD)
+				    && (b[size_t(j) + 3] & 0xC0) == (b[size_t(i) + 3] & 0xC0)) {
+					return base + i;
+				}
+			}
+			continue;
+		}
 		if (h.frame_bytes < 4) {
 			continue;
 		}

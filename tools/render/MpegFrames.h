@@ -13,10 +13,14 @@ namespace render {
 // The most bytes that are no MPEG frame which its decoder skips before the first frame it takes.
 constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;
 
+// The longest span written twice that is told from other damage by its bytes.
+constexpr int64_t LONGEST_MPEG_COPY = int64_t(1) << 15;
+
 // Where the first MPEG audio frame lies in the file at fd of `size` bytes, after the ID3 tags before
 // it and within MPEG_SEARCH bytes of them: a frame header whose frame is followed by another of the
-// same version, layer and rate, as mpg123 takes it; -1 when none is.
-int64_t find_mpeg_frames(int fd, int64_t size);
+// same version, layer and rate, as mpg123 takes it; -1 when none is. from: where to look from, when
+// not after the tags (a WAV file's data chunk).
+int64_t find_mpeg_frames(int fd, int64_t size, int64_t from = -1);
 
 // Where the tags after an MPEG file's audio begin, known by their footers, in any order they
 // stand: ID3v1, APE (version 1, or 2 with its footer), Lyrics3 (version 1 or 2), and an ID3v2
@@ -26,8 +30,14 @@ int64_t mpeg_tags_start(int fd, int64_t size);
 // Whether frame headers of one kind (version, layer, rate, channels) lie at a and at b.
 bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size);
 
+// Where the first frame header of the kind of the one at kind_at lies from `from` on before `to`;
+// -1 when none does.
+int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size);
+
 // Whether an encoder's info frame (lame's "Info" or "Xing") lies at pos, whatever follows it.
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
+// Whether the frame header at pos is of a free bit rate (its frame's length is not in it).
+bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size);
 
 // The frames of an MPEG file from its first, header by header, as its decoder goes: runs of frames
 // of the first one's kind whose headers follow one another, and between them bytes that hold none
@@ -56,6 +66,13 @@ struct MpegFrames {
 		int64_t dropped = 0;
 		int64_t dropped_bytes = 0;
 		bool cut_flag = false;  // one of those was cut short: the file may lack bytes there
+		// A span written twice begins again before it, and nothing was lost there: the frame the
+		// copy's seam cut is read from the copy. The copy's length (0: none) and where it ends: the
+		// frames before its end that repeat those the length before them are read once.
+		int64_t copy_len = 0;
+		int64_t copy_end = 0;
+		// What lies before `other` taken as lying before it too.
+		void add_before(const Run& other);
 	};
 	std::vector<Run> runs;  // in order; an encoder's info frame, which holds no audio, is in none
 	int64_t tail = 0;  // bytes after the last run that hold no frame and are no tag
@@ -68,13 +85,21 @@ struct MpegFrames {
 	// The bytes of a frame of that one bit rate on average, padding included, as a fraction.
 	int64_t mean_num = 0;
 	int64_t mean_den = 1;
-	// Where the frame after an encoder's info frame lies (-1: no such frame).
+	// Where the frame after an encoder's info frame lies (-1: no such frame); where the info frame
+	// whose count is read lies (-1: none).
 	int64_t info_end = -1;
+	int64_t info_pos = -1;
 	// What lame's info frame at the start says (-1: no such frame, or it does not say): the frames
 	// after it, and the samples that gapless decoding leaves out before and after them.
 	int64_t info_frames = -1;
 	int64_t delay = -1;
 	int64_t padding = -1;
+	// The info frame's fields are damaged (its checksum fails, or it counts more frames than the
+	// file could hold): it counts nothing, and the file is read as one without it.
+	bool info_damaged_flag = false;
+	// The info frame was read as it was before bytes were put in it (its checksum holds so): its
+	// decoder read it damaged.
+	bool info_mended_flag = false;
 	int64_t get_frames() const;  // in every run
 };
 
@@ -89,7 +114,13 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 // within the padding byte each may have); 0 when they do not, or m's frames are of many bit rates.
 int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes);
 
-// At most max_runs runs are mapped.
-MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs);
+// At most max_runs runs are mapped. info_header: the header of an info frame at `from` whose own
+// header is damaged (see rebuilt_info_header).
+MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header = nullptr);
+
+// The header of lame's info frame at `at` whose own header is damaged, rebuilt from that of the first
+// frame at `first` with the bit rate and padding under which the checksum in lame's tag holds: false
+// when none does.
+bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4]);
 
 }  // namespace render

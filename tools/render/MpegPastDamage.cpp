@@ -22,50 +22,33 @@ constexpr int64_t MPEG_DECODER_DELAY = 529;
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
-                                                     int64_t& nbr_frames, bool& length_known_flag)
+                                                     int64_t& nbr_frames, bool& length_known_flag, int64_t start, int64_t counted_samples)
 {
 	if (first < 0) {
 		return nullptr;
 	}
-	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
-	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
-	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
-	// says so. It starts where the tags before the audio end, at the encoder's info frame or at a
-	// frame of the kind of the first the decoder takes, where damage kept the decoder from taking
-	// that one.
-	const int64_t base = after_id3_tags(fd, size);
-	const bool info_passed_flag = first >= base && is_mpeg_info_frame(fd, base, size);
-	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(fd, base, first, size));
-	MpegFrames m = map_mpeg_frames(fd, from_base_flag ? base : first, size, size_t(most_restarts(size)) + 2);
-	const int64_t frames = m.get_frames();
-	const bool info_flag = m.info_frames >= 0;
-	// Where the audio starts: after the info frame; without one, after the tags before it, though
-	// bytes there that hold no frame are taken for damage only where they hold a whole number of
-	// frames of its one bit rate, or a frame damaged past its header (else they are bytes a writer
-	// left before the frames).
-	const int64_t start = info_flag ? m.info_end : base;
-	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > start
-	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - start) > 0 || m.runs[0].dropped > 0);
+	MpegFilePlacement f = place_mpeg_file(fd, size, first, start, counted_samples);
+	MpegFrames& m = f.map;
 	// Frames of another kind than the decoder took first (their rate or channels) are read as it
-	// takes them.
-	if (m.runs.empty() || m.rate != rate || m.nbr_chn != nbr_chn
-	    || (m.runs.size() == 1 && !lead_flag && !m.cut_flag && (info_flag ? frames == m.info_frames : m.tail == 0))) {
-		// Whole: the decoder reads it as it is, to the length its info frame gives when it has one
-		// (what follows the last frame then is no audio).
+	// takes them. A whole file the decoder reads as it is, to the length its info frame gives when
+	// it has one (what follows the last frame then is no audio).
+	if (f.whole_flag || m.rate != rate || m.nbr_chn != nbr_chn) {
 		return nullptr;
 	}
 	const int64_t spf = m.frame_samples;
 	// The encoder's delay and padding gapless decoding leaves out, where the decoder's length is
-	// theirs (else it trims none), or where the decoder never saw the info frame that gives them.
-	if (!seen_flag && m.info_frames > 0 && m.delay >= 0) {
+	// theirs (else it trims none), or where the decoder never saw the info frame that gives them (its
+	// header damaged, or damage after it kept the decoder from taking the frames from there). A count
+	// no frame of the file bears out makes the length the frames'.
+	const bool passed_flag = m.info_pos >= 0 && first > m.info_pos;
+	if ((!seen_flag || f.info_rebuilt_flag || m.info_mended_flag || passed_flag) && m.info_frames > 0 && m.delay >= 0) {
 		length_known_flag = true;
 		nbr_frames = std::max<int64_t>(0, m.info_frames * spf - m.delay - m.padding);
 	}
 	const bool gapless_flag = m.info_frames > 0 && m.delay >= 0 && length_known_flag
 	                          && nbr_frames == m.info_frames * spf - m.delay - m.padding;
 	const int64_t lead = gapless_flag ? m.delay + MPEG_DECODER_DELAY : 0;
-	MpegPlacement placement = place_mpeg_runs(m, lead_flag ? start : m.runs[0].pos);
-	std::unique_ptr<MpegPastDamage> reading(new MpegPastDamage(fd, size, rate, nbr_chn, std::move(m), std::move(placement), lead));
+	std::unique_ptr<MpegPastDamage> reading(new MpegPastDamage(fd, size, rate, nbr_chn, std::move(m), std::move(f.placement), lead));
 	reading->_end = reading->run_end(reading->_placement.runs.size() - 1);
 	if (gapless_flag && reading->_placement.missing == 0 && !reading->_map.cut_flag) {
 		// The file's last frame: the encoder's padding left out, as gapless decoding does.
@@ -73,6 +56,10 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 	}
 	if (length_known_flag) {
 		nbr_frames = std::max(nbr_frames, reading->_end);
+	}
+	if (reading->_map.info_damaged_flag) {
+		nbr_frames = reading->_end;
+		length_known_flag = true;
 	}
 	return reading;
 }
@@ -96,6 +83,8 @@ bool MpegPastDamage::rewind()
 	_nbr_given = 0;
 	_gap = 0;
 	_end_told_flag = false;
+	_ended_lost_flag = true;
+	_silences.clear();
 	_feed = Feed();
 	return true;
 }
@@ -120,13 +109,8 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		const int64_t stopped_at = _bound.get_stopped_at();
 		const int64_t end = (stopped_at >= 0) ? std::min(_end, stopped_at) : _end;
 		if (at >= end) {
-			if (stopped_at < 0 && _placement.tail_damaged_flag && _ended_at < 0) {
-				_ended_at = at;
-				_ended_tail = _map.tail;
-			}
-			if (stopped_at < 0 && _placement.end_twice > 0 && !_end_told_flag) {
-				_end_told_flag = true;
-				_places.push_back({at, 0, _placement.end_bytes, 0, _placement.end_twice * _map.frame_samples});
+			if (stopped_at < 0) {
+				tell_end(at);
 			}
 			break;
 		}
@@ -134,6 +118,7 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			// Frames lost at damage, silent in their place.
 			const int64_t n = std::min({want - got, _gap, end - at});
 			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
+			note_silence(at, n);
 			_gap -= n;
 			got += n;
 			continue;
@@ -154,10 +139,123 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		const int64_t n = std::min({want - got, chunk_end - at, end - at});
 		const auto from = _feed.chunk.begin() + std::ptrdiff_t(size_t(at - _feed.chunk_place) * nbr_chn);
 		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), out);
+		// Frames muted are silent; so are those a decoder started anew gives as silence right after
+		// them, before it has the data it needs: the words count the silence the output has.
+		int64_t quiet = 0;
+		while (quiet < n && !_feed.chunk_mute_flag && !_silences.empty() && _silences.back().second == at
+		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
+			++quiet;
+		}
+		if (_feed.chunk_mute_flag || quiet > 0) {
+			note_silence(at, _feed.chunk_mute_flag ? n : quiet);
+		}
 		got += n;
 	}
 	_nbr_given += got;
 	return got;
+}
+
+void MpegPastDamage::tell_end(int64_t at)
+{
+	// Without a count of the frames, bytes after the last that could hold one may have held audio,
+	// or may be none (a writer's padding, junk after a whole song): which is not known.
+	const bool counted_flag = _map.info_frames >= 0;
+	int64_t frame_bytes = 0;  // a frame's, on average
+	for (size_t i = 0; !counted_flag && _ended_at < 0 && i < _map.frames.size(); ++i) {
+		frame_bytes += _map.frames[i].bytes;
+	}
+	frame_bytes /= std::max<int64_t>(1, int64_t(_map.frames.size()));
+	const bool ended_flag = counted_flag ? _placement.tail_damaged_flag : _map.tail >= std::max<int64_t>(1, frame_bytes);
+	if (ended_flag && _ended_at < 0) {
+		_ended_at = at;
+		_ended_tail = _map.tail;
+		_ended_lost_flag = counted_flag;
+	}
+	if (_placement.end_twice > 0 && !_end_told_flag) {
+		_end_told_flag = true;
+		_places.push_back({at, 0, _placement.end_bytes, 0, _placement.end_twice * _map.frame_samples});
+	}
+}
+
+void MpegPastDamage::note_silence(int64_t at, int64_t n)
+{
+	if (!_silences.empty() && _silences.back().second == at) {
+		_silences.back().second += n;
+	} else {
+		_silences.push_back({at, at + n});
+	}
+}
+
+const std::vector<DamagePlace>& MpegPastDamage::get_places() const
+{
+	// A damaged info frame is told before the places, whichever of them the reading has met yet.
+	std::vector<DamagePlace> places = _places;
+	if (_map.info_damaged_flag) {
+		DamagePlace info{0, 0, 0};
+		info.part = DamagePlace::Part::INFO_FRAME;
+		places.insert(places.begin(), info);
+	}
+	_told = places_with_silence(std::move(places), _silences, _ended_at);
+	return _told;
+}
+
+std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at)
+{
+	std::stable_sort(places.begin(), places.end(), [](const DamagePlace& a, const DamagePlace& b) { return a.at < b.at; });
+	const size_t raw = places.size();
+	std::vector<int64_t> from(raw, INT64_MAX);  // where each place's silence begins
+	for (DamagePlace& p : places) {
+		p.silent = 0;
+	}
+	const auto give = [&](size_t i, int64_t begin, int64_t end) {
+		places[i].silent += end - begin;
+		from[i] = std::min(from[i], begin);
+	};
+	for (const std::pair<int64_t, int64_t>& s : silences) {
+		// The places within the stretch or at its ends.
+		size_t first = raw;
+		size_t last = raw;
+		for (size_t i = 0; i < raw; ++i) {
+			if (places[i].part == DamagePlace::Part::AUDIO && places[i].at >= s.first && places[i].at <= s.second) {
+				first = (first == raw) ? i : first;
+				last = i;
+			}
+		}
+		if (first < raw) {
+			for (size_t i = first, prev = first; i <= last; ++i) {
+				if (places[i].part != DamagePlace::Part::AUDIO || places[i].at < s.first || places[i].at > s.second) {
+					continue;
+				}
+				if (i != first) {
+					give(prev, (prev == first) ? s.first : places[prev].at, places[i].at);
+				}
+				prev = i;
+				if (i == last) {
+					give(i, (i == first) ? s.first : places[i].at, s.second);
+				}
+			}
+			continue;
+		}
+		size_t near = raw;
+		for (size_t i = 0; i < raw && s.second != ended_at; ++i) {
+			if (places[i].part == DamagePlace::Part::AUDIO && (places[i].at < s.first || near == raw)) {
+				near = i;
+			}
+		}
+		if (near < raw) {
+			give(near, s.first, s.second);
+		} else {
+			places.push_back({s.first, s.second - s.first, 0});
+		}
+	}
+	for (size_t i = 0; i < raw; ++i) {
+		if (from[i] < places[i].at) {
+			places[i].left_at = places[i].left_out() ? places[i].at : -1;
+			places[i].at = from[i];
+		}
+	}
+	std::stable_sort(places.begin(), places.end(), [](const DamagePlace& a, const DamagePlace& b) { return a.at < b.at; });
+	return places;
 }
 
 bool MpegPastDamage::next_frame()
@@ -173,6 +271,7 @@ bool MpegPastDamage::next_frame()
 			}
 			_feed.samples.erase(_feed.samples.begin(), _feed.samples.begin() + std::ptrdiff_t(frame_len));
 			_feed.chunk_place = f.place;
+			_feed.chunk_mute_flag = f.mute_flag;
 			return true;
 		}
 		if (_bound.get_stopped_at() >= 0) {

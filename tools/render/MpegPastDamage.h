@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -24,15 +25,21 @@ public:
 	// `first`, of `rate` and `nbr_chn`: nullptr where the file is whole (its decoder reads it as it
 	// is) or its frames are of another kind. nbr_frames and length_known_flag: the length the
 	// decoder gives, or only guesses; seen_flag: whether it was shown the file from that first
-	// frame. They become the length of the frames read so.
+	// frame. They become the length of the frames read so. Where the frames lie inside another
+	// container (a WAV file's data chunk), they start at `start` (else after the ID3 tags at the
+	// file's start) and end at `size`, and the container may count their samples (else -1), which
+	// counts the frames where no info frame does.
 	static std::unique_ptr<MpegPastDamage> open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
-	                                            int64_t& nbr_frames, bool& length_known_flag);
+	                                            int64_t& nbr_frames, bool& length_known_flag, int64_t start = -1, int64_t counted_samples = -1);
 	~MpegPastDamage() override;
 	MpegPastDamage(const MpegPastDamage&) = delete;
 	MpegPastDamage& operator=(const MpegPastDamage&) = delete;
 
 	int64_t read(float* dst, int64_t want) override;
 	bool rewind() override;
+	// The places met, each with the frames handed out silent about it (see places_with_silence).
+	const std::vector<DamagePlace>& get_places() const override;
+	bool is_ended_lost() const override { return _ended_lost_flag; }
 
 private:
 	// lead: the samples gapless decoding leaves out before the first frame's.
@@ -49,6 +56,11 @@ private:
 	// Feeds the run's next frame: false when it cannot be read, or the decoder cannot go on past it
 	// within the bound.
 	bool feed_frame();
+	// n frames handed out silent from `at` on.
+	void note_silence(int64_t at, int64_t n);
+	// Where the output ends, the bytes after the last frame that hold none are told: as damage
+	// that lost audio where the file counts its frames, else as bytes that may be no audio.
+	void tell_end(int64_t at);
 
 	int _fd;
 	int32_t _rate;
@@ -61,7 +73,12 @@ private:
 	int64_t _nbr_given = 0;
 	int64_t _gap = 0;
 	bool _end_told_flag = false;  // the frames written twice at the end were told
-	// A frame fed whose samples have not come: its place, and whether it is silent.
+	bool _ended_lost_flag = true;
+	// The stretches of the output handed out silent so far, from one frame to past another, in
+	// order; and the places as told, with them.
+	std::vector<std::pair<int64_t, int64_t>> _silences;
+	mutable std::vector<DamagePlace> _told;
+	// A frame fed whose samples have not come: its place, and whether it is silent (muted).
 	struct FedFrame {
 		int64_t place;
 		bool mute_flag;
@@ -85,9 +102,18 @@ private:
 		std::vector<float> samples;
 		std::vector<float> chunk;
 		int64_t chunk_place = 0;
+		bool chunk_mute_flag = false;
 		std::vector<uint8_t> frame;
 	};
 	Feed _feed;
 };
+
+// The places as the words tell them: each with the frames handed out silent about it, in
+// `silences` (stretches from one frame to past another, in order). A stretch goes to the places
+// within it or at its ends, split where each lies (the first from the stretch's start); else to the
+// place before it (or, with none, after it); one that ends where the output ends at damage, `ended_at`,
+// or that no place is near, is a place of its own. A place's silence may start before it (the frame
+// before the damage, muted): it is then told from there, and what was left out where it lies.
+std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at);
 
 }  // namespace render

@@ -10,11 +10,13 @@
 // Without an info frame, what is not counted otherwise is left out.
 #include "tools/render/MpegPlacement.h"
 
+#include "tools/render/FileBytes.h"
 #include "tools/render/FormatReading.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 
 namespace render {
@@ -23,71 +25,6 @@ namespace {
 
 using MpegFrameList = std::vector<MpegFrames::Frame>;
 using MpegRunList = std::vector<MpegFrames::Run>;
-
-// The bytes of `count` frames from `first`.
-int64_t mpeg_bytes_of(const MpegFrameList& frames, size_t first, int64_t count)
-{
-	int64_t n = 0;
-	for (size_t t = first; t < first + size_t(count); ++t) {
-		n += frames[t].bytes;
-	}
-	return n;
-}
-
-// How many frames at the start of `run` repeat the last ones of `before`, byte for byte: a span
-// written twice (a copy's seam breaks the headers there). `before` may end with the frame the copy's
-// seam cut, which begins as the copy's frame after the repeated ones does: it is counted with them
-// (and `cut_flag` set). A repeat of frames that repeat each other already (digital silence) is none.
-int64_t repeated_head(const MpegFrameList& frames, const MpegFrames::Run& before, const MpegFrames::Run& run, bool& cut_flag)
-{
-	cut_flag = false;
-	if (before.frames == 0 || run.frames == 0) {
-		return 0;
-	}
-	const MpegFrames::Frame& last = frames[before.first + size_t(before.frames) - 1];
-	for (const bool seam_flag : {false, true}) {
-		const int64_t whole = before.frames - (seam_flag ? 1 : 0);
-		for (int64_t k = std::min(whole, run.frames - (seam_flag ? 1 : 0)); k >= (seam_flag ? 0 : 1); --k) {
-			const size_t from = before.first + size_t(whole - k);
-			bool same_flag = !seam_flag
-			                 || (frames[run.first + size_t(k)].head_hash == last.head_hash && frames[run.first + size_t(k)].bytes == last.bytes
-			                     && frames[run.first + size_t(k)].hash != last.hash);
-			bool alike_flag = !seam_flag || k == 0;
-			for (int64_t t = 0; t < k && same_flag; ++t) {
-				same_flag = frames[from + size_t(t)].hash == frames[run.first + size_t(t)].hash;
-				alike_flag = alike_flag && (from + size_t(t) == 0 || frames[from + size_t(t)].hash == frames[from + size_t(t) - 1].hash);
-			}
-			if (same_flag) {
-				cut_flag = seam_flag;
-				return alike_flag && !seam_flag ? 0 : k;
-			}
-		}
-	}
-	cut_flag = false;
-	return 0;
-}
-
-// The first of `count` frames in `run` that repeat the `count` before them byte for byte (frames
-// written twice with no break in their headers), or -1; as above, not where those repeat each other.
-int64_t repeated_block(const MpegFrameList& frames, const MpegFrames::Run& run, int64_t count)
-{
-	int64_t same = 0;
-	for (int64_t j = count; j < run.frames; ++j) {
-		const size_t at = run.first + size_t(j);
-		same = (frames[at].hash == frames[at - size_t(count)].hash) ? same + 1 : 0;
-		if (same == count) {
-			const size_t from = at + 1 - size_t(count);
-			bool alike_flag = true;
-			for (size_t t = from; t <= at && alike_flag; ++t) {
-				alike_flag = frames[t].hash == frames[t - 1].hash;
-			}
-			if (!alike_flag) {
-				return int64_t(from - run.first);
-			}
-		}
-	}
-	return -1;
-}
 
 // Splits layout's run r before its frame `index`; the new run comes after it, with no frame written
 // twice before it.
@@ -151,61 +88,133 @@ int64_t MpegLayout::get_frames() const
 	return n;
 }
 
-MpegLayout drop_seam_repeats(const MpegFrames& m)
+namespace {
+
+// The frames of a map's runs in the order they are read, and which of them are read once.
+struct MpegReadOrder {
+	const MpegFrames& m;
+	std::vector<size_t> frames;  // in m.frames
+	std::vector<size_t> runs;  // the map's run of each
+	std::vector<char> copy;  // a frame written twice
+	uint64_t hash(size_t k) const { return m.frames[frames[k]].hash; }
+	int64_t pos(size_t k) const { return m.frames[frames[k]].pos; }
+	size_t size() const { return frames.size(); }
+};
+
+// How many frames from j on repeat as many from i on just before them, the copy of a span written
+// twice (0: none); the frame its seam cut, if any, the map has left out. Frames alike those before or
+// after them repeat as digital silence does: none of theirs is taken for a copy.
+size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 {
+	const int64_t len = o.pos(j) - o.pos(i);
+	size_t n = 0;
+	while (j + n < o.size() && i + n < j && o.hash(i + n) == o.hash(j + n)) {
+		++n;
+	}
+	const bool whole_flag = i + n == j && o.pos(j + n - 1) - o.pos(i + n - 1) == len;
+	const bool periodic_flag = (i > 0 && o.hash(i - 1) == o.hash(j - 1)) || (j + n < o.size() && o.hash(j + n) == o.hash(i + n));
+	// Frames each alike the one before them (a frame of digital silence after another) are so in an
+	// undamaged file too: a copy only where the headers or the reservoir break at its seam.
+	const MpegFrames::Frame& seam_before = o.m.frames[o.frames[j - 1]];
+	bool alike_flag = o.runs[j] == o.runs[j - 1] && seam_before.pos + seam_before.bytes == o.pos(j);
+	for (size_t t = j; t < j + n && alike_flag; ++t) {
+		alike_flag = o.hash(t) == o.hash(t - 1);
+	}
+	const int64_t seam_gap = mpeg_reservoir_gap(seam_before, o.m.frames[o.frames[j]]);
+	alike_flag = alike_flag && (seam_gap == INT64_MIN || seam_gap >= 0);
+	// Nor where a frame of those repeated is one of the few before them too: frames of digital
+	// silence repeat so now and then, their pattern broken by a frame between.
+	for (size_t t = i; t < j && o.runs[j] == o.runs[i] && !alike_flag; ++t) {
+		for (size_t u = (i > 8) ? i - 8 : 0; u < i && !alike_flag; ++u) {
+			alike_flag = o.runs[u] == o.runs[i] && o.hash(u) == o.hash(t);
+		}
+	}
+	// Where the headers break off before the copy, no frame was lost there but the one its seam cut.
+	const bool lost_flag = o.runs[j] != o.runs[j - 1] && o.m.runs[o.runs[j]].dropped > 0;
+	return (len <= LONGEST_MPEG_COPY && whole_flag && !periodic_flag && !alike_flag && !lost_flag) ? n : 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
+// repeat those its length before them), and those that repeat as many just before them.
+void mark_repeats(MpegReadOrder& o)
+{
+	const MpegFrames& m = o.m;
+	std::unordered_map<int64_t, size_t> at;  // each frame by where it lies
+	for (size_t i = 0; i < m.frames.size(); ++i) {
+		at[m.frames[i].pos] = i;
+	}
+	o.copy.assign(o.size(), 0);
+	for (size_t k = 0; k < o.size(); ++k) {
+		const MpegFrames::Run& r = m.runs[o.runs[k]];
+		const MpegFrames::Frame& f = m.frames[o.frames[k]];
+		const auto first = at.find(f.pos - r.copy_len);
+		o.copy[k] = r.copy_len > 0 && f.pos + f.bytes <= r.copy_end && first != at.end() && m.frames[first->second].hash == f.hash;
+	}
+	std::unordered_map<uint64_t, size_t> last;
+	for (size_t j = 0; j < o.size(); ++j) {
+		const auto it = last.find(o.hash(j));
+		const size_t n = (it == last.end() || o.copy[j] != 0) ? 0 : repeated_frames(o, it->second, j);
+		last[o.hash(j)] = j;
+		if (n > 0) {
+			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + n), 1);
+			j += n - 1;
+		}
+	}
+}
+
+}  // namespace
+
+MpegLayout drop_repeats(const MpegFrames& m)
+{
+	MpegReadOrder o{m, {}, {}, {}};
+	for (size_t i = 0; i < m.runs.size(); ++i) {
+		for (int64_t k = 0; k < m.runs[i].frames; ++k) {
+			o.frames.push_back(m.runs[i].first + size_t(k));
+			o.runs.push_back(i);
+		}
+	}
+	mark_repeats(o);
+	// The runs as read: the map's, split where frames read once lie, those before each counted.
 	MpegLayout layout;
-	layout.runs = m.runs;
-	layout.twice.assign(m.runs.size(), 0);
-	layout.twice_bytes.assign(m.runs.size(), 0);
-	for (size_t i = 1; i < layout.runs.size(); ++i) {
-		bool cut_flag = false;
-		int64_t& twice = layout.twice[i];
-		int64_t& twice_bytes = layout.twice_bytes[i];
-		twice = repeated_head(m.frames, layout.runs[i - 1], layout.runs[i], cut_flag);
-		MpegFrames::Run& r = layout.runs[i];
-		twice_bytes = mpeg_bytes_of(m.frames, r.first, twice);
-		r.first += size_t(twice);
-		r.frames -= twice;
-		r.pos = (r.frames > 0) ? m.frames[r.first].pos : r.end;
-		if (cut_flag && layout.runs[i - 1].frames > 1 && r.frames > 0) {
-			// The frame the seam cut is read from the copy, whole.
-			MpegFrames::Run& before = layout.runs[i - 1];
-			--before.frames;
-			before.end = m.frames[before.first + size_t(before.frames)].pos;
-			twice_bytes += mpeg_bytes_of(m.frames, before.first + size_t(before.frames), 1);
-			++twice;
+	size_t k = 0;
+	int64_t twice = 0;
+	int64_t twice_bytes = 0;
+	MpegFrames::Run before;  // what the map found before the frames read once
+	bool copy_flag = false;
+	for (const MpegFrames::Run& r : m.runs) {
+		before.add_before(r);
+		for (int64_t t = 0; t < r.frames; ++t, ++k) {
+			const MpegFrames::Frame& f = m.frames[o.frames[k]];
+			if (o.copy[k] != 0) {
+				++twice;
+				twice_bytes += f.bytes;
+				copy_flag = true;
+				continue;
+			}
+			if (layout.runs.empty() || copy_flag || t == 0) {
+				MpegFrames::Run n{f.pos, f.pos, 0, o.frames[k]};
+				n.add_before(before);
+				layout.runs.push_back(n);
+				layout.twice.push_back(twice);
+				layout.twice_bytes.push_back(twice_bytes);
+				before = MpegFrames::Run();
+				twice = 0;
+				twice_bytes = 0;
+				copy_flag = false;
+			}
+			++layout.runs.back().frames;
+			layout.runs.back().end = f.pos + f.bytes;
 		}
 	}
-	return layout;
-}
-
-MpegLayout drop_end_copy(MpegLayout layout)
-{
-	if (layout.runs.size() > 1 && layout.runs.back().frames == 0) {
-		layout.end_twice = layout.twice.back();
-		layout.end_bytes = layout.runs.back().pos - layout.runs[layout.runs.size() - 2].end;
-		layout.runs.pop_back();
-		layout.twice.pop_back();
-		layout.twice_bytes.pop_back();
-	}
-	return layout;
-}
-
-MpegLayout drop_aligned_repeat(const MpegFrames& m, MpegLayout layout)
-{
-	const int64_t extra = (m.info_frames >= 0) ? layout.get_frames() - m.info_frames : 0;
-	for (size_t i = 0; extra > 0 && i < layout.runs.size(); ++i) {
-		const int64_t j = repeated_block(m.frames, layout.runs[i], extra);
-		if (j >= 0) {
-			split_mpeg_run(m.frames, layout, i, j);
-			MpegFrames::Run& r = layout.runs[i + 1];
-			layout.twice[i + 1] = extra;
-			layout.twice_bytes[i + 1] = mpeg_bytes_of(m.frames, r.first, extra);
-			r.first += size_t(extra);
-			r.frames -= extra;
-			r.pos = (r.frames > 0) ? m.frames[r.first].pos : r.end;
-			break;
-		}
+	if (copy_flag && !layout.runs.empty()) {
+		// A copy of the file's last frames after them.
+		layout.end_twice = twice;
+		const MpegFrames::Frame& f = m.frames[o.frames.back()];
+		layout.end_bytes = std::max<int64_t>(0, f.pos + f.bytes - layout.runs.back().end - twice_bytes);
 	}
 	return layout;
 }
@@ -216,17 +225,29 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 	layout.places.clear();
 	for (size_t i = 0; i < layout.runs.size(); ++i) {
 		const MpegFrames::Run& r = layout.runs[i];
-		const int64_t twice = layout.twice[i];
 		const int64_t bytes = r.pos - ((i == 0) ? start : layout.runs[i - 1].end);
-		if (bytes <= 0 && twice == 0) {
+		// A span written twice lies before it: nothing was lost there.
+		const bool copy_flag = layout.twice[i] > 0 || r.copy_len > 0;
+		// The first frame's data may begin before it only where frames before it were lost.
+		const bool reaches_flag = i == 0 && r.frames > 0 && m.frames[r.first].back > 0;
+		if (bytes <= 0 && !copy_flag && !reaches_flag) {
 			continue;
 		}
 		MpegDamagedPlace p{i, std::max<int64_t>(0, bytes), 0.0, 0, 0, false};
 		const int64_t whole = whole_mpeg_frames(m, p.bytes);
-		if (whole > 0 && twice == 0) {
-			p.lost = whole;
+		if (copy_flag) {
 			p.counted_flag = true;
-		} else if (twice > 0) {
+			p.copy_flag = true;
+		} else if (whole > 0 && i == 0 && m.info_end < 0) {
+			// Before the first frame, where no info frame is seen: the first of those frames may
+			// have been one, which holds no audio. Where the song's first frame follows (its data
+			// begins in itself), it was.
+			const bool song_flag = r.frames > 0 && m.frames[r.first].back == 0;
+			p.lost = song_flag ? whole - 1 : whole;
+			p.counted_flag = true;
+			p.unknown_flag = !song_flag && m.frames[r.first].back > 0;
+		} else if (whole > 0) {
+			p.lost = whole;
 			p.counted_flag = true;
 		} else if (i > 0 && r.dropped == 0 && reservoir_joins(m.frames, layout.runs, i)) {
 			p.counted_flag = true;
@@ -237,6 +258,12 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 			// besides them are measured by the frames about them. Without an info frame to count
 			// by, what is known is counted.
 			p.known = r.dropped;
+			// Before the first frame, where no info frame is seen: the first of those dropped may
+			// have been one, where the song's first frame follows.
+			if (i == 0 && m.info_end < 0 && r.dropped > 0 && r.frames > 0 && m.frames[r.first].back == 0) {
+				--p.known;
+				p.unknown_flag = true;
+			}
 			p.lost = info_flag ? 0 : p.known;
 			p.weight = double(std::max<int64_t>(0, p.bytes - r.dropped_bytes)) * frames_per_byte(m.frames, layout.runs, i);
 		}
@@ -262,6 +289,15 @@ MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout)
 	if (m.info_frames < 0 || mpeg_end_lost(m)) {
 		return layout;
 	}
+	// Only where each place left open is measured by its bytes: overwritten, which keeps them. A cut's
+	// leftover bytes do not measure what it took, nor in frames of one bit rate do bytes that hold
+	// no whole number of frames (what overwrote them would).
+	// Where only one place is left open, the count tells what it lost.
+	const auto cut_flag = [&](const MpegDamagedPlace& p) { return !p.counted_flag && (m.frame_bytes > 0 || layout.runs[p.run].cut_flag || p.bytes == 0); };
+	const auto open_flag = [](const MpegDamagedPlace& p) { return !p.counted_flag; };
+	if (std::any_of(layout.places.begin(), layout.places.end(), cut_flag) || std::count_if(layout.places.begin(), layout.places.end(), open_flag) == 1) {
+		return layout;
+	}
 	const double unplaced = double(unplaced_mpeg_frames(m, layout));
 	double measured = 0.0;
 	for (const MpegDamagedPlace& p : layout.places) {
@@ -280,44 +316,66 @@ MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout)
 		}
 		best->joined_flag = false;
 		best->counted_flag = false;
+		best->unknown_flag = true;
 		measured += best->weight;
 	}
 	return layout;
 }
 
+namespace {
+
+// Splits layout's run r before its frame `index`, the place there a guess or not.
+void split_at_place(const MpegFrames& m, MpegLayout& layout, size_t r, int64_t index, bool guess_flag)
+{
+	split_mpeg_run(m.frames, layout, r, index);
+	for (MpegDamagedPlace& p : layout.places) {
+		p.run += (p.run > r) ? 1 : 0;
+	}
+	MpegDamagedPlace p{r + 1, 0, 0.0, 0, 0, false};
+	p.unknown_flag = guess_flag;
+	const auto at = std::find_if(layout.places.begin(), layout.places.end(), [r](const MpegDamagedPlace& q) { return q.run > r + 1; });
+	layout.places.insert(at, p);
+}
+
+}  // namespace
+
 MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout)
 {
+	// Where a frame's data would begin inside the one before's, frames were cut out.
+	for (size_t i = layout.runs.size(); i-- > 0;) {
+		for (int64_t j = layout.runs[i].frames; --j > 0;) {
+			const size_t at = layout.runs[i].first + size_t(j);
+			const int64_t gap = mpeg_reservoir_gap(m.frames[at - 1], m.frames[at]);
+			if (gap != INT64_MIN && gap < 0) {
+				split_at_place(m, layout, i, j, false);
+			}
+		}
+	}
+	return layout;
+}
+
+MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
+{
+	// In a file of an encoder that never leaves its reservoir unused once but here, where the info
+	// frame counts frames lost that nothing else shows, they were cut out there, a guess.
 	const bool open_flag = std::any_of(layout.places.begin(), layout.places.end(), [](const MpegDamagedPlace& p) { return !p.counted_flag; });
 	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || mpeg_end_lost(m) || open_flag) {
 		return layout;
 	}
-	// Where the reservoir breaks (a frame's data would begin inside the one before's); or, in a file
-	// of an encoder that never leaves any of it unused, where it once does.
-	std::vector<std::pair<size_t, int64_t>> breaks;
 	std::pair<size_t, int64_t> loose{0, 0};
 	int64_t nbr_loose = 0;
 	for (size_t i = 0; i < layout.runs.size(); ++i) {
 		for (int64_t j = 1; j < layout.runs[i].frames; ++j) {
 			const size_t at = layout.runs[i].first + size_t(j);
 			const int64_t gap = mpeg_reservoir_gap(m.frames[at - 1], m.frames[at]);
-			if (gap != INT64_MIN && gap < 0) {
-				breaks.push_back({i, j});
-			} else if (gap != INT64_MIN && gap >= 8 && nbr_loose++ == 0) {
+			if (gap != INT64_MIN && gap >= 8 && nbr_loose++ == 0) {
 				loose = {i, j};
 			}
 		}
 	}
-	if (breaks.empty() && nbr_loose == 1) {
-		breaks.push_back(loose);
+	if (nbr_loose == 1) {
+		split_at_place(m, layout, loose.first, loose.second, true);
 	}
-	for (auto it = breaks.rbegin(); it != breaks.rend(); ++it) {
-		split_mpeg_run(m.frames, layout, it->first, it->second);
-		for (MpegDamagedPlace& p : layout.places) {
-			p.run += (p.run > it->first) ? 1 : 0;
-		}
-		layout.places.push_back({it->first + 1, 0, 0.0, 0, 0, false});
-	}
-	std::sort(layout.places.begin(), layout.places.end(), [](const MpegDamagedPlace& a, const MpegDamagedPlace& b) { return a.run < b.run; });
 	return layout;
 }
 
@@ -332,8 +390,23 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 			weights += p.weight;
 		}
 	}
-	if (m.info_frames < 0 || unplaced <= 0 || open.empty()) {
+	// Without an info frame, what a place lost besides the frames dropped whole is not counted.
+	// With one, the count tells what the only place left open lost, where the end lost none.
+	const bool info_flag = m.info_frames >= 0;
+	const bool guess_flag = !info_flag || open.size() > 1 || mpeg_end_lost(m);
+	for (MpegDamagedPlace* p : open) {
+		const MpegFrames::Run& r = layout.runs[p->run];
+		const bool besides_flag = p->bytes > r.dropped_bytes || p->known == 0 || r.cut_flag;
+		p->unknown_flag = p->unknown_flag || (guess_flag && (info_flag || besides_flag));
+	}
+	if (!info_flag || unplaced <= 0 || open.empty()) {
 		return layout;
+	}
+	// The only place open takes what the count leaves, where its bytes agree to within a frame: else
+	// frames were cut out elsewhere too (a cut's leftover bytes do not measure what it took, and a
+	// cut of whole frames' length leaves the headers going on), and what it lost is a guess.
+	if (open.size() == 1 && open[0]->bytes > 0 && std::fabs(double(unplaced - open[0]->known) - open[0]->weight) > 1.5) {
+		open[0]->unknown_flag = true;
 	}
 	// The frames known to be lost first.
 	for (MpegDamagedPlace* p : open) {
@@ -383,10 +456,11 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 		for (; next < layout.places.size() && layout.places[next].run == i; ++next) {
 			const MpegDamagedPlace& p = layout.places[next];
 			lost += p.lost;
+			out.unknown_flag = out.unknown_flag || p.unknown_flag;
 			const int64_t bytes = std::max<int64_t>(0, p.bytes - layout.twice_bytes[i]);
 			out.damage_bytes += bytes;
 			// Bytes no frame is counted for: put in, written twice, or not counted at all.
-			const bool counted_flag = (p.counted_flag && !p.joined_flag && out.twice == 0) || (info_flag && !p.counted_flag && p.lost > 0);
+			const bool counted_flag = (p.counted_flag && !p.joined_flag && !p.copy_flag) || (info_flag && !p.counted_flag && p.lost > 0);
 			const int64_t besides = out.run.cut_flag ? bytes : std::max<int64_t>(0, bytes - out.run.dropped_bytes);
 			out.left_out_bytes += counted_flag ? 0 : info_flag ? bytes
 			                                                   : besides;
@@ -400,14 +474,98 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 
 MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 {
-	MpegLayout layout = drop_seam_repeats(m);
-	layout = drop_end_copy(std::move(layout));
-	layout = drop_aligned_repeat(m, std::move(layout));
+	MpegLayout layout = drop_repeats(m);
 	layout = measure_mpeg_places(m, std::move(layout), start);
-	layout = unjoin_by_chance(m, std::move(layout));
 	layout = split_at_reservoir_breaks(m, std::move(layout));
+	layout = unjoin_by_chance(m, std::move(layout));
+	layout = split_at_unused_reservoir(m, std::move(layout));
 	layout = share_lost_frames(m, std::move(layout));
 	return place_mpeg_output(m, layout);
+}
+
+namespace {
+
+// The most frames a file of `size` bytes holds, of the frames' kind: each of 8 kbit/s at the least
+// (a free bit rate no less), twice over for spans written twice.
+int64_t most_mpeg_frames(const MpegFrames& m, int64_t size)
+{
+	const int64_t least_bytes = std::max<int64_t>(4, 8000 * m.frame_samples / 8 / std::max<int64_t>(1, m.rate));
+	return 2 * (size / least_bytes + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The frames a container counts (a WAV file's fact chunk: the samples, the encoder's delay among
+// them, not its padding) taken for m's count where no info frame gives one: as many frames as hold
+// them. Not where `bytes`, the stream's, could not hold half as many frames of the smallest found.
+void count_by_container(MpegFrames& m, int64_t counted_samples, int64_t bytes)
+{
+	if (m.info_frames >= 0 || counted_samples <= 0 || m.frame_samples <= 0 || m.frames.empty()) {
+		return;
+	}
+	const int64_t counted = (counted_samples + m.frame_samples - 1) / m.frame_samples;
+	int64_t smallest = INT64_MAX;
+	for (const MpegFrames::Frame& f : m.frames) {
+		smallest = std::min<int64_t>(smallest, f.bytes);
+	}
+	if (counted <= 2 * (bytes / std::max<int64_t>(1, smallest) + 1)) {
+		m.info_frames = counted;
+	}
+}
+
+}  // namespace
+
+MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples)
+{
+	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
+	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
+	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
+	// says so. It starts where the tags before the audio end, at the encoder's info frame or at a
+	// frame of the kind of the first the decoder takes, where damage kept the decoder from taking
+	// that one.
+	MpegFilePlacement f;
+	const int64_t base = (start >= 0) ? start : after_id3_tags(fd, size);
+	const bool info_passed_flag = first >= base && is_mpeg_info_frame(fd, base, size);
+	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(fd, base, first, size));
+	// An info frame whose header alone is damaged is read with the header its checksum tells.
+	uint8_t header[4] = {};
+	const bool rebuilt_flag = !from_base_flag && first > base && rebuilt_info_header(fd, base, first, size, header);
+	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
+	MpegFrames& m = f.map;
+	// A count no file of its size could hold is damage too.
+	if (m.info_frames >= 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
+		m.info_frames = -1;
+		m.delay = -1;
+		m.padding = -1;
+		m.info_damaged_flag = true;
+	}
+	count_by_container(m, counted_samples, size - base);
+	const bool info_flag = m.info_frames >= 0;
+	// Where the audio starts: after the info frame; without one, after the tags before it (or the
+	// container's header), though bytes there that hold no frame are taken for damage only where the
+	// frames are counted, or they hold a whole number of
+	// frames of its one bit rate, a frame damaged past its header or cut short, or the data of the
+	// first frame after them (else they are bytes a writer left before the frames). A file that
+	// begins inside a frame, with nothing before it, was cut there (a stream joined late, a partial
+	// download): its decoder reads it so, and so is it read.
+	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && m.runs[0].pos < m.frames[m.runs[0].first].bytes;
+	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
+	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0
+	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || mpeg_header_between(fd, audio_start, m.runs[0].pos, m.runs[0].pos, size) >= 0);
+	const bool whole_flag = m.runs.empty()
+	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
+	if (!m.runs.empty()) {
+		// Bytes before the first frame of a damaged file are told with the rest of its damage.
+		f.placement = place_mpeg_runs(m, audio_start);
+	}
+	f.info_rebuilt_flag = rebuilt_flag;
+	// A reservoir that breaks inside the one run (frames were cut out of it), frames written twice.
+	const MpegPlacement& p = f.placement;
+	f.whole_flag = whole_flag && p.runs.size() <= 1 && p.end_twice == 0 && (p.runs.empty() || p.runs[0].twice == 0);
+	return f;
 }
 
 }  // namespace render

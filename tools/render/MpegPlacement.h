@@ -22,6 +22,9 @@ struct MpegPlacement {
 		int64_t left_out_bytes = 0;  // those of them for which no frame is counted, left out
 		int64_t twice = 0;  // the frames written twice before it, which are read once
 		bool joined_flag = false;  // the reservoir goes on into it, no frame lost before it
+		// Frames were lost before it that the file does not count: `first` is a guess (what the
+		// info frame counts lost shared by the time the bytes take, or none).
+		bool unknown_flag = false;
 	};
 	std::vector<PlacedRun> runs;
 	// Frames written twice after the last run, read once, and the bytes before them.
@@ -39,6 +42,20 @@ struct MpegPlacement {
 // the frames): the steps below one after another.
 MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start);
 
+// The frames of the MPEG file at fd, of `size` bytes, whose decoder takes its first frame at `first`,
+// mapped from where its audio starts, and placed; whole_flag: one run and nothing lost before or
+// after it, which its decoder reads as it is (an info frame whose header is damaged, or which counts
+// nothing, makes none whole: its decoder would not take it for one).
+struct MpegFilePlacement {
+	MpegFrames map;
+	MpegPlacement placement;
+	bool whole_flag = true;
+	bool info_rebuilt_flag = false;  // the info frame's header was damaged: its decoder never saw it
+};
+// start: where a container's audio data begins (else after the ID3 tags); counted_samples: the
+// samples a container counts, taken where no info frame counts them.
+MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start = -1, int64_t counted_samples = 0);
+
 // A place before a run where frames were lost or bytes put in, as measured.
 struct MpegDamagedPlace {
 	size_t run;  // the run it comes before
@@ -47,7 +64,9 @@ struct MpegDamagedPlace {
 	int64_t lost;  // the frames counted lost there
 	int64_t known;  // frames known to be lost there: dropped whole
 	bool counted_flag;  // what was lost there is counted: whole frames, frames written twice, or none
+	bool copy_flag = false;  // a span written twice lies there: nothing was lost
 	bool joined_flag = false;  // counted none lost: the reservoir goes on across its bytes
+	bool unknown_flag = false;  // `lost` is a guess: the file does not count what was lost there
 };
 
 // What the steps find on the way: the runs as read, with the frames written twice before each (read
@@ -63,16 +82,10 @@ struct MpegLayout {
 	int64_t get_frames() const;  // in every run
 };
 
-// A span written twice whose copy's seam breaks the headers: the frames at the start of a run that
-// repeat the last ones of the run before, byte for byte, are read once (the frame the seam cut is
-// read from the copy, whole).
-MpegLayout drop_seam_repeats(const MpegFrames& m);
-// A copy of the file's last frames after them, which leaves a last run of none: read once, and told
-// at the end.
-MpegLayout drop_end_copy(MpegLayout layout);
-// A span written twice whose headers go on unbroken: the frames the info frame counts too many, where
-// a run holds that many that repeat those before them.
-MpegLayout drop_aligned_repeat(const MpegFrames& m, MpegLayout layout);
+// Spans written twice: the frames that repeat, byte for byte, as many just before them (but where
+// those are alike the frames before or after them, as digital silence's are), read once. A run they
+// leave empty at the end is told there.
+MpegLayout drop_repeats(const MpegFrames& m);
 // The places before each run where frames were lost or bytes put in (that after `start` too), each
 // with its bytes, and the frames lost there where the file tells (see MpegPlacement.cpp).
 MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t start);
@@ -82,10 +95,13 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout);
 // frame counts more lost than the places measure, such a place whose bytes hold about what is missing
 // is taken for one where frames were lost.
 MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout);
-// Frames cut out whole where nothing else was lost: the runs split where the reservoir breaks, each
-// split a place of its own.
+// Frames cut out whole: the runs split where the reservoir breaks, each split a place of its own.
 MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
-// The frames the info frame counts lost and no place has counted, shared among the places left open.
+// Where nothing else shows frames the info frame counts lost, and the reservoir an encoder leaves
+// unused now and then is so once in the file: split there, a place whose loss is a guess.
+MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout);
+// The frames the info frame counts lost and no place has counted, shared among the places left open;
+// what each lost is a guess but where it is the only one, and the file's end lost none.
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout);
 // Where each run lies in the output, from the layout's places and what they lost.
 MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout);

@@ -2,7 +2,9 @@
 // recorders and joined audiobooks leave them), page by page from the file's bytes, each packet's
 // samples placed by the pages' granule positions: past damage, what follows stays where the
 // undamaged file has it, and the time of what was lost is kept as silence where it can be counted.
-// An undamaged stream decodes sample for sample as libsndfile decodes it, to the same length.
+// Of streams side by side (audio beside video, or beside audio), the first is read. An undamaged
+// stream decodes sample for sample as libsndfile decodes it, to the same length, whatever its
+// pages, its comment's size or the granule position it starts at.
 #pragma once
 
 #include "tools/render/FormatReading.h"
@@ -48,6 +50,7 @@ public:
 	int64_t get_stopped_at() const override;
 	int64_t get_restarts() const override;
 	const Other& get_other() const override;
+	bool holds_beside() const override;
 
 	struct Walk;
 
@@ -61,6 +64,7 @@ private:
 	int _channels;
 	int64_t _most_restarts;
 	int64_t _length = 0;
+	std::vector<int64_t> _ends;  // where each stream's last granule position ends it (see Walk)
 	std::unique_ptr<Walk> _walk;
 };
 

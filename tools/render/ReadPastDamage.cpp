@@ -32,6 +32,17 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// after the ID3 tags (libsndfile steps through tags in front of tags slowly) and other bytes.
 	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
 	const int64_t first = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
+	if (first >= 0 && is_free_mpeg_frame(_src_fd, first, size)) {
+		// Frames of a free bit rate, whose length mpg123 finds only in a stream it can seek: read as
+		// libsndfile opened the file. Its length there is a guess from the file's size, but where an
+		// info frame counts the frames.
+		if (!is_mpeg_info_frame(_src_fd, first, size)) {
+			_length_known_flag = false;
+			_nbr_frames = SF_COUNT_MAX;
+		}
+		_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, true, _nbr_frames, _length_known_flag);
+		return;
+	}
 	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED));
 	SF_INFO unsized_info{};
 	std::string unsized_err;
@@ -86,112 +97,214 @@ void AudioReader::open_ogg()
 	_reading = std::move(ogg);
 }
 
-AudioReader::DamageMet AudioReader::get_damage_met() const
+DamageMet AudioReader::get_damage_met() const
 {
 	DamageMet met;
 	if (_reading) {
 		met.places = _reading->get_places();
 		met.ended_at = _reading->get_ended_at();
 		met.ended_tail = _reading->get_ended_tail();
+		met.ended_lost_flag = _reading->is_ended_lost();
 		met.stopped_at = _reading->get_stopped_at();
 		met.restarts = _reading->get_restarts();
 		met.other = _reading->get_other();
+		met.beside_flag = _reading->holds_beside();
 	}
 	return met;
+}
+
+namespace {
+
+// "n frames", "1 frame".
+std::string count_of(int64_t n, const char* what)
+{
+	return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A place in the output is told by its frame and by its time there, which an editor shows: the
+// frame alone would leave the user to know the output's rate.
+class PlaceWords {
+public:
+	explicit PlaceWords(int32_t rate)
+	: _rate(rate)
+	{}
+	std::string time_of(int64_t frame) const
+	{
+		char secs[48];
+		std::snprintf(secs, sizeof(secs), " (%.2f s)", _rate > 0 ? double(frame) / double(_rate) : 0.0);
+		return secs;
+	}
+	// "frame 438272 (9.94 s)"
+	std::string frame_at(int64_t frame) const { return "frame " + std::to_string(frame) + time_of(frame); }
+	// "438272 frames (9.94 s)"
+	std::string after(int64_t frames) const { return count_of(frames, "frame") + time_of(frames); }
+	// " from frame A (T s) to frame Z (T s)"
+	std::string from_to(int64_t first, int64_t last) const { return " from " + frame_at(first) + " to " + frame_at(last); }
+
+private:
+	int32_t _rate;
+};
+
+// The places of one kind the words tell, silent ones or those where something was left out: how
+// many, where the first and the last lie, and what they hold together.
+struct PlacesOfKind {
+	int64_t places = 0;
+	int64_t first = -1;
+	int64_t last = -1;
+	int64_t silent_frames = 0;
+	int64_t frames_left_out = 0;
+	int64_t bytes_left_out = 0;
+	int64_t frames_twice = 0;
+	bool time_unknown_flag = false;
+	void add(int64_t at, const DamagePlace& d)
+	{
+		++places;
+		first = (first < 0) ? at : std::min(first, at);
+		last = std::max(last, at);
+		silent_frames += d.silent;
+		frames_left_out += d.left_frames;
+		bytes_left_out += d.left_bytes;
+		frames_twice += d.twice;
+		time_unknown_flag = time_unknown_flag || d.time_unknown_flag;
+	}
+	// What the decoder left out at them: frames it could not read (else bytes), frames the file
+	// holds twice, a time the file does not count.
+	std::string left_out_words() const
+	{
+		std::vector<std::string> parts;
+		if (frames_left_out > 0) {
+			parts.push_back(count_of(frames_left_out, "frame") + " it could not read there");
+		} else if (bytes_left_out > 0) {
+			parts.push_back(count_of(bytes_left_out, "byte") + " it could not read there");
+		}
+		if (frames_twice > 0) {
+			parts.push_back(count_of(frames_twice, "frame") + " it holds twice");
+		}
+		if (time_unknown_flag) {
+			parts.push_back("an unknown time of audio");
+		}
+		std::string text;
+		for (size_t i = 0; i < parts.size(); ++i) {
+			text += (i == 0 ? "" : i + 1 == parts.size() ? " and "
+			                                             : ", ")
+			        + parts[i];
+		}
+		return "its decoder left out " + text + ", and the output goes on with what follows";
+	}
+};
+
+// A line for a part of the file before its audio that is damaged and not read.
+std::string part_line(const std::string& file, DamagePlace::Part part)
+{
+	switch (part) {
+	case DamagePlace::Part::TAG_BLOCK:
+		return file + " is damaged in its tag block, which is not read: no audio is lost there";
+	case DamagePlace::Part::PICTURE_BLOCK:
+		return file + " is damaged in its picture block, which is not read: no audio is lost there";
+	case DamagePlace::Part::METADATA:
+		return file + " is damaged in a metadata block before its audio, which is not read: no audio is lost there";
+	case DamagePlace::Part::INFO_FRAME:
+		return file + " is damaged in its info frame, which is not read: the file is read as one without it";
+	case DamagePlace::Part::AUDIO:
+		break;
+	}
+	return std::string();
+}
+
+// The places read past in one line: how many, where the first and the last lie, what was kept
+// silent and what was left out; then where the output ends at damage. Empty when none.
+std::string places_line(const std::string& file, const PlaceWords& w, const DamageMet& met)
+{
+	PlacesOfKind silent;
+	PlacesOfKind left_out;
+	int64_t places = 0;
+	int64_t first = -1;
+	int64_t last = -1;
+	// A place may be of both kinds: frames silent there, and besides them something left out.
+	for (const DamagePlace& d : met.places) {
+		const int64_t left_at = (d.left_at >= 0) ? d.left_at : d.at;
+		if (d.part != DamagePlace::Part::AUDIO || (d.silent <= 0 && !d.left_out())) {
+			continue;
+		}
+		++places;
+		first = (first < 0) ? d.at : std::min(first, d.at);
+		last = std::max(last, d.left_out() ? left_at : d.at);
+		if (d.silent > 0) {
+			silent.add(d.at, d);
+		}
+		if (d.left_out()) {
+			left_out.add(left_at, d);
+		}
+	}
+	const std::string where = (places == 1) ? std::string() : " in " + std::to_string(places) + " places" + w.from_to(first, last);
+	const std::string silent_words = count_of(silent.silent_frames, "frame") + (places == 1 ? " from " + w.frame_at(silent.first) + " on" : std::string())
+	                                 + " could not be decoded and " + (silent.silent_frames == 1 ? "is" : "are") + " silent in the output";
+	std::string line;
+	if (silent.places > 0 && left_out.places == 0) {
+		line = file + " is damaged" + where + ": " + silent_words;
+	} else if (silent.places == 0 && left_out.places > 0) {
+		line = file + " is damaged" + (places == 1 ? " after " + w.after(left_out.first) : where) + ": " + left_out.left_out_words();
+	} else if (places > 0) {
+		line = file + " is damaged" + where + ": " + silent_words + "; "
+		       + (left_out.places == 1 ? "after " + w.frame_at(left_out.first)
+		                               : "at " + std::to_string(left_out.places) + " of them," + w.from_to(left_out.first, left_out.last) + ",")
+		       + " " + left_out.left_out_words();
+	}
+	if (met.ended_at >= 0 && met.ended_lost_flag) {
+		const std::string ended = "no frame that can be decoded follows in its last " + std::to_string(met.ended_tail) + " bytes, and the output ends";
+		line += line.empty() ? file + " is damaged after " + w.after(met.ended_at) + ": " + ended + " there" : "; " + ended + " after " + w.after(met.ended_at);
+	}
+	return line;
+}
+
+}  // namespace
+
+std::vector<std::string> damage_lines(const std::string& path, int32_t rate, int nbr_chn, const DamageMet& met)
+{
+	const std::string file = "the audio file \"" + path + "\"";
+	const PlaceWords w(rate);
+	std::vector<std::string> lines;
+	for (const DamagePlace& d : met.places) {
+		if (d.part != DamagePlace::Part::AUDIO) {
+			lines.push_back(part_line(file, d.part));
+		}
+	}
+	const std::string places = places_line(file, w, met);
+	if (!places.empty()) {
+		lines.push_back(places);
+	}
+	if (met.ended_at >= 0 && !met.ended_lost_flag) {
+		// Bytes after the last frame of a file that does not count its frames: damage, or bytes a
+		// tool left there.
+		lines.push_back(file + " ends in " + std::to_string(met.ended_tail) + " bytes that hold no frame that can be decoded, after " + w.after(met.ended_at)
+		                + ": the output ends there; the file does not count its frames, so whether those bytes held audio is not known");
+	}
+	if (met.stopped_at >= 0) {
+		lines.push_back(file + " is damaged in more places than are read past in a file of its size (" + std::to_string(met.restarts)
+		                + "): the output ends after " + w.after(met.stopped_at));
+	}
+	if (met.other.at >= 0) {
+		const auto audio = [](int channels, int32_t r) { return count_of(channels, "channel") + " at " + std::to_string(r) + " Hz"; };
+		lines.push_back(file + " holds another stream from " + w.frame_at(met.other.at) + " on, "
+		                + (met.other.rate > 0 ? "of " + audio(met.other.channels, met.other.rate) + " where the audio before it has " + audio(nbr_chn, rate)
+		                                      : std::string("neither Vorbis nor Opus"))
+		                + ": the output ends there");
+	}
+	if (met.beside_flag) {
+		lines.push_back(file + " holds other streams side by side with the audio read, which are not read");
+	}
+	return lines;
 }
 
 std::string AudioReader::get_read_warning() const
 {
 	const DamageMet met = get_damage_met();
-	const std::string file = "the audio file \"" + _path + "\"";
-	const auto count = [](int64_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-	// A place is told by its frame and by its time in the output, which an editor shows: the frame
-	// alone would leave the user to know the output's rate.
-	const auto time_of = [this](int64_t frame) {
-		char secs[48];
-		std::snprintf(secs, sizeof(secs), " (%.2f s)", _sample_rate > 0 ? double(frame) / double(_sample_rate) : 0.0);
-		return std::string(secs);
-	};
-	const auto frame_at = [&time_of](int64_t frame) { return "frame " + std::to_string(frame) + time_of(frame); };
-	const auto after = [&count, &time_of](int64_t frames) { return count(frames, "frame") + time_of(frames); };
-	const auto from_to = [&frame_at](int64_t first, int64_t last) { return " from " + frame_at(first) + " to " + frame_at(last); };
-	// The places read past, those kept silent and those left out, in one line: how many, where the
-	// first and the last lie, and what was lost; then where the output ends at damage.
-	struct Kind {
-		int64_t places = 0;
-		int64_t first = -1;
-		int64_t last = -1;
-		int64_t silent = 0;
-		int64_t left_frames = 0;
-		int64_t left_bytes = 0;
-		int64_t twice = 0;
-	} kind[2];  // silent, left out
-	// A place may be of both kinds: frames silent there, and bytes besides them left out.
-	for (const DamagePlace& d : met.places) {
-		for (Kind& k : kind) {
-			const bool of_kind_flag = (&k == &kind[0]) ? d.silent > 0 : (d.silent == 0 || d.left_frames + d.left_bytes + d.twice > 0);
-			if (of_kind_flag) {
-				++k.places;
-				k.first = (k.first < 0) ? d.at : k.first;
-				k.last = d.at;
-				k.silent += d.silent;
-				k.left_frames += d.left_frames;
-				k.left_bytes += d.left_bytes;
-				k.twice += d.twice;
-			}
-		}
-	}
-	const Kind& silent = kind[0];
-	const Kind& left = kind[1];
-	const int64_t places = int64_t(met.places.size());
-	std::string left_what = (left.left_frames > 0)  ? count(left.left_frames, "frame") + " it could not read there"
-	                        : (left.left_bytes > 0) ? count(left.left_bytes, "byte") + " it could not read there"
-	                                                : std::string();
-	if (left.twice > 0) {
-		left_what += (left_what.empty() ? "" : " and ") + count(left.twice, "frame") + " it holds twice";
-	}
-	const std::string left_words = "its decoder left out " + left_what + ", and the output goes on with what follows";
-	std::vector<std::string> lines;
-	std::string line;
-	if (silent.places > 0 && left.places == 0) {
-		line = file + " is damaged"
-		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from " + frame_at(silent.first) + " on"
-		                      : " in " + std::to_string(places) + " places" + from_to(silent.first, silent.last) + ": " + count(silent.silent, "frame"))
-		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output";
-	} else if (silent.places == 0 && left.places > 0) {
-		line = file + " is damaged" + (places == 1 ? " after " + after(left.first) : " in " + std::to_string(places) + " places" + from_to(left.first, left.last))
-		       + ": " + left_words;
-	} else if (places > 0) {
-		line = file + " is damaged"
-		       + (places == 1 ? ": " + count(silent.silent, "frame") + " from " + frame_at(silent.first) + " on"
-		                      : " in " + std::to_string(places) + " places" + from_to(std::min(silent.first, left.first), std::max(silent.last, left.last)) + ": "
-		                            + count(silent.silent, "frame"))
-		       + " could not be decoded and " + (silent.silent == 1 ? "is" : "are") + " silent in the output; "
-		       + (left.places == 1 ? "after " + frame_at(left.first) : "at " + std::to_string(left.places) + " of them," + from_to(left.first, left.last) + ",")
-		       + " " + left_words;
-	}
-	if (met.ended_at >= 0) {
-		const std::string ended = "no frame that can be decoded follows in its last " + std::to_string(met.ended_tail) + " bytes, and the output ends";
-		line += line.empty() ? file + " is damaged after " + after(met.ended_at) + ": " + ended + " there"
-		                     : "; " + ended + " after " + after(met.ended_at);
-	}
-	if (!line.empty()) {
-		lines.push_back(line);
-	}
-	if (met.stopped_at >= 0) {
-		lines.push_back(file + " is damaged in more places than are read past in a file of its size (" + std::to_string(met.restarts)
-		                + "): the output ends after " + after(met.stopped_at));
-	}
+	std::vector<std::string> lines = damage_lines(_path, _sample_rate, _nbr_chn, met);
 	if (_unread_frames > 0) {
-		lines.push_back(file + " holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
-		                + std::to_string(_nbr_frames) + time_of(_nbr_frames) + ": the output ends after them");
-	}
-	if (met.other.at >= 0) {
-		const auto audio = [&count](int channels, int32_t rate) { return count(channels, "channel") + " at " + std::to_string(rate) + " Hz"; };
-		lines.push_back(file + " holds another stream from " + frame_at(met.other.at) + " on, "
-		                + (met.other.rate > 0 ? "of " + audio(met.other.channels, met.other.rate) + " where the audio before it has " + audio(_nbr_chn, _sample_rate)
-		                                      : std::string("neither Vorbis nor Opus"))
-		                + ": the output ends there");
+		// Before a later stream's line, which tells where the output ends.
+		lines.insert(lines.end() - (met.other.at >= 0 ? 1 : 0),
+		             "the audio file \"" + _path + "\" holds " + std::to_string(_nbr_frames + _unread_frames) + " frames, of which the audio library reads only the first "
+		                 + std::to_string(_nbr_frames) + PlaceWords(_sample_rate).time_of(_nbr_frames) + ": the output ends after them");
 	}
 	std::string text;
 	for (const std::string& l : lines) {
@@ -204,14 +317,15 @@ bool AudioReader::explains_missing_frames() const
 {
 	const DamageMet met = get_damage_met();
 	// Frames kept silent are not missing.
-	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [](const DamagePlace& d) { return d.silent == 0; });
+	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [](const DamagePlace& d) { return d.left_out(); });
 	return left_out_flag || met.ended_at >= 0 || met.stopped_at >= 0 || _unread_frames > 0 || met.other.at >= 0;
 }
 
 bool AudioReader::left_audio_unread() const
 {
 	const DamageMet met = get_damage_met();
-	return met.stopped_at >= 0 || met.ended_at >= 0 || _unread_frames > 0 || met.other.at >= 0;
+	// Bytes at the end of a file that does not count its frames may be no audio.
+	return met.stopped_at >= 0 || (met.ended_at >= 0 && met.ended_lost_flag) || _unread_frames > 0 || met.other.at >= 0;
 }
 
 }  // namespace render

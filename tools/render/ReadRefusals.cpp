@@ -15,6 +15,40 @@
 
 namespace render {
 
+namespace {
+
+// Whether the file's first page begins a FLAC stream (flac --ogg writes them, as .oga), which the
+// audio library takes for one of its own but cannot decode.
+bool is_ogg_flac(int fd, int64_t size)
+{
+	uint8_t head[27 + 255 + 5];
+	const size_t got = read_at(fd, after_id3_tags(fd, size), head, sizeof(head));
+	if (got < 27 || std::memcmp(head, "OggS", 4) != 0) {
+		return false;
+	}
+	const size_t body = 27 + size_t(head[26]);
+	return got >= body + 5 && std::memcmp(head + body, "\x7F"
+	                                                   "FLAC",
+	                                      5)
+	                              == 0;
+}
+
+// A command that converts the Ogg FLAC file to WAV, beside it.
+std::string ogg_flac_command(const std::string& path)
+{
+	if (path == "-") {
+		return "flac -d --ogg -o out.wav -";
+	}
+	const size_t slash = path.rfind('/');
+	const size_t dot = path.rfind('.');
+	const bool ending_flag = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+	std::string wav = (ending_flag ? path.substr(0, dot) : path) + ".wav";
+	wav = (wav == path) ? path + ".wav" : wav;
+	return "flac -d --ogg -o \"" + wav + "\" \"" + path + "\"";
+}
+
+}  // namespace
+
 std::string header_refusal(const std::string& path, const SF_INFO& info, const HeaderJudge& judge, int fd)
 {
 	if (info.channels < 1 || info.channels > 2) {
@@ -71,6 +105,9 @@ std::string open_refusal(const std::string& path, int64_t size, int fd)
 	if (std::strstr(log.c_str(), "Bad ALAC format flag value") != nullptr) {
 		return start + "its ALAC audio's description gives no bit depth (format flags of 0, as ffmpeg writes them), "
 		               "which the audio library cannot read";
+	}
+	if (fd >= 0 && is_ogg_flac(fd, size)) {
+		return start + "it is Ogg FLAC (FLAC audio in an Ogg file), which is not read: convert it to WAV or FLAC, e.g. with " + ogg_flac_command(path);
 	}
 	// What the system said, without libsndfile's words around it ("System error : ... .").
 	const std::string system_tag = "System error : ";

@@ -4,6 +4,7 @@
 #include "tools/render/StreamLook.h"
 
 #include "tools/render/AudioReader.h"
+#include "tools/render/FlacPastDamage.h"
 #include "tools/render/Formats.h"
 #include "tools/render/ReadRefusals.h"
 #include "tools/render/LibraryLog.h"
@@ -468,6 +469,16 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 		std::unique_ptr<FileView> view;
 		std::string past_err;
 		f = open_mpeg_past_damage(look.get_file(), look.get_held(), path, info, view, past_err);
+		if (f == nullptr && !past_err.empty()) {
+			return refused(past_err);
+		}
+	}
+	if (f == nullptr && !look.has_ended()) {
+		// A FLAC stream whose metadata after STREAMINFO is damaged, judged from its frames behind a
+		// header mended, as its file is read (AudioReader::open_decoder).
+		std::unique_ptr<FileView> view;
+		std::string past_err;
+		f = FlacPastDamage::open_past_damaged_head(look.get_file(), path, info, view, past_err);
 		if (f == nullptr && !past_err.empty()) {
 			return refused(past_err);
 		}

@@ -1,0 +1,302 @@
+// The words that tell what reading a file past damage met (damage_lines), a table of what was met
+// against the lines, every kind of line as users read it; and how the frames handed out silent are
+// given to the places they belong to (places_with_silence), a table of cases and a generator of
+// places and stretches of silence checked against what must hold of any answer.
+#include "support/CaseName.h"
+#include "tools/render/FormatReading.h"
+#include "tools/render/MpegPastDamage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace damage_words {
+
+using Part = render::DamagePlace::Part;
+
+render::DamagePlace place(int64_t at, int64_t silent, int64_t left_bytes = 0, int64_t left_frames = 0, int64_t twice = 0)
+{
+	return {at, silent, left_bytes, left_frames, twice};
+}
+
+render::DamagePlace left_at(render::DamagePlace p, int64_t at)
+{
+	p.left_at = at;
+	return p;
+}
+
+render::DamagePlace unknown_time(render::DamagePlace p)
+{
+	p.time_unknown_flag = true;
+	return p;
+}
+
+render::DamagePlace part(Part which)
+{
+	render::DamagePlace p = place(0, 0);
+	p.part = which;
+	return p;
+}
+
+render::DamageMet met_of(std::vector<render::DamagePlace> places)
+{
+	render::DamageMet met;
+	met.places = std::move(places);
+	return met;
+}
+
+render::DamageMet ended(render::DamageMet met, int64_t at, int64_t tail, bool lost_flag = true)
+{
+	met.ended_at = at;
+	met.ended_tail = tail;
+	met.ended_lost_flag = lost_flag;
+	return met;
+}
+
+struct WordsCase {
+	const char* what;
+	render::DamageMet met;
+	std::vector<std::string> lines;  // after `the audio file "x.mp3" `
+};
+
+void PrintTo(const WordsCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+render::DamageMet stopped(render::DamageMet met, int64_t at, int64_t restarts)
+{
+	met.stopped_at = at;
+	met.restarts = restarts;
+	return met;
+}
+
+render::DamageMet other(render::DamageMet met, int64_t at, int channels, int32_t rate)
+{
+	met.other = {at, channels, rate};
+	return met;
+}
+
+// At 44100 Hz: 88200 is 2.00 s.
+const WordsCase words_arr[] = {
+	{"Nothing", met_of({}), {}},
+	{"OneSilentPlace", met_of({place(88200, 1152)}), {"is damaged: 1152 frames from frame 88200 (2.00 s) on could not be decoded and are silent in the output"}},
+	{"OneSilentFrame", met_of({place(88200, 1)}), {"is damaged: 1 frame from frame 88200 (2.00 s) on could not be decoded and is silent in the output"}},
+	{"SilentPlaces",
+     met_of({place(44100, 1000), place(88200, 2000), place(132300, 3000)}),
+     {"is damaged in 3 places from frame 44100 (1.00 s) to frame 132300 (3.00 s): 6000 frames could not be decoded and are silent in the output"}},
+	{"BytesLeftOut", met_of({place(88200, 0, 3000)}), {"is damaged after 88200 frames (2.00 s): its decoder left out 3000 bytes it could not read there, and the output goes on with what follows"}},
+	{"FramesLeftOutNotBytes",
+     met_of({place(88200, 0, 3000, 4608)}),
+     {"is damaged after 88200 frames (2.00 s): its decoder left out 4608 frames it could not read there, and the output goes on with what follows"}},
+	{"BytesAndFramesHeldTwice",
+     met_of({place(88200, 0, 700, 0, 1152)}),
+     {"is damaged after 88200 frames (2.00 s): its decoder left out 700 bytes it could not read there and 1152 frames it holds twice, and the output goes on with what follows"}},
+	{"LeftOutInPlaces",
+     met_of({place(44100, 0, 10), place(88200, 0, 1)}),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 88200 (2.00 s): its decoder left out 11 bytes it could not read there, and the output goes on with what follows"}},
+	{"AnUnknownTime",
+     met_of({unknown_time(place(88200, 0, 8))}),
+     {"is damaged after 88200 frames (2.00 s): its decoder left out 8 bytes it could not read there and an unknown time of audio, and the output goes on with what follows"}},
+	{"OnlyAnUnknownTime",
+     met_of({unknown_time(place(88200, 0))}),
+     {"is damaged after 88200 frames (2.00 s): its decoder left out an unknown time of audio, and the output goes on with what follows"}},
+	{"AllThatCanBeLeftOut",
+     met_of({unknown_time(place(88200, 0, 8, 0, 1152))}),
+     {"is damaged after 88200 frames (2.00 s): its decoder left out 8 bytes it could not read there, 1152 frames it holds twice and an unknown time of audio, and the output goes on with what follows"}},
+	// The frame before bytes put in is silent: its silence starts before the bytes.
+	{"SilentThenLeftOutInOnePlace",
+     met_of({left_at(place(87048, 2304, 3000), 88200)}),
+     {"is damaged: 2304 frames from frame 87048 (1.97 s) on could not be decoded and are silent in the output; after frame 88200 (2.00 s) its decoder left out 3000 bytes it could not read there, and the output goes on with what follows"}},
+	{"SilentAndLeftOutInPlaces",
+     met_of({place(44100, 1152), place(88200, 0, 500)}),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 88200 (2.00 s): 1152 frames could not be decoded and are silent in the output; after frame 88200 (2.00 s) its decoder left out 500 bytes it could not read there, and the output goes on with what follows"}},
+	{"SilentAndLeftOutAtSomeOfThem",
+     met_of({place(22050, 0, 7), place(44100, 1152), left_at(place(86000, 2304, 500), 88200)}),
+     {"is damaged in 3 places from frame 22050 (0.50 s) to frame 88200 (2.00 s): 3456 frames could not be decoded and are silent in the output; at 2 of them, from frame 22050 (0.50 s) to frame 88200 (2.00 s), its decoder left out 507 bytes it could not read there, and the output goes on with what follows"}},
+	{"EndedAtDamage",
+     ended(met_of({}), 88200, 300750),
+     {"is damaged after 88200 frames (2.00 s): no frame that can be decoded follows in its last 300750 bytes, and the output ends there"}},
+	{"SilentThenEnded",
+     ended(met_of({place(87048, 1152)}), 88200, 25913),
+     {"is damaged: 1152 frames from frame 87048 (1.97 s) on could not be decoded and are silent in the output; no frame that can be decoded follows in its last 25913 bytes, and the output ends after 88200 frames (2.00 s)"}},
+	// A file that counts no frames does not tell whether bytes after its last held audio.
+	{"EndsInBytesThatMayBeNoAudio",
+     ended(met_of({}), 88200, 5000, false),
+     {"ends in 5000 bytes that hold no frame that can be decoded, after 88200 frames (2.00 s): the output ends there; the file does not count its frames, so whether those bytes held audio is not known"}},
+	{"SilentThenBytesThatMayBeNoAudio",
+     ended(met_of({place(44100, 1152)}), 88200, 5000, false),
+     {"is damaged: 1152 frames from frame 44100 (1.00 s) on could not be decoded and are silent in the output",
+      "ends in 5000 bytes that hold no frame that can be decoded, after 88200 frames (2.00 s): the output ends there; the file does not count its frames, so whether those bytes held audio is not known"}},
+	{"Bound",
+     stopped(met_of({place(44100, 1152), place(66150, 1152)}), 88200, 70),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 66150 (1.50 s): 2304 frames could not be decoded and are silent in the output",
+      "is damaged in more places than are read past in a file of its size (70): the output ends after 88200 frames (2.00 s)"}},
+	{"AnotherStream",
+     other(met_of({}), 88200, 1, 22050),
+     {"holds another stream from frame 88200 (2.00 s) on, of 1 channel at 22050 Hz where the audio before it has 2 channels at 44100 Hz: the output ends there"}},
+	{"AnotherCodec", other(met_of({}), 88200, 2, 0), {"holds another stream from frame 88200 (2.00 s) on, neither Vorbis nor Opus: the output ends there"}},
+	// Parts before the audio, a line each, before the places'.
+	{"TagBlock", met_of({part(Part::TAG_BLOCK)}), {"is damaged in its tag block, which is not read: no audio is lost there"}},
+	{"PictureBlockThenAPlace",
+     met_of({part(Part::PICTURE_BLOCK), place(88200, 4096)}),
+     {"is damaged in its picture block, which is not read: no audio is lost there",
+      "is damaged: 4096 frames from frame 88200 (2.00 s) on could not be decoded and are silent in the output"}},
+	{"MetadataBlock", met_of({part(Part::METADATA)}), {"is damaged in a metadata block before its audio, which is not read: no audio is lost there"}},
+	{"InfoFrame", met_of({part(Part::INFO_FRAME)}), {"is damaged in its info frame, which is not read: the file is read as one without it"}},
+	// A place where nothing was lost is none.
+	{"PlaceOfNothing", met_of({place(44100, 0), place(88200, 1152)}), {"is damaged: 1152 frames from frame 88200 (2.00 s) on could not be decoded and are silent in the output"}},
+};
+
+class DamageWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(DamageWords, TellWhatWasMetLineByLine)
+{
+	const WordsCase& c = GetParam();
+	std::vector<std::string> want;
+	for (const std::string& line : c.lines) {
+		want.push_back("the audio file \"x.mp3\" " + line);
+	}
+	EXPECT_EQ(render::damage_lines("x.mp3", 44100, 2, c.met), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Met, DamageWords, ::testing::ValuesIn(words_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// The silence handed out, given to the places.
+using Stretches = std::vector<std::pair<int64_t, int64_t>>;
+
+struct SilenceCase {
+	const char* what;
+	std::vector<render::DamagePlace> places;
+	Stretches silences;
+	int64_t ended_at;
+	std::vector<render::DamagePlace> told;
+};
+
+void PrintTo(const SilenceCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+const SilenceCase silence_arr[] = {
+	{"GapAfterThePlace", {place(10000, 2304)}, {{10000, 12304}}, -1, {place(10000, 2304)}},
+	// The frame before the place, muted, and the gap: told from the muted frame.
+	{"MutedFrameBeforeAndGap", {place(10000, 2304)}, {{8848, 12304}}, -1, {place(8848, 3456)}},
+	// Bytes put in: the frame before and the one after muted, the bytes left out where they lay.
+	{"MutedAboutBytesPutIn", {place(10000, 0, 3000)}, {{8848, 11152}}, -1, {left_at(place(8848, 2304, 3000), 10000)}},
+	// A frame whose data lay in lost bytes, muted, a frame after the place's silence.
+	{"MutedFrameApart", {place(10000, 1152)}, {{10000, 11152}, {12304, 13456}}, -1, {place(10000, 2304)}},
+	// One stretch over two places: split where the second lies.
+	{"TwoPlacesInOneStretch", {place(10000, 1152), place(11152, 1152)}, {{8848, 12304}}, -1, {place(8848, 2304), place(11152, 1152)}},
+	// Silence before the first place and near none: the nearest place after.
+	{"SilenceBeforeEveryPlace", {place(50000, 1152)}, {{0, 1152}, {50000, 51152}}, -1, {place(0, 2304)}},
+	// Silence no place is near: a place of its own.
+	{"NoPlace", {}, {{0, 1152}}, -1, {place(0, 1152)}},
+	// The frame before where the output ends at damage: a place of its own, not the place before.
+	{"BeforeTheEnd", {place(10000, 1152)}, {{10000, 11152}, {50000, 51152}}, 51152, {place(10000, 1152), place(50000, 1152)}},
+	// A place told before any frame was handed out counts none yet.
+	{"NoneHandedOut", {place(10000, 2304, 0, 0, 1152)}, {}, -1, {place(10000, 0, 0, 0, 1152)}},
+	// A part of the file before the audio takes no silence.
+	{"PartBeforeTheAudio", {part(Part::INFO_FRAME), place(10000, 0)}, {{10000, 11152}}, -1, {part(Part::INFO_FRAME), place(10000, 1152)}},
+};
+
+bool same_place(const render::DamagePlace& a, const render::DamagePlace& b)
+{
+	return a.at == b.at && a.silent == b.silent && a.left_bytes == b.left_bytes && a.left_frames == b.left_frames && a.twice == b.twice
+	       && a.left_at == b.left_at && a.time_unknown_flag == b.time_unknown_flag && a.part == b.part;
+}
+
+std::string shown(const std::vector<render::DamagePlace>& places)
+{
+	std::string s;
+	for (const render::DamagePlace& p : places) {
+		s += "{at " + std::to_string(p.at) + ", silent " + std::to_string(p.silent) + ", bytes " + std::to_string(p.left_bytes) + ", left at "
+		     + std::to_string(p.left_at) + ", part " + std::to_string(int(p.part)) + "} ";
+	}
+	return s;
+}
+
+class PlacesWithSilence : public ::testing::TestWithParam<SilenceCase> {};
+
+TEST_P(PlacesWithSilence, GiveEachPlaceTheSilenceAboutIt)
+{
+	const SilenceCase& c = GetParam();
+	const std::vector<render::DamagePlace> told = render::places_with_silence(c.places, c.silences, c.ended_at);
+	EXPECT_TRUE(told.size() == c.told.size() && std::equal(told.begin(), told.end(), c.told.begin(), same_place)) << shown(told) << "\nwanted: " << shown(c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlacesWithSilence, ::testing::ValuesIn(silence_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// Drawn: places of damage along an output, each with frames muted before it (the frame before the
+// damage), a gap, and frames muted after it, as a reading hands them out; stretches that touch are
+// one. Whatever is drawn, every silent frame is told once, each place keeps what it left out and
+// is told from where the silence about it begins, and the first place named is where the first
+// silence begins.
+TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
+{
+	const int cases = 3000;
+	for (int n = 0; n < cases; ++n) {
+		const uint32_t seed = 0xD4A3u + uint32_t(n);
+		std::mt19937 rng(seed);
+		const auto draw = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+		const int64_t spf = (draw(0, 1) == 0) ? 1152 : 576;
+		std::vector<render::DamagePlace> places;
+		Stretches silences;
+		int64_t at = 0;
+		int64_t total = 0;
+		const int64_t nbr_places = draw(1, 12);
+		for (int64_t k = 0; k < nbr_places; ++k) {
+			at += spf * draw(k == 0 ? 0 : 1, 40);
+			const int64_t before = (at >= spf) ? spf * draw(0, 1) : 0;
+			const int64_t gap = spf * draw(0, 6);
+			const int64_t after = spf * draw(0, 2);
+			places.push_back(place(at, gap, draw(0, 1) * draw(1, 3000)));
+			const int64_t from = at - before;
+			const int64_t to = at + gap + after;
+			if (to > from) {
+				if (!silences.empty() && silences.back().second >= from) {
+					total += to - silences.back().second;
+					silences.back().second = to;
+				} else {
+					silences.push_back({from, to});
+					total += to - from;
+				}
+			}
+			at = std::max(at, to);
+		}
+		const std::vector<render::DamagePlace> told = render::places_with_silence(places, silences, -1);
+		int64_t counted = 0;
+		int64_t left = 0;
+		int64_t left_wanted = 0;
+		for (const render::DamagePlace& p : told) {
+			counted += p.silent;
+			left += p.left_bytes;
+		}
+		for (const render::DamagePlace& p : places) {
+			left_wanted += p.left_bytes;
+		}
+		const std::string where = "seed " + std::to_string(seed) + " (case " + std::to_string(n) + "): " + shown(places);
+		ASSERT_EQ(counted, total) << where;
+		ASSERT_EQ(left, left_wanted) << where;
+		ASSERT_EQ(told.size(), places.size()) << where;
+		for (size_t i = 0; i < told.size(); ++i) {
+			ASSERT_LE(told[i].at, places[i].at) << where;
+			ASSERT_EQ(told[i].left_at >= 0, told[i].at < places[i].at && places[i].left_bytes > 0) << where;
+			if (told[i].left_at >= 0) {
+				ASSERT_EQ(told[i].left_at, places[i].at) << where;
+			}
+			ASSERT_TRUE(i == 0 || told[i].at >= told[i - 1].at) << where;
+		}
+		if (!silences.empty()) {
+			ASSERT_EQ(std::min(told.front().at, places.front().at), std::min(silences.front().first, places.front().at)) << where;
+		}
+	}
+}
+
+}  // namespace damage_words

@@ -1,0 +1,145 @@
+// MP3 of a free bit rate (lame --freeformat), whose frames' length no header tells: its decoder
+// finds it only in a stream it can seek, so the reader must not show it one it cannot.
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace render;
+
+namespace {
+
+// Interleaved frames as libsndfile reads the file by its name.
+std::vector<float> libsndfile_reading(const std::string& path, int nbr_chn)
+{
+	SF_INFO info{};
+	SNDFILE* const f = sf_open(path.c_str(), SFM_READ, &info);
+	std::vector<float> v;
+	if (f == nullptr || info.channels != nbr_chn) {
+		return v;
+	}
+	std::vector<float> buf(size_t(4096 * nbr_chn));
+	for (sf_count_t got = 1; got > 0;) {
+		got = sf_readf_float(f, buf.data(), 4096);
+		v.insert(v.end(), buf.begin(), buf.begin() + got * nbr_chn);
+	}
+	sf_close(f);
+	return v;
+}
+
+// Interleaved frames as the reader reads the file; err: its error, if it failed.
+std::vector<float> our_reading(AudioReader& r, int nbr_chn, std::string& err)
+{
+	std::vector<std::vector<float>> buf(size_t(nbr_chn), std::vector<float>(4096));
+	std::vector<float*> chn;
+	for (std::vector<float>& c : buf) {
+		chn.push_back(c.data());
+	}
+	std::vector<float> v;
+	for (int64_t got = 1; got > 0;) {
+		got = r.read(chn.data(), 4096, err);
+		for (int64_t i = 0; i < got; ++i) {
+			for (int c = 0; c < nbr_chn; ++c) {
+				v.push_back(buf[size_t(c)][size_t(i)]);
+			}
+		}
+	}
+	return v;
+}
+
+}  // namespace
+
+// Undamaged files, with lame's info frame and without it (-t): read as libsndfile reads them, to
+// the frame, and never taken for cut short (without an info frame the decoder's length is a guess
+// from the file's size), nor after bytes that hold no frame. Damaged to its end inside a frame, one
+// is read up to the damage.
+TEST(FreeFormatMp3, IsReadAsLibsndfileReadsItAndPastDamage)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_mp3_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const struct {
+		int rate;
+		int nbr_chn;
+		const char* args;
+	} case_arr[] = {
+		{32000, 2, "-t"},
+		{44100, 1, "-t"},
+		{44100, 2, ""},
+		{44100, 1, ""},
+	};
+	for (const auto& k : case_arr) {
+		const std::string where = std::to_string(k.rate) + " Hz, " + std::to_string(k.nbr_chn) + " channels, lame " + k.args;
+		// Tones that come and go over noise: frames unlike one another, as music has them.
+		AudioData d;
+		d._sample_rate = k.rate;
+		d._chn.assign(size_t(k.nbr_chn), std::vector<float>(size_t(k.rate)));
+		std::mt19937 rng(uint32_t(k.rate + k.nbr_chn));
+		std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+		for (size_t c = 0; c < d._chn.size(); ++c) {
+			for (size_t i = 0; i < d._chn[c].size(); ++i) {
+				const float t = float(i) / float(k.rate);
+				const float swell = 0.5f + 0.5f * std::sin(6.0f * t + float(c));
+				d._chn[c][i] = swell * 0.4f * std::sin(2500.0f * t * (1.0f + t)) + noise(rng);
+			}
+		}
+		const std::string wav = (dir / "src.wav").string();
+		const std::string mp3 = (dir / "free.mp3").string();
+		ASSERT_EQ(write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
+		ASSERT_EQ(std::system(("lame --quiet --freeformat -b 200 " + std::string(k.args) + " " + wav + " " + mp3).c_str()), 0) << where;
+		const std::vector<float> theirs = libsndfile_reading(mp3, k.nbr_chn);
+		ASSERT_GT(theirs.size(), size_t(k.rate / 2 * k.nbr_chn)) << where;
+		AudioReader r;
+		ASSERT_EQ(r.open(mp3), "") << where;
+		std::string err;
+		const std::vector<float> ours = our_reading(r, k.nbr_chn, err);
+		EXPECT_EQ(err, "") << where;
+		EXPECT_TRUE(ours == theirs) << where << ": " << ours.size() / size_t(k.nbr_chn) << " frames read, libsndfile reads " << theirs.size() / size_t(k.nbr_chn);
+		// An info frame counts the frames: the length is known.
+		EXPECT_TRUE(r.is_length_known() || std::string(k.args) == "-t") << where;
+		if (r.is_length_known()) {
+			EXPECT_EQ(r.get_nbr_frames(), int64_t(ours.size()) / k.nbr_chn) << where;
+		}
+		// Bytes no frame is in before the first, which libsndfile takes only by the file's name.
+		std::ifstream in(mp3, std::ios::binary);
+		std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		std::vector<char> led(1000);
+		for (char& b : led) {
+			b = char(rng() & 0x7F);
+		}
+		led.insert(led.end(), bytes.begin(), bytes.end());
+		const std::string after_junk = (dir / "after_junk.mp3").string();
+		std::ofstream(after_junk, std::ios::binary).write(led.data(), std::streamsize(led.size()));
+		AudioReader jr;
+		ASSERT_EQ(jr.open(after_junk), "") << where << ", after junk";
+		EXPECT_TRUE(our_reading(jr, k.nbr_chn, err) == libsndfile_reading(after_junk, k.nbr_chn)) << where << ", after junk";
+		EXPECT_EQ(err, "") << where << ", after junk";
+		// Noise from two thirds in to the end.
+		for (size_t i = bytes.size() * 2 / 3; i < bytes.size(); ++i) {
+			bytes[i] = char(rng());
+		}
+		const std::string damaged = (dir / "damaged.mp3").string();
+		std::ofstream(damaged, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+		AudioReader dr;
+		ASSERT_EQ(dr.open(damaged), "") << where;
+		const std::vector<float> past = our_reading(dr, k.nbr_chn, err);
+		EXPECT_EQ(err, "") << where << ", damaged";
+		const size_t before = theirs.size() / 2;
+		ASSERT_GE(past.size(), before) << where << ", damaged";
+		EXPECT_TRUE(std::vector<float>(past.begin(), past.begin() + std::ptrdiff_t(before)) == std::vector<float>(theirs.begin(), theirs.begin() + std::ptrdiff_t(before)))
+			<< where << ", damaged";
+	}
+	fs::remove_all(dir);
+}

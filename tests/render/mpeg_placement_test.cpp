@@ -1,0 +1,698 @@
+// The placement of a damaged MP3 file's frames (MpegFrames, MpegPlacement) checked against a
+// generator that knows the truth: real encoders' files (MpegDamageDraw.h), harmed at drawn places,
+// each frame of the answer compared with where the damage put it.
+//
+// What the answer must get right, for each frame it places after the one before it (or after the
+// audio's start, for the first):
+// - no frame twice, none out of order, none that is not one of the file's audio frames;
+// - its place exactly, where the file lets the frames lost before it be counted:
+//   - nothing lies between the two frames;
+//   - frames of one bit rate whose damage kept its length (overwritten, zeroed): the bytes count
+//     them, unless the bit reservoir goes on across them as if nothing were lost (then the file
+//     tells two stories);
+//   - only a span written twice lies between them, and nothing was lost;
+//   - nothing was lost and the bit reservoir goes on unbroken from one to the other, unless the
+//     bytes between hold a whole number of frames of one bit rate (two stories again);
+//   - the info frame's count is whole and in its place, the file's last frame read, and this is the
+//     only place the rules above do not count: the count tells what it lost;
+//   - before the first frame: frames of one bit rate whose damage kept its length, where the info
+//     frame is seen (its tag whole) or the first frame read is the song's first;
+// - elsewhere its place may be a guess, but then the answer says so where its run begins: bytes
+//   left out there, or a time lost there that the file does not count;
+// - at the end, where the count is whole and every place was counted: the frames missing;
+// - the answer's length, lost frames included, never more than the file's frames.
+//
+// VORTIGAN_MPEG_DRAWS=N draws N cases (CI: a bounded number), VORTIGAN_MPEG_SEED=S from seed S; a
+// failure prints its seed, its case number and the case in words.
+#include "MpegDamageDraw.h"
+#include "tools/render/MpegFrames.h"
+#include "tools/render/MpegPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace mpeg_draw;
+
+namespace {
+
+// The encoders' files, made once for the whole program.
+const std::vector<Encoded>& encoded_files()
+{
+	static std::string err;
+	static const std::vector<Encoded> files = [] {
+		const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_draw_" + std::to_string(::getpid()));
+		fs::create_directories(dir);
+		std::vector<Encoded> e = encode_all(dir.string(), err);
+		fs::remove_all(dir);
+		return e;
+	}();
+	EXPECT_EQ(err, "");
+	return files;
+}
+
+// A case: an encoder's file, its tags, and the harm done.
+struct DrawnCase {
+	size_t file = 0;
+	int64_t front = 0;
+	bool id3v1_flag = false;
+	bool ape_flag = false;
+	std::vector<Spot> spots;
+};
+
+std::string case_words(const DrawnCase& c)
+{
+	std::ostringstream o;
+	o << encoded_files()[c.file].name << (c.front > 0 ? ", ID3v2 tag of " + std::to_string(c.front) + " bytes" : "")
+	  << (c.id3v1_flag ? ", ID3v1" : "") << (c.ape_flag ? ", APE" : "") << ":";
+	for (const Spot& s : c.spots) {
+		o << " [" << harm_name(s.harm) << ", " << s.len << " bytes at " << s.at << " (" << s.where << ")]";
+	}
+	return o.str();
+}
+
+// What the reader's placement answers for the damaged bytes, read through a descriptor as a file.
+struct Answer {
+	bool read_flag = false;  // a first frame was found
+	render::MpegFilePlacement placed;
+};
+
+Answer place(const Bytes& bytes)
+{
+	Answer a;
+	const int fd = ::memfd_create("damaged.mp3", 0);
+	if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+		ADD_FAILURE() << "no memfd";
+		return a;
+	}
+	const int64_t size = int64_t(bytes.size());
+	const int64_t first = render::find_mpeg_frames(fd, size);
+	if (first >= 0) {
+		a.read_flag = true;
+		a.placed = render::place_mpeg_file(fd, size, first);
+	}
+	::close(fd);
+	return a;
+}
+
+// Draws a case's harm from the rng: one to many places, of every kind, at the first and last frames
+// and their headers too.
+DrawnCase draw_case(std::mt19937_64& rng)
+{
+	const std::vector<Encoded>& files = encoded_files();
+	DrawnCase c;
+	c.file = size_t(rng() % files.size());
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const int tags = int(rng() % 4);
+	c.front = (tags & 1) ? pick(40, 3000) : 0;
+	c.id3v1_flag = (tags & 2) != 0;
+	c.ape_flag = rng() % 4 == 0;
+	const Parsed& p = files[c.file].parsed;
+	const int64_t front = c.front;
+	const int64_t n = int64_t(p.frames.size());
+	const auto frame_pos = [&](int64_t i) { return front + p.frames[size_t(i)].pos; };
+	const auto frames_bytes = [&](int64_t i, int64_t k) {
+		int64_t b = 0;
+		for (int64_t j = i; j < std::min(n, i + k); ++j) {
+			b += p.frames[size_t(j)].bytes;
+		}
+		return b;
+	};
+	const int64_t start = front + p.audio_start;
+	const int64_t end = front + p.audio_end;
+	static const int places[] = {1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 6, 9};
+	const int nbr_places = places[rng() % 12];
+	std::vector<Spot> spots;
+	bool tail_flag = false;
+	for (int k = 0; k < nbr_places; ++k) {
+		static const Harm harms[] = {Harm::OVERWRITE, Harm::OVERWRITE, Harm::ZEROS, Harm::ZEROS, Harm::INSERT, Harm::INSERT, Harm::CUT, Harm::CUT, Harm::CUT_FRAMES,
+		                             Harm::CUT_FRAMES, Harm::TWICE, Harm::TWICE, Harm::TAIL_CUT, Harm::TAIL_ZEROS, Harm::TAIL_JUNK, Harm::TAG_BODY};
+		Spot s{harms[rng() % 16], 0, 0, ""};
+		// Where: the first header (the info frame's, or the first audio frame's), the first audio
+		// frame, the last, or any; at a header or inside a frame.
+		const int where = int(rng() % 6);
+		const int64_t i = (where == 1) ? 0 : (where == 2) ? n - 1
+		                                                  : pick(0, n - 1);
+		const bool head_flag = rng() % 2 == 0;
+		const int64_t f_at = (where == 0) ? start : frame_pos(i);
+		const int64_t f_bytes = (where == 0) ? (p.info_flag ? p.info.bytes : p.frames[0].bytes) : p.frames[size_t(i)].bytes;
+		s.at = head_flag ? f_at : f_at + pick(1, f_bytes - 1);
+		s.where = (where == 0) ? (p.info_flag ? "the info frame" : "the first frame") : "frame " + std::to_string(i);
+		s.where += head_flag ? "'s header" : " +" + std::to_string(s.at - f_at);
+		// How much: a few bytes, hundreds, thousands, or whole frames' worth.
+		const int size_kind = int(rng() % 4);
+		const int64_t whole = frames_bytes(i, pick(1, 6));
+		s.len = (size_kind == 0) ? pick(1, 16) : (size_kind == 1) ? pick(17, 600)
+		                                     : (size_kind == 2)   ? pick(601, 3000)
+		                                                          : whole;
+		switch (s.harm) {
+		case Harm::CUT_FRAMES:
+			s.at = frame_pos(i);
+			s.len = whole;
+			s.where = "frames from " + std::to_string(i);
+			break;
+		case Harm::TAIL_CUT:
+		case Harm::TAIL_ZEROS:
+			s.at = std::max(start, end - pick(1, (end - start) / 5));
+			s.len = end - s.at;
+			s.where = "the last " + std::to_string(s.len) + " bytes of the audio";
+			break;
+		case Harm::TAIL_JUNK:
+			s.at = end;
+			s.len = pick(1, 5000);
+			s.where = "after the frames";
+			break;
+		case Harm::TAG_BODY:
+			if (front < 40) {
+				continue;
+			}
+			s.at = pick(30, front - 2);
+			s.len = pick(1, std::min<int64_t>(16, front - 1 - s.at));
+			s.where = "the ID3v2 tag";
+			break;
+		default: break;
+		}
+		if (s.harm == Harm::TAIL_CUT || s.harm == Harm::TAIL_ZEROS || s.harm == Harm::TAIL_JUNK) {
+			if (tail_flag) {
+				continue;
+			}
+			tail_flag = true;
+		}
+		// Inside the audio, and apart from the other spots.
+		const int64_t reach = (s.harm == Harm::INSERT) ? 0 : s.len;
+		if (s.harm != Harm::TAG_BODY && s.harm != Harm::TAIL_JUNK && (s.at < start || s.at + reach > end)) {
+			continue;
+		}
+		bool apart_flag = true;
+		for (const Spot& t : spots) {
+			const int64_t t_reach = (t.harm == Harm::INSERT || t.harm == Harm::TAIL_JUNK) ? 0 : t.len;
+			apart_flag = apart_flag && (s.at + reach < t.at || t.at + t_reach < s.at);
+		}
+		if (apart_flag && s.len > 0) {
+			spots.push_back(s);
+		}
+	}
+	std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.at < b.at; });
+	// What cuts the file short ends it: no spot after it.
+	for (size_t k = 0; k < spots.size(); ++k) {
+		if (spots[k].harm == Harm::TAIL_CUT) {
+			spots.resize(k + 1);
+		}
+	}
+	c.spots = spots;
+	return c;
+}
+
+// A frame the answer places: where it lies in the damaged file, which of the original's it is (-1:
+// none), where it lies in the output, and the run it begins, if it begins one.
+struct PlacedFrame {
+	int64_t pos;
+	int64_t orig;
+	bool intact_flag;
+	int64_t out;
+	const render::MpegPlacement::PlacedRun* begins;
+};
+
+// The spots that lie between two bytes of the original file.
+std::vector<const Spot*> spots_between(const std::vector<Spot>& spots, int64_t from, int64_t to)
+{
+	std::vector<const Spot*> out;
+	for (const Spot& s : spots) {
+		const int64_t reach = (s.harm == Harm::INSERT || s.harm == Harm::TAIL_JUNK) ? 0 : s.len;
+		if (s.harm != Harm::TAG_BODY && s.at + reach >= from && s.at <= to) {
+			out.push_back(&s);
+		}
+	}
+	return out;
+}
+
+// Whether two frames of the original hold the same bytes: digital silence, which the file cannot
+// tell from frames written twice.
+bool same_bytes(const Bytes& original, const Frame& a, const Frame& b)
+{
+	return a.bytes == b.bytes && std::equal(original.begin() + a.pos, original.begin() + a.pos + a.bytes, original.begin() + b.pos);
+}
+
+// The frames the answer places, in order: which of the original's each is, and where it lies in the
+// output. err: a run of no frames.
+std::vector<PlacedFrame> placed_frames(const Damaged& d, const Answer& a, int64_t n, std::string& err)
+{
+	const render::MpegFrames& m = a.placed.map;
+	// Which original frame lies at each place of the damaged file (-2: the info frame).
+	std::map<int64_t, std::pair<int64_t, bool>> at;
+	for (int64_t i = 0; i < n; ++i) {
+		for (const Copy& k : d.copies[size_t(i)]) {
+			at[k.pos] = {i, k.intact_flag};
+		}
+	}
+	for (const Copy& k : d.info_copies) {
+		at[k.pos] = {-2, k.intact_flag};
+	}
+	std::vector<PlacedFrame> got;
+	const auto add = [&](size_t index, int64_t out, const render::MpegPlacement::PlacedRun* begins) {
+		const int64_t pos = m.frames[index].pos;
+		const auto it = at.find(pos);
+		got.push_back({pos, it == at.end() ? -1 : it->second.first, it != at.end() && it->second.second, out, begins});
+	};
+	if (a.placed.whole_flag) {
+		// Read whole by its decoder: one run from its first frame on.
+		for (size_t k = 0; k < (m.runs.empty() ? 0 : size_t(m.runs[0].frames)); ++k) {
+			add(m.runs[0].first + k, int64_t(k), nullptr);
+		}
+		return got;
+	}
+	for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+		if (r.run.frames <= 0) {
+			err = "a run of no frames is placed";
+		}
+		for (int64_t k = 0; k < r.run.frames; ++k) {
+			add(r.run.first + size_t(k), r.first + k, k == 0 ? &r : nullptr);
+		}
+	}
+	return got;
+}
+
+// Each placed frame's original, in order, none twice; but where the file holds frames of the same
+// bytes (digital silence), a frame placed after one may be taken for the frame after that one, which
+// its bytes are too: the frames it repeats (written twice where the file cannot tell) are counted in
+// `repeats`, and in `orig_before` each frame's original as the one before it is taken.
+std::string check_order(const Bytes& original, const Parsed& p, const std::vector<PlacedFrame>& got, std::vector<int64_t>& orig_before, int64_t& repeats)
+{
+	const int64_t n = int64_t(p.frames.size());
+	orig_before.assign(got.size(), -1);
+	repeats = 0;
+	for (size_t k = 0; k < got.size(); ++k) {
+		std::ostringstream o;
+		if (got[k].orig == -2) {
+			return "the info frame at " + std::to_string(got[k].pos) + " is placed as audio";
+		}
+		if (got[k].orig < 0) {
+			return "the frame at " + std::to_string(got[k].pos) + " is none of the file's";
+		}
+		if (k == 0) {
+			continue;
+		}
+		const int64_t next = got[k - 1].orig + 1;
+		orig_before[k] = got[k - 1].orig;
+		// A frame written twice at once after itself is two frames of the same bytes, as an
+		// undamaged file holds where it is silent: the file cannot tell them apart either.
+		const bool again_flag = got[k].orig == got[k - 1].orig && got[k].pos == got[k - 1].pos + p.frames[size_t(got[k].orig)].bytes;
+		if ((got[k].orig <= got[k - 1].orig && next < n && same_bytes(original, p.frames[size_t(next)], p.frames[size_t(got[k].orig)])) || again_flag) {
+			repeats += next - got[k].orig;
+			orig_before[k] = got[k].orig - 1;
+		} else if (got[k].orig <= got[k - 1].orig || got[k].out <= got[k - 1].out) {
+			o << "frame " << got[k].orig << " (at " << got[k].pos << ") placed at " << got[k].out << " after frame " << got[k - 1].orig << " at " << got[k - 1].out;
+			return got[k].orig == got[k - 1].orig ? "twice: " + o.str() : "out of order: " + o.str();
+		}
+	}
+	return "";
+}
+
+// What the judge knows of a case besides the frames placed.
+struct Truth {
+	const DrawnCase& c;
+	const Parsed& p;
+	const Damaged& d;
+	// Bytes that hold a whole number of frames of the one bit rate (to within two bytes, as lame pads
+	// them, its info frame among them): frames lost there, or as many frames' worth put in, the file
+	// does not tell which.
+	bool looks_whole(int64_t bytes) const
+	{
+		const int64_t n = int64_t(p.frames.size());
+		const int64_t all_bytes = p.frames.back().pos + p.frames.back().bytes - p.frames[0].pos;
+		const int64_t k = (bytes * n + all_bytes / 2) / all_bytes;
+		return p.one_rate_flag && k > 0 && std::abs(bytes * n - k * all_bytes) < 2 * n;
+	}
+};
+
+// Why the file counts the frames lost before the first frame placed: "" where it does not, "-" where
+// it shows no trace of them.
+std::string why_first(const Truth& t, const PlacedFrame& y)
+{
+	const Parsed& p = t.p;
+	const Frame& fy = p.frames[size_t(y.orig)];
+	const auto between = spots_between(t.c.spots, p.audio_start, fy.pos);
+	const bool kept_flag = std::all_of(between.begin(), between.end(), [](const Spot* s) { return keeps_length(s->harm); });
+	const bool seen_flag = t.d.info_fields_flag || (y.orig == 0 && fy.back == 0);
+	if (between.empty() && y.pos == t.d.shift_of(fy.pos)) {
+		return "nothing before it";
+	}
+	// As a file that begins where a stream was cut: also one that begins inside a frame, with no tag
+	// before it (a stream joined late, a partial download), which its decoder reads without a word.
+	const bool joined_late_flag = t.c.front == 0 && y.pos < fy.bytes;
+	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
+		return "-";
+	}
+	if (p.one_rate_flag && kept_flag && seen_flag && y.intact_flag) {
+		return "the bytes before it hold its frames";
+	}
+	return t.looks_whole(y.pos - (t.d.info_fields_flag ? p.info.pos + p.info.bytes : p.audio_start)) ? "-" : "";
+}
+
+// Why the file counts the frames lost between two frames placed one after the other (x's original
+// taken as `orig_x`): "" where it does not, "-" where it shows no trace of them, "?" where it does
+// not tell whether any were (the answer places them together or says it does not know).
+std::string why_between(const Truth& t, const PlacedFrame& x, int64_t orig_x, const PlacedFrame& y)
+{
+	if (orig_x < 0) {
+		// The file's first frame written again right after itself: as two frames of the same bytes,
+		// which the file cannot tell from its first frame and a silent one like it.
+		return "nothing between";
+	}
+	const Parsed& p = t.p;
+	const std::vector<Frame>& frames = p.frames;
+	const Frame& fx = frames[size_t(orig_x)];
+	const Frame& fy = frames[size_t(y.orig)];
+	const int64_t dt = y.orig - orig_x;
+	const auto between = spots_between(t.c.spots, fx.pos + 1, fy.pos + 3);
+	const bool kept_flag = std::all_of(between.begin(), between.end(), [](const Spot* s) { return keeps_length(s->harm); });
+	const bool twice_flag = !between.empty() && std::all_of(between.begin(), between.end(), [](const Spot* s) { return s->harm == Harm::TWICE; });
+	const int64_t gap = reservoir_gap(fx, fy);
+	const bool joins_flag = gap >= 0 && gap < 8;
+	const int64_t bytes = y.pos - x.pos - fx.bytes;
+	int64_t whole_bytes = 0;
+	for (int64_t j = orig_x + 1; j < y.orig; ++j) {
+		whole_bytes += frames[size_t(j)].bytes;
+	}
+	const bool both_flag = x.intact_flag && y.intact_flag;
+	if (dt == 1 && bytes == 0) {
+		// A reservoir left unused between them is what a cut of whole frames leaves too.
+		return (gap == INT64_MIN || joins_flag) ? "nothing between" : "?";
+	}
+	if (bytes == 0 && !(gap != INT64_MIN && gap < 0)) {
+		return "-";
+	}
+	if (p.one_rate_flag && kept_flag && both_flag && bytes == whole_bytes && !joins_flag) {
+		return "the bytes between hold the frames lost";
+	}
+	if (dt == 1 && twice_flag && both_flag) {
+		return "a span written twice between";
+	}
+	if (dt == 1 && joins_flag && both_flag && !t.looks_whole(bytes)) {
+		return "the reservoir goes on";
+	}
+	return t.looks_whole(bytes) ? "-" : "";
+}
+
+// The answer judged against the truth: "" when it holds.
+std::string judge(const DrawnCase& c, const Bytes& original, const Parsed& p, const Damaged& d, const Answer& a)
+{
+	const int64_t n = int64_t(p.frames.size());
+	if (!a.read_flag) {
+		return "";  // no frame found: nothing is placed
+	}
+	std::string err;
+	const std::vector<PlacedFrame> got = placed_frames(d, a, n, err);
+	std::vector<int64_t> orig_before;
+	int64_t repeats = 0;
+	if (err.empty()) {
+		err = check_order(original, p, got, orig_before, repeats);
+	}
+	if (!err.empty() || got.empty()) {
+		return err;
+	}
+	const Truth t{c, p, d};
+	// Whether the info frame's count is whole and where it is read, and nothing the file cannot
+	// tell was written twice.
+	const bool count_flag = p.info_flag && p.info_frames == n && d.info_fields_flag && repeats == 0;
+	const bool end_flag = got.back().orig == n - 1 && got.back().intact_flag
+	                      && std::none_of(c.spots.begin(), c.spots.end(), [](const Spot& s) { return s.harm == Harm::TAIL_JUNK; });
+	// Why the file counts each place (see why_first, why_between).
+	std::vector<std::string> why(got.size());
+	int open = 0;
+	for (size_t k = 0; k < got.size(); ++k) {
+		why[k] = (k == 0) ? why_first(t, got[k]) : why_between(t, got[k - 1], orig_before[k], got[k]);
+		open += (why[k].empty() || why[k] == "-") ? 1 : 0;
+	}
+	// Frames lost where the file shows no trace of them (its end among those places), which the count
+	// says are missing, or shared among places it does not count: a reservoir that goes on across
+	// bytes may have gone on by chance across frames lost there too.
+	int64_t traceless = n - 1 - got.back().orig + ((why[0] == "-") ? got[0].orig : 0);
+	for (size_t k = 1; k < got.size(); ++k) {
+		traceless += (why[k] == "-") ? got[k].orig - orig_before[k] - 1 : 0;
+	}
+	for (size_t k = 0; k < got.size(); ++k) {
+		if (why[k].empty() && open == 1 && count_flag && end_flag) {
+			why[k] = "the info frame counts the one place not counted otherwise";
+		}
+		if (why[k] == "the reservoir goes on" && count_flag && (traceless > 0 || open > 1)) {
+			why[k] = "?";
+		}
+	}
+	for (size_t k = 0; k < got.size(); ++k) {
+		const PlacedFrame& y = got[k];
+		const int64_t dt = (k == 0) ? y.orig + 1 : y.orig - orig_before[k];
+		const int64_t da = (k == 0) ? y.out + 1 : y.out - got[k - 1].out;
+		if (dt == da || why[k] == "-") {
+			continue;
+		}
+		std::ostringstream o;
+		o << "frame " << y.orig << " (at " << y.pos << ") placed at " << y.out << ", " << (da < dt ? dt - da : da - dt) << " frames "
+		  << (da < dt ? "early" : "late");
+		const bool told_flag = y.begins != nullptr && (y.begins->left_out_bytes > 0 || y.begins->unknown_flag);
+		if (!why[k].empty() && why[k] != "?") {
+			return o.str() + " where the file counts them: " + why[k];
+		}
+		// The frames lost where the file shows no trace may be put where it shows a place.
+		if (why[k].empty() && da > dt && da - dt <= traceless) {
+			traceless -= da - dt;
+			continue;
+		}
+		if (!told_flag) {
+			return o.str() + ", and nothing said there";
+		}
+	}
+	// The end: frames missing where the count tells, and never more than the file's frames.
+	const bool exact_flag = std::all_of(got.begin(), got.end(), [](const PlacedFrame& f) { return f.out == f.orig; });
+	const int64_t missing = a.placed.whole_flag ? 0 : a.placed.placement.missing;
+	if (count_flag && exact_flag && open == 0 && !a.placed.whole_flag && missing != n - 1 - got.back().orig) {
+		return "missing at the end: " + std::to_string(missing) + ", truly " + std::to_string(n - 1 - got.back().orig);
+	}
+	const bool guess_flag = std::any_of(why.begin(), why.end(), [](const std::string& w) { return w == "-"; });
+	if (got.back().out + 1 + missing > n + repeats && !guess_flag) {
+		return "the output holds " + std::to_string(got.back().out + 1 + missing) + " frames, the file " + std::to_string(n);
+	}
+	return "";
+}
+
+uint64_t env_number(const char* name, uint64_t otherwise)
+{
+	const char* v = std::getenv(name);
+	return (v != nullptr && *v != 0) ? std::strtoull(v, nullptr, 10) : otherwise;
+}
+
+// The answer's runs, in words, for a case replayed alone.
+std::string answer_words(const Answer& a)
+{
+	std::ostringstream o;
+	const render::MpegFrames& m = a.placed.map;
+	o << "map: info " << m.info_frames << " at " << m.info_end << ", tail " << m.tail << ", cut " << m.cut_flag << "; whole " << a.placed.whole_flag << "\n";
+	for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+		o << "  run at " << r.run.pos << ", " << r.run.frames << " frames, dropped " << r.run.dropped << " (" << r.run.dropped_bytes << " bytes): first " << r.first << ", damage " << r.damage_bytes << ", left out "
+		  << r.left_out_bytes << ", twice " << r.twice << (r.joined_flag ? ", joined" : "") << (r.unknown_flag ? ", unknown" : "") << "\n   ";
+		for (int64_t k = 0; k < r.run.frames; ++k) {
+			o << " " << m.frames[r.run.first + size_t(k)].pos;
+		}
+		o << "\n";
+	}
+	o << "  missing " << a.placed.placement.missing << ", end twice " << a.placed.placement.end_twice << "\n";
+	return o.str();
+}
+
+// Runs `count` cases from `seed`; the failures, in words.
+std::vector<std::string> run_draws(uint64_t seed, int count, int most_failures)
+{
+	std::vector<std::string> failures;
+	const int only = int(env_number("VORTIGAN_MPEG_CASE", uint64_t(-1)));
+	for (int i = (only >= 0 ? only : 0); i < (only >= 0 ? only + 1 : count) && int(failures.size()) < most_failures; ++i) {
+		std::mt19937_64 rng(seed * 1000003 + uint64_t(i));
+		const DrawnCase c = draw_case(rng);
+		const Encoded& e = encoded_files()[c.file];
+		const Bytes whole = with_tags(e.bytes, c.front, c.id3v1_flag, c.ape_flag, rng);
+		const Parsed p = parse_mpeg(whole);
+		const Damaged d = harm(whole, p, c.spots, rng);
+		const Answer a = place(d.bytes);
+		const std::string verdict = judge(c, whole, p, d, a);
+		if (const char* path = std::getenv("VORTIGAN_MPEG_SAVE")) {
+			std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.bytes.data()), std::streamsize(d.bytes.size()));
+		}
+		if (std::getenv("VORTIGAN_MPEG_SHOW") != nullptr) {
+			std::printf("case %d: %s\n%s", i, case_words(c).c_str(), answer_words(a).c_str());
+		}
+		if (!verdict.empty()) {
+			failures.push_back("seed " + std::to_string(seed) + " case " + std::to_string(i) + ": " + case_words(c) + ": " + verdict);
+		}
+	}
+	return failures;
+}
+
+}  // namespace
+
+// The encoders' files as this test's parser reads them: every frame of each, the info frame's count
+// equal to the frames after it where there is one.
+TEST(MpegPlacement, EncodersFilesParsed)
+{
+	const std::vector<Encoded>& files = encoded_files();
+	ASSERT_FALSE(files.empty());
+	for (const Encoded& e : files) {
+		EXPECT_EQ(e.parsed.audio_end, int64_t(e.bytes.size())) << e.name;
+		if (e.parsed.info_flag) {
+			EXPECT_EQ(e.parsed.info_frames, int64_t(e.parsed.frames.size())) << e.name;
+		}
+		// Undamaged, each is read whole.
+		const Answer a = place(e.bytes);
+		ASSERT_TRUE(a.read_flag) << e.name;
+		EXPECT_TRUE(a.placed.whole_flag) << e.name;
+		EXPECT_EQ(a.placed.map.get_frames(), int64_t(e.parsed.frames.size())) << e.name;
+	}
+}
+
+// Undamaged files of ffmpeg's writer, each read whole as its decoder reads it: frames of digital
+// silence that repeat one another (one after its like, a pattern broken by a frame between, frames
+// alike but for where the next one's data begins) are no span written twice; an info frame whose
+// checksum ffmpeg takes over 190 bytes, wherever its tag lies and however short the frame, counts.
+TEST(MpegPlacement, UndamagedFfmpegFilesReadWhole)
+{
+	struct Row {
+		const char* name;
+		const char* args;
+	};
+	const Row rows[] = {
+		{"44.1 kHz mono 48 kbit/s, no info frame", "-ac 1 -b:a 48k -write_xing 0"},
+		{"44.1 kHz mono 96 kbit/s, no info frame", "-ac 1 -b:a 96k -write_xing 0"},
+		{"44.1 kHz mono 160 kbit/s, no info frame", "-ac 1 -b:a 160k -write_xing 0"},
+		{"48 kHz mono", "-ac 1 -ar 48000"},
+		{"44.1 kHz mono 32 kbit/s", "-ac 1 -b:a 32k"},
+	};
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_whole_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string src = (dir / "src.wav").string();
+	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + ".in.wav synth 1.2 sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src
+	                     + ".in.wav " + src + " pad 0.6@0.6; ";
+	for (size_t i = 0; i < std::size(rows); ++i) {
+		script += "( ffmpeg -v error -y -i " + src + " " + rows[i].args + " -c:a libmp3lame -f mp3 " + (dir / ("f" + std::to_string(i) + ".mp3")).string() + " ) & ";
+	}
+	script += "wait";
+	ASSERT_EQ(std::system(script.c_str()), 0) << script;
+	for (size_t i = 0; i < std::size(rows); ++i) {
+		SCOPED_TRACE(rows[i].name);
+		std::ifstream f(dir / ("f" + std::to_string(i) + ".mp3"), std::ios::binary);
+		const Bytes bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+		const Parsed p = parse_mpeg(bytes);
+		ASSERT_FALSE(p.frames.empty());
+		const Answer a = place(bytes);
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_TRUE(a.placed.whole_flag) << answer_words(a);
+		EXPECT_EQ(a.placed.map.get_frames(), int64_t(p.frames.size())) << answer_words(a);
+		EXPECT_EQ(a.placed.map.info_frames, p.info_flag ? p.info_frames : -1) << answer_words(a);
+		EXPECT_FALSE(a.placed.map.info_damaged_flag);
+		EXPECT_EQ(a.placed.map.delay >= 0, p.info_flag);
+	}
+	fs::remove_all(dir);
+}
+
+const Encoded& file_named(const std::string& name)
+{
+	for (const Encoded& e : encoded_files()) {
+		if (e.name == name) {
+			return e;
+		}
+	}
+	ADD_FAILURE() << "no file " << name;
+	return encoded_files().at(0);
+}
+
+// Damage at fixed places, whose answer the rules above judge, and what each must show besides.
+struct FixedRow {
+	const char* name;
+	const char* file;
+	// The spots, from the parsed file.
+	std::vector<Spot> (*spots)(const Parsed& p);
+	bool count_flag;  // the info frame's count is read
+	bool unknown_flag;  // a run is told as placed after a time the file does not count
+};
+
+const FixedRow FIXED_ROWS[] = {
+	// The info frame's header damaged: read with the header its checksum tells.
+	{"InfoHeaderVbr", "lame VBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, 2, "the info frame's header"}}; }, true, false},
+	{"InfoHeaderBehindId3", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.info.pos, 3, "the info frame's header"}}; }, true, false},
+	// The info frame's fields after its tag damaged: no count, and nothing longer than the frames.
+	{"InfoFields", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 100, "the info frame's fields"}}; }, false, false},
+	// The info frame destroyed, or its tag: no frame of silence before the song.
+	{"InfoFrameZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}}; }, false, false},
+	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, false, false},
+	// Whole frames cut out of a file without an info frame: told where the reservoir breaks.
+	{"CutWithoutInfo", "lame 32 kbit/s 22.05 kHz mono", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[20].pos, p.frames[23].pos - p.frames[20].pos, "frames 20 to 22"}};
+	 },
+     false, true},
+	// Free format: its frames' length from the distance between headers.
+	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
+};
+
+TEST(MpegPlacement, FixedRows)
+{
+	for (const FixedRow& row : FIXED_ROWS) {
+		SCOPED_TRACE(row.name);
+		const Encoded& e = file_named(row.file);
+		std::mt19937_64 rng(7);
+		DrawnCase c;
+		c.file = size_t(&e - encoded_files().data());
+		c.spots = row.spots(e.parsed);
+		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+		const Answer a = place(d.bytes);
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
+		EXPECT_EQ(a.placed.map.info_frames, row.count_flag ? e.parsed.info_frames : -1) << answer_words(a);
+		EXPECT_FALSE(a.placed.whole_flag) << answer_words(a);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+		ASSERT_FALSE(runs.empty());
+		EXPECT_EQ(std::any_of(runs.begin(), runs.end(), [](const render::MpegPlacement::PlacedRun& r) { return r.unknown_flag; }), row.unknown_flag)
+			<< answer_words(a);
+		// The song from its first frame, in its place.
+		EXPECT_EQ(a.placed.map.frames[runs[0].run.first].pos, d.copies[0].empty() ? -1 : d.copies[0][0].pos) << answer_words(a);
+		EXPECT_EQ(runs[0].first, 0) << answer_words(a);
+	}
+}
+
+// The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
+// above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
+// first frames, several places where one was cut and the count is shared. Their number may only
+// fall: lower it with each mend. Any other draw (VORTIGAN_MPEG_SEED, VORTIGAN_MPEG_DRAWS) fails on
+// every case that breaks a rule.
+constexpr int CI_DRAW_OPEN = 5;
+
+TEST(MpegPlacement, DrawnDamage)
+{
+	if (const char* path = std::getenv("VORTIGAN_MPEG_FILE")) {
+		std::ifstream f(path, std::ios::binary);
+		const Answer a = place(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+		std::printf("%s", answer_words(a).c_str());
+		return;
+	}
+	const uint64_t seed = env_number("VORTIGAN_MPEG_SEED", 1);
+	const int count = int(env_number("VORTIGAN_MPEG_DRAWS", 3000));
+	const bool ci_flag = seed == 1 && count == 3000 && std::getenv("VORTIGAN_MPEG_CASE") == nullptr;
+	const std::vector<std::string> failures = run_draws(seed, count, ci_flag ? count : int(env_number("VORTIGAN_MPEG_FAILURES", 20)));
+	if (ci_flag) {
+		EXPECT_LE(int(failures.size()), CI_DRAW_OPEN) << "the first: " << (failures.empty() ? "" : failures[0]);
+		return;
+	}
+	for (const std::string& f : failures) {
+		ADD_FAILURE() << f;
+	}
+}

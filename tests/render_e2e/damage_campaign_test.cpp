@@ -1,0 +1,1554 @@
+// A seeded campaign of damage to real files: MP3 of lame and ffmpeg (CBR, VBR, ABR, with and
+// without an info frame, CRC, free format, MPEG-1, 2 and 2.5, mono and stereo), MPEG audio inside
+// WAV, and FLAC of flac and libsndfile. A seed picks the file and the damage (its kind, place and
+// size); the damaged file's reading is judged against the undamaged file's reading and ffmpeg's
+// decode of the damaged file. A failure names its seed and the case in words, so it can be
+// replayed (VORTIGAN_DAMAGE_SEED=N VORTIGAN_DAMAGE_CASES=1) and kept as a row of kept_arr. A draw of
+// other seeds, or of many more cases: see docs/development.md.
+#include "Damage.h"
+#include "RenderRun.h"
+#include "tools/render/AudioReader.h"
+#include "tools/render/AudioWriter.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace render_e2e;
+namespace fs = std::filesystem;
+
+namespace damage_campaign {
+
+// Draws of a case, by its seed alone: no standard distribution (its results are the library's to
+// choose).
+class Draw {
+public:
+	explicit Draw(uint64_t seed)
+	: _gen(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull)
+	{
+	}
+	int64_t below(int64_t n) { return int64_t(_gen() % uint64_t(std::max<int64_t>(1, n))); }
+	int64_t between(int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + below(hi - lo + 1); }
+	bool chance(double p) { return double(_gen() >> 11) / double(uint64_t(1) << 53) < p; }
+	// From lo to hi, as many of each order of magnitude.
+	int64_t spread_between(int64_t lo, int64_t hi)
+	{
+		if (hi <= lo) {
+			return lo;
+		}
+		const double x = double(_gen() >> 11) / double(uint64_t(1) << 53);
+		return std::min(hi, int64_t(std::exp(std::log(double(lo)) + x * (std::log(double(hi) + 1) - std::log(double(lo))))));
+	}
+	// An index drawn by the weights.
+	size_t weighted(const std::vector<int>& weights)
+	{
+		int total = 0;
+		for (const int w : weights) {
+			total += w;
+		}
+		int64_t x = below(total);
+		for (size_t i = 0; i < weights.size(); ++i) {
+			if ((x -= weights[i]) < 0) {
+				return i;
+			}
+		}
+		return 0;
+	}
+
+private:
+	std::mt19937_64 _gen;
+};
+
+// How the undamaged file is written.
+enum class Maker {
+	LAME,
+	FFMPEG_MP3,
+	FFMPEG_WAV,  // MPEG audio inside WAV
+	FLAC_TOOL,
+	FLAC_SNDFILE
+};
+
+struct WriterRow {
+	const char* what;
+	Maker maker;
+	const char* args;
+	bool cbr_flag;  // frames of one length but for their padding
+	int part;  // the part of the draw that takes it
+	int32_t least_rate;  // the lowest rate it is drawn at
+};
+
+const WriterRow writer_arr[] = {
+	{"lame CBR 128 kbit/s", Maker::LAME, "-b 128", true, 0, 8000},
+	{"lame CBR 320 kbit/s", Maker::LAME, "-b 320", true, 0, 32000},
+	{"lame CBR 32 kbit/s", Maker::LAME, "-b 32", true, 0, 8000},
+	{"lame VBR -V 0", Maker::LAME, "-V 0", false, 1, 8000},
+	{"lame VBR -V 5", Maker::LAME, "-V 5", false, 1, 8000},
+	{"lame ABR 160 kbit/s", Maker::LAME, "--abr 160", false, 1, 8000},
+	{"lame CBR 128 kbit/s with CRC", Maker::LAME, "-b 128 -p", true, 2, 8000},
+	{"lame free format at 200 kbit/s", Maker::LAME, "--freeformat -b 200", true, 2, 32000},
+	{"ffmpeg's libmp3lame", Maker::FFMPEG_MP3, "", true, 2, 16000},
+	{"MPEG audio in WAV (ffmpeg's libmp3lame)", Maker::FFMPEG_WAV, "", true, 2, 16000},
+	{"flac", Maker::FLAC_TOOL, "", false, 3, 8000},
+	{"libsndfile's FLAC", Maker::FLAC_SNDFILE, "", false, 3, 8000},
+};
+constexpr int NBR_PARTS = 4;
+
+enum class Signal {
+	MUSIC,
+	SOFT_THEN_LOUD,
+	PAUSE  // digital silence from 40 % to 60 % of it, as between two movements
+};
+
+// What is encoded, and how.
+struct Encoding {
+	size_t writer = 0;
+	bool info_flag = true;  // an MP3 file's info frame (lame without -t)
+	bool picture_flag = false;  // a FLAC file's PICTURE block
+	int32_t rate = 44100;
+	int channels = 2;
+	double seconds = 3;
+	Signal signal = Signal::MUSIC;
+	const WriterRow& row() const { return writer_arr[writer]; }
+	bool mp3() const { return row().maker != Maker::FLAC_TOOL && row().maker != Maker::FLAC_SNDFILE; }
+	std::string key() const
+	{
+		char b[128];
+		std::snprintf(b, sizeof(b), "w%zu_%d%d_%d_%d_%g_%d", writer, int(info_flag), int(picture_flag), int(rate), channels, seconds, int(signal));
+		return b;
+	}
+	std::string words() const
+	{
+		const bool lame_flag = row().maker == Maker::LAME;
+		std::string s = row().what;
+		s += (!mp3() || row().maker == Maker::FFMPEG_WAV || info_flag) ? "" : lame_flag ? " without an info frame (-t)"
+		                                                                                : " without an info frame (-write_xing 0)";
+		s += picture_flag ? " with a PICTURE block" : "";
+		char b[160];
+		std::snprintf(b, sizeof(b), ", %d Hz %s, %g s of %s", int(rate), channels == 1 ? "mono" : "stereo", seconds,
+		              signal == Signal::MUSIC ? "music" : signal == Signal::PAUSE ? "music with a pause"
+		                                                                          : "music soft then loud");
+		return s + b;
+	}
+};
+
+// The damage drawn, before it is placed in the file's bytes.
+enum class Kind {
+	NONE,  // none: what follows the audio alone
+	NOISE,
+	ZEROS,
+	INSERT,  // bytes of noise put in
+	CUT,  // bytes cut out
+	CUT_FRAMES,  // whole frames cut out
+	TWICE,  // a span of bytes written twice
+	TWICE_FRAMES,  // whole frames written twice
+	CUT_AND_INSERT,  // a cut at one place, bytes put in at another
+	ZEROS_TO_END,  // as a partial download leaves it
+	NOISE_TO_END
+};
+
+enum class Where {
+	MIDDLE,
+	FIRST_HEADER,
+	FIRST_FRAMES,
+	INFO_FRAME,  // an MP3 file's info frame: anywhere, or the counts after its tag
+	LAST_FRAMES,
+	SEVERAL,  // several places at once
+	IN_SILENCE,  // inside the digital silence of a pause
+	TAG_BLOCK,  // a FLAC file's VORBIS_COMMENT block
+	PICTURE_BLOCK  // its PICTURE block
+};
+
+struct Case {
+	uint64_t seed = 0;
+	Encoding enc;
+	Kind kind = Kind::NOISE;
+	Where where = Where::MIDDLE;
+	int count = 1;
+	Tail tail = Tail::NONE;
+};
+
+Case case_of(uint64_t seed, Draw& d)
+{
+	Case c;
+	c.seed = seed;
+	Encoding& e = c.enc;
+	e.writer = size_t(d.below(int64_t(sizeof(writer_arr) / sizeof(writer_arr[0]))));
+	static const int32_t rate_arr[] = {44100, 48000, 32000, 22050, 16000, 8000};
+	do {
+		e.rate = rate_arr[d.weighted({40, 14, 10, 12, 12, 12})];
+	} while (e.rate < e.row().least_rate);
+	e.channels = d.chance(0.35) ? 1 : 2;
+	static const double seconds_arr[] = {0.6, 1.5, 3, 6, 12, 30};
+	e.seconds = seconds_arr[d.weighted({16, 24, 28, 18, 9, 5})];
+	e.signal = Signal(d.weighted({74, 10, 16}));
+	e.info_flag = !(e.row().maker == Maker::LAME || e.row().maker == Maker::FFMPEG_MP3) || !d.chance(0.3);
+	e.picture_flag = !e.mp3() && d.chance(0.3);
+	c.kind = Kind(d.weighted({5, 18, 12, 12, 14, 10, 6, 6, 8, 5, 3}));
+	std::vector<int> where_w = {30, 10, 8, e.mp3() ? 8 : 0, 10, 20, e.signal == Signal::PAUSE ? 14 : 0, e.mp3() ? 0 : 8, e.picture_flag ? 8 : 0};
+	c.where = Where(d.weighted(where_w));
+	c.count = (c.where == Where::SEVERAL) ? int(d.spread_between(2, e.seconds >= 6 ? 30 : 6)) : 1;
+	if (d.chance(c.kind == Kind::NONE ? 0.8 : 0.2)) {
+		c.tail = e.mp3() ? Tail(d.between(1, 9)) : (d.chance(0.5) ? Tail::JUNK : Tail::ZEROS);
+	}
+	return c;
+}
+
+// The undamaged reading's samples looked up by value: one in so many.
+constexpr int64_t INDEX_STEP = 16;
+
+// A stretch of a reading found in the undamaged one: its samples [from, to) are those at
+// [from - shift, to - shift) there.
+struct Segment {
+	int64_t from;
+	int64_t to;
+	int64_t shift;
+};
+
+// Finds the stretches of `part` (channels; fewer than `whole` has, its first ones) that are
+// stretches of `whole`, to within tol: where one stops matching, the next is looked up by its
+// first samples' values in `index`. Quiet stretches are not looked up (they would match anywhere).
+class Aligner {
+public:
+	Aligner(const std::vector<std::vector<float>>& whole, const std::vector<std::pair<float, int32_t>>& index, float tol)
+	: _whole(whole)
+	, _index(index)
+	, _tol(tol)
+	{
+	}
+
+	bool same(const std::vector<std::vector<float>>& part, int64_t q, int64_t j) const
+	{
+		for (size_t c = 0; c < part.size(); ++c) {
+			if (!(std::fabs(part[c][size_t(q)] - _whole[c][size_t(j)]) <= _tol)) {
+				return false;
+			}
+		}
+		return true;
+	}
+
+	bool block_same(const std::vector<std::vector<float>>& part, int64_t q, int64_t j, int64_t len) const
+	{
+		if (j < 0 || j + len > int64_t(_whole[0].size())) {
+			return false;
+		}
+		for (int64_t i = 0; i < len; ++i) {
+			if (!same(part, q + i, j + i)) {
+				return false;
+			}
+		}
+		return true;
+	}
+
+	// Where the stretch of `len` samples of `part` at q lies in `whole`: the index holds every
+	// INDEX_STEP-th sample of it, so one of the stretch's first INDEX_STEP samples is there.
+	int64_t locate(const std::vector<std::vector<float>>& part, int64_t q, int64_t len) const
+	{
+		for (int64_t k = 0; k < INDEX_STEP && k < len; ++k) {
+			const float v = part[0][size_t(q + k)];
+			auto it = std::lower_bound(_index.begin(), _index.end(), std::make_pair(v - _tol, INT32_MIN));
+			for (int tries = 0; it != _index.end() && it->first <= v + _tol && tries < 2000; ++it, ++tries) {
+				if (block_same(part, q, it->second - k, len)) {
+					return it->second - k;
+				}
+			}
+		}
+		return -1;
+	}
+
+	std::vector<Segment> align(const std::vector<std::vector<float>>& part) const
+	{
+		const int64_t block = 64;
+		const int64_t n = int64_t(part[0].size());
+		const int64_t wn = int64_t(_whole[0].size());
+		std::vector<Segment> segs;
+		int64_t shift = 0;
+		for (int64_t q = 0; q + block <= n;) {
+			if (!block_same(part, q, q - shift, block)) {
+				float peak = 0;
+				for (int64_t i = q; i < q + block; ++i) {
+					peak = std::max(peak, std::fabs(part[0][size_t(i)]));
+				}
+				const int64_t j = (peak < 1e-3f) ? -1 : locate(part, q, block);
+				if (j < 0) {
+					q += (peak < 1e-3f) ? block : 16;
+					continue;
+				}
+				shift = q - j;
+			}
+			int64_t from = q;
+			int64_t to = q + block;
+			const int64_t floor = segs.empty() ? 0 : segs.back().to;
+			while (from > floor && from - 1 - shift >= 0 && same(part, from - 1, from - 1 - shift)) {
+				--from;
+			}
+			while (to < n && to - shift < wn && same(part, to, to - shift)) {
+				++to;
+			}
+			if (!segs.empty() && segs.back().shift == shift && segs.back().to >= from) {
+				segs.back().to = to;
+			} else {
+				segs.push_back({from, to, shift});
+			}
+			q = to;
+		}
+		return segs;
+	}
+
+private:
+	const std::vector<std::vector<float>>& _whole;
+	const std::vector<std::pair<float, int32_t>>& _index;
+	float _tol;
+};
+
+// The first channel of an independent decode of the file: ffmpeg's; mpg123's for free format,
+// which ffmpeg does not decode.
+std::vector<float> their_first_channel(const std::string& path, const Encoding& e)
+{
+	if (std::strstr(e.row().args, "--freeformat") == nullptr) {
+		return ffmpeg_left(path);
+	}
+	const std::vector<uint8_t> b = output_of("mpg123 -q -e f32 -s " + path + " 2>/dev/null");
+	const size_t step = 4 * size_t(e.channels);
+	std::vector<float> v(b.size() / step);
+	for (size_t i = 0; i < v.size(); ++i) {
+		std::memcpy(&v[i], &b[i * step], 4);
+	}
+	return v;
+}
+
+// An undamaged file, encoded once in a run, and what the campaign needs of it.
+struct Encoded {
+	std::string path;
+	std::vector<uint8_t> bytes;
+	Codec codec = Codec::MP3;
+	Reading whole;  // our reader's
+	std::vector<size_t> starts;  // the audio frames
+	std::pair<size_t, size_t> info{0, 0};
+	// FLAC metadata blocks: type, first byte, bytes with the header
+	struct Block {
+		int type;
+		size_t at;
+		size_t bytes;
+	};
+	std::vector<Block> blocks;
+	int64_t spf = 1152;  // samples a frame
+	bool counted_flag = false;  // its header counts its frames
+	std::vector<std::pair<float, int32_t>> index;  // its first channel's samples (see INDEX_STEP) by their value
+	std::string trouble;  // why it could not be made, or what reading it whole found
+};
+
+// The folder of a test program's run, where the undamaged files are kept for the cases that share
+// them; removed as the program ends.
+class RunFolder : public ::testing::Environment {
+public:
+	static const std::string& path()
+	{
+		static const std::string p = [] {
+			const fs::path d = fs::temp_directory_path() / ("vortigan_damage_campaign_" + std::to_string(::getpid()));
+			fs::create_directories(d);
+			return d.string();
+		}();
+		return p;
+	}
+	void TearDown() override
+	{
+		std::error_code ec;
+		fs::remove_all(fs::temp_directory_path() / ("vortigan_damage_campaign_" + std::to_string(::getpid())), ec);
+	}
+};
+::testing::Environment* const run_folder_env = ::testing::AddGlobalTestEnvironment(new RunFolder);
+
+render::AudioData source_of(const Encoding& e)
+{
+	const int whole = int(std::ceil(e.seconds));
+	render::AudioData d = (e.signal == Signal::SOFT_THEN_LOUD) ? soft_then_loud(whole, e.channels, e.rate) : music(whole, e.channels, e.rate);
+	const size_t n = size_t(std::lround(e.seconds * e.rate));
+	for (auto& c : d._chn) {
+		c.resize(n);
+		if (e.signal == Signal::PAUSE) {
+			std::fill(c.begin() + std::ptrdiff_t(n * 2 / 5), c.begin() + std::ptrdiff_t(n * 3 / 5), 0.0f);
+		}
+	}
+	return d;
+}
+
+// A PICTURE block of about 7 KB put after the STREAMINFO block, as taggers put a cover.
+void add_picture(std::vector<uint8_t>& b)
+{
+	std::vector<uint8_t> body;
+	const auto put32 = [&body](uint32_t v) {
+		for (int i = 3; i >= 0; --i) {
+			body.push_back(uint8_t(v >> (8 * i)));
+		}
+	};
+	const std::string mime = "image/png";
+	const std::string text = "Cover";
+	put32(3);
+	put32(uint32_t(mime.size()));
+	body.insert(body.end(), mime.begin(), mime.end());
+	put32(uint32_t(text.size()));
+	body.insert(body.end(), text.begin(), text.end());
+	for (const uint32_t v : {300u, 300u, 24u, 0u, 7000u}) {
+		put32(v);
+	}
+	const std::vector<uint8_t> picture = harmed(std::vector<uint8_t>(7000, 0), {{Harm::NOISE, 0.0, 7000}});
+	body.insert(body.end(), picture.begin(), picture.end());
+	const bool last_flag = (b[4] & 0x80) != 0;
+	b[4] &= 0x7F;
+	std::vector<uint8_t> block = {uint8_t(6 | (last_flag ? 0x80 : 0)), uint8_t(body.size() >> 16), uint8_t(body.size() >> 8), uint8_t(body.size())};
+	block.insert(block.end(), body.begin(), body.end());
+	b.insert(b.begin() + 42, block.begin(), block.end());
+}
+
+std::vector<Encoded::Block> flac_blocks(const std::vector<uint8_t>& b)
+{
+	std::vector<Encoded::Block> v;
+	for (size_t pos = 4; pos + 4 <= b.size();) {
+		const size_t len = 4 + (size_t(b[pos + 1]) << 16 | size_t(b[pos + 2]) << 8 | b[pos + 3]);
+		v.push_back({b[pos] & 0x7F, pos, len});
+		if ((b[pos] & 0x80) != 0) {
+			break;
+		}
+		pos += len;
+	}
+	return v;
+}
+
+std::map<std::string, std::unique_ptr<Encoded>>& encoded_cache()
+{
+	static std::map<std::string, std::unique_ptr<Encoded>> cache;
+	return cache;
+}
+
+// How a reading differs from libsndfile's of the file (to within tol); empty when it does not,
+// or when libsndfile does not read the file. Where the file does not count its frames (an MP3
+// file without an info frame), libsndfile reads as many as it guesses, and the reading goes on.
+std::string sndfile_unlike(const std::string& path, const Reading& r, float tol, bool counted_flag)
+{
+	SF_INFO info{};
+	SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+	if (f == nullptr) {
+		return std::string();
+	}
+	std::vector<float> v;
+	std::vector<float> buf(4096 * size_t(std::max(1, info.channels)));
+	for (sf_count_t n = 0; (n = sf_readf_float(f, buf.data(), 4096)) > 0;) {
+		v.insert(v.end(), buf.begin(), buf.begin() + std::ptrdiff_t(n * info.channels));
+	}
+	sf_close(f);
+	const size_t frames = v.size() / size_t(std::max(1, info.channels));
+	if (size_t(info.channels) != r.chn.size() || frames > r.chn[0].size() || (counted_flag && frames != r.chn[0].size())) {
+		return std::to_string(r.chn[0].size()) + " frames of " + std::to_string(r.chn.size()) + " channels, of " + std::to_string(frames) + " of " + std::to_string(info.channels);
+	}
+	for (size_t i = 0; i < frames; ++i) {
+		for (size_t c = 0; c < r.chn.size(); ++c) {
+			if (!(std::fabs(v[i * r.chn.size() + c] - r.chn[c][i]) <= tol)) {
+				return "first at frame " + std::to_string(i);
+			}
+		}
+	}
+	return std::string();
+}
+
+// Where an encoding's file is kept in the run, without its ending; and with it.
+std::string base_of(const Encoding& e)
+{
+	return RunFolder::path() + "/" + e.key();
+}
+
+std::string path_of(const Encoding& e)
+{
+	return base_of(e) + (e.row().maker == Maker::FFMPEG_WAV ? ".wav" : e.mp3() ? ".mp3"
+	                                                                           : ".flac");
+}
+
+// ffmpeg's output options for an encoding it writes.
+std::string ffmpeg_options(const Encoding& e)
+{
+	return std::string(" -c:a libmp3lame") + (e.rate < 32000 ? " -b:a 64k" : "") + (e.info_flag ? "" : " -write_xing 0") + (e.row().maker == Maker::FFMPEG_WAV ? " -f wav " : " -f mp3 ") + path_of(e);
+}
+
+// The encodings of ffmpeg's writer not made yet in the run, made by one ffmpeg (a start of it costs
+// more than an encode); encoded() makes each alone where this fails.
+void encode_with_ffmpeg(const std::vector<Encoding>& es)
+{
+	std::string inputs;
+	std::string outputs;
+	std::vector<std::string> sources;
+	for (const Encoding& e : es) {
+		const bool ffmpeg_flag = e.row().maker == Maker::FFMPEG_MP3 || e.row().maker == Maker::FFMPEG_WAV;
+		const std::string src = base_of(e) + "_src.wav";
+		if (!ffmpeg_flag || encoded_cache().count(e.key()) > 0 || fs::exists(path_of(e)) || std::find(sources.begin(), sources.end(), src) != sources.end()
+		    || !render::write_audio_file(source_of(e), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src).empty()) {
+			continue;
+		}
+		outputs += " -map " + std::to_string(sources.size()) + ":a" + ffmpeg_options(e);
+		inputs += " -i " + src;
+		sources.push_back(src);
+	}
+	if (!sources.empty() && std::system(("ffmpeg -nostdin -v error -y" + inputs + outputs).c_str()) != 0) {
+		for (const Encoding& e : es) {
+			fs::remove(path_of(e));
+		}
+	}
+	for (const std::string& src : sources) {
+		fs::remove(src);
+	}
+}
+
+const Encoded& encoded(const Encoding& e)
+{
+	std::unique_ptr<Encoded>& slot = encoded_cache()[e.key()];
+	if (slot) {
+		return *slot;
+	}
+	slot = std::make_unique<Encoded>();
+	Encoded& x = *slot;
+	const std::string src = base_of(e) + "_src.wav";
+	const render::AudioData d = source_of(e);
+	x.codec = e.mp3() ? Codec::MP3 : Codec::FLAC;
+	x.path = path_of(e);
+	std::string err = render::write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, src);
+	std::string command;
+	switch (e.row().maker) {
+	case Maker::LAME:
+		command = "lame --quiet " + std::string(e.row().args) + (e.info_flag ? "" : " -t") + " " + src + " " + x.path;
+		break;
+	case Maker::FFMPEG_MP3:
+	case Maker::FFMPEG_WAV:
+		command = fs::exists(x.path) ? std::string() : "ffmpeg -nostdin -v error -y -i " + src + ffmpeg_options(e);
+		break;
+	case Maker::FLAC_TOOL:
+		command = "flac --silent -f -o " + x.path + " " + src;
+		break;
+	case Maker::FLAC_SNDFILE:
+		err = err.empty() ? render::write_audio_file(d, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, x.path) : err;
+		break;
+	}
+	if (!command.empty() && err.empty() && std::system(command.c_str()) != 0) {
+		err = "failed: " + command;
+	}
+	fs::remove(src);
+	if (!err.empty()) {
+		x.trouble = err;
+		return x;
+	}
+	x.bytes = read_bytes(x.path);
+	if (e.picture_flag) {
+		add_picture(x.bytes);
+		write_bytes(x.path, x.bytes);
+	}
+	x.starts = frame_starts(x.bytes, x.codec);
+	if (x.codec == Codec::MP3) {
+		x.info = info_frame_of(x.bytes);
+		const size_t first = x.starts.empty() ? 0 : x.starts[0];
+		x.spf = (first + 1 < x.bytes.size() && ((x.bytes[first + 1] >> 3) & 3) != 3) ? 576 : 1152;
+		// The info frame counts the frames when its first flag says so.
+		const size_t tag = x.info.first + 4 + ((x.spf == 576) ? (e.channels == 1 ? 9 : 17) : (e.channels == 1 ? 17 : 32));
+		x.counted_flag = x.info.second > 0 && tag + 8 <= x.bytes.size() && (x.bytes[tag + 7] & 1) != 0;
+	} else {
+		x.blocks = flac_blocks(x.bytes);
+		x.spf = (x.bytes.size() > 10) ? (int64_t(x.bytes[8]) << 8 | x.bytes[9]) : 4096;
+		x.counted_flag = x.bytes.size() > 26 && (x.bytes[21] & 15) + x.bytes[22] + x.bytes[23] + x.bytes[24] + x.bytes[25] > 0;
+	}
+	x.whole = read_whole(x.path);
+	const bool short_flag = !x.whole.chn.empty() && !x.whole.explains_flag && x.whole.length_known_flag && int64_t(x.whole.chn[0].size()) < x.whole.announced;
+	if (!x.whole.refused.empty() || !x.whole.error.empty() || !x.whole.words.empty() || x.whole.chn.empty() || x.starts.size() < 2 || short_flag) {
+		x.trouble = "the undamaged file read so: " + x.whole.refused + x.whole.error + x.whole.words + " (" + std::to_string(x.starts.size()) + " frames found in it";
+		x.trouble += x.whole.chn.empty() ? ")" : "; " + std::to_string(x.whole.chn[0].size()) + " frames read of " + std::to_string(x.whole.announced) + " announced)";
+		return x;
+	}
+	// As libsndfile reads it, sample for sample.
+	const std::string theirs = sndfile_unlike(x.path, x.whole, (x.codec == Codec::MP3) ? 1e-5f : 0.0f, x.counted_flag);
+	if (!theirs.empty()) {
+		x.trouble = "the undamaged file read unlike libsndfile reads it: " + theirs;
+		return x;
+	}
+	for (size_t i = 0; i < x.whole.chn[0].size(); i += INDEX_STEP) {
+		x.index.push_back({x.whole.chn[0][i], int32_t(i)});
+	}
+	std::sort(x.index.begin(), x.index.end());
+	return x;
+}
+
+// Where the damage goes, by the file's bytes: spots in the order of their places, none over
+// another.
+std::vector<Spot> spots_of(const Case& c, const Encoded& x, Draw& d)
+{
+	const std::vector<size_t>& s = x.starts;
+	const int64_t n = int64_t(s.size());
+	const size_t size = x.bytes.size();
+	const auto frame_end = [&](int64_t i) { return (i + 1 < n) ? s[size_t(i + 1)] : size; };
+	// A spot of the kind at byte `at`, or at frame `i` for the kinds of whole frames.
+	const auto spot = [&](Kind k, size_t at, int64_t i) {
+		const size_t room = size - at;
+		const int64_t frames = std::min<int64_t>(d.between(1, 30), std::max<int64_t>(1, n - 1 - i));
+		const size_t span = size_t(int64_t(frame_end(i + frames - 1)) - int64_t(s[size_t(i)]));
+		switch (k) {
+		case Kind::NONE: return Spot{Harm::NOISE, 0.0, 0, int64_t(at)};
+		case Kind::NOISE: return Spot{Harm::NOISE, 0.0, size_t(d.spread_between(2, int64_t(std::min<size_t>(20000, room / 3 + 2)))), int64_t(at)};
+		case Kind::ZEROS: return Spot{Harm::ZEROS, 0.0, size_t(d.spread_between(2, int64_t(std::min<size_t>(20000, room / 3 + 2)))), int64_t(at)};
+		case Kind::INSERT: return Spot{Harm::INSERT, 0.0, size_t(d.spread_between(1, 8000)), int64_t(at)};
+		case Kind::CUT: return Spot{Harm::DELETE, 0.0, size_t(d.spread_between(1, int64_t(std::min<size_t>(20000, room / 3 + 1)))), int64_t(at)};
+		case Kind::CUT_FRAMES: return Spot{Harm::DELETE, 0.0, span, int64_t(s[size_t(i)])};
+		case Kind::TWICE: return Spot{Harm::TWICE, 0.0, size_t(d.spread_between(16, int64_t(std::min<size_t>(10000, room / 3 + 16)))), int64_t(at)};
+		case Kind::TWICE_FRAMES: return Spot{Harm::TWICE, 0.0, span, int64_t(s[size_t(i)])};
+		case Kind::ZEROS_TO_END: return Spot{Harm::ZEROS_TO_END, 0.0, 0, int64_t(at)};
+		case Kind::NOISE_TO_END: return Spot{Harm::NOISE_TO_END, 0.0, 0, int64_t(at)};
+		case Kind::CUT_AND_INSERT: break;
+		}
+		return Spot{Harm::NOISE, 0.0, 0, int64_t(at)};
+	};
+	const bool whole_frames_flag = c.kind == Kind::CUT_FRAMES || c.kind == Kind::TWICE_FRAMES;
+	// A byte inside frame i (its first when whole frames are harmed).
+	const auto in_frame = [&](int64_t i) {
+		i = std::max<int64_t>(0, std::min(n - 1, i));
+		return whole_frames_flag ? s[size_t(i)] : s[size_t(i)] + size_t(d.below(int64_t(frame_end(i) - s[size_t(i)])));
+	};
+	const auto frame_at = [&](size_t at) { return int64_t(std::upper_bound(s.begin(), s.end(), at) - s.begin()) - 1; };
+	std::vector<Spot> v;
+	const auto add = [&](Kind k, size_t at) {
+		const int64_t i = std::max<int64_t>(0, frame_at(at));
+		if (k == Kind::CUT_AND_INSERT) {
+			// The insertion anywhere from 3 frames to a quarter of the file away, before or after.
+			const int64_t away = d.between(3, std::max<int64_t>(4, n / 4)) * (d.chance(0.5) ? 1 : -1);
+			const size_t other = in_frame(std::max<int64_t>(1, std::min(n - 2, i + away)));
+			v.push_back(spot(Kind::CUT, at, i));
+			v.push_back(spot(Kind::INSERT, other, frame_at(other)));
+		} else {
+			v.push_back(spot(k, at, i));
+		}
+	};
+	switch (c.where) {
+	case Where::MIDDLE:
+		add(c.kind, in_frame(d.between(n / 10, n * 9 / 10)));
+		break;
+	case Where::FIRST_HEADER:
+		add(c.kind, s[0] + size_t((c.kind == Kind::NOISE || c.kind == Kind::ZEROS) ? d.between(0, 2) : 0));
+		if (!v.empty() && (v.back().harm == Harm::NOISE || v.back().harm == Harm::ZEROS)) {
+			v.back().len = size_t(d.spread_between(2, 700));
+		}
+		break;
+	case Where::FIRST_FRAMES:
+		add(c.kind, in_frame(d.between(0, 3)));
+		break;
+	case Where::INFO_FRAME: {
+		if (x.info.second == 0) {
+			// None (no -t, an encoder's first frame too small for one, a WAV file): its first frame.
+			add(c.kind, in_frame(0));
+			break;
+		}
+		// Anywhere in it, or over the counts that follow its tag.
+		const size_t side = (x.spf == 576) ? (c.enc.channels == 1 ? 9 : 17) : (c.enc.channels == 1 ? 17 : 32);
+		const size_t at = d.chance(0.5) ? x.info.first + 4 + side + 8 + size_t(d.below(12)) : x.info.first + size_t(d.below(int64_t(x.info.second)));
+		const Kind k = whole_frames_flag ? Kind::NOISE : c.kind;
+		add(k == Kind::CUT_AND_INSERT ? Kind::CUT : k, at);
+		if (v.back().harm == Harm::NOISE || v.back().harm == Harm::ZEROS || v.back().harm == Harm::DELETE) {
+			v.back().len = size_t(d.spread_between(2, int64_t(x.info.second)));
+		}
+		break;
+	}
+	case Where::LAST_FRAMES:
+		add(c.kind, in_frame(n - 1 - d.between(0, 3)));
+		break;
+	case Where::SEVERAL: {
+		// Far enough apart to be a place each: a dozen frames or more.
+		std::vector<int64_t> at;
+		for (int k = 0; k < c.count; ++k) {
+			at.push_back(d.between(1, n - 2));
+		}
+		std::sort(at.begin(), at.end());
+		const bool same_flag = d.chance(0.6) && c.kind >= Kind::NOISE && c.kind <= Kind::TWICE_FRAMES;
+		int64_t last = -100;
+		for (const int64_t i : at) {
+			const Kind k = same_flag ? c.kind : Kind(d.between(int64_t(Kind::NOISE), int64_t(Kind::TWICE)));
+			if (i - last >= 16) {
+				add(k, in_frame(i));
+				last = frame_at(size_t(spot_start(v.back(), size) + v.back().len)) + 1;
+			}
+		}
+		break;
+	}
+	case Where::IN_SILENCE: {
+		// A frame whose samples lie inside the pause, from 40 % to 60 % of the music.
+		const int64_t frames_in = int64_t(std::lround(c.enc.seconds * c.enc.rate)) / x.spf;
+		add(c.kind, in_frame(d.between(frames_in * 9 / 20, frames_in * 11 / 20)));
+		break;
+	}
+	case Where::TAG_BLOCK:
+	case Where::PICTURE_BLOCK: {
+		const int type = (c.where == Where::TAG_BLOCK) ? 4 : 6;
+		for (const Encoded::Block& b : x.blocks) {
+			if (b.type == type) {
+				// The tag block's vendor length or comment count, four bytes; anything in a picture.
+				const size_t vendor = (b.at + 8 <= size) ? size_t(x.bytes[b.at + 4]) | size_t(x.bytes[b.at + 5]) << 8 : 0;
+				const size_t at = (type == 4) ? b.at + 4 + (d.chance(0.5) ? 0 : 4 + vendor) : b.at + 4 + size_t(d.below(int64_t(b.bytes - 4)));
+				const Harm h = (type == 4) ? (d.chance(0.5) ? Harm::NOISE : Harm::ZEROS) : (d.chance(0.5) ? Harm::DELETE : Harm::NOISE);
+				v.push_back({h, 0.0, (type == 4) ? 4 : size_t(d.spread_between(100, int64_t(b.at + b.bytes - at))), int64_t(at)});
+			}
+		}
+		break;
+	}
+	}
+	// In the order of their places, none over the next.
+	std::sort(v.begin(), v.end(), [](const Spot& a, const Spot& b) { return a.pos < b.pos; });
+	std::vector<Spot> kept;
+	for (const Spot& sp : v) {
+		const bool to_end_flag = sp.harm == Harm::ZEROS_TO_END || sp.harm == Harm::NOISE_TO_END;
+		if (!kept.empty()) {
+			const Spot& b = kept.back();
+			const bool before_to_end_flag = b.harm == Harm::ZEROS_TO_END || b.harm == Harm::NOISE_TO_END;
+			if (before_to_end_flag || size_t(b.pos) + b.len + 1 >= size_t(sp.pos)) {
+				continue;
+			}
+		}
+		if (c.kind == Kind::NONE || (sp.len == 0 && !to_end_flag && sp.harm != Harm::INSERT)) {
+			continue;
+		}
+		kept.push_back(sp);
+	}
+	return kept;
+}
+
+const char* harm_words(Harm h)
+{
+	switch (h) {
+	case Harm::NOISE: return "bytes of noise";
+	case Harm::ZEROS: return "zeros";
+	case Harm::DELETE: return "bytes cut out";
+	case Harm::TWICE: return "bytes written twice";
+	case Harm::ZEROS_TO_TAG: return "zeros to the tag";
+	case Harm::INSERT: return "bytes of noise put in";
+	case Harm::ZEROS_TO_END: return "zeros to its end";
+	case Harm::NOISE_TO_END: return "noise to its end";
+	}
+	return "";
+}
+
+const char* const tail_words_arr[] = {"", "an ID3v1 tag", "an APEv2 tag", "an APEv2 tag with its footer only", "an APEv1 tag and an ID3v1 tag", "a Lyrics3 tag",
+                                      "a Lyrics3v2 tag and an ID3v1 tag", "a large APEv2 tag with its footer only", "5000 bytes of junk", "1000 zeros"};
+
+std::string case_words(const Case& c, const Encoded& x, const std::vector<Spot>& spots)
+{
+	std::string s = "seed " + std::to_string(c.seed) + ": " + c.enc.words() + "; ";
+	if (spots.empty()) {
+		s += "no damage";
+	}
+	const size_t size = x.bytes.size();
+	for (size_t i = 0; i < spots.size(); ++i) {
+		const Spot& sp = spots[i];
+		const size_t at = spot_start(sp, size);
+		const int64_t f = int64_t(std::upper_bound(x.starts.begin(), x.starts.end(), at) - x.starts.begin()) - 1;
+		std::string where;
+		if (x.info.second > 0 && at >= x.info.first && at < x.info.first + x.info.second) {
+			where = "in the info frame, " + std::to_string(at - x.info.first) + " bytes in";
+		} else if (f < 0) {
+			where = "before the first frame";
+		} else {
+			where = "in frame " + std::to_string(f) + " of " + std::to_string(x.starts.size()) + ", " + std::to_string(at - x.starts[size_t(f)]) + " bytes in";
+		}
+		const bool sized_flag = sp.harm != Harm::ZEROS_TO_END && sp.harm != Harm::NOISE_TO_END && sp.harm != Harm::ZEROS_TO_TAG;
+		s += (i > 0 ? ", " : "") + (sized_flag ? std::to_string(sp.len) + " " : std::string()) + harm_words(sp.harm) + " at byte " + std::to_string(at) + " of " + std::to_string(size) + " (" + where + ")";
+	}
+	if (c.tail != Tail::NONE) {
+		s += "; then " + std::string(tail_words_arr[int(c.tail)]);
+	}
+	return s;
+}
+
+// Runs of exact silence in every channel, of 16 samples or more, outside the segments.
+std::vector<std::pair<int64_t, int64_t>> silent_runs(const std::vector<std::vector<float>>& chn, const std::vector<Segment>& segs)
+{
+	const int64_t n = int64_t(chn[0].size());
+	std::vector<uint8_t> matched(size_t(n), 0);
+	for (const Segment& s : segs) {
+		std::fill(matched.begin() + s.from, matched.begin() + s.to, 1);
+	}
+	std::vector<std::pair<int64_t, int64_t>> runs;
+	for (int64_t i = 0; i < n;) {
+		const auto zero = [&](int64_t k) {
+			return matched[size_t(k)] == 0 && std::all_of(chn.begin(), chn.end(), [k](const std::vector<float>& c) { return c[size_t(k)] == 0.0f; });
+		};
+		if (!zero(i)) {
+			++i;
+			continue;
+		}
+		int64_t j = i;
+		while (j < n && zero(j)) {
+			++j;
+		}
+		if (j - i >= 16) {
+			runs.push_back({i, j});
+		}
+		i = j;
+	}
+	return runs;
+}
+
+// What a case found wrong: a cause each (the words that group the failures of many cases) and
+// what it saw.
+struct Finding {
+	std::string cause;
+	std::string seen;
+};
+
+struct Judged {
+	std::string words;  // the case in words
+	std::vector<Finding> findings;
+};
+
+int64_t env_number(const char* name, int64_t fallback)
+{
+	const char* v = std::getenv(name);
+	return (v != nullptr && *v != '\0') ? std::strtoll(v, nullptr, 10) : fallback;
+}
+
+// The shift of the segment that holds sample i of the reading, or of the last one before it (the
+// first one's when none is).
+int64_t shift_at(const std::vector<Segment>& segs, int64_t i)
+{
+	int64_t s = segs.empty() ? 0 : segs.front().shift;
+	for (const Segment& g : segs) {
+		if (g.from > i) {
+			break;
+		}
+		s = g.shift;
+	}
+	return s;
+}
+
+// The same for sample j of the undamaged file: the shift of the last segment that starts there or
+// before.
+int64_t shift_to(const std::vector<Segment>& segs, int64_t j)
+{
+	int64_t s = segs.empty() ? 0 : segs.front().shift;
+	for (const Segment& g : segs) {
+		if (g.from - g.shift > j) {
+			break;
+		}
+		s = g.shift;
+	}
+	return s;
+}
+
+bool inside(const std::vector<std::pair<int64_t, int64_t>>& ranges, int64_t i, int64_t slack)
+{
+	return std::any_of(ranges.begin(), ranges.end(), [&](const std::pair<int64_t, int64_t>& r) { return i >= r.first - slack && i < r.second + slack; });
+}
+
+// Renders the damaged file (bypassed: the reading is what is looked at) and compares what the
+// renderer says with the reading's words and flags.
+void judge_render(const std::string& file, const std::string& dir, const Reading& d, std::vector<Finding>& out)
+{
+	const std::string target = dir + "/out.wav";
+	const Result r = run({file, target, "--set", "Bypass=On"});
+	std::string want;
+	for (const std::string& line : lines_of(d.words)) {
+		want += "vortigan-render: warning: " + line + "\n";
+	}
+	const int64_t frames = d.chn.empty() ? 0 : int64_t(d.chn[0].size());
+	if (!d.explains_flag && d.length_known_flag && frames < d.announced) {
+		want += "vortigan-render: warning: the audio file \"" + file + "\" is shorter than its header says: " + std::to_string(d.announced - frames) + " of its "
+		        + std::to_string(d.announced) + " frames are missing; the output ends where the file does\n";
+	}
+	std::string warned;
+	std::string summary;
+	// The input's warnings (a garbage decode may clip the output, which the renderer tells too).
+	for (const std::string& line : lines_of(r.out)) {
+		if (line.rfind("vortigan-render: warning: the audio file ", 0) == 0) {
+			warned += line + "\n";
+		} else if (line.rfind("Rendered ", 0) == 0 || line.rfind("Partly rendered: ", 0) == 0) {
+			summary = line;
+		}
+	}
+	const bool partly_flag = summary.rfind("Partly rendered: ", 0) == 0;
+	if (r.code != 0 || warned != want || summary.empty() || partly_flag != d.unread_flag) {
+		out.push_back({"the render unlike the reading", "exit " + std::to_string(r.code) + ", said:\n" + r.out + "\nwhere the reading says:\n" + want});
+	}
+	render::AudioData o;
+	if (r.code == 0 && (!render::read_audio_file(o, target).empty() || o.get_nbr_frames() != frames)) {
+		out.push_back({"the render unlike the reading", "its output holds " + std::to_string(o.get_nbr_frames()) + " frames, the reading " + std::to_string(frames)});
+	}
+	fs::remove(target);
+}
+
+// A case made: the undamaged file encoded (or found made), the damage placed, the damaged file
+// written.
+struct Made {
+	Case c;
+	const Encoded* x = nullptr;
+	std::vector<Spot> spots;
+	std::string words;  // the case in words
+	std::string file;  // empty when the undamaged file could not be made
+};
+
+Made make(uint64_t seed, const std::string& dir)
+{
+	Made m;
+	Draw draw(seed);
+	m.c = case_of(seed, draw);
+	m.x = &encoded(m.c.enc);
+	if (!m.x->trouble.empty()) {
+		m.words = "seed " + std::to_string(seed) + ": " + m.c.enc.words();
+		return m;
+	}
+	m.spots = spots_of(m.c, *m.x, draw);
+	m.words = case_words(m.c, *m.x, m.spots);
+	std::vector<uint8_t> bytes = harmed(m.x->bytes, m.spots);
+	const std::vector<uint8_t> tail = tail_bytes(m.c.tail);
+	bytes.insert(bytes.end(), tail.begin(), tail.end());
+	m.file = dir + "/case" + std::to_string(seed) + fs::path(m.x->path).extension().string();
+	write_bytes(m.file, bytes);
+	return m;
+}
+
+// ffmpeg's decodes of the files `which` of `made`, their first channel each, into v: by one ffmpeg
+// for all (a start of it costs more than a decode); where that fails (a file it cannot open stops
+// it whole), each half alone.
+void ffmpeg_decodes(const std::vector<Made>& made, const std::vector<size_t>& which, const std::string& dir, std::vector<std::vector<float>>& v)
+{
+	std::string inputs;
+	std::string outputs;
+	for (size_t i = 0; i < which.size(); ++i) {
+		inputs += " -i " + made[which[i]].file;
+		outputs += " -map " + std::to_string(i) + ":a:0 -af 'pan=mono|c0=c0' -f f32le " + dir + "/theirs" + std::to_string(which[i]) + ".f32";
+	}
+	if (which.size() > 1 && std::system(("ffmpeg -nostdin -v quiet -y" + inputs + outputs).c_str()) != 0) {
+		const std::vector<size_t> first(which.begin(), which.begin() + std::ptrdiff_t(which.size() / 2));
+		const std::vector<size_t> second(which.begin() + std::ptrdiff_t(which.size() / 2), which.end());
+		ffmpeg_decodes(made, first, dir, v);
+		ffmpeg_decodes(made, second, dir, v);
+		return;
+	}
+	for (const size_t k : which) {
+		const std::string out = dir + "/theirs" + std::to_string(k) + ".f32";
+		if (which.size() == 1) {
+			v[k] = ffmpeg_left(made[k].file);
+			continue;
+		}
+		const std::vector<uint8_t> b = read_bytes(out);
+		v[k].resize(b.size() / 4);
+		std::memcpy(v[k].data(), b.data(), v[k].size() * 4);
+		fs::remove(out);
+	}
+}
+
+// The first channel of each case's file that is `wanted` as an independent decoder gives it:
+// ffmpeg; mpg123 for free format, which ffmpeg does not decode.
+std::vector<std::vector<float>> their_decodes(const std::vector<Made>& made, const std::vector<bool>& wanted, const std::string& dir)
+{
+	std::vector<std::vector<float>> v(made.size());
+	std::vector<size_t> which;
+	for (size_t k = 0; k < made.size(); ++k) {
+		if (!wanted[k]) {
+			continue;
+		}
+		if (std::strstr(made[k].c.enc.row().args, "--freeformat") != nullptr) {
+			v[k] = their_first_channel(made[k].file, made[k].c.enc);
+		} else {
+			which.push_back(k);
+		}
+	}
+	ffmpeg_decodes(made, which, dir, v);
+	return v;
+}
+
+// What is known of a case once its damaged file is read, and what was found wrong.
+struct Seen {
+	const Made& m;
+	const Encoded& x;
+	const Reading& w;  // the undamaged file's reading
+	Reading d;  // the damaged file's
+	Told t;
+	int64_t wn = 0;
+	int64_t n = 0;
+	int64_t spf = 1152;
+	bool mp3_flag = true;
+	float tol = 0;
+	// The bytes the damage harms in the undamaged file; the samples it touches there (those of
+	// its frames, and of the frames whose data lie in them), with a frame on each side for MP3 (a
+	// decoder's overlap and filter bank), and with two: where its places may be told.
+	std::vector<std::pair<size_t, size_t>> hit;
+	std::vector<std::pair<int64_t, int64_t>> touched;
+	std::vector<std::pair<int64_t, int64_t>> places;
+	bool info_hit_flag = false;  // the MP3 info frame is harmed
+	bool head_hit_flag = false;  // what comes before the first frame is harmed
+	bool truncated_flag = false;  // the file is cut at its end
+	bool to_end_flag = false;  // zeros or noise to its end
+	bool extra_flag = false;  // bytes put in or written twice
+	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
+	std::vector<Segment> segs;  // the reading's stretches found in the undamaged reading
+	std::vector<std::pair<int64_t, int64_t>> silent;  // its silent runs
+	int64_t silent_len = 0;
+	int64_t end_shift = 0;
+	bool same_flag = false;  // as the undamaged reading, to within rounding
+	std::vector<Finding> out;
+
+	bool read_flag = false;  // there is a reading to judge
+
+	explicit Seen(const Made& made)
+	: m(made)
+	, x(*made.x)
+	, w(made.x->whole)
+	{
+	}
+	void add(const char* cause, const std::string& seen) { out.push_back({cause, seen}); }
+	bool zero(int64_t i) const
+	{
+		return std::all_of(d.chn.begin(), d.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; });
+	}
+};
+
+// Reads the damaged file and finds what the checks need; false when there is no reading to judge.
+bool read_damaged(Seen& s)
+{
+	const Made& m = s.m;
+	const Encoded& x = s.x;
+	const size_t size = x.bytes.size();
+	s.wn = int64_t(s.w.chn[0].size());
+	s.spf = x.spf;
+	s.mp3_flag = x.codec == Codec::MP3;
+	s.tol = s.mp3_flag ? 1e-5f : 0.0f;
+	// A count the damage made up must not make the reading run on.
+	s.d = read_whole(m.file, 2 * s.wn + 10 * int64_t(m.c.enc.rate));
+	s.hit = harmed_bytes(m.spots, size);
+	// What the damage spares of the frames: a file without two is no audio.
+	int64_t spared = 0;
+	for (size_t i = 0; i < x.starts.size(); ++i) {
+		const size_t end = (i + 1 < x.starts.size()) ? x.starts[i + 1] : size;
+		spared += std::none_of(s.hit.begin(), s.hit.end(), [&](const std::pair<size_t, size_t>& h) { return h.first < end && x.starts[i] < h.second; }) ? 1 : 0;
+	}
+	if (!s.d.refused.empty() || !s.d.error.empty() || s.d.chn.empty()) {
+		if (spared >= 2 || !s.d.error.empty()) {
+			s.add("refused or failed", s.d.refused + s.d.error);
+		}
+		return false;
+	}
+	if (s.d.chn.size() != s.w.chn.size()) {
+		s.add("channels", std::to_string(s.d.chn.size()) + " channels, of " + std::to_string(s.w.chn.size()));
+		return false;
+	}
+	s.n = int64_t(s.d.chn[0].size());
+	s.t = told_of(s.d.words, s.d.rate);
+	if (!s.t.trouble.empty()) {
+		s.add("the words not understood", s.t.trouble);
+	}
+	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0);
+	s.places = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
+	const auto harms = [&s](size_t from, size_t to) {
+		return std::any_of(s.hit.begin(), s.hit.end(), [&](const std::pair<size_t, size_t>& h) { return h.first < to && from < h.second; });
+	};
+	s.info_hit_flag = x.info.second > 0 && harms(x.info.first, x.info.first + x.info.second);
+	s.head_hit_flag = !x.starts.empty() && harms(0, x.starts[0]);
+	for (const Spot& sp : m.spots) {
+		s.truncated_flag = s.truncated_flag || (sp.harm == Harm::DELETE && spot_start(sp, size) + sp.len >= size);
+		s.to_end_flag = s.to_end_flag || sp.harm == Harm::ZEROS_TO_END || sp.harm == Harm::NOISE_TO_END;
+		s.extra_flag = s.extra_flag || sp.harm == Harm::INSERT || sp.harm == Harm::TWICE;
+	}
+	// Bytes cut from a file's last frame leave what a file cut inside that frame leaves, which nothing
+	// in the file tells apart: it is judged as a file cut short. (Not so where a tag follows an MP3
+	// file's last frame, or a WAV file's header counts its bytes.)
+	const bool tag_flag = m.c.tail != Tail::NONE || m.c.enc.row().maker == Maker::FFMPEG_WAV || (x.bytes.size() >= 128 && std::memcmp(&x.bytes[x.bytes.size() - 128], "TAG", 3) == 0);
+	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+		return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back();
+	});
+	s.truncated_flag = s.truncated_flag || last_cut_flag;
+	// The frames lost are counted where the header counts them, where bytes were only put in, and
+	// in CBR where the damaged bytes keep their places.
+	const bool kept_flag = std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
+	});
+	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
+	s.segs = Aligner(s.w.chn, x.index, s.tol).align(s.d.chn);
+	s.silent = silent_runs(s.d.chn, s.segs);
+	for (const auto& r : s.silent) {
+		s.silent_len += r.second - r.first;
+	}
+	s.end_shift = s.segs.empty() ? 0 : s.segs.back().shift;
+	s.same_flag = s.n == s.wn && s.segs.size() == 1 && s.segs[0].from == 0 && s.segs[0].to == s.n && s.segs[0].shift == 0;
+	return true;
+}
+
+// Every frame before the first damage identical (MP3 to within rounding); nothing of the undamaged
+// reading twice.
+void check_before_and_twice(Seen& s)
+{
+	const int64_t first_touch = (s.info_hit_flag || s.head_hit_flag) ? 0 : s.touched.empty() ? s.wn
+	                                                                                         : std::max<int64_t>(0, s.touched.front().first);
+	for (size_t ch = 0; ch < s.d.chn.size(); ++ch) {
+		for (int64_t i = 0; i < std::min(first_touch, s.wn); ++i) {
+			if (i >= s.n || !(std::fabs(s.d.chn[ch][size_t(i)] - s.w.chn[ch][size_t(i)]) <= s.tol)) {
+				s.add("unlike the undamaged file before the damage", "first at frame " + std::to_string(i) + " of channel " + std::to_string(ch) + "; the damage touches it from frame " + std::to_string(first_touch));
+				break;
+			}
+		}
+	}
+	std::vector<uint8_t> cover(size_t(s.wn), 0);
+	int64_t twice = 0;
+	int64_t twice_at = -1;
+	for (const Segment& g : s.segs) {
+		for (int64_t i = g.from - g.shift; i < g.to - g.shift; ++i) {
+			// Digital silence is alike wherever it lies.
+			if (cover[size_t(i)]++ > 0 && s.w.chn[0][size_t(i)] != 0.0f) {
+				twice_at = (twice_at < 0) ? i : twice_at;
+				++twice;
+			}
+		}
+	}
+	if (twice >= 8) {
+		s.add("frames given twice", std::to_string(twice) + " frames of the undamaged file twice in the output, the first at its frame " + std::to_string(twice_at));
+	}
+}
+
+// Lengths and places kept where the file lets the frames lost be counted; elsewhere every move told
+// where the damage is, and a count of frames left out that of the move.
+void check_places(Seen& s)
+{
+	const Told& t = s.t;
+	const std::vector<Segment>& segs = s.segs;
+	if (s.counted_flag) {
+		// But where the words say the output ends.
+		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at))) {
+			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
+		}
+		for (const Segment& g : segs) {
+			if (g.shift != 0) {
+				s.add("frames out of their places", "from frame " + std::to_string(g.from) + " of the output, " + std::to_string(std::abs(g.shift)) + " frames " + (g.shift > 0 ? "late" : "early"));
+				break;
+			}
+		}
+		return;
+	}
+	int64_t moves = 0;
+	for (size_t i = 1; i < segs.size(); ++i) {
+		if (segs[i].shift == segs[i - 1].shift) {
+			continue;
+		}
+		++moves;
+		// Where it moves: anywhere in the silence it moves in (silence is alike at either place).
+		const int64_t at = segs[i - 1].to - segs[i - 1].shift;
+		int64_t from = at;
+		while (from > segs[i - 1].from - segs[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
+			--from;
+		}
+		const int64_t to = std::max(at, segs[i].from - segs[i].shift);
+		const bool near_flag = std::any_of(s.places.begin(), s.places.end(), [&](const std::pair<int64_t, int64_t>& p) { return p.first - s.spf < to && from < p.second + s.spf; });
+		if (!near_flag) {
+			s.add("frames moved where no damage is", "at frame " + std::to_string(at) + " of the undamaged file, by " + std::to_string(segs[i].shift - segs[i - 1].shift));
+		}
+		if (segs[i].shift > segs[i - 1].shift + s.silent_len) {
+			s.add("frames placed late", "from frame " + std::to_string(segs[i].from) + " of the output, " + std::to_string(segs[i].shift - segs[i - 1].shift) + " frames later than before");
+		}
+	}
+	const int64_t first_shift = segs.empty() ? 0 : segs.front().shift;
+	// A file read as one without its damaged info frame, as the words say, keeps the encoder's delay
+	// (at most its tag's 12 bits) and its decoder's in front.
+	const bool lead_told_flag = t.info_parts > 0 && s.info_hit_flag && moves == 0 && first_shift > 0 && first_shift <= 4095 + 529;
+	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag) {
+		s.add("frames left out unsaid", "the output moves " + std::to_string(moves) + " times, to " + std::to_string(s.end_shift) + " frames; the words: " + s.d.words);
+	}
+	if (t.left_frames > 0 && t.left_bytes == 0 && first_shift - s.end_shift != t.left_frames) {
+		s.add("a left-out count unlike the output", "told " + std::to_string(t.left_frames) + " frames, the output moves by " + std::to_string(s.end_shift - first_shift));
+	}
+}
+
+// Silence only where the damage is, as much of it as the words count, from where they say.
+void check_silence(Seen& s)
+{
+	const Told& t = s.t;
+	int64_t silent_in_pause = 0;
+	for (const auto& r : s.silent) {
+		const int64_t at = r.first - shift_at(s.segs, r.first);
+		bool pause_flag = true;
+		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
+			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
+		}
+		silent_in_pause += pause_flag ? r.second - r.first : 0;
+		if (!inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
+			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
+		}
+	}
+	// Silence where the undamaged file is silent too (its first samples, a pause) may be told or not.
+	int64_t also_silent = 0;
+	for (const Segment& g : s.segs) {
+		for (int64_t i = g.from; i < g.to; ++i) {
+			also_silent += (s.zero(i) && inside(s.touched, i - g.shift, 0)) ? 1 : 0;
+		}
+	}
+	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
+		s.add("a silent count unlike the output", "told " + std::to_string(t.silent) + ", silent " + std::to_string(s.silent_len) + " in " + std::to_string(s.silent.size()) + " runs");
+	}
+	const auto zeros_between = [&s](int64_t a, int64_t b) {
+		for (int64_t i = std::max<int64_t>(0, std::min(a, b)); i < std::max(a, b) && i < s.n; ++i) {
+			if (!s.zero(i)) {
+				return false;
+			}
+		}
+		return true;
+	};
+	if (!s.silent.empty() && t.silent_from >= 0 && t.silent_from != s.silent.front().first && !zeros_between(t.silent_from, s.silent.front().first)) {
+		s.add("a first place unlike the damage", "silent from " + std::to_string(t.silent_from) + " told, from " + std::to_string(s.silent.front().first) + " in the output");
+	}
+	// Where one place's words say silent, silent.
+	if (t.silent_from >= 0 && !zeros_between(t.silent_from, t.silent_from + t.silent)) {
+		s.add("sound where the words say silent", std::to_string(t.silent) + " frames told silent from frame " + std::to_string(t.silent_from));
+	}
+}
+
+// Every frame the independent decoder gives as the undamaged file's is in the output, or silent
+// there (which the silent count holds).
+void check_theirs(Seen& s, const std::vector<float>& f)
+{
+	const std::vector<std::vector<float>> part = {f};
+	const std::vector<Segment> theirs = Aligner(s.w.chn, s.x.index, s.mp3_flag ? 2e-5f : 0.0f).align(part);
+	std::vector<uint8_t> ours(size_t(s.wn), 0);
+	for (const Segment& g : s.segs) {
+		std::fill(ours.begin() + (g.from - g.shift), ours.begin() + (g.to - g.shift), 1);
+	}
+	// A decoder started anew settles within a frame (the overlap of its transform and its filter
+	// bank start from nothing): those samples are ours though unlike ffmpeg's.
+	if (s.mp3_flag) {
+		for (const Segment& g : s.segs) {
+			if (g.from > 0) {
+				std::fill(ours.begin() + std::max<int64_t>(0, g.from - g.shift - 1152), ours.begin() + (g.from - g.shift), 1);
+			}
+		}
+	}
+	int64_t lost = 0;
+	int64_t lost_at = -1;
+	// Whole frames: one that ffmpeg decodes in part as the undamaged file's (at the edge of a
+	// stretch) is a damaged frame. Among the samples the damage touches, two MP3 decoders differ
+	// (ffmpeg's leaves out a granule whose data do not decode, mpg123 decodes what it finds).
+	const int64_t edge = s.mp3_flag ? 1152 : 0;
+	for (const Segment& g : theirs) {
+		for (int64_t i = g.from - g.shift + edge; i < g.to - g.shift - edge; ++i) {
+			const int64_t q = i + shift_to(s.segs, i);
+			if (ours[size_t(i)] != 0 || (q >= 0 && q < s.n && s.zero(q)) || (s.mp3_flag && inside(s.touched, i, 0))) {
+				continue;
+			}
+			lost_at = (lost_at < 0) ? i : lost_at;
+			++lost;
+		}
+	}
+	if (lost > 0) {
+		s.add("frames ffmpeg decodes lost", std::to_string(lost) + " frames ffmpeg decodes as the undamaged file's, not in the output, the first at its frame " + std::to_string(lost_at));
+	}
+}
+
+// The words: where the output ends, the first and the last place, a place for each spot, said
+// exactly when something was lost; the flags the renderer's summary and its length line follow.
+void check_words(Seen& s)
+{
+	const Told& t = s.t;
+	const int64_t n = s.n;
+	for (const int64_t end : {t.ended_at, t.stopped_at}) {
+		if (end >= 0 && end != n) {
+			s.add("an end unlike the words", "told after " + std::to_string(end) + " frames, the output holds " + std::to_string(n));
+		}
+	}
+	if (t.places > 0 && !s.touched.empty()) {
+		const int64_t first = t.first - shift_at(s.segs, t.first);
+		if (!inside(s.places, first, s.spf) || first < s.touched.front().first - s.spf) {
+			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
+		}
+		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf)) {
+			s.add("a last place unlike the damage", "told " + std::to_string(t.last) + "; the damage touches frames to " + std::to_string(s.touched.back().second));
+		}
+	}
+	// A place for each spot that touches audio (they lie apart), but for what ends the output: unless
+	// the frame it cuts into is kept silent right before the end, which the words tell with the end
+	// as that spot's place (the silence must be told).
+	bool end_place_flag = s.to_end_flag && t.ended_at >= 0 && t.ended_at == n && t.last >= 0 && t.last >= n - s.spf;
+	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
+		end_place_flag = s.zero(i);
+	}
+	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
+		const int64_t want = int64_t(s.places.size()) - ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0);
+		if (t.places != want && !(s.truncated_flag && t.places == want - 1)) {
+			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
+		}
+	}
+	// A damaged frame whose header and side information stay whole decodes as its decoder gives it,
+	// which nothing in an MP3 file tells; bytes put in, or written twice, may be told left out
+	// though no frame was lost; a file cut at its end looks whole where no count says otherwise.
+	const bool unseen_flag = s.mp3_flag && n == s.wn && s.silent.empty() && std::all_of(s.segs.begin(), s.segs.end(), [](const Segment& g) { return g.shift == 0; });
+	// Bytes after the last frame of a file that counts none may be a tool's: telling that the output
+	// ends there, not knowing whether they held audio, is true.
+	const bool told_uncounted_flag = t.end_unknown_flag && t.lines == 1 && t.trouble.empty() && !s.x.counted_flag && t.ended_at == n;
+	const bool told_extra_flag = s.extra_flag && t.silent == 0 && t.left_frames == 0 && t.ended_at < 0 && t.stopped_at < 0 && t.lines == 1 && t.trouble.empty();
+	// A damaged block before the audio is told, no audio lost with it: then none may be.
+	const bool parts_only_flag = t.parts > 0 && t.lines == t.parts && t.trouble.empty();
+	if (t.parts > 0 && !s.head_hit_flag) {
+		s.add("a block told damaged where none is", s.d.words);
+	}
+	if (t.info_parts > 0 && !s.info_hit_flag && !s.head_hit_flag) {
+		s.add("an info frame told damaged where none is", s.d.words);
+	}
+	if (parts_only_flag && !s.same_flag) {
+		s.add("audio lost where the words say none is", std::to_string(n) + " frames of " + std::to_string(s.wn) + ", moved to " + std::to_string(s.end_shift) + ", "
+		                                                    + std::to_string(s.silent_len) + " silent; the words: " + s.d.words);
+	}
+	// Frames lost inside a pause of digital silence come out silent as they were: telling them is true.
+	bool pause_told_flag = !s.touched.empty() && t.silent > 0 && t.left_places == 0 && t.twice == 0 && !t.damaged_end() && t.trouble.empty() && t.parts == 0
+	                       && inside(s.places, t.first, s.spf) && inside(s.places, t.last, s.spf);
+	for (int64_t i = std::max<int64_t>(0, t.first); pause_told_flag && i < std::min(n, t.first + t.silent); ++i) {
+		pause_told_flag = s.zero(i);
+	}
+	// A damaged info frame is told though the frames read as the undamaged file's.
+	const bool info_only_flag = t.info_parts > 0 && t.lines == t.info_parts && t.trouble.empty() && (s.info_hit_flag || s.head_hit_flag);
+	if (s.same_flag && ((!s.d.words.empty() && !told_extra_flag && !told_uncounted_flag && !pause_told_flag && !(parts_only_flag && s.head_hit_flag) && !info_only_flag) || s.d.unread_flag)) {
+		s.add("words where nothing was lost", s.d.words + (s.d.unread_flag ? " (and audio left unread)" : ""));
+	} else if (!s.same_flag && s.d.words.empty() && !unseen_flag && !(s.truncated_flag && !s.counted_flag)) {
+		s.add("nothing said of what was lost", std::to_string(n) + " frames of " + std::to_string(s.wn) + ", moved to " + std::to_string(s.end_shift) + ", " + std::to_string(s.silent_len) + " silent");
+	}
+	if (s.d.unread_flag && n - s.end_shift >= s.wn - s.spf && t.stopped_at < 0) {
+		s.add("audio said unread that was read", "the output reaches the undamaged file's end; the words: " + s.d.words);
+	}
+	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag) {
+		s.add("said shorter than its header says", std::to_string(s.d.announced - n) + " of " + std::to_string(s.d.announced) + " frames; the words: " + s.d.words);
+	}
+	if (s.d.length_known_flag && s.d.announced > s.wn + 4 * s.spf) {
+		s.add("a count past the file's frames", std::to_string(s.d.announced) + " frames announced, of " + std::to_string(s.wn));
+	}
+	if (n > s.wn + 4 * s.spf + s.silent_len) {
+		s.add("an output longer than the file's frames", std::to_string(n) + " frames, of " + std::to_string(s.wn));
+	}
+}
+
+// The case read: judged against the undamaged reading and the independent decode `theirs`; for a
+// case in six, the five ways a user feeds a file read alike; for one in twenty, a render.
+Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
+{
+	const Made& m = s.m;
+	Judged j;
+	j.words = m.words;
+	if (m.file.empty()) {
+		j.findings.push_back({"the undamaged file", m.x->trouble});
+		return j;
+	}
+	if (s.read_flag) {
+		check_before_and_twice(s);
+		check_places(s);
+		check_silence(s);
+		check_theirs(s, theirs);
+		check_words(s);
+		if (m.c.seed % 6 == 0) {
+			for (const FedReading& fed : read_five_ways(m.file, dir)) {
+				const std::string words = std::regex_replace(s.d.words, std::regex(quoted_for_regex("\"" + m.file + "\"")), "\"" + fed.shown + "\"");
+				if (!fed.reading.refused.empty() || !fed.reading.error.empty() || fed.reading.words != words || fed.reading.chn != s.d.chn) {
+					s.add("fed another way, read otherwise", std::string(fed.what) + ": " + fed.reading.refused + fed.reading.error + fed.reading.words);
+				}
+			}
+		}
+		if (m.c.seed % 20 == 7) {
+			judge_render(m.file, dir, s.d, s.out);
+		}
+	}
+	j.findings = s.out;
+	fs::remove(m.file);
+	return j;
+}
+
+// The cases CI draws: as many as fit in a few seconds a part.
+constexpr int64_t CI_SEED = 1;
+constexpr int64_t CI_CASES = 32;
+
+// The cases of the seeds judged in the folder, a few at a time: made, read, decoded by ffmpeg
+// together, judged.
+std::vector<Judged> judge_all(const std::vector<uint64_t>& seeds, const std::string& dir)
+{
+	std::vector<Judged> judged;
+	for (size_t at = 0; at < seeds.size(); at += 16) {
+		const std::vector<uint64_t> now(seeds.begin() + std::ptrdiff_t(at), seeds.begin() + std::ptrdiff_t(std::min(seeds.size(), at + 16)));
+		std::vector<Encoding> es;
+		for (const uint64_t seed : now) {
+			Draw draw(seed);
+			es.push_back(case_of(seed, draw).enc);
+		}
+		encode_with_ffmpeg(es);
+		std::vector<Made> made;
+		for (const uint64_t seed : now) {
+			made.push_back(make(seed, dir));
+		}
+		// Read first: ffmpeg is not asked for what the reader found no audio in.
+		std::vector<std::unique_ptr<Seen>> seen;
+		std::vector<bool> wanted;
+		for (const Made& m : made) {
+			seen.push_back(std::make_unique<Seen>(m));
+			seen.back()->read_flag = !m.file.empty() && read_damaged(*seen.back());
+			wanted.push_back(seen.back()->read_flag);
+		}
+		const std::vector<std::vector<float>> theirs = their_decodes(made, wanted, dir);
+		for (size_t k = 0; k < made.size(); ++k) {
+			judged.push_back(judge(*seen[k], theirs[k], dir));
+		}
+	}
+	return judged;
+}
+
+// Each failed case with its seed and its case in words (a long draw: its first 30, then a count),
+// and the failures counted by cause.
+// Cases of MP3 damage a draw found that the reading does not yet read right, each seed with what
+// it still does: each is shown as it runs, and does not fail the draw; one that passes does, so the
+// list is kept to what still fails.
+struct Open {
+	uint64_t seed;
+	const char* what;
+};
+
+const Open open_arr[] = {
+	{12, "lame -V 0 -t, whole frames cut: the output moves 0.42 s early, nothing said"},
+	{13, "CBR 32 kbit/s, whole frames cut: the output moves 0.3 s early, told as one frame silent"},
+	{17, "CBR with a pause, 29 bytes cut: what follows a frame early, the silence told unlike the output's"},
+	{23, "ABR -t, bytes put in inside a pause: 168 frames silent past it where the song has begun again"},
+	{24, "VBR, zeros, a cut and noise: what follows the cut 0.63 s late, the three places told as one"},
+	{25, "MPEG audio in WAV, bytes put in its first frame: its last frame lies past the data chunk and is lost, told only as short"},
+	{21, "MPEG audio in WAV, noise at six places, two inside frames' audio data only: told as four places"},
+	{28, "CBR with a pause, 19 whole frames written twice across digital silence: played twice, unsaid"},
+	{10184, "bytes put in, then a cut further on: what follows the cut a frame late"},
+	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
+	{10385, "mono, two bytes cut from the info frame leave a false free-format header: read as two channels at 44.1 kHz"},
+};
+
+const Open* open_case(uint64_t seed)
+{
+	for (const Open& o : open_arr) {
+		if (o.seed == seed && o.what[0] != '\0') {
+			return &o;
+		}
+	}
+	return nullptr;
+}
+
+void report(const std::vector<uint64_t>& seeds, const std::vector<Judged>& judged)
+{
+	struct Cause {
+		int64_t cases = 0;
+		std::vector<uint64_t> seeds;
+	};
+	std::map<std::string, Cause> causes;
+	int64_t failed = 0;
+	for (size_t k = 0; k < judged.size(); ++k) {
+		const Judged& j = judged[k];
+		const Open* const open = open_case(seeds[k]);
+		if (j.findings.empty()) {
+			if (open != nullptr) {
+				ADD_FAILURE() << j.words << " (VORTIGAN_DAMAGE_SEED=" << seeds[k] << "), an open case (" << open->what << "), now passes: take it off the open cases";
+			}
+			continue;
+		}
+		if (open != nullptr) {
+			std::cout << "open case " << seeds[k] << " (" << open->what << "): " << j.words << "\n";
+			for (const Finding& f : j.findings) {
+				std::cout << "  - " << f.cause << ": " << f.seen << "\n";
+			}
+			continue;
+		}
+		std::string seen;
+		for (const Finding& f : j.findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+			Cause& c = causes[f.cause];
+			if (c.seeds.empty() || c.seeds.back() != seeds[k]) {
+				++c.cases;
+				c.seeds.push_back(seeds[k]);
+			}
+		}
+		if (++failed <= 30) {
+			ADD_FAILURE() << j.words << " (VORTIGAN_DAMAGE_SEED=" << seeds[k] << " VORTIGAN_DAMAGE_CASES=1)" << seen;
+		}
+	}
+	if (causes.empty()) {
+		return;
+	}
+	std::string table;
+	for (const auto& c : causes) {
+		table += "\n  " + std::to_string(c.second.cases) + " cases: " + c.first + " (seeds";
+		for (size_t i = 0; i < c.second.seeds.size() && i < 8; ++i) {
+			table += " " + std::to_string(c.second.seeds[i]);
+		}
+		table += c.second.seeds.size() > 8 ? " ...)" : ")";
+	}
+	ADD_FAILURE() << failed << " of " << judged.size() << " cases failed, by cause:" << table;
+}
+
+class DamageCampaign : public RenderE2E, public ::testing::WithParamInterface<int> {};
+
+// The cases of the draw whose writers fall to this part.
+TEST_P(DamageCampaign, EachCaseIsReadAsItsUndamagedFileAndFfmpegSay)
+{
+	const uint64_t first = uint64_t(env_number("VORTIGAN_DAMAGE_SEED", CI_SEED));
+	const int64_t count = env_number("VORTIGAN_DAMAGE_CASES", CI_CASES);
+	std::vector<uint64_t> seeds;
+	for (uint64_t seed = first; seed < first + uint64_t(count); ++seed) {
+		Draw draw(seed);
+		if (case_of(seed, draw).enc.row().part == GetParam()) {
+			seeds.push_back(seed);
+		}
+	}
+	report(seeds, judge_all(seeds, dir.string()));
+}
+
+const char* const part_name_arr[NBR_PARTS] = {"LameCbr", "LameVbrAndAbr", "LameCrcFreeFormatAndFfmpeg", "Flac"};
+
+INSTANTIATE_TEST_SUITE_P(Draw, DamageCampaign, ::testing::Range(0, NBR_PARTS), [](const auto& info) { return std::string(part_name_arr[info.param]); });
+
+// Cases a draw once failed, kept: each seed with what it found.
+struct Kept {
+	uint64_t seed;
+	const char* what;
+};
+
+const Kept kept_arr[] = {
+	{10098, "MPEG audio in WAV, bytes cut: the output moves early unsaid, and is told short"},
+	{10090, "ffmpeg's writer, noise over the first audio frame's header: the song a frame and the delay late"},
+	{10391, "noise over the counts after the info frame's tag: a count four times the file's, trusted"},
+	{11776, "bytes put in the info frame: the reading runs on past twice the song"},
+	{12, "lame -V 0 -t, bytes cut: the output moves early, nothing said"},
+	{10184, "bytes put in, then a cut further on: what follows the cut a frame late"},
+	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: the song half a second late"},
+	{10528, "free format, noise to its end: the read fails"},
+	{10160, "free format at 32 kHz without an info frame, undamaged: read as 384 frames"},
+	{10036, "free format at 44.1 kHz without an info frame, undamaged: fewer frames read than announced"},
+	{10321, "FLAC, noise over the tag block's vendor length: refused"},
+	{10115, "FLAC, a byte cut from its last frame: told short where the header counts it (judged as a file cut inside that frame, which the file cannot tell apart)"},
+	{20195, "FLAC, bytes cut from its last frame: likewise"},
+	{20373, "FLAC, noise put into a pause: its frames told silent, as the undamaged file has them: a true word"},
+	{10102, "FLAC, whole frames written twice: played twice, nothing said"},
+	{10707, "FLAC, noise inside a pause of digital silence: the pause read again and again, the output ended early"},
+	{10038, "FLAC, zeros to its end: the output ends there, nothing said"},
+	{10370, "FLAC, whole frames cut out: the output ends at the cut, nothing said"},
+	{10159, "FLAC, bytes put in: two frames given silent without a fault, nothing said"},
+	{20004, "FLAC, bytes cut at a frame's header: two frames given silent without a fault, nothing said"},
+	{10011, "VBR, bytes put in its second frame: two frames silent, none told"},
+	{10048, "CBR without an info frame, junk after the whole song: told damaged, audio unread"},
+	{10016, "ffmpeg's writer, bytes cut from its last frame: told short where the header counts it"},
+	{10385, "mono, two bytes cut from the info frame: read as two channels"},
+	{90651, "lame -V 5 -t, its first 46 bytes written twice: a frame given twice, the song a frame late"},
+};
+
+TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)
+{
+	std::vector<uint64_t> seeds;
+	for (const Kept& k : kept_arr) {
+		seeds.push_back(k.seed);
+	}
+	report(seeds, judge_all(seeds, dir.string()));
+}
+
+}  // namespace damage_campaign

@@ -1,0 +1,21 @@
+// lame's info frame, the first of an MP3 file's frames: what it counts, and whether it is damaged.
+// tag_at is where the frame holds its tag ("Xing" or "Info"): after its header and the room of its
+// side information.
+#pragma once
+
+#include "tools/render/MpegFrames.h"
+
+#include <cstdint>
+
+namespace render {
+
+// What the info frame at b (of len bytes) says, into m: its count of frames, the encoder's delay and
+// padding; info_flag tells whether it is one. Where lame's tag follows, its checksum must hold, with
+// the header as it is or as `header` has it: else m.info_damaged_flag, and it counts nothing.
+void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header = nullptr);
+// Whether the encoder's name in lame's tag begins in four letters or digits.
+bool names_encoder(const uint8_t* b, int64_t len, int64_t tag_at);
+// Whether the tag lies near where the frame holds it, moved by damage.
+bool has_info_tag(const uint8_t* b, int64_t len, int64_t tag_at);
+
+}  // namespace render
