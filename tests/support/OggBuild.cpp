@@ -124,6 +124,14 @@ void finish_taken(Taken& t)
 		++first;
 	}
 	first = std::min(first, t.granules.size() - 1);
+	// A granule position no stream reaches (below -1, or near the end of 64 bits) would overflow
+	// what is counted from it: such a stream is laid out from 0, to the end its packets give.
+	const auto plausible = [](int64_t g) { return g >= -1 && g < (int64_t(1) << 62); };
+	if (!plausible(t.granules[first]) || !plausible(t.granules.back())) {
+		s.start = 0;
+		s.end = added(s, s.blocks.size());
+		return;
+	}
 	const int64_t start = t.granules[first] - added(s, first - nbr_headers);
 	s.start = (start < 0 && t.eos[first]) ? 0 : start;
 	s.end = t.granules.back();
