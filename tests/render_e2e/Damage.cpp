@@ -291,9 +291,10 @@ namespace {
 // What its decoder left out at a place, into t; false when the words are not those.
 bool left_out_of(const std::string& words, Told& t)
 {
-	static const std::regex left(R"(its decoder left out (?:(\d+) (frame|byte)s? it could not read there)?(?: and )?(?:(\d+) frames? it holds twice)?, and the output goes on with what follows)");
+	static const std::regex left(
+		R"(its decoder left out (?:(\d+) (frame|byte)s? it could not read there)?(?:, | and )?(?:(\d+) frames? it holds twice)?(?: and )?(an unknown time of audio)?, and the output goes on with what follows)");
 	std::smatch m;
-	if (!std::regex_match(words, m, left) || (!m[1].matched && !m[3].matched)) {
+	if (!std::regex_match(words, m, left) || (!m[1].matched && !m[3].matched && !m[4].matched)) {
 		return false;
 	}
 	if (m[1].matched) {

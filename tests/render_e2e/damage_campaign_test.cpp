@@ -1414,13 +1414,11 @@ struct Open {
 
 const Open open_arr[] = {
 	{12, "lame -V 0 -t, whole frames cut: the output moves 0.42 s early, nothing said"},
-	{13, "CBR 32 kbit/s, whole frames cut: the output moves 0.3 s early, told as one frame silent"},
 	{17, "CBR with a pause, 29 bytes cut: what follows a frame early, the silence told unlike the output's"},
 	{23, "ABR -t, bytes put in inside a pause: 168 frames silent past it where the song has begun again"},
 	{24, "VBR, zeros, a cut and noise: what follows the cut 0.63 s late, the three places told as one"},
 	{25, "MPEG audio in WAV, bytes put in its first frame: its last frame lies past the data chunk and is lost, told only as short"},
 	{21, "MPEG audio in WAV, noise at six places, two inside frames' audio data only: told as four places"},
-	{28, "CBR with a pause, 19 whole frames written twice across digital silence: played twice, unsaid"},
 	{10184, "bytes put in, then a cut further on: what follows the cut a frame late"},
 	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
 	{10385, "mono, two bytes cut from the info frame leave a false free-format header: read as two channels at 44.1 kHz"},
@@ -1520,6 +1518,7 @@ const Kept kept_arr[] = {
 	{10391, "noise over the counts after the info frame's tag: a count four times the file's, trusted"},
 	{11776, "bytes put in the info frame: the reading runs on past twice the song"},
 	{12, "lame -V 0 -t, bytes cut: the output moves early, nothing said"},
+	{28, "CBR with a pause, 19 whole frames written twice across digital silence: played twice, unsaid"},
 	{10184, "bytes put in, then a cut further on: what follows the cut a frame late"},
 	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: the song half a second late"},
 	{10528, "free format, noise to its end: the read fails"},
@@ -1540,6 +1539,7 @@ const Kept kept_arr[] = {
 	{10016, "ffmpeg's writer, bytes cut from its last frame: told short where the header counts it"},
 	{10385, "mono, two bytes cut from the info frame: read as two channels"},
 	{90651, "lame -V 5 -t, its first 46 bytes written twice: a frame given twice, the song a frame late"},
+	{13, "CBR 32 kbit/s, whole frames cut: the output moves 0.3 s early, told as one frame silent"},
 };
 
 TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)

@@ -313,6 +313,9 @@ bool MpegPastDamage::enter_run(size_t next)
 			return false;
 		}
 		_places.push_back({at, std::max<int64_t>(0, place_of(next, 0) - at), placed.left_out_bytes, 0, placed.twice * _map.frame_samples});
+		// Without an info frame nothing counts the frames lost where no bytes are left over to
+		// measure them (whole frames cut out, the reservoir broken): the time left out is not known.
+		_places.back().time_unknown_flag = placed.unknown_flag && _map.info_frames < 0 && placed.damage_bytes == 0;
 	}
 	_feed.run = next;
 	_feed.index = 0;

@@ -134,6 +134,24 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	return (len <= LONGEST_MPEG_COPY && whole_flag && !periodic_flag && !alike_flag && !lost_flag) ? n : 0;
 }
 
+// Where the info frame counts fewer frames than are read once, by `surplus`, and a span of that many
+// frames repeats just before itself, whole, in one run: a copy whose seam nothing else tells (frames of
+// digital silence alike those before them). The first such is marked.
+void mark_counted_copy(MpegReadOrder& o, size_t surplus)
+{
+	for (size_t j = surplus; j + surplus <= o.size(); ++j) {
+		const size_t i = j - surplus;
+		bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
+		for (size_t t = 0; t < surplus && copy_flag; ++t) {
+			copy_flag = o.copy[i + t] == 0 && o.copy[j + t] == 0 && o.hash(i + t) == o.hash(j + t);
+		}
+		if (copy_flag) {
+			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + surplus), 1);
+			return;
+		}
+	}
+}
+
 }  // namespace
 
 namespace {
@@ -163,6 +181,10 @@ void mark_repeats(MpegReadOrder& o)
 			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + n), 1);
 			j += n - 1;
 		}
+	}
+	const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0));
+	if (m.info_frames > 0 && !m.info_damaged_flag && once > m.info_frames) {
+		mark_counted_copy(o, size_t(once - m.info_frames));
 	}
 }
 
