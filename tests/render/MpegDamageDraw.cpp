@@ -191,7 +191,9 @@ Parsed parse_mpeg(const Bytes& b)
 		// lame's tag after the fields the flags announce: the encoder's name, ..., a checksum at 34.
 		const int64_t lame = tag + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
 		p.lame_flag = lame + 36 <= p.info.pos + p.info.bytes && b[size_t(lame)] != 0;
-		p.fields_end = p.lame_flag ? lame + 36 : tag + 12;
+		// Without it, a byte there other than 0 would be its start, damaged.
+		p.fields_end = p.lame_flag ? lame + 36 : (lame + 36 <= p.info.pos + p.info.bytes) ? lame + 1
+		                                                                                  : tag + 12;
 		all.erase(all.begin());
 	}
 	p.frames = all;
@@ -347,6 +349,11 @@ Damaged harm(const Bytes& original, const Parsed& p, const std::vector<Spot>& sp
 		for (const Piece& c : d.pieces) {
 			d.info_fields_flag = d.info_fields_flag || (c.from >= 0 && c.from <= p.info.pos + (p.lame_flag ? 4 : 0) && c.to >= p.fields_end && c.at == c.from);
 		}
+		// Without lame's checksum, nothing tells whether bytes cut from the frame held the count.
+		const int64_t info_end = p.info.pos + p.info.bytes;
+		d.info_fields_flag = d.info_fields_flag && (p.lame_flag || std::none_of(spots.begin(), spots.end(), [&](const Spot& s) {
+														return (s.harm == Harm::CUT || s.harm == Harm::TAIL_CUT) && s.at < info_end && s.at + s.len > p.info.pos;
+													}));
 	}
 	return d;
 }
@@ -421,6 +428,24 @@ std::vector<Encoded> encode_all(const std::string& dir, std::string& err)
 			return {};
 		}
 		out.push_back(std::move(e));
+	}
+	// lame's VBR and ABR files of each MPEG version, untagged.
+	const size_t nbr_writers = out.size();
+	for (size_t i = 0; i < nbr_writers; ++i) {
+		const std::string& name = out[i].name;
+		if (name != "lame VBR 44.1 kHz" && name != "lame ABR 22.05 kHz" && name != "lame VBR 8 kHz") {
+			continue;
+		}
+		Encoded u = out[i];
+		u.name += ", Xing without lame's tag";
+		if (!u.parsed.lame_flag) {
+			err = name + ": no lame's tag";
+			return {};
+		}
+		std::fill_n(u.bytes.begin() + std::ptrdiff_t(u.parsed.fields_end - 36), 36, uint8_t(0));
+		u.parsed = parse_mpeg(u.bytes);
+		out[i].untagged = out.size();
+		out.push_back(std::move(u));
 	}
 	return out;
 }

@@ -35,7 +35,7 @@ struct Parsed {
 	int64_t info_frames = -1;  // the count in the info frame
 	int64_t tag_at = -1;  // where "Xing" or "Info" lies, in the info frame
 	// Where the fields a reader takes the count from end: lame's tag and its checksum, where it has
-	// one (lame_flag), else the count.
+	// one (lame_flag), else the first byte of the room for it (0), or the count where it has none.
 	int64_t fields_end = -1;
 	bool lame_flag = false;
 	std::vector<Frame> frames;  // the audio frames, the info frame left out
@@ -57,11 +57,15 @@ struct Encoded {
 	std::string name;  // the writer and its settings
 	Bytes bytes;
 	Parsed parsed;
+	// The same file with an info frame of the Xing fields alone (lame's tag after them cleared, as
+	// encoders other than lame write it): its index among the files; 0 where it has none.
+	size_t untagged = 0;
 };
 
 // The encoders' files, each of a short source: lame CBR, VBR and ABR at every MPEG rate, mono, with
 // CRC, in free format, without an info frame; Layer II; ffmpeg's writer; digital silence inside.
-// Made in `dir`; an empty list and `err` set when an encoder fails.
+// After them, those that have one, each of them untagged (see Encoded::untagged). Made in `dir`; an
+// empty list and `err` set when an encoder fails.
 std::vector<Encoded> encode_all(const std::string& dir, std::string& err);
 
 enum class Harm {
@@ -110,7 +114,8 @@ struct Damaged {
 	std::vector<std::vector<Copy>> copies;
 	std::vector<Copy> info_copies;
 	// The info frame's count can be read: its bytes from its start (where lame's tag can tell its
-	// header, from its header's end) to the end of its fields intact and in their place.
+	// header, from its header's end) to the end of its fields intact and in their place; without
+	// lame's tag, none cut from it.
 	bool info_fields_flag = false;
 	int64_t shift_of(int64_t orig) const;  // where an original byte lies in the damaged file; -1: gone
 };

@@ -143,3 +143,54 @@ TEST(FreeFormatMp3, IsReadAsLibsndfileReadsItAndPastDamage)
 	}
 	fs::remove_all(dir);
 }
+
+// Bytes cut from lame's info frame may leave two headers of a free bit rate in it (in its seek table,
+// or its padding), one the other's length on: its decoder takes the first for the file's first frame,
+// of other channels and another rate, and reads noise. The file's frames are read past it, at their
+// own rate and channels.
+TEST(FreeFormatMp3, AFalseHeaderBeforeTheFramesIsReadPastAtTheFramesRate)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_false_free_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	AudioData d;
+	d._sample_rate = 8000;
+	d._chn.assign(1, std::vector<float>(4800));
+	for (size_t i = 0; i < d._chn[0].size(); ++i) {
+		d._chn[0][i] = 0.4f * std::sin(0.05f * float(i) * (1.0f + float(i) / 4800.0f));
+	}
+	const std::string wav = (dir / "src.wav").string();
+	const std::string mp3 = (dir / "vbr.mp3").string();
+	ASSERT_EQ(write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
+	ASSERT_EQ(std::system(("lame --quiet -V 0 " + wav + " " + mp3).c_str()), 0);
+	const std::vector<float> theirs = libsndfile_reading(mp3, 1);
+	std::ifstream in(mp3, std::ios::binary);
+	std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	// The info frame first (MPEG 2.5, 288 bytes at 32 kbit/s); two false headers in its padding,
+	// 60 bytes apart; two bytes cut before them.
+	ASSERT_GT(bytes.size(), size_t(600));
+	ASSERT_EQ(uint8_t(bytes[0]), 0xFF);
+	ASSERT_EQ(uint8_t(bytes[288]), 0xFF);
+	for (const size_t at : {200, 260}) {
+		const char head[4] = {char(0xFF), char(0xFF), 0, 0};
+		std::copy(head, head + 4, bytes.begin() + std::ptrdiff_t(at));
+	}
+	bytes.erase(bytes.begin() + 56, bytes.begin() + 58);
+	const std::string damaged = (dir / "damaged.mp3").string();
+	std::ofstream(damaged, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+	SF_INFO opened{};
+	SNDFILE* const f = sf_open(damaged.c_str(), SFM_READ, &opened);
+	ASSERT_NE(f, nullptr);
+	sf_close(f);
+	EXPECT_TRUE(opened.channels != 1 || opened.samplerate != 8000) << "its decoder takes the frames for the first: the case tells nothing";
+	AudioReader r;
+	ASSERT_EQ(r.open(damaged), "");
+	EXPECT_EQ(r.get_nbr_chn(), 1);
+	EXPECT_EQ(r.get_sample_rate(), 8000);
+	std::string err;
+	const std::vector<float> ours = our_reading(r, r.get_nbr_chn(), err);
+	EXPECT_EQ(err, "");
+	// The info frame read as damaged: every frame, without the encoder's delay and padding left out.
+	EXPECT_GE(ours.size(), theirs.size());
+	EXPECT_LE(ours.size(), theirs.size() + 3 * 576);
+	fs::remove_all(dir);
+}

@@ -115,7 +115,14 @@ DrawnCase draw_case(std::mt19937_64& rng)
 {
 	const std::vector<Encoded>& files = encoded_files();
 	DrawnCase c;
-	c.file = size_t(rng() % files.size());
+	// The untagged copies, which follow the writers' files.
+	const size_t nbr_writers = files.size() - size_t(std::count_if(files.begin(), files.end(), [](const Encoded& e) { return e.untagged > 0; }));
+	c.file = size_t(rng() % nbr_writers);
+	// A file with an untagged copy is that copy in half the draws, drawn apart: the draw goes on as
+	// it would.
+	std::mt19937_64 apart = rng;
+	apart.seed(apart() ^ 0x5A17ull);
+	c.file = (files[c.file].untagged > 0 && apart() % 2 == 0) ? files[c.file].untagged : c.file;
 	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
 	const int tags = int(rng() % 4);
 	c.front = (tags & 1) ? pick(40, 3000) : 0;
@@ -624,6 +631,7 @@ struct FixedRow {
 	std::vector<Spot> (*spots)(const Parsed& p);
 	bool count_flag;  // the info frame's count is read
 	bool unknown_flag;  // a run is told as placed after a time the file does not count
+	std::vector<int64_t> firsts = {};  // where each run must lie, where the rules above let it be a guess
 };
 
 const FixedRow FIXED_ROWS[] = {
@@ -640,6 +648,15 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[20].pos, p.frames[23].pos - p.frames[20].pos, "frames 20 to 22"}};
 	 },
      false, true},
+	// Bytes put in a frame, and a cut from inside a frame into the next one's: the frame the count
+	// leaves was lost at the cut, which lacks bytes of the frames it drops, not where bytes were added.
+	{"PutInThenCutAcrossAHeader", "lame CBR 44.1 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::INSERT, p.frames[12].pos + 15, 48, "frame 12 +15"},
+	                              {Harm::CUT, p.frames[30].pos + 30, p.frames[31].pos + 167 - p.frames[30].pos - 30, "frame 30 +30 to frame 31 +167"}};
+	 },
+     true,
+     true,
+     {0, 13, 32}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 };
@@ -666,6 +683,10 @@ TEST(MpegPlacement, FixedRows)
 		// The song from its first frame, in its place.
 		EXPECT_EQ(a.placed.map.frames[runs[0].run.first].pos, d.copies[0].empty() ? -1 : d.copies[0][0].pos) << answer_words(a);
 		EXPECT_EQ(runs[0].first, 0) << answer_words(a);
+		for (size_t i = 0; i < row.firsts.size(); ++i) {
+			EXPECT_EQ(i < runs.size() ? runs[i].first : -1, row.firsts[i]) << "run " << i << "\n"
+																		   << answer_words(a);
+		}
 	}
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -659,7 +660,29 @@ std::vector<Mp3Frame> mp3_frames(const std::vector<uint8_t>& whole, int64_t& lea
 	return frames;
 }
 
-std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed)
+bool in_unused_mp3_bytes_of(const std::vector<Mp3Frame>& frames, size_t from, size_t to)
+{
+	size_t covered = 0;
+	for (const Mp3Frame& f : frames) {
+		const size_t end = f.pos + f.bytes;
+		const size_t data_at = end - size_t(f.data_to - f.data_from);
+		if (to <= f.pos || end <= from) {
+			continue;
+		}
+		if (from < data_at) {
+			return false;  // its header or side information
+		}
+		const int64_t r0 = f.data_from + int64_t(from - data_at);
+		const int64_t r1 = f.data_from + int64_t(std::min(to, end) - data_at);
+		if (std::any_of(frames.begin(), frames.end(), [&](const Mp3Frame& g) { return g.main_from < r1 && r0 < g.main_to; })) {
+			return false;
+		}
+		covered += std::min(to, end) - std::max(from, f.pos);
+	}
+	return covered == to - from;
+}
+
+std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed, size_t reach)
 {
 	int64_t lead = 0;
 	int64_t spf = 0;
@@ -670,9 +693,10 @@ std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>&
 	}
 	std::vector<std::pair<int64_t, int64_t>> v;
 	for (size_t j = 0; j < frames.size(); ++j) {
+		// Frames whose data lie in a harmed frame's, up to `reach` frames after it.
 		bool touched_flag = hit[j];
-		for (size_t i = j >= 8 ? j - 8 : 0; i <= j && !touched_flag; ++i) {
-			touched_flag = hit[i] && frames[j].main_from < frames[i].data_to && frames[i].data_from < frames[j].main_to;
+		for (size_t i = j; i-- > 0 && j - i <= reach && !touched_flag && frames[i].data_to > frames[j].main_from;) {
+			touched_flag = hit[i] && frames[i].data_from < frames[j].main_to;
 		}
 		if (touched_flag) {
 			v.push_back({int64_t(j) * spf - lead, int64_t(j + 1) * spf - lead});
@@ -812,6 +836,19 @@ std::vector<std::pair<int64_t, int64_t>> ogg_touched(const std::vector<uint8_t>&
 
 }  // namespace
 
+bool inside_mp3_audio_data(const std::vector<uint8_t>& whole, size_t from, size_t to)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	for (const Mp3Frame& f : mp3_frames(whole, lead, spf)) {
+		const size_t data_at = f.pos + f.bytes - size_t(f.data_to - f.data_from);
+		if (data_at <= from && to <= f.pos + f.bytes) {
+			return true;
+		}
+	}
+	return false;
+}
+
 std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
 {
 	std::vector<size_t> v;
@@ -839,6 +876,23 @@ std::pair<size_t, size_t> info_frame_of(const std::vector<uint8_t>& whole)
 	return info;
 }
 
+int64_t traceless_mp3_cut(const std::vector<uint8_t>& whole, size_t at, size_t len)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	const std::vector<Mp3Frame> frames = mp3_frames(whole, lead, spf);
+	const auto first = std::find_if(frames.begin(), frames.end(), [at](const Mp3Frame& f) { return f.pos == at; });
+	const auto after = std::find_if(frames.begin(), frames.end(), [&](const Mp3Frame& f) { return f.pos == at + len; });
+	if (first == frames.begin() || first == frames.end() || after == frames.end() || after <= first) {
+		return 0;
+	}
+	// The frame after the cut takes its data from `back` bytes before its own, which now follow
+	// those of the frame before the cut: a break where they begin inside that frame's data.
+	const Mp3Frame& before = *(first - 1);
+	const int64_t back = after->data_from - after->main_from;
+	return (before.data_to - back >= before.main_to) ? int64_t(after - first) : 0;
+}
+
 std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts)
 {
 	for (Spot& s : spots) {
@@ -855,12 +909,32 @@ std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& 
 	return spots;
 }
 
+bool in_unused_mp3_bytes(const std::vector<uint8_t>& whole, size_t from, size_t to)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	return from < to && in_unused_mp3_bytes_of(mp3_frames(whole, lead, spf), from, to);
+}
+
+bool reads_as_whole_mp3(const std::vector<uint8_t>& whole, size_t nbr_frames)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	const std::vector<Mp3Frame> frames = mp3_frames(whole, lead, spf);
+	bool whole_flag = frames.size() == nbr_frames && !frames.empty() && frames[0].main_from >= 0;
+	for (size_t i = 1; i < frames.size() && whole_flag; ++i) {
+		// Two frames' data may share a byte.
+		whole_flag = frames[i].main_from >= frames[i - 1].main_to - 1;
+	}
+	return whole_flag;
+}
+
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
-                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin)
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag)
 {
 	switch (codec) {
 	case Codec::MP3:
-		return merged(mp3_touched(whole, harmed), margin);
+		return merged(mp3_touched(whole, harmed, far_flag ? SIZE_MAX : 8), margin);
 	case Codec::FLAC:
 		return merged(flac_touched(whole, harmed), margin);
 	case Codec::OGG:

@@ -161,13 +161,32 @@ enum class Codec {
 	FLAC,
 	OGG
 };
+// far_flag: MP3 frames however far after a harmed frame whose data lie in its (across frames of
+// digital silence, which hold a few bytes each, the reservoir reaches back many); else those up to
+// eight after it, which lie with it in one place.
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
-                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin);
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag = false);
+// Whether the bytes [from, to) of an MP3 file lie inside one frame's audio data, past its header,
+// checksum and side information: damage there leaves every header and the bit reservoir as they
+// were, and nothing in the file shows it.
+bool inside_mp3_audio_data(const std::vector<uint8_t>& whole, size_t from, size_t to);
+// Whether bytes from..to of an MP3 file lie wholly where no frame's audio is: inside frames' data, in
+// bytes the bit reservoir leaves unused (an encoder's stuffing), which no decoder reads.
+bool in_unused_mp3_bytes(const std::vector<uint8_t>& whole, size_t from, size_t to);
+// Whether an MP3 file's frames, laid out as the standard has them, are nbr_frames (its info frame
+// left out) and each one's data begins after that of the one before (the bit reservoir unbroken):
+// as an undamaged file's.
+bool reads_as_whole_mp3(const std::vector<uint8_t>& whole, size_t nbr_frames);
 // Where the frames of an MP3 file (its info frame left out; in a WAV file, those of its data
 // chunk) or a FLAC file begin.
 std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec);
 // Where an MP3 file's info frame lies: its first byte and its length; {0, 0} when it has none.
 std::pair<size_t, size_t> info_frame_of(const std::vector<uint8_t>& whole);
+// The frames a cut of an MP3 file's bytes [at, at + len) takes where it is of whole frames (from a
+// frame's start to another's, after the first) and leaves no trace: the bit reservoir goes on across
+// it as it may in an undamaged file. 0 for any other cut. A count of the frames tells how many such a
+// cut took, but nothing tells where.
+int64_t traceless_mp3_cut(const std::vector<uint8_t>& whole, size_t at, size_t len);
 // The spots placed by their frames (see Spot) where these begin.
 std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts);
 

@@ -1,10 +1,10 @@
 // A seeded campaign of damage to real files: MP3 of lame and ffmpeg (CBR, VBR, ABR, with and
-// without an info frame, CRC, free format, MPEG-1, 2 and 2.5, mono and stereo), MPEG audio inside
-// WAV, and FLAC of flac and libsndfile. A seed picks the file and the damage (its kind, place and
-// size); the damaged file's reading is judged against the undamaged file's reading and ffmpeg's
-// decode of the damaged file. A failure names its seed and the case in words, so it can be
-// replayed (VORTIGAN_DAMAGE_SEED=N VORTIGAN_DAMAGE_CASES=1) and kept as a row of kept_arr. A draw of
-// other seeds, or of many more cases: see docs/development.md.
+// without an info frame, one without lame's tag, CRC, free format, MPEG-1, 2 and 2.5, mono and
+// stereo), MPEG audio inside WAV, and FLAC of flac and libsndfile. A seed picks the file and the
+// damage (its kind, place and size); the damaged file's reading is judged against the undamaged
+// file's reading and ffmpeg's decode of the damaged file. A failure names its seed and the case in
+// words, so it can be replayed (VORTIGAN_DAMAGE_SEED=N VORTIGAN_DAMAGE_CASES=1) and kept as a row of
+// kept_arr. A draw of other seeds, or of many more cases: see docs/development.md.
 #include "Damage.h"
 #include "RenderRun.h"
 #include "tools/render/AudioReader.h"
@@ -119,6 +119,7 @@ enum class Signal {
 struct Encoding {
 	size_t writer = 0;
 	bool info_flag = true;  // an MP3 file's info frame (lame without -t)
+	bool lame_tag_flag = true;  // lame's tag after the info frame's Xing fields (else cleared)
 	bool picture_flag = false;  // a FLAC file's PICTURE block
 	int32_t rate = 44100;
 	int channels = 2;
@@ -129,7 +130,7 @@ struct Encoding {
 	std::string key() const
 	{
 		char b[128];
-		std::snprintf(b, sizeof(b), "w%zu_%d%d_%d_%d_%g_%d", writer, int(info_flag), int(picture_flag), int(rate), channels, seconds, int(signal));
+		std::snprintf(b, sizeof(b), "w%zu_%d%d%d_%d_%d_%g_%d", writer, int(info_flag), int(picture_flag), int(lame_tag_flag), int(rate), channels, seconds, int(signal));
 		return b;
 	}
 	std::string words() const
@@ -139,6 +140,7 @@ struct Encoding {
 		s += (!mp3() || row().maker == Maker::FFMPEG_WAV || info_flag) ? "" : lame_flag ? " without an info frame (-t)"
 		                                                                                : " without an info frame (-write_xing 0)";
 		s += picture_flag ? " with a PICTURE block" : "";
+		s += lame_tag_flag ? "" : " with an info frame of the Xing fields alone, without lame's tag";
 		char b[160];
 		std::snprintf(b, sizeof(b), ", %d Hz %s, %g s of %s", int(rate), channels == 1 ? "mono" : "stereo", seconds,
 		              signal == Signal::MUSIC ? "music" : signal == Signal::PAUSE ? "music with a pause"
@@ -206,6 +208,11 @@ Case case_of(uint64_t seed, Draw& d)
 	if (d.chance(c.kind == Kind::NONE ? 0.8 : 0.2)) {
 		c.tail = e.mp3() ? Tail(d.between(1, 9)) : (d.chance(0.5) ? Tail::JUNK : Tail::ZEROS);
 	}
+	// One in four of lame's VBR and ABR files with an info frame has it without lame's tag, as
+	// encoders other than lame write it: drawn apart, so that what is drawn above stays as it was (the
+	// CI draw's cases and the kept seeds' are drawn as before).
+	Draw apart(seed ^ 0xBull);
+	e.lame_tag_flag = !(e.row().maker == Maker::LAME && !e.row().cbr_flag && e.info_flag && apart.chance(0.25));
 	return c;
 }
 
@@ -430,6 +437,22 @@ std::vector<Encoded::Block> flac_blocks(const std::vector<uint8_t>& b)
 	return v;
 }
 
+// Clears lame's tag after the Xing fields of the info frame `info` whose tag ("Xing") lies at `tag`:
+// false when it holds none.
+bool clear_lame_tag(std::vector<uint8_t>& b, const std::pair<size_t, size_t>& info, size_t tag)
+{
+	if (info.second == 0 || tag + 8 > info.first + info.second) {
+		return false;
+	}
+	const uint8_t flags = b[tag + 7];
+	const size_t at = tag + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+	if (at + 36 > info.first + info.second || b[at] == 0) {
+		return false;
+	}
+	std::fill_n(b.begin() + std::ptrdiff_t(at), 36, uint8_t(0));
+	return true;
+}
+
 std::map<std::string, std::unique_ptr<Encoded>>& encoded_cache()
 {
 	static std::map<std::string, std::unique_ptr<Encoded>> cache;
@@ -562,6 +585,13 @@ const Encoded& encoded(const Encoding& e)
 		// The info frame counts the frames when its first flag says so.
 		const size_t tag = x.info.first + 4 + ((x.spf == 576) ? (e.channels == 1 ? 9 : 17) : (e.channels == 1 ? 17 : 32));
 		x.counted_flag = x.info.second > 0 && tag + 8 <= x.bytes.size() && (x.bytes[tag + 7] & 1) != 0;
+		if (!e.lame_tag_flag) {
+			if (!clear_lame_tag(x.bytes, x.info, tag)) {
+				x.trouble = "no lame's tag to clear in its info frame";
+				return x;
+			}
+			write_bytes(x.path, x.bytes);
+		}
 	} else {
 		x.blocks = flac_blocks(x.bytes);
 		x.spf = (x.bytes.size() > 10) ? (int64_t(x.bytes[8]) << 8 | x.bytes[9]) : 4096;
@@ -987,12 +1017,22 @@ struct Seen {
 	std::vector<std::pair<size_t, size_t>> hit;
 	std::vector<std::pair<int64_t, int64_t>> touched;
 	std::vector<std::pair<int64_t, int64_t>> places;
+	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, which
+	// nothing in the file shows: such a spot may be told or not.
+	std::vector<std::pair<int64_t, int64_t>> seen_places;
 	bool info_hit_flag = false;  // the MP3 info frame is harmed
 	bool head_hit_flag = false;  // what comes before the first frame is harmed
 	bool truncated_flag = false;  // the file is cut at its end
+	bool seamless_cut_flag = false;  // whole MP3 frames cut out, where nothing tells it (see read_damaged)
 	bool to_end_flag = false;  // zeros or noise to its end
 	bool extra_flag = false;  // bytes put in or written twice
 	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
+	// Of those, frames cut out whole where nothing shows where (traceless_mp3_cut): the file cannot be
+	// told from one cut short at a frame's end, the frames after such a cut may lie early by them,
+	// and the output end short by them, said shorter than its header says.
+	int64_t traceless = 0;
+	bool stream_cut_flag = false;  // cut from its first frame on, as a stream joined late is
+	int64_t traceless_cuts = 0;
 	std::vector<Segment> segs;  // the reading's stretches found in the undamaged reading
 	std::vector<std::pair<int64_t, int64_t>> silent;  // its silent runs
 	int64_t silent_len = 0;
@@ -1009,6 +1049,8 @@ struct Seen {
 	{
 	}
 	void add(const char* cause, const std::string& seen) { out.push_back({cause, seen}); }
+	// Short by frames cut out without a trace at most, as its length line says.
+	bool traceless_short() const { return traceless > 0 && n < wn && wn - n <= traceless * spf && d.length_known_flag && n < d.announced; }
 	bool zero(int64_t i) const
 	{
 		return std::all_of(d.chn.begin(), d.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; });
@@ -1027,7 +1069,16 @@ bool read_damaged(Seen& s)
 	s.tol = s.mp3_flag ? 1e-5f : 0.0f;
 	// A count the damage made up must not make the reading run on.
 	s.d = read_whole(m.file, 2 * s.wn + 10 * int64_t(m.c.enc.rate));
-	s.hit = harmed_bytes(m.spots, size);
+	// Noise or zeros wholly in the bytes an MP3 file's bit reservoir leaves unused harm no frame's
+	// audio: its decoder reads the file as the undamaged one, and nothing tells them.
+	std::vector<Spot> harming;
+	for (const Spot& sp : m.spots) {
+		const size_t at = spot_start(sp, size);
+		if (!(s.mp3_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS) && in_unused_mp3_bytes(x.bytes, at, std::min(size, at + size_t(sp.len))))) {
+			harming.push_back(sp);
+		}
+	}
+	s.hit = harmed_bytes(harming, size);
 	// What the damage spares of the frames: a file without two is no audio.
 	int64_t spared = 0;
 	for (size_t i = 0; i < x.starts.size(); ++i) {
@@ -1049,8 +1100,16 @@ bool read_damaged(Seen& s)
 	if (!s.t.trouble.empty()) {
 		s.add("the words not understood", s.t.trouble);
 	}
-	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0);
+	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true);
 	s.places = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
+	std::vector<std::pair<size_t, size_t>> seen_hit;
+	for (size_t i = 0; i < harming.size(); ++i) {
+		const bool over_flag = harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS;
+		if (!(s.mp3_flag && over_flag && inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second))) {
+			seen_hit.push_back(s.hit[i]);
+		}
+	}
+	s.seen_places = touched_samples(x.bytes, x.codec, seen_hit, s.mp3_flag ? 2 * s.spf : 0);
 	const auto harms = [&s](size_t from, size_t to) {
 		return std::any_of(s.hit.begin(), s.hit.end(), [&](const std::pair<size_t, size_t>& h) { return h.first < to && from < h.second; });
 	};
@@ -1068,13 +1127,39 @@ bool read_damaged(Seen& s)
 	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 		return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back();
 	});
-	s.truncated_flag = s.truncated_flag || last_cut_flag;
+	// Whole frames cut out where the reservoir goes on across the cut leave a file that reads as an
+	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
+	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
+	// nothing tells.
+	size_t cut_frames = 0;
+	s.seamless_cut_flag = s.mp3_flag && !m.spots.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+							  const size_t at = spot_start(sp, size);
+							  const auto from = std::find(x.starts.begin(), x.starts.end(), at);
+							  const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
+							  cut_frames += size_t(to - from);
+							  return sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
+						  });
+	s.seamless_cut_flag = s.seamless_cut_flag && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
+	s.truncated_flag = s.truncated_flag || last_cut_flag || s.seamless_cut_flag;
+	// Bytes cut from the first frame on, in a file that counts none, leave what a stream cut there
+	// leaves (a recording joined late), which nothing in the file tells apart and which is read as its
+	// decoder reads it: it is judged so. (Not where a tag before the frames is left with part of one.)
+	const bool mp3_file_flag = m.c.enc.row().maker == Maker::LAME || m.c.enc.row().maker == Maker::FFMPEG_MP3;
+	s.stream_cut_flag = mp3_file_flag && !x.counted_flag && x.info.second == 0 && m.c.tail == Tail::NONE && m.spots.size() == 1 && m.spots[0].harm == Harm::DELETE
+	                    && !x.starts.empty() && spot_start(m.spots[0], size) == x.starts[0]
+	                    && (x.starts[0] == 0 || std::binary_search(x.starts.begin(), x.starts.end(), x.starts[0] + size_t(m.spots[0].len)));
 	// The frames lost are counted where the header counts them, where bytes were only put in, and
 	// in CBR where the damaged bytes keep their places.
 	const bool kept_flag = std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
 	});
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
+	for (const Spot& sp : m.spots) {
+		const int64_t cut = (s.mp3_flag && s.counted_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
+		s.traceless += cut;
+		s.traceless_cuts += (cut > 0) ? 1 : 0;
+	}
+	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag && !s.seamless_cut_flag;
 	s.segs = Aligner(s.w.chn, x.index, s.tol).align(s.d.chn);
 	s.silent = silent_runs(s.d.chn, s.segs);
 	for (const auto& r : s.silent) {
@@ -1124,11 +1209,11 @@ void check_places(Seen& s)
 	const std::vector<Segment>& segs = s.segs;
 	if (s.counted_flag) {
 		// But where the words say the output ends.
-		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at))) {
+		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short()) {
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
 		}
 		for (const Segment& g : segs) {
-			if (g.shift != 0) {
+			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf)) {
 				s.add("frames out of their places", "from frame " + std::to_string(g.from) + " of the output, " + std::to_string(std::abs(g.shift)) + " frames " + (g.shift > 0 ? "late" : "early"));
 				break;
 			}
@@ -1160,7 +1245,7 @@ void check_places(Seen& s)
 	// A file read as one without its damaged info frame, as the words say, keeps the encoder's delay
 	// (at most its tag's 12 bits) and its decoder's in front.
 	const bool lead_told_flag = t.info_parts > 0 && s.info_hit_flag && moves == 0 && first_shift > 0 && first_shift <= 4095 + 529;
-	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag) {
+	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag && !s.seamless_cut_flag) {
 		s.add("frames left out unsaid", "the output moves " + std::to_string(moves) + " times, to " + std::to_string(s.end_shift) + " frames; the words: " + s.d.words);
 	}
 	if (t.left_frames > 0 && t.left_bytes == 0 && first_shift - s.end_shift != t.left_frames) {
@@ -1279,8 +1364,13 @@ void check_words(Seen& s)
 		end_place_flag = s.zero(i);
 	}
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
-		const int64_t want = int64_t(s.places.size()) - ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0);
-		if (t.places != want && !(s.truncated_flag && t.places == want - 1)) {
+		const int64_t end_told = (s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0;
+		const int64_t want = int64_t(s.places.size()) - end_told;
+		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
+		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
+		// whole frames the reservoir goes on across.
+		const int64_t fewest = want_seen - s.traceless_cuts;
+		if ((t.places > want || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
 	}
@@ -1291,7 +1381,9 @@ void check_words(Seen& s)
 	// Bytes after the last frame of a file that counts none may be a tool's: telling that the output
 	// ends there, not knowing whether they held audio, is true.
 	const bool told_uncounted_flag = t.end_unknown_flag && t.lines == 1 && t.trouble.empty() && !s.x.counted_flag && t.ended_at == n;
-	const bool told_extra_flag = s.extra_flag && t.silent == 0 && t.left_frames == 0 && t.ended_at < 0 && t.stopped_at < 0 && t.lines == 1 && t.trouble.empty();
+	// Bytes put in or written twice, read past, are told, alone or with those after the last frame.
+	const bool told_extra_flag = s.extra_flag && t.silent == 0 && t.left_frames == 0 && t.stopped_at < 0 && t.trouble.empty()
+	                             && (t.ended_at < 0 ? t.lines == 1 : t.lines == 2 && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n);
 	// A damaged block before the audio is told, no audio lost with it: then none may be.
 	const bool parts_only_flag = t.parts > 0 && t.lines == t.parts && t.trouble.empty();
 	if (t.parts > 0 && !s.head_hit_flag) {
@@ -1314,13 +1406,13 @@ void check_words(Seen& s)
 	const bool info_only_flag = t.info_parts > 0 && t.lines == t.info_parts && t.trouble.empty() && (s.info_hit_flag || s.head_hit_flag);
 	if (s.same_flag && ((!s.d.words.empty() && !told_extra_flag && !told_uncounted_flag && !pause_told_flag && !(parts_only_flag && s.head_hit_flag) && !info_only_flag) || s.d.unread_flag)) {
 		s.add("words where nothing was lost", s.d.words + (s.d.unread_flag ? " (and audio left unread)" : ""));
-	} else if (!s.same_flag && s.d.words.empty() && !unseen_flag && !(s.truncated_flag && !s.counted_flag)) {
+	} else if (!s.same_flag && s.d.words.empty() && !unseen_flag && !(s.truncated_flag && !s.counted_flag) && !s.traceless_short()) {
 		s.add("nothing said of what was lost", std::to_string(n) + " frames of " + std::to_string(s.wn) + ", moved to " + std::to_string(s.end_shift) + ", " + std::to_string(s.silent_len) + " silent");
 	}
 	if (s.d.unread_flag && n - s.end_shift >= s.wn - s.spf && t.stopped_at < 0) {
 		s.add("audio said unread that was read", "the output reaches the undamaged file's end; the words: " + s.d.words);
 	}
-	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag) {
+	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag && !s.traceless_short()) {
 		s.add("said shorter than its header says", std::to_string(s.d.announced - n) + " of " + std::to_string(s.d.announced) + " frames; the words: " + s.d.words);
 	}
 	if (s.d.length_known_flag && s.d.announced > s.wn + 4 * s.spf) {
@@ -1342,12 +1434,22 @@ Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
 		j.findings.push_back({"the undamaged file", m.x->trouble});
 		return j;
 	}
-	if (s.read_flag) {
+	if (s.read_flag && s.stream_cut_flag) {
+		const std::string unlike = sndfile_unlike(m.file, s.d, s.tol, false);
+		if (!unlike.empty()) {
+			s.add("a stream cut at its start read unlike libsndfile", unlike);
+		}
+		if (!s.d.words.empty()) {
+			s.add("words for a stream cut at its start", s.d.words);
+		}
+	} else if (s.read_flag) {
 		check_before_and_twice(s);
 		check_places(s);
 		check_silence(s);
 		check_theirs(s, theirs);
 		check_words(s);
+	}
+	if (s.read_flag) {
 		if (m.c.seed % 6 == 0) {
 			for (const FedReading& fed : read_five_ways(m.file, dir)) {
 				const std::string words = std::regex_replace(s.d.words, std::regex(quoted_for_regex("\"" + m.file + "\"")), "\"" + fed.shown + "\"");
@@ -1413,15 +1515,9 @@ struct Open {
 };
 
 const Open open_arr[] = {
-	{12, "lame -V 0 -t, whole frames cut: the output moves 0.42 s early, nothing said"},
-	{17, "CBR with a pause, 29 bytes cut: what follows a frame early, the silence told unlike the output's"},
-	{23, "ABR -t, bytes put in inside a pause: 168 frames silent past it where the song has begun again"},
+	{17, "CBR with a pause, 29 bytes cut: the frame cut taken for a copy in the digital silence, what follows a frame early, the frame the count misses told silent at the end"},
 	{24, "VBR, zeros, a cut and noise: what follows the cut 0.63 s late, the three places told as one"},
-	{25, "MPEG audio in WAV, bytes put in its first frame: its last frame lies past the data chunk and is lost, told only as short"},
-	{21, "MPEG audio in WAV, noise at six places, two inside frames' audio data only: told as four places"},
-	{10184, "bytes put in, then a cut further on: what follows the cut a frame late"},
 	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
-	{10385, "mono, two bytes cut from the info frame leave a false free-format header: read as two channels at 44.1 kHz"},
 };
 
 const Open* open_case(uint64_t seed)
@@ -1540,6 +1636,30 @@ const Kept kept_arr[] = {
 	{10385, "mono, two bytes cut from the info frame: read as two channels"},
 	{90651, "lame -V 5 -t, its first 46 bytes written twice: a frame given twice, the song a frame late"},
 	{13, "CBR 32 kbit/s, whole frames cut: the output moves 0.3 s early, told as one frame silent"},
+	{40039, "CBR 320 kbit/s, two whole frames cut before the last, the reservoir unbroken: short, as a file cut at a frame's end, judged as lengths kept"},
+	{40084, "CBR 128 kbit/s at 22 kHz, five whole frames cut before the last: likewise"},
+	{40076, "VBR -V 0, 13 bytes cut inside the info frame, from its count on, lame's tag moved out of its place: read as a frame without the tag, its false count trusted, nothing said"},
+	{40002, "VBR -V 5 at 8 kHz, 445 bytes written twice: the frame before the copy and one after it told silent, one muted past them"},
+	{40015, "FLAC with a pause, 2 bytes put in a frame's sync code: the whole frame of digital silence after it told silent too"},
+	{40021, "VBR, its info frame without lame's tag, bytes written twice at two places: the whole song 529 frames late from its first sample"},
+	{25, "MPEG audio in WAV, bytes put in its first frame: its last frame lies past the data chunk and is lost, told only as short"},
+	{40094, "MPEG audio in WAV, noise over its first frame's header: read as the data chunk's guess, a frame early, nothing said"},
+	{40111, "MPEG audio in WAV, bytes written twice: its last frame pushed past the data chunk, the song a frame late unsaid"},
+	{40139, "MPEG audio in WAV, bytes put in: its last frame pushed past the data chunk, the song a frame late"},
+	{40127, "MPEG audio in WAV, zeros inside a frame's audio data alone, which nothing in the file shows, among other damage: judged to want a place for them"},
+	{40102, "MPEG audio in WAV, bytes put in at eight places, two at frames' headers: the frame lost at each shared by bytes, the song a frame late between them"},
+	{40034, "CRC, noise in bytes the reservoir leaves unused: judged a place though no frame's audio changes"},
+	{40064, "free format, whole frames cut where the reservoir goes on across: judged out of place, though nothing tells where"},
+	{40070, "free format at 48 kHz, likewise"},
+	{40051, "CRC, a frame cut where the reservoir goes on across, then a Lyrics3 tag: likewise"},
+	{40134, "CRC -t, whole frames cut, no frame taking data from those before: judged left out unsaid, though nothing tells it"},
+	{40003, "CBR 32 kbit/s -t, bytes written twice: a frame told silent that the output has sound in"},
+	{40029, "ABR -t, whole frames cut from its start: what a stream cut there leaves, judged as libsndfile reads it"},
+	{40037, "lame -V 0 -t, bytes put in inside a pause: frames of digital silence, which take no data, told silent"},
+	{40055, "CBR -t, noise inside a pause: the pause's own silence after the damage told silent"},
+	{40046, "CBR 320 kbit/s with a pause, zeros, then 17 whole frames cut: the pause after the zeros told silent"},
+	{40009, "CBR 320 kbit/s, noise at four places, three inside frames' data only, which nothing shows: judged as four places to tell"},
+	{40118, "CBR 320 kbit/s, noise at six places, some inside frames' data only: likewise"},
 };
 
 TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)

@@ -370,7 +370,8 @@ const char* const SILENT = R"(: (\d+) frames from frame (\d+) on could not be de
 // The frame before bytes put in, which may have lost its last bytes to them, and those whose data
 // lay in it, are silent; what was put in is left out.
 const char* const SILENT_THEN_LEFT_OUT = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
-const char* const SILENT_THEN_TWICE = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there and (\d+) frames it holds twice, and the output goes on with what follows)";
+// A span written twice: the frames about it whole, none silent.
+const char* const ONLY_TWICE = R"( after (\d+) frames: its decoder left out (\d+) bytes it could not read there and (\d+) frames it holds twice, and the output goes on with what follows)";
 // The frame before the damage that ends the audio is silent.
 const char* const SILENT_THEN_ENDS = R"(: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; no frame that can be decoded follows in its last (\d+) bytes, and the output ends after (\d+) frames)";
 const char* const SILENT_AND_LEFT_OUT = R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output; after frame (\d+) its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)";
@@ -402,7 +403,7 @@ const Row row_arr[] = {
 	{"LameVbrZeroed", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.5, 4000}}, SILENT},
 	{"LameTaggedCutInside", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::DELETE, 0.5, 5000}}, SILENT},
 	{"LameInEightPlaces", Writer::LAME, "", spread(Harm::NOISE, 8, 700), R"( in 8 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 6},
-	{"LameVbrSpanWrittenTwice", Writer::LAME, "-V 2", {{Harm::TWICE, 0.5, 10000}}, SILENT_THEN_TWICE},
+	{"LameVbrSpanWrittenTwice", Writer::LAME, "-V 2", {{Harm::TWICE, 0.5, 10000}}, ONLY_TWICE},
 	{"LameTaggedZeroedToItsEnd", Writer::LAME, "--add-id3v2 --tt Song --ta Band", {{Harm::ZEROS_TO_TAG, 0.6, 0}}, SILENT_THEN_ENDS, Length::ENDS},
 	// More places than a read of a file of its size may once reopen its decoder at.
 	{"Lame32kbpsInEightyPlaces", Writer::LAME, "-b 32 --resample 44.1", spread(Harm::NOISE, 80, 110), R"( in 80 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 12},

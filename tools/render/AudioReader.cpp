@@ -70,6 +70,27 @@ bool has_fork_beside(const std::string& path)
 	return ::lstat((folder + "._" + name).c_str(), &st) == 0 || ::lstat((folder + ".AppleDouble/" + name).c_str(), &st) == 0;
 }
 
+// Where the MPEG frames of a WAV file's data chunk, from `first` on, end: at the chunk's end
+// `data_end`, or the file's `size` before it; but where a frame begun inside the chunk runs past
+// its end (bytes put in before it pushed it there), where the frames found after it end.
+int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t size)
+{
+	const int64_t end = std::min(data_end, size);
+	if (first < 0 || end >= size) {
+		return end;
+	}
+	const MpegFrames m = map_mpeg_frames(fd, first, size, size_t(most_restarts(size)) + 2);
+	const std::vector<MpegFrames::Frame>& f = m.frames;
+	size_t i = 0;
+	while (i < f.size() && f[i].pos + f[i].bytes <= end) {
+		++i;
+	}
+	if (i == f.size() || f[i].pos >= end) {
+		return end;
+	}
+	return m.runs.back().end;
+}
+
 }  // namespace
 
 std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
@@ -281,7 +302,15 @@ void AudioReader::find_length(const SF_INFO& info)
 		std::unique_ptr<FileView> view(data.start >= 0 ? new FileView(_src_fd, data.start, FileView::UNSIZED, data.end) : nullptr);
 		SF_INFO stream{};
 		std::string err;
-		SNDFILE* const f = view ? view->open(_path, stream, err) : nullptr;
+		SNDFILE* f = view ? view->open(_path, stream, err) : nullptr;
+		const int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
+		const int64_t end = wav_mpeg_frames_end(_src_fd, first, data.end, file_size(_src_fd));
+		if (f == nullptr && first > data.start) {
+			// Its decoder looks for a frame at the data chunk's start only: where damage lies there,
+			// it is shown the data from the first frame found after it, as an MPEG file is.
+			view.reset(new FileView(_src_fd, first, FileView::UNSIZED, data.end));
+			f = view->open(_path, stream, err);
+		}
 		if (f != nullptr && stream.channels == info.channels && stream.samplerate == info.samplerate) {
 			sf_close(_file);
 			_file = f;
@@ -290,8 +319,7 @@ void AudioReader::find_length(const SF_INFO& info)
 			_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
 			_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
 			                                                               : SF_COUNT_MAX;
-			const int64_t end = std::min(data.end, file_size(_src_fd));
-			_reading = MpegPastDamage::open(_src_fd, end, find_mpeg_frames(_src_fd, end, data.start), info.samplerate, info.channels, true, _nbr_frames,
+			_reading = MpegPastDamage::open(_src_fd, end, first, info.samplerate, info.channels, true, _nbr_frames,
 			                                _length_known_flag, data.start, data.fact_frames);
 		} else if (f != nullptr) {
 			sf_close(f);

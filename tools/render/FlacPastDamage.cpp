@@ -163,6 +163,31 @@ bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>&
 	return fixed > 0 && frames[i + 1].first - frames[i].first != fixed;
 }
 
+// Whether the FLAC frame frames[i], whole, holds digital silence: after its header, zeros up to its
+// checksum (each subframe a constant 0, as encoders write silence). Its decoder gives it silent as
+// the file holds it, not for want of what damage took.
+bool flac_frame_zero_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i)
+{
+	constexpr int64_t MOST_ZERO_FRAME = 64;
+	const int64_t pos = frames[i].second;
+	const int64_t len = (i + 1 < frames.size()) ? frames[i + 1].second - pos : 0;
+	uint8_t b[MOST_ZERO_FRAME] = {};
+	int64_t first = 0;
+	if (len < 9 || len > MOST_ZERO_FRAME || !bytes_at(fd, pos, b, size_t(len)) || !flac_header_at(b, sizeof(b), 1, first)) {
+		return false;
+	}
+	// The header's length, as flac_header_at reads it: its number, its sizes' bytes, its checksum.
+	const int number = (b[4] < 0x80) ? 1 : 1 + __builtin_clz(uint32_t(~b[4]) << 24 | 0xFFFFFF) - 1;
+	const int bs = b[2] >> 4;
+	const int sr = b[2] & 15;
+	const int64_t head = 4 + number + (bs == 6 ? 1 : bs == 7 ? 2
+	                                                         : 0)
+	                     + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
+	                                                              : 0)
+	                     + 1;
+	return head < len - 2 && std::all_of(b + head, b + len - 2, [](uint8_t x) { return x == 0; });
+}
+
 // Whether the lengths inside a tag block (VORBIS_COMMENT, `b`) or a picture block (PICTURE, of
 // `len` bytes from pos) keep within it, as a decoder reads them: the vendor's string and each
 // comment's, or the picture's type, its text and its data.
@@ -623,7 +648,8 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 			continue;
 		}
 		// A frame that ends here, silent all through, and damaged; or whole, and the first after
-		// a damaged one (its decoder at times gives it silent too). Frames whose headers are lost
+		// a damaged one (its decoder at times gives it silent too), but digital silence in the
+		// file. Frames whose headers are lost
 		// lie at the end of the one before them (of a fixed size), told where they are silent.
 		const size_t at = k - 1;
 		const std::pair<int64_t, int64_t>& frame = frames[at];
@@ -632,7 +658,8 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		++k;
 		int64_t told = -1;
 		bool whole_flag = true;
-		if (_sound_to <= frame.first && (!(whole_flag = flac_frame_whole_in(_fd, frames, at)) || frame.first == _silenced_to)) {
+		if (_sound_to <= frame.first
+		    && (!(whole_flag = flac_frame_whole_in(_fd, frames, at)) || (frame.first == _silenced_to && !flac_frame_zero_in(_fd, frames, at)))) {
 			told = frame.first;
 		} else if (lost < end && _sound_to <= lost) {
 			told = lost;

@@ -101,4 +101,14 @@ bool has_info_tag(const uint8_t* b, int64_t len, int64_t at)
 	return false;
 }
 
+void drop_cut_info_count(MpegFrames& m)
+{
+	if (m.info_frames < 0 || m.delay >= 0 || m.info_pos < 0 || m.runs.empty() || m.runs[0].pos <= m.info_pos || m.runs[0].pos >= m.info_end) {
+		return;
+	}
+	m.info_frames = -1;
+	m.info_damaged_flag = true;
+	m.info_end = m.runs[0].pos;
+}
+
 }  // namespace render

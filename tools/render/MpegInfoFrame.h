@@ -17,5 +17,9 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 bool names_encoder(const uint8_t* b, int64_t len, int64_t tag_at);
 // Whether the tag lies near where the frame holds it, moved by damage.
 bool has_info_tag(const uint8_t* b, int64_t len, int64_t tag_at);
+// An info frame without lame's tag, whose count no checksum holds, cut short: the first frame after
+// it begins inside it, and the count may have been among the bytes lost. Then it counts nothing (m
+// is read as a file whose info frame is damaged), and the audio starts at that frame.
+void drop_cut_info_count(MpegFrames& m);
 
 }  // namespace render

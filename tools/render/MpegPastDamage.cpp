@@ -19,6 +19,18 @@ namespace {
 // with the encoder's delay.
 constexpr int64_t MPEG_DECODER_DELAY = 529;
 
+// Whether the bytes of damage before a run may have cut short the frame before them: not where they
+// are what is left of a span written twice, whose seam cut a frame after that one, which the run
+// begins again whole.
+bool may_cut_frame_before(const MpegPlacement::PlacedRun& placed)
+{
+	return placed.damage_bytes > 0 && placed.twice == 0 && placed.run.copy_len == 0;
+}
+
+// The frames after those lost or muted that a decoder started anew may give silent, before it has
+// the data it needs.
+constexpr int64_t QUIET_RESTART_FRAMES = 2;
+
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
@@ -36,23 +48,31 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		return nullptr;
 	}
 	const int64_t spf = m.frame_samples;
-	// The encoder's delay and padding gapless decoding leaves out, where the decoder's length is
-	// theirs (else it trims none), or where the decoder never saw the info frame that gives them (its
-	// header damaged, or damage after it kept the decoder from taking the frames from there). A count
-	// no frame of the file bears out makes the length the frames'.
+	// What gapless decoding leaves out of the frames the info frame counts: the encoder's delay and
+	// padding where lame's tag gives them; an info frame without the tag gives none, and the decoder
+	// then leaves out its own delay alone. It gives no more than the frames hold.
+	const bool untagged_flag = m.info_pos >= 0 && m.delay < 0 && !m.info_damaged_flag;
+	const bool gapless_known_flag = m.info_frames > 0 && (m.delay >= 0 || untagged_flag);
+	const int64_t delay = std::max<int64_t>(0, m.delay);
+	const int64_t padding = std::max<int64_t>(0, m.padding);
+	const int64_t counted = m.info_frames * spf;
+	const int64_t gapless_len = std::max<int64_t>(0, std::min(counted, counted - padding + MPEG_DECODER_DELAY) - delay - MPEG_DECODER_DELAY);
+	// The length gapless decoding gives, where the decoder's length is its (else it trims none), or
+	// where the decoder never saw the info frame that tells it (its header damaged, or damage after
+	// it kept the decoder from taking the frames from there). A count no frame of the file bears out
+	// makes the length the frames'.
 	const bool passed_flag = m.info_pos >= 0 && first > m.info_pos;
-	if ((!seen_flag || f.info_rebuilt_flag || m.info_mended_flag || passed_flag) && m.info_frames > 0 && m.delay >= 0) {
+	if ((!seen_flag || f.info_rebuilt_flag || m.info_mended_flag || passed_flag) && gapless_known_flag) {
 		length_known_flag = true;
-		nbr_frames = std::max<int64_t>(0, m.info_frames * spf - m.delay - m.padding);
+		nbr_frames = gapless_len;
 	}
-	const bool gapless_flag = m.info_frames > 0 && m.delay >= 0 && length_known_flag
-	                          && nbr_frames == m.info_frames * spf - m.delay - m.padding;
-	const int64_t lead = gapless_flag ? m.delay + MPEG_DECODER_DELAY : 0;
+	const bool gapless_flag = gapless_known_flag && length_known_flag && nbr_frames == gapless_len;
+	const int64_t lead = gapless_flag ? delay + MPEG_DECODER_DELAY : 0;
 	std::unique_ptr<MpegPastDamage> reading(new MpegPastDamage(fd, size, rate, nbr_chn, std::move(m), std::move(f.placement), lead));
 	reading->_end = reading->run_end(reading->_placement.runs.size() - 1);
 	if (gapless_flag && reading->_placement.missing == 0 && !reading->_map.cut_flag) {
 		// The file's last frame: the encoder's padding left out, as gapless decoding does.
-		reading->_end = std::min(reading->_end, reading->_end + MPEG_DECODER_DELAY - reading->_map.padding);
+		reading->_end = std::min(reading->_end, reading->_end + MPEG_DECODER_DELAY - padding);
 	}
 	if (length_known_flag) {
 		nbr_frames = std::max(nbr_frames, reading->_end);
@@ -83,6 +103,7 @@ bool MpegPastDamage::rewind()
 	_nbr_given = 0;
 	_gap = 0;
 	_end_told_flag = false;
+	_quiet_until = 0;
 	_ended_lost_flag = true;
 	_silences.clear();
 	_feed = Feed();
@@ -119,6 +140,7 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			const int64_t n = std::min({want - got, _gap, end - at});
 			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
 			note_silence(at, n);
+			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
 			_gap -= n;
 			got += n;
 			continue;
@@ -139,15 +161,20 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		const int64_t n = std::min({want - got, chunk_end - at, end - at});
 		const auto from = _feed.chunk.begin() + std::ptrdiff_t(size_t(at - _feed.chunk_place) * nbr_chn);
 		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), out);
-		// Frames muted are silent; so are those a decoder started anew gives as silence right after
-		// them, before it has the data it needs: the words count the silence the output has.
+		// Frames muted are silent; so is what a decoder started anew gives as silence right after
+		// them, in its first frame of sound, before it has the data it needs: the words count the
+		// silence the output has. Not digital silence the song holds after that (a pause), which
+		// would be there undamaged too.
 		int64_t quiet = 0;
-		while (quiet < n && !_feed.chunk_mute_flag && !_silences.empty() && _silences.back().second == at
+		while (quiet < n && at + quiet < _quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && !_silences.empty() && _silences.back().second == at
 		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
 			++quiet;
 		}
 		if (_feed.chunk_mute_flag || quiet > 0) {
 			note_silence(at, _feed.chunk_mute_flag ? n : quiet);
+		}
+		if (_feed.chunk_mute_flag) {
+			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
 		}
 		got += n;
 	}
@@ -272,6 +299,7 @@ bool MpegPastDamage::next_frame()
 			_feed.samples.erase(_feed.samples.begin(), _feed.samples.begin() + std::ptrdiff_t(frame_len));
 			_feed.chunk_place = f.place;
 			_feed.chunk_mute_flag = f.mute_flag;
+			_feed.chunk_fresh_flag = f.fresh_flag;
 			return true;
 		}
 		if (_bound.get_stopped_at() >= 0) {
@@ -320,11 +348,12 @@ bool MpegPastDamage::enter_run(size_t next)
 	_feed.run = next;
 	_feed.index = 0;
 	_feed.run_data = 0;
+	_feed.run_bits = 0;
 	// Where frames were lost the decoder starts anew; where bytes were only put in, it goes on, the
 	// reservoir whole but for the frame before them, which most often lost its last bytes to them
 	// (they are put in at a random place): what takes its data from it is silent (feed_frame).
 	_feed.joined_flag = placed.joined_flag;
-	_feed.suspect_data = (_feed.joined_flag && placed.damage_bytes > 0) ? _feed.last_data : 0;
+	_feed.suspect_data = (_feed.joined_flag && may_cut_frame_before(placed)) ? _feed.last_data : 0;
 	if (!_feed.joined_flag) {
 		// Frames were lost before the run: a decoder fed on would take the frames before them for
 		// the data its first frames lack, and never quite find its way back. One that starts anew
@@ -349,21 +378,29 @@ bool MpegPastDamage::feed_frame()
 		if (!_feed.decoder->open(_rate, _nbr_chn)) {
 			return false;
 		}
+		_feed.fresh_flag = true;
 	}
 	const int64_t place = place_of(run, _feed.index);
 	// Silent: a frame whose data lay before its run, where the decoder started anew; and a run's last
 	// frame where bytes that hold no frame follow it, into which it may reach (a decoder gives noise
-	// for it, louder than the music at times).
-	const bool last_flag = _feed.index + 1 == _placement.runs[run].run.frames;
+	// for it, louder than the music at times), but where it takes no data (digital silence).
+	const bool last_flag = _feed.index + 1 == _placement.runs[run].run.frames && (frame.back < 0 || frame.bits > 0);
 	bool mute_flag = last_flag
-	                 && (run + 1 < _placement.runs.size() ? _placement.runs[run + 1].damage_bytes > 0
+	                 && (run + 1 < _placement.runs.size() ? may_cut_frame_before(_placement.runs[run + 1])
 	                                                      : (_placement.tail_damaged_flag && _placement.missing > 0) || _placement.end_bytes > 0);
 	if (frame.back >= 0) {
-		mute_flag = mute_flag || (frame.back > _feed.run_data && (!_feed.joined_flag || frame.back <= _feed.run_data + _feed.suspect_data));
+		// A frame that takes no data (digital silence) needs none from before its run. Where the
+		// reservoir goes on, a frame whose data begin in the suspect frame's is silent; and so, after
+		// digital silence only, is one whose data begin before it and reach across it (frames of
+		// digital silence hold a few bytes each: the reservoir reaches far back).
+		const int64_t reach = (_feed.run_bits == 0) ? frame.back - (int64_t(frame.bits) + 7) / 8 : frame.back;
+		mute_flag = mute_flag || (frame.bits > 0 && frame.back > _feed.run_data && (!_feed.joined_flag || (_feed.suspect_data > 0 && reach <= _feed.run_data + _feed.suspect_data)));
+		_feed.run_bits += frame.bits;
 		_feed.run_data += frame.data;
 		_feed.last_data = frame.data;
 	}
-	_feed.fed.push_back({place, mute_flag});
+	_feed.fed.push_back({place, mute_flag, _feed.fresh_flag && !mute_flag});
+	_feed.fresh_flag = _feed.fresh_flag && mute_flag;
 	++_feed.index;
 	if (!_feed.decoder->feed(_feed.frame.data(), _feed.frame.size(), _feed.samples)) {
 		// A frame it cannot decode: the frames fed whose samples have not come are silent, and the

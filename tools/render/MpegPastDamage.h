@@ -73,28 +73,35 @@ private:
 	int64_t _nbr_given = 0;
 	int64_t _gap = 0;
 	bool _end_told_flag = false;  // the frames written twice at the end were told
+	// Where silence the frames give stops being counted as the damage's (QUIET_RESTART_FRAMES).
+	int64_t _quiet_until = 0;
 	bool _ended_lost_flag = true;
 	// The stretches of the output handed out silent so far, from one frame to past another, in
 	// order; and the places as told, with them.
 	std::vector<std::pair<int64_t, int64_t>> _silences;
 	mutable std::vector<DamagePlace> _told;
-	// A frame fed whose samples have not come: its place, and whether it is silent (muted).
+	// A frame fed whose samples have not come: its place, whether it is silent (muted), and whether
+	// it is the first a decoder started anew gives sound for (it may begin silent).
 	struct FedFrame {
 		int64_t place;
 		bool mute_flag;
+		bool fresh_flag;
 	};
 	// The decoder, fed frame by frame (next_frame): the run it reads, and the next frame of it to
 	// feed; whether the frames of the first run are being fed; the bytes of data of the run's frames
-	// fed so far, and whether the reservoir goes on into the run from the one before; those of the
+	// fed so far, and the bits they take, and whether the reservoir goes on into the run from the one
+	// before; those of the
 	// last frame fed, and of the frame before the run's, silent, where bytes were put in; the frames
 	// fed whose samples have not come; samples given that no frame has taken yet; the frame being
-	// handed out, and its place; the bytes of the frame fed.
+	// handed out, and its place, and whether it may begin silent; the bytes of the frame fed; whether
+	// the decoder has given sound for no frame yet.
 	struct Feed {
 		std::unique_ptr<MpegDecoder> decoder;
 		size_t run = 0;
 		int64_t index = 0;
 		bool entered_flag = false;
 		int64_t run_data = 0;
+		int64_t run_bits = 0;
 		bool joined_flag = false;
 		int64_t last_data = 0;
 		int64_t suspect_data = 0;
@@ -103,7 +110,9 @@ private:
 		std::vector<float> chunk;
 		int64_t chunk_place = 0;
 		bool chunk_mute_flag = false;
+		bool chunk_fresh_flag = false;
 		std::vector<uint8_t> frame;
+		bool fresh_flag = false;
 	};
 	Feed _feed;
 };

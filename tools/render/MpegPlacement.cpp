@@ -12,6 +12,7 @@
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FormatReading.h"
+#include "tools/render/MpegInfoFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,6 +402,45 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 	return layout;
 }
 
+MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
+{
+	// Each frame lost holds the data of a frame of that bit rate: at most that of the largest found.
+	int64_t most_data = 0;
+	for (const MpegFrames::Frame& f : m.frames) {
+		most_data = std::max<int64_t>(most_data, f.data);
+	}
+	if (m.info_frames < 0 || m.frame_bytes <= 0 || most_data <= 0) {
+		return layout;
+	}
+	for (MpegDamagedPlace& p : layout.places) {
+		// Not where the reservoir's break itself made the place (a frame's side information
+		// damaged may tell it so).
+		if (p.counted_flag || p.run == 0 || p.bytes <= 0 || layout.runs[p.run].frames == 0 || layout.runs[p.run - 1].frames == 0) {
+			continue;
+		}
+		const MpegFrames::Run& before = layout.runs[p.run - 1];
+		const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[layout.runs[p.run].first]);
+		if (gap != INT64_MIN && gap < 0) {
+			p.known = std::max(p.known, (-gap + 8 * most_data - 1) / (8 * most_data));
+		}
+	}
+	return layout;
+}
+
+namespace {
+
+// What a place open weighs in sharing the frames lost: its measure; where a frame was cut short
+// there, at least the bytes its leftover lacks of the frames dropped whole (a cut took them, and
+// what it took with them is not measured), where bytes put in elsewhere weigh only what they add.
+double lost_share_weight(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const MpegFrames::Run& r = layout.runs[p.run];
+	const int64_t lacking = r.dropped_bytes - p.bytes;
+	return (r.cut_flag && lacking > 0) ? std::max(p.weight, double(lacking) * frames_per_byte(m.frames, layout.runs, p.run)) : p.weight;
+}
+
+}  // namespace
+
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	int64_t unplaced = unplaced_mpeg_frames(m, layout);
@@ -409,7 +449,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	for (MpegDamagedPlace& p : layout.places) {
 		if (!p.counted_flag) {
 			open.push_back(&p);
-			weights += p.weight;
+			weights += lost_share_weight(m, layout, p);
 		}
 	}
 	// Without an info frame, what a place lost besides the frames dropped whole is not counted.
@@ -447,7 +487,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		std::vector<std::pair<double, MpegDamagedPlace*>> rest;
 		int64_t given = 0;
 		for (MpegDamagedPlace* p : open) {
-			const double share = (weights > 0.0) ? double(unplaced) * p->weight / weights : double(unplaced) / double(open.size());
+			const double share = (weights > 0.0) ? double(unplaced) * lost_share_weight(m, layout, *p) / weights : double(unplaced) / double(open.size());
 			p->lost += int64_t(share);
 			given += int64_t(share);
 			rest.push_back({share - std::floor(share), p});
@@ -501,6 +541,7 @@ MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 	layout = split_at_reservoir_breaks(m, std::move(layout));
 	layout = unjoin_by_chance(m, std::move(layout));
 	layout = split_at_unused_reservoir(m, std::move(layout));
+	layout = reservoir_lost_frames(m, std::move(layout));
 	layout = share_lost_frames(m, std::move(layout));
 	return place_mpeg_output(m, layout);
 }
@@ -563,6 +604,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 		m.padding = -1;
 		m.info_damaged_flag = true;
 	}
+	drop_cut_info_count(m);
 	count_by_container(m, counted_samples, size - base);
 	const bool info_flag = m.info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it (or the

@@ -23,6 +23,25 @@
 
 namespace render {
 
+namespace {
+
+// The first frame of an MPEG file that its frames follow, from `first` on (where its decoder takes
+// its first frame): a lone header of a free bit rate that no other of its kind follows at one
+// length, as a few bytes cut can leave, is none, and its decoder reads noise of another rate and
+// channels from it. -1 when no frame is.
+int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first)
+{
+	for (int tries = 0; first >= 0 && tries < 16; ++tries) {
+		if (!is_free_mpeg_frame(fd, first, size) || !map_mpeg_frames(fd, first, size, 1).runs.empty()) {
+			return first;
+		}
+		first = find_mpeg_frames(fd, size, first + 1);
+	}
+	return -1;
+}
+
+}  // namespace
+
 void AudioReader::read_mpeg_frames(const SF_INFO& info)
 {
 	// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from the
@@ -31,7 +50,24 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// the decoder is shown the file from the frame its decoder finds first, as it is by its name:
 	// after the ID3 tags (libsndfile steps through tags in front of tags slowly) and other bytes.
 	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
-	const int64_t first = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
+	const int64_t taken = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
+	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken) : -1;
+	const MpegFrames real = (first > taken) ? map_mpeg_frames(_src_fd, first, size, 1) : MpegFrames();
+	if (first > taken && (real.rate != info.samplerate || real.nbr_chn != info.channels)) {
+		// Its decoder took a false header for the first frame: the file's frames are read past it,
+		// of their own rate and channels, the length theirs. Read as it was opened where they are
+		// whole (no damage shows but the false header).
+		int64_t nbr_frames = SF_COUNT_MAX;
+		bool length_known_flag = false;
+		_reading = MpegPastDamage::open(_src_fd, size, first, int32_t(real.rate), real.nbr_chn, false, nbr_frames, length_known_flag);
+		if (_reading) {
+			_sample_rate = int32_t(real.rate);
+			_nbr_chn = real.nbr_chn;
+			_nbr_frames = nbr_frames;
+			_length_known_flag = length_known_flag;
+		}
+		return;
+	}
 	if (first >= 0 && is_free_mpeg_frame(_src_fd, first, size)) {
 		// Frames of a free bit rate, whose length mpg123 finds only in a stream it can seek: read as
 		// libsndfile opened the file. Its length there is a guess from the file's size, but where an
