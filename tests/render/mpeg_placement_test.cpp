@@ -422,6 +422,15 @@ std::string judge(const DrawnCase& c, const Bytes& original, const Parsed& p, co
 	if (!a.read_flag) {
 		return "";  // no frame found: nothing is placed
 	}
+	// A decoder that reads the file whole steps over the info frame's length as its header gives it:
+	// a first frame that begins inside it (the info frame cut short past its header) is lost to it.
+	const std::vector<render::MpegFrames::Run>& runs = a.placed.map.runs;
+	const int64_t info_at = d.info_copies.empty() ? -1 : d.info_copies[0].pos;
+	const bool info_head_flag = info_at >= 0 && info_at + 4 <= int64_t(d.bytes.size())
+	                            && std::equal(original.begin() + p.info.pos, original.begin() + p.info.pos + 4, d.bytes.begin() + info_at);
+	if (a.placed.whole_flag && p.info_flag && info_head_flag && !runs.empty() && runs[0].pos > info_at && runs[0].pos < info_at + p.info.bytes) {
+		return "read whole, though its first frame begins inside the info frame";
+	}
 	std::string err;
 	const std::vector<PlacedFrame> got = placed_frames(d, a, n, err);
 	std::vector<int64_t> orig_before;

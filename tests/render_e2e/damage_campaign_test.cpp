@@ -1625,6 +1625,8 @@ const Kept kept_arr[] = {
 	{20195, "FLAC, bytes cut from its last frame: likewise"},
 	{20373, "FLAC, noise put into a pause: its frames told silent, as the undamaged file has them: a true word"},
 	{10102, "FLAC, whole frames written twice: played twice, nothing said"},
+	{60054, "FLAC, its first 3593 bytes written twice, ending inside a frame: two frames given twice, what follows two frames late, nothing said"},
+	{70383, "FLAC, 306 bytes cut from the end of its first frame into the header of the second: both given nothing, all after them two frames early, nothing said"},
 	{10707, "FLAC, noise inside a pause of digital silence: the pause read again and again, the output ended early"},
 	{10038, "FLAC, zeros to its end: the output ends there, nothing said"},
 	{10370, "FLAC, whole frames cut out: the output ends at the cut, nothing said"},
@@ -1660,6 +1662,10 @@ const Kept kept_arr[] = {
 	{40046, "CBR 320 kbit/s with a pause, zeros, then 17 whole frames cut: the pause after the zeros told silent"},
 	{40009, "CBR 320 kbit/s, noise at four places, three inside frames' data only, which nothing shows: judged as four places to tell"},
 	{40118, "CBR 320 kbit/s, noise at six places, some inside frames' data only: likewise"},
+	{60150, "lame -V 0 at 8 kHz, bytes cut from the info frame past its tag: read whole, its decoder lost the song"},
+	{70197, "CBR at 16 kHz, likewise: the output a frame and the delay late, unsaid"},
+	{60078, "ffmpeg's writer without an info frame, whole frames written twice from inside a pause into the song: the copy's sound played twice, the song 30 frames late"},
+	{80089, "lame CBR with CRC -t, whole frames written twice from inside a pause into the song: likewise, 10 frames late"},
 };
 
 TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)

@@ -15,6 +15,15 @@
 
 namespace render {
 
+// A FLAC frame header whose first sample is not past that of the frame found before it (a copy, or
+// bytes of a frame that look like a header): its first sample, where it starts, and the index of
+// the frame before it.
+struct FlacBackHeader {
+	int64_t first;
+	int64_t pos;
+	size_t before;
+};
+
 namespace {
 
 // Whether a FLAC frame header lies at h (n bytes of the file from it): its sync code, the codes
@@ -72,12 +81,6 @@ int64_t flac_fixed_block(int fd)
 // are numbered), each with where it starts, `most` of them at the most. Into `back` when not null:
 // the headers whose first sample is not past the last found before them (a copy, or bytes of a
 // frame that look like a header), each with the one found before it.
-struct FlacBackHeader {
-	int64_t first;
-	int64_t pos;
-	size_t before;
-};
-
 void find_flac_frames(int fd, int64_t size, int64_t from, std::vector<std::pair<int64_t, int64_t>>& starts, size_t most = SIZE_MAX, std::vector<FlacBackHeader>* back = nullptr)
 {
 	starts.clear();
@@ -489,6 +492,7 @@ const std::vector<std::pair<int64_t, int64_t>>& FlacPastDamage::get_frames()
 			}
 			_copies.push_back({_frames[h.before + 1].first, _frames[h.before + 1].first - h.first, h.pos});
 		}
+		read_cut_copy_once(back);
 		// Whole frames cut out: the frame before the cut ends whole where one numbered further on
 		// begins. The decoder does not keep the frames between in their place: they are silent
 		// there, the frame after the cut read in its own.
@@ -502,6 +506,28 @@ const std::vector<std::pair<int64_t, int64_t>>& FlacPastDamage::get_frames()
 		std::stable_sort(_copies.begin(), _copies.end(), [](const FlacCopy& a, const FlacCopy& b) { return a.at < b.at; });
 	}
 	return _frames;
+}
+
+void FlacPastDamage::read_cut_copy_once(const std::vector<FlacBackHeader>& back)
+{
+	// Bytes written again after themselves that end inside a frame: the decoder loses its place in
+	// that frame, cut short, and reads on into the copy. The copy goes on to that frame whole, which
+	// ends where the frames after it begin: it is read in the place of the one cut short, the copy
+	// before it left out.
+	for (size_t i = 0; i < back.size(); ++i) {
+		const size_t b = back[i].before;
+		if ((i > 0 && back[i - 1].before == b) || b + 1 >= _frames.size() || flac_frame_end(_fd, _frames[b].second, {back[i].pos}) >= 0) {
+			continue;
+		}
+		for (size_t k = i + 1; k < back.size() && back[k].before == b; ++k) {
+			const int64_t next = _frames[b + 1].second;
+			if (back[k].first == _frames[b].first && flac_frame_end(_fd, back[k].pos, {next}) == next) {
+				_copies.push_back({_frames[b].first, _frames[b].first - back[i].first, back[k].pos});
+				_frames[b].second = back[k].pos;
+				break;
+			}
+		}
+	}
 }
 
 bool FlacPastDamage::last_frame_damaged(int64_t from)
@@ -784,13 +810,20 @@ int64_t FlacPastDamage::find_resume(int64_t at)
 
 bool FlacPastDamage::start_whole() const
 {
-	// The first frame is found where it starts the samples, and its checksum holds: the frames at
-	// the start are looked for, not those of the whole file.
+	// The first frame is found where it starts the samples, and its checksum holds where a frame
+	// after it begins: the frames at the start are looked for, not those of the whole file. One
+	// whose next frame is not found is not taken for whole here, as it is further on: where it is
+	// cut short into the frame after, the decoder gives neither, and tells so only after the frames
+	// that follow. It is read to see.
 	std::vector<std::pair<int64_t, int64_t>> frames;
 	if (_head > 0) {
 		find_flac_frames(_fd, file_size(_fd), _head, frames, 6);
 	}
-	return _head <= 0 || frames.empty() || (frames[0].first == 0 && flac_frame_whole_in(_fd, frames, 0));
+	std::vector<int64_t> ends;
+	for (size_t k = 1; k < frames.size(); ++k) {
+		ends.push_back(frames[k].second);
+	}
+	return _head <= 0 || frames.empty() || (frames[0].first == 0 && (ends.empty() || flac_frame_end(_fd, frames[0].second, ends) >= 0));
 }
 
 SNDFILE* FlacPastDamage::open_past_damaged_head(int fd, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err)

@@ -20,6 +20,7 @@
 namespace render {
 
 class FileView;
+struct FlacBackHeader;
 
 class FlacPastDamage : public KeptDamage {
 public:
@@ -75,6 +76,9 @@ private:
 		int64_t twice;
 		int64_t pos;
 	};
+	// Bytes written twice that end inside a frame, found among the headers `back` (see get_frames):
+	// the whole copy of that frame read in its place, the copy before it a seam.
+	void read_cut_copy_once(const std::vector<FlacBackHeader>& back);
 	// The first seam from `now` on that the decoder has not read past, or nullptr.
 	const FlacCopy* next_copy(int64_t now);
 	// A decoder opened anew after the seam: the copy left out, the frames cut out silent in their

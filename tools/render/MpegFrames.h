@@ -97,8 +97,8 @@ struct MpegFrames {
 	// The info frame's fields are damaged (its checksum fails, or it counts more frames than the
 	// file could hold): it counts nothing, and the file is read as one without it.
 	bool info_damaged_flag = false;
-	// The info frame was read as it was before bytes were put in it (its checksum holds so): its
-	// decoder read it damaged.
+	// The info frame was read as it was before bytes were put in it (its checksum holds so), or it
+	// was cut short past its tag: its decoder read it damaged.
 	bool info_mended_flag = false;
 	int64_t get_frames() const;  // in every run
 };

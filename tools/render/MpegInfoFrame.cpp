@@ -111,4 +111,14 @@ void drop_cut_info_count(MpegFrames& m)
 	m.info_end = m.runs[0].pos;
 }
 
+void end_cut_info_frame(MpegFrames& m)
+{
+	if (m.info_frames < 0 || m.delay < 0 || m.info_damaged_flag || m.info_pos < 0 || m.runs.empty() || m.runs[0].pos <= m.info_pos
+	    || m.runs[0].pos >= m.info_end) {
+		return;
+	}
+	m.info_end = m.runs[0].pos;
+	m.info_mended_flag = true;
+}
+
 }  // namespace render

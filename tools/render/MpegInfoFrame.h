@@ -21,5 +21,9 @@ bool has_info_tag(const uint8_t* b, int64_t len, int64_t tag_at);
 // it begins inside it, and the count may have been among the bytes lost. Then it counts nothing (m
 // is read as a file whose info frame is damaged), and the audio starts at that frame.
 void drop_cut_info_count(MpegFrames& m);
+// An info frame whose tag's checksum holds, cut short past it: the first frame after it begins
+// inside it. Its count holds, and the audio starts at that frame; its decoder, which steps over the
+// frame's whole length, read it damaged (m.info_mended_flag).
+void end_cut_info_frame(MpegFrames& m);
 
 }  // namespace render

@@ -124,8 +124,13 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	const int64_t seam_gap = mpeg_reservoir_gap(seam_before, o.m.frames[o.frames[j]]);
 	alike_flag = alike_flag && (seam_gap == INT64_MIN || seam_gap >= 0);
 	// Nor where a frame of those repeated is one of the few before them too: frames of digital
-	// silence repeat so now and then, their pattern broken by a frame between.
-	for (size_t t = i; t < j && o.runs[j] == o.runs[i] && !alike_flag; ++t) {
+	// silence repeat so now and then, their pattern broken by a frame between. A frame that carries
+	// sound is written twice by a copy alone: with one among them, the frames are one.
+	bool sound_flag = false;
+	for (size_t t = i; t < j && !sound_flag; ++t) {
+		sound_flag = o.m.frames[o.frames[t]].bits > 0;
+	}
+	for (size_t t = i; t < j && o.runs[j] == o.runs[i] && !alike_flag && !sound_flag; ++t) {
 		for (size_t u = (i > 8) ? i - 8 : 0; u < i && !alike_flag; ++u) {
 			alike_flag = o.runs[u] == o.runs[i] && o.hash(u) == o.hash(t);
 		}
@@ -157,6 +162,17 @@ void mark_counted_copy(MpegReadOrder& o, size_t surplus)
 
 namespace {
 
+// How many frames before j repeat those as many before i, none of them marked: where a copy whose
+// frames from j on repeat those from i on began.
+size_t copy_begins_back(const MpegReadOrder& o, size_t i, size_t j)
+{
+	size_t k = 0;
+	while (k < i && i + k + 1 < j && o.copy[j - k - 1] == 0 && o.hash(i - k - 1) == o.hash(j - k - 1)) {
+		++k;
+	}
+	return k;
+}
+
 // Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
 // repeat those its length before them), and those that repeat as many just before them.
 void mark_repeats(MpegReadOrder& o)
@@ -176,8 +192,16 @@ void mark_repeats(MpegReadOrder& o)
 	std::unordered_map<uint64_t, size_t> last;
 	for (size_t j = 0; j < o.size(); ++j) {
 		const auto it = last.find(o.hash(j));
-		const size_t n = (it == last.end() || o.copy[j] != 0) ? 0 : repeated_frames(o, it->second, j);
+		const size_t i = (it == last.end()) ? j : it->second;
+		size_t n = (i == j || o.copy[j] != 0) ? 0 : repeated_frames(o, i, j);
 		last[o.hash(j)] = j;
+		if (n == 0 && i < j && o.copy[j] == 0 && o.m.frames[o.frames[j]].bits > 0) {
+			// A frame that carries sound written again: a copy, which may have begun before it with
+			// frames of digital silence (whose last like was not where the copy began).
+			const size_t back = copy_begins_back(o, i, j);
+			n = (back > 0) ? repeated_frames(o, i - back, j - back) : 0;
+			j -= (n > 0) ? back : 0;
+		}
 		if (n > 0) {
 			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + n), 1);
 			j += n - 1;
@@ -605,6 +629,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 		m.info_damaged_flag = true;
 	}
 	drop_cut_info_count(m);
+	end_cut_info_frame(m);
 	count_by_container(m, counted_samples, size - base);
 	const bool info_flag = m.info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it (or the
