@@ -299,4 +299,105 @@ TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
 	}
 }
 
+// A place where something was left out, none silent, joined with a silent one within a frame of it.
+struct NearCase {
+	const char* what;
+	std::vector<render::DamagePlace> places;  // as places_with_silence gives them
+	Stretches silences;
+	int64_t ended_at;
+	std::vector<render::DamagePlace> told;
+};
+
+void PrintTo(const NearCase& c, std::ostream* os)
+{
+	*os << c.what;
+}
+
+const NearCase near_arr[] = {
+	{"FarApart", {place(10000, 1152), place(20000, 0, 30)}, {{10000, 11152}}, -1, {place(10000, 1152), place(20000, 0, 30)}},
+	// Bytes put in where the silence of frames lost ends: one place, what was left out where it lay.
+	{"BytesPutInAtTheSilencesEnd", {place(10000, 2304), place(12304, 0, 40)}, {{10000, 12304}}, -1, {left_at(place(10000, 2304, 40), 12304)}},
+	{"BytesPutInInsideTheSilence", {place(10000, 2304), place(11000, 0, 40)}, {{10000, 12304}}, -1, {left_at(place(10000, 2304, 40), 11000)}},
+	// One stretch split between two places each silent: told each, as where a file is damaged every
+	// few frames.
+	{"EachSilent", {place(10000, 1152), left_at(place(11152, 1152, 76), 11500)}, {{10000, 12304}}, -1, {place(10000, 1152), left_at(place(11152, 1152, 76), 11500)}},
+	// Sound between their silences: the words of one place would say it silent.
+	{"SoundBetween", {place(10000, 1152), place(11728, 1152)}, {{10000, 11152}, {11728, 12880}}, -1, {place(10000, 1152), place(11728, 1152)}},
+	// Silence the place is given from two stretches is not one.
+	{"SilenceOfTwoStretches", {place(10000, 2304), place(12304, 0, 5)}, {{10000, 11152}, {11500, 12652}}, -1, {place(10000, 2304), place(12304, 0, 5)}},
+	// Bytes left out right before the silence of the next: told from where the silence begins.
+	{"LeftOutBeforeSilence", {place(0, 0, 28), place(47, 1153)}, {{47, 1200}}, -1, {left_at(place(47, 1153, 28), 0)}},
+	// Both left something out: told where the first did.
+	{"BothLeftSomethingOut", {left_at(place(10000, 1152, 10), 10500), place(11152, 0, 5, 1152)}, {{10000, 11152}}, -1, {left_at(place(10000, 1152, 15, 1152), 10500)}},
+	{"TimeUnknown", {place(10000, 1152), unknown_time(place(11152, 0))}, {{10000, 11152}}, -1, {left_at(unknown_time(place(10000, 1152)), 11152)}},
+	// The silence before where the output ends at damage is told on its own.
+	{"BeforeTheEnd", {place(10000, 0, 5), place(10500, 1152)}, {{10500, 11652}}, 11652, {place(10000, 0, 5), place(10500, 1152)}},
+	// A place that tells nothing, or a part before the audio, joins none.
+	{"PlaceTellingNothing", {place(10000, 1152), place(11152, 0), place(11152, 0, 9)}, {{10000, 11152}}, -1, {left_at(place(10000, 1152, 9), 11152), place(11152, 0)}},
+	{"PartBeforeTheAudio", {part(Part::INFO_FRAME), place(0, 1152)}, {{0, 1152}}, -1, {part(Part::INFO_FRAME), place(0, 1152)}},
+};
+
+class JoinNearPlaces : public ::testing::TestWithParam<NearCase> {};
+
+TEST_P(JoinNearPlaces, TellPlacesOfOneStretchAsOne)
+{
+	const NearCase& c = GetParam();
+	const std::vector<render::DamagePlace> told = render::join_near_places(c.places, c.silences, 1152, c.ended_at);
+	EXPECT_TRUE(told.size() == c.told.size() && std::equal(told.begin(), told.end(), c.told.begin(), same_place)) << shown(told) << "\nwanted: " << shown(c.told);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinNearPlaces, ::testing::ValuesIn(near_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// Drawn: places and stretches of silence as a reading hands them out, given to the places
+// (places_with_silence), then joined. Whatever is drawn, every silent frame and every byte left out
+// is told once, no more places than before, a place joined of several is silent in one stretch from
+// where it is told, and no two places each silent are joined.
+TEST(JoinNearPlacesDrawn, KeepWhatEachToldInOneStretch)
+{
+	const int cases = 3000;
+	for (int n = 0; n < cases; ++n) {
+		const uint32_t seed = 0x71A3u + uint32_t(n);
+		std::mt19937 rng(seed);
+		const auto draw = [&rng](int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng); };
+		const int64_t spf = (draw(0, 1) == 0) ? 1152 : 576;
+		std::vector<render::DamagePlace> places;
+		Stretches silences;
+		int64_t at = 0;
+		const int64_t nbr_places = draw(1, 10);
+		for (int64_t k = 0; k < nbr_places; ++k) {
+			at += draw(0, 3) * spf + draw(0, 1) * draw(1, spf);
+			const int64_t silent = spf * draw(0, 3);
+			places.push_back(place(at, silent, draw(0, 1) * draw(1, 3000)));
+			if (silent > 0) {
+				if (!silences.empty() && silences.back().second >= at) {
+					silences.back().second = std::max(silences.back().second, at + silent);
+				} else {
+					silences.push_back({at, at + silent});
+				}
+			}
+			at += silent;
+		}
+		const std::vector<render::DamagePlace> given = render::places_with_silence(places, silences, -1);
+		const std::vector<render::DamagePlace> told = render::join_near_places(given, silences, spf, -1);
+		const std::string where = "seed " + std::to_string(seed) + " (case " + std::to_string(n) + "): " + shown(places);
+		int64_t silent = 0;
+		int64_t left = 0;
+		for (const render::DamagePlace& p : given) {
+			silent += p.silent;
+			left += p.left_bytes;
+		}
+		ASSERT_LE(told.size(), given.size()) << where;
+		for (const render::DamagePlace& p : told) {
+			silent -= p.silent;
+			left -= p.left_bytes;
+			const bool joined_flag = std::none_of(given.begin(), given.end(), [&p](const render::DamagePlace& q) { return same_place(p, q); });
+			const bool one_stretch_flag = p.silent == 0 || std::any_of(silences.begin(), silences.end(), [&p](const std::pair<int64_t, int64_t>& s) { return s.first <= p.at && p.at + p.silent <= s.second; });
+			const bool one_silent_flag = std::any_of(given.begin(), given.end(), [&p](const render::DamagePlace& q) { return q.silent == p.silent; });
+			ASSERT_TRUE(!joined_flag || (one_stretch_flag && one_silent_flag)) << where;
+		}
+		ASSERT_EQ(silent, 0) << where;
+		ASSERT_EQ(left, 0) << where;
+	}
+}
+
 }  // namespace damage_words

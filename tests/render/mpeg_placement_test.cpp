@@ -632,6 +632,22 @@ const Encoded& file_named(const std::string& name)
 	return encoded_files().at(0);
 }
 
+// The first frame of the parsed file `b` inside a pause: alike the two before it and the two after.
+size_t alike_frames_at(const Bytes& b, const Parsed& p)
+{
+	for (size_t i = 2; i + 2 < p.frames.size(); ++i) {
+		bool alike_flag = true;
+		for (size_t k = i - 2; k < i + 2 && alike_flag; ++k) {
+			alike_flag = same_bytes(b, p.frames[k], p.frames[k + 1]);
+		}
+		if (alike_flag) {
+			return i;
+		}
+	}
+	ADD_FAILURE() << "no pause";
+	return 0;
+}
+
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -647,8 +663,25 @@ const FixedRow FIXED_ROWS[] = {
 	// The info frame's header damaged: read with the header its checksum tells.
 	{"InfoHeaderVbr", "lame VBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, 2, "the info frame's header"}}; }, true, false},
 	{"InfoHeaderBehindId3", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.info.pos, 3, "the info frame's header"}}; }, true, false},
-	// The info frame's fields after its tag damaged: no count, and nothing longer than the frames.
-	{"InfoFields", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 100, "the info frame's fields"}}; }, false, false},
+	// The info frame's fields the frames tell damaged (its count, bytes and seek table, lame's,
+	// ffmpeg's, lame's in free format; the music's length in lame's tag): written again from the
+	// frames, lame's checksum holds, and the count is read.
+	{"InfoFields", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 100, "the info frame's fields"}}; }, true, false},
+	{"InfoSeekTableVbr", "lame VBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 40, 60, "the info frame's seek table"}}; }, true, false},
+	{"InfoSeekTableFfmpeg", "ffmpeg libmp3lame VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 14, 30, "the info frame's bytes and seek table"}}; }, true,
+     false},
+	{"InfoSeekTableFree", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 9, 50, "the info frame's count and seek table"}}; }, true, false},
+	{"InfoMusicLength", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.fields_end - 8, 3, "lame's tag's music length"}}; }, true, false},
+	{"InfoCountAndLength", "lame CBR 44.1 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 20, "the info frame's count and bytes"}, {Harm::OVERWRITE, p.fields_end - 8, 4, "lame's tag's music length"}};
+	 },
+     true, false},
+	// Other fields of lame's tag damaged, its delay and padding those lame gives: the count the
+	// frames bear out is read.
+	{"InfoEncoderName", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.fields_end - 36, 12, "lame's tag's encoder"}}; }, true, false},
+	// Its delay and padding damaged: no count, the song read as the frames give it.
+	{"InfoDelay", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 3, "lame's tag's delay and padding"}}; }, false, false},
+	{"InfoDelayFfmpeg", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 2, "lame's tag's delay"}}; }, false, false},
 	// The info frame destroyed, or its tag: no frame of silence before the song.
 	{"InfoFrameZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}}; }, false, false},
 	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, false, false},
@@ -666,6 +699,29 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 13, 32}},
+	// Bytes cut from inside a frame across the next, then junk after the frames too short to have held
+	// a frame: the frames the count leaves were lost at the cut, not at the end.
+	{"CutThenJunkShorterThanAFrame", "lame CBR 44.1 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::CUT, p.frames[20].pos + 30, 1000, "frame 20 +30"}, {Harm::TAIL_JUNK, p.audio_end, 300, "after the frames"}};
+	 },
+     true,
+     true,
+     {0, 23}},
+	// Noise over frames, then junk after the frames: the last frame ends where the info frame's count of
+	// the stream's bytes does, and the end lost none.
+	{"OverwriteThenJunk", "lame VBR 44.1 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::OVERWRITE, p.frames[5].pos + 229, 3500, "frame 5 +229"}, {Harm::TAIL_JUNK, p.audio_end, 5000, "after the frames"}};
+	 },
+     true,
+     true,
+     {0, 20}},
+	// A few bytes cut from a frame inside a pause, whose frames are alike: what is left repeats a
+	// frame's length on, as a span written twice would; the frame the count misses was lost there.
+	{"CutInsidePause", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
+	 },
+     true, false},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 };

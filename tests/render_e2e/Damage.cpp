@@ -943,4 +943,17 @@ std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8
 	return {};
 }
 
+std::vector<std::pair<int64_t, int64_t>> harmed_places(const std::vector<uint8_t>& whole, Codec codec, const std::vector<std::pair<size_t, size_t>>& harmed,
+                                                       int64_t margin)
+{
+	std::vector<std::pair<int64_t, int64_t>> v;
+	for (const std::pair<size_t, size_t>& h : harmed) {
+		const std::vector<std::pair<int64_t, int64_t>> t = touched_samples(whole, codec, {h}, 0);
+		if (!t.empty()) {
+			v.push_back({t.front().first, t.back().second});
+		}
+	}
+	return merged(v, margin);
+}
+
 }  // namespace render_e2e

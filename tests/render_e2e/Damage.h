@@ -166,6 +166,12 @@ enum class Codec {
 // eight after it, which lie with it in one place.
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
                                                          const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag = false);
+// The places the harmed ranges make: the samples each one touches (as touched_samples), from the
+// first to the last of them, `margin` on each side, merged. One range is one place, though the MP3
+// frames it touches lie apart (a frame after it takes its data from the harmed one's, those between
+// not).
+std::vector<std::pair<int64_t, int64_t>> harmed_places(const std::vector<uint8_t>& whole, Codec codec, const std::vector<std::pair<size_t, size_t>>& harmed,
+                                                       int64_t margin);
 // Whether the bytes [from, to) of an MP3 file lie inside one frame's audio data, past its header,
 // checksum and side information: damage there leaves every header and the bit reservoir as they
 // were, and nothing in the file shows it.

@@ -356,6 +356,7 @@ struct Encoded {
 	std::vector<Block> blocks;
 	int64_t spf = 1152;  // samples a frame
 	bool counted_flag = false;  // its header counts its frames
+	size_t gapless_at = 0;  // MP3: where lame's tag holds the encoder's delay and padding (3 bytes); 0: none
 	std::vector<std::pair<float, int32_t>> index;  // its first channel's samples (see INDEX_STEP) by their value
 	std::string trouble;  // why it could not be made, or what reading it whole found
 };
@@ -437,16 +438,24 @@ std::vector<Encoded::Block> flac_blocks(const std::vector<uint8_t>& b)
 	return v;
 }
 
+// Where lame's tag lies after the Xing fields of the info frame `info` whose tag ("Xing") lies at
+// `tag`: 0 when it holds none.
+size_t lame_tag_of(const std::vector<uint8_t>& b, const std::pair<size_t, size_t>& info, size_t tag)
+{
+	if (info.second == 0 || tag + 8 > info.first + info.second) {
+		return 0;
+	}
+	const uint8_t flags = b[tag + 7];
+	const size_t at = tag + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+	return (at + 36 > info.first + info.second || b[at] == 0) ? 0 : at;
+}
+
 // Clears lame's tag after the Xing fields of the info frame `info` whose tag ("Xing") lies at `tag`:
 // false when it holds none.
 bool clear_lame_tag(std::vector<uint8_t>& b, const std::pair<size_t, size_t>& info, size_t tag)
 {
-	if (info.second == 0 || tag + 8 > info.first + info.second) {
-		return false;
-	}
-	const uint8_t flags = b[tag + 7];
-	const size_t at = tag + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
-	if (at + 36 > info.first + info.second || b[at] == 0) {
+	const size_t at = lame_tag_of(b, info, tag);
+	if (at == 0) {
 		return false;
 	}
 	std::fill_n(b.begin() + std::ptrdiff_t(at), 36, uint8_t(0));
@@ -585,6 +594,8 @@ const Encoded& encoded(const Encoding& e)
 		// The info frame counts the frames when its first flag says so.
 		const size_t tag = x.info.first + 4 + ((x.spf == 576) ? (e.channels == 1 ? 9 : 17) : (e.channels == 1 ? 17 : 32));
 		x.counted_flag = x.info.second > 0 && tag + 8 <= x.bytes.size() && (x.bytes[tag + 7] & 1) != 0;
+		x.gapless_at = (x.info.second > 0 && e.lame_tag_flag) ? lame_tag_of(x.bytes, x.info, tag) + 21 : 0;
+		x.gapless_at = (x.gapless_at > 21) ? x.gapless_at : 0;
 		if (!e.lame_tag_flag) {
 			if (!clear_lame_tag(x.bytes, x.info, tag)) {
 				x.trouble = "no lame's tag to clear in its info frame";
@@ -1013,10 +1024,14 @@ struct Seen {
 	float tol = 0;
 	// The bytes the damage harms in the undamaged file; the samples it touches there (those of
 	// its frames, and of the frames whose data lie in them), with a frame on each side for MP3 (a
-	// decoder's overlap and filter bank), and with two: where its places may be told.
+	// decoder's overlap and filter bank), and with two: where its places may be told (a spot's one
+	// place, from the first to the last sample it touches).
 	std::vector<std::pair<size_t, size_t>> hit;
 	std::vector<std::pair<int64_t, int64_t>> touched;
 	std::vector<std::pair<int64_t, int64_t>> places;
+	// The stretches of frames each spot touches (see harmed_places), without a frame on either side:
+	// those a frame apart or more may be told apart.
+	std::vector<std::pair<int64_t, int64_t>> apart_places;
 	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, which
 	// nothing in the file shows: such a spot may be told or not.
 	std::vector<std::pair<int64_t, int64_t>> seen_places;
@@ -1101,7 +1116,7 @@ bool read_damaged(Seen& s)
 		s.add("the words not understood", s.t.trouble);
 	}
 	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true);
-	s.places = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
+	s.places = harmed_places(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
 		const bool over_flag = harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS;
@@ -1109,7 +1124,8 @@ bool read_damaged(Seen& s)
 			seen_hit.push_back(s.hit[i]);
 		}
 	}
-	s.seen_places = touched_samples(x.bytes, x.codec, seen_hit, s.mp3_flag ? 2 * s.spf : 0);
+	s.seen_places = harmed_places(x.bytes, x.codec, seen_hit, s.mp3_flag ? 2 * s.spf : 0);
+	s.apart_places = s.mp3_flag ? harmed_places(x.bytes, x.codec, s.hit, 0) : s.places;
 	const auto harms = [&s](size_t from, size_t to) {
 		return std::any_of(s.hit.begin(), s.hit.end(), [&](const std::pair<size_t, size_t>& h) { return h.first < to && from < h.second; });
 	};
@@ -1150,13 +1166,18 @@ bool read_damaged(Seen& s)
 	                    && (x.starts[0] == 0 || std::binary_search(x.starts.begin(), x.starts.end(), x.starts[0] + size_t(m.spots[0].len)));
 	// The frames lost are counted where the header counts them, where bytes were only put in, and
 	// in CBR where the damaged bytes keep their places.
-	const bool kept_flag = std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+	// But the length gapless decoding gives: lame's tag alone holds the encoder's delay and padding,
+	// and where those bytes are harmed nothing in the file counts the song's samples.
+	const bool gapless_hit_flag = x.gapless_at > 0 && harms(x.gapless_at, x.gapless_at + 3);
+	const bool kept_flag = !gapless_hit_flag && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
 	});
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
 	for (const Spot& sp : m.spots) {
-		const int64_t cut = (s.mp3_flag && s.counted_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
-		s.traceless += cut;
+		// Such a cut shows no place whether or not the file counts its frames; only a count tells
+		// what it took.
+		const int64_t cut = (s.mp3_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
+		s.traceless += s.counted_flag ? cut : 0;
 		s.traceless_cuts += (cut > 0) ? 1 : 0;
 	}
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag && !s.seamless_cut_flag;
@@ -1365,7 +1386,9 @@ void check_words(Seen& s)
 	}
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
 		const int64_t end_told = (s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0;
-		const int64_t want = int64_t(s.places.size()) - end_told;
+		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
+		// place would say its silence runs unbroken from the first.
+		const int64_t want = int64_t(std::max(s.places.size(), s.apart_places.size())) - end_told;
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
@@ -1515,7 +1538,6 @@ struct Open {
 };
 
 const Open open_arr[] = {
-	{17, "CBR with a pause, 29 bytes cut: the frame cut taken for a copy in the digital silence, what follows a frame early, the frame the count misses told silent at the end"},
 	{24, "VBR, zeros, a cut and noise: what follows the cut 0.63 s late, the three places told as one"},
 	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
 };
@@ -1666,6 +1688,48 @@ const Kept kept_arr[] = {
 	{70197, "CBR at 16 kHz, likewise: the output a frame and the delay late, unsaid"},
 	{60078, "ffmpeg's writer without an info frame, whole frames written twice from inside a pause into the song: the copy's sound played twice, the song 30 frames late"},
 	{80089, "lame CBR with CRC -t, whole frames written twice from inside a pause into the song: likewise, 10 frames late"},
+	{40082, "CBR 32 kbit/s at 8 kHz, zeros inside a frame's audio data alone: its decoder gives the frame silent, nothing said"},
+	{40112, "CBR 320 kbit/s, noise inside a frame's audio data: a whole frame silent, nothing said"},
+	{70191, "CBR -t, zeros in a frame's first granule's data: both its granules silent, one told"},
+	{90177, "CRC -t at 16 kHz, zeros in the first frame's data: the silence into the next frame untold"},
+	{80062, "VBR -V 0, an info frame of the Xing fields alone, zeros inside a frame's data: a granule silent, nothing said"},
+	{50070, "CBR, its first 2001 bytes cut: read by its name, refused fed without it (a pipe, standard input, no .mp3 ending)"},
+	{50076, "CBR, noise from its second byte on: likewise"},
+	{70044, "ffmpeg's writer without an info frame at 16 kHz, noise over its first frame's header: likewise"},
+	{90078, "lame -V 5 -t, bytes put in: the frames that take data from the one they hit lie apart, judged as two places to tell"},
+	{70020, "lame -V 5 -t, noise put in, then an APE tag: likewise"},
+	{40086, "lame -V 5 -t with a pause, a byte put in, then a cut: likewise, three places judged for two"},
+	{50030, "lame -V 5 -t, two small cuts: likewise"},
+	{80019, "lame -V 5 -t, bytes cut from its first frame, then bytes put in: likewise"},
+	{90025, "lame -V 5 -t with a pause, zeros inside a frame's data, a cut and bytes put in: likewise"},
+	{60055, "lame -V 5 -t, ten cuts: likewise, fourteen places judged for ten"},
+	{50137, "CBR 32 kbit/s -t, whole frames cut twice, once where the reservoir goes on across, which nothing shows: judged a place to tell"},
+	{60132, "free format -t, whole frames cut where the reservoir goes on across, then bytes written twice: likewise"},
+	{70184, "ABR -t, bytes put in, then whole frames cut where the reservoir goes on across: likewise"},
+	{80176, "CBR 320 kbit/s -t, whole frames cut, bytes put in, a header cut: likewise"},
+	{70153, "CBR 320 kbit/s -t, noise, two cuts and bytes put in: likewise"},
+	{50086, "free format -t with a pause, sixteen spots of damage among them whole frames cut: likewise"},
+	{80020, "MPEG audio in WAV, nine spots of damage among them whole frames cut: likewise"},
+	{150305, "FLAC, a span written twice inside a frame near the end: the decoder gives two frames silent and reads on to the end, its error kept; the silence unsaid"},
+	{50156, "CBR 320 kbit/s, bytes cut from inside a frame, then zeros too few to hold a frame: a frame the cut took told lost at the end"},
+	{40048, "ABR with a pause, noise over 14 frames, then junk: the last frame ends where the info frame's byte count does, yet a frame told lost at the end"},
+	{60004, "lame -V 5 mono, whole frames cut at eight places, the reservoir full across each: granules its decoder gave silent after five of them, untold"},
+	{70060, "lame -V 5 -t at 22 kHz, whole frames cut at two places, one the reservoir hides: the frame after that one silent, untold"},
+	{50051, "CBR 32 kbit/s, zeros at three places, one inside a frame's data only: the granule its decoder gave silent there untold"},
+	{90089, "lame -V 5, bytes put in, then a cut: a frame four past the bytes, whose data reach back into them, silent, untold"},
+	{17, "CBR 320 kbit/s with a pause, 29 bytes cut: what is left taken for a copy in the digital silence, what follows a frame early"},
+	{40120, "ABR with a pause, a byte cut inside it, then an APE tag: likewise, the song a frame early"},
+	{40150, "lame CBR, noise over the info frame's seek table: its checksum failed, the song 1105 frames late and untrimmed"},
+	{50047, "ffmpeg's writer, zeros over the info frame's bytes and seek table: likewise"},
+	{60015, "lame CBR, zeros over the info frame's count, bytes and seek table: likewise"},
+	{60136, "free format, zeros over the info frame's bytes and seek table: likewise"},
+	{60137, "lame CBR 320, noise over the info frame's count to lame's encoder name, its delay and padding whole: likewise"},
+	{80160, "ffmpeg's writer, noise put in inside lame's tag before its checksum: likewise"},
+	{70154, "ffmpeg's writer, noise over lame's delay and padding: judged as a CBR file whose length is counted"},
+	{50073, "CBR with CRC at 16 kHz, bytes cut from the first frame on, bytes put in three frames later: left out right before the silence, one place"},
+	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
+	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
+	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
 };
 
 TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)

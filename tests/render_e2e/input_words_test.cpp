@@ -131,15 +131,16 @@ protected:
 
 	// The file renders, without a word, alike however it is fed but on standard input (`frames`
 	// frames, as FLAC, whose frames its header counts alike whatever the input's encoding), where it
-	// is refused for want of a name.
-	void expect_read_where_named(const std::string& name, int64_t frames)
+	// is refused for want of a name. unnamed_flag: alike on standard input too (MPEG audio, whose run
+	// of frames tells its format without a name).
+	void expect_read_where_named(const std::string& name, int64_t frames, bool unnamed_flag = false)
 	{
 		render::AudioData want;
 		for (const auto& f : feed_arr) {
 			SCOPED_TRACE(f.what);
 			fs::remove(p("o.flac"));
 			const Result r = render(f.feed, name, p("o.flac"));
-			if (is_standard_input(f.feed)) {
+			if (is_standard_input(f.feed) && !unnamed_flag) {
 				EXPECT_EQ(r.code, 1);
 				EXPECT_EQ(r.out, "vortigan-render: " + cannot_read("-", NO_NAME) + "\n");
 				EXPECT_FALSE(fs::exists(p("o.flac")));
@@ -242,7 +243,7 @@ TEST_P(BytesBeforeMpegFrames, AreSkippedWhereTheNameSaysMp3)
 		std::memcpy(&x, &decoded[i * 4], 4);
 		ASSERT_EQ(read._chn[i % 2][i / 2], x) << "frame " << i / 2;
 	}
-	expect_read_where_named("cut.mp3", frames);
+	expect_read_where_named("cut.mp3", frames, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leads, BytesBeforeMpegFrames, ::testing::ValuesIn(lead_case_arr),

@@ -33,10 +33,12 @@
 #include "tools/render/LibraryLog.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/MpegPastDamage.h"
+#include "tools/render/MpegSilencedGranules.h"
 #include "tools/render/Formats.h"
 #include "tools/render/StandardStreams.h"
 #include "tools/render/StreamLook.h"
 #include "tools/render/UnannouncedAudio.h"
+#include "tools/render/UnnamedMpeg.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -214,9 +216,10 @@ std::string AudioReader::open_decoder(Way way, const HeaderJudge& judge, SF_INFO
 		info.format = unannounced.format;
 		return std::string();
 	}
-	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && path != "-" && _src_fd >= 0 && found_no_header(open_log.c_str())) {
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(open_log.c_str()) && source_fd() >= 0) {
 		// Bytes of no header libsndfile knows, of a file it was not given by its name: read as it
-		// reads them by that name.
+		// reads them by that name; MPEG audio whose first bytes are damaged, as by a name ending in
+		// .mp3 whatever the name (see UnnamedMpeg.h).
 		_file = open_by_name_format(info, err);
 		if (_file != nullptr || !err.empty()) {
 			return err;
@@ -319,8 +322,10 @@ void AudioReader::find_length(const SF_INFO& info)
 			_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
 			_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
 			                                                               : SF_COUNT_MAX;
+			MpegFrames whole;
 			_reading = MpegPastDamage::open(_src_fd, end, first, info.samplerate, info.channels, true, _nbr_frames,
-			                                _length_known_flag, data.start, data.fact_frames);
+			                                _length_known_flag, data.start, data.fact_frames, &whole);
+			watch_mpeg_output(std::move(whole));
 		} else if (f != nullptr) {
 			sf_close(f);
 		}
@@ -344,10 +349,13 @@ void AudioReader::find_length(const SF_INFO& info)
 SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 {
 	const std::string& path = _path;
-	const NamedFormat named = named_format(path);
+	NamedFormat named = named_format(path);
 	const int64_t size = file_size(_src_fd);
 	if (size == 0) {
 		return nullptr;  // an empty file, told so
+	}
+	if (named.kind == NamedFormat::NONE && find_unnamed_mpeg_frames(_src_fd, size) >= 0) {
+		named.kind = NamedFormat::MPEG;
 	}
 	if (named.kind == NamedFormat::RAW) {
 		if (after_id3_tags(_src_fd, size) > 0) {
@@ -456,6 +464,9 @@ int64_t AudioReader::decode(int64_t want)
 			break;
 		}
 	}
+	if (_silenced_granules) {
+		_silenced_granules->look(_inter.data(), got, _nbr_chn, _nbr_read);
+	}
 	return got;
 }
 
@@ -485,6 +496,9 @@ std::string AudioReader::rewind()
 
 void AudioReader::start_reading()
 {
+	if (_silenced_granules) {
+		_silenced_granules->restart();
+	}
 	_held = 0;
 	_pos = 0;
 	_end_flag = false;
@@ -497,6 +511,7 @@ void AudioReader::close()
 	_unread_frames = 0;
 	_read_end = -1;
 	_reading.reset();
+	_silenced_granules.reset();
 	if (_file != nullptr) {
 		sf_close(_file);
 		_file = nullptr;

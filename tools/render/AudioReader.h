@@ -18,6 +18,8 @@ struct SF_INFO;
 namespace render {
 
 class FileView;
+class MpegSilencedGranules;
+struct MpegFrames;
 struct UnannouncedAudio;
 
 struct AudioData {
@@ -93,6 +95,9 @@ private:
 	// An MPEG file read through a view from its first frame, to its end when its decoder only
 	// guessed its length; handed over to MpegPastDamage where it is damaged.
 	void read_mpeg_frames(const SF_INFO& info);
+	// Where an MPEG file libsndfile reads is whole, the watch over its output for granules its
+	// decoder drops (their data damaged), with its frames' map.
+	void watch_mpeg_output(MpegFrames whole_map);
 	// Hands the file over to its format's reading where it has one that goes on past damage (FLAC,
 	// Ogg Vorbis and Opus; MPEG's is found with its length).
 	void hand_over();
@@ -100,7 +105,8 @@ private:
 	int source_fd();
 	UnannouncedAudio find_unannounced(const SF_INFO& read);
 	// Opens the bytes at _src_fd as libsndfile opens a file of that name whose header it does not
-	// know (see named_format), through _view: nullptr when the name gives no format they have.
+	// know (see named_format), through _view: nullptr when the name gives no format they have. MPEG
+	// audio whose frames leave no doubt is opened as by a name ending in .mp3 whatever the name.
 	sf_private_tag* open_by_name_format(SF_INFO& info, std::string& err);
 	// Forgets what was read.
 	void start_reading();
@@ -138,6 +144,8 @@ private:
 	// The format's reading the file is handed over to, past damage where it can go on; null where
 	// libsndfile reads it.
 	std::unique_ptr<FormatReading> _reading;
+	// Where libsndfile reads a whole MPEG file: the granules its decoder gave silent.
+	std::unique_ptr<MpegSilencedGranules> _silenced_granules;
 	int64_t _unread_frames = 0;  // frames the file holds past those the audio library reads
 	int64_t _read_end = -1;  // the frames read at the most, when libsndfile would read more; or -1
 };

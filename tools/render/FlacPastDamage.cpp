@@ -649,6 +649,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			}
 			continue;
 		}
+		// None is found: the frames the decoder gave silent before where it stopped (at times it
+		// reads on past a damaged frame to the end, its error kept) are told as any other.
+		note_silenced(out, at - n, from - (at - n));
 		if (last_frame_damaged(std::max(from, at - n))) {
 			lose_last_frame(std::max(from, at - n));
 			got -= std::max<int64_t>(0, at - std::max(from, at - n));
@@ -755,7 +758,11 @@ void FlacPastDamage::lose_last_frame(int64_t from)
 	// No frame follows the damaged last one, whose samples the header counts: they are silent in
 	// their place, and the reading ends after them.
 	_gap = _nbr_frames - from;
-	_places.push_back({from, _gap, 0});
+	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
+		_places.back().silent += _gap;  // the damaged frames right before it: one place
+	} else {
+		_places.push_back({from, _gap, 0});
+	}
 	_last_lost_flag = true;
 }
 

@@ -238,9 +238,9 @@ uint64_t fnv_hash(const uint8_t* b, size_t len)
 
 // Whether the Layer III frame at pos is an info frame whose tag was lost: side information of
 // nothing but zeros, which an encoder writes there and in no frame of audio, even of silence; or a
-// frame of no data at all (main_data_begin and every granule's bits 0) before one whose data begins
-// in itself, as the first audio frame's does. A first frame of silence leaves its bytes to the
-// reservoir of the next.
+// frame of no data at all (main_data_begin and every granule's bits 0) before one of data that
+// begins in itself, as the first audio frame's does. A first frame of silence leaves its bytes to the
+// reservoir of the next, and digital silence is frames of no data one after another.
 bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 {
 	Reservoir r;
@@ -262,7 +262,7 @@ bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 	}
 	const uint8_t* const n = w.at(pos + h.frame_bytes, size_t(g.frame_bytes), got);
 	Reservoir next;
-	return read_reservoir(n, got, g, next) && next.back == 0;
+	return read_reservoir(n, got, g, next) && next.back == 0 && next.bits > 0;
 }
 
 // Whether the frame at q, of q_bytes, was cut by the seam of a span written twice whose copy is `len`
@@ -467,8 +467,13 @@ private:
 	// for the run after it.
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
 	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
-	// seem cut by a copy's seam where the headers go on in an undamaged file.
-	bool in_silence() const { return _m.frames.size() >= 4 && (hash_back(1) == hash_back(2) || hash_back(1) == hash_back(3)); }
+	// seem cut by a copy's seam where the headers go on in an undamaged file: from the first of them,
+	// which holds no data, as their stuffing repeats that of the frames before.
+	bool in_silence() const
+	{
+		return (!_m.frames.empty() && _m.frames.back().back >= 0 && _m.frames.back().bits == 0)
+		       || (_m.frames.size() >= 4 && (hash_back(1) == hash_back(2) || hash_back(1) == hash_back(3)));
+	}
 	uint64_t hash_back(size_t k) const { return _m.frames[_m.frames.size() - 1 - k].hash; }
 	bool reservoir_goes_on(const uint8_t* b, size_t got, const MpegHeader& h) const
 	{
@@ -779,6 +784,11 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 		}
 	}
 	close_run();
+	if (_info_flag && _m.info_damaged_flag) {
+		size_t got = 0;
+		const uint8_t* const b = _w.at(from, size_t(_kind.frame_bytes), got);
+		(void)(rebuild_info_fields(b, int64_t(got), info_tag_at(_kind), from, _m, info_header) || trust_info_in_bounds(b, int64_t(got), info_tag_at(_kind), from, _m));
+	}
 	return std::move(_m);
 }
 

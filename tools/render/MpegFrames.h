@@ -16,6 +16,10 @@ constexpr int64_t MPEG_SEARCH = int64_t(64) << 10;
 // The longest span written twice that is told from other damage by its bytes.
 constexpr int64_t LONGEST_MPEG_COPY = int64_t(1) << 15;
 
+// The samples by which an MPEG decoder's output lags its frames: gapless decoding leaves them out
+// with the encoder's delay.
+constexpr int64_t MPEG_DECODER_DELAY = 529;
+
 // Where the first MPEG audio frame lies in the file at fd of `size` bytes, after the ID3 tags before
 // it and within MPEG_SEARCH bytes of them: a frame header whose frame is followed by another of the
 // same version, layer and rate, as mpg123 takes it; -1 when none is. from: where to look from, when
@@ -94,6 +98,8 @@ struct MpegFrames {
 	int64_t info_frames = -1;
 	int64_t delay = -1;
 	int64_t padding = -1;
+	// The bytes it counts, from its own first on, to the last frame's end (-1: it does not count them).
+	int64_t info_bytes = -1;
 	// The info frame's fields are damaged (its checksum fails, or it counts more frames than the
 	// file could hold): it counts nothing, and the file is read as one without it.
 	bool info_damaged_flag = false;

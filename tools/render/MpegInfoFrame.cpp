@@ -2,7 +2,9 @@
 #include "tools/render/MpegInfoFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +23,115 @@ int64_t info_crc(const uint8_t* b, int64_t len)
 		}
 	}
 	return int64_t(crc);
+}
+
+// The encoder's delay lame and ffmpeg's writer give in lame's tag, and the most padding they give.
+constexpr int64_t LAME_DELAY = 576;
+constexpr int64_t MOST_LAME_PADDING = 2 * 1152;
+
+using SeekTable = std::array<uint8_t, 100>;
+
+// lame's seek table: the sums of the frames' bit rates every few frames (400 sums at most, every
+// other one dropped as they fill and twice as many frames to a sum), each as a 256th of the whole, in
+// its floats.
+SeekTable lame_seek_table(const std::vector<int64_t>& kbps)
+{
+	SeekTable t{};
+	std::vector<int64_t> bag(400, 0);
+	int64_t want = 1;
+	int64_t seen = 0;
+	int64_t pos = 0;
+	int64_t sum = 0;
+	for (const int64_t k : kbps) {
+		sum += k;
+		if (++seen < want) {
+			continue;
+		}
+		if (pos < 400) {
+			bag[size_t(pos++)] = sum;
+			seen = 0;
+		}
+		if (pos == 400) {
+			for (size_t i = 1; i < 400; i += 2) {
+				bag[i / 2] = bag[i];
+			}
+			want *= 2;
+			pos /= 2;
+		}
+	}
+	for (int i = 1; i < 100 && pos > 0 && sum > 0; ++i) {
+		const float j = float(i) / 100.0f;
+		const int64_t k = std::min(int64_t(std::floor(j * float(pos))), pos - 1);
+		const double seek = 256.0 * double(float(bag[size_t(k)])) / double(float(sum));
+		t[size_t(i)] = uint8_t(std::min<int64_t>(int64_t(seek), 255));
+	}
+	return t;
+}
+
+// ffmpeg's seek table: likewise of the bytes, the info frame's among them, in whole numbers.
+SeekTable ffmpeg_seek_table(const std::vector<int64_t>& bytes, int64_t info_bytes)
+{
+	SeekTable t{};
+	std::vector<int64_t> bag(400, 0);
+	int64_t want = 1;
+	int64_t seen = 0;
+	int64_t pos = 0;
+	int64_t size = info_bytes;
+	for (const int64_t n : bytes) {
+		size += n;
+		if (++seen == want) {
+			bag[size_t(pos++)] = size;
+			if (pos == 400) {
+				for (size_t i = 1; i < 400; i += 2) {
+					bag[i / 2] = bag[i];
+				}
+				want *= 2;
+				pos = 200;
+			}
+			seen = 0;
+		}
+	}
+	for (int64_t i = 1; i < 100 && size > 0; ++i) {
+		t[size_t(i)] = uint8_t(std::min<int64_t>(256 * bag[size_t(i * pos / 100)] / size, 255));
+	}
+	return t;
+}
+
+// Where an info frame's fields lie: after its tag the flags, then the count, the bytes, the seek
+// table and a quality, each where its flag says it is there; then lame's tag, 36 bytes.
+struct InfoFieldsAt {
+	int64_t flags = 0;
+	int64_t frames = 0;
+	int64_t bytes = 0;
+	int64_t toc = 0;
+	int64_t lame = 0;
+};
+
+bool info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, InfoFieldsAt& at)
+{
+	if (len < tag_at + 8) {
+		return false;
+	}
+	at.flags = b[tag_at + 7];
+	at.frames = tag_at + 8;
+	at.bytes = at.frames + ((at.flags & 1) ? 4 : 0);
+	at.toc = at.bytes + ((at.flags & 2) ? 4 : 0);
+	at.lame = at.toc + ((at.flags & 4) ? 100 : 0) + ((at.flags & 8) ? 4 : 0);
+	return len >= at.lame + 36;
+}
+
+// Whether m maps the frames after the info frame at info_at (of len bytes) unbroken to their end:
+// then they are all there is.
+bool frames_unbroken_after(const MpegFrames& m, int64_t info_at, int64_t len)
+{
+	return m.runs.size() == 1 && m.runs[0].pos == info_at + len && m.runs[0].dropped == 0 && !m.cut_flag && m.tail == 0 && !m.frames.empty();
+}
+
+void put_info_word(std::vector<uint8_t>& f, int64_t at, int64_t v)
+{
+	for (int k = 0; k < 4; ++k) {
+		f[size_t(at + k)] = uint8_t(v >> (24 - 8 * k));
+	}
 }
 
 }  // namespace
@@ -54,6 +165,7 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 		frames = word(at);
 		at += 4;
 	}
+	const int64_t bytes = ((flags & 2) && len >= at + 4) ? word(at) : -1;
 	at += ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
 	// The encoder's name, then at 21 bytes in two 12-bit counts: the delay and the padding; at 34
 	// the checksum of the frame's bytes before it.
@@ -75,6 +187,7 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 		m.padding = int64_t(b[at + 22] & 15) << 8 | int64_t(b[at + 23]);
 	}
 	m.info_frames = frames;
+	m.info_bytes = (frames >= 0) ? bytes : -1;
 }
 
 // Whether the encoder's name in lame's tag of the info frame at b (of len bytes, its tag at side) begins in
@@ -107,6 +220,7 @@ void drop_cut_info_count(MpegFrames& m)
 		return;
 	}
 	m.info_frames = -1;
+	m.info_bytes = -1;
 	m.info_damaged_flag = true;
 	m.info_end = m.runs[0].pos;
 }
@@ -119,6 +233,92 @@ void end_cut_info_frame(MpegFrames& m)
 	}
 	m.info_end = m.runs[0].pos;
 	m.info_mended_flag = true;
+}
+
+bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
+{
+	InfoFieldsAt at;
+	if (!frames_unbroken_after(m, info_at, len) || m.frame_samples <= 0 || m.rate <= 0 || !info_fields_at(b, len, tag_at, at)) {
+		return false;
+	}
+	const int64_t flags = at.flags;
+	const int64_t frames_at = at.frames;
+	const int64_t bytes_at = at.bytes;
+	const int64_t toc_at = at.toc;
+	const int64_t lame_at = at.lame;
+	std::vector<int64_t> kbps;
+	std::vector<int64_t> sizes;
+	for (const MpegFrames::Frame& fr : m.frames) {
+		// A frame's bit rate from its bytes (its padding byte is less than a step between rates).
+		kbps.push_back((int64_t(fr.bytes) * 8 * m.rate + m.frame_samples * 500) / (m.frame_samples * 1000));
+		sizes.push_back(fr.bytes);
+	}
+	const int64_t stream = m.runs[0].end - info_at;
+	const int64_t n = int64_t(m.frames.size());
+	SeekTable even{};
+	for (size_t i = 1; i < even.size(); ++i) {
+		even[i] = uint8_t(255 * i / 100);  // lame's, in free format
+	}
+	const SeekTable tables[3] = {lame_seek_table(kbps), ffmpeg_seek_table(sizes, len), even};
+	std::vector<uint8_t> f(b, b + len);
+	// Each field as it is or as the frames tell it (the music's length in lame's tag is the bytes).
+	for (int k = 0; k < 2 * 2 * 2 * 4; ++k) {
+		std::copy(b, b + len, f.begin());
+		if ((k & 1) && (flags & 1)) {
+			put_info_word(f, frames_at, n);
+		}
+		if ((k & 2) && (flags & 2)) {
+			put_info_word(f, bytes_at, stream);
+		}
+		if (k & 4) {
+			put_info_word(f, lame_at + 28, stream);
+		}
+		if ((k >> 3) > 0 && (flags & 4)) {
+			std::copy(tables[(k >> 3) - 1].begin(), tables[(k >> 3) - 1].end(), f.begin() + toc_at);
+		}
+		MpegFrames told;
+		bool info_flag = false;
+		read_info_frame(f.data(), len, tag_at, told, info_flag, header);
+		if (info_flag && !told.info_damaged_flag && told.delay >= 0 && names_encoder(f.data(), len, tag_at)) {
+			m.info_frames = told.info_frames;
+			m.delay = told.delay;
+			m.padding = told.padding;
+			m.info_damaged_flag = false;
+			m.info_mended_flag = true;
+			m.info_pos = info_at;
+			return true;
+		}
+	}
+	return false;
+}
+
+bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+{
+	InfoFieldsAt at;
+	if (!info_fields_at(b, len, tag_at, at) || (at.flags & 1) == 0 || m.frame_samples <= 0) {
+		return false;
+	}
+	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
+	const int64_t told = word(at.frames);
+	// One run of frames to the end, after damage inside the info frame or its end, bears the count out;
+	// or, where the count is damaged, frames unbroken after it whose bytes are those the frame gives
+	// (as whole frames cut out leave them unbroken too).
+	const bool one_run_flag = m.runs.size() == 1 && m.runs[0].dropped == 0 && !m.cut_flag && m.tail == 0;
+	const int64_t stream = m.runs.empty() ? -1 : m.runs[0].end - info_at;
+	const bool bytes_flag = ((at.flags & 2) && word(at.bytes) == stream) || word(at.lame + 28) == stream;
+	const int64_t n = ((one_run_flag && told == m.get_frames()) || (frames_unbroken_after(m, info_at, len) && bytes_flag)) ? m.get_frames() : -1;
+	const int64_t delay = int64_t(b[at.lame + 21]) << 4 | int64_t(b[at.lame + 22]) >> 4;
+	const int64_t padding = int64_t(b[at.lame + 22] & 15) << 8 | int64_t(b[at.lame + 23]);
+	if (n <= 0 || delay != LAME_DELAY || padding >= MOST_LAME_PADDING || n * m.frame_samples <= delay + padding) {
+		return false;
+	}
+	m.info_frames = n;
+	m.delay = delay;
+	m.padding = padding;
+	m.info_damaged_flag = false;
+	m.info_mended_flag = true;
+	m.info_pos = info_at;
+	return true;
 }
 
 }  // namespace render

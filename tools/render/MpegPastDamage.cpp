@@ -9,15 +9,12 @@
 #include "tools/render/MpegDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace render {
 
 namespace {
-
-// The samples by which an MPEG decoder's output lags its frames: gapless decoding leaves them out
-// with the encoder's delay.
-constexpr int64_t MPEG_DECODER_DELAY = 529;
 
 // Whether the bytes of damage before a run may have cut short the frame before them: not where they
 // are what is left of a span written twice, whose seam cut a frame after that one, which the run
@@ -34,7 +31,8 @@ constexpr int64_t QUIET_RESTART_FRAMES = 2;
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
-                                                     int64_t& nbr_frames, bool& length_known_flag, int64_t start, int64_t counted_samples)
+                                                     int64_t& nbr_frames, bool& length_known_flag, int64_t start, int64_t counted_samples,
+                                                     MpegFrames* whole_map)
 {
 	if (first < 0) {
 		return nullptr;
@@ -45,6 +43,9 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 	// takes them. A whole file the decoder reads as it is, to the length its info frame gives when
 	// it has one (what follows the last frame then is no audio).
 	if (f.whole_flag || m.rate != rate || m.nbr_chn != nbr_chn) {
+		if (whole_map != nullptr && f.whole_flag && m.rate == rate && m.nbr_chn == nbr_chn) {
+			*whole_map = std::move(m);
+		}
 		return nullptr;
 	}
 	const int64_t spf = m.frame_samples;
@@ -106,6 +107,7 @@ bool MpegPastDamage::rewind()
 	_quiet_until = 0;
 	_ended_lost_flag = true;
 	_silences.clear();
+	_failed.clear();
 	_feed = Feed();
 	return true;
 }
@@ -173,6 +175,9 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		if (_feed.chunk_mute_flag || quiet > 0) {
 			note_silence(at, _feed.chunk_mute_flag ? n : quiet);
 		}
+		if (!_feed.chunk_mute_flag) {
+			note_failed_granules(at + quiet, n - quiet);
+		}
 		if (_feed.chunk_mute_flag) {
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
 		}
@@ -204,6 +209,49 @@ void MpegPastDamage::tell_end(int64_t at)
 	}
 }
 
+int64_t MpegPastDamage::granule_samples() const
+{
+	// Layer III frames hold two granules (one at the lower rates) of 576 samples each.
+	return std::min<int64_t>(576, _map.frame_samples);
+}
+
+void MpegPastDamage::find_failed_granules(bool data_flag)
+{
+	// A frame that takes data gives digital silence for a granule only where its decoder could not
+	// decode the data it found there (bytes the damage reached, or another frame's across a cut
+	// that left the reservoir seeming whole): that silence is the damage's. Not where silence the
+	// song holds begins (the granule before gives the end of the sound) or ends (it follows silence).
+	const size_t granule = size_t(granule_samples()) * size_t(_nbr_chn);
+	const size_t nbr_granules = _feed.chunk.size() / granule;
+	_feed.chunk_failed.assign(nbr_granules, 0);
+	for (size_t g = 0; g < nbr_granules; ++g) {
+		const auto from = _feed.chunk.begin() + std::ptrdiff_t(g * granule);
+		const bool silent_flag = std::all_of(from, from + std::ptrdiff_t(granule), [](float v) { return v == 0.0f; });
+		const bool failed_flag = data_flag && !_feed.chunk_mute_flag && silent_flag && _feed.sound_before_flag;
+		_feed.chunk_failed[g] = failed_flag ? 1 : 0;
+		// Frames muted are the damage's silence too: one that fails right after them goes on with it.
+		_feed.sound_before_flag = !silent_flag || failed_flag || _feed.chunk_mute_flag;
+	}
+}
+
+void MpegPastDamage::note_failed_granules(int64_t at, int64_t n)
+{
+	const int64_t granule = granule_samples();
+	for (int64_t i = at; i < at + n;) {
+		const size_t g = size_t((i - _feed.chunk_place) / granule);
+		const int64_t next = std::min(at + n, _feed.chunk_place + int64_t(g + 1) * granule);
+		if (g < _feed.chunk_failed.size() && _feed.chunk_failed[g] != 0) {
+			note_silence(i, next - i);
+			if (!_failed.empty() && _failed.back().second == i) {
+				_failed.back().second = next;
+			} else {
+				_failed.push_back({i, next});
+			}
+		}
+		i = next;
+	}
+}
+
 void MpegPastDamage::note_silence(int64_t at, int64_t n)
 {
 	if (!_silences.empty() && _silences.back().second == at) {
@@ -222,8 +270,41 @@ const std::vector<DamagePlace>& MpegPastDamage::get_places() const
 		info.part = DamagePlace::Part::INFO_FRAME;
 		places.insert(places.begin(), info);
 	}
-	_told = places_with_silence(std::move(places), _silences, _ended_at);
+	add_failed_places(places);
+	_told = join_near_places(places_with_silence(std::move(places), _silences, _ended_at), _silences, _map.frame_samples, _ended_at);
 	return _told;
+}
+
+int64_t MpegPastDamage::reservoir_reach() const
+{
+	// As far back as a frame's data may begin (511 bytes, 255 at the lower rates), in frames of the
+	// data the file's frames carry on average, and the frame itself.
+	int64_t data = 0;
+	int64_t nbr_frames = 0;
+	for (const MpegFrames::Frame& f : _map.frames) {
+		data += (f.back >= 0) ? f.data : 0;
+		nbr_frames += (f.back >= 0) ? 1 : 0;
+	}
+	const int64_t most_back = (_map.frame_samples == 1152) ? 511 : 255;
+	const int64_t per_frame = std::max<int64_t>(1, data / std::max<int64_t>(1, nbr_frames));
+	return (1 + std::min<int64_t>(8, (most_back + per_frame - 1) / per_frame)) * _map.frame_samples;
+}
+
+void MpegPastDamage::add_failed_places(std::vector<DamagePlace>& places) const
+{
+	// Where no place the reading met lies near, damage the frame map does not show (inside frames'
+	// data, or whole frames cut where the reservoir seemed to go on) is where the decoder failed;
+	// but for where it failed on a frame whose data reach back into the damage's, a silence before.
+	const int64_t before = QUIET_RESTART_FRAMES * _map.frame_samples;
+	const int64_t reach = reservoir_reach();
+	const size_t met = places.size();
+	for (const std::pair<int64_t, int64_t>& f : _failed) {
+		const auto near_flag = [&](const DamagePlace& p) { return p.part == DamagePlace::Part::AUDIO && p.at >= f.first - reach && p.at <= f.second + before; };
+		const bool after_flag = std::any_of(_silences.begin(), _silences.end(), [&](const std::pair<int64_t, int64_t>& s) { return s.second < f.first && s.second >= f.first - reach; });
+		if (!after_flag && std::none_of(places.begin(), places.begin() + std::ptrdiff_t(met), near_flag)) {
+			places.push_back({f.first, 0, 0});
+		}
+	}
 }
 
 std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at)
@@ -285,6 +366,51 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 	return places;
 }
 
+std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t frame_samples, int64_t ended_at)
+{
+	const auto told = [ended_at](const DamagePlace& p) {
+		return p.part == DamagePlace::Part::AUDIO && (p.silent > 0 || p.left_out()) && !(ended_at >= 0 && p.silent > 0 && p.at + p.silent == ended_at);
+	};
+	// Its silence one stretch from where it is told, as the words of one place say.
+	const auto unbroken = [&silences](const DamagePlace& p) {
+		return p.silent == 0 || std::any_of(silences.begin(), silences.end(), [&p](const std::pair<int64_t, int64_t>& s) { return s.first <= p.at && p.at + p.silent <= s.second; });
+	};
+	std::vector<DamagePlace> joined;
+	size_t last = SIZE_MAX;  // the last place told, in `joined`
+	for (const DamagePlace& p : places) {
+		if (told(p) && last < joined.size()) {
+			DamagePlace& q = joined[last];
+			const int64_t left_at = (p.left_at >= 0) ? p.left_at : p.at;
+			const int64_t q_left_at = (q.left_at >= 0) ? q.left_at : q.at;
+			const int64_t end = std::max(q.at + q.silent, q_left_at);
+			// Within a frame of the one before, only one of them silent (each of places silent one
+			// after another is told, as where a file is damaged every few frames).
+			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0);
+			if (near_flag) {
+				if (q.silent == 0 && p.silent > 0) {
+					// Told from where the silence begins, what the first left out where it lay.
+					q.left_at = q.left_out() ? q_left_at : -1;
+					q.at = p.at;
+				}
+				if (!q.left_out() && p.left_out()) {
+					q.left_at = (left_at != q.at) ? left_at : -1;
+				}
+				q.silent += p.silent;
+				q.left_bytes += p.left_bytes;
+				q.left_frames += p.left_frames;
+				q.twice += p.twice;
+				q.time_unknown_flag = q.time_unknown_flag || p.time_unknown_flag;
+				continue;
+			}
+		}
+		if (told(p)) {
+			last = joined.size();
+		}
+		joined.push_back(p);
+	}
+	return joined;
+}
+
 bool MpegPastDamage::next_frame()
 {
 	const size_t frame_len = size_t(_map.frame_samples) * size_t(_nbr_chn);
@@ -300,6 +426,7 @@ bool MpegPastDamage::next_frame()
 			_feed.chunk_place = f.place;
 			_feed.chunk_mute_flag = f.mute_flag;
 			_feed.chunk_fresh_flag = f.fresh_flag;
+			find_failed_granules(f.data_flag);
 			return true;
 		}
 		if (_bound.get_stopped_at() >= 0) {
@@ -399,7 +526,7 @@ bool MpegPastDamage::feed_frame()
 		_feed.run_data += frame.data;
 		_feed.last_data = frame.data;
 	}
-	_feed.fed.push_back({place, mute_flag, _feed.fresh_flag && !mute_flag});
+	_feed.fed.push_back({place, mute_flag, _feed.fresh_flag && !mute_flag, frame.back >= 0 && frame.bits > 0});
 	_feed.fresh_flag = _feed.fresh_flag && mute_flag;
 	++_feed.index;
 	if (!_feed.decoder->feed(_feed.frame.data(), _feed.frame.size(), _feed.samples)) {

@@ -28,9 +28,11 @@ public:
 	// frame. They become the length of the frames read so. Where the frames lie inside another
 	// container (a WAV file's data chunk), they start at `start` (else after the ID3 tags at the
 	// file's start) and end at `size`, and the container may count their samples (else -1), which
-	// counts the frames where no info frame does.
+	// counts the frames where no info frame does. whole_map: given the frames' map where the file is
+	// whole and of the decoder's kind.
 	static std::unique_ptr<MpegPastDamage> open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
-	                                            int64_t& nbr_frames, bool& length_known_flag, int64_t start = -1, int64_t counted_samples = -1);
+	                                            int64_t& nbr_frames, bool& length_known_flag, int64_t start = -1, int64_t counted_samples = -1,
+	                                            MpegFrames* whole_map = nullptr);
 	~MpegPastDamage() override;
 	MpegPastDamage(const MpegPastDamage&) = delete;
 	MpegPastDamage& operator=(const MpegPastDamage&) = delete;
@@ -58,6 +60,18 @@ private:
 	bool feed_frame();
 	// n frames handed out silent from `at` on.
 	void note_silence(int64_t at, int64_t n);
+	// The samples of a channel in a granule, the unit its decoder gives silence in where it fails.
+	int64_t granule_samples() const;
+	// Marks the granules of the frame being handed out that its decoder gave silent for failing on
+	// the data (data_flag: the frame takes some), in _feed.chunk_failed.
+	void find_failed_granules(bool data_flag);
+	// Those of the n frames handed out from `at` on, of the frame being handed out, that lie in such
+	// granules: silent for the damage.
+	void note_failed_granules(int64_t at, int64_t n);
+	// A place of its own for each stretch of such granules that no place met lies near.
+	void add_failed_places(std::vector<DamagePlace>& places) const;
+	// The samples over which a frame's data may reach back into frames before it.
+	int64_t reservoir_reach() const;
 	// Where the output ends, the bytes after the last frame that hold none are told: as damage
 	// that lost audio where the file counts its frames, else as bytes that may be no audio.
 	void tell_end(int64_t at);
@@ -79,6 +93,7 @@ private:
 	// The stretches of the output handed out silent so far, from one frame to past another, in
 	// order; and the places as told, with them.
 	std::vector<std::pair<int64_t, int64_t>> _silences;
+	std::vector<std::pair<int64_t, int64_t>> _failed;  // those of them given for failed granules
 	mutable std::vector<DamagePlace> _told;
 	// A frame fed whose samples have not come: its place, whether it is silent (muted), and whether
 	// it is the first a decoder started anew gives sound for (it may begin silent).
@@ -86,6 +101,7 @@ private:
 		int64_t place;
 		bool mute_flag;
 		bool fresh_flag;
+		bool data_flag;  // a Layer III frame that takes data
 	};
 	// The decoder, fed frame by frame (next_frame): the run it reads, and the next frame of it to
 	// feed; whether the frames of the first run are being fed; the bytes of data of the run's frames
@@ -111,6 +127,8 @@ private:
 		int64_t chunk_place = 0;
 		bool chunk_mute_flag = false;
 		bool chunk_fresh_flag = false;
+		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (find_failed_granules)
+		bool sound_before_flag = false;  // the granule before it gave sound, or the damage's silence
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
 	};
@@ -124,5 +142,14 @@ private:
 // or that no place is near, is a place of its own. A place's silence may start before it (the frame
 // before the damage, muted): it is then told from there, and what was left out where it lies.
 std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at);
+
+// The places as the words tell them (places_with_silence's), a place where something was left out
+// but none is silent joined with a silent one it lies within a frame of, whose silence is one
+// stretch of `silences`: bytes put in or cut inside the silence of frames lost about them are one
+// spot, and so told. (Places each silent are told each, one after another though they lie.) A joined place is told from where
+// its silence begins, with what both kept silent and left out, that told where the first of them
+// left something out. A place whose silence ends where the output ends at damage, `ended_at`, is
+// told on its own. frame_samples: a frame's.
+std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t frame_samples, int64_t ended_at);
 
 }  // namespace render

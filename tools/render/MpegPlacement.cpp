@@ -72,6 +72,23 @@ double frames_per_byte(const MpegFrameList& frames, const MpegRunList& runs, siz
 	return (bytes > 0) ? double(nbr_frames) / double(bytes) : 0.0;
 }
 
+// Whether the bytes after the last frame may have held frames of the song, where the info frame counts
+// the frames: not where they could not hold the file's smallest frame, nor where the last frame ends
+// right where the info frame's count of the stream's bytes does. They are then bytes a writer left
+// after the stream's end, and the frames lost were lost elsewhere.
+bool mpeg_tail_may_hold_frames(const MpegFrames& m)
+{
+	if (m.info_frames < 0 || m.frames.empty() || m.runs.empty()) {
+		return true;
+	}
+	int64_t smallest = INT64_MAX;
+	for (const MpegFrames::Frame& f : m.frames) {
+		smallest = std::min<int64_t>(smallest, f.bytes);
+	}
+	const bool stream_end_flag = m.info_bytes > 0 && m.info_pos >= 0 && !m.info_mended_flag && m.info_pos + m.info_bytes == m.runs.back().end;
+	return m.tail >= smallest && !stream_end_flag;
+}
+
 // Where the file's end lost frames: it is cut short, or bytes that hold none follow the last.
 bool mpeg_end_lost(const MpegFrames& m)
 {
@@ -331,6 +348,57 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout)
 	return unplaced;
 }
 
+namespace {
+
+// Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
+// silence on either side of the place before it.
+bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
+{
+	const MpegFrames::Run& before = layout.runs[i - 1];
+	const MpegFrames::Run& after = layout.runs[i];
+	if (before.frames == 0 || after.frames == 0) {
+		return false;
+	}
+	const uint64_t hash = m.frames[after.first].hash;
+	for (int64_t k = std::max<int64_t>(0, before.frames - 3); k < before.frames; ++k) {
+		if (m.frames[before.first + size_t(k)].hash == hash) {
+			return true;
+		}
+	}
+	return false;
+}
+
+}  // namespace
+
+MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
+{
+	if (m.info_frames < 0 || m.info_damaged_flag || mpeg_end_lost(m) || unplaced_mpeg_frames(m, layout) <= 0) {
+		return layout;
+	}
+	MpegDamagedPlace* seam = nullptr;
+	for (MpegDamagedPlace& p : layout.places) {
+		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
+		if (!p.counted_flag || (silent_flag && seam != nullptr)) {
+			return layout;
+		}
+		seam = silent_flag ? &p : seam;
+	}
+	// Of the two, the damage of fewer bytes is taken: a cut of c bytes leaves what a copy of a frame's
+	// length less c leaves.
+	const int64_t frame_bytes = (seam != nullptr) ? m.frames[layout.runs[seam->run].first].bytes : 0;
+	if (seam == nullptr || 2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes) {
+		return layout;
+	}
+	MpegFrames::Run& r = layout.runs[seam->run];
+	r.copy_len = 0;
+	r.copy_end = 0;
+	seam->copy_flag = false;
+	seam->counted_flag = false;
+	seam->known = r.dropped;
+	seam->weight = double(std::max<int64_t>(0, seam->bytes - r.dropped_bytes)) * frames_per_byte(m.frames, layout.runs, seam->run);
+	return layout;
+}
+
 MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout)
 {
 	if (m.info_frames < 0 || mpeg_end_lost(m)) {
@@ -499,7 +567,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		p->lost = std::min(unplaced, p->known);
 		unplaced -= p->lost;
 	}
-	if (mpeg_end_lost(m)) {
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m))) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = std::min<int64_t>(unplaced, std::llround(p->weight));
@@ -563,6 +631,7 @@ MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 	MpegLayout layout = drop_repeats(m);
 	layout = measure_mpeg_places(m, std::move(layout), start);
 	layout = split_at_reservoir_breaks(m, std::move(layout));
+	layout = silent_copy_as_cut(m, std::move(layout));
 	layout = unjoin_by_chance(m, std::move(layout));
 	layout = split_at_unused_reservoir(m, std::move(layout));
 	layout = reservoir_lost_frames(m, std::move(layout));
@@ -624,6 +693,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	// A count no file of its size could hold is damage too.
 	if (m.info_frames >= 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
 		m.info_frames = -1;
+		m.info_bytes = -1;
 		m.delay = -1;
 		m.padding = -1;
 		m.info_damaged_flag = true;

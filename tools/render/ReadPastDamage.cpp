@@ -10,6 +10,7 @@
 #include "tools/render/FlacPastDamage.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/MpegPastDamage.h"
+#include "tools/render/MpegSilencedGranules.h"
 #include "tools/render/OggStreams.h"
 
 #include <sndfile.h>
@@ -76,7 +77,9 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 			_length_known_flag = false;
 			_nbr_frames = SF_COUNT_MAX;
 		}
-		_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, true, _nbr_frames, _length_known_flag);
+		MpegFrames whole;
+		_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, true, _nbr_frames, _length_known_flag, -1, -1, &whole);
+		watch_mpeg_output(std::move(whole));
 		return;
 	}
 	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED));
@@ -99,7 +102,14 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 		_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
 		_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
 	}
-	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag);
+	MpegFrames whole;
+	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
+	watch_mpeg_output(std::move(whole));
+}
+
+void AudioReader::watch_mpeg_output(MpegFrames whole_map)
+{
+	_silenced_granules = (!_reading && _file != nullptr) ? MpegSilencedGranules::watch(_src_fd, std::move(whole_map)) : nullptr;
 }
 
 void AudioReader::hand_over()
@@ -145,6 +155,8 @@ DamageMet AudioReader::get_damage_met() const
 		met.restarts = _reading->get_restarts();
 		met.other = _reading->get_other();
 		met.beside_flag = _reading->holds_beside();
+	} else if (_silenced_granules) {
+		met.places = _silenced_granules->get_places();
 	}
 	return met;
 }

@@ -12,6 +12,7 @@
 #include "tools/render/FileBytes.h"
 #include "tools/render/FileView.h"
 #include "tools/render/UnannouncedAudio.h"
+#include "tools/render/UnnamedMpeg.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -495,8 +496,9 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 }
 
 // A stream of no header libsndfile knows whose name's ending gives a format (a named pipe's):
-// judged as libsndfile judges a file of that name (see named_format). A stream that ends first is
-// judged as its file.
+// judged as libsndfile judges a file of that name (see named_format); MPEG audio whose frames leave
+// no doubt, as by a name ending in .mp3 whatever its name. A stream that ends first is judged as its
+// file.
 Verdict judged_by_name(Look& look, int64_t file_start, const std::string& path, const HeaderJudge& judge)
 {
 	const NamedFormat named = named_format(path);
@@ -580,7 +582,9 @@ int64_t start_of_file(Look& look, int64_t bound)
 //     placeholder, refused for the bound (d); else judged again on twice as much (e);
 //  9. bytes of no header it knows, of a stream whose name gives a format: judged by the name;
 // 10. audio whose length is left open, which libsndfile refuses: taken, to be read to its end;
-// 11. else opened again as a file cut where the stream has come (for MPEG audio, past what its
+// 11. bytes of no header it knows, whose name gives no format, that hold MPEG audio beyond doubt
+//     within what its decoder skips (see UnnamedMpeg.h): judged as by a name ending in .mp3;
+// 12. else opened again as a file cut where the stream has come (for MPEG audio, past what its
 //     decoder skips), and refused in this open's words when that is refused too.
 Verdict open_look(Look& look, int64_t bound, const std::string& path, const HeaderJudge& judge)
 {
@@ -695,6 +699,17 @@ Verdict open_look(Look& look, int64_t bound, const std::string& path, const Head
 		return judged(look, path, open_length, judge);
 	}
 	// 11.
+	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(log.c_str()) && named_format(path).kind == NamedFormat::NONE) {
+		// Within one read of the stream, as a refusal of bytes of no format takes no more of it.
+		look.pull(std::max(look.get_held(), PULL_SIZE));
+		if (!look.get_error().empty()) {
+			return refused(look.get_error());
+		}
+		if (find_unnamed_mpeg_frames(look.get_file(), look.get_held()) >= 0) {
+			return judged_by_name(look, file_start, path, judge);
+		}
+	}
+	// 12.
 	const std::string refusal = refused_header_words(path, look.get_held(), look.get_file(), judge);
 	const bool mpeg_refused_flag = refusal.find(NO_MPEG_FRAME) != std::string::npos;
 	return open_again_as_cut(look, bound, file_start, mpeg_refused_flag ? READ_ON : 0, path, judge, true, refusal);

@@ -1,0 +1,154 @@
+// Granules of a whole MP3 file its decoder gives silent where their data are damaged: found in the
+// output where the side information codes values, told as places with their silence.
+#include "tools/render/MpegSilencedGranules.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace render;
+
+namespace {
+
+// A Layer III frame's header and side information, all zero but big_values of one granule and
+// channel; the side information laid out here from the format's fields, apart from the reader's.
+struct SideCase {
+	const char* name;
+	uint8_t head[4];
+	int granules;
+	int nbr_chn;
+	size_t side_at;  // after the header, and the checksum where there is one
+	int first_bits;  // main_data_begin, private bits, scfsi
+	int channel_bits;  // a granule's fields for one channel
+};
+
+const SideCase side_case_arr[] = {
+	{"MPEG-1 stereo", {0xff, 0xfb, 0x90, 0x00}, 2, 2, 4, 9 + 3 + 8, 59},
+	{"MPEG-1 mono with CRC", {0xff, 0xfa, 0x90, 0xc0}, 2, 1, 6, 9 + 5 + 4, 59},
+	{"MPEG-2 stereo", {0xff, 0xf3, 0x90, 0x00}, 1, 2, 4, 8 + 2, 63},
+	{"MPEG-2.5 mono with CRC", {0xff, 0xe2, 0x90, 0xc0}, 1, 1, 6, 8 + 1, 63},
+};
+
+std::vector<uint8_t> frame_with_big_values(const SideCase& c, int granule, int chn, uint32_t big_values)
+{
+	std::vector<uint8_t> f(64, 0);
+	std::copy(c.head, c.head + 4, f.begin());
+	const size_t at = c.side_at * 8 + size_t(c.first_bits + (granule * c.nbr_chn + chn) * c.channel_bits + 12);
+	for (int b = 0; b < 9; ++b) {
+		if ((big_values >> (8 - b)) & 1) {
+			f[(at + size_t(b)) / 8] |= uint8_t(0x80 >> ((at + size_t(b)) % 8));
+		}
+	}
+	return f;
+}
+
+TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
+{
+	for (const SideCase& c : side_case_arr) {
+		SCOPED_TRACE(c.name);
+		for (int g = 0; g < c.granules; ++g) {
+			for (int ch = 0; ch < c.nbr_chn; ++ch) {
+				const std::vector<uint8_t> f = frame_with_big_values(c, g, ch, 1 + uint32_t(g * 37 + ch * 100));
+				for (int other = 0; other < 2; ++other) {
+					EXPECT_EQ(mpeg_granule_codes_values(f.data(), f.size(), other), other == g) << "granule " << g << ", channel " << ch << ", asked " << other;
+				}
+				// Cut short before the side information ends: not known.
+				EXPECT_FALSE(mpeg_granule_codes_values(f.data(), c.side_at + 2, g));
+			}
+		}
+		const std::vector<uint8_t> none = frame_with_big_values(c, 0, 0, 0);
+		EXPECT_FALSE(mpeg_granule_codes_values(none.data(), none.size(), 0));
+	}
+	// Not Layer III.
+	const uint8_t layer2[8] = {0xff, 0xfd, 0x90, 0x00, 0xff, 0xff, 0xff, 0xff};
+	EXPECT_FALSE(mpeg_granule_codes_values(layer2, sizeof(layer2), 0));
+}
+
+// Six MPEG-1 mono frames whose granules code values but where `quiet` says (12 granules), in a
+// file of their own.
+class SixFrames {
+public:
+	explicit SixFrames(const std::vector<bool>& quiet)
+	{
+		char name[] = "/tmp/vortigan_silenced_granules_XXXXXX";
+		_fd = ::mkstemp(name);
+		::unlink(name);
+		const SideCase& c = side_case_arr[1];
+		for (int i = 0; i < 6; ++i) {
+			std::vector<uint8_t> f(417, 0);
+			for (int g = 0; g < 2; ++g) {
+				if (!quiet[size_t(i * 2 + g)]) {
+					const std::vector<uint8_t> side = frame_with_big_values(c, g, 0, 200);
+					for (size_t b = 0; b < side.size(); ++b) {
+						f[b] |= side[b];
+					}
+				}
+			}
+			std::copy(c.head, c.head + 4, f.begin());
+			EXPECT_EQ(::write(_fd, f.data(), f.size()), ssize_t(f.size()));
+			_map.frames.push_back({int64_t(i) * 417, 0, 0, 417, 0, 100, 411});
+		}
+		_map.frame_samples = 1152;
+		_map.rate = 44100;
+		_map.nbr_chn = 1;
+	}
+	~SixFrames() { ::close(_fd); }
+	int fd() const { return _fd; }
+	const MpegFrames& map() const { return _map; }
+
+private:
+	int _fd = -1;
+	MpegFrames _map;
+};
+
+TEST(MpegSilencedGranules, GranulesDroppedAfterSoundAreToldWithTheSilenceAfterThem)
+{
+	// Granule 5 codes nothing (a pause begins); 3, 9 and 10 are dropped; 11 is the rest of 10's
+	// frame; 6 and 7 begin sound after the pause, silent in their own slots.
+	const SixFrames file({false, false, false, false, false, true, false, false, false, false, false, true});
+	std::vector<float> out(12 * 576, 0.25f);
+	const auto silence = [&out](int64_t from, int64_t to) { std::fill(out.begin() + from, out.begin() + to, 0.0f); };
+	silence(3 * 576, 4 * 576 + 10);  // the next granule begins silent
+	silence(5 * 576, 8 * 576);
+	silence(9 * 576, 12 * 576);
+	for (const int64_t chunk : {int64_t(1000), int64_t(577), int64_t(12 * 576)}) {
+		SCOPED_TRACE("read " + std::to_string(chunk) + " frames at a time");
+		std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+		ASSERT_TRUE(watch);
+		for (int round = 0; round < 2; ++round) {
+			watch->restart();
+			for (int64_t at = 0; at < int64_t(out.size()); at += chunk) {
+				watch->look(out.data() + at, std::min<int64_t>(chunk, int64_t(out.size()) - at), 1, at);
+			}
+			const std::vector<DamagePlace>& p = watch->get_places();
+			ASSERT_EQ(p.size(), 2u);
+			EXPECT_EQ(p[0].at, 3 * 576);
+			EXPECT_EQ(p[0].silent, 576 + 10);
+			EXPECT_EQ(p[1].at, 9 * 576);
+			EXPECT_EQ(p[1].silent, 3 * 576);
+			EXPECT_FALSE(p[0].left_out() || p[1].left_out());
+		}
+	}
+}
+
+TEST(MpegSilencedGranules, AWholeFileThatSoundsWhereItCodesValuesIsToldNothing)
+{
+	const SixFrames file(std::vector<bool>(12, false));
+	std::vector<float> out(12 * 576, 0.0f);
+	for (size_t i = 0; i < out.size(); i += 2) {
+		out[i] = 0.5f;  // silent samples alone, no granule silent all along
+	}
+	std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+	ASSERT_TRUE(watch);
+	watch->look(out.data(), int64_t(out.size()), 1, 0);
+	EXPECT_TRUE(watch->get_places().empty());
+}
+
+}  // namespace

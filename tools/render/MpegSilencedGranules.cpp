@@ -1,0 +1,179 @@
+// Granules of an MPEG Layer III file its decoder gives silent where their data are damaged (see
+// MpegSilencedGranules.h).
+#include "tools/render/MpegSilencedGranules.h"
+
+#include "tools/render/FileBytes.h"
+
+#include <algorithm>
+
+namespace render {
+
+namespace {
+
+// The bytes of a Layer III frame's header, checksum and side information, at the most.
+constexpr size_t MPEG_SIDE_BYTES = 4 + 2 + 32;
+
+// Bits read from a byte string, the first bit the highest of the first byte.
+class SideBits {
+public:
+	SideBits(const uint8_t* bytes, size_t len)
+	: _bytes(bytes)
+	, _len(len)
+	{}
+	// The next n bits; 0 past the end (see ok).
+	uint32_t take(int n)
+	{
+		uint32_t v = 0;
+		for (int i = 0; i < n; ++i, ++_at) {
+			const size_t byte = _at / 8;
+			_past_flag = _past_flag || byte >= _len;
+			v = (v << 1) | ((byte < _len) ? (_bytes[byte] >> (7 - _at % 8)) & 1u : 0u);
+		}
+		return v;
+	}
+	void skip(int n) { take(n); }
+	bool ok() const { return !_past_flag; }
+
+private:
+	const uint8_t* _bytes;
+	size_t _len;
+	size_t _at = 0;
+	bool _past_flag = false;
+};
+
+}  // namespace
+
+bool mpeg_granule_codes_values(const uint8_t* frame, size_t len, int granule)
+{
+	if (len < 4 || frame[0] != 0xff || (frame[1] & 0xe0) != 0xe0 || ((frame[1] >> 1) & 3) != 1) {
+		return false;  // no Layer III header
+	}
+	const int version = (frame[1] >> 3) & 3;  // 3: MPEG-1; 2: MPEG-2; 0: MPEG-2.5
+	if (version == 1) {
+		return false;
+	}
+	const bool mpeg1_flag = version == 3;
+	const int nbr_chn = (((frame[3] >> 6) & 3) == 3) ? 1 : 2;
+	const size_t side_at = ((frame[1] & 1) == 0) ? 6 : 4;  // after the checksum, where there is one
+	if (len <= side_at || granule < 0 || granule >= (mpeg1_flag ? 2 : 1)) {
+		return false;
+	}
+	SideBits bits(frame + side_at, len - side_at);
+	// main_data_begin, the private bits, scfsi.
+	bits.skip(mpeg1_flag ? 9 + (nbr_chn == 1 ? 5 : 3) + 4 * nbr_chn : 8 + (nbr_chn == 1 ? 1 : 2));
+	// Each channel's fields of each granule: part2_3_length, big_values, global_gain,
+	// scalefac_compress, the window's and regions' 23 bits, then preflag (MPEG-1 only),
+	// scalefac_scale and count1table_select.
+	const int channel_bits = 12 + 9 + 8 + (mpeg1_flag ? 4 : 9) + 23 + (mpeg1_flag ? 3 : 2);
+	bits.skip(channel_bits * nbr_chn * granule);
+	bool values_flag = false;
+	for (int c = 0; c < nbr_chn; ++c) {
+		bits.skip(12);
+		values_flag = values_flag || bits.take(9) > 0;
+		bits.skip(channel_bits - 21);
+	}
+	return values_flag && bits.ok();
+}
+
+std::unique_ptr<MpegSilencedGranules> MpegSilencedGranules::watch(int fd, MpegFrames m)
+{
+	if (m.frames.empty() || m.frame_samples <= 0 || m.frame_samples % MPEG_GRANULE_SAMPLES != 0) {
+		return nullptr;
+	}
+	uint8_t head[4] = {};
+	if (!bytes_at(fd, m.frames[0].pos, head, sizeof(head)) || ((head[1] >> 1) & 3) != 1) {
+		return nullptr;
+	}
+	// What gapless decoding leaves out before the first frame's samples, where an info frame counts
+	// the frames: the encoder's delay that lame's tag gives, and the decoder's.
+	const bool counted_flag = m.info_pos >= 0 && m.info_frames > 0 && !m.info_damaged_flag;
+	const int64_t lead = counted_flag ? std::max<int64_t>(0, m.delay) + MPEG_DECODER_DELAY : 0;
+	return std::unique_ptr<MpegSilencedGranules>(new MpegSilencedGranules(fd, std::move(m), lead));
+}
+
+MpegSilencedGranules::MpegSilencedGranules(int fd, MpegFrames m, int64_t lead)
+: _fd(fd)
+, _map(std::move(m))
+, _lead(lead)
+, _granules(_map.frame_samples / MPEG_GRANULE_SAMPLES)
+{
+	int64_t data = 0;
+	_data_before.reserve(_map.frames.size());
+	for (const MpegFrames::Frame& f : _map.frames) {
+		_data_before.push_back(data);
+		data += std::max<int32_t>(0, f.data);
+	}
+}
+
+void MpegSilencedGranules::restart()
+{
+	_next_slot = 0;
+	_zero_from = 0;
+	_dropped_slot = -1;
+	_quiet_until = 0;
+	_places.clear();
+}
+
+int64_t MpegSilencedGranules::slot_start(int64_t slot) const
+{
+	return (slot / _granules) * _map.frame_samples + (slot % _granules) * MPEG_GRANULE_SAMPLES - _lead;
+}
+
+bool MpegSilencedGranules::slot_codes_values(int64_t slot) const
+{
+	const size_t i = size_t(slot / _granules);
+	const MpegFrames::Frame& f = _map.frames[i];
+	// A frame whose data begin before the file's first frame is silent undamaged too.
+	if (f.back < 0 || f.back > _data_before[i]) {
+		return false;
+	}
+	uint8_t side[MPEG_SIDE_BYTES] = {};
+	const size_t len = std::min(sizeof(side), size_t(std::max<int32_t>(0, f.bytes)));
+	return bytes_at(_fd, f.pos, side, len) && mpeg_granule_codes_values(side, len, int(slot % _granules));
+}
+
+void MpegSilencedGranules::note_silent(int64_t from, int64_t to)
+{
+	DamagePlace* const last = _places.empty() ? nullptr : &_places.back();
+	if (last != nullptr && from <= last->at + last->silent) {
+		last->silent = std::max(last->at + last->silent, to) - last->at;
+	} else {
+		_places.push_back({from, to - from, 0});
+	}
+	_quiet_until = to + MPEG_GRANULE_SAMPLES;
+}
+
+void MpegSilencedGranules::look(const float* samples, int64_t n, int nbr_chn, int64_t at)
+{
+	const int64_t slots = int64_t(_map.frames.size()) * _granules;
+	for (int64_t i = 0; i < n; ++i) {
+		const int64_t pos = at + i;
+		const float* s = samples + size_t(i) * size_t(nbr_chn);
+		if (!std::all_of(s, s + nbr_chn, [](float v) { return v == 0.0f; })) {
+			_zero_from = pos + 1;
+		} else if (!_places.empty() && pos == _places.back().at + _places.back().silent && pos < _quiet_until) {
+			// The granule after those dropped may begin silent: the decoder's filters were given
+			// nothing for them.
+			++_places.back().silent;
+		}
+		// Each granule whose end the output reaches here, silent all along: the decoder dropped it
+		// where it codes sound, and with it the rest of its frame, which it does not decode.
+		while (_next_slot < slots && slot_start(_next_slot) + MPEG_GRANULE_SAMPLES <= pos + 1) {
+			const int64_t from = std::max<int64_t>(0, slot_start(_next_slot));
+			const int64_t to = slot_start(_next_slot) + MPEG_GRANULE_SAMPLES;
+			// Not a granule that begins sound after digital silence, but where sound or granules
+			// dropped come before it: its slot gives the first half of what it codes, which may be
+			// silent at an onset (short blocks are).
+			const bool follows_flag = _dropped_slot == _next_slot - 1;
+			const bool rest_flag = follows_flag && _next_slot % _granules > 0;
+			const bool after_sound_flag = follows_flag || _zero_from > from - MPEG_GRANULE_SAMPLES;
+			if (to > 0 && _zero_from <= from && (rest_flag || (after_sound_flag && slot_codes_values(_next_slot)))) {
+				note_silent(from, to);
+				_dropped_slot = _next_slot;
+			}
+			++_next_slot;
+		}
+	}
+}
+
+}  // namespace render

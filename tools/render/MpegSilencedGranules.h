@@ -1,0 +1,65 @@
+// Granules of an MPEG Layer III file its decoder gives silent where their data are damaged: mpg123
+// drops a granule whose coded values run past the bits its side information gives them, and
+// gives silence in its place. A file whose frames' headers all follow one another is read by
+// libsndfile as it is, and such a granule is found only in the output: all of it digital silence
+// where its side information codes values that are not zero.
+#pragma once
+
+#include "tools/render/FormatReading.h"
+#include "tools/render/MpegFrames.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+// Samples of a channel in a Layer III granule.
+constexpr int64_t MPEG_GRANULE_SAMPLES = 576;
+
+// Whether granule `granule` of the Layer III frame in `frame` (its first `len` bytes: header and
+// side information) codes values that are not zero (big_values) in a channel: its decoder gives
+// sound for it. False where the bytes hold no such side information.
+bool mpeg_granule_codes_values(const uint8_t* frame, size_t len, int granule);
+
+class MpegSilencedGranules {
+public:
+	// The watch over the output of the whole file at fd whose frames are m's (its output starting at
+	// its first frame's, less the samples gapless decoding leaves out): nullptr where the frames are
+	// not Layer III.
+	static std::unique_ptr<MpegSilencedGranules> watch(int fd, MpegFrames m);
+	// Looks at the n frames of output at `at` (interleaved, nbr_chn channels), read in order.
+	void look(const float* samples, int64_t n, int nbr_chn, int64_t at);
+	// A reading from the start.
+	void restart();
+	// The places where granules were silent so far, one for each stretch of them.
+	const std::vector<DamagePlace>& get_places() const { return _places; }
+
+private:
+	MpegSilencedGranules(int fd, MpegFrames m, int64_t lead);
+	// Where the granule `slot` (counted over every frame) starts in the output.
+	int64_t slot_start(int64_t slot) const;
+	// Whether the decoder should have given sound for the granule `slot`: it codes values, and
+	// the reservoir it takes its data from is whole.
+	bool slot_codes_values(int64_t slot) const;
+	// The granule `slot`, digital silence from `from` to `to`, is told, with the silence that
+	// follows it within a granule.
+	void note_silent(int64_t from, int64_t to);
+
+	int _fd;
+	MpegFrames _map;
+	int64_t _lead;
+	int64_t _granules;  // in a frame
+	// The data bytes of the frames before each: a frame whose data begin further back than them
+	// takes them from before the file.
+	std::vector<int64_t> _data_before;
+	int64_t _next_slot = 0;  // the first granule whose end the output has not reached
+	int64_t _zero_from = 0;  // where the digital silence the output ends in begins
+	int64_t _dropped_slot = -1;  // the last granule found dropped
+	int64_t _quiet_until = 0;  // where silence right after those dropped stops being theirs
+	std::vector<DamagePlace> _places;
+};
+
+}  // namespace render
