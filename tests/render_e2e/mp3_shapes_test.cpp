@@ -13,6 +13,7 @@
 // CI draws 12 cases and the few kept as they are (open_arr lists drawn cases still read wrong); VORTIGAN_MP3_SHAPES=COUNT[,SEED] draws COUNT
 // from SEED on instead (a case's seed is SEED plus its number: a failure names its seed, which
 // VORTIGAN_MP3_SHAPES=1,SEED draws again alone).
+#include "support/DrawnSeeds.h"
 #include "Damage.h"
 #include "RenderRun.h"
 #include "tools/render/AudioReader.h"
@@ -285,21 +286,14 @@ const Open* open_case(uint64_t seed)
 // VORTIGAN_MP3_SHAPES=COUNT[,SEED] asks for.
 std::vector<Case> cases_asked()
 {
+	bool asked_flag = false;
 	std::vector<Case> cases;
-	const char* asked = std::getenv("VORTIGAN_MP3_SHAPES");
-	if (asked == nullptr || asked[0] == '\0') {
-		for (uint64_t k = 1; k <= 12; ++k) {
-			cases.push_back(draw_case(k));
-		}
+	for (const uint64_t k : testsupport::drawn_seeds("VORTIGAN_MP3_SHAPES", 12, asked_flag)) {
+		cases.push_back(draw_case(k));
+	}
+	if (!asked_flag) {
 		const std::vector<Case> kept = kept_cases();
 		cases.insert(cases.end(), kept.begin(), kept.end());
-		return cases;
-	}
-	char* end = nullptr;
-	const uint64_t count = std::strtoull(asked, &end, 10);
-	const uint64_t first = (*end == ',') ? std::strtoull(end + 1, nullptr, 10) : 1;
-	for (uint64_t k = 0; k < count; ++k) {
-		cases.push_back(draw_case(first + k));
 	}
 	return cases;
 }

@@ -18,6 +18,7 @@
 // Also here: the files where libsndfile itself loses audio, read as opusdec and ffmpeg read them.
 #include "Damage.h"
 #include "RenderRun.h"
+#include "support/DrawnSeeds.h"
 #include "support/OggBuild.h"
 #include "tools/render/AudioReader.h"
 #include "tools/render/AudioWriter.h"
@@ -470,21 +471,14 @@ std::vector<Case> kept_cases()
 // VORTIGAN_OGG_SHAPES=COUNT[,SEED] asks for.
 std::vector<Case> cases_asked()
 {
+	bool asked_flag = false;
 	std::vector<Case> cases;
-	const char* asked = std::getenv("VORTIGAN_OGG_SHAPES");
-	if (asked == nullptr || asked[0] == '\0') {
-		for (uint64_t k = 1; k <= 20; ++k) {
-			cases.push_back(draw_case(k));
-		}
+	for (const uint64_t k : testsupport::drawn_seeds("VORTIGAN_OGG_SHAPES", 20, asked_flag)) {
+		cases.push_back(draw_case(k));
+	}
+	if (!asked_flag) {
 		const std::vector<Case> kept = kept_cases();
 		cases.insert(cases.end(), kept.begin(), kept.end());
-		return cases;
-	}
-	char* end = nullptr;
-	const uint64_t count = std::strtoull(asked, &end, 10);
-	const uint64_t first = (*end == ',') ? std::strtoull(end + 1, nullptr, 10) : 1;
-	for (uint64_t k = 0; k < count; ++k) {
-		cases.push_back(draw_case(first + k));
 	}
 	return cases;
 }
