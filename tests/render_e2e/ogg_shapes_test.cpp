@@ -133,21 +133,7 @@ const std::vector<uint8_t>& encoded(const Source& s, const std::string& dir)
 	return made_sources()[s];
 }
 
-// A draw: rng() % n, the same on every machine.
-struct Draw {
-	uint64_t x;
-	uint64_t operator()(uint64_t n)
-	{
-		x = x * 6364136223846793005ull + 1442695040888963407ull;
-		return (x >> 33) % n;
-	}
-	bool one_in(uint64_t n) { return (*this)(n) == 0; }
-	template <class T, size_t N>
-	T of(const T (&a)[N])
-	{
-		return a[(*this)(N)];
-	}
-};
+using testsupport::Draw;
 
 enum class Length { WHOLE,
 	                ONE_PACKET,
