@@ -1732,13 +1732,27 @@ const Kept kept_arr[] = {
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
 };
 
-TEST_F(RenderE2E, KeptDamageCasesAreReadAsTheirUndamagedFilesAndFfmpegSay)
+class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
+
+constexpr int KEPT_HALVES = 2;
+
+// Every other kept seed whose writer falls to this part: split finer than the draw, so that each
+// test stays well inside its time on a loaded two-core machine.
+TEST_P(KeptDamage, CasesAreReadAsTheirUndamagedFilesAndFfmpegSay)
 {
 	std::vector<uint64_t> seeds;
+	int at = 0;
 	for (const Kept& k : kept_arr) {
-		seeds.push_back(k.seed);
+		Draw draw(k.seed);
+		if (case_of(k.seed, draw).enc.row().part == GetParam() / KEPT_HALVES && at++ % KEPT_HALVES == GetParam() % KEPT_HALVES) {
+			seeds.push_back(k.seed);
+		}
 	}
 	report(seeds, judge_all(seeds, dir.string()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kept, KeptDamage, ::testing::Range(0, NBR_PARTS* KEPT_HALVES), [](const auto& info) {
+	return std::string(part_name_arr[info.param / KEPT_HALVES]) + "Half" + std::to_string(info.param % KEPT_HALVES + 1);
+});
 
 }  // namespace damage_campaign
