@@ -733,6 +733,14 @@ const Allowance ALLOWANCES[] = {
 	            && ((has(c.named.plain.words, UNKNOWN_WORDS) && has(stream.words, NO_NAME_WORDS))
 	                || (has(stream.words, NOT_READ_WORDS) && stream.words == c.named.plain.words));
 	 }},
+	{Pair::ENDING, "taken without a name",
+     "an ending that takes the bytes as headerless samples (u-law, VOX, GSM) where the file without an "
+     "ending is read by what its bytes show (MPEG frames behind other bytes): the stream, which has no "
+     "name, is read as the file without an ending",
+     nullptr,
+     [](const Case& c, const Outcome& file, const Outcome& stream) {
+		 return file.is_taken() && stream.is_taken() && c.named.plain.is_taken() && c.stream_as_plain_flag;
+	 }},
 	{Pair::ENDING, "refused by name too",
      "the ending changes only the words of a refusal (the MPEG decoder, given a .mp3, finds no frame "
      "in it): the stream, which has no name, is read as the file without an ending",
