@@ -1432,7 +1432,11 @@ void check_words(Seen& s)
 	} else if (!s.same_flag && s.d.words.empty() && !unseen_flag && !(s.truncated_flag && !s.counted_flag) && !s.traceless_short()) {
 		s.add("nothing said of what was lost", std::to_string(n) + " frames of " + std::to_string(s.wn) + ", moved to " + std::to_string(s.end_shift) + ", " + std::to_string(s.silent_len) + " silent");
 	}
-	if (s.d.unread_flag && n - s.end_shift >= s.wn - s.spf && t.stopped_at < 0) {
+	// Within a frame of the end is the end, but where the words say the output ends short of the
+	// undamaged file's: a frame lost at the end may hold the last few samples a count gives, which
+	// no byte left in the file holds.
+	const bool ends_short_flag = t.ended_at == n && n - s.end_shift < s.wn;
+	if (s.d.unread_flag && n - s.end_shift >= s.wn - s.spf && !ends_short_flag && t.stopped_at < 0) {
 		s.add("audio said unread that was read", "the output reaches the undamaged file's end; the words: " + s.d.words);
 	}
 	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag && !s.traceless_short()) {
@@ -1730,6 +1734,8 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{40027, "lame CBR 320, zeros over its last frame and a half: the output told to end 439 frames short of the count, which no byte left holds (judged as within a frame of the end)"},
+	{50092, "MPEG audio in WAV at 22 kHz, noise over its last two frames: likewise, a frame short of the fact chunk's count"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
