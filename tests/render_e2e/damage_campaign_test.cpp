@@ -1736,6 +1736,7 @@ const Kept kept_arr[] = {
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
 	{40027, "lame CBR 320, zeros over its last frame and a half: the output told to end 439 frames short of the count, which no byte left holds (judged as within a frame of the end)"},
 	{50092, "MPEG audio in WAV at 22 kHz, noise over its last two frames: likewise, a frame short of the fact chunk's count"},
+	{110179, "CBR with CRC, zeros to its end from a frame's side information on: that frame taken for one of digital silence, its decoder's fading tail and silence untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
