@@ -1730,6 +1730,10 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{80110, "FLAC, noise to its end from inside a frame: the output ends before that frame, the part of it ffmpeg decodes lost"},
+	{150078, "libsndfile's FLAC, noise to its end from inside a frame: likewise"},
+	{150010, "FLAC, zeros to its end from inside a frame of digital silence: likewise"},
+	{70093, "FLAC, noise to its end from inside the frame before the last, then junk: likewise, the last frame's samples the header counts untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -614,6 +614,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			lose_last_frame(at);
 			continue;
 		}
+		if (e == SF_ERR_NO_ERROR && lose_frame_at_damage(at)) {
+			continue;
+		}
 		if (e == SF_ERR_NO_ERROR || !_bound.may_restart(at)) {
 			if (e == SF_ERR_NO_ERROR) {
 				end_at_damage(at);
@@ -655,6 +658,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		if (last_frame_damaged(std::max(from, at - n))) {
 			lose_last_frame(std::max(from, at - n));
 			got -= std::max<int64_t>(0, at - std::max(from, at - n));
+			continue;
+		}
+		if (lose_frame_at_damage(at)) {
 			continue;
 		}
 		end_at_damage(at);
@@ -753,11 +759,11 @@ void FlacPastDamage::skip_copy(const FlacCopy& copy)
 	_places.push_back(place);
 }
 
-void FlacPastDamage::lose_last_frame(int64_t from)
+void FlacPastDamage::lose_last_frame(int64_t from, int64_t len)
 {
 	// No frame follows the damaged last one, whose samples the header counts: they are silent in
 	// their place, and the reading ends after them.
-	_gap = _nbr_frames - from;
+	_gap = (len >= 0) ? len : _nbr_frames - from;
 	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
 		_places.back().silent += _gap;  // the damaged frames right before it: one place
 	} else {

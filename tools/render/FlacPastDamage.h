@@ -59,8 +59,12 @@ private:
 	// frame has at least (one cut short by the file's end is told as a file shorter than its header
 	// says).
 	bool last_frame_damaged(int64_t from);
-	// The damaged last frame's samples, from `from`, silent; the reading ends after them.
-	void lose_last_frame(int64_t from);
+	// The damaged last frame's samples, from `from`, silent (len of them; -1: those the header counts
+	// on); the reading ends after them.
+	void lose_last_frame(int64_t from, int64_t len = -1);
+	// Where the reading ended at damage at `at`, the frame whose header starts there: silent in its
+	// place, the end told after it, where the file holds more after it than a frame (FlacDamagedEnd.cpp).
+	bool lose_frame_at_damage(int64_t at);
 	// The n frames just read into out, from `from` in the output, without a fault told: a damaged
 	// frame that its decoder gave as silence is told silent.
 	void note_silenced(const float* out, int64_t from, int64_t n);
