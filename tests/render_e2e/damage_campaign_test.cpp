@@ -1734,6 +1734,8 @@ const Kept kept_arr[] = {
 	{150078, "libsndfile's FLAC, noise to its end from inside a frame: likewise"},
 	{150010, "FLAC, zeros to its end from inside a frame of digital silence: likewise"},
 	{70093, "FLAC, noise to its end from inside the frame before the last, then junk: likewise, the last frame's samples the header counts untold"},
+	{130015, "FLAC, two bytes put in between frames of digital silence, noise further on: the bytes, read past by the decoder, untold"},
+	{130084, "libsndfile's FLAC, bytes put in between frames, a cut and bytes written twice: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

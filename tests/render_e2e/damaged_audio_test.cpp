@@ -1024,7 +1024,8 @@ enum class FlacHarm {
 	LAST_FRAME_HEADER,  // the last frame's header overwritten
 	FIRST_FRAME,  // 50 bytes of the first frame overwritten, 2000 bytes in
 	TO_END_BEFORE_LAST,  // noise to its end from 20 bytes into the frame before the last
-	TO_END  // noise to its end from 20 bytes into the sixth frame from the end
+	TO_END,  // noise to its end from 20 bytes into the sixth frame from the end
+	JUNK_BETWEEN  // 23 bytes of noise put in before the eleventh frame
 };
 
 struct FlacRow {
@@ -1055,6 +1056,8 @@ const FlacRow flac_row_arr[] = {
 	// The last frame lies in the damage too: the length the header counts is kept.
 	{"NoiseToItsEndFromTheFrameBeforeTheLast", FlacHarm::TO_END_BEFORE_LAST, FRAME_SILENT},
 	{"NoiseToItsEndFromInsideAFrame", FlacHarm::TO_END, FRAME_SILENT_THEN_END},
+	// Its decoder reads past them itself, nothing lost: they are told.
+	{"JunkPutInBetweenFrames", FlacHarm::JUNK_BETWEEN, R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)"},
 };
 
 // Where each metadata block of a FLAC file starts, by its type (the last of each type).
@@ -1139,6 +1142,9 @@ TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
 	case FlacHarm::TO_END:
 		damaged = harmed(bytes, {{Harm::NOISE_TO_END, 0.0, 0, int64_t(frames[frames.size() - 6]) + 20}});
 		break;
+	case FlacHarm::JUNK_BETWEEN:
+		damaged = harmed(bytes, {{Harm::INSERT, 0.0, 23, int64_t(frames[10])}});
+		break;
 	}
 	write_bytes(p("damaged.flac"), damaged);
 	const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), row.words);
@@ -1167,6 +1173,12 @@ TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
 		expect_silence_told(d, w);
 	} else {
 		EXPECT_TRUE(d.chn == w.chn) << "every frame as the undamaged file's";
+	}
+	if (row.harm == FlacHarm::JUNK_BETWEEN) {
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frames[10], frames[10] + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.number(1), touched[0].first);
+		EXPECT_EQ(r.number(2), 23);
 	}
 	expect_read_again_alike(p("damaged.flac"));
 	expect_alike_fed_every_way(p("damaged.flac"), d, dir.string());

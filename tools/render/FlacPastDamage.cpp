@@ -502,6 +502,21 @@ const std::vector<std::pair<int64_t, int64_t>>& FlacPastDamage::get_frames()
 			    && flac_frame_end(_fd, _frames[i].second, {_frames[i + 1].second}) == _frames[i + 1].second) {
 				_copies.push_back({_frames[i].first + fixed, 0, _frames[i + 1].second});
 			}
+			// Bytes put in between whole frames: the frame ends whole before the next begins.
+			std::vector<int64_t> ends;
+			if (_frames[i + 1].first - _frames[i].first != fixed || flac_frame_end(_fd, _frames[i].second, {_frames[i + 1].second}) >= 0) {
+				continue;
+			}
+			for (int64_t end = _frames[i].second + 8; end < _frames[i + 1].second; ++end) {
+				ends.push_back(end);
+			}
+			for (int64_t end = flac_frame_end(_fd, _frames[i].second, ends); end > 0; end = flac_frame_end(_fd, _frames[i].second, ends)) {
+				if (frame_whole_to(_frames[i].second, end)) {
+					_copies.push_back({_frames[i + 1].first, 0, _frames[i + 1].second, _frames[i + 1].second - end});
+					break;
+				}
+				ends.erase(ends.begin(), std::upper_bound(ends.begin(), ends.end(), end));
+			}
 		}
 		std::stable_sort(_copies.begin(), _copies.end(), [](const FlacCopy& a, const FlacCopy& b) { return a.at < b.at; });
 	}
@@ -747,8 +762,13 @@ const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
 void FlacPastDamage::skip_copy(const FlacCopy& copy)
 {
 	// A decoder opened anew at the frame after the seam (or the first after it that it reads, the
-	// frames between silent); where none reads, the file is read on as it is.
+	// frames between silent); where none reads, the file is read on as it is. Bytes put in between
+	// whole frames the decoder reads past itself: they are told.
 	++_next_copy;
+	if (copy.junk > 0) {
+		_places.push_back({copy.at, 0, copy.junk});
+		return;
+	}
 	const int64_t resume = _bound.may_restart(copy.at) ? find_resume(copy.at) : -1;
 	if (resume < copy.at) {
 		return;

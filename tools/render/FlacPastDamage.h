@@ -75,11 +75,16 @@ private:
 	// twice, one after the other, or whole frames cut out. Where the decoder would go on past it in
 	// the output, the frames of a copy (0: a cut), and where the frame after the seam starts in the
 	// file.
+	// Bytes put in between whole frames, which the decoder reads past itself, are such a seam too:
+	// junk counts them, where nothing is left out but they.
 	struct FlacCopy {
 		int64_t at;
 		int64_t twice;
 		int64_t pos;
+		int64_t junk = 0;
 	};
+	// Whether a decoder shown the frame from pos alone, to end, reads it whole (FlacJunkBetween.cpp).
+	bool frame_whole_to(int64_t pos, int64_t end) const;
 	// Bytes written twice that end inside a frame, found among the headers `back` (see get_frames):
 	// the whole copy of that frame read in its place, the copy before it a seam.
 	void read_cut_copy_once(const std::vector<FlacBackHeader>& back);
