@@ -1138,11 +1138,12 @@ bool read_damaged(Seen& s)
 	}
 	// Bytes cut from a file's last frame leave what a file cut inside that frame leaves, which nothing
 	// in the file tells apart: it is judged as a file cut short. (Not so where a tag follows an MP3
-	// file's last frame, or a WAV file's header counts its bytes.)
+	// file's last frame, or a WAV file's header counts its bytes.) A FLAC file's so too where other
+	// spots harm it before: its end reads alike whatever they did.
 	const bool tag_flag = m.c.tail != Tail::NONE || m.c.enc.row().maker == Maker::FFMPEG_WAV || (x.bytes.size() >= 128 && std::memcmp(&x.bytes[x.bytes.size() - 128], "TAG", 3) == 0);
-	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
-		return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back();
-	});
+	const auto cuts_last_frame = [&](const Spot& sp) { return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back(); };
+	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty()
+	                           && (s.mp3_flag ? std::all_of(m.spots.begin(), m.spots.end(), cuts_last_frame) : std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame));
 	// Whole frames cut out where the reservoir goes on across the cut leave a file that reads as an
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
@@ -1737,6 +1738,14 @@ const Kept kept_arr[] = {
 	{40027, "lame CBR 320, zeros over its last frame and a half: the output told to end 439 frames short of the count, which no byte left holds (judged as within a frame of the end)"},
 	{50092, "MPEG audio in WAV at 22 kHz, noise over its last two frames: likewise, a frame short of the fact chunk's count"},
 	{110179, "CBR with CRC, zeros to its end from a frame's side information on: that frame taken for one of digital silence, its decoder's fading tail and silence untold"},
+	{80110, "FLAC, noise to its end from inside a frame: the output ends before that frame, the part of it ffmpeg decodes lost"},
+	{150078, "libsndfile's FLAC, noise to its end from inside a frame: likewise"},
+	{150010, "FLAC, zeros to its end from inside a frame of digital silence: likewise"},
+	{70093, "FLAC, noise to its end from inside the frame before the last, then junk: likewise, the last frame's samples the header counts untold"},
+	{130015, "FLAC, two bytes put in between frames of digital silence, noise further on: the bytes, read past by the decoder, untold"},
+	{130084, "libsndfile's FLAC, bytes put in between frames, a cut and bytes written twice: likewise"},
+	{100029, "libsndfile's FLAC, noise put in, then bytes cut from its last frame: read as a file cut inside that frame, judged as a length to keep"},
+	{110050, "FLAC with a picture, noise put in, then bytes cut from its last frame: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

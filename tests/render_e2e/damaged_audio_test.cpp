@@ -1013,14 +1013,19 @@ INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, MpegInWav, ::testing::ValuesIn(wav_row_a
 
 // A FLAC file of the flac tool, with tags (and a picture where the row has one), whose metadata after
 // STREAMINFO is damaged: every frame read as the undamaged file's, and the damaged block named; and
-// one whose last frame is damaged, its samples silent in their place, the file's length kept.
+// one whose last frame is damaged, its samples silent in their place, the file's length kept; and
+// one whose damage runs to its end from inside a frame, which another decoder may decode in part:
+// that frame silent in its place.
 enum class FlacHarm {
 	VENDOR_LENGTH,  // the tag block's vendor string's length overwritten
 	COMMENT_COUNT,  // the tag block's count of comments overwritten
 	PICTURE_CUT,  // 5,000 bytes cut out of the picture block's data
 	LAST_FRAME,  // 40 bytes of the last frame overwritten, 20 bytes in
 	LAST_FRAME_HEADER,  // the last frame's header overwritten
-	FIRST_FRAME  // 50 bytes of the first frame overwritten, 2000 bytes in
+	FIRST_FRAME,  // 50 bytes of the first frame overwritten, 2000 bytes in
+	TO_END_BEFORE_LAST,  // noise to its end from 20 bytes into the frame before the last
+	TO_END,  // noise to its end from 20 bytes into the sixth frame from the end
+	JUNK_BETWEEN  // 23 bytes of noise put in before the eleventh frame
 };
 
 struct FlacRow {
@@ -1036,6 +1041,8 @@ void PrintTo(const FlacRow& r, std::ostream* os)
 
 const char* const TAG_BLOCK = "is damaged in its tag block, which is not read: no audio is lost there";
 const char* const FRAME_SILENT = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output)";
+const char* const FRAME_SILENT_THEN_END = R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; )"
+										  R"(no frame that can be decoded follows in its last \d+ bytes, and the output ends after (\d+) frames)";
 
 const FlacRow flac_row_arr[] = {
 	{"TagBlockVendorLengthOverwritten", FlacHarm::VENDOR_LENGTH, TAG_BLOCK},
@@ -1046,6 +1053,11 @@ const FlacRow flac_row_arr[] = {
 	// Its decoder reads a damaged first frame as if it were whole: read again from the start, it
 	// is looked at again.
 	{"FirstFrameOverwritten", FlacHarm::FIRST_FRAME, FRAME_SILENT},
+	// The last frame lies in the damage too: the length the header counts is kept.
+	{"NoiseToItsEndFromTheFrameBeforeTheLast", FlacHarm::TO_END_BEFORE_LAST, FRAME_SILENT},
+	{"NoiseToItsEndFromInsideAFrame", FlacHarm::TO_END, FRAME_SILENT_THEN_END},
+	// Its decoder reads past them itself, nothing lost: they are told.
+	{"JunkPutInBetweenFrames", FlacHarm::JUNK_BETWEEN, R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)"},
 };
 
 // Where each metadata block of a FLAC file starts, by its type (the last of each type).
@@ -1124,24 +1136,49 @@ TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
 	case FlacHarm::FIRST_FRAME:
 		damaged = harmed(bytes, {{Harm::NOISE, 0.0, 50, int64_t(frames[0]) + 2000}});
 		break;
+	case FlacHarm::TO_END_BEFORE_LAST:
+		damaged = harmed(bytes, {{Harm::NOISE_TO_END, 0.0, 0, int64_t(frames[frames.size() - 2]) + 20}});
+		break;
+	case FlacHarm::TO_END:
+		damaged = harmed(bytes, {{Harm::NOISE_TO_END, 0.0, 0, int64_t(frames[frames.size() - 6]) + 20}});
+		break;
+	case FlacHarm::JUNK_BETWEEN:
+		damaged = harmed(bytes, {{Harm::INSERT, 0.0, 23, int64_t(frames[10])}});
+		break;
 	}
 	write_bytes(p("damaged.flac"), damaged);
 	const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), row.words);
 	const Reading& w = r.w;
 	const Reading& d = r.d;
 	ASSERT_TRUE(r.said_flag) << d.words;
-	if (row.words == FRAME_SILENT) {
-		// The frame's samples silent in their place, every other as the undamaged file's.
-		const size_t frame = (row.harm == FlacHarm::FIRST_FRAME) ? frames[0] : frames.back();
-		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frame, frame + 1}}, 0);
+	if (row.words == FRAME_SILENT || row.words == FRAME_SILENT_THEN_END) {
+		// The frame's samples (and a last frame's after it) silent in their place, every other
+		// as the undamaged file's; the output ends after them.
+		const size_t frame = (row.harm == FlacHarm::FIRST_FRAME)          ? frames[0]
+		                     : (row.harm == FlacHarm::TO_END_BEFORE_LAST) ? frames[frames.size() - 2]
+		                     : (row.harm == FlacHarm::TO_END)             ? frames[frames.size() - 6]
+		                                                                  : frames.back();
+		const size_t last = (row.harm == FlacHarm::TO_END_BEFORE_LAST) ? frames.back() + 1 : frame + 1;
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frame, last}}, 0);
 		ASSERT_EQ(touched.size(), 1u);
 		EXPECT_EQ(r.number(2), touched[0].first);
 		EXPECT_EQ(r.number(1), touched[0].second - touched[0].first);
-		EXPECT_EQ(d.left().size(), w.left().size()) << "the frames the header counts";
+		if (row.words == FRAME_SILENT_THEN_END) {
+			EXPECT_EQ(r.number(3), touched[0].second);
+			EXPECT_EQ(int64_t(d.left().size()), touched[0].second) << "the output ends after the frame";
+		} else {
+			EXPECT_EQ(d.left().size(), w.left().size()) << "the frames the header counts";
+		}
 		EXPECT_EQ(unlike_outside(d, w, touched[0].first, touched[0].second, 0.0f), 0);
 		expect_silence_told(d, w);
 	} else {
 		EXPECT_TRUE(d.chn == w.chn) << "every frame as the undamaged file's";
+	}
+	if (row.harm == FlacHarm::JUNK_BETWEEN) {
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frames[10], frames[10] + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.number(1), touched[0].first);
+		EXPECT_EQ(r.number(2), 23);
 	}
 	expect_read_again_alike(p("damaged.flac"));
 	expect_alike_fed_every_way(p("damaged.flac"), d, dir.string());

@@ -502,6 +502,21 @@ const std::vector<std::pair<int64_t, int64_t>>& FlacPastDamage::get_frames()
 			    && flac_frame_end(_fd, _frames[i].second, {_frames[i + 1].second}) == _frames[i + 1].second) {
 				_copies.push_back({_frames[i].first + fixed, 0, _frames[i + 1].second});
 			}
+			// Bytes put in between whole frames: the frame ends whole before the next begins.
+			std::vector<int64_t> ends;
+			if (_frames[i + 1].first - _frames[i].first != fixed || flac_frame_end(_fd, _frames[i].second, {_frames[i + 1].second}) >= 0) {
+				continue;
+			}
+			for (int64_t end = _frames[i].second + 8; end < _frames[i + 1].second; ++end) {
+				ends.push_back(end);
+			}
+			for (int64_t end = flac_frame_end(_fd, _frames[i].second, ends); end > 0; end = flac_frame_end(_fd, _frames[i].second, ends)) {
+				if (frame_whole_to(_frames[i].second, end)) {
+					_copies.push_back({_frames[i + 1].first, 0, _frames[i + 1].second, _frames[i + 1].second - end});
+					break;
+				}
+				ends.erase(ends.begin(), std::upper_bound(ends.begin(), ends.end(), end));
+			}
 		}
 		std::stable_sort(_copies.begin(), _copies.end(), [](const FlacCopy& a, const FlacCopy& b) { return a.at < b.at; });
 	}
@@ -614,6 +629,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			lose_last_frame(at);
 			continue;
 		}
+		if (e == SF_ERR_NO_ERROR && lose_frame_at_damage(at)) {
+			continue;
+		}
 		if (e == SF_ERR_NO_ERROR || !_bound.may_restart(at)) {
 			if (e == SF_ERR_NO_ERROR) {
 				end_at_damage(at);
@@ -655,6 +673,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		if (last_frame_damaged(std::max(from, at - n))) {
 			lose_last_frame(std::max(from, at - n));
 			got -= std::max<int64_t>(0, at - std::max(from, at - n));
+			continue;
+		}
+		if (lose_frame_at_damage(at)) {
 			continue;
 		}
 		end_at_damage(at);
@@ -741,8 +762,13 @@ const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
 void FlacPastDamage::skip_copy(const FlacCopy& copy)
 {
 	// A decoder opened anew at the frame after the seam (or the first after it that it reads, the
-	// frames between silent); where none reads, the file is read on as it is.
+	// frames between silent); where none reads, the file is read on as it is. Bytes put in between
+	// whole frames the decoder reads past itself: they are told.
 	++_next_copy;
+	if (copy.junk > 0) {
+		_places.push_back({copy.at, 0, copy.junk});
+		return;
+	}
 	const int64_t resume = _bound.may_restart(copy.at) ? find_resume(copy.at) : -1;
 	if (resume < copy.at) {
 		return;
@@ -753,11 +779,11 @@ void FlacPastDamage::skip_copy(const FlacCopy& copy)
 	_places.push_back(place);
 }
 
-void FlacPastDamage::lose_last_frame(int64_t from)
+void FlacPastDamage::lose_last_frame(int64_t from, int64_t len)
 {
 	// No frame follows the damaged last one, whose samples the header counts: they are silent in
 	// their place, and the reading ends after them.
-	_gap = _nbr_frames - from;
+	_gap = (len >= 0) ? len : _nbr_frames - from;
 	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
 		_places.back().silent += _gap;  // the damaged frames right before it: one place
 	} else {

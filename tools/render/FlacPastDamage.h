@@ -59,8 +59,12 @@ private:
 	// frame has at least (one cut short by the file's end is told as a file shorter than its header
 	// says).
 	bool last_frame_damaged(int64_t from);
-	// The damaged last frame's samples, from `from`, silent; the reading ends after them.
-	void lose_last_frame(int64_t from);
+	// The damaged last frame's samples, from `from`, silent (len of them; -1: those the header counts
+	// on); the reading ends after them.
+	void lose_last_frame(int64_t from, int64_t len = -1);
+	// Where the reading ended at damage at `at`, the frame whose header starts there: silent in its
+	// place, the end told after it, where the file holds more after it than a frame (FlacDamagedEnd.cpp).
+	bool lose_frame_at_damage(int64_t at);
 	// The n frames just read into out, from `from` in the output, without a fault told: a damaged
 	// frame that its decoder gave as silence is told silent.
 	void note_silenced(const float* out, int64_t from, int64_t n);
@@ -71,11 +75,16 @@ private:
 	// twice, one after the other, or whole frames cut out. Where the decoder would go on past it in
 	// the output, the frames of a copy (0: a cut), and where the frame after the seam starts in the
 	// file.
+	// Bytes put in between whole frames, which the decoder reads past itself, are such a seam too:
+	// junk counts them, where nothing is left out but they.
 	struct FlacCopy {
 		int64_t at;
 		int64_t twice;
 		int64_t pos;
+		int64_t junk = 0;
 	};
+	// Whether a decoder shown the frame from pos alone, to end, reads it whole (FlacJunkBetween.cpp).
+	bool frame_whole_to(int64_t pos, int64_t end) const;
 	// Bytes written twice that end inside a frame, found among the headers `back` (see get_frames):
 	// the whole copy of that frame read in its place, the copy before it a seam.
 	void read_cut_copy_once(const std::vector<FlacBackHeader>& back);

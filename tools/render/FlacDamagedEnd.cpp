@@ -1,0 +1,74 @@
+// A FLAC file whose reading ends at damage with no frame after it to go on from (see
+// FlacPastDamage.h): the frame the damage begins in, its header whole, is silent in its place.
+#include "tools/render/FileBytes.h"
+#include "tools/render/FlacPastDamage.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+// The samples of the FLAC frame whose header (whole, its checksum looked at) is h, n bytes of the
+// file from it: its block size's code, or the bytes after its number that the code leaves it to;
+// 0 when they are not there.
+int64_t flac_header_block(const uint8_t* h, size_t n)
+{
+	const int bs = h[2] >> 4;
+	const int len = (h[4] < 0x80) ? 1 : 1 + __builtin_clz(uint32_t(~h[4]) << 24 | 0xFFFFFF) - 1;
+	const size_t at = 4 + size_t(len);
+	if (bs == 1) {
+		return 192;
+	}
+	if (bs >= 2 && bs <= 5) {
+		return int64_t(576) << (bs - 2);
+	}
+	if (bs >= 8) {
+		return int64_t(256) << (bs - 8);
+	}
+	if (bs == 6 && at < n) {
+		return int64_t(h[at]) + 1;
+	}
+	if (bs == 7 && at + 1 < n) {
+		return int64_t(word_at(&h[at], 2, true)) + 1;
+	}
+	return 0;
+}
+
+}  // namespace
+
+bool FlacPastDamage::lose_frame_at_damage(int64_t at)
+{
+	// The decoder gave nothing of the frame that starts at `at`, and no frame after it reads: the
+	// damage runs on to the end. Another decoder may yet give what lies before the damage in that
+	// frame: it is silent in its place, told, where the bytes after it are damage and not a file
+	// cut short (end_at_damage: more than a frame's).
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	const auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
+	uint8_t h[16] = {};
+	if (at >= _nbr_frames || it == frames.end() || it->first != at || !bytes_at(_fd, it->second, h, sizeof(h))) {
+		return false;
+	}
+	int64_t len = std::min(flac_header_block(h, sizeof(h)), _nbr_frames - at);
+	if (len <= 0) {
+		return false;
+	}
+	end_at_damage(at + len);
+	if (_ended_at != at + len) {
+		return false;
+	}
+	// Where no more than the last frame follows, it lies in the damage too: silent as well, the
+	// output as long as the header counts.
+	if (_nbr_frames - _ended_at <= len) {
+		_ended_at = -1;
+		_ended_tail = 0;
+		len = -1;
+	}
+	lose_last_frame(at, len);
+	return true;
+}
+
+}  // namespace render
