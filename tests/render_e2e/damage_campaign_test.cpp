@@ -1032,8 +1032,9 @@ struct Seen {
 	// The stretches of frames each spot touches (see harmed_places), without a frame on either side:
 	// those a frame apart or more may be told apart.
 	std::vector<std::pair<int64_t, int64_t>> apart_places;
-	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, which
-	// nothing in the file shows: such a spot may be told or not.
+	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, or its
+	// side information where no checksum guards it, which nothing in the file shows: such a spot may
+	// be told or not.
 	std::vector<std::pair<int64_t, int64_t>> seen_places;
 	bool info_hit_flag = false;  // the MP3 info frame is harmed
 	bool head_hit_flag = false;  // what comes before the first frame is harmed
@@ -1119,8 +1120,10 @@ bool read_damaged(Seen& s)
 	s.places = harmed_places(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
-		const bool over_flag = harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS;
-		if (!(s.mp3_flag && over_flag && inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second))) {
+		const bool over_flag = s.mp3_flag && (harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS);
+		const bool unseen_flag = over_flag
+		                         && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second));
+		if (!unseen_flag) {
 			seen_hit.push_back(s.hit[i]);
 		}
 	}
@@ -1730,6 +1733,9 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{70195, "VBR at 32 kHz, zeros over a frame's side information and the headers after it: the frame's last samples silent before the frames lost, counted"},
+	{100124, "CBR 32 at 22 kHz, a byte cut before a pause: the granule after the frames lost silent where their sound would have run on, counted"},
+	{60111, "CBR, zeros inside one frame's side information alone, which nothing shows: a place that may be told or not"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
