@@ -1277,6 +1277,29 @@ void check_places(Seen& s)
 	}
 }
 
+// The shift the output moves to right after the silent run r, where only near-silence lies between
+// (the aligner carries the shift before the run over it): frames were left out where the run is,
+// and the run may be the undamaged file's pause at the shift it moves to. The shift before it where
+// the output does not so move.
+int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
+{
+	const int64_t before = shift_at(s.segs, r.first);
+	for (const Segment& g : s.segs) {
+		if (g.from < r.second || g.shift == before) {
+			continue;
+		}
+		for (int64_t i = r.second; i < g.from; ++i) {
+			for (const std::vector<float>& ch : s.d.chn) {
+				if (std::fabs(ch[size_t(i)]) >= 1e-3f) {
+					return before;
+				}
+			}
+		}
+		return g.shift;
+	}
+	return before;
+}
+
 // Silence only where the damage is, as much of it as the words count, from where they say.
 void check_silence(Seen& s)
 {
@@ -1288,7 +1311,14 @@ void check_silence(Seen& s)
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : 0;
+		// Past frames left out, the samples of the run silent in the undamaged file where the output
+		// moves to: its pause, which the damage's silence may run into.
+		int64_t moved_in_pause = 0;
+		const int64_t moved = shift_moved_to(s, r);
+		for (int64_t i = r.first - moved; !pause_flag && moved != r.first - at && i < r.second - moved; ++i) {
+			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
+		}
+		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
 		if (!inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
