@@ -849,6 +849,19 @@ bool inside_mp3_audio_data(const std::vector<uint8_t>& whole, size_t from, size_
 	return false;
 }
 
+bool inside_mp3_frame_past_header(const std::vector<uint8_t>& whole, size_t from, size_t to)
+{
+	int64_t lead = 0;
+	int64_t spf = 0;
+	for (const Mp3Frame& f : mp3_frames(whole, lead, spf)) {
+		const bool checksum_flag = (whole[f.pos + 1] & 1) == 0;
+		if (!checksum_flag && f.pos + 4 <= from && to <= f.pos + f.bytes) {
+			return true;
+		}
+	}
+	return false;
+}
+
 std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
 {
 	std::vector<size_t> v;

@@ -176,6 +176,10 @@ std::vector<std::pair<int64_t, int64_t>> harmed_places(const std::vector<uint8_t
 // checksum and side information: damage there leaves every header and the bit reservoir as they
 // were, and nothing in the file shows it.
 bool inside_mp3_audio_data(const std::vector<uint8_t>& whole, size_t from, size_t to);
+// Whether they lie inside one frame past its header, in a frame without a checksum: its side
+// information is then as bare as its data (a decoder takes what the fields say, even bytes of
+// zeros), and nothing in the file shows damage there either.
+bool inside_mp3_frame_past_header(const std::vector<uint8_t>& whole, size_t from, size_t to);
 // Whether bytes from..to of an MP3 file lie wholly where no frame's audio is: inside frames' data, in
 // bytes the bit reservoir leaves unused (an encoder's stuffing), which no decoder reads.
 bool in_unused_mp3_bytes(const std::vector<uint8_t>& whole, size_t from, size_t to);

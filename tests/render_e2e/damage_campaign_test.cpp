@@ -1032,8 +1032,9 @@ struct Seen {
 	// The stretches of frames each spot touches (see harmed_places), without a frame on either side:
 	// those a frame apart or more may be told apart.
 	std::vector<std::pair<int64_t, int64_t>> apart_places;
-	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, which
-	// nothing in the file shows: such a spot may be told or not.
+	// Those places, but of spots of noise or zeros inside one MP3 frame's audio data alone, or its
+	// side information where no checksum guards it, which nothing in the file shows: such a spot may
+	// be told or not.
 	std::vector<std::pair<int64_t, int64_t>> seen_places;
 	bool info_hit_flag = false;  // the MP3 info frame is harmed
 	bool head_hit_flag = false;  // what comes before the first frame is harmed
@@ -1119,8 +1120,10 @@ bool read_damaged(Seen& s)
 	s.places = harmed_places(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
-		const bool over_flag = harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS;
-		if (!(s.mp3_flag && over_flag && inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second))) {
+		const bool over_flag = s.mp3_flag && (harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS);
+		const bool unseen_flag = over_flag
+		                         && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second));
+		if (!unseen_flag) {
 			seen_hit.push_back(s.hit[i]);
 		}
 	}
@@ -1275,6 +1278,29 @@ void check_places(Seen& s)
 	}
 }
 
+// The shift the output moves to right after the silent run r, where only near-silence lies between
+// (the aligner carries the shift before the run over it): frames were left out where the run is,
+// and the run may be the undamaged file's pause at the shift it moves to. The shift before it where
+// the output does not so move.
+int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
+{
+	const int64_t before = shift_at(s.segs, r.first);
+	for (const Segment& g : s.segs) {
+		if (g.from < r.second || g.shift == before) {
+			continue;
+		}
+		for (int64_t i = r.second; i < g.from; ++i) {
+			for (const std::vector<float>& ch : s.d.chn) {
+				if (std::fabs(ch[size_t(i)]) >= 1e-3f) {
+					return before;
+				}
+			}
+		}
+		return g.shift;
+	}
+	return before;
+}
+
 // Silence only where the damage is, as much of it as the words count, from where they say.
 void check_silence(Seen& s)
 {
@@ -1286,7 +1312,14 @@ void check_silence(Seen& s)
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : 0;
+		// Past frames left out, the samples of the run silent in the undamaged file where the output
+		// moves to: its pause, which the damage's silence may run into.
+		int64_t moved_in_pause = 0;
+		const int64_t moved = shift_moved_to(s, r);
+		for (int64_t i = r.first - moved; !pause_flag && moved != r.first - at && i < r.second - moved; ++i) {
+			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
+		}
+		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
 		if (!inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
@@ -1746,6 +1779,9 @@ const Kept kept_arr[] = {
 	{130084, "libsndfile's FLAC, bytes put in between frames, a cut and bytes written twice: likewise"},
 	{100029, "libsndfile's FLAC, noise put in, then bytes cut from its last frame: read as a file cut inside that frame, judged as a length to keep"},
 	{110050, "FLAC with a picture, noise put in, then bytes cut from its last frame: likewise"},
+	{70195, "VBR at 32 kHz, zeros over a frame's side information and the headers after it: the frame's last samples silent before the frames lost, counted"},
+	{100124, "CBR 32 at 22 kHz, a byte cut before a pause: the granule after the frames lost silent where their sound would have run on, counted"},
+	{60111, "CBR, zeros inside one frame's side information alone, which nothing shows: a place that may be told or not"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -58,6 +58,10 @@ bool layer3_checksum_fails(const std::vector<uint8_t>& b)
 // the data it needs.
 constexpr int64_t QUIET_RESTART_FRAMES = 2;
 
+// The samples past a granule's own over which its decoder's synthesis filter bank still gives of it
+// (its 512 taps, in steps of 32).
+constexpr int64_t MPEG_SYNTH_TAIL = 512 - 32;
+
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
@@ -135,6 +139,9 @@ bool MpegPastDamage::rewind()
 	_gap = 0;
 	_end_told_flag = false;
 	_quiet_until = 0;
+	_tail_until = 0;
+	_zeros_end = -1;
+	_zeros_len = 0;
 	_ended_lost_flag = true;
 	_silences.clear();
 	_failed.clear();
@@ -171,8 +178,10 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			// Frames lost at damage, silent in their place.
 			const int64_t n = std::min({want - got, _gap, end - at});
 			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
-			note_silence(at, n);
+			note_silence(at, n, zeros_before(out, at, at));
+			note_zeros_given(out, at, n);
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
+			_tail_until = at + n + granule_samples() + MPEG_SYNTH_TAIL;
 			_gap -= n;
 			got += n;
 			continue;
@@ -203,14 +212,16 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			++quiet;
 		}
 		if (_feed.chunk_mute_flag || quiet > 0) {
-			note_silence(at, _feed.chunk_mute_flag ? n : quiet);
+			note_silence(at, _feed.chunk_mute_flag ? n : quiet, zeros_before(out, at, at));
 		}
 		if (!_feed.chunk_mute_flag) {
-			note_failed_granules(at + quiet, n - quiet);
+			note_failed_granules(out + size_t(quiet) * nbr_chn, at + quiet, n - quiet);
 		}
 		if (_feed.chunk_mute_flag) {
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
+			_tail_until = at + n + granule_samples() + MPEG_SYNTH_TAIL;
 		}
+		note_zeros_given(out, at, n);
 		got += n;
 	}
 	_nbr_given += got;
@@ -264,14 +275,27 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 	}
 }
 
-void MpegPastDamage::note_failed_granules(int64_t at, int64_t n)
+void MpegPastDamage::note_failed_granules(const float* out, int64_t at, int64_t n)
 {
 	const int64_t granule = granule_samples();
+	const size_t nbr_chn = size_t(_nbr_chn);
 	for (int64_t i = at; i < at + n;) {
 		const size_t g = size_t((i - _feed.chunk_place) / granule);
 		const int64_t next = std::min(at + n, _feed.chunk_place + int64_t(g + 1) * granule);
-		if (g < _feed.chunk_failed.size() && _feed.chunk_failed[g] != 0) {
-			note_silence(i, next - i);
+		if (g >= _feed.chunk_failed.size() || _feed.chunk_failed[g] == 0) {
+			// A granule decoded right after the damage's silence gives silence too where the sound
+			// it lost would have been, whether or not the song holds any there.
+			int64_t z = 0;
+			while (!_silences.empty() && _silences.back().second == i && i + z < std::min(next, _tail_until)
+			       && std::all_of(out + size_t(i - at + z) * nbr_chn, out + size_t(i - at + z + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
+				++z;
+			}
+			if (z > 0) {
+				note_silence(i, z);
+			}
+		} else {
+			note_silence(i, next - i, zeros_before(out, at, i));
+			_tail_until = next + granule + MPEG_SYNTH_TAIL;
 			if (!_failed.empty() && _failed.back().second == i) {
 				_failed.back().second = next;
 			} else {
@@ -282,13 +306,41 @@ void MpegPastDamage::note_failed_granules(int64_t at, int64_t n)
 	}
 }
 
-void MpegPastDamage::note_silence(int64_t at, int64_t n)
+void MpegPastDamage::note_silence(int64_t at, int64_t n, int64_t zeros_before)
 {
 	if (!_silences.empty() && _silences.back().second == at) {
 		_silences.back().second += n;
-	} else {
-		_silences.push_back({at, at + n});
+		return;
 	}
+	// The granule before damage may end in digital silence its decoder gave for it (one whose side
+	// information the damage emptied gives what its filter bank still holds, then nothing): the
+	// damage's too.
+	int64_t from = std::max<int64_t>(0, at - std::min(zeros_before, granule_samples()));
+	if (!_silences.empty()) {
+		from = std::max(from, _silences.back().second);
+	}
+	if (!_silences.empty() && _silences.back().second == from) {
+		_silences.back().second = at + n;
+	} else {
+		_silences.push_back({from, at + n});
+	}
+}
+
+int64_t MpegPastDamage::zeros_before(const float* out, int64_t from, int64_t i) const
+{
+	const size_t nbr_chn = size_t(_nbr_chn);
+	int64_t z = 0;
+	while (i - z > from && std::all_of(out + size_t(i - z - 1 - from) * nbr_chn, out + size_t(i - z - from) * nbr_chn, [](float v) { return v == 0.0f; })) {
+		++z;
+	}
+	return (i - z == from && _zeros_end == from) ? z + _zeros_len : z;
+}
+
+void MpegPastDamage::note_zeros_given(const float* out, int64_t at, int64_t n)
+{
+	const int64_t z = zeros_before(out, at, at + n);
+	_zeros_len = z;
+	_zeros_end = at + n;
 }
 
 const std::vector<DamagePlace>& MpegPastDamage::get_places() const

@@ -58,16 +58,23 @@ private:
 	// Feeds the run's next frame: false when it cannot be read, or the decoder cannot go on past it
 	// within the bound.
 	bool feed_frame();
-	// n frames handed out silent from `at` on.
-	void note_silence(int64_t at, int64_t n);
+	// n frames handed out silent from `at` on; a stretch of them that begins there takes in the
+	// digital silence right before it, `zeros_before` frames (at most a granule).
+	void note_silence(int64_t at, int64_t n, int64_t zeros_before = 0);
+	// The frames of digital silence the output ends in right before `i`, of those handed out before
+	// `from` and those of `out` (the frames from `from` on).
+	int64_t zeros_before(const float* out, int64_t from, int64_t i) const;
+	// Where the output just handed out, n frames of `out` from `at` on, ends in digital silence.
+	void note_zeros_given(const float* out, int64_t at, int64_t n);
 	// The samples of a channel in a granule, the unit its decoder gives silence in where it fails.
 	int64_t granule_samples() const;
 	// Marks the granules of the frame being handed out that its decoder gave silent for failing on
 	// the data (data_flag: the frame takes some), in _feed.chunk_failed.
 	void find_failed_granules(bool data_flag);
-	// Those of the n frames handed out from `at` on, of the frame being handed out, that lie in such
-	// granules: silent for the damage.
-	void note_failed_granules(int64_t at, int64_t n);
+	// Those of the n frames handed out from `at` on (`out`), of the frame being handed out, that lie
+	// in such granules: silent for the damage; and the digital silence that goes on right after the
+	// damage's, where what it lost would have sounded (_tail_until).
+	void note_failed_granules(const float* out, int64_t at, int64_t n);
 	// A place of its own for each stretch of such granules that no place met lies near.
 	void add_failed_places(std::vector<DamagePlace>& places) const;
 	// The samples over which a frame's data may reach back into frames before it.
@@ -89,6 +96,12 @@ private:
 	bool _end_told_flag = false;  // the frames written twice at the end were told
 	// Where silence the frames give stops being counted as the damage's (QUIET_RESTART_FRAMES).
 	int64_t _quiet_until = 0;
+	// Where the sound of the granules lost, muted or failed last would have ended: the granule after
+	// them holds the second half of their transform, and the filter bank's taps reach past it.
+	int64_t _tail_until = 0;
+	// The digital silence the output handed out so far ends in: where it ends, and its frames.
+	int64_t _zeros_end = -1;
+	int64_t _zeros_len = 0;
 	bool _ended_lost_flag = true;
 	// The stretches of the output handed out silent so far, from one frame to past another, in
 	// order; and the places as told, with them.
