@@ -312,14 +312,28 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 	std::stable_sort(places.begin(), places.end(), [](const DamagePlace& a, const DamagePlace& b) { return a.at < b.at; });
 	const size_t raw = places.size();
 	std::vector<int64_t> from(raw, INT64_MAX);  // where each place's silence begins
+	std::vector<size_t> stretch_of(raw, SIZE_MAX);  // the stretch it comes from
 	for (DamagePlace& p : places) {
 		p.silent = 0;
 	}
-	const auto give = [&](size_t i, int64_t begin, int64_t end) {
+	// A place's silence is one stretch, as the words of one place say: silence of another, with
+	// sound between, is a place of its own. The stretch the place lies in is its own.
+	const auto give = [&](size_t i, size_t k, int64_t begin, int64_t end, bool own_flag) {
+		if (stretch_of[i] != SIZE_MAX && stretch_of[i] != k) {
+			if (!own_flag) {
+				places.push_back({begin, end - begin, 0});
+				return;
+			}
+			places.push_back({from[i], places[i].silent, 0});
+			places[i].silent = 0;
+			from[i] = INT64_MAX;
+		}
+		stretch_of[i] = k;
 		places[i].silent += end - begin;
 		from[i] = std::min(from[i], begin);
 	};
-	for (const std::pair<int64_t, int64_t>& s : silences) {
+	for (size_t k = 0; k < silences.size(); ++k) {
+		const std::pair<int64_t, int64_t>& s = silences[k];
 		// The places within the stretch or at its ends.
 		size_t first = raw;
 		size_t last = raw;
@@ -335,11 +349,11 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 					continue;
 				}
 				if (i != first) {
-					give(prev, (prev == first) ? s.first : places[prev].at, places[i].at);
+					give(prev, k, (prev == first) ? s.first : places[prev].at, places[i].at, true);
 				}
 				prev = i;
 				if (i == last) {
-					give(i, (i == first) ? s.first : places[i].at, s.second);
+					give(i, k, (i == first) ? s.first : places[i].at, s.second, true);
 				}
 			}
 			continue;
@@ -351,7 +365,7 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 			}
 		}
 		if (near < raw) {
-			give(near, s.first, s.second);
+			give(near, k, s.first, s.second, false);
 		} else {
 			places.push_back({s.first, s.second - s.first, 0});
 		}

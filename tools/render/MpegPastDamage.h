@@ -139,7 +139,8 @@ private:
 // `silences` (stretches from one frame to past another, in order). A stretch goes to the places
 // within it or at its ends, split where each lies (the first from the stretch's start); else to the
 // place before it (or, with none, after it); one that ends where the output ends at damage, `ended_at`,
-// or that no place is near, is a place of its own. A place's silence may start before it (the frame
+// that no place is near, or that would give a place silence of two stretches (sound between them),
+// is a place of its own. A place's silence may start before it (the frame
 // before the damage, muted): it is then told from there, and what was left out where it lies.
 std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at);
 
