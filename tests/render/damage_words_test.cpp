@@ -237,6 +237,17 @@ TEST_P(PlacesWithSilence, GiveEachPlaceTheSilenceAboutIt)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacesWithSilence, ::testing::ValuesIn(silence_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Stretches with only digital silence between them (a pause the song holds, not counted) are one
+// run of silence: the words of one place may tell them; with sound between, not.
+TEST(PlacesWithSilenceRuns, TellStretchesOfOneRunAsOnePlace)
+{
+	const std::vector<render::DamagePlace> places = {place(10000, 1152)};
+	const Stretches silences = {{10000, 11152}, {12304, 13456}, {15000, 15576}};
+	const std::vector<render::DamagePlace> told = render::places_with_silence(places, silences, -1, {0, 0, 1});
+	const std::vector<render::DamagePlace> want = {place(10000, 2304), place(15000, 576)};
+	EXPECT_TRUE(told.size() == want.size() && std::equal(told.begin(), told.end(), want.begin(), same_place)) << shown(told) << "\nwanted: " << shown(want);
+}
+
 // Drawn: places of damage along an output, each with frames muted before it (the frame before the
 // damage), a gap, and frames muted after it, and at some a frame muted apart, sound before it (one
 // whose data lay in the damage), as a reading hands them out; stretches that touch are one.

@@ -108,6 +108,9 @@ bool MpegPastDamage::rewind()
 	_ended_lost_flag = true;
 	_silences.clear();
 	_failed.clear();
+	_silence_runs.clear();
+	_sound_to = 0;
+	_block = nullptr;
 	_feed = Feed();
 	return true;
 }
@@ -141,6 +144,7 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			// Frames lost at damage, silent in their place.
 			const int64_t n = std::min({want - got, _gap, end - at});
 			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
+			_block = nullptr;
 			note_silence(at, n);
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
 			_gap -= n;
@@ -163,6 +167,8 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		const int64_t n = std::min({want - got, chunk_end - at, end - at});
 		const auto from = _feed.chunk.begin() + std::ptrdiff_t(size_t(at - _feed.chunk_place) * nbr_chn);
 		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), out);
+		_block = out;
+		_block_at = at;
 		// Frames muted are silent; so is what a decoder started anew gives as silence right after
 		// them, in its first frame of sound, before it has the data it needs: the words count the
 		// silence the output has. Not digital silence the song holds after that (a pause), which
@@ -180,6 +186,12 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		}
 		if (_feed.chunk_mute_flag) {
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
+		}
+		for (int64_t i = n; i > 0; --i) {
+			if (std::any_of(out + size_t(i - 1) * nbr_chn, out + size_t(i) * nbr_chn, [](float v) { return v != 0.0f; })) {
+				_sound_to = std::max(_sound_to, at + i);
+				break;
+			}
 		}
 		got += n;
 	}
@@ -257,8 +269,26 @@ void MpegPastDamage::note_silence(int64_t at, int64_t n)
 	if (!_silences.empty() && _silences.back().second == at) {
 		_silences.back().second += n;
 	} else {
+		const bool sound_flag = !_silences.empty() && sound_between(_silences.back().second, at);
+		_silence_runs.push_back(_silence_runs.empty() ? 0 : _silence_runs.back() + (sound_flag ? 1 : 0));
 		_silences.push_back({at, at + n});
 	}
+}
+
+bool MpegPastDamage::sound_between(int64_t from, int64_t to) const
+{
+	if (_sound_to > from) {
+		return true;
+	}
+	// In the frames being handed out, before `to`.
+	const size_t nbr_chn = size_t(_nbr_chn);
+	for (int64_t i = std::max(from, _block_at); _block != nullptr && i < to; ++i) {
+		const float* s = _block + size_t(i - _block_at) * nbr_chn;
+		if (std::any_of(s, s + nbr_chn, [](float v) { return v != 0.0f; })) {
+			return true;
+		}
+	}
+	return false;
 }
 
 const std::vector<DamagePlace>& MpegPastDamage::get_places() const
@@ -271,7 +301,7 @@ const std::vector<DamagePlace>& MpegPastDamage::get_places() const
 		places.insert(places.begin(), info);
 	}
 	add_failed_places(places);
-	_told = join_near_places(places_with_silence(std::move(places), _silences, _ended_at), _silences, _map.frame_samples, _ended_at);
+	_told = join_near_places(places_with_silence(std::move(places), _silences, _ended_at, _silence_runs), _silences, _map.frame_samples, _ended_at);
 	return _told;
 }
 
@@ -307,18 +337,20 @@ void MpegPastDamage::add_failed_places(std::vector<DamagePlace>& places) const
 	}
 }
 
-std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at)
+std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at,
+                                             const std::vector<size_t>& runs)
 {
 	std::stable_sort(places.begin(), places.end(), [](const DamagePlace& a, const DamagePlace& b) { return a.at < b.at; });
 	const size_t raw = places.size();
 	std::vector<int64_t> from(raw, INT64_MAX);  // where each place's silence begins
-	std::vector<size_t> stretch_of(raw, SIZE_MAX);  // the stretch it comes from
+	std::vector<size_t> stretch_of(raw, SIZE_MAX);  // the run of silence it comes from
 	for (DamagePlace& p : places) {
 		p.silent = 0;
 	}
-	// A place's silence is one stretch, as the words of one place say: silence of another, with
-	// sound between, is a place of its own. The stretch the place lies in is its own.
-	const auto give = [&](size_t i, size_t k, int64_t begin, int64_t end, bool own_flag) {
+	// A place's silence is one run, as the words of one place say: silence of another, with sound
+	// between, is a place of its own. The run the place lies in is its own.
+	const auto give = [&](size_t i, size_t stretch, int64_t begin, int64_t end, bool own_flag) {
+		const size_t k = (runs.size() == silences.size()) ? runs[stretch] : stretch;
 		if (stretch_of[i] != SIZE_MAX && stretch_of[i] != k) {
 			if (!own_flag) {
 				places.push_back({begin, end - begin, 0});
