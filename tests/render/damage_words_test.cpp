@@ -190,12 +190,16 @@ const SilenceCase silence_arr[] = {
 	{"MutedFrameBeforeAndGap", {place(10000, 2304)}, {{8848, 12304}}, -1, {place(8848, 3456)}},
 	// Bytes put in: the frame before and the one after muted, the bytes left out where they lay.
 	{"MutedAboutBytesPutIn", {place(10000, 0, 3000)}, {{8848, 11152}}, -1, {left_at(place(8848, 2304, 3000), 10000)}},
-	// A frame whose data lay in lost bytes, muted, a frame after the place's silence.
-	{"MutedFrameApart", {place(10000, 1152)}, {{10000, 11152}, {12304, 13456}}, -1, {place(10000, 2304)}},
+	// A frame whose data lay in lost bytes, muted, a frame after the place's silence: sound between
+	// them, a place of its own (one place's words would say its silence runs unbroken).
+	{"MutedFrameApart", {place(10000, 1152)}, {{10000, 11152}, {12304, 13456}}, -1, {place(10000, 1152), place(12304, 1152)}},
+	{"MutedFramesApart", {place(10000, 1152, 30)}, {{10000, 11152}, {12304, 13456}, {14608, 15760}}, -1, {place(10000, 1152, 30), place(12304, 1152), place(14608, 1152)}},
 	// One stretch over two places: split where the second lies.
 	{"TwoPlacesInOneStretch", {place(10000, 1152), place(11152, 1152)}, {{8848, 12304}}, -1, {place(8848, 2304), place(11152, 1152)}},
-	// Silence before the first place and near none: the nearest place after.
-	{"SilenceBeforeEveryPlace", {place(50000, 1152)}, {{0, 1152}, {50000, 51152}}, -1, {place(0, 2304)}},
+	// Silence before the first place and near none: the nearest place after; but where that place
+	// lies in silence of its own, a place of its own.
+	{"SilenceBeforeEveryPlace", {place(50000, 0, 7)}, {{0, 1152}}, -1, {left_at(place(0, 1152, 7), 50000)}},
+	{"SilenceBeforeAPlaceInSilence", {place(50000, 1152, 7)}, {{0, 1152}, {50000, 51152}}, -1, {place(0, 1152), place(50000, 1152, 7)}},
 	// Silence no place is near: a place of its own.
 	{"NoPlace", {}, {{0, 1152}}, -1, {place(0, 1152)}},
 	// The frame before where the output ends at damage: a place of its own, not the place before.
@@ -233,11 +237,23 @@ TEST_P(PlacesWithSilence, GiveEachPlaceTheSilenceAboutIt)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacesWithSilence, ::testing::ValuesIn(silence_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Stretches with only digital silence between them (a pause the song holds, not counted) are one
+// run of silence: the words of one place may tell them; with sound between, not.
+TEST(PlacesWithSilenceRuns, TellStretchesOfOneRunAsOnePlace)
+{
+	const std::vector<render::DamagePlace> places = {place(10000, 1152)};
+	const Stretches silences = {{10000, 11152}, {12304, 13456}, {15000, 15576}};
+	const std::vector<render::DamagePlace> told = render::places_with_silence(places, silences, -1, {0, 0, 1});
+	const std::vector<render::DamagePlace> want = {place(10000, 2304), place(15000, 576)};
+	EXPECT_TRUE(told.size() == want.size() && std::equal(told.begin(), told.end(), want.begin(), same_place)) << shown(told) << "\nwanted: " << shown(want);
+}
+
 // Drawn: places of damage along an output, each with frames muted before it (the frame before the
-// damage), a gap, and frames muted after it, as a reading hands them out; stretches that touch are
-// one. Whatever is drawn, every silent frame is told once, each place keeps what it left out and
-// is told from where the silence about it begins, and the first place named is where the first
-// silence begins.
+// damage), a gap, and frames muted after it, and at some a frame muted apart, sound before it (one
+// whose data lay in the damage), as a reading hands them out; stretches that touch are one.
+// Whatever is drawn, every silent frame is told once, each place's silence in one stretch, a
+// place of its own for each frame apart, each place keeps what it left out and is told from where
+// the silence about it begins, and the first place named is where the first silence begins.
 TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
 {
 	const int cases = 3000;
@@ -250,12 +266,14 @@ TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
 		Stretches silences;
 		int64_t at = 0;
 		int64_t total = 0;
+		int64_t apart = 0;  // frames muted apart
 		const int64_t nbr_places = draw(1, 12);
 		for (int64_t k = 0; k < nbr_places; ++k) {
 			at += spf * draw(k == 0 ? 0 : 1, 40);
 			const int64_t before = (at >= spf) ? spf * draw(0, 1) : 0;
 			const int64_t gap = spf * draw(0, 6);
 			const int64_t after = spf * draw(0, 2);
+			const bool apart_flag = draw(0, 3) == 0;
 			places.push_back(place(at, gap, draw(0, 1) * draw(1, 3000)));
 			const int64_t from = at - before;
 			const int64_t to = at + gap + after;
@@ -269,6 +287,13 @@ TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
 				}
 			}
 			at = std::max(at, to);
+			if (apart_flag && to > from) {
+				at += spf * draw(1, 3);
+				silences.push_back({at, at + spf});
+				total += spf;
+				at += 2 * spf;  // and sound after it
+				++apart;
+			}
 		}
 		const std::vector<render::DamagePlace> told = render::places_with_silence(places, silences, -1);
 		int64_t counted = 0;
@@ -284,8 +309,12 @@ TEST(PlacesWithSilenceDrawn, TellEverySilentFrameOnceFromWhereItsSilenceBegins)
 		const std::string where = "seed " + std::to_string(seed) + " (case " + std::to_string(n) + "): " + shown(places);
 		ASSERT_EQ(counted, total) << where;
 		ASSERT_EQ(left, left_wanted) << where;
-		ASSERT_EQ(told.size(), places.size()) << where;
-		for (size_t i = 0; i < told.size(); ++i) {
+		ASSERT_EQ(told.size(), places.size() + size_t(apart)) << where;
+		for (const render::DamagePlace& p : told) {
+			ASSERT_TRUE(p.silent == 0 || std::any_of(silences.begin(), silences.end(), [&p](const std::pair<int64_t, int64_t>& s) { return s.first <= p.at && p.at + p.silent <= s.second; }))
+				<< where;
+		}
+		for (size_t i = 0; apart == 0 && i < told.size(); ++i) {
 			ASSERT_LE(told[i].at, places[i].at) << where;
 			ASSERT_EQ(told[i].left_at >= 0, told[i].at < places[i].at && places[i].left_bytes > 0) << where;
 			if (told[i].left_at >= 0) {

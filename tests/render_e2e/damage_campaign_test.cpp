@@ -1421,13 +1421,32 @@ void check_words(Seen& s)
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
 		const int64_t end_told = (s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
-		// place would say its silence runs unbroken from the first.
+		// place would say its silence runs unbroken from the first. So may the runs of digital
+		// silence in one spot's place, sound between them, where its decoder fails on frames whose
+		// data reach back into it (all of the output's runs: where the undamaged file is near silent
+		// there, the runs found unlike it leave them out).
+		std::vector<int64_t> zero_starts;
+		for (int64_t i = 0; i < n;) {
+			int64_t j = i;
+			while (j < n && s.zero(j)) {
+				++j;
+			}
+			if (j - i >= 16) {
+				zero_starts.push_back(i - shift_at(s.segs, i));
+			}
+			i = std::max(i + 1, j);
+		}
+		int64_t runs_apart = 0;
+		for (const std::pair<int64_t, int64_t>& p : s.places) {
+			const int64_t runs = std::count_if(zero_starts.begin(), zero_starts.end(), [&p](int64_t at) { return at >= p.first && at < p.second; });
+			runs_apart += std::max<int64_t>(0, runs - 1);
+		}
 		const int64_t want = int64_t(std::max(s.places.size(), s.apart_places.size())) - end_told;
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
 		const int64_t fewest = want_seen - s.traceless_cuts;
-		if ((t.places > want || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
+		if ((t.places > want + runs_apart || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
 	}
@@ -1782,6 +1801,14 @@ const Kept kept_arr[] = {
 	{70195, "VBR at 32 kHz, zeros over a frame's side information and the headers after it: the frame's last samples silent before the frames lost, counted"},
 	{100124, "CBR 32 at 22 kHz, a byte cut before a pause: the granule after the frames lost silent where their sound would have run on, counted"},
 	{60111, "CBR, zeros inside one frame's side information alone, which nothing shows: a place that may be told or not"},
+	{120193, "VBR at 48 kHz with a pause, its info frame without lame's tag, bytes cut from a frame's start: two granules its decoder gave silent, sound between them, told as one place silent from the first"},
+	{70145, "VBR at 22 kHz, its info frame without lame's tag, 5 bytes put in: silence in two stretches, sound between them, told as one place"},
+	{100028, "VBR -t at 44.1 kHz, bytes put in: likewise"},
+	{110001, "VBR at 44.1 kHz, 0.6 s, its info frame without lame's tag, bytes put in near the start: likewise"},
+	{120064, "VBR at 32 kHz with a pause, bytes cut from a frame's start, then a Lyrics3v2 tag: likewise"},
+	{100019, "VBR at 22 kHz, 5430 bytes put in: likewise"},
+	{50083, "ffmpeg's writer, 50 bytes put in: likewise"},
+	{70071, "MPEG audio in WAV, bytes put in: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

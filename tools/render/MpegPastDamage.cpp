@@ -145,6 +145,9 @@ bool MpegPastDamage::rewind()
 	_ended_lost_flag = true;
 	_silences.clear();
 	_failed.clear();
+	_silence_runs.clear();
+	_sound_to = 0;
+	_block = nullptr;
 	_feed = Feed();
 	return true;
 }
@@ -178,6 +181,7 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			// Frames lost at damage, silent in their place.
 			const int64_t n = std::min({want - got, _gap, end - at});
 			std::fill(out, out + size_t(n) * nbr_chn, 0.0f);
+			_block = nullptr;
 			note_silence(at, n, zeros_before(out, at, at));
 			note_zeros_given(out, at, n);
 			_quiet_until = at + n + QUIET_RESTART_FRAMES * _map.frame_samples;
@@ -202,6 +206,8 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		const int64_t n = std::min({want - got, chunk_end - at, end - at});
 		const auto from = _feed.chunk.begin() + std::ptrdiff_t(size_t(at - _feed.chunk_place) * nbr_chn);
 		std::copy(from, from + std::ptrdiff_t(size_t(n) * nbr_chn), out);
+		_block = out;
+		_block_at = at;
 		// Frames muted are silent; so is what a decoder started anew gives as silence right after
 		// them, in its first frame of sound, before it has the data it needs: the words count the
 		// silence the output has. Not digital silence the song holds after that (a pause), which
@@ -222,6 +228,12 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 			_tail_until = at + n + granule_samples() + MPEG_SYNTH_TAIL;
 		}
 		note_zeros_given(out, at, n);
+		for (int64_t i = n; i > 0; --i) {
+			if (std::any_of(out + size_t(i - 1) * nbr_chn, out + size_t(i) * nbr_chn, [](float v) { return v != 0.0f; })) {
+				_sound_to = std::max(_sound_to, at + i);
+				break;
+			}
+		}
 		got += n;
 	}
 	_nbr_given += got;
@@ -321,9 +333,11 @@ void MpegPastDamage::note_silence(int64_t at, int64_t n, int64_t zeros_before)
 	}
 	if (!_silences.empty() && _silences.back().second == from) {
 		_silences.back().second = at + n;
-	} else {
-		_silences.push_back({from, at + n});
+		return;
 	}
+	const bool sound_flag = !_silences.empty() && sound_between(_silences.back().second, from);
+	_silence_runs.push_back(_silence_runs.empty() ? 0 : _silence_runs.back() + (sound_flag ? 1 : 0));
+	_silences.push_back({from, at + n});
 }
 
 int64_t MpegPastDamage::zeros_before(const float* out, int64_t from, int64_t i) const
@@ -343,6 +357,22 @@ void MpegPastDamage::note_zeros_given(const float* out, int64_t at, int64_t n)
 	_zeros_end = at + n;
 }
 
+bool MpegPastDamage::sound_between(int64_t from, int64_t to) const
+{
+	if (_sound_to > from) {
+		return true;
+	}
+	// In the frames being handed out, before `to`.
+	const size_t nbr_chn = size_t(_nbr_chn);
+	for (int64_t i = std::max(from, _block_at); _block != nullptr && i < to; ++i) {
+		const float* s = _block + size_t(i - _block_at) * nbr_chn;
+		if (std::any_of(s, s + nbr_chn, [](float v) { return v != 0.0f; })) {
+			return true;
+		}
+	}
+	return false;
+}
+
 const std::vector<DamagePlace>& MpegPastDamage::get_places() const
 {
 	// A damaged info frame is told before the places, whichever of them the reading has met yet.
@@ -353,7 +383,7 @@ const std::vector<DamagePlace>& MpegPastDamage::get_places() const
 		places.insert(places.begin(), info);
 	}
 	add_failed_places(places);
-	_told = join_near_places(places_with_silence(std::move(places), _silences, _ended_at), _silences, _map.frame_samples, _ended_at);
+	_told = join_near_places(places_with_silence(std::move(places), _silences, _ended_at, _silence_runs), _silences, _map.frame_samples, _ended_at);
 	return _told;
 }
 
@@ -389,19 +419,35 @@ void MpegPastDamage::add_failed_places(std::vector<DamagePlace>& places) const
 	}
 }
 
-std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at)
+std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at,
+                                             const std::vector<size_t>& runs)
 {
 	std::stable_sort(places.begin(), places.end(), [](const DamagePlace& a, const DamagePlace& b) { return a.at < b.at; });
 	const size_t raw = places.size();
 	std::vector<int64_t> from(raw, INT64_MAX);  // where each place's silence begins
+	std::vector<size_t> stretch_of(raw, SIZE_MAX);  // the run of silence it comes from
 	for (DamagePlace& p : places) {
 		p.silent = 0;
 	}
-	const auto give = [&](size_t i, int64_t begin, int64_t end) {
+	// A place's silence is one run, as the words of one place say: silence of another, with sound
+	// between, is a place of its own. The run the place lies in is its own.
+	const auto give = [&](size_t i, size_t stretch, int64_t begin, int64_t end, bool own_flag) {
+		const size_t k = (runs.size() == silences.size()) ? runs[stretch] : stretch;
+		if (stretch_of[i] != SIZE_MAX && stretch_of[i] != k) {
+			if (!own_flag) {
+				places.push_back({begin, end - begin, 0});
+				return;
+			}
+			places.push_back({from[i], places[i].silent, 0});
+			places[i].silent = 0;
+			from[i] = INT64_MAX;
+		}
+		stretch_of[i] = k;
 		places[i].silent += end - begin;
 		from[i] = std::min(from[i], begin);
 	};
-	for (const std::pair<int64_t, int64_t>& s : silences) {
+	for (size_t k = 0; k < silences.size(); ++k) {
+		const std::pair<int64_t, int64_t>& s = silences[k];
 		// The places within the stretch or at its ends.
 		size_t first = raw;
 		size_t last = raw;
@@ -417,11 +463,11 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 					continue;
 				}
 				if (i != first) {
-					give(prev, (prev == first) ? s.first : places[prev].at, places[i].at);
+					give(prev, k, (prev == first) ? s.first : places[prev].at, places[i].at, true);
 				}
 				prev = i;
 				if (i == last) {
-					give(i, (i == first) ? s.first : places[i].at, s.second);
+					give(i, k, (i == first) ? s.first : places[i].at, s.second, true);
 				}
 			}
 			continue;
@@ -433,7 +479,7 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 			}
 		}
 		if (near < raw) {
-			give(near, s.first, s.second);
+			give(near, k, s.first, s.second, false);
 		} else {
 			places.push_back({s.first, s.second - s.first, 0});
 		}

@@ -66,6 +66,8 @@ private:
 	int64_t zeros_before(const float* out, int64_t from, int64_t i) const;
 	// Where the output just handed out, n frames of `out` from `at` on, ends in digital silence.
 	void note_zeros_given(const float* out, int64_t at, int64_t n);
+	// Whether sound was handed out from `from` to `to`.
+	bool sound_between(int64_t from, int64_t to) const;
 	// The samples of a channel in a granule, the unit its decoder gives silence in where it fails.
 	int64_t granule_samples() const;
 	// Marks the granules of the frame being handed out that its decoder gave silent for failing on
@@ -107,6 +109,12 @@ private:
 	// order; and the places as told, with them.
 	std::vector<std::pair<int64_t, int64_t>> _silences;
 	std::vector<std::pair<int64_t, int64_t>> _failed;  // those of them given for failed granules
+	// For each stretch, the run of digital silence it lies in: stretches with no sound between them
+	// share one. Where the last sound handed out ends; the frames being handed out, and where.
+	std::vector<size_t> _silence_runs;
+	int64_t _sound_to = 0;
+	const float* _block = nullptr;
+	int64_t _block_at = 0;
 	mutable std::vector<DamagePlace> _told;
 	// A frame fed whose samples have not come: its place, whether it is silent (muted), and whether
 	// it is the first a decoder started anew gives sound for (it may begin silent).
@@ -152,9 +160,12 @@ private:
 // `silences` (stretches from one frame to past another, in order). A stretch goes to the places
 // within it or at its ends, split where each lies (the first from the stretch's start); else to the
 // place before it (or, with none, after it); one that ends where the output ends at damage, `ended_at`,
-// or that no place is near, is a place of its own. A place's silence may start before it (the frame
-// before the damage, muted): it is then told from there, and what was left out where it lies.
-std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at);
+// that no place is near, or that would give a place silence of two stretches with sound between
+// them, is a place of its own. `runs`: for each stretch, the run of digital silence it lies in (else
+// each its own). A place's silence may start before it (the frame before the damage, muted): it is
+// then told from there, and what was left out where it lies.
+std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, const std::vector<std::pair<int64_t, int64_t>>& silences, int64_t ended_at,
+                                             const std::vector<size_t>& runs = {});
 
 // The places as the words tell them (places_with_silence's), a place where something was left out
 // but none is silent joined with a silent one it lies within a frame of, whose silence is one
