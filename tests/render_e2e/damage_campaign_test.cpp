@@ -1730,6 +1730,9 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{40059, "ABR -t, whole frames of music written twice, the reservoir going on across the seam: a copy told by the data its first frame takes"},
+	{40153, "VBR -t, the first frames written twice, the reservoir going on across the seam: a copy told by the first frame of sound"},
+	{50199, "MPEG audio in WAV with a pause, whole frames of music written twice: likewise told by the data the copy's first frame takes"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
