@@ -1809,6 +1809,9 @@ const Kept kept_arr[] = {
 	{100019, "VBR at 22 kHz, 5430 bytes put in: likewise"},
 	{50083, "ffmpeg's writer, 50 bytes put in: likewise"},
 	{70071, "MPEG audio in WAV, bytes put in: likewise"},
+	{40059, "ABR -t, whole frames of music written twice, the reservoir going on across the seam: a copy told by the data its first frame takes"},
+	{40153, "VBR -t, the first frames written twice, the reservoir going on across the seam: a copy told by the first frame of sound"},
+	{50199, "MPEG audio in WAV with a pause, whole frames of music written twice: likewise told by the data the copy's first frame takes"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -3,7 +3,8 @@
 // its info frame, or inside a WAV file), lame's info frame or none (-t), a checksum in each frame
 // (-p), the channel mode, the sample rate (every rate of MPEG-1, 2 and 2.5), the channels, the
 // length (one frame, a fiftieth of a second, minutes) and the signal (a tone, a sweep, noise,
-// digital silence, a tone with pauses). Each is read as the renderer reads it and compared with
+// digital silence, a tone with pauses; one case in five a steady tone whose frames repeat with a
+// period of a third to half the file's frames). Each is read as the renderer reads it and compared with
 // libsndfile's decode of the same file: the same samples, bit for bit, no word, and the same length
 // where the file counts its frames. Where it does not (no info frame), libsndfile reads as many as
 // it guesses from the file's size, and the reading goes on to the last frame: libsndfile's are its
@@ -51,8 +52,9 @@ enum class Signal { TONE,
 	                SWEEP,
 	                NOISE,
 	                SILENCE,
-	                PAUSES };
-const char* const SIGNAL_NAMES[] = {"a tone", "a sweep", "noise", "digital silence", "a tone with pauses"};
+	                PAUSES,
+	                STEADY };
+const char* const SIGNAL_NAMES[] = {"a tone", "a sweep", "noise", "digital silence", "a tone with pauses", "a steady tone"};
 
 // Every rate of MPEG-1, 2 and 2.5, and the bit rates each allows (kbit/s).
 const int RATES[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
@@ -72,10 +74,14 @@ struct Shape {
 	bool no_info_flag = false;  // lame's -t
 	bool crc_flag = false;  // lame's -p
 	char mode = '\0';  // lame's -m; '\0': its own
+	// A steady tone's cycles in `period` frames: its frames repeat with that period once the
+	// encoder's reservoir has settled, byte for byte.
+	int cycles = 0;
+	int period = 0;
 	bool operator<(const Shape& o) const
 	{
-		return std::tie(writer, rate, channels, samples, signal, kbps, quality, no_info_flag, crc_flag, mode)
-		       < std::tie(o.writer, o.rate, o.channels, o.samples, o.signal, o.kbps, o.quality, o.no_info_flag, o.crc_flag, o.mode);
+		return std::tie(writer, rate, channels, samples, signal, kbps, quality, no_info_flag, crc_flag, mode, cycles, period)
+		       < std::tie(o.writer, o.rate, o.channels, o.samples, o.signal, o.kbps, o.quality, o.no_info_flag, o.crc_flag, o.mode, o.cycles, o.period);
 	}
 };
 
@@ -97,7 +103,16 @@ std::string describe(const Shape& s)
 		d << (s.no_info_flag ? " -t" : "") << (s.crc_flag ? " -p" : "") << (s.mode != '\0' ? std::string(" -m ") + s.mode : std::string());
 	}
 	d << ", " << s.rate << " Hz, " << s.channels << " ch, " << s.samples << " samples of " << SIGNAL_NAMES[int(s.signal)];
+	if (s.signal == Signal::STEADY) {
+		d << " (" << s.cycles << " cycles in " << s.period << " frames)";
+	}
 	return d.str();
+}
+
+// A channel's samples in a frame of the shape's rate.
+int64_t frame_samples(const Shape& s)
+{
+	return (s.rate >= 32000) ? 1152 : 576;
 }
 
 // The source's samples.
@@ -119,6 +134,7 @@ render::AudioData source_of(const Shape& s)
 			case Signal::NOISE: v = float(int32_t(x) >> 8) / float(1 << 23) * 0.5f; break;
 			case Signal::SILENCE: break;
 			case Signal::PAUSES: v = (int64_t(t * 4) % 2 == 0) ? float(0.4 * std::sin(2 * pi * 300.0 * t)) : 0.0f; break;
+			case Signal::STEADY: v = float(0.4 * std::sin(2 * pi * double(s.cycles) * double(i) / double(s.period * frame_samples(s)))); break;
 			}
 			d._chn[c][i] = v;
 		}
@@ -211,6 +227,12 @@ Case draw_case(uint64_t seed)
 	            : (length < 19) ? int64_t(s.rate) * int64_t(1 + r(4)) / 2
 	                            : int64_t(s.rate) * int64_t(60 + r(60));
 	s.signal = r.of({Signal::TONE, Signal::SWEEP, Signal::NOISE, Signal::SILENCE, Signal::PAUSES});
+	if (r.one_in(5)) {
+		s.signal = Signal::STEADY;
+		// Two or three periods in the file, at 150 to 1500 Hz: frames written twice as a copy writes them.
+		s.period = int(std::max<int64_t>(2, s.samples / frame_samples(s) / int64_t(2 + r(2))));
+		s.cycles = int(std::max<int64_t>(1, int64_t(s.period) * frame_samples(s) * int64_t(150 + r(1350)) / s.rate));
+	}
 	return c;
 }
 
@@ -218,7 +240,32 @@ Case draw_case(uint64_t seed)
 // was once seen told damaged; files that begin with digital silence and have no info frame (its
 // first frame, which holds no data, was taken for an info frame whose tag was lost); a tone with
 // pauses (the first frames of a pause, whose stuffing repeats that of the frames before, were taken
-// for a span written twice).
+// for a span written twice); and frames that repeat the few before them where nothing breaks between
+// them, all taken for a span written twice: a steady tone's, whose frames repeat with its period two
+// or three times over; a few frames of digital silence, of two lengths by turns; the frames of a
+// pause, with or without a checksum, in free format too.
+struct KeptShape {
+	Writer writer;
+	int rate;
+	int channels;
+	int64_t samples;
+	Signal signal;
+	int kbps;
+	bool no_info_flag;
+	bool crc_flag;
+	char mode;
+};
+const KeptShape kept_arr[] = {
+	{Writer::LAME_CBR, 48000, 1, 72000, Signal::TONE, 80, false, false, '\0'},
+	{Writer::LAME_CBR, 22050, 1, 1011, Signal::SILENCE, 96, false, false, '\0'},
+	{Writer::LAME_CBR, 22050, 1, 740, Signal::SILENCE, 160, true, false, '\0'},
+	{Writer::LAME_FREE, 44100, 1, 88200, Signal::PAUSES, 44, false, false, '\0'},
+	{Writer::LAME_FREE, 11025, 1, 16537, Signal::PAUSES, 84, false, true, '\0'},
+	{Writer::LAME_CBR, 44100, 2, 66150, Signal::PAUSES, 112, false, true, 'j'},
+	{Writer::LAME_CBR, 44100, 1, 22050, Signal::PAUSES, 80, false, true, '\0'},
+	{Writer::FFMPEG_NO_INFO, 22050, 2, 44100, Signal::PAUSES, 144, false, false, '\0'},
+};
+
 std::vector<Case> kept_cases()
 {
 	const auto one = [](Writer writer, int rate, int channels, int64_t samples, Signal signal, int kbps, bool no_info_flag) {
@@ -243,6 +290,12 @@ std::vector<Case> kept_cases()
 	cases.push_back(one(Writer::FFMPEG_WAV, 48000, 1, 72000, Signal::SILENCE, 256, false));
 	cases.push_back(one(Writer::LAME_CBR, 44100, 2, 66150, Signal::PAUSES, 96, false));
 	cases.push_back(one(Writer::FFMPEG, 44100, 1, 66150, Signal::PAUSES, 96, false));
+	for (const KeptShape& k : kept_arr) {
+		Case c = one(k.writer, k.rate, k.channels, k.samples, k.signal, k.kbps, k.no_info_flag);
+		c.shape.crc_flag = k.crc_flag;
+		c.shape.mode = k.mode;
+		cases.push_back(c);
+	}
 	return cases;
 }
 
@@ -253,9 +306,8 @@ struct Open {
 	const char* what;
 };
 const Open open_arr[] = {
-	{5, "a steady tone, free format -t: frames that repeat one another with the tone's period, taken for a span written twice"},
-	{1294, "a tone with pauses, CRC: frames of a pause that repeat in threes, taken for a span written twice"},
-	{2069, "likewise, at 80 kbit/s"},
+	{5, "a steady tone, free format -t: a frame whose bytes from some way in repeat those 25 frames before, the headers and the "
+        "reservoir going on, taken for one a copy's seam cut"},
 };
 
 const Open* open_case(uint64_t seed)

@@ -681,6 +681,9 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 		return true;
 	}
 	_m.frames.push_back({_pos, hash, head_hash, int32_t(h.frame_bytes), known_flag ? int32_t(r.back) : -1, int32_t(r.bits), int32_t(r.data)});
+	const int64_t reach_from = std::max(_run_pos, _pos - 4096);
+	b = _w.at(reach_from, size_t(_pos - reach_from), got);
+	_m.frames.back().reach_hash = (got == size_t(_pos - reach_from)) ? mpeg_reach_hash(_m.frames, _run_first, b, reach_from) : 0;
 	_pos += h.frame_bytes;
 	return true;
 }

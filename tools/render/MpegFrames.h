@@ -58,6 +58,9 @@ struct MpegFrames {
 		int32_t back;
 		int32_t bits;
 		int32_t data;
+		// Of the data it takes from the frames before it (0: none): a frame written again after
+		// other frames than those it followed takes other data.
+		uint64_t reach_hash = 0;
 	};
 	std::vector<Frame> frames;  // every frame of every run, in order
 	struct Run {
@@ -115,6 +118,10 @@ struct MpegFrames {
 // where bytes are left unused (an encoder does so when its reservoir is full; frames may have
 // been lost too). INT64_MIN when either frame does not tell.
 int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b);
+
+// The reach_hash of the last of `frames`, whose run begins with frames[first]: `before` holds the
+// file's bytes from before_pos to that frame.
+uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos);
 
 // The frames of m's one bit rate that `bytes` hold, when they hold a whole number of them (to
 // within the padding byte each may have); 0 when they do not, or m's frames are of many bit rates.

@@ -131,15 +131,18 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	}
 	const bool whole_flag = i + n == j && o.pos(j + n - 1) - o.pos(i + n - 1) == len;
 	const bool periodic_flag = (i > 0 && o.hash(i - 1) == o.hash(j - 1)) || (j + n < o.size() && o.hash(j + n) == o.hash(i + n));
-	// Frames each alike the one before them (a frame of digital silence after another) are so in an
-	// undamaged file too: a copy only where the headers or the reservoir break at its seam.
-	const MpegFrames::Frame& seam_before = o.m.frames[o.frames[j - 1]];
-	bool alike_flag = o.runs[j] == o.runs[j - 1] && seam_before.pos + seam_before.bytes == o.pos(j);
-	for (size_t t = j; t < j + n && alike_flag; ++t) {
-		alike_flag = o.hash(t) == o.hash(t - 1);
+	// Where the headers and the reservoir (Layer III's) go on across the seam, as in an undamaged file,
+	// and the frame after it takes no data, or takes from the frames before it the data its like
+	// takes, nothing but the bytes tells a copy: the frames of digital silence, of a pause or of a
+	// steady tone repeat so too. They are the file's own, but where the info frame counts fewer (see
+	// mark_counted_copy). A copy's first frame follows other frames than it did, whose data it takes;
+	// one whose data begin in itself tells nothing so.
+	const MpegFrames::Frame& after_seam = o.m.frames[o.frames[j]];
+	const int64_t seam_gap = mpeg_reservoir_gap(o.m.frames[o.frames[j - 1]], after_seam);
+	const bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
+	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
+		return 0;
 	}
-	const int64_t seam_gap = mpeg_reservoir_gap(seam_before, o.m.frames[o.frames[j]]);
-	alike_flag = alike_flag && (seam_gap == INT64_MIN || seam_gap >= 0);
 	// Nor where a frame of those repeated is one of the few before them too: frames of digital
 	// silence repeat so now and then, their pattern broken by a frame between. A frame that carries
 	// sound is written twice by a copy alone: with one among them, the frames are one.
@@ -147,6 +150,7 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	for (size_t t = i; t < j && !sound_flag; ++t) {
 		sound_flag = o.m.frames[o.frames[t]].bits > 0;
 	}
+	bool alike_flag = false;
 	for (size_t t = i; t < j && o.runs[j] == o.runs[i] && !alike_flag && !sound_flag; ++t) {
 		for (size_t u = (i > 8) ? i - 8 : 0; u < i && !alike_flag; ++u) {
 			alike_flag = o.runs[u] == o.runs[i] && o.hash(u) == o.hash(t);
@@ -158,19 +162,24 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 }
 
 // Where the info frame counts fewer frames than are read once, by `surplus`, and a span of that many
-// frames repeats just before itself, whole, in one run: a copy whose seam nothing else tells (frames of
-// digital silence alike those before them). The first such is marked.
+// frames repeats just before itself, whole, in one run: a copy whose seam nothing else tells (its
+// headers and reservoir go on across it). The first such is marked; first one that carries sound, a
+// frame of which a copy alone writes twice, where frames of digital silence repeat too.
 void mark_counted_copy(MpegReadOrder& o, size_t surplus)
 {
-	for (size_t j = surplus; j + surplus <= o.size(); ++j) {
-		const size_t i = j - surplus;
-		bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
-		for (size_t t = 0; t < surplus && copy_flag; ++t) {
-			copy_flag = o.copy[i + t] == 0 && o.copy[j + t] == 0 && o.hash(i + t) == o.hash(j + t);
-		}
-		if (copy_flag) {
-			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + surplus), 1);
-			return;
+	for (const bool sound_flag : {true, false}) {
+		for (size_t j = surplus; j + surplus <= o.size(); ++j) {
+			const size_t i = j - surplus;
+			bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
+			bool heard_flag = !sound_flag;
+			for (size_t t = 0; t < surplus && copy_flag; ++t) {
+				copy_flag = o.copy[i + t] == 0 && o.copy[j + t] == 0 && o.hash(i + t) == o.hash(j + t);
+				heard_flag = heard_flag || o.m.frames[o.frames[i + t]].bits > 0;
+			}
+			if (copy_flag && heard_flag) {
+				std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + surplus), 1);
+				return;
+			}
 		}
 	}
 }

@@ -1,0 +1,43 @@
+// The data a Layer III frame takes from the frames before it (see mpeg_reach_hash in MpegFrames.h).
+#include "tools/render/MpegFrames.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos)
+{
+	if (frames.empty() || frames.size() <= first) {
+		return 0;
+	}
+	const MpegFrames::Frame& f = frames.back();
+	const int64_t use = std::min<int64_t>(f.back, (int64_t(f.bits) + 7) / 8);
+	if (use <= 0) {
+		return 0;
+	}
+	// The data of the frames before it, the last first, as far back as its data begins.
+	std::vector<std::pair<int64_t, int64_t>> spans;
+	int64_t need = f.back;
+	for (size_t t = frames.size() - 1; t-- > first && need > 0;) {
+		const MpegFrames::Frame& g = frames[t];
+		const int64_t len = std::min<int64_t>(need, g.data);
+		if (g.back < 0 || len <= 0 || g.pos + g.bytes - len < before_pos) {
+			break;
+		}
+		spans.push_back({g.pos + g.bytes - len, len});
+		need -= len;
+	}
+	// What it takes from before the frames found is counted, not read.
+	uint64_t hash = 14695981039346656037ull ^ uint64_t(need);
+	int64_t left = use - need;
+	for (auto s = spans.rbegin(); s != spans.rend() && left > 0; ++s) {
+		for (int64_t i = 0; i < s->second && left > 0; ++i, --left) {
+			hash = (hash ^ before[s->first - before_pos + i]) * 1099511628211ull;
+		}
+	}
+	return hash;
+}
+
+}  // namespace render
