@@ -1730,6 +1730,7 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{110112, "CBR with CRC, three frames and a byte cut from inside a frame: the frame cut short and what follows a frame's length, taken for one frame lost, the rest put at the end"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -298,7 +298,9 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 			continue;
 		}
 		MpegDamagedPlace p{i, std::max<int64_t>(0, bytes), 0.0, 0, 0, false};
-		const int64_t whole = whole_mpeg_frames(m, p.bytes);
+		// Bytes that hold a whole number of frames count them, but not where a frame there was cut
+		// short: bytes were cut out, and what is left does not measure what went with them.
+		const int64_t whole = r.cut_flag ? 0 : whole_mpeg_frames(m, p.bytes);
 		if (copy_flag) {
 			p.counted_flag = true;
 			p.copy_flag = true;
