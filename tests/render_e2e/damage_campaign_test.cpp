@@ -1731,6 +1731,8 @@ const Kept kept_arr[] = {
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
 	{110112, "CBR with CRC, three frames and a byte cut from inside a frame: the frame cut short and what follows a frame's length, taken for one frame lost, the rest put at the end"},
+	{70110, "free format with a pause, the last frame written twice before junk: a frame of the pause read once in its place, all after it early"},
+	{60079, "CBR 320 with a pause, bytes written twice inside it: the frame after the copy's seam, alike one before it, read once, all after it early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -159,19 +159,44 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 
 // Where the info frame counts fewer frames than are read once, by `surplus`, and a span of that many
 // frames repeats just before itself, whole, in one run: a copy whose seam nothing else tells (frames of
-// digital silence alike those before them). The first such is marked.
+// digital silence alike those before them). The first such is marked; first among those with a frame
+// that carries sound, which only a copy writes twice (digital silence repeats of itself).
 void mark_counted_copy(MpegReadOrder& o, size_t surplus)
 {
-	for (size_t j = surplus; j + surplus <= o.size(); ++j) {
-		const size_t i = j - surplus;
-		bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
-		for (size_t t = 0; t < surplus && copy_flag; ++t) {
-			copy_flag = o.copy[i + t] == 0 && o.copy[j + t] == 0 && o.hash(i + t) == o.hash(j + t);
+	for (const bool sound_only_flag : {true, false}) {
+		for (size_t j = surplus; j + surplus <= o.size(); ++j) {
+			const size_t i = j - surplus;
+			bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
+			bool sound_flag = false;
+			for (size_t t = 0; t < surplus && copy_flag; ++t) {
+				copy_flag = o.copy[i + t] == 0 && o.copy[j + t] == 0 && o.hash(i + t) == o.hash(j + t);
+				sound_flag = sound_flag || o.m.frames[o.frames[j + t]].bits > 0;
+			}
+			if (copy_flag && (sound_flag || !sound_only_flag)) {
+				std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + surplus), 1);
+				return;
+			}
 		}
-		if (copy_flag) {
-			std::fill(o.copy.begin() + std::ptrdiff_t(j), o.copy.begin() + std::ptrdiff_t(j + surplus), 1);
-			return;
-		}
+	}
+}
+
+// Where a copy's seam is the map's one break (nothing else lost, the file's end whole) and the info
+// frame counts as many frames more than are read once as the frames of digital silence just after
+// the seam repeat those before it: the copy the map measured held none of them whole, and they are
+// read. A copy's seam in digital silence, whose frames are alike, leaves them so.
+void unmark_silent_seam_copy(MpegReadOrder& o, size_t deficit)
+{
+	const MpegFrames& m = o.m;
+	if (m.runs.size() != 2 || m.runs[1].copy_len <= 0 || m.runs[1].dropped > 0 || m.tail > 0 || m.cut_flag) {
+		return;
+	}
+	const size_t seam = size_t(m.runs[0].frames);
+	size_t n = 0;
+	while (seam + n < o.size() && o.copy[seam + n] != 0 && m.frames[o.frames[seam + n]].bits == 0) {
+		++n;
+	}
+	if (n == deficit && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
+		std::fill(o.copy.begin() + std::ptrdiff_t(seam), o.copy.begin() + std::ptrdiff_t(seam + n), 0);
 	}
 }
 
@@ -227,6 +252,9 @@ void mark_repeats(MpegReadOrder& o)
 	const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0));
 	if (m.info_frames > 0 && !m.info_damaged_flag && once > m.info_frames) {
 		mark_counted_copy(o, size_t(once - m.info_frames));
+	}
+	if (m.info_frames > 0 && !m.info_damaged_flag && once < m.info_frames) {
+		unmark_silent_seam_copy(o, size_t(m.info_frames - once));
 	}
 }
 
