@@ -166,6 +166,9 @@ DrawnCase draw_case(std::mt19937_64& rng)
 		s.len = (size_kind == 0) ? pick(1, 16) : (size_kind == 1) ? pick(17, 600)
 		                                     : (size_kind == 2)   ? pick(601, 3000)
 		                                                          : whole;
+		// A cut of whole frames' worth and a byte inside a frame leaves the frame there cut short by
+		// a byte, its leftover a frame's length to within padding.
+		s.len += (s.harm == Harm::CUT && size_kind == 3 && !head_flag) ? s.at % 2 : 0;
 		switch (s.harm) {
 		case Harm::CUT_FRAMES:
 			s.at = frame_pos(i);

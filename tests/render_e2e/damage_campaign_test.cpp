@@ -1812,6 +1812,9 @@ const Kept kept_arr[] = {
 	{40059, "ABR -t, whole frames of music written twice, the reservoir going on across the seam: a copy told by the data its first frame takes"},
 	{40153, "VBR -t, the first frames written twice, the reservoir going on across the seam: a copy told by the first frame of sound"},
 	{50199, "MPEG audio in WAV with a pause, whole frames of music written twice: likewise told by the data the copy's first frame takes"},
+	{110112, "CBR with CRC, three frames and a byte cut from inside a frame: the frame cut short and what follows a frame's length, taken for one frame lost, the rest put at the end"},
+	{70110, "free format with a pause, the last frame written twice before junk: a frame of the pause read once in its place, all after it early"},
+	{60079, "CBR 320 with a pause, bytes written twice inside it: the frame after the copy's seam, alike one before it, read once, all after it early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -184,6 +184,26 @@ void mark_counted_copy(MpegReadOrder& o, size_t surplus)
 	}
 }
 
+// Where a copy's seam is the map's one break (nothing else lost, the file's end whole) and the info
+// frame counts as many frames more than are read once as the frames of digital silence just after
+// the seam repeat those before it: the copy the map measured held none of them whole, and they are
+// read. A copy's seam in digital silence, whose frames are alike, leaves them so.
+void unmark_silent_seam_copy(MpegReadOrder& o, size_t deficit)
+{
+	const MpegFrames& m = o.m;
+	if (m.runs.size() != 2 || m.runs[1].copy_len <= 0 || m.runs[1].dropped > 0 || m.tail > 0 || m.cut_flag) {
+		return;
+	}
+	const size_t seam = size_t(m.runs[0].frames);
+	size_t n = 0;
+	while (seam + n < o.size() && o.copy[seam + n] != 0 && m.frames[o.frames[seam + n]].bits == 0) {
+		++n;
+	}
+	if (n == deficit && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
+		std::fill(o.copy.begin() + std::ptrdiff_t(seam), o.copy.begin() + std::ptrdiff_t(seam + n), 0);
+	}
+}
+
 }  // namespace
 
 namespace {
@@ -236,6 +256,9 @@ void mark_repeats(MpegReadOrder& o)
 	const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0));
 	if (m.info_frames > 0 && !m.info_damaged_flag && once > m.info_frames) {
 		mark_counted_copy(o, size_t(once - m.info_frames));
+	}
+	if (m.info_frames > 0 && !m.info_damaged_flag && once < m.info_frames) {
+		unmark_silent_seam_copy(o, size_t(m.info_frames - once));
 	}
 }
 
@@ -307,7 +330,9 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 			continue;
 		}
 		MpegDamagedPlace p{i, std::max<int64_t>(0, bytes), 0.0, 0, 0, false};
-		const int64_t whole = whole_mpeg_frames(m, p.bytes);
+		// Bytes that hold a whole number of frames count them, but not where a frame there was cut
+		// short: bytes were cut out, and what is left does not measure what went with them.
+		const int64_t whole = r.cut_flag ? 0 : whole_mpeg_frames(m, p.bytes);
 		if (copy_flag) {
 			p.counted_flag = true;
 			p.copy_flag = true;
