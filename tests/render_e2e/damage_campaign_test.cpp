@@ -1730,6 +1730,12 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{80044, "CBR at 8 kHz, zeros over the end of the info frame's seek table and lame's tag: read as an info frame without the tag, the encoder's delay kept in front, untold"},
+	{100110, "CBR 320, zeros over the info frame's seek table and lame's tag: likewise"},
+	{80121, "ABR, an info frame without lame's tag, zeros over its count and bytes: a count of no frames read, likewise untold"},
+	{80011, "VBR at 8 kHz, an info frame without lame's tag, noise over its count and seek table: a count past the file's frames read"},
+	{100160, "CBR at 8 kHz, noise put in inside the info frame's count: its checksum failed, the song 1105 frames late and untrimmed"},
+	{100148, "CBR at 8 kHz, more noise put in inside the info frame than the frame's length: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
