@@ -1736,6 +1736,8 @@ const Kept kept_arr[] = {
 	{80011, "VBR at 8 kHz, an info frame without lame's tag, noise over its count and seek table: a count past the file's frames read"},
 	{100160, "CBR at 8 kHz, noise put in inside the info frame's count: its checksum failed, the song 1105 frames late and untrimmed"},
 	{100148, "CBR at 8 kHz, more noise put in inside the info frame than the frame's length: likewise"},
+	{80091, "free format, noise put in inside the info frame: its decoder, finding no frames' length, took a header of another rate, and 768 silent frames were read, untold"},
+	{110056, "free format -t, noise put in inside the first frame: likewise, one frame read"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

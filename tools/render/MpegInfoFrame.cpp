@@ -276,7 +276,7 @@ bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag
 bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
 {
 	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
-	if (!m.info_damaged_flag || put_in <= 0 || got < len + put_in || m.runs[0].dropped > 0 || !read_info_put_in(b, len, put_in, tag_at, m, header)) {
+	if (!m.info_damaged_flag || put_in <= 0 || got < len + put_in || m.runs.size() != 1 || m.runs[0].dropped > 0 || !read_info_put_in(b, len, put_in, tag_at, m, header)) {
 		return false;
 	}
 	m.info_pos = info_at;

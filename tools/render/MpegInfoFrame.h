@@ -31,8 +31,10 @@ void end_cut_info_frame(MpegFrames& m);
 // delay and padding; m.info_mended_flag). False where it holds nowhere.
 bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag_at, MpegFrames& m, const uint8_t* header = nullptr);
 // An info frame at info_at (of len bytes; b holds got from it) whose checksum fails, after which the
-// frames go on only bytes past its end, none of them dropped: those were put in it, and it is read
-// as it was where taking them out makes the checksum hold; its audio starts at the first run.
+// frames go on unbroken to their end only bytes past its end, none of them dropped: those were put
+// in it, and it is read as it was where taking them out makes the checksum hold; its audio starts
+// at the run. (Where the frames break off elsewhere too, the frames its count misses would be shared
+// among places that may have lost none: it counts nothing.)
 bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);
 // An info frame at info_at (its bytes b, of len) whose checksum fails, followed by frames that
 // nothing broke (m maps them): the fields those frames tell (their count, their bytes, the seek
