@@ -1160,8 +1160,10 @@ bool read_damaged(Seen& s)
 	// Bytes cut from the first frame on, in a file that counts none, leave what a stream cut there
 	// leaves (a recording joined late), which nothing in the file tells apart and which is read as its
 	// decoder reads it: it is judged so. (Not where a tag before the frames is left with part of one.)
+	// Tags after the frames tell nothing of their start; junk or zeros there are told.
 	const bool mp3_file_flag = m.c.enc.row().maker == Maker::LAME || m.c.enc.row().maker == Maker::FFMPEG_MP3;
-	s.stream_cut_flag = mp3_file_flag && !x.counted_flag && x.info.second == 0 && m.c.tail == Tail::NONE && m.spots.size() == 1 && m.spots[0].harm == Harm::DELETE
+	const bool tags_only_flag = m.c.tail != Tail::JUNK && m.c.tail != Tail::ZEROS;
+	s.stream_cut_flag = mp3_file_flag && !x.counted_flag && x.info.second == 0 && tags_only_flag && m.spots.size() == 1 && m.spots[0].harm == Harm::DELETE
 	                    && !x.starts.empty() && spot_start(m.spots[0], size) == x.starts[0]
 	                    && (x.starts[0] == 0 || std::binary_search(x.starts.begin(), x.starts.end(), x.starts[0] + size_t(m.spots[0].len)));
 	// The frames lost are counted where the header counts them, where bytes were only put in, and
@@ -1738,6 +1740,8 @@ const Kept kept_arr[] = {
 	{100148, "CBR at 8 kHz, more noise put in inside the info frame than the frame's length: likewise"},
 	{80091, "free format, noise put in inside the info frame: its decoder, finding no frames' length, took a header of another rate, and 768 silent frames were read, untold"},
 	{110056, "free format -t, noise put in inside the first frame: likewise, one frame read"},
+	{80035, "ABR -t, cut from its first byte, then a Lyrics3v2 and an ID3v1 tag: a stream joined late, judged as one only without the tags"},
+	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
