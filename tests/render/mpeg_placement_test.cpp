@@ -688,6 +688,14 @@ const FixedRow FIXED_ROWS[] = {
 	// The info frame destroyed, or its tag: no frame of silence before the song.
 	{"InfoFrameZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}}; }, false, false},
 	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, false, false},
+	// An info frame without lame's tag, whose fields no checksum guards, damaged where they are none an
+	// encoder writes (a seek table that goes back, a count of no frames): its count is not read.
+	{"UntaggedSeekTableZeroed", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 66, 60, "the info frame's seek table"}}; }, false, false},
+	{"UntaggedCountZeroed", "lame ABR 22.05 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 9, 30, "the info frame's count"}}; }, false, false},
+	// Bytes put in the info frame before lame's tag's checksum, a few or more than its length: the
+	// frames go on that many bytes past its end, and taken out there its checksum holds.
+	{"InfoPutIn", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::INSERT, p.tag_at + 10, 27, "the info frame's count"}}; }, true, false},
+	{"InfoPutInPastItsEnd", "lame VBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::INSERT, p.tag_at + 16, 3 * p.info.bytes, "the info frame's seek table"}}; }, true, false},
 	// Whole frames cut out of a file without an info frame: told where the reservoir breaks.
 	{"CutWithoutInfo", "lame 32 kbit/s 22.05 kHz mono", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[20].pos, p.frames[23].pos - p.frames[20].pos, "frames 20 to 22"}};

@@ -1164,8 +1164,10 @@ bool read_damaged(Seen& s)
 	// Bytes cut from the first frame on, in a file that counts none, leave what a stream cut there
 	// leaves (a recording joined late), which nothing in the file tells apart and which is read as its
 	// decoder reads it: it is judged so. (Not where a tag before the frames is left with part of one.)
+	// Tags after the frames tell nothing of their start; junk or zeros there are told.
 	const bool mp3_file_flag = m.c.enc.row().maker == Maker::LAME || m.c.enc.row().maker == Maker::FFMPEG_MP3;
-	s.stream_cut_flag = mp3_file_flag && !x.counted_flag && x.info.second == 0 && m.c.tail == Tail::NONE && m.spots.size() == 1 && m.spots[0].harm == Harm::DELETE
+	const bool tags_only_flag = m.c.tail != Tail::JUNK && m.c.tail != Tail::ZEROS;
+	s.stream_cut_flag = mp3_file_flag && !x.counted_flag && x.info.second == 0 && tags_only_flag && m.spots.size() == 1 && m.spots[0].harm == Harm::DELETE
 	                    && !x.starts.empty() && spot_start(m.spots[0], size) == x.starts[0]
 	                    && (x.starts[0] == 0 || std::binary_search(x.starts.begin(), x.starts.end(), x.starts[0] + size_t(m.spots[0].len)));
 	// The frames lost are counted where the header counts them, where bytes were only put in, and
@@ -1815,6 +1817,16 @@ const Kept kept_arr[] = {
 	{110112, "CBR with CRC, three frames and a byte cut from inside a frame: the frame cut short and what follows a frame's length, taken for one frame lost, the rest put at the end"},
 	{70110, "free format with a pause, the last frame written twice before junk: a frame of the pause read once in its place, all after it early"},
 	{60079, "CBR 320 with a pause, bytes written twice inside it: the frame after the copy's seam, alike one before it, read once, all after it early"},
+	{80044, "CBR at 8 kHz, zeros over the end of the info frame's seek table and lame's tag: read as an info frame without the tag, the encoder's delay kept in front, untold"},
+	{100110, "CBR 320, zeros over the info frame's seek table and lame's tag: likewise"},
+	{80121, "ABR, an info frame without lame's tag, zeros over its count and bytes: a count of no frames read, likewise untold"},
+	{80011, "VBR at 8 kHz, an info frame without lame's tag, noise over its count and seek table: a count past the file's frames read"},
+	{100160, "CBR at 8 kHz, noise put in inside the info frame's count: its checksum failed, the song 1105 frames late and untrimmed"},
+	{100148, "CBR at 8 kHz, more noise put in inside the info frame than the frame's length: likewise"},
+	{80091, "free format, noise put in inside the info frame: its decoder, finding no frames' length, took a header of another rate, and 768 silent frames were read, untold"},
+	{110056, "free format -t, noise put in inside the first frame: likewise, one frame read"},
+	{80035, "ABR -t, cut from its first byte, then a Lyrics3v2 and an ID3v1 tag: a stream joined late, judged as one only without the tags"},
+	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -512,28 +512,12 @@ bool MpegFrameWalk::mend_info(int64_t from, const uint8_t* info_header)
 	const int64_t len = _kind.frame_bytes;
 	size_t got = 0;
 	const uint8_t* const b = _w.at(from, size_t(len + most_put_in), got);
-	if (int64_t(got) < len + most_put_in) {
-		return false;
-	}
-	std::vector<uint8_t> frame(b, b + len + most_put_in);
-	std::vector<uint8_t> mended(static_cast<size_t>(len));
-	for (int64_t k = 1; k <= most_put_in; ++k) {
-		for (int64_t p = 4; p + k <= std::min<int64_t>(len, 192); ++p) {
-			std::copy(frame.begin(), frame.begin() + p, mended.begin());
-			std::copy(frame.begin() + p + k, frame.begin() + len + k, mended.begin() + p);
-			MpegFrames m;
-			bool info_flag = false;
-			read_info_frame(mended.data(), len, info_tag_at(_kind), m, info_flag, info_header);
-			if (info_flag && !m.info_damaged_flag && m.delay >= 0 && names_encoder(mended.data(), len, info_tag_at(_kind))) {
-				_m.info_frames = m.info_frames;
-				_m.delay = m.delay;
-				_m.padding = m.padding;
-				_m.info_mended_flag = true;
-				_m.info_pos = from;
-				_pos = from + len + k;
-				_m.info_end = _pos;
-				return true;
-			}
+	for (int64_t k = 1; k <= most_put_in && int64_t(got) >= len + most_put_in; ++k) {
+		if (read_info_put_in(b, len, k, info_tag_at(_kind), _m, info_header)) {
+			_m.info_pos = from;
+			_pos = from + len + k;
+			_m.info_end = _pos;
+			return true;
 		}
 	}
 	return false;
@@ -789,8 +773,12 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 	close_run();
 	if (_info_flag && _m.info_damaged_flag) {
 		size_t got = 0;
-		const uint8_t* const b = _w.at(from, size_t(_kind.frame_bytes), got);
-		(void)(rebuild_info_fields(b, int64_t(got), info_tag_at(_kind), from, _m, info_header) || trust_info_in_bounds(b, int64_t(got), info_tag_at(_kind), from, _m));
+		const int64_t len = _kind.frame_bytes;
+		const int64_t put_in = (_m.runs.empty() || _m.info_end < 0) ? 0 : std::clamp<int64_t>(_m.runs[0].pos - _m.info_end, 0, MPEG_SEARCH);
+		const uint8_t* const b = _w.at(from, size_t(len + put_in), got);
+		const int64_t own = std::min<int64_t>(int64_t(got), len);
+		(void)(take_out_put_in(b, int64_t(got), len, info_tag_at(_kind), from, _m, info_header) || rebuild_info_fields(b, own, info_tag_at(_kind), from, _m, info_header)
+		       || trust_info_in_bounds(b, own, info_tag_at(_kind), from, _m));
 	}
 	return std::move(_m);
 }

@@ -134,6 +134,19 @@ void put_info_word(std::vector<uint8_t>& f, int64_t at, int64_t v)
 	}
 }
 
+// Whether the fields of an info frame without lame's tag, which no checksum guards, are such as no
+// encoder writes: flags of fields it does not have, a count of no frames or of no bytes, a seek
+// table that goes back. Damage there leaves the frame's count and lengths unknown.
+bool unguarded_info_broken(const uint8_t* b, int64_t len, int64_t tag_at, int64_t flags, int64_t frames, int64_t bytes)
+{
+	const int64_t toc_at = tag_at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0);
+	bool back_flag = false;
+	for (int64_t i = toc_at + 1; (flags & 4) && i < std::min(len, toc_at + 100); ++i) {
+		back_flag = back_flag || b[i] < b[i - 1];
+	}
+	return (flags & ~int64_t(15)) != 0 || frames == 0 || bytes == 0 || back_flag;
+}
+
 }  // namespace
 
 // What lame's info frame says, when the frame at b (of `len` bytes, its tag at tag_at) is one; as mpg123
@@ -185,6 +198,9 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 		}
 		m.delay = int64_t(b[at + 21]) << 4 | int64_t(b[at + 22]) >> 4;
 		m.padding = int64_t(b[at + 22] & 15) << 8 | int64_t(b[at + 23]);
+	} else if (unguarded_info_broken(b, len, tag_at, flags, frames, bytes)) {
+		m.info_damaged_flag = true;
+		return;
 	}
 	m.info_frames = frames;
 	m.info_bytes = (frames >= 0) ? bytes : -1;
@@ -233,6 +249,39 @@ void end_cut_info_frame(MpegFrames& m)
 	}
 	m.info_end = m.runs[0].pos;
 	m.info_mended_flag = true;
+}
+
+bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag_at, MpegFrames& m, const uint8_t* header)
+{
+	// Past lame's tag's checksum, bytes put in leave what it guards in place.
+	std::vector<uint8_t> mended(size_t(std::max<int64_t>(0, len)));
+	for (int64_t p = 4; p < std::min<int64_t>(len, 192); ++p) {
+		std::copy(b, b + p, mended.begin());
+		std::copy(b + p + put_in, b + len + put_in, mended.begin() + p);
+		MpegFrames told;
+		bool info_flag = false;
+		read_info_frame(mended.data(), len, tag_at, told, info_flag, header);
+		if (info_flag && !told.info_damaged_flag && told.delay >= 0 && names_encoder(mended.data(), len, tag_at)) {
+			m.info_frames = told.info_frames;
+			m.delay = told.delay;
+			m.padding = told.padding;
+			m.info_damaged_flag = false;
+			m.info_mended_flag = true;
+			return true;
+		}
+	}
+	return false;
+}
+
+bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
+{
+	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
+	if (!m.info_damaged_flag || put_in <= 0 || got < len + put_in || m.runs.size() != 1 || m.runs[0].dropped > 0 || !read_info_put_in(b, len, put_in, tag_at, m, header)) {
+		return false;
+	}
+	m.info_pos = info_at;
+	m.info_end = m.runs[0].pos;
+	return true;
 }
 
 bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)

@@ -11,7 +11,8 @@ namespace render {
 
 // What the info frame at b (of len bytes) says, into m: its count of frames, the encoder's delay and
 // padding; info_flag tells whether it is one. Where lame's tag follows, its checksum must hold, with
-// the header as it is or as `header` has it: else m.info_damaged_flag, and it counts nothing.
+// the header as it is or as `header` has it: else m.info_damaged_flag, and it counts nothing; so too
+// where, without the tag, its fields are none an encoder writes.
 void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header = nullptr);
 // Whether the encoder's name in lame's tag begins in four letters or digits.
 bool names_encoder(const uint8_t* b, int64_t len, int64_t tag_at);
@@ -25,6 +26,16 @@ void drop_cut_info_count(MpegFrames& m);
 // inside it. Its count holds, and the audio starts at that frame; its decoder, which steps over the
 // frame's whole length, read it damaged (m.info_mended_flag).
 void end_cut_info_frame(MpegFrames& m);
+// The info frame at b, of len bytes before put_in bytes were put in it (b holds len + put_in), read
+// as it was where taking them out at one place makes lame's tag's checksum hold, into m (its count,
+// delay and padding; m.info_mended_flag). False where it holds nowhere.
+bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag_at, MpegFrames& m, const uint8_t* header = nullptr);
+// An info frame at info_at (of len bytes; b holds got from it) whose checksum fails, after which the
+// frames go on unbroken to their end only bytes past its end, none of them dropped: those were put
+// in it, and it is read as it was where taking them out makes the checksum hold; its audio starts
+// at the run. (Where the frames break off elsewhere too, the frames its count misses would be shared
+// among places that may have lost none: it counts nothing.)
+bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);
 // An info frame at info_at (its bytes b, of len) whose checksum fails, followed by frames that
 // nothing broke (m maps them): the fields those frames tell (their count, their bytes, the seek
 // table) are written again as its encoder wrote them, and where the checksum then holds, what it

@@ -53,8 +53,11 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
 	const int64_t taken = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
 	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken) : -1;
-	const MpegFrames real = (first > taken) ? map_mpeg_frames(_src_fd, first, size, 1) : MpegFrames();
-	if (first > taken && (real.rate != info.samplerate || real.nbr_chn != info.channels)) {
+	// Frames of a free bit rate whose first are damaged may leave its decoder no length for them,
+	// and it takes a false header too.
+	const bool free_flag = first >= 0 && is_free_mpeg_frame(_src_fd, first, size);
+	const MpegFrames real = (first > taken || free_flag) ? map_mpeg_frames(_src_fd, first, size, 1) : MpegFrames();
+	if ((first > taken || free_flag) && (real.rate != info.samplerate || real.nbr_chn != info.channels)) {
 		// Its decoder took a false header for the first frame: the file's frames are read past it,
 		// of their own rate and channels, the length theirs. Read as it was opened where they are
 		// whole (no damage shows but the false header).
@@ -69,7 +72,7 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 		}
 		return;
 	}
-	if (first >= 0 && is_free_mpeg_frame(_src_fd, first, size)) {
+	if (free_flag) {
 		// Frames of a free bit rate, whose length mpg123 finds only in a stream it can seek: read as
 		// libsndfile opened the file. Its length there is a guess from the file's size, but where an
 		// info frame counts the frames.
