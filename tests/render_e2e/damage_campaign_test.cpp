@@ -1730,6 +1730,7 @@ const Kept kept_arr[] = {
 	{80107, "VBR at 48 kHz, its info frame without lame's tag, bytes cut from one frame: the frames whose data lay in it six frames later, one place with it"},
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
+	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
