@@ -1731,6 +1731,7 @@ const Kept kept_arr[] = {
 	{70151, "VBR at 16 kHz, bytes cut and bytes put in three frames later, a frame of sound between their silences: told as two places"},
 	{80095, "ffmpeg's writer, bytes put in and bytes cut four frames later, a frame of sound between their silences: likewise"},
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
+	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
