@@ -1827,6 +1827,8 @@ const Kept kept_arr[] = {
 	{110056, "free format -t, noise put in inside the first frame: likewise, one frame read"},
 	{80035, "ABR -t, cut from its first byte, then a Lyrics3v2 and an ID3v1 tag: a stream joined late, judged as one only without the tags"},
 	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
+	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
+	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

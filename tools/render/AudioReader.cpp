@@ -308,9 +308,14 @@ void AudioReader::find_length(const SF_INFO& info)
 		SNDFILE* f = view ? view->open(_path, stream, err) : nullptr;
 		const int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
 		const int64_t end = wav_mpeg_frames_end(_src_fd, first, data.end, file_size(_src_fd));
-		if (f == nullptr && first > data.start) {
+		const bool other_kind_flag = f != nullptr && (stream.channels != info.channels || stream.samplerate != info.samplerate);
+		if ((f == nullptr || other_kind_flag) && first > data.start) {
 			// Its decoder looks for a frame at the data chunk's start only: where damage lies there,
-			// it is shown the data from the first frame found after it, as an MPEG file is.
+			// it is shown the data from the first frame found after it, as an MPEG file is. So too
+			// where what it takes for a frame there is of another kind than the header's.
+			if (f != nullptr) {
+				sf_close(f);
+			}
 			view.reset(new FileView(_src_fd, first, FileView::UNSIZED, data.end));
 			f = view->open(_path, stream, err);
 		}

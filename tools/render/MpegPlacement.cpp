@@ -705,6 +705,37 @@ void count_by_container(MpegFrames& m, int64_t counted_samples, int64_t bytes)
 	}
 }
 
+// Whether `counted`, placed by a count, puts frames where only the count puts them: at a place whose
+// loss is a guess, at least two frames more than the frames alone place there (`uncounted`) and
+// than its bytes besides those dropped measure, where the count is shared among places. So many the
+// place cannot have lost: they were cut out elsewhere, where nothing shows it.
+bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted, const MpegPlacement& uncounted)
+{
+	if (counted.runs.size() != uncounted.runs.size() || m.frames.empty()) {
+		return false;
+	}
+	int64_t bytes = 0;
+	for (const MpegFrames::Frame& f : m.frames) {
+		bytes += f.bytes;
+	}
+	const double frame_bytes = double(bytes) / double(m.frames.size());
+	// Where one place alone is open, what the count leaves is its own, whatever its bytes measure
+	// (a cut's leftover bytes do not measure what it took).
+	if (std::count_if(counted.runs.begin(), counted.runs.end(), [](const MpegPlacement::PlacedRun& r) { return r.unknown_flag; }) < 2) {
+		return false;
+	}
+	for (size_t i = 0; i < counted.runs.size(); ++i) {
+		const MpegPlacement::PlacedRun& c = counted.runs[i];
+		const int64_t before = (i == 0) ? 0 : counted.runs[i - 1].first - uncounted.runs[i - 1].first;
+		const int64_t more = c.first - uncounted.runs[i].first - before;
+		const double measured = double(std::max<int64_t>(0, c.damage_bytes - c.run.dropped_bytes)) / frame_bytes;
+		if (c.unknown_flag && double(more) >= measured + 2.0) {
+			return true;
+		}
+	}
+	return false;
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples)
@@ -734,6 +765,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	}
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
+	const bool uncounted_flag = m.info_frames < 0;
 	count_by_container(m, counted_samples, size - base);
 	const bool info_flag = m.info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it (or the
@@ -753,6 +785,19 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	if (!m.runs.empty()) {
 		// Bytes before the first frame of a damaged file are told with the rest of its damage.
 		f.placement = place_mpeg_runs(m, audio_start);
+		if (uncounted_flag && m.info_frames >= 0) {
+			// A container's count tells how many frames were lost, not where: where the places do
+			// not tell it either, the frames are read as the same frames without the count are, what
+			// each place left out told rather than silence put where the frames may not have been.
+			const int64_t counted = m.info_frames;
+			m.info_frames = -1;
+			MpegPlacement alone = place_mpeg_runs(m, audio_start);
+			if (mpeg_count_guesses_place(m, f.placement, alone)) {
+				f.placement = std::move(alone);
+			} else {
+				m.info_frames = counted;
+			}
+		}
 	}
 	f.info_rebuilt_flag = rebuilt_flag;
 	// A reservoir that breaks inside the one run (frames were cut out of it), frames written twice.
