@@ -36,15 +36,22 @@ const SideCase side_case_arr[] = {
 	{"MPEG-2.5 mono with CRC", {0xff, 0xe2, 0x90, 0xc0}, 1, 1, 6, 8 + 1, 63},
 };
 
-std::vector<uint8_t> frame_with_big_values(const SideCase& c, int granule, int chn, uint32_t big_values)
+// Short blocks: window_switching_flag set, block_type 2, after global_gain and scalefac_compress.
+std::vector<uint8_t> frame_with_big_values(const SideCase& c, int granule, int chn, uint32_t big_values, bool short_flag = false)
 {
 	std::vector<uint8_t> f(64, 0);
 	std::copy(c.head, c.head + 4, f.begin());
 	const size_t at = c.side_at * 8 + size_t(c.first_bits + (granule * c.nbr_chn + chn) * c.channel_bits + 12);
+	const auto set = [&f](size_t bit) { f[bit / 8] |= uint8_t(0x80 >> (bit % 8)); };
 	for (int b = 0; b < 9; ++b) {
 		if ((big_values >> (8 - b)) & 1) {
-			f[(at + size_t(b)) / 8] |= uint8_t(0x80 >> ((at + size_t(b)) % 8));
+			set(at + size_t(b));
 		}
+	}
+	if (short_flag) {
+		const size_t window_at = at + 9 + 8 + size_t(c.granules == 2 ? 4 : 9);
+		set(window_at);
+		set(window_at + 1);
 	}
 	return f;
 }
@@ -65,6 +72,13 @@ TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
 		}
 		const std::vector<uint8_t> none = frame_with_big_values(c, 0, 0, 0);
 		EXPECT_FALSE(mpeg_granule_codes_values(none.data(), none.size(), 0));
+		EXPECT_TRUE(mpeg_granule_side(none.data(), none.size(), 0).nothing_flag);
+		// Short blocks in the last channel and granule, after every field before them.
+		const std::vector<uint8_t> last = frame_with_big_values(c, c.granules - 1, c.nbr_chn - 1, 3, true);
+		const MpegGranuleSide side = mpeg_granule_side(last.data(), last.size(), c.granules - 1);
+		EXPECT_TRUE(side.values_flag && side.short_flag && !side.nothing_flag);
+		const std::vector<uint8_t> long_blocks = frame_with_big_values(c, c.granules - 1, c.nbr_chn - 1, 3);
+		EXPECT_FALSE(mpeg_granule_side(long_blocks.data(), long_blocks.size(), c.granules - 1).short_flag);
 	}
 	// Not Layer III.
 	const uint8_t layer2[8] = {0xff, 0xfd, 0x90, 0x00, 0xff, 0xff, 0xff, 0xff};
@@ -75,7 +89,7 @@ TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
 // file of their own.
 class SixFrames {
 public:
-	explicit SixFrames(const std::vector<bool>& quiet)
+	explicit SixFrames(const std::vector<bool>& quiet, const std::vector<bool>& short_blocks = std::vector<bool>(12, false))
 	{
 		char name[] = "/tmp/vortigan_silenced_granules_XXXXXX";
 		_fd = ::mkstemp(name);
@@ -85,7 +99,7 @@ public:
 			std::vector<uint8_t> f(417, 0);
 			for (int g = 0; g < 2; ++g) {
 				if (!quiet[size_t(i * 2 + g)]) {
-					const std::vector<uint8_t> side = frame_with_big_values(c, g, 0, 200);
+					const std::vector<uint8_t> side = frame_with_big_values(c, g, 0, 200, short_blocks[size_t(i * 2 + g)]);
 					for (size_t b = 0; b < side.size(); ++b) {
 						f[b] |= side[b];
 					}
@@ -136,6 +150,32 @@ TEST(MpegSilencedGranules, GranulesDroppedAfterSoundAreToldWithTheSilenceAfterTh
 			EXPECT_FALSE(p[0].left_out() || p[1].left_out());
 		}
 	}
+}
+
+TEST(MpegSilencedGranules, AGranuleInShortBlocksAfterOneThatCodesNothingMayBeginSilent)
+{
+	// The encoder's onset after a pause: granule 3 codes nothing, 4 codes values in short blocks
+	// and is silent in its slot (the sound begins in its last short window): not told. Granule 7,
+	// in short blocks after 6 that codes values, and 9, in long blocks after 8 that codes nothing,
+	// silent after sound, are dropped: told.
+	std::vector<bool> quiet(12, false);
+	quiet[3] = quiet[8] = true;
+	std::vector<bool> short_blocks(12, false);
+	short_blocks[4] = short_blocks[7] = true;
+	const SixFrames file(quiet, short_blocks);
+	std::vector<float> out(12 * 576, 0.25f);
+	for (const int g : {4, 7, 9}) {
+		std::fill(out.begin() + g * 576, out.begin() + (g + 1) * 576, 0.0f);
+	}
+	std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+	ASSERT_TRUE(watch);
+	watch->look(out.data(), int64_t(out.size()), 1, 0);
+	const std::vector<DamagePlace>& p = watch->get_places();
+	ASSERT_EQ(p.size(), 2u);
+	EXPECT_EQ(p[0].at, 7 * 576);
+	EXPECT_EQ(p[0].silent, 576);
+	EXPECT_EQ(p[1].at, 9 * 576);
+	EXPECT_EQ(p[1].silent, 576);
 }
 
 TEST(MpegSilencedGranules, AWholeFileThatSoundsWhereItCodesValuesIsToldNothing)

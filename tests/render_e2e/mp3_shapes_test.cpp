@@ -290,12 +290,23 @@ std::vector<Case> kept_cases()
 	cases.push_back(one(Writer::FFMPEG_WAV, 48000, 1, 72000, Signal::SILENCE, 256, false));
 	cases.push_back(one(Writer::LAME_CBR, 44100, 2, 66150, Signal::PAUSES, 96, false));
 	cases.push_back(one(Writer::FFMPEG, 44100, 1, 66150, Signal::PAUSES, 96, false));
+	// lame's onsets after a pause at 8 and 11 kHz: a granule in short blocks after one that codes
+	// nothing, silent in its slot where it codes values, was taken for one its decoder dropped.
+	cases.push_back(one(Writer::LAME_CBR, 8000, 2, 64000, Signal::PAUSES, 8, false));
+	cases.push_back(one(Writer::LAME_ABR, 11025, 2, 33075, Signal::PAUSES, 128, false));
+	cases.push_back(one(Writer::LAME_CBR, 11025, 2, 33075, Signal::PAUSES, 112, true));
+	cases.back().shape.crc_flag = true;
 	for (const KeptShape& k : kept_arr) {
 		Case c = one(k.writer, k.rate, k.channels, k.samples, k.signal, k.kbps, k.no_info_flag);
 		c.shape.crc_flag = k.crc_flag;
 		c.shape.mode = k.mode;
 		cases.push_back(c);
 	}
+	// A steady tone whose frames are alike, each after the one before, their data beginning in their own
+	// frames (MPEG audio in WAV): taken for a frame written twice.
+	cases.push_back(one(Writer::FFMPEG_WAV, 11025, 2, 16537, Signal::STEADY, 128, false));
+	cases.back().shape.cycles = 441;
+	cases.back().shape.period = 9;
 	return cases;
 }
 

@@ -43,36 +43,57 @@ private:
 
 }  // namespace
 
-bool mpeg_granule_codes_values(const uint8_t* frame, size_t len, int granule)
+MpegGranuleSide mpeg_granule_side(const uint8_t* frame, size_t len, int granule)
 {
+	MpegGranuleSide side;
 	if (len < 4 || frame[0] != 0xff || (frame[1] & 0xe0) != 0xe0 || ((frame[1] >> 1) & 3) != 1) {
-		return false;  // no Layer III header
+		return side;  // no Layer III header
 	}
 	const int version = (frame[1] >> 3) & 3;  // 3: MPEG-1; 2: MPEG-2; 0: MPEG-2.5
 	if (version == 1) {
-		return false;
+		return side;
 	}
 	const bool mpeg1_flag = version == 3;
 	const int nbr_chn = (((frame[3] >> 6) & 3) == 3) ? 1 : 2;
 	const size_t side_at = ((frame[1] & 1) == 0) ? 6 : 4;  // after the checksum, where there is one
 	if (len <= side_at || granule < 0 || granule >= (mpeg1_flag ? 2 : 1)) {
-		return false;
+		return side;
 	}
 	SideBits bits(frame + side_at, len - side_at);
 	// main_data_begin, the private bits, scfsi.
 	bits.skip(mpeg1_flag ? 9 + (nbr_chn == 1 ? 5 : 3) + 4 * nbr_chn : 8 + (nbr_chn == 1 ? 1 : 2));
 	// Each channel's fields of each granule: part2_3_length, big_values, global_gain,
-	// scalefac_compress, the window's and regions' 23 bits, then preflag (MPEG-1 only),
+	// scalefac_compress, window_switching_flag, then block_type and mixed_block_flag where it is
+	// set, the tables' and regions' bits (22 in all with those), then preflag (MPEG-1 only),
 	// scalefac_scale and count1table_select.
-	const int channel_bits = 12 + 9 + 8 + (mpeg1_flag ? 4 : 9) + 23 + (mpeg1_flag ? 3 : 2);
+	const int gain_bits = 8 + (mpeg1_flag ? 4 : 9);
+	const int channel_bits = 12 + 9 + gain_bits + 23 + (mpeg1_flag ? 3 : 2);
 	bits.skip(channel_bits * nbr_chn * granule);
 	bool values_flag = false;
+	bool coded_flag = false;
+	bool long_flag = false;
 	for (int c = 0; c < nbr_chn; ++c) {
-		bits.skip(12);
-		values_flag = values_flag || bits.take(9) > 0;
-		bits.skip(channel_bits - 21);
+		const bool part_flag = bits.take(12) > 0;
+		const bool big_flag = bits.take(9) > 0;
+		bits.skip(gain_bits);
+		const bool switched_flag = bits.take(1) == 1;
+		const bool short_flag = switched_flag && bits.take(3) == 4;  // block_type 2, not mixed
+		bits.skip(channel_bits - 12 - 9 - gain_bits - (switched_flag ? 4 : 1));
+		values_flag = values_flag || big_flag;
+		coded_flag = coded_flag || part_flag;
+		long_flag = long_flag || (big_flag && !short_flag);
 	}
-	return values_flag && bits.ok();
+	if (bits.ok()) {
+		side.values_flag = values_flag;
+		side.nothing_flag = !coded_flag && !values_flag;
+		side.short_flag = values_flag && !long_flag;
+	}
+	return side;
+}
+
+bool mpeg_granule_codes_values(const uint8_t* frame, size_t len, int granule)
+{
+	return mpeg_granule_side(frame, len, granule).values_flag;
 }
 
 std::unique_ptr<MpegSilencedGranules> MpegSilencedGranules::watch(int fd, MpegFrames m)
@@ -119,6 +140,14 @@ int64_t MpegSilencedGranules::slot_start(int64_t slot) const
 	return (slot / _granules) * _map.frame_samples + (slot % _granules) * MPEG_GRANULE_SAMPLES - _lead;
 }
 
+MpegGranuleSide MpegSilencedGranules::slot_side(int64_t slot) const
+{
+	const MpegFrames::Frame& f = _map.frames[size_t(slot / _granules)];
+	uint8_t side[MPEG_SIDE_BYTES] = {};
+	const size_t len = std::min(sizeof(side), size_t(std::max<int32_t>(0, f.bytes)));
+	return bytes_at(_fd, f.pos, side, len) ? mpeg_granule_side(side, len, int(slot % _granules)) : MpegGranuleSide();
+}
+
 bool MpegSilencedGranules::slot_codes_values(int64_t slot) const
 {
 	const size_t i = size_t(slot / _granules);
@@ -127,9 +156,12 @@ bool MpegSilencedGranules::slot_codes_values(int64_t slot) const
 	if (f.back < 0 || f.back > _data_before[i]) {
 		return false;
 	}
-	uint8_t side[MPEG_SIDE_BYTES] = {};
-	const size_t len = std::min(sizeof(side), size_t(std::max<int32_t>(0, f.bytes)));
-	return bytes_at(_fd, f.pos, side, len) && mpeg_granule_codes_values(side, len, int(slot % _granules));
+	return slot_side(slot).values_flag;
+}
+
+bool MpegSilencedGranules::slot_opens_sound(int64_t slot) const
+{
+	return slot > 0 && slot_side(slot - 1).nothing_flag && slot_side(slot).short_flag;
 }
 
 void MpegSilencedGranules::note_silent(int64_t from, int64_t to)
@@ -167,7 +199,7 @@ void MpegSilencedGranules::look(const float* samples, int64_t n, int nbr_chn, in
 			const bool follows_flag = _dropped_slot == _next_slot - 1;
 			const bool rest_flag = follows_flag && _next_slot % _granules > 0;
 			const bool after_sound_flag = follows_flag || _zero_from > from - MPEG_GRANULE_SAMPLES;
-			if (to > 0 && _zero_from <= from && (rest_flag || (after_sound_flag && slot_codes_values(_next_slot)))) {
+			if (to > 0 && _zero_from <= from && (rest_flag || (after_sound_flag && slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)))) {
 				note_silent(from, to);
 				_dropped_slot = _next_slot;
 			}

@@ -19,6 +19,18 @@ namespace render {
 // Samples of a channel in a Layer III granule.
 constexpr int64_t MPEG_GRANULE_SAMPLES = 576;
 
+// What the side information of a Layer III granule tells of its data, over its channels.
+struct MpegGranuleSide {
+	bool values_flag = false;  // it codes values that are not zero (big_values) in a channel
+	bool nothing_flag = false;  // it codes no bits at all (part2_3_length 0) in any channel
+	// It codes values, in short blocks only where it does (block_type 2, not mixed).
+	bool short_flag = false;
+};
+
+// The side information of granule `granule` of the Layer III frame in `frame` (its first `len`
+// bytes): all false where the bytes hold no such side information.
+MpegGranuleSide mpeg_granule_side(const uint8_t* frame, size_t len, int granule);
+
 // Whether granule `granule` of the Layer III frame in `frame` (its first `len` bytes: header and
 // side information) codes values that are not zero (big_values) in a channel: its decoder gives
 // sound for it. False where the bytes hold no such side information.
@@ -44,6 +56,12 @@ private:
 	// Whether the decoder should have given sound for the granule `slot`: it codes values, and
 	// the reservoir it takes its data from is whole.
 	bool slot_codes_values(int64_t slot) const;
+	// Whether the granule `slot` begins sound after the encoder's own silence: the granule before
+	// it codes nothing, and it codes values in short blocks only, whose slot holds only the first
+	// of them, silent where the sound begins in the last.
+	bool slot_opens_sound(int64_t slot) const;
+	// The side information of the granule `slot`.
+	MpegGranuleSide slot_side(int64_t slot) const;
 	// The granule `slot`, digital silence from `from` to `to`, is told, with the silence that
 	// follows it within a granule.
 	void note_silent(int64_t from, int64_t to);
