@@ -147,6 +147,24 @@ bool unguarded_info_broken(const uint8_t* b, int64_t len, int64_t tag_at, int64_
 	return (flags & ~int64_t(15)) != 0 || frames == 0 || bytes == 0 || back_flag;
 }
 
+// Takes the count, delay and padding of an info frame mended by the caller, where it now reads
+// whole and names its encoder.
+bool take_mended_info(const uint8_t* f, int64_t len, int64_t tag_at, MpegFrames& m, const uint8_t* header)
+{
+	MpegFrames told;
+	bool info_flag = false;
+	read_info_frame(f, len, tag_at, told, info_flag, header);
+	if (!info_flag || told.info_damaged_flag || told.delay < 0 || !names_encoder(f, len, tag_at)) {
+		return false;
+	}
+	m.info_frames = told.info_frames;
+	m.delay = told.delay;
+	m.padding = told.padding;
+	m.info_damaged_flag = false;
+	m.info_mended_flag = true;
+	return true;
+}
+
 }  // namespace
 
 // What lame's info frame says, when the frame at b (of `len` bytes, its tag at tag_at) is one; as mpg123
@@ -258,15 +276,7 @@ bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag
 	for (int64_t p = 4; p < std::min<int64_t>(len, 192); ++p) {
 		std::copy(b, b + p, mended.begin());
 		std::copy(b + p + put_in, b + len + put_in, mended.begin() + p);
-		MpegFrames told;
-		bool info_flag = false;
-		read_info_frame(mended.data(), len, tag_at, told, info_flag, header);
-		if (info_flag && !told.info_damaged_flag && told.delay >= 0 && names_encoder(mended.data(), len, tag_at)) {
-			m.info_frames = told.info_frames;
-			m.delay = told.delay;
-			m.padding = told.padding;
-			m.info_damaged_flag = false;
-			m.info_mended_flag = true;
+		if (take_mended_info(mended.data(), len, tag_at, m, header)) {
 			return true;
 		}
 	}
@@ -325,15 +335,7 @@ bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t 
 		if ((k >> 3) > 0 && (flags & 4)) {
 			std::copy(tables[(k >> 3) - 1].begin(), tables[(k >> 3) - 1].end(), f.begin() + toc_at);
 		}
-		MpegFrames told;
-		bool info_flag = false;
-		read_info_frame(f.data(), len, tag_at, told, info_flag, header);
-		if (info_flag && !told.info_damaged_flag && told.delay >= 0 && names_encoder(f.data(), len, tag_at)) {
-			m.info_frames = told.info_frames;
-			m.delay = told.delay;
-			m.padding = told.padding;
-			m.info_damaged_flag = false;
-			m.info_mended_flag = true;
+		if (take_mended_info(f.data(), len, tag_at, m, header)) {
 			m.info_pos = info_at;
 			return true;
 		}
