@@ -793,3 +793,48 @@ TEST(MpegPlacement, DrawnDamage)
 		ADD_FAILURE() << f;
 	}
 }
+
+// MPEG audio whose frames a container counts (a WAV file's fact chunk: no info frame), the stream
+// read to the end its chunk's size gives: bytes that hold no frame after the last are lost frames
+// where the first frame read is the song's first; where frames were lost before it (it takes data
+// from before itself) and those bytes would hold every frame the count leaves, they are no frames of
+// the song: bytes cut from the chunk's start, its size not made smaller, which what follows fills.
+TEST(MpegPlacement, ContainerCountAndBytesAfterTheLastFrame)
+{
+	struct Row {
+		const char* name;
+		int64_t cut;  // frames cut from the start
+		int64_t overwritten;  // frames at the end, junk over them
+		int64_t first;  // where the first run lies
+		int64_t missing;  // at the end
+	};
+	const Row rows[] = {
+		{"CutFromTheStartThenJunk", 6, 0, 6, 0},
+		{"LastFramesOverwritten", 0, 6, 0, 6},
+	};
+	const Encoded& e = file_named("lame -t CBR");
+	const Parsed& p = e.parsed;
+	const int64_t n = int64_t(p.frames.size());
+	ASSERT_GT(n, 40);
+	for (const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		// The junk holds no byte a frame's header begins with.
+		const int64_t at = p.frames[size_t(row.cut)].pos;
+		const int64_t last = p.frames[size_t(n - row.overwritten - 1)].pos + p.frames[size_t(n - row.overwritten - 1)].bytes;
+		Bytes b(e.bytes.begin() + at, e.bytes.begin() + last);
+		for (int64_t i = int64_t(b.size()); i < p.audio_end; ++i) {
+			b.push_back(uint8_t((i * 37) % 127));
+		}
+		const int fd = ::memfd_create("counted.mp3", 0);
+		ASSERT_GE(fd, 0);
+		ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size()));
+		const int64_t size = int64_t(b.size());
+		const render::MpegFilePlacement f = render::place_mpeg_file(fd, size, render::find_mpeg_frames(fd, size), 0, n * 1152 - 500);
+		::close(fd);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = f.placement.runs;
+		ASSERT_EQ(runs.size(), 1u);
+		EXPECT_EQ(runs[0].first, row.first);
+		EXPECT_EQ(f.placement.missing, row.missing);
+		EXPECT_EQ(f.placement.tail_damaged_flag, row.missing > 0);
+	}
+}

@@ -1829,6 +1829,7 @@ const Kept kept_arr[] = {
 	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
+	{40052, "MPEG audio in WAV, whole frames cut from the data chunk's start, then junk after the file: the chunk's size, not made smaller, reaches into the junk, and the frames its fact chunk counts missing were put at the end, the song unread there and its last frame silenced"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

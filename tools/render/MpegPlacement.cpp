@@ -95,6 +95,23 @@ bool mpeg_end_lost(const MpegFrames& m)
 	return m.cut_flag || m.tail > 0;
 }
 
+// Whether the bytes after the last frame lie past the stream's true end, where a container counts
+// the frames (a WAV file's fact chunk: no info frame) and its chunk's size was not made smaller when
+// bytes were cut out before: the first frame read takes data from before it, so frames were lost
+// there, yet those bytes would hold every frame the count leaves (`unplaced`).
+bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
+{
+	if (m.info_pos >= 0 || m.info_frames < 0 || m.runs.empty() || m.cut_flag || m.tail <= 0 || unplaced <= 0 || m.frames[m.runs[0].first].back <= 0) {
+		return false;
+	}
+	int64_t bytes = 0;
+	for (const MpegFrames::Frame& f : m.frames) {
+		bytes += f.bytes;
+	}
+	const double frame_bytes = double(bytes) / double(m.frames.size());
+	return double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
+}
+
 }  // namespace
 
 int64_t MpegLayout::get_frames() const
@@ -607,12 +624,13 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	if (open.size() == 1 && open[0]->bytes > 0 && std::fabs(double(unplaced - open[0]->known) - open[0]->weight) > 1.5) {
 		open[0]->unknown_flag = true;
 	}
+	const bool past_chunk_flag = mpeg_tail_past_chunk(m, unplaced);
 	// The frames known to be lost first.
 	for (MpegDamagedPlace* p : open) {
 		p->lost = std::min(unplaced, p->known);
 		unplaced -= p->lost;
 	}
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m))) {
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = std::min<int64_t>(unplaced, std::llround(p->weight));
