@@ -550,6 +550,14 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 		return layout;
 	}
 	for (MpegDamagedPlace& p : layout.places) {
+		// After the info frame, a first frame whose data begin before it takes them from frames lost
+		// there (the song's first takes none): at least so many, how many more a guess.
+		const MpegFrames::Run& first = layout.runs[p.run];
+		const int64_t reach = (first.frames > 0) ? (int64_t(m.frames[first.first].back) + most_data - 1) / most_data : 0;
+		if (p.run == 0 && !p.counted_flag && p.bytes > 0 && m.info_end >= 0 && reach > p.known) {
+			p.known = reach;
+			p.unknown_flag = true;
+		}
 		// Not where the reservoir's break itself made the place (a frame's side information
 		// damaged may tell it so).
 		if (p.counted_flag || p.run == 0 || p.bytes <= 0 || layout.runs[p.run].frames == 0 || layout.runs[p.run - 1].frames == 0) {
