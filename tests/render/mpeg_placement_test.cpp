@@ -735,6 +735,21 @@ const FixedRow FIXED_ROWS[] = {
      true, false},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
+	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are
+	// bytes put in, which lost nothing: the frame the count leaves was lost at the end, cut short.
+	{"FreeFormatPutInThenLastFrameCut", "lame free format", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::INSERT, p.frames[20].pos + 440, 2134, "frame 20 +440"}, {Harm::CUT, p.frames.back().pos + 350, 8, "the last frame +350"}};
+	 },
+     true,
+     true,
+     {0, 21}},
+	// Free format padded as its whole kbit/s: noise over many frames' worth holds a whole number of them.
+	{"FreeFormatOverManyFramesThenLastFrameCut", "lame free format", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::OVERWRITE, p.frames[5].pos + 100, p.frames[35].pos - p.frames[5].pos, "frames 5 to 35"}, {Harm::CUT, p.frames.back().pos + 350, 8, "the last frame +350"}};
+	 },
+     true,
+     false,
+     {0, 36}},
 };
 
 TEST(MpegPlacement, FixedRows)

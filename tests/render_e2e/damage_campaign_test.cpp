@@ -1228,6 +1228,20 @@ void check_before_and_twice(Seen& s)
 	}
 }
 
+// Whether segment g is what an MP3 decoder gives right after frames it could not decode and left
+// silent: the samples its delay holds of the frames before them, which come out after the silence,
+// less than the delay long, going on from where the output stopped before the silence.
+bool carried_over_silence(const Seen& s, const Segment& g)
+{
+	constexpr int64_t DECODER_DELAY = 529;
+	if (!s.mp3_flag || g.to - g.from >= DECODER_DELAY) {
+		return false;
+	}
+	return std::any_of(s.silent.begin(), s.silent.end(), [&](const std::pair<int64_t, int64_t>& r) {
+		return r.second == g.from && r.first > 0 && g.shift == shift_at(s.segs, r.first - 1) + (r.second - r.first);
+	});
+}
+
 // Lengths and places kept where the file lets the frames lost be counted; elsewhere every move told
 // where the damage is, and a count of frames left out that of the move.
 void check_places(Seen& s)
@@ -1240,7 +1254,7 @@ void check_places(Seen& s)
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
 		}
 		for (const Segment& g : segs) {
-			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf)) {
+			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf) && !carried_over_silence(s, g)) {
 				s.add("frames out of their places", "from frame " + std::to_string(g.from) + " of the output, " + std::to_string(std::abs(g.shift)) + " frames " + (g.shift > 0 ? "late" : "early"));
 				break;
 			}
@@ -1830,6 +1844,10 @@ const Kept kept_arr[] = {
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
 	{40052, "MPEG audio in WAV, whole frames cut from the data chunk's start, then junk after the file: the chunk's size, not made smaller, reaches into the junk, and the frames its fact chunk counts missing were put at the end, the song unread there and its last frame silenced"},
+	{40100, "free format, noise over the end of a frame: its decoder leaves the frame after it silent and gives the samples its delay holds after the silence, which the judge took for frames a frame late"},
+	{110073, "free format, whole frames cut where the reservoir goes on, noise: likewise after the frame silenced at the cut"},
+	{70058, "VBR at 16 kHz, zeros near the end, then a Lyrics3v2 and an ID3v1 tag: likewise"},
+	{100136, "free format, bytes cut from the first audio frame's header, noise put in: the first frame after the info frame takes its data from the frame lost before it, which the count's one frame was given to the bytes put in instead"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

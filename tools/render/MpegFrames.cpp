@@ -559,8 +559,14 @@ void MpegFrameWalk::note_rate(const MpegHeader& h)
 		_m.frame_bytes = h.frame_bytes;
 		const int64_t per_rate = (h.layer == 1) ? 48 : (h.layer == 3 && h.version != 3) ? 72
 		                                                                                : 144;
-		_m.mean_num = h.free_flag ? _w.get_free_bytes() : per_rate * h.bit_rate;
-		_m.mean_den = h.free_flag ? 1 : h.rate;
+		// A free bit rate of whole kbit/s, as encoders give it, is padded as the others are: its
+		// frames' length tells which.
+		const int64_t free = _w.get_free_bytes();
+		const int64_t kbps = (h.layer > 1 && per_rate > 0) ? (free * h.rate + per_rate * 500) / (per_rate * 1000) : 0;
+		const bool whole_kbps_flag = h.free_flag && kbps > 0 && per_rate * kbps * 1000 / h.rate == free;
+		_m.mean_num = whole_kbps_flag ? per_rate * kbps * 1000 : h.free_flag ? free
+		                                                                     : per_rate * h.bit_rate;
+		_m.mean_den = (h.free_flag && !whole_kbps_flag) ? 1 : h.rate;
 	}
 	// One bit rate but for the padding byte.
 	_m.frame_bytes = (_m.frame_bytes > 0 && h.bit_rate == _bit_rate) ? std::max(_m.frame_bytes, h.frame_bytes) : 0;

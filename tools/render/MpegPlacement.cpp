@@ -567,6 +567,14 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 		return layout;
 	}
 	for (MpegDamagedPlace& p : layout.places) {
+		// After the info frame, a first frame whose data begin before it takes them from frames lost
+		// there (the song's first takes none): at least so many, how many more a guess.
+		const MpegFrames::Run& first = layout.runs[p.run];
+		const int64_t reach = (first.frames > 0) ? (int64_t(m.frames[first.first].back) + most_data - 1) / most_data : 0;
+		if (p.run == 0 && !p.counted_flag && p.bytes > 0 && m.info_end >= 0 && reach > p.known) {
+			p.known = reach;
+			p.unknown_flag = true;
+		}
 		// Not where the reservoir's break itself made the place (a frame's side information
 		// damaged may tell it so).
 		if (p.counted_flag || p.run == 0 || p.bytes <= 0 || layout.runs[p.run].frames == 0 || layout.runs[p.run - 1].frames == 0) {
@@ -583,13 +591,26 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 
 namespace {
 
+// Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
+// bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
+// and a cut leaves less than a frame before the next, or a frame cut short.
+bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const MpegFrames::Run& r = layout.runs[p.run];
+	return m.frame_bytes > 0 && p.run > 0 && r.dropped == 0 && !r.cut_flag && p.known == 0 && p.bytes > m.frame_bytes && whole_mpeg_frames(m, p.bytes) == 0;
+}
+
 // What a place open weighs in sharing the frames lost: its measure; where a frame was cut short
 // there, at least the bytes its leftover lacks of the frames dropped whole (a cut took them, and
 // what it took with them is not measured), where bytes put in elsewhere weigh only what they add.
+// Bytes put in alone weigh nothing.
 double lost_share_weight(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
 	const int64_t lacking = r.dropped_bytes - p.bytes;
+	if (mpeg_put_in_alone(m, layout, p)) {
+		return 0.0;
+	}
 	return (r.cut_flag && lacking > 0) ? std::max(p.weight, double(lacking) * frames_per_byte(m.frames, layout.runs, p.run)) : p.weight;
 }
 
@@ -633,7 +654,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
-			const int64_t more = std::min<int64_t>(unplaced, std::llround(p->weight));
+			const int64_t more = mpeg_put_in_alone(m, layout, *p) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
 			p->lost += more;
 			unplaced -= more;
 		}

@@ -107,7 +107,8 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
 MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout);
 // Where the info frame counts frames lost in frames of one bit rate, each place left open between
 // two runs lost at least the frames the reservoir shows: the frame after it begins its data that
-// far back, in the data of the frames lost there.
+// far back, in the data of the frames lost there; so too the place after the info frame, before the
+// first run (a guess how many more).
 MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout);
 // The frames the info frame counts lost and no place has counted, shared among the places left open;
 // what each lost is a guess but where it is the only one, and the file's end lost none.
