@@ -74,10 +74,11 @@ bool FlacPastDamage::lose_frame_at_damage(int64_t at)
 
 bool FlacPastDamage::damaged_to_last_frame(int64_t from)
 {
-	// No frame from `from` on reads, and the last frame's header is whole where the file holds it:
-	// what lies before it is damaged frames, not a file cut short, and the header counts them.
+	// No frame from `from` on reads (each was tried: the bound on decoders opened anew did not stop
+	// the looking), and the last frame's header is whole where the file holds it: what lies before
+	// it is damaged frames, not a file cut short, and the header counts them.
 	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
-	return !frames.empty() && frames.back().first > from && last_frame_damaged(frames.back().first);
+	return _bound.get_stopped_at() < 0 && !frames.empty() && frames.back().first > from && last_frame_damaged(frames.back().first);
 }
 
 }  // namespace render
