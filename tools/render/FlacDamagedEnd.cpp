@@ -1,5 +1,6 @@
 // A FLAC file whose reading ends at damage with no frame after it to go on from (see
-// FlacPastDamage.h): the frame the damage begins in, its header whole, is silent in its place.
+// FlacPastDamage.h): the frame the damage begins in, its header whole, is silent in its place; so
+// are the damaged frames up to a last frame damaged too.
 #include "tools/render/FileBytes.h"
 #include "tools/render/FlacPastDamage.h"
 
@@ -69,6 +70,15 @@ bool FlacPastDamage::lose_frame_at_damage(int64_t at)
 	}
 	lose_last_frame(at, len);
 	return true;
+}
+
+bool FlacPastDamage::damaged_to_last_frame(int64_t from)
+{
+	// No frame from `from` on reads (each was tried: the bound on decoders opened anew did not stop
+	// the looking), and the last frame's header is whole where the file holds it: what lies before
+	// it is damaged frames, not a file cut short, and the header counts them.
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	return _bound.get_stopped_at() < 0 && !frames.empty() && frames.back().first > from && last_frame_damaged(frames.back().first);
 }
 
 }  // namespace render

@@ -528,16 +528,18 @@ void FlacPastDamage::read_cut_copy_once(const std::vector<FlacBackHeader>& back)
 	// Bytes written again after themselves that end inside a frame: the decoder loses its place in
 	// that frame, cut short, and reads on into the copy. The copy goes on to that frame whole, which
 	// ends where the frames after it begin: it is read in the place of the one cut short, the copy
-	// before it left out.
+	// before it left out. A copy of no more than the frame's own first bytes is the frame begun
+	// again: those bytes are left out.
 	for (size_t i = 0; i < back.size(); ++i) {
 		const size_t b = back[i].before;
 		if ((i > 0 && back[i - 1].before == b) || b + 1 >= _frames.size() || flac_frame_end(_fd, _frames[b].second, {back[i].pos}) >= 0) {
 			continue;
 		}
-		for (size_t k = i + 1; k < back.size() && back[k].before == b; ++k) {
-			const int64_t next = _frames[b + 1].second;
+		const int64_t next = _frames[b + 1].second;
+		const bool begun_again_flag = back[i].first == _frames[b].first && flac_frame_end(_fd, _frames[b].second, {next}) < 0;
+		for (size_t k = begun_again_flag ? i : i + 1; k < back.size() && back[k].before == b; ++k) {
 			if (back[k].first == _frames[b].first && flac_frame_end(_fd, back[k].pos, {next}) == next) {
-				_copies.push_back({_frames[b].first, _frames[b].first - back[i].first, back[k].pos});
+				_copies.push_back({_frames[b].first, _frames[b].first - back[i].first, back[k].pos, 0, (k == i) ? back[k].pos - _frames[b].second : 0});
 				_frames[b].second = back[k].pos;
 				break;
 			}
@@ -670,7 +672,7 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		// None is found: the frames the decoder gave silent before where it stopped (at times it
 		// reads on past a damaged frame to the end, its error kept) are told as any other.
 		note_silenced(out, at - n, from - (at - n));
-		if (last_frame_damaged(std::max(from, at - n))) {
+		if (last_frame_damaged(std::max(from, at - n)) || damaged_to_last_frame(std::max(from, at - n))) {
 			lose_last_frame(std::max(from, at - n));
 			got -= std::max<int64_t>(0, at - std::max(from, at - n));
 			continue;
@@ -774,7 +776,7 @@ void FlacPastDamage::skip_copy(const FlacCopy& copy)
 		return;
 	}
 	_gap = resume - copy.at;
-	DamagePlace place{copy.at, _gap, 0};
+	DamagePlace place{copy.at, _gap, copy.left};
 	place.twice = copy.twice;
 	_places.push_back(place);
 }
@@ -872,6 +874,13 @@ SNDFILE* FlacPastDamage::open_past_damaged_head(int fd, const std::string& path,
 		view.reset();
 	}
 	return f;
+}
+
+bool FlacPastDamage::damaged_head_before_frames(int fd, int64_t size)
+{
+	// The blocks as their lengths chain them end at a damaged one within the bytes, not at their end.
+	const FlacBlocks w = walk_flac_blocks(fd, size);
+	return !w.blocks.empty() && w.damaged_type >= 0 && w.end + 4 <= size && first_whole_flac_frame(fd, size, 42) <= 0;
 }
 
 }  // namespace render

@@ -39,6 +39,9 @@ public:
 	// from its first frame behind a header mended, through `view`; nullptr when its metadata is
 	// whole, or no frame is found (err: why, when not libsndfile's refusal).
 	static SNDFILE* open_past_damaged_head(int fd, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err);
+	// Whether the FLAC file at fd, of its first `size` bytes (a stream's, held so far), has metadata
+	// damaged within them and no frame after it there: its frames may yet begin further on.
+	static bool damaged_head_before_frames(int fd, int64_t size);
 
 private:
 	// The first frame from `at` on that a decoder opened anew on its bytes reads, which then becomes
@@ -59,6 +62,10 @@ private:
 	// frame has at least (one cut short by the file's end is told as a file shorter than its header
 	// says).
 	bool last_frame_damaged(int64_t from);
+	// Whether, no frame from `from` on read (find_resume found none), the frames found after it are
+	// damaged ones up to the file's last, itself damaged (last_frame_damaged): all of them are
+	// then silent in their place, as one (FlacDamagedEnd.cpp).
+	bool damaged_to_last_frame(int64_t from);
 	// The damaged last frame's samples, from `from`, silent (len of them; -1: those the header counts
 	// on); the reading ends after them.
 	void lose_last_frame(int64_t from, int64_t len = -1);
@@ -76,12 +83,14 @@ private:
 	// the output, the frames of a copy (0: a cut), and where the frame after the seam starts in the
 	// file.
 	// Bytes put in between whole frames, which the decoder reads past itself, are such a seam too:
-	// junk counts them, where nothing is left out but they.
+	// junk counts them, where nothing is left out but they. A frame's first bytes the decoder is cut
+	// short in, the frame begun again after them: left counts them.
 	struct FlacCopy {
 		int64_t at;
 		int64_t twice;
 		int64_t pos;
 		int64_t junk = 0;
+		int64_t left = 0;
 	};
 	// Whether a decoder shown the frame from pos alone, to end, reads it whole (FlacJunkBetween.cpp).
 	bool frame_whole_to(int64_t pos, int64_t end) const;

@@ -442,6 +442,20 @@ struct LookOpen {
 	~LookOpen() { close(); }
 };
 
+// A FLAC stream whose metadata is damaged and whose first frame does not lie within what is held:
+// read on to the bound, then judged again on twice as much, or as its file where it ends first.
+Verdict frames_past_damaged_head(Look& look, int64_t bound, const std::string& path)
+{
+	look.pull(bound);
+	if (!look.get_error().empty()) {
+		return refused(look.get_error());
+	}
+	if (look.has_ended()) {
+		return as_file();
+	}
+	return (bound > (int64_t(1) << 61)) ? past_the_bound(look, path) : Verdict{Verdict::NEEDS_MORE, std::string()};
+}
+
 // Opens the stream again, shown as a file that ends read_on bytes past what libsndfile has read of
 // it (at least one read of the stream), and judges that: a header refused only for a size the file
 // does not have (libsndfile is first told a length far past anything it may look for), or an MPEG
@@ -482,6 +496,11 @@ Verdict open_again_as_cut(Look& look, int64_t bound, int64_t file_start, int64_t
 		f = FlacPastDamage::open_past_damaged_head(look.get_file(), path, info, view, past_err);
 		if (f == nullptr && !past_err.empty()) {
 			return refused(past_err);
+		}
+		if (f == nullptr && FlacPastDamage::damaged_head_before_frames(look.get_file(), look.get_held())) {
+			// Its first frame may lie past what is held, as its file is searched to its end for
+			// one: the stream is read on, and judged again.
+			return frames_past_damaged_head(look, bound, path);
 		}
 	}
 	if (f == nullptr) {
