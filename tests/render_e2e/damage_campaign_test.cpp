@@ -1829,6 +1829,8 @@ const Kept kept_arr[] = {
 	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
+	{60100, "VBR at 32 kHz, bytes cut at two places, then 5000 bytes of junk: a frame the count leaves told lost at the end, silent, and the whole song said unread"},
+	{70181, "VBR at 48 kHz, whole frames cut where the reservoir goes on, then 1000 zeros: the frames the count leaves, more than the zeros could hold, taken for lost at the end, its last frame silent"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
