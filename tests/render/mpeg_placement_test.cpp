@@ -501,6 +501,22 @@ std::string judge(const DrawnCase& c, const Bytes& original, const Parsed& p, co
 	if (count_flag && exact_flag && open == 0 && !a.placed.whole_flag && missing != n - 1 - got.back().orig) {
 		return "missing at the end: " + std::to_string(missing) + ", truly " + std::to_string(n - 1 - got.back().orig);
 	}
+	// Junk after the whole stream, of well more bytes than were cut out before it, cannot stand where
+	// its frames stood: where the answer guesses what places lost, the end lost none.
+	int64_t cut_bytes = 0;
+	int64_t junk_bytes = 0;
+	bool cuts_only_flag = true;
+	for (const Spot& s : c.spots) {
+		cut_bytes += (s.harm == Harm::CUT || s.harm == Harm::CUT_FRAMES) ? s.len : 0;
+		junk_bytes += (s.harm == Harm::TAIL_JUNK) ? s.len : 0;
+		cuts_only_flag = cuts_only_flag && (s.harm == Harm::CUT || s.harm == Harm::CUT_FRAMES || s.harm == Harm::TAIL_JUNK || keeps_length(s.harm));
+	}
+	const auto& placed_runs = a.placed.placement.runs;
+	const bool guessed_flag = std::any_of(placed_runs.begin(), placed_runs.end(), [](const render::MpegPlacement::PlacedRun& r) { return r.unknown_flag; });
+	if (count_flag && cuts_only_flag && guessed_flag && got.back().orig == n - 1 && got.back().intact_flag && !a.placed.whole_flag && a.placed.placement.tail_damaged_flag
+	    && 2 * cut_bytes < junk_bytes) {
+		return "junk after the whole stream, more than twice the " + std::to_string(cut_bytes) + " bytes cut, taken for damage of its end";
+	}
 	const bool guess_flag = std::any_of(why.begin(), why.end(), [](const std::string& w) { return w == "-"; });
 	if (got.back().out + 1 + missing > n + repeats && !guess_flag) {
 		return "the output holds " + std::to_string(got.back().out + 1 + missing) + " frames, the file " + std::to_string(n);

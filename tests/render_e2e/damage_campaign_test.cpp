@@ -1851,6 +1851,8 @@ const Kept kept_arr[] = {
 	{110073, "free format, whole frames cut where the reservoir goes on, noise: likewise after the frame silenced at the cut"},
 	{70058, "VBR at 16 kHz, zeros near the end, then a Lyrics3v2 and an ID3v1 tag: likewise"},
 	{100136, "free format, bytes cut from the first audio frame's header, noise put in: the first frame after the info frame takes its data from the frame lost before it, which the count's one frame was given to the bytes put in instead"},
+	{60100, "VBR at 32 kHz, bytes cut at two places, then 5000 bytes of junk: a frame the count leaves told lost at the end, silent, and the whole song said unread"},
+	{70181, "VBR at 48 kHz, whole frames cut where the reservoir goes on, then 1000 zeros: the frames the count leaves, more than the zeros could hold, taken for lost at the end, its last frame silent"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

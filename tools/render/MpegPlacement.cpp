@@ -89,6 +89,26 @@ bool mpeg_tail_may_hold_frames(const MpegFrames& m)
 	return m.tail >= smallest && !stream_end_flag;
 }
 
+// Whether the bytes after the last frame were written after the stream's end, where the info frame
+// counts its frames and bytes and frames were lost before: `rest`, the frames the count leaves
+// beyond what the places measure, could not have stood in them; or, where places are open to take
+// those frames (open_flag), they are well more than the stream lacks of the bytes it counts (they
+// cannot stand where its frames stood; tags after it overwritten with them make a few more). The
+// places lost those frames, where bytes were cut out (what is left there does not measure what
+// went), or where nothing shows it.
+bool mpeg_tail_after_stream(const MpegFrames& m, int64_t rest, bool open_flag)
+{
+	if (m.info_bytes <= 0 || m.info_pos < 0 || m.cut_flag || m.tail <= 0 || m.frames.empty() || m.runs.empty()) {
+		return false;
+	}
+	// The smallest frame the lost could be: of the one bit rate, else of the kind's lowest (32 kbit/s
+	// in MPEG-1, 8 in the lower rates), whatever those found hold.
+	const int64_t least_rate = (m.rate >= 32000) ? 32000 : 8000;
+	const int64_t smallest = (m.frame_bytes > 0) ? m.frame_bytes : least_rate * m.frame_samples / 8 / std::max<int64_t>(1, m.rate);
+	const int64_t lacking = m.info_pos + m.info_bytes - m.runs.back().end;
+	return (open_flag && lacking >= 0 && 2 * lacking < m.tail) || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
+}
+
 // Where the file's end lost frames: it is cut short, or bytes that hold none follow the last.
 bool mpeg_end_lost(const MpegFrames& m)
 {
@@ -651,7 +671,11 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		p->lost = std::min(unplaced, p->known);
 		unplaced -= p->lost;
 	}
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag) {
+	int64_t measured = 0;
+	for (const MpegDamagedPlace* p : open) {
+		measured += mpeg_put_in_alone(m, layout, *p) ? 0 : std::llround(p->weight);
+	}
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = mpeg_put_in_alone(m, layout, *p) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
@@ -683,7 +707,7 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 	placed.end_twice = layout.end_twice;
 	placed.end_bytes = layout.end_bytes;
 	placed.missing = info_flag ? std::max<int64_t>(0, unplaced_mpeg_frames(m, layout)) : 0;
-	placed.tail_damaged_flag = m.tail > 0 && (info_flag ? placed.missing > 0 : m.tail >= QUIET_TAIL_BYTES);
+	placed.tail_damaged_flag = m.tail > 0 && (info_flag ? placed.missing > 0 && !mpeg_tail_after_stream(m, placed.missing, false) : m.tail >= QUIET_TAIL_BYTES);
 	placed.runs.resize(layout.runs.size());
 	size_t next = 0;
 	for (size_t i = 0; i < layout.runs.size(); ++i) {
