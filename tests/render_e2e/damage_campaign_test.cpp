@@ -1420,8 +1420,16 @@ void check_words(Seen& s)
 	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
 		end_place_flag = s.zero(i);
 	}
+	// The last frame's header harmed in a file that counts no frames leaves bytes after the last frame
+	// read, which may be a tool's: telling that the output ends there, whether they held audio not
+	// known, tells that spot's place.
+	const size_t last_start = s.x.starts.empty() ? 0 : s.x.starts.back();
+	const bool last_head_hit_flag = !s.x.starts.empty() && std::any_of(s.hit.begin(), s.hit.end(), [last_start](const std::pair<size_t, size_t>& h) {
+		return h.first < last_start + 4 && last_start < h.second;
+	});
+	const bool end_unknown_told_flag = s.mp3_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
-		const int64_t end_told = (s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0;
+		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag) ? 1 : 0;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
 		// place would say its silence runs unbroken from the first. So may the runs of digital
 		// silence in one spot's place, sound between them, where its decoder fails on frames whose
@@ -1829,6 +1837,8 @@ const Kept kept_arr[] = {
 	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
+	{70052, "CBR 320 -t, noise over the last frame's data and the next header: the end told, whether its bytes held audio not known, in place of the spot's place"},
+	{120078, "VBR -t, noise over the last frame's header: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
