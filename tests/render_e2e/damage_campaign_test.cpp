@@ -1420,14 +1420,14 @@ void check_words(Seen& s)
 	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
 		end_place_flag = s.zero(i);
 	}
-	// The last frame's header harmed in a file that counts no frames leaves bytes after the last frame
-	// read, which may be a tool's: telling that the output ends there, whether they held audio not
-	// known, tells that spot's place.
+	// The last frame's header harmed in a file that counts no frames (not by damage to its end) leaves
+	// bytes after the last frame read, which may be a tool's: telling that the output ends there,
+	// whether they held audio not known, tells that spot's place.
 	const size_t last_start = s.x.starts.empty() ? 0 : s.x.starts.back();
 	const bool last_head_hit_flag = !s.x.starts.empty() && std::any_of(s.hit.begin(), s.hit.end(), [last_start](const std::pair<size_t, size_t>& h) {
 		return h.first < last_start + 4 && last_start < h.second;
 	});
-	const bool end_unknown_told_flag = s.mp3_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
+	const bool end_unknown_told_flag = s.mp3_flag && !s.to_end_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
 		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag) ? 1 : 0;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
