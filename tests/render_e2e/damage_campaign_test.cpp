@@ -1434,8 +1434,16 @@ void check_words(Seen& s)
 	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
 		end_place_flag = s.zero(i);
 	}
+	// The last frame's header harmed in a file that counts no frames (not by damage to its end) leaves
+	// bytes after the last frame read, which may be a tool's: telling that the output ends there,
+	// whether they held audio not known, tells that spot's place.
+	const size_t last_start = s.x.starts.empty() ? 0 : s.x.starts.back();
+	const bool last_head_hit_flag = !s.x.starts.empty() && std::any_of(s.hit.begin(), s.hit.end(), [last_start](const std::pair<size_t, size_t>& h) {
+		return h.first < last_start + 4 && last_start < h.second;
+	});
+	const bool end_unknown_told_flag = s.mp3_flag && !s.to_end_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
-		const int64_t end_told = (s.to_end_flag && t.ended_at >= 0 && !end_place_flag) ? 1 : 0;
+		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag) ? 1 : 0;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
 		// place would say its silence runs unbroken from the first. So may the runs of digital
 		// silence in one spot's place, sound between them, where its decoder fails on frames whose
@@ -1853,6 +1861,8 @@ const Kept kept_arr[] = {
 	{100136, "free format, bytes cut from the first audio frame's header, noise put in: the first frame after the info frame takes its data from the frame lost before it, which the count's one frame was given to the bytes put in instead"},
 	{60100, "VBR at 32 kHz, bytes cut at two places, then 5000 bytes of junk: a frame the count leaves told lost at the end, silent, and the whole song said unread"},
 	{70181, "VBR at 48 kHz, whole frames cut where the reservoir goes on, then 1000 zeros: the frames the count leaves, more than the zeros could hold, taken for lost at the end, its last frame silent"},
+	{70052, "CBR 320 -t, noise over the last frame's data and the next header: the end told, whether its bytes held audio not known, in place of the spot's place"},
+	{120078, "VBR -t, noise over the last frame's header: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
