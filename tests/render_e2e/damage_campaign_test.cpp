@@ -1882,6 +1882,7 @@ const Kept kept_arr[] = {
 	{40044, "ABR, eleven cuts of whole frames: likewise, the song between them off by a few frames"},
 	{60047, "VBR, noise put in inside a frame in a pause: the frames it spoils told silent, silent as they were, and the bytes put in told left out"},
 	{120079, "CBR, whole frames written twice in a pause, then an ID3v1 tag: the frames read once are alike those before them, the place told where the pause begins"},
+	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
