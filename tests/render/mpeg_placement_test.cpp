@@ -749,6 +749,16 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
 	 },
      true, false},
+	// So a cut that takes two frames of a pause, whose leftover repeats as a short span written twice
+	// would: the frames the count misses were lost there, not where nothing shows it (what a cut's
+	// leftover measures is no count).
+	{"CutTwoFramesInsidePause", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 20, 2 * p.frames[i].bytes - 39, "frame " + std::to_string(i) + " +20"}};
+	 },
+     true,
+     true,
+     {0, 30}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are

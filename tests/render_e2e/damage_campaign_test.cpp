@@ -1047,6 +1047,11 @@ struct Seen {
 	// told from one cut short at a frame's end, the frames after such a cut may lie early by them,
 	// and the output end short by them, said shorter than its header says.
 	int64_t traceless = 0;
+	std::vector<std::pair<int64_t, int64_t>> traceless_at;  // where each lies in the undamaged reading
+	// Frames cut out whole where the reservoir shows it, nothing of them left: the count tells how
+	// many all took, not each. Their frames, and where each cut lies in the undamaged reading.
+	int64_t whole_cut = 0;
+	std::vector<std::pair<int64_t, int64_t>> whole_cut_at;
 	bool stream_cut_flag = false;  // cut from its first frame on, as a stream joined late is
 	int64_t traceless_cuts = 0;
 	std::vector<Segment> segs;  // the reading's stretches found in the undamaged reading
@@ -1185,6 +1190,18 @@ bool read_damaged(Seen& s)
 		const int64_t cut = (s.mp3_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
 		s.traceless += s.counted_flag ? cut : 0;
 		s.traceless_cuts += (cut > 0) ? 1 : 0;
+		const size_t at = spot_start(sp, size);
+		const auto from = std::find(x.starts.begin(), x.starts.end(), at);
+		const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
+		const bool whole_flag = s.mp3_flag && sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
+		const std::vector<std::pair<int64_t, int64_t>> cut_at = whole_flag ? touched_samples(x.bytes, x.codec, {{at, at + sp.len}}, 0) : std::vector<std::pair<int64_t, int64_t>>();
+		if (cut > 0 && !cut_at.empty()) {
+			s.traceless_at.push_back({cut_at.front().first, cut_at.back().second});
+		}
+		if (cut == 0 && !cut_at.empty()) {
+			s.whole_cut += int64_t(to - from);
+			s.whole_cut_at.push_back({cut_at.front().first, cut_at.back().second});
+		}
 	}
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag && !s.seamless_cut_flag;
 	s.segs = Aligner(s.w.chn, x.index, s.tol).align(s.d.chn);
@@ -1253,8 +1270,22 @@ void check_places(Seen& s)
 		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short()) {
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
 		}
-		for (const Segment& g : segs) {
-			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf) && !carried_over_silence(s, g)) {
+		for (size_t i = 0; i < segs.size(); ++i) {
+			const Segment& g = segs[i];
+			// The count tells how many frames a cut without a trace took, not where: they may be put
+			// at a place the file shows before it, the frames from there to the cut late by them.
+			size_t next = i;
+			while (next < segs.size() && segs[next].shift == g.shift) {
+				++next;
+			}
+			const int64_t moves_at = (next < segs.size()) ? segs[next].from - segs[next].shift : s.wn;
+			const auto moves_at_cut = [&](const std::pair<int64_t, int64_t>& c) { return g.to - g.shift <= c.second + s.spf && moves_at >= c.first - s.spf; };
+			const bool put_before_flag = g.shift > 0 && g.shift <= s.traceless * s.spf && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), moves_at_cut);
+			// So between frames cut out whole at two places or more: how they share the count is a
+			// guess, the frames from the first to the one it moves at off by them.
+			const bool shared_flag = s.whole_cut_at.size() >= 2 && std::abs(g.shift) <= s.whole_cut * s.spf && g.from - g.shift >= s.whole_cut_at.front().first - s.spf
+			                         && std::any_of(s.whole_cut_at.begin() + 1, s.whole_cut_at.end(), moves_at_cut);
+			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf) && !put_before_flag && !shared_flag && !carried_over_silence(s, g)) {
 				s.add("frames out of their places", "from frame " + std::to_string(g.from) + " of the output, " + std::to_string(std::abs(g.shift)) + " frames " + (g.shift > 0 ? "late" : "early"));
 				break;
 			}
@@ -1418,12 +1449,26 @@ void check_words(Seen& s)
 			s.add("an end unlike the words", "told after " + std::to_string(end) + " frames, the output holds " + std::to_string(n));
 		}
 	}
+	// A place told in digital silence that reaches the damage: frames alike there, which nothing tells
+	// apart, may be those the damage holds (a span written twice in a pause).
+	const auto silent_to_damage = [&s](int64_t at) {
+		return std::any_of(s.places.begin(), s.places.end(), [&](const std::pair<int64_t, int64_t>& p) {
+			const int64_t from = std::max<int64_t>(0, (at < p.first) ? at : p.second);
+			const int64_t to = std::min(s.wn, (at < p.first) ? p.first : at);
+			for (int64_t i = from; i < to; ++i) {
+				if (std::any_of(s.w.chn.begin(), s.w.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] != 0.0f; })) {
+					return false;
+				}
+			}
+			return from < to;
+		});
+	};
 	if (t.places > 0 && !s.touched.empty()) {
 		const int64_t first = t.first - shift_at(s.segs, t.first);
-		if (!inside(s.places, first, s.spf) || first < s.touched.front().first - s.spf) {
+		if ((!inside(s.places, first, s.spf) || first < s.touched.front().first - s.spf) && !silent_to_damage(first)) {
 			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
 		}
-		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf)) {
+		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf) && !silent_to_damage(t.last - shift_at(s.segs, t.last))) {
 			s.add("a last place unlike the damage", "told " + std::to_string(t.last) + "; the damage touches frames to " + std::to_string(s.touched.back().second));
 		}
 	}
@@ -1496,8 +1541,10 @@ void check_words(Seen& s)
 		s.add("audio lost where the words say none is", std::to_string(n) + " frames of " + std::to_string(s.wn) + ", moved to " + std::to_string(s.end_shift) + ", "
 		                                                    + std::to_string(s.silent_len) + " silent; the words: " + s.d.words);
 	}
-	// Frames lost inside a pause of digital silence come out silent as they were: telling them is true.
-	bool pause_told_flag = !s.touched.empty() && t.silent > 0 && t.left_places == 0 && t.twice == 0 && !t.damaged_end() && t.trouble.empty() && t.parts == 0
+	// Frames lost inside a pause of digital silence come out silent as they were: telling them is true,
+	// and so beside them the bytes put in, left out, where no frame is told left out.
+	const bool bytes_left_flag = s.extra_flag && t.left_frames == 0;
+	bool pause_told_flag = !s.touched.empty() && t.silent > 0 && (t.left_places == 0 || bytes_left_flag) && t.twice == 0 && !t.damaged_end() && t.trouble.empty() && t.parts == 0
 	                       && inside(s.places, t.first, s.spf) && inside(s.places, t.last, s.spf);
 	for (int64_t i = std::max<int64_t>(0, t.first); pause_told_flag && i < std::min(n, t.first + t.silent); ++i) {
 		pause_told_flag = s.zero(i);
@@ -1619,7 +1666,6 @@ struct Open {
 };
 
 const Open open_arr[] = {
-	{24, "VBR, zeros, a cut and noise: what follows the cut 0.63 s late, the three places told as one"},
 	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
 };
 
@@ -1863,6 +1909,14 @@ const Kept kept_arr[] = {
 	{70181, "VBR at 48 kHz, whole frames cut where the reservoir goes on, then 1000 zeros: the frames the count leaves, more than the zeros could hold, taken for lost at the end, its last frame silent"},
 	{70052, "CBR 320 -t, noise over the last frame's data and the next header: the end told, whether its bytes held audio not known, in place of the spot's place"},
 	{120078, "VBR -t, noise over the last frame's header: likewise"},
+	{110014, "ABR, two cuts of whole frames, the second where the reservoir goes on: the frames it took read as lost at the first, the song between two frames late"},
+	{70119, "VBR, zeros, whole frames cut where the reservoir goes on, zeros, then a Lyrics3 tag: likewise, the frames the cut took read as lost at a place before it"},
+	{120149, "ffmpeg's writer, bytes cut inside a frame, whole frames cut, noise put in, bytes written twice: likewise"},
+	{90073, "ffmpeg's writer, two cuts of whole frames where the reservoir breaks, then a Lyrics3 tag: what each took is a guess, the song between a few frames late"},
+	{40044, "ABR, eleven cuts of whole frames: likewise, the song between them off by a few frames"},
+	{60047, "VBR, noise put in inside a frame in a pause: the frames it spoils told silent, silent as they were, and the bytes put in told left out"},
+	{120079, "CBR, whole frames written twice in a pause, then an ID3v1 tag: the frames read once are alike those before them, the place told where the pause begins"},
+	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -466,9 +466,11 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 		seam = silent_flag ? &p : seam;
 	}
 	// Of the two, the damage of fewer bytes is taken: a cut of c bytes leaves what a copy of a frame's
-	// length less c leaves.
+	// length less c leaves. But where the count misses two frames or more, the cut that took them
+	// leaves it too, and a copy would leave them lost where nothing shows it.
 	const int64_t frame_bytes = (seam != nullptr) ? m.frames[layout.runs[seam->run].first].bytes : 0;
-	if (seam == nullptr || 2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes) {
+	const bool frames_missing_flag = unplaced_mpeg_frames(m, layout) >= 2;
+	if (seam == nullptr || (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag)) {
 		return layout;
 	}
 	MpegFrames::Run& r = layout.runs[seam->run];
