@@ -576,17 +576,61 @@ double lost_share_weight(const MpegFrames& m, const MpegLayout& layout, const Mp
 	return (r.cut_flag && lacking > 0) ? std::max(p.weight, double(lacking) * frames_per_byte(m.frames, layout.runs, p.run)) : p.weight;
 }
 
+// Shares `unplaced` among `places` by weight, the largest remainders rounded up; by count where
+// nothing measures.
+void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& places, int64_t unplaced)
+{
+	double weights = 0.0;
+	for (const MpegDamagedPlace* p : places) {
+		weights += lost_share_weight(m, layout, *p);
+	}
+	std::vector<std::pair<double, MpegDamagedPlace*>> rest;
+	int64_t given = 0;
+	for (MpegDamagedPlace* p : places) {
+		const double share = (weights > 0.0) ? double(unplaced) * lost_share_weight(m, layout, *p) / weights : double(unplaced) / double(places.size());
+		p->lost += int64_t(share);
+		given += int64_t(share);
+		rest.push_back({share - std::floor(share), p});
+	}
+	std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+	for (size_t i = 0; given < unplaced; ++i, ++given) {
+		++rest[i % rest.size()].second->lost;
+	}
+}
+
+// Shares `unplaced` among the places open in frames of one bit rate. Bytes there are put in, or left
+// by a cut: each place first takes its own measure, but bytes that hold no header and more than a
+// frame, which no cut leaves, lost nothing. What is left was cut out with a frame cut short, or as
+// whole frames where the reservoir breaks: such places share it. Where there are none, whole frames
+// were cut out where nothing shows it, and the count tells how many, not where: they are missing.
+void share_beyond_measures(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& open, int64_t& unplaced)
+{
+	std::vector<MpegDamagedPlace*> takers;
+	for (MpegDamagedPlace* p : open) {
+		const MpegFrames::Run& r = layout.runs[p->run];
+		const bool put_in_flag = r.dropped == 0 && p->bytes > m.frame_bytes + 1;
+		const int64_t more = put_in_flag ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
+		p->lost += more;
+		unplaced -= more;
+		if (r.cut_flag || p->bytes == 0) {
+			takers.push_back(p);
+		}
+	}
+	if (!takers.empty() && unplaced > 0) {
+		share_lost_by_weight(m, layout, takers, unplaced);
+		unplaced = 0;
+	}
+}
+
 }  // namespace
 
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	int64_t unplaced = unplaced_mpeg_frames(m, layout);
 	std::vector<MpegDamagedPlace*> open;
-	double weights = 0.0;
 	for (MpegDamagedPlace& p : layout.places) {
 		if (!p.counted_flag) {
 			open.push_back(&p);
-			weights += lost_share_weight(m, layout, p);
 		}
 	}
 	// Without an info frame, what a place lost besides the frames dropped whole is not counted.
@@ -619,20 +663,10 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 			p->lost += more;
 			unplaced -= more;
 		}
+	} else if (unplaced > 0 && m.frame_bytes > 0 && open.size() > 1) {
+		share_beyond_measures(m, layout, open, unplaced);
 	} else if (unplaced > 0) {
-		// Shared by weight, the largest remainders rounded up; by count where nothing measures.
-		std::vector<std::pair<double, MpegDamagedPlace*>> rest;
-		int64_t given = 0;
-		for (MpegDamagedPlace* p : open) {
-			const double share = (weights > 0.0) ? double(unplaced) * lost_share_weight(m, layout, *p) / weights : double(unplaced) / double(open.size());
-			p->lost += int64_t(share);
-			given += int64_t(share);
-			rest.push_back({share - std::floor(share), p});
-		}
-		std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-		for (size_t i = 0; given < unplaced; ++i, ++given) {
-			++rest[i % rest.size()].second->lost;
-		}
+		share_lost_by_weight(m, layout, open, unplaced);
 	}
 	return layout;
 }
