@@ -733,17 +733,17 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
 	 },
      true, false},
-	// Bytes put in twice, fewer than a frame's and more, then whole frames cut out: the places where
-	// bytes were put in lost no more than their bytes measure, the count's frames were lost at the cut.
-	{"PutInTwiceThenFramesCut", "lame CBR silence inside", [](const Parsed& p) {
+	// Bytes cut from inside a frame into the next but one, what is left after a frame's length less
+	// than one, then more bytes than a frame's put in inside a pause: the frames the count misses were
+	// lost at the cut, not where the bytes were put in.
+	{"CutThenPutInMoreThanAFrame", "lame CBR silence inside", [](const Parsed& p) {
 		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
-		 return std::vector<Spot>{{Harm::INSERT, p.frames[i + 1].pos + 100, 37, "frame " + std::to_string(i + 1) + " +100"},
-	                              {Harm::INSERT, p.frames[i + 3].pos + 50, p.frames[0].bytes + 8, "frame " + std::to_string(i + 3) + " +50"},
-	                              {Harm::CUT_FRAMES, p.frames[i + 6].pos, p.frames[i + 9].pos - p.frames[i + 6].pos, "three frames from " + std::to_string(i + 6)}};
+		 return std::vector<Spot>{{Harm::CUT, p.frames[5].pos + 300, 2 * p.frames[0].bytes - 100, "frame 5 +300"},
+	                              {Harm::INSERT, p.frames[i + 2].pos + 60, p.frames[0].bytes + 50, "frame " + std::to_string(i + 2) + " +60"}};
 	 },
      true,
      true,
-     {0, 30, 32}},
+     {0, 8, 31}},
 	// Bytes put in, a byte short of whole frames of a bit rate no frame pads, where nothing counts the
 	// frames: they are not taken for frames lost.
 	{"PutInAByteShortOfFrames", "lame CBR 32 kHz", [](const Parsed& p) {

@@ -1829,11 +1829,9 @@ const Kept kept_arr[] = {
 	{100095, "CBR 320 -t, cut from its first byte, then an APE tag: likewise"},
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
-	{130154, "CBR 320, bytes put in at headers, then whole frames cut where the headers and the reservoir go on: the frames the count misses put where bytes were put in, not at the end"},
-	{40007, "CBR at 48 kHz mono, bytes put in at five places, one of more than a frame, then whole frames cut without a trace: likewise"},
-	{60107, "CBR mono, a frame's bytes put in at a header, whole frames cut without a trace: likewise"},
-	{110012, "CBR at 16 kHz, a cut from inside a frame and a few bytes written twice: the frames the count misses shared with the few bytes, not given to the cut"},
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
+	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
+	{100136, "free format, a cut at the first frame's header, then more than a frame of noise put in: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

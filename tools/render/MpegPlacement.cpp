@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -598,28 +599,12 @@ void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const s
 	}
 }
 
-// Shares `unplaced` among the places open in frames of one bit rate. Bytes there are put in, or left
-// by a cut: each place first takes its own measure, but bytes that hold no header and more than a
-// frame, which no cut leaves, lost nothing. What is left was cut out with a frame cut short, or as
-// whole frames where the reservoir breaks: such places share it. Where there are none, whole frames
-// were cut out where nothing shows it, and the count tells how many, not where: they are missing.
-void share_beyond_measures(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& open, int64_t& unplaced)
+// Whether the bytes of place p were put in, and nothing was lost there: in frames of one bit rate,
+// bytes that hold no header and more than a frame, which no cut leaves (what a cut leaves after the
+// last whole frame is less than one), nor frames overwritten (they hold a whole number).
+bool put_in_mpeg_bytes(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
-	std::vector<MpegDamagedPlace*> takers;
-	for (MpegDamagedPlace* p : open) {
-		const MpegFrames::Run& r = layout.runs[p->run];
-		const bool put_in_flag = r.dropped == 0 && p->bytes > m.frame_bytes + 1;
-		const int64_t more = put_in_flag ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
-		p->lost += more;
-		unplaced -= more;
-		if (r.cut_flag || p->bytes == 0) {
-			takers.push_back(p);
-		}
-	}
-	if (!takers.empty() && unplaced > 0) {
-		share_lost_by_weight(m, layout, takers, unplaced);
-		unplaced = 0;
-	}
+	return m.frame_bytes > 0 && layout.runs[p.run].dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes + 1;
 }
 
 }  // namespace
@@ -663,10 +648,11 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 			p->lost += more;
 			unplaced -= more;
 		}
-	} else if (unplaced > 0 && m.frame_bytes > 0 && open.size() > 1) {
-		share_beyond_measures(m, layout, open, unplaced);
 	} else if (unplaced > 0) {
-		share_lost_by_weight(m, layout, open, unplaced);
+		// Not where bytes were put in, where another place may have lost them.
+		std::vector<MpegDamagedPlace*> takers;
+		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !put_in_mpeg_bytes(m, layout, *p); });
+		share_lost_by_weight(m, layout, takers.empty() ? open : takers, unplaced);
 	}
 	return layout;
 }
