@@ -759,6 +759,25 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 30}},
+	// Bytes cut from inside a frame into the next but one, what is left after a frame's length less
+	// than one, then more bytes than a frame's put in inside a pause: the frames the count misses were
+	// lost at the cut, not where the bytes were put in.
+	{"CutThenPutInMoreThanAFrame", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::CUT, p.frames[5].pos + 300, 2 * p.frames[0].bytes - 100, "frame 5 +300"},
+	                              {Harm::INSERT, p.frames[i + 2].pos + 60, p.frames[0].bytes + 50, "frame " + std::to_string(i + 2) + " +60"}};
+	 },
+     true,
+     true,
+     {0, 8, 31}},
+	// Bytes put in, a byte short of whole frames of a bit rate no frame pads, where nothing counts the
+	// frames: they are not taken for frames lost.
+	{"PutInAByteShortOfFrames", "lame CBR 32 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}, {Harm::INSERT, p.frames[20].pos, 5 * p.frames[0].bytes - 1, "frame 20's header"}};
+	 },
+     false,
+     false,
+     {0, 20}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are

@@ -1917,6 +1917,8 @@ const Kept kept_arr[] = {
 	{60047, "VBR, noise put in inside a frame in a pause: the frames it spoils told silent, silent as they were, and the bytes put in told left out"},
 	{120079, "CBR, whole frames written twice in a pause, then an ID3v1 tag: the frames read once are alike those before them, the place told where the pause begins"},
 	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
+	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
+	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -636,17 +637,45 @@ double lost_share_weight(const MpegFrames& m, const MpegLayout& layout, const Mp
 	return (r.cut_flag && lacking > 0) ? std::max(p.weight, double(lacking) * frames_per_byte(m.frames, layout.runs, p.run)) : p.weight;
 }
 
+// Shares `unplaced` among `places` by weight, the largest remainders rounded up; by count where
+// nothing measures.
+void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& places, int64_t unplaced)
+{
+	double weights = 0.0;
+	for (const MpegDamagedPlace* p : places) {
+		weights += lost_share_weight(m, layout, *p);
+	}
+	std::vector<std::pair<double, MpegDamagedPlace*>> rest;
+	int64_t given = 0;
+	for (MpegDamagedPlace* p : places) {
+		const double share = (weights > 0.0) ? double(unplaced) * lost_share_weight(m, layout, *p) / weights : double(unplaced) / double(places.size());
+		p->lost += int64_t(share);
+		given += int64_t(share);
+		rest.push_back({share - std::floor(share), p});
+	}
+	std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+	for (size_t i = 0; given < unplaced; ++i, ++given) {
+		++rest[i % rest.size()].second->lost;
+	}
+}
+
+// Whether the bytes of place p were put in, and nothing was lost there: in frames of one bit rate,
+// bytes that hold no header and more than a frame, which no cut leaves (what a cut leaves after the
+// last whole frame is less than one), nor frames overwritten (they hold a whole number).
+bool put_in_mpeg_bytes(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	return m.frame_bytes > 0 && layout.runs[p.run].dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes + 1;
+}
+
 }  // namespace
 
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	int64_t unplaced = unplaced_mpeg_frames(m, layout);
 	std::vector<MpegDamagedPlace*> open;
-	double weights = 0.0;
 	for (MpegDamagedPlace& p : layout.places) {
 		if (!p.counted_flag) {
 			open.push_back(&p);
-			weights += lost_share_weight(m, layout, p);
 		}
 	}
 	// Without an info frame, what a place lost besides the frames dropped whole is not counted.
@@ -685,19 +714,10 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 			unplaced -= more;
 		}
 	} else if (unplaced > 0) {
-		// Shared by weight, the largest remainders rounded up; by count where nothing measures.
-		std::vector<std::pair<double, MpegDamagedPlace*>> rest;
-		int64_t given = 0;
-		for (MpegDamagedPlace* p : open) {
-			const double share = (weights > 0.0) ? double(unplaced) * lost_share_weight(m, layout, *p) / weights : double(unplaced) / double(open.size());
-			p->lost += int64_t(share);
-			given += int64_t(share);
-			rest.push_back({share - std::floor(share), p});
-		}
-		std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-		for (size_t i = 0; given < unplaced; ++i, ++given) {
-			++rest[i % rest.size()].second->lost;
-		}
+		// Not where bytes were put in, where another place may have lost them.
+		std::vector<MpegDamagedPlace*> takers;
+		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !put_in_mpeg_bytes(m, layout, *p); });
+		share_lost_by_weight(m, layout, takers.empty() ? open : takers, unplaced);
 	}
 	return layout;
 }
