@@ -10,9 +10,7 @@
 // Without an info frame, what is not counted otherwise is left out.
 #include "tools/render/MpegPlacement.h"
 
-#include "tools/render/FileBytes.h"
 #include "tools/render/FormatReading.h"
-#include "tools/render/MpegInfoFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -659,13 +657,6 @@ void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const s
 	}
 }
 
-// Whether the bytes of place p were put in, and nothing was lost there: in frames of one bit rate,
-// bytes that hold no header and more than a frame, which no cut leaves (what a cut leaves after the
-// last whole frame is less than one), nor frames overwritten (they hold a whole number).
-bool put_in_mpeg_bytes(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
-{
-	return m.frame_bytes > 0 && layout.runs[p.run].dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes + 1;
-}
 
 }  // namespace
 
@@ -716,7 +707,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	} else if (unplaced > 0) {
 		// Not where bytes were put in, where another place may have lost them.
 		std::vector<MpegDamagedPlace*> takers;
-		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !put_in_mpeg_bytes(m, layout, *p); });
+		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
 		share_lost_by_weight(m, layout, takers.empty() ? open : takers, unplaced);
 	}
 	return layout;
@@ -767,139 +758,6 @@ MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 	layout = reservoir_lost_frames(m, std::move(layout));
 	layout = share_lost_frames(m, std::move(layout));
 	return place_mpeg_output(m, layout);
-}
-
-namespace {
-
-// The most frames a file of `size` bytes holds, of the frames' kind: each of 8 kbit/s at the least
-// (a free bit rate no less), twice over for spans written twice.
-int64_t most_mpeg_frames(const MpegFrames& m, int64_t size)
-{
-	const int64_t least_bytes = std::max<int64_t>(4, 8000 * m.frame_samples / 8 / std::max<int64_t>(1, m.rate));
-	return 2 * (size / least_bytes + 1);
-}
-
-}  // namespace
-
-namespace {
-
-// The frames a container counts (a WAV file's fact chunk: the samples, the encoder's delay among
-// them, not its padding) taken for m's count where no info frame gives one: as many frames as hold
-// them. Not where `bytes`, the stream's, could not hold half as many frames of the smallest found.
-void count_by_container(MpegFrames& m, int64_t counted_samples, int64_t bytes)
-{
-	if (m.info_frames >= 0 || counted_samples <= 0 || m.frame_samples <= 0 || m.frames.empty()) {
-		return;
-	}
-	const int64_t counted = (counted_samples + m.frame_samples - 1) / m.frame_samples;
-	int64_t smallest = INT64_MAX;
-	for (const MpegFrames::Frame& f : m.frames) {
-		smallest = std::min<int64_t>(smallest, f.bytes);
-	}
-	if (counted <= 2 * (bytes / std::max<int64_t>(1, smallest) + 1)) {
-		m.info_frames = counted;
-	}
-}
-
-// Whether `counted`, placed by a count, puts frames where only the count puts them: at a place whose
-// loss is a guess, at least two frames more than the frames alone place there (`uncounted`) and
-// than its bytes besides those dropped measure, where the count is shared among places. So many the
-// place cannot have lost: they were cut out elsewhere, where nothing shows it.
-bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted, const MpegPlacement& uncounted)
-{
-	if (counted.runs.size() != uncounted.runs.size() || m.frames.empty()) {
-		return false;
-	}
-	int64_t bytes = 0;
-	for (const MpegFrames::Frame& f : m.frames) {
-		bytes += f.bytes;
-	}
-	const double frame_bytes = double(bytes) / double(m.frames.size());
-	// Where one place alone is open, what the count leaves is its own, whatever its bytes measure
-	// (a cut's leftover bytes do not measure what it took).
-	if (std::count_if(counted.runs.begin(), counted.runs.end(), [](const MpegPlacement::PlacedRun& r) { return r.unknown_flag; }) < 2) {
-		return false;
-	}
-	for (size_t i = 0; i < counted.runs.size(); ++i) {
-		const MpegPlacement::PlacedRun& c = counted.runs[i];
-		const int64_t before = (i == 0) ? 0 : counted.runs[i - 1].first - uncounted.runs[i - 1].first;
-		const int64_t more = c.first - uncounted.runs[i].first - before;
-		const double measured = double(std::max<int64_t>(0, c.damage_bytes - c.run.dropped_bytes)) / frame_bytes;
-		if (c.unknown_flag && double(more) >= measured + 2.0) {
-			return true;
-		}
-	}
-	return false;
-}
-
-}  // namespace
-
-MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples)
-{
-	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
-	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
-	// at a time. One run more than decoders may be opened anew: the reading stops at the last, and
-	// says so. It starts where the tags before the audio end, at the encoder's info frame or at a
-	// frame of the kind of the first the decoder takes, where damage kept the decoder from taking
-	// that one.
-	MpegFilePlacement f;
-	const int64_t base = (start >= 0) ? start : after_id3_tags(fd, size);
-	const bool info_passed_flag = first >= base && is_mpeg_info_frame(fd, base, size);
-	const bool from_base_flag = info_passed_flag || (first > base && same_mpeg_kind(fd, base, first, size));
-	// An info frame whose header alone is damaged is read with the header its checksum tells.
-	uint8_t header[4] = {};
-	const bool rebuilt_flag = !from_base_flag && first > base && rebuilt_info_header(fd, base, first, size, header);
-	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
-	MpegFrames& m = f.map;
-	// A count no file of its size could hold is damage too.
-	if (m.info_frames >= 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
-		m.info_frames = -1;
-		m.info_bytes = -1;
-		m.delay = -1;
-		m.padding = -1;
-		m.info_damaged_flag = true;
-	}
-	drop_cut_info_count(m);
-	end_cut_info_frame(m);
-	const bool uncounted_flag = m.info_frames < 0;
-	count_by_container(m, counted_samples, size - base);
-	const bool info_flag = m.info_frames >= 0;
-	// Where the audio starts: after the info frame; without one, after the tags before it (or the
-	// container's header), though bytes there that hold no frame are taken for damage only where the
-	// frames are counted, or they hold a whole number of
-	// frames of its one bit rate, a frame damaged past its header or cut short, or the data of the
-	// first frame after them (else they are bytes a writer left before the frames). A file that
-	// begins inside a frame, with nothing before it, was cut there (a stream joined late, a partial
-	// download): its decoder reads it so, and so is it read.
-	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && m.runs[0].pos < m.frames[m.runs[0].first].bytes;
-	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
-	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0
-	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || mpeg_header_between(fd, audio_start, m.runs[0].pos, m.runs[0].pos, size) >= 0);
-	const bool whole_flag = m.runs.empty()
-	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
-	if (!m.runs.empty()) {
-		// Bytes before the first frame of a damaged file are told with the rest of its damage.
-		f.placement = place_mpeg_runs(m, audio_start);
-		if (uncounted_flag && m.info_frames >= 0) {
-			// A container's count tells how many frames were lost, not where: where the places do
-			// not tell it either, the frames are read as the same frames without the count are, what
-			// each place left out told rather than silence put where the frames may not have been.
-			const int64_t counted = m.info_frames;
-			m.info_frames = -1;
-			MpegPlacement alone = place_mpeg_runs(m, audio_start);
-			if (mpeg_count_guesses_place(m, f.placement, alone)) {
-				f.placement = std::move(alone);
-			} else {
-				m.info_frames = counted;
-			}
-		}
-	}
-	f.info_rebuilt_flag = rebuilt_flag;
-	// A reservoir that breaks inside the one run (frames were cut out of it), frames written twice.
-	const MpegPlacement& p = f.placement;
-	f.whole_flag = whole_flag && p.runs.size() <= 1 && p.end_twice == 0 && (p.runs.empty() || p.runs[0].twice == 0);
-	return f;
 }
 
 }  // namespace render
