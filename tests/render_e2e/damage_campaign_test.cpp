@@ -985,7 +985,9 @@ void ffmpeg_decodes(const std::vector<Made>& made, const std::vector<size_t>& wh
 		}
 		const std::vector<uint8_t> b = read_bytes(out);
 		v[k].resize(b.size() / 4);
-		std::memcpy(v[k].data(), b.data(), v[k].size() * 4);
+		if (!v[k].empty()) {  // a file ffmpeg decodes nothing of gives no bytes
+			std::memcpy(v[k].data(), b.data(), v[k].size() * 4);
+		}
 		fs::remove(out);
 	}
 }
