@@ -67,6 +67,7 @@ constexpr size_t MAX_MPEG_NAMED = size_t(1) << 20;
 
 // What stands for the input's name in the words compared.
 const char* const NAME_MARK = "<input>";
+const char* const FOLDER_MARK = "<folder>/";
 
 struct Outcome {
 	std::string refusal;  // in the reader's words; empty: taken
@@ -91,10 +92,16 @@ std::string replace_all(std::string s, const std::string& what, const std::strin
 	return s;
 }
 
-// The words with the input's name, a path or standard input's "-", made alike.
+// The words with the input's name, a path or standard input's "-", made alike; so is the folder each
+// reading has of its own, which words may name apart from the input (a file to write beside it).
 std::string alike(const std::string& words, const std::string& path)
 {
-	return path == "-" ? replace_all(words, "\"-\"", std::string("\"") + NAME_MARK + "\"") : replace_all(words, path, NAME_MARK);
+	if (path == "-") {
+		return replace_all(words, "\"-\"", std::string("\"") + NAME_MARK + "\"");
+	}
+	const std::string named = replace_all(words, path, NAME_MARK);
+	const size_t slash = path.rfind('/');
+	return slash == std::string::npos || slash == 0 ? named : replace_all(named, path.substr(0, slash + 1), FOLDER_MARK);
 }
 
 // Opens the reader; the frames are read by read_frames.
@@ -674,6 +681,17 @@ bool refused_for_no_name(const Case&, const Outcome& file, const Outcome& stream
 	       && stream.words.substr(0, stream.words.find(NO_NAME_WORDS)) == file.words + " ";
 }
 
+// A format that is not read (Ogg FLAC), refused in the same words but for the command given as an
+// example: by name it converts the file beside itself, on standard input it converts standard input.
+bool refused_with_own_command(const Case&, const Outcome& file, const Outcome& stream)
+{
+	const std::string example = " e.g. with ";
+	const size_t at = file.words.find(example);
+	return has(file.words, NOT_READ_WORDS) && at != std::string::npos
+	       && stream.words.compare(0, at + example.size(), file.words, 0, at + example.size()) == 0
+	       && stream.words.size() > 2 && stream.words.compare(stream.words.size() - 2, 2, " -") == 0;
+}
+
 // The differences let pass. Any other fails the run. A row with an `until` lets pass what the reader
 // does today and should not: drop it once the reader is mended.
 const Allowance ALLOWANCES[] = {
@@ -696,6 +714,11 @@ const Allowance ALLOWANCES[] = {
      "refused in those words and words that say so",
      nullptr,
      refused_for_no_name},
+	{Pair::FILE, "own command",
+     "a format that is not read is refused in the same words; the example command that converts it names "
+     "the file by name and converts standard input on a pipe",
+     nullptr,
+     refused_with_own_command},
 	{Pair::STDIN_FILE, "empty",
      "nothing to read is told as \"standard input is empty\" on standard input, as \"it is empty\" by name",
      nullptr,
@@ -706,6 +729,10 @@ const Allowance ALLOWANCES[] = {
      "as for the pipe: standard input has no name whose ending could give its bytes a format",
      nullptr,
      refused_for_no_name},
+	{Pair::STDIN_FILE, "own command",
+     "as for the pipe: the example command converts standard input",
+     nullptr,
+     refused_with_own_command},
 	{Pair::FIFO, "empty",
      "nothing to read is told as \"standard input is empty\" through a named pipe too, as \"it is empty\" by name",
      nullptr,
