@@ -1494,10 +1494,11 @@ void check_words(Seen& s)
 	});
 	const bool end_unknown_told_flag = s.mp3_flag && !s.to_end_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
-		// So does the last frame cut short, which the tags after it show: told lost where the file
-		// counts its frames, else as bytes that may have held audio.
+		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag) ? 1 : 0;
+		// The last frame cut short, which the tags after it show, may be told as the end where the
+		// output ends (lost where the file counts its frames, else bytes that may have held audio):
+		// that line may stand for the last spot's place, not add one.
 		const bool end_cut_told_flag = s.mp3_flag && s.last_cut_flag && t.ended_at == n && t.end_unknown_flag != s.x.counted_flag;
-		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag || end_cut_told_flag) ? 1 : 0;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
 		// place would say its silence runs unbroken from the first. So may the runs of digital
 		// silence in one spot's place, sound between them, where its decoder fails on frames whose
@@ -1523,7 +1524,7 @@ void check_words(Seen& s)
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
-		const int64_t fewest = want_seen - s.traceless_cuts;
+		const int64_t fewest = want_seen - s.traceless_cuts - (end_cut_told_flag ? 1 : 0);
 		if ((t.places > want + runs_apart || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
