@@ -778,6 +778,15 @@ const FixedRow FIXED_ROWS[] = {
      false,
      false,
      {0, 20}},
+	// A cut of a frame's length from inside a frame into the next, where the song sounds: the headers
+	// go on, but the reservoir leaves bytes unused there, which the encoder does elsewhere only in
+	// its pause (whose frames take no data): the frame the count misses was lost there, not at the end.
+	{"CutOfAFrameAcrossTwoBesideAPause", "lame CBR silence inside", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::CUT, p.frames[14].pos + 200, p.frames[15].pos - p.frames[14].pos, "frame 14 +200"}};
+	 },
+     true,
+     true,
+     {0, 16}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are

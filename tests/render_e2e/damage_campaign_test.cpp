@@ -1043,6 +1043,7 @@ struct Seen {
 	bool truncated_flag = false;  // the file is cut at its end
 	bool seamless_cut_flag = false;  // whole MP3 frames cut out, where nothing tells it (see read_damaged)
 	bool to_end_flag = false;  // zeros or noise to its end
+	bool last_cut_flag = false;  // bytes cut out of the last MP3 frame: it is shorter than its header says
 	bool extra_flag = false;  // bytes put in or written twice
 	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
 	// Of those, frames cut out whole where nothing shows where (traceless_mp3_cut): the file cannot be
@@ -1102,6 +1103,9 @@ bool read_damaged(Seen& s)
 		}
 	}
 	s.hit = harmed_bytes(harming, size);
+	for (size_t i = 0; s.mp3_flag && !x.starts.empty() && i < harming.size(); ++i) {
+		s.last_cut_flag = s.last_cut_flag || (harming[i].harm == Harm::DELETE && s.hit[i].first >= x.starts.back());
+	}
 	// What the damage spares of the frames: a file without two is no audio.
 	int64_t spared = 0;
 	for (size_t i = 0; i < x.starts.size(); ++i) {
@@ -1491,6 +1495,10 @@ void check_words(Seen& s)
 	const bool end_unknown_told_flag = s.mp3_flag && !s.to_end_flag && last_head_hit_flag && t.end_unknown_flag && !s.x.counted_flag && t.ended_at == n;
 	if (!s.same_flag && !s.info_hit_flag && !s.head_hit_flag && t.damaged()) {
 		const int64_t end_told = ((s.to_end_flag && t.ended_at >= 0 && !end_place_flag) || end_unknown_told_flag) ? 1 : 0;
+		// The last frame cut short, which the tags after it show, may be told as the end where the
+		// output ends (lost where the file counts its frames, else bytes that may have held audio):
+		// that line may stand for the last spot's place, not add one.
+		const bool end_cut_told_flag = s.mp3_flag && s.last_cut_flag && t.ended_at == n && t.end_unknown_flag != s.x.counted_flag;
 		// Spots whose frames lie a frame apart or more may be told apart, sound between them: one
 		// place would say its silence runs unbroken from the first. So may the runs of digital
 		// silence in one spot's place, sound between them, where its decoder fails on frames whose
@@ -1516,7 +1524,7 @@ void check_words(Seen& s)
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
-		const int64_t fewest = want_seen - s.traceless_cuts;
+		const int64_t fewest = want_seen - s.traceless_cuts - (end_cut_told_flag ? 1 : 0);
 		if ((t.places > want + runs_apart || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
@@ -1921,6 +1929,12 @@ const Kept kept_arr[] = {
 	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
+	{160131, "ABR -t, noise over the last frame's side information: its decoder drops the frame, the output ends a frame short, nothing said"},
+	{190166, "ABR -t, bytes cut inside the last frame, then an ID3v1 tag: the cut frame dropped, nothing said"},
+	{180115, "CBR, bytes cut inside the last frame, then an APEv2 tag: the output ends short of the count, nothing said"},
+	{190022, "CBR, noise then a cut inside the last frame: the end's damage not told as a place"},
+	{210043, "VBR, noise put in, then a cut inside the last frame, then APEv1 and ID3v1 tags: the output a frame short of the count, the end not told"},
+	{180034, "ABR with a pause, a cut of a frame's length across two frames: the frame the count misses put at the end, unsaid, though the reservoir left unused shows the cut outside the pause"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

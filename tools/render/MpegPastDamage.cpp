@@ -127,7 +127,14 @@ MpegPastDamage::MpegPastDamage(int fd, int64_t size, int32_t rate, int nbr_chn, 
 , _map(std::move(map))
 , _placement(std::move(placement))
 , _lead(lead)
-{}
+, _tail_frame_flag(_map.tail >= 4 && !_map.frames.empty() && same_mpeg_kind(fd, _map.frames[0].pos, _map.tags_start - _map.tail, _map.tags_start))
+{
+	// A frame cut by the file's end is told as the file cut short; one the tags after it cut was
+	// damaged inside, where the file goes on.
+	if (_map.cut_flag && !_map.runs.empty() && _map.tags_start < size && _map.tail == 0) {
+		_cut_tail = std::max<int64_t>(0, _map.tags_start - _map.runs.back().end);
+	}
+}
 
 MpegPastDamage::~MpegPastDamage() = default;
 
@@ -250,10 +257,13 @@ void MpegPastDamage::tell_end(int64_t at)
 		frame_bytes += _map.frames[i].bytes;
 	}
 	frame_bytes /= std::max<int64_t>(1, int64_t(_map.frames.size()));
-	const bool ended_flag = counted_flag ? _placement.tail_damaged_flag : _map.tail >= std::max<int64_t>(1, frame_bytes);
+	// A last frame cut short by the tags after it, or damaged past its whole header, is damage
+	// whatever its length; other bytes after the frames only where they are a frame's worth.
+	const bool ended_flag = counted_flag ? (_placement.tail_damaged_flag || _cut_tail > 0)
+	                                     : (_cut_tail > 0 || _tail_frame_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
 	if (ended_flag && _ended_at < 0) {
 		_ended_at = at;
-		_ended_tail = _map.tail;
+		_ended_tail = (_cut_tail > 0) ? _cut_tail : _map.tail;
 		_ended_lost_flag = counted_flag;
 	}
 	if (_placement.end_twice > 0 && !_end_told_flag) {

@@ -91,6 +91,12 @@ private:
 	MpegFrames _map;
 	MpegPlacement _placement;
 	int64_t _lead;
+	// The bytes after the last frame read begin with a header of the frames' kind: a frame damaged
+	// past it.
+	bool _tail_frame_flag;
+	// The bytes from the last frame read to the tags after it, where the frame there is cut short
+	// by them (0: none is).
+	int64_t _cut_tail = 0;
 	int64_t _end = 0;  // where the output ends
 	// The reading so far: the frames handed out, and silent ones to hand out in place of frames lost.
 	int64_t _nbr_given = 0;

@@ -554,8 +554,9 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout)
 
 MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 {
-	// In a file of an encoder that never leaves its reservoir unused once but here, where the info
-	// frame counts frames lost that nothing else shows, they were cut out there, a guess.
+	// In a file of an encoder that never leaves its reservoir unused once but here (and in its
+	// pauses), where the info frame counts frames lost that nothing else shows, they were cut out
+	// there, a guess.
 	const bool open_flag = std::any_of(layout.places.begin(), layout.places.end(), [](const MpegDamagedPlace& p) { return !p.counted_flag; });
 	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || mpeg_end_lost(m) || open_flag) {
 		return layout;
@@ -566,7 +567,10 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 		for (int64_t j = 1; j < layout.runs[i].frames; ++j) {
 			const size_t at = layout.runs[i].first + size_t(j);
 			const int64_t gap = mpeg_reservoir_gap(m.frames[at - 1], m.frames[at]);
-			if (gap != INT64_MIN && gap >= 8 && nbr_loose++ == 0) {
+			// Not about frames that take no data (a pause's), where the reservoir fills up and the
+			// encoder leaves the rest unused.
+			const bool pause_flag = m.frames[at - 1].bits == 0 || m.frames[at].bits == 0;
+			if (gap != INT64_MIN && gap >= 8 && !pause_flag && nbr_loose++ == 0) {
 				loose = {i, j};
 			}
 		}
