@@ -1921,6 +1921,8 @@ const Kept kept_arr[] = {
 	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
+	{200012, "free format -t, undamaged, then a large APE tag with its footer only: its decoder took the tag for damage and the read failed"},
+	{90097, "CBR with CRC, bytes put in a frame's side information, whole frames cut where the reservoir breaks: the side information trusted, the frames the cut took given to the bytes put in, the song between 17 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
