@@ -126,6 +126,30 @@ TEST(FreeFormatMp3, IsReadAsLibsndfileReadsItAndPastDamage)
 		ASSERT_EQ(jr.open(after_junk), "") << where << ", after junk";
 		EXPECT_TRUE(our_reading(jr, k.nbr_chn, err) == libsndfile_reading(after_junk, k.nbr_chn)) << where << ", after junk";
 		EXPECT_EQ(err, "") << where << ", after junk";
+		// A large APE tag after the frames, with its footer only: its items (a picture's worth of
+		// bytes, none a frame's sync, which its decoder gives up looking for) are no frames, and the
+		// file reads as it does without it.
+		std::vector<char> tagged = bytes;
+		const size_t items_at = tagged.size();
+		const char item_head[] = "\x70\x17\0\0\x02\0\0\0Cover Art (Front)";
+		tagged.insert(tagged.end(), item_head, item_head + sizeof(item_head));
+		for (int i = 0; i < 6000; ++i) {
+			tagged.push_back(char(rng() & 0x7F));
+		}
+		const uint32_t tag_bytes = uint32_t(tagged.size() - items_at + 32);
+		const std::string footer("APETAGEX", 8);
+		tagged.insert(tagged.end(), footer.begin(), footer.end());
+		for (const uint32_t w : {2000u, tag_bytes, 1u, 0u, 0u, 0u}) {
+			for (int i = 0; i < 4; ++i) {
+				tagged.push_back(char(w >> (8 * i)));
+			}
+		}
+		const std::string ape = (dir / "ape.mp3").string();
+		std::ofstream(ape, std::ios::binary).write(tagged.data(), std::streamsize(tagged.size()));
+		AudioReader ar;
+		ASSERT_EQ(ar.open(ape), "") << where << ", then an APE tag";
+		EXPECT_TRUE(our_reading(ar, k.nbr_chn, err) == theirs) << where << ", then an APE tag";
+		EXPECT_EQ(err, "") << where << ", then an APE tag";
 		// Noise from two thirds in to the end.
 		for (size_t i = bytes.size() * 2 / 3; i < bytes.size(); ++i) {
 			bytes[i] = char(rng());

@@ -787,6 +787,13 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 16}},
+	// Bytes put in a frame's side information, which its checksum does not bear out, then whole frames
+	// cut out where the reservoir breaks: the frames the count misses were lost at the cut, and only
+	// the damaged frame where the bytes were put in.
+	{"PutInSideInformationThenFramesCut", "lame CRC", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::INSERT, p.frames[12].pos + 31, 11, "frame 12 +31"},
+	                              {Harm::CUT_FRAMES, p.frames[20].pos, p.frames[24].pos - p.frames[20].pos, "frames 20 to 23"}};
+     {0, 13, 24}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are

@@ -1935,6 +1935,8 @@ const Kept kept_arr[] = {
 	{190022, "CBR, noise then a cut inside the last frame: the end's damage not told as a place"},
 	{210043, "VBR, noise put in, then a cut inside the last frame, then APEv1 and ID3v1 tags: the output a frame short of the count, the end not told"},
 	{180034, "ABR with a pause, a cut of a frame's length across two frames: the frame the count misses put at the end, unsaid, though the reservoir left unused shows the cut outside the pause"},
+	{200012, "free format -t, undamaged, then a large APE tag with its footer only: its decoder took the tag for damage and the read failed"},
+	{90097, "CBR with CRC, bytes put in a frame's side information, whole frames cut where the reservoir breaks: the side information trusted, the frames the cut took given to the bytes put in, the song between 17 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -98,6 +98,9 @@ private:
 	// Where an MPEG file libsndfile reads is whole, the watch over its output for granules its
 	// decoder drops (their data damaged), with its frames' map.
 	void watch_mpeg_output(MpegFrames whole_map);
+	// A whole MPEG file of a free bit rate, from `first` on, read by libsndfile without the tags
+	// after its frames.
+	void read_free_mpeg_before_tags(const SF_INFO& info, int64_t first, int64_t size);
 	// Hands the file over to its format's reading where it has one that goes on past damage (FLAC,
 	// Ogg Vorbis and Opus; MPEG's is found with its length).
 	void hand_over();

@@ -1,4 +1,5 @@
-// The data a Layer III frame takes from the frames before it (see mpeg_reach_hash in MpegFrames.h).
+// The data a Layer III frame takes from the frames before it (see mpeg_reach_hash in MpegFrames.h),
+// and whether its checksum bears out the side information that tells it.
 #include "tools/render/MpegFrames.h"
 
 #include <algorithm>
@@ -38,6 +39,32 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 		}
 	}
 	return hash;
+}
+
+bool layer3_checksum_fails(const uint8_t* b, size_t len)
+{
+	if (len < 6 || (b[1] & 1) != 0 || ((b[1] >> 1) & 3) != 1) {
+		return false;
+	}
+	const bool mono_flag = ((b[3] >> 6) & 3) == 3;
+	const size_t side = (((b[1] >> 3) & 3) == 3) ? (mono_flag ? 17 : 32) : (mono_flag ? 9 : 17);
+	if (len < 6 + side) {
+		return false;
+	}
+	uint32_t crc = 0xffff;
+	const auto add = [&crc](uint8_t x) {
+		for (int i = 7; i >= 0; --i) {
+			const uint32_t top = (crc >> 15) & 1;
+			crc = (crc << 1) & 0xffff;
+			crc ^= (top ^ ((x >> i) & 1)) != 0 ? 0x8005 : 0;
+		}
+	};
+	add(b[2]);
+	add(b[3]);
+	for (size_t i = 6; i < 6 + side; ++i) {
+		add(b[i]);
+	}
+	return crc != (uint32_t(b[4]) << 8 | b[5]);
 }
 
 }  // namespace render

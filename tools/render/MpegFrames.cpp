@@ -224,6 +224,9 @@ bool read_reservoir(const uint8_t* b, size_t len, const MpegHeader& h, Reservoir
 	}
 	r.data = h.frame_bytes - at - side;
 	r.valid_flag = r.valid_flag && r.bits <= (r.back + r.data) * 8;
+	// Side information its checksum does not bear out was damaged: what it says of the reservoir
+	// is not the frame's.
+	r.valid_flag = r.valid_flag && !layer3_checksum_fails(b, len);
 	return true;
 }
 
@@ -372,6 +375,7 @@ void MpegFrames::Run::add_before(const Run& other)
 	dropped += other.dropped;
 	dropped_bytes += other.dropped_bytes;
 	cut_flag = cut_flag || other.cut_flag;
+	unchecked += other.unchecked;
 	if (copy_len == 0) {
 		copy_len = other.copy_len;
 		copy_end = other.copy_end;
@@ -648,6 +652,7 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 	if (known_flag && !r.valid_flag) {
 		// A frame damaged past its header is no frame of the run; the frames go on where they are
 		// found again, inside its bytes too (where it was cut short).
+		const bool unchecked_flag = layer3_checksum_fails(b, got);
 		close_run();
 		const int64_t next = next_frame_pair(_w, _pos + 1, _end, _kind);
 		if (next < 0) {
@@ -661,6 +666,7 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 			++_since.dropped;
 			_since.dropped_bytes += h.frame_bytes;
 			_since.cut_flag = _since.cut_flag || next < _pos + h.frame_bytes;
+			_since.unchecked += unchecked_flag ? 1 : 0;
 		}
 		if (_m.runs.size() >= _max_runs) {
 			_m.cut_flag = true;

@@ -43,6 +43,11 @@ bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
 // Whether the frame header at pos is of a free bit rate (its frame's length is not in it).
 bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size);
 
+// Whether a Layer III frame's checksum, where it has one, fails on its header and side information
+// (its first len bytes): they are damaged. The checksum is CRC-16 (0x8005, from 0xffff) over the
+// header's last two bytes and the side information, which follows the checksum.
+bool layer3_checksum_fails(const uint8_t* b, size_t len);
+
 // The frames of an MPEG file from its first, header by header, as its decoder goes: runs of frames
 // of the first one's kind whose headers follow one another, and between them bytes that hold none
 // (damage), after which the decoder finds its place again at a frame that another of its kind follows.
@@ -73,6 +78,9 @@ struct MpegFrames {
 		int64_t dropped = 0;
 		int64_t dropped_bytes = 0;
 		bool cut_flag = false;  // one of those was cut short: the file may lack bytes there
+		// Of those, the frames whose checksum failed on their side information: damaged inside, as
+		// bytes put in there leave them, not cut short.
+		int64_t unchecked = 0;
 		// A span written twice begins again before it, and nothing was lost there: the frame the
 		// copy's seam cut is read from the copy. The copy's length (0: none) and where it ends: the
 		// frames before its end that repeat those the length before them are read once.

@@ -25,35 +25,6 @@ bool may_cut_frame_before(const MpegPlacement::PlacedRun& placed)
 	return placed.damage_bytes > 0 && placed.twice == 0 && placed.run.copy_len == 0;
 }
 
-// Whether a Layer III frame's checksum, where it has one, fails on its header and side information:
-// they are damaged. The checksum is CRC-16 (0x8005, from 0xffff) over the header's last two bytes
-// and the side information, which follows the checksum.
-bool layer3_checksum_fails(const std::vector<uint8_t>& b)
-{
-	if (b.size() < 6 || (b[1] & 1) != 0 || ((b[1] >> 1) & 3) != 1) {
-		return false;
-	}
-	const bool mono_flag = ((b[3] >> 6) & 3) == 3;
-	const size_t side = (((b[1] >> 3) & 3) == 3) ? (mono_flag ? 17 : 32) : (mono_flag ? 9 : 17);
-	if (b.size() < 6 + side) {
-		return false;
-	}
-	uint32_t crc = 0xffff;
-	const auto add = [&crc](uint8_t x) {
-		for (int i = 7; i >= 0; --i) {
-			const uint32_t top = (crc >> 15) & 1;
-			crc = (crc << 1) & 0xffff;
-			crc ^= (top ^ ((x >> i) & 1)) != 0 ? 0x8005 : 0;
-		}
-	};
-	add(b[2]);
-	add(b[3]);
-	for (size_t i = 6; i < 6 + side; ++i) {
-		add(b[i]);
-	}
-	return crc != (uint32_t(b[4]) << 8 | b[5]);
-}
-
 // The frames after those lost or muted that a decoder started anew may give silent, before it has
 // the data it needs.
 constexpr int64_t QUIET_RESTART_FRAMES = 2;
@@ -650,7 +621,7 @@ bool MpegPastDamage::feed_frame()
 	// frame where bytes that hold no frame follow it, into which it may reach (a decoder gives noise
 	// for it, louder than the music at times), but where it takes no data (digital silence) and its
 	// checksum, if it has one, does not tell that its side information was damaged into none.
-	const bool last_flag = _feed.index + 1 == _placement.runs[run].run.frames && (frame.back < 0 || frame.bits > 0 || layer3_checksum_fails(_feed.frame));
+	const bool last_flag = _feed.index + 1 == _placement.runs[run].run.frames && (frame.back < 0 || frame.bits > 0 || layer3_checksum_fails(_feed.frame.data(), _feed.frame.size()));
 	bool mute_flag = last_flag
 	                 && (run + 1 < _placement.runs.size() ? may_cut_frame_before(_placement.runs[run + 1])
 	                                                      : (_placement.tail_damaged_flag && _placement.missing > 0) || _placement.end_bytes > 0);

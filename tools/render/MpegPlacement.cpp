@@ -618,11 +618,15 @@ namespace {
 
 // Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
 // bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
-// and a cut leaves less than a frame before the next, or a frame cut short.
+// and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
+// checksum failed, the next one found past its end by less than a frame: the bytes were put in
+// inside it (a cut there would have to begin inside its side information).
 bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
-	return m.frame_bytes > 0 && p.run > 0 && r.dropped == 0 && !r.cut_flag && p.known == 0 && p.bytes > m.frame_bytes && whole_mpeg_frames(m, p.bytes) == 0;
+	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
+	const bool inside_flag = r.dropped == 1 && r.unchecked == 1 && p.known == 1 && p.bytes > r.dropped_bytes && p.bytes < r.dropped_bytes + m.frame_bytes;
+	return m.frame_bytes > 0 && p.run > 0 && !r.cut_flag && (after_whole_flag || inside_flag) && whole_mpeg_frames(m, p.bytes) == 0;
 }
 
 // What a place open weighs in sharing the frames lost: its measure; where a frame was cut short

@@ -82,6 +82,9 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 		}
 		MpegFrames whole;
 		_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, true, _nbr_frames, _length_known_flag, -1, -1, &whole);
+		if (!_reading) {
+			read_free_mpeg_before_tags(info, first, size);
+		}
 		watch_mpeg_output(std::move(whole));
 		return;
 	}
@@ -108,6 +111,28 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	MpegFrames whole;
 	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
 	watch_mpeg_output(std::move(whole));
+}
+
+void AudioReader::read_free_mpeg_before_tags(const SF_INFO& info, int64_t first, int64_t size)
+{
+	// mpg123 takes the tags after the frames for damage where it does not know them (an APE tag
+	// without its header), and with the error loses the audio it read last: its decoder is shown
+	// the frames without them.
+	const int64_t tags = mpeg_tags_start(_src_fd, size);
+	if (tags >= size || tags <= first || _view) {
+		return;
+	}
+	std::unique_ptr<FileView> view(new FileView(_src_fd, first, FileView::SIZED, tags));
+	SF_INFO shown{};
+	std::string err;
+	SNDFILE* const f = view->open(_path, shown, err);
+	if (f != nullptr && shown.channels == info.channels && shown.samplerate == info.samplerate) {
+		sf_close(_file);
+		_file = f;
+		_view = std::move(view);
+	} else if (f != nullptr) {
+		sf_close(f);
+	}
 }
 
 void AudioReader::watch_mpeg_output(MpegFrames whole_map)
