@@ -74,7 +74,8 @@ bool has_fork_beside(const std::string& path)
 
 // Where the MPEG frames of a WAV file's data chunk, from `first` on, end: at the chunk's end
 // `data_end`, or the file's `size` before it; but where a frame begun inside the chunk runs past
-// its end (bytes put in before it pushed it there), where the frames found after it end.
+// its end (bytes put in before it pushed it there), or the frames go on unbroken from its end
+// (whole frames written twice before it pushed them there), where the frames found after it end.
 int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t size)
 {
 	const int64_t end = std::min(data_end, size);
@@ -87,7 +88,8 @@ int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t siz
 	while (i < f.size() && f[i].pos + f[i].bytes <= end) {
 		++i;
 	}
-	if (i == f.size() || f[i].pos >= end) {
+	const bool goes_on_flag = i > 0 && i < f.size() && f[i].pos == end && f[i - 1].pos + f[i - 1].bytes == end;
+	if (i == f.size() || (f[i].pos >= end && !goes_on_flag)) {
 		return end;
 	}
 	return m.runs.back().end;
