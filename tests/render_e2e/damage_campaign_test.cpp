@@ -1921,6 +1921,8 @@ const Kept kept_arr[] = {
 	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
+	{180078, "MPEG audio in WAV, whole frames written twice, the data chunk ending where a frame begins, then junk: read to the chunk's end, the copy given twice and the song's end lost unsaid"},
+	{200061, "MPEG audio in WAV, whole frames written twice at five places, the chunk's end on a frame's start: the last copy's frames past it unread, a place untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
