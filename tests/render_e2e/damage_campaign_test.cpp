@@ -1923,6 +1923,7 @@ const Kept kept_arr[] = {
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
 	{180078, "MPEG audio in WAV, whole frames written twice, the data chunk ending where a frame begins, then junk: read to the chunk's end, the copy given twice and the song's end lost unsaid"},
 	{200061, "MPEG audio in WAV, whole frames written twice at five places, the chunk's end on a frame's start: the last copy's frames past it unread, a place untold"},
+	{160061, "MPEG audio in WAV, all but its last frame cut from the data chunk's start, which libsndfile refuses: read as a stream without the fact chunk's count, the loss unsaid"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
