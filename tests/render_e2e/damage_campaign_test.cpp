@@ -1937,6 +1937,9 @@ const Kept kept_arr[] = {
 	{180034, "ABR with a pause, a cut of a frame's length across two frames: the frame the count misses put at the end, unsaid, though the reservoir left unused shows the cut outside the pause"},
 	{200012, "free format -t, undamaged, then a large APE tag with its footer only: its decoder took the tag for damage and the read failed"},
 	{90097, "CBR with CRC, bytes put in a frame's side information, whole frames cut where the reservoir breaks: the side information trusted, the frames the cut took given to the bytes put in, the song between 17 frames late"},
+	{180078, "MPEG audio in WAV, whole frames written twice, the data chunk ending where a frame begins, then junk: read to the chunk's end, the copy given twice and the song's end lost unsaid"},
+	{200061, "MPEG audio in WAV, whole frames written twice at five places, the chunk's end on a frame's start: the last copy's frames past it unread, a place untold"},
+	{160061, "MPEG audio in WAV, all but its last frame cut from the data chunk's start, which libsndfile refuses: read as a stream without the fact chunk's count, the loss unsaid"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1011,6 +1011,76 @@ TEST_P(MpegInWav, IsReadPastDamageAsAnMp3FileOfTheSameFramesIs)
 
 INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, MpegInWav, ::testing::ValuesIn(wav_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Whole frames written twice inside the data chunk of ffmpeg's WAV file, its size not made larger:
+// the frames pushed past the chunk's end go on unbroken from it, its end a frame's (frames of
+// 48 kHz at 128 kbit/s are all of one length). They are read to their end, the copy read once and
+// told: the undamaged file's samples, none lost at the end.
+TEST_F(RenderE2E, MpegInWavFramesWrittenTwicePushedPastTheDataChunk)
+{
+	ASSERT_EQ(render::write_audio_file(music(6, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 128k -f wav " + p("whole.wav")).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
+	size_t data = 0;
+	size_t data_len = 0;
+	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
+		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
+		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
+	}
+	ASSERT_GT(data, 0u);
+	ASSERT_EQ(data + data_len, bytes.size());
+	const std::vector<uint8_t> stream(bytes.begin() + std::ptrdiff_t(data), bytes.end());
+	const std::vector<size_t> starts = frame_starts(stream, Codec::MP3);
+	ASSERT_GT(starts.size(), 250u);
+	for (size_t i = 1; i < starts.size(); ++i) {
+		ASSERT_EQ(starts[i] - starts[i - 1], 384u) << "frame " << i;
+	}
+	// Frames 100 to 139 again right after themselves.
+	std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + std::ptrdiff_t(data + starts[140]));
+	damaged.insert(damaged.end(), bytes.begin() + std::ptrdiff_t(data + starts[100]), bytes.begin() + std::ptrdiff_t(data + starts[140]));
+	damaged.insert(damaged.end(), bytes.begin() + std::ptrdiff_t(data + starts[140]), bytes.end());
+	write_bytes(p("whole.wav"), bytes);
+	write_bytes(p("damaged.wav"), damaged);
+	// The decoder started anew after the copy is silent until it has the data it needs.
+	const ReadPair r = read_pair(p("whole.wav"), p("damaged.wav"),
+	                             R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; )"
+	                             R"(after frame (\d+) its decoder left out (\d+) frames it holds twice, and the output goes on with what follows)");
+	ASSERT_TRUE(r.said_flag) << r.d.words;
+	EXPECT_LE(r.number(1), 3 * 1152) << "silent";
+	EXPECT_NEAR(double(r.number(3)), 140.0 * 1152, 1152.0) << "where the copy begins";
+	EXPECT_EQ(r.number(4), 40 * 1152) << "the frames written twice";
+	ASSERT_EQ(r.d.left().size(), r.w.left().size()) << "none lost at the end";
+	EXPECT_EQ(unlike_outside(r.d, r.w, r.number(2), r.number(2) + r.number(1) + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the copy";
+}
+
+// ffmpeg's WAV file of MPEG audio whose data chunk lost all but its last frames from its start, the
+// chunk's size and the fact chunk's count kept (libsndfile refuses it): the frames lost are those the
+// count misses, before the first left (it takes data from before itself), silent in their place.
+TEST_F(RenderE2E, MpegInWavCutFromTheDataChunksStart)
+{
+	ASSERT_EQ(render::write_audio_file(music(3, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 128k -f wav " + p("whole.wav")).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
+	size_t data = 0;
+	size_t data_len = 0;
+	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
+		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
+		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
+	}
+	ASSERT_GT(data, 0u);
+	const std::vector<size_t> starts = frame_starts(std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(data), bytes.end()), Codec::MP3);
+	ASSERT_GT(starts.size(), 100u);
+	const size_t kept = 10;
+	std::vector<uint8_t> damaged(bytes.begin(), bytes.begin() + std::ptrdiff_t(data));
+	damaged.insert(damaged.end(), bytes.begin() + std::ptrdiff_t(data + starts[starts.size() - kept]), bytes.end());
+	write_bytes(p("damaged.wav"), damaged);
+	const ReadPair r = read_pair(p("whole.wav"), p("damaged.wav"), R"(is damaged: (\d+) frames from frame 0 on could not be decoded and are silent in the output)");
+	ASSERT_TRUE(r.said_flag) << r.d.words;
+	ASSERT_EQ(r.d.left().size(), r.w.left().size()) << "the frames the fact chunk counts";
+	EXPECT_GE(r.number(1), int64_t(starts.size() - kept) * 1152) << "those lost silent";
+	EXPECT_LE(r.number(1), int64_t(starts.size() - kept + 3) * 1152);
+	EXPECT_EQ(unlike_outside(r.d, r.w, 0, r.number(1) + 1152, 1e-5f), 0) << "the frames left as the undamaged file's, in their place";
+}
+
 // A FLAC file of the flac tool, with tags (and a picture where the row has one), whose metadata after
 // STREAMINFO is damaged: every frame read as the undamaged file's, and the damaged block named; and
 // one whose last frame is damaged, its samples silent in their place, the file's length kept; and

@@ -74,7 +74,8 @@ bool has_fork_beside(const std::string& path)
 
 // Where the MPEG frames of a WAV file's data chunk, from `first` on, end: at the chunk's end
 // `data_end`, or the file's `size` before it; but where a frame begun inside the chunk runs past
-// its end (bytes put in before it pushed it there), where the frames found after it end.
+// its end (bytes put in before it pushed it there), or the frames go on unbroken from its end
+// (whole frames written twice before it pushed them there), where the frames found after it end.
 int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t size)
 {
 	const int64_t end = std::min(data_end, size);
@@ -87,7 +88,8 @@ int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t siz
 	while (i < f.size() && f[i].pos + f[i].bytes <= end) {
 		++i;
 	}
-	if (i == f.size() || f[i].pos >= end) {
+	const bool goes_on_flag = i > 0 && i < f.size() && f[i].pos == end && f[i - 1].pos + f[i - 1].bytes == end;
+	if (i == f.size() || (f[i].pos >= end && !goes_on_flag)) {
 		return end;
 	}
 	return m.runs.back().end;
@@ -286,6 +288,51 @@ std::string AudioReader::read_unannounced_audio(SF_INFO& info, UnannouncedAudio&
 	return std::string();
 }
 
+bool AudioReader::read_wav_mpeg_frames(const SF_INFO& info)
+{
+	// MPEG audio in a WAV file: libsndfile guesses its frames from the data chunk's size and
+	// reads no further than its guess, short of a VBR file's end or past a CBR one's. The data
+	// chunk is read as the MPEG stream it is, to its end: the frames its decoder gives. One cut
+	// short is told against the frames its fact chunk counts; one damaged is read past as an
+	// MPEG file of the same frames is, the fact chunk counting them.
+	const WavData data = find_wav_data(source_fd());
+	std::unique_ptr<FileView> view(data.start >= 0 ? new FileView(_src_fd, data.start, FileView::UNSIZED, data.end) : nullptr);
+	SF_INFO stream{};
+	std::string err;
+	SNDFILE* f = view ? view->open(_path, stream, err) : nullptr;
+	const int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
+	const int64_t end = wav_mpeg_frames_end(_src_fd, first, data.end, file_size(_src_fd));
+	const bool other_kind_flag = f != nullptr && (stream.channels != info.channels || stream.samplerate != info.samplerate);
+	if ((f == nullptr || other_kind_flag) && first > data.start) {
+		// Its decoder looks for a frame at the data chunk's start only: where damage lies there,
+		// it is shown the data from the first frame found after it, as an MPEG file is. So too
+		// where what it takes for a frame there is of another kind than the header's.
+		if (f != nullptr) {
+			sf_close(f);
+		}
+		view.reset(new FileView(_src_fd, first, FileView::UNSIZED, data.end));
+		f = view->open(_path, stream, err);
+	}
+	if (f != nullptr && stream.channels == info.channels && stream.samplerate == info.samplerate) {
+		sf_close(_file);
+		_file = f;
+		_view = std::move(view);
+		const bool cut_flag = data.end > file_size(_src_fd) && data.fact_frames > 0;
+		_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
+		_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
+		                                                               : SF_COUNT_MAX;
+		MpegFrames whole;
+		_reading = MpegPastDamage::open(_src_fd, end, first, info.samplerate, info.channels, true, _nbr_frames,
+		                                _length_known_flag, data.start, data.fact_frames, &whole, data.end - data.start);
+		watch_mpeg_output(std::move(whole));
+		return true;
+	}
+	if (f != nullptr) {
+		sf_close(f);
+	}
+	return false;
+}
+
 void AudioReader::find_length(const SF_INFO& info)
 {
 	// libsndfile's word for a length the header does not give.
@@ -293,47 +340,16 @@ void AudioReader::find_length(const SF_INFO& info)
 	_nbr_frames = std::max<int64_t>(0, info.frames);
 	int64_t in_file = -1;  // libsndfile's count of what a cut file holds, where it tells
 	const int32_t sub = info.format & SF_FORMAT_SUBMASK;
-	if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-		read_mpeg_frames(info);
+	// MPEG audio in a WAV file libsndfile refused (its decoder was shown the frames alone) is read
+	// as the data chunk it lies in, as one it opened.
+	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
+	const bool wav_data_flag = mpeg_flag && source_fd() >= 0 && find_wav_data(_src_fd).start >= 0;
+	if (mpeg_flag) {
+		if (!wav_data_flag || !read_wav_mpeg_frames(info)) {
+			read_mpeg_frames(info);
+		}
 	} else if (!_view && (sub == SF_FORMAT_MPEG_LAYER_I || sub == SF_FORMAT_MPEG_LAYER_II || sub == SF_FORMAT_MPEG_LAYER_III)) {
-		// MPEG audio in a WAV file: libsndfile guesses its frames from the data chunk's size and
-		// reads no further than its guess, short of a VBR file's end or past a CBR one's. The data
-		// chunk is read as the MPEG stream it is, to its end: the frames its decoder gives. One cut
-		// short is told against the frames its fact chunk counts; one damaged is read past as an
-		// MPEG file of the same frames is, the fact chunk counting them.
-		const WavData data = find_wav_data(source_fd());
-		std::unique_ptr<FileView> view(data.start >= 0 ? new FileView(_src_fd, data.start, FileView::UNSIZED, data.end) : nullptr);
-		SF_INFO stream{};
-		std::string err;
-		SNDFILE* f = view ? view->open(_path, stream, err) : nullptr;
-		const int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
-		const int64_t end = wav_mpeg_frames_end(_src_fd, first, data.end, file_size(_src_fd));
-		const bool other_kind_flag = f != nullptr && (stream.channels != info.channels || stream.samplerate != info.samplerate);
-		if ((f == nullptr || other_kind_flag) && first > data.start) {
-			// Its decoder looks for a frame at the data chunk's start only: where damage lies there,
-			// it is shown the data from the first frame found after it, as an MPEG file is. So too
-			// where what it takes for a frame there is of another kind than the header's.
-			if (f != nullptr) {
-				sf_close(f);
-			}
-			view.reset(new FileView(_src_fd, first, FileView::UNSIZED, data.end));
-			f = view->open(_path, stream, err);
-		}
-		if (f != nullptr && stream.channels == info.channels && stream.samplerate == info.samplerate) {
-			sf_close(_file);
-			_file = f;
-			_view = std::move(view);
-			const bool cut_flag = data.end > file_size(_src_fd) && data.fact_frames > 0;
-			_length_known_flag = cut_flag || stream.frames != SF_COUNT_MAX;
-			_nbr_frames = cut_flag ? data.fact_frames : _length_known_flag ? std::max<int64_t>(0, stream.frames)
-			                                                               : SF_COUNT_MAX;
-			MpegFrames whole;
-			_reading = MpegPastDamage::open(_src_fd, end, first, info.samplerate, info.channels, true, _nbr_frames,
-			                                _length_known_flag, data.start, data.fact_frames, &whole);
-			watch_mpeg_output(std::move(whole));
-		} else if (f != nullptr) {
-			sf_close(f);
-		}
+		read_wav_mpeg_frames(info);
 	} else if (!_view) {
 		// Frames the header announces past those libsndfile reads (the file holds fewer), or that
 		// a codec's blocks hold past its count.

@@ -95,6 +95,9 @@ private:
 	// An MPEG file read through a view from its first frame, to its end when its decoder only
 	// guessed its length; handed over to MpegPastDamage where it is damaged.
 	void read_mpeg_frames(const SF_INFO& info);
+	// The MPEG frames of a WAV file's data chunk, read as an MPEG file's are, its fact chunk counting
+	// them: false where its decoder takes none there of the file's kind.
+	bool read_wav_mpeg_frames(const SF_INFO& info);
 	// Where an MPEG file libsndfile reads is whole, the watch over its output for granules its
 	// decoder drops (their data damaged), with its frames' map.
 	void watch_mpeg_output(MpegFrames whole_map);

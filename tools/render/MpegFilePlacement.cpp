@@ -77,7 +77,7 @@ bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted,
 
 }  // namespace
 
-MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples)
+MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
 {
 	// The frames' map, kept where they are damaged, cut short, fewer or more than the encoder's info
 	// frame counts: what the file holds is read, each run of frames in its place, a frame's worth
@@ -105,7 +105,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
 	const bool uncounted_flag = m.info_frames < 0;
-	count_by_container(m, counted_samples, size - base);
+	// A file cut short is measured by the bytes its container gives the frames, which it held.
+	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
 	const bool info_flag = m.info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it (or the
 	// container's header), though bytes there that hold no frame are taken for damage only where the

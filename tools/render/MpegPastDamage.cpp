@@ -37,12 +37,12 @@ constexpr int64_t MPEG_SYNTH_TAIL = 512 - 32;
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
                                                      int64_t& nbr_frames, bool& length_known_flag, int64_t start, int64_t counted_samples,
-                                                     MpegFrames* whole_map)
+                                                     MpegFrames* whole_map, int64_t counted_bytes)
 {
 	if (first < 0) {
 		return nullptr;
 	}
-	MpegFilePlacement f = place_mpeg_file(fd, size, first, start, counted_samples);
+	MpegFilePlacement f = place_mpeg_file(fd, size, first, start, counted_samples, counted_bytes);
 	MpegFrames& m = f.map;
 	// Frames of another kind than the decoder took first (their rate or channels) are read as it
 	// takes them. A whole file the decoder reads as it is, to the length its info frame gives when

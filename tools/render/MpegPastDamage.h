@@ -28,11 +28,11 @@ public:
 	// frame. They become the length of the frames read so. Where the frames lie inside another
 	// container (a WAV file's data chunk), they start at `start` (else after the ID3 tags at the
 	// file's start) and end at `size`, and the container may count their samples (else -1), which
-	// counts the frames where no info frame does. whole_map: given the frames' map where the file is
-	// whole and of the decoder's kind.
+	// counts the frames where no info frame does, and the bytes it gives them (else -1). whole_map:
+	// given the frames' map where the file is whole and of the decoder's kind.
 	static std::unique_ptr<MpegPastDamage> open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
 	                                            int64_t& nbr_frames, bool& length_known_flag, int64_t start = -1, int64_t counted_samples = -1,
-	                                            MpegFrames* whole_map = nullptr);
+	                                            MpegFrames* whole_map = nullptr, int64_t counted_bytes = -1);
 	~MpegPastDamage() override;
 	MpegPastDamage(const MpegPastDamage&) = delete;
 	MpegPastDamage& operator=(const MpegPastDamage&) = delete;

@@ -53,8 +53,9 @@ struct MpegFilePlacement {
 	bool info_rebuilt_flag = false;  // the info frame's header was damaged: its decoder never saw it
 };
 // start: where a container's audio data begins (else after the ID3 tags); counted_samples: the
-// samples a container counts, taken where no info frame counts them.
-MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start = -1, int64_t counted_samples = 0);
+// samples a container counts, taken where no info frame counts them; counted_bytes: the bytes the
+// container gives its audio data (a file cut short holds fewer), else -1.
+MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start = -1, int64_t counted_samples = 0, int64_t counted_bytes = -1);
 
 // A place before a run where frames were lost or bytes put in, as measured.
 struct MpegDamagedPlace {
