@@ -135,8 +135,9 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	const bool rebuilt_flag = !from_base_flag && first > base && rebuilt_info_header(fd, base, first, size, header);
 	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
 	MpegFrames& m = f.map;
-	// A count no file of its size could hold is damage too.
-	if (m.info_frames >= 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
+	// A count no file of its size could hold is damage too, but where lame's checksum guards it (the
+	// delay is read only so): the file lost most of its frames.
+	if (m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
 		m.info_frames = -1;
 		m.info_bytes = -1;
 		m.delay = -1;
