@@ -1925,7 +1925,7 @@ const Kept kept_arr[] = {
 	{160054, "ABR -t at 16 kHz, zeros over the first frame from its third byte: read as a stream joined late, the song a frame early, nothing said"},
 	{180164, "VBR at 8 kHz, every frame but the last cut out: the info frame, its checksum whole, told damaged for counting more frames than the file holds"},
 	{190044, "ffmpeg's writer at 22 kHz, noise over the info frame's padding after its tag and the first frame's header: the info frame told damaged, the song a frame and the delay late"},
-	{180106, "ffmpeg's writer at 16 kHz, 80 bytes inside the info frame written twice: taken out a byte short, what was left past the tag taken for its padding, and the song read from a frame late"},
+	{180106, "ffmpeg's writer at 16 kHz, 80 bytes inside the info frame written twice: taken out a byte short, the byte left past the tag taken for its padding and the info frame read so: frames ffmpeg decodes lost from frame 1152 on"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
