@@ -793,6 +793,9 @@ const FixedRow FIXED_ROWS[] = {
 	{"PutInSideInformationThenFramesCut", "lame CRC", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::INSERT, p.frames[12].pos + 31, 11, "frame 12 +31"},
 	                              {Harm::CUT_FRAMES, p.frames[20].pos, p.frames[24].pos - p.frames[20].pos, "frames 20 to 23"}};
+	 },
+     true,
+     true,
      {0, 13, 24}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
@@ -840,6 +843,82 @@ TEST(MpegPlacement, FixedRows)
 																		   << answer_words(a);
 		}
 	}
+}
+
+// Damage at a file's start, and where its first frame is read from: where the first run lies, in
+// frames of the file, and whether the info frame's count is read.
+constexpr int64_t NOT_LOOKED_AT = -1;
+
+struct StartRow {
+	const char* name;
+	const char* file;
+	std::vector<Spot> (*spots)(const Parsed& p);
+	int64_t first;  // where the first run lies
+	bool count_flag;
+	bool whole_flag;  // read as its decoder reads it, nothing told
+};
+
+const StartRow START_ROWS[] = {
+	// Zeros over an info frame's header and tags leave its padding's zeros: it is taken for one, and
+	// the song's first frame, which follows, is in its place.
+	{"InfoHeaderAndTagsZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos + 1, 200, "the info frame +1"}}; }, 0, false, false},
+	// Every frame but the last cut out: lame's checksum holds, and the count tells the frames lost,
+	// though no file of that size could hold them.
+	{"AllButTheLastFrameCut", "lame VBR 8 kHz", [](const Parsed& p) {
+		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[0].pos, p.frames.back().pos - p.frames[0].pos, "frames 0 to the last but one"}};
+	 },
+     NOT_LOOKED_AT, true, false},
+};
+
+TEST(MpegPlacement, StartRows)
+{
+	for (const StartRow& row : START_ROWS) {
+		SCOPED_TRACE(row.name);
+		const Encoded& e = file_named(row.file);
+		std::mt19937_64 rng(7);
+		DrawnCase c;
+		c.file = size_t(&e - encoded_files().data());
+		c.spots = row.spots(e.parsed);
+		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+		const Answer a = place(d.bytes);
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
+		EXPECT_EQ(a.placed.map.info_frames, row.count_flag ? e.parsed.info_frames : -1) << answer_words(a);
+		EXPECT_EQ(a.placed.whole_flag, row.whole_flag) << answer_words(a);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+		ASSERT_FALSE(runs.empty());
+		if (row.first != NOT_LOOKED_AT) {
+			EXPECT_EQ(runs[0].first, row.first) << answer_words(a);
+		}
+		// Where the song's first frame was lost, what lies before the first run is told.
+		EXPECT_TRUE(row.whole_flag || row.first == 0 || runs[0].first > 0 || runs[0].left_out_bytes > 0) << answer_words(a);
+	}
+}
+
+// Without an info frame, the first frame's header and side information zeroed where the frame after
+// it takes no data from it (a reservoir left empty, as at 320 kbit/s): that frame is what follows an
+// info frame too, but the bytes lost end in the encoder's ancillary bytes, which no info frame's
+// padding holds: the song's first frame was lost, and is counted. Ending in zeros, they are taken
+// for an info frame's.
+TEST(MpegPlacement, FirstFrameHeaderLostWithoutInfoFrame)
+{
+	const Encoded& e = file_named("lame -t CBR");
+	const Parsed& p = e.parsed;
+	ASSERT_GT(p.frames.size(), 2u);
+	Bytes b = e.bytes;
+	std::fill_n(b.begin() + p.frames[0].pos + 1, 15, uint8_t(0));
+	// The next frame's data begins in itself: main_data_begin, the side information's first 9 bits.
+	b[size_t(p.frames[1].pos + 4)] = 0;
+	b[size_t(p.frames[1].pos + 5)] &= 0x7F;
+	const Answer audio = place(b);
+	ASSERT_TRUE(audio.read_flag);
+	ASSERT_FALSE(audio.placed.placement.runs.empty());
+	EXPECT_EQ(audio.placed.placement.runs[0].first, 1) << answer_words(audio);
+	std::fill(b.begin() + p.frames[0].pos + 16, b.begin() + p.frames[1].pos, uint8_t(0));
+	const Answer info = place(b);
+	ASSERT_TRUE(info.read_flag);
+	ASSERT_FALSE(info.placed.placement.runs.empty());
+	EXPECT_EQ(info.placed.placement.runs[0].first, 0) << answer_words(info);
 }
 
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules

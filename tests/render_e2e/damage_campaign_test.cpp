@@ -1940,6 +1940,11 @@ const Kept kept_arr[] = {
 	{180078, "MPEG audio in WAV, whole frames written twice, the data chunk ending where a frame begins, then junk: read to the chunk's end, the copy given twice and the song's end lost unsaid"},
 	{200061, "MPEG audio in WAV, whole frames written twice at five places, the chunk's end on a frame's start: the last copy's frames past it unread, a place untold"},
 	{160061, "MPEG audio in WAV, all but its last frame cut from the data chunk's start, which libsndfile refuses: read as a stream without the fact chunk's count, the loss unsaid"},
+	{160064, "CBR 320 -t, zeros over the first frame's header and side information, the next frame's reservoir empty: the lost frame taken for an info frame, the song a frame early, nothing said"},
+	{160054, "ABR -t at 16 kHz, zeros over the first frame from its third byte: read as a stream joined late, the song a frame early, nothing said"},
+	{180164, "VBR at 8 kHz, every frame but the last cut out: the info frame, its checksum whole, told damaged for counting more frames than the file holds"},
+	{190044, "ffmpeg's writer at 22 kHz, noise over the info frame's padding after its tag and the first frame's header: the info frame told damaged, the song a frame and the delay late"},
+	{180106, "ffmpeg's writer at 16 kHz, 80 bytes inside the info frame written twice: taken out a byte short, the byte left past the tag taken for its padding and the info frame read so: frames ffmpeg decodes lost from frame 1152 on"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -75,6 +75,47 @@ bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted,
 	return false;
 }
 
+// Where an encoder's info frame's tags end at the latest: the header, the side information of
+// MPEG-1 stereo, the Xing tag with its table and lame's tag. The encoders pad the rest with zeros.
+constexpr int64_t MPEG_INFO_TAGS_END = 4 + 32 + 120 + 36;
+
+// Whether the frame of m's one bit rate at `pos`, before `end`, was the song's first, whose header
+// alone was damaged, and no info frame: its data begins in itself (its side information's first
+// bits are zero, as a song's first frame has them), and it ends in bytes other than zeros where an
+// info frame's padding lies (its data, or an encoder's ancillary bytes). Damage that overwrote an
+// info frame from its header on leaves the padding's end, or, over the whole frame, the side
+// information no first frame has. The frame's last byte may be the padding's, or the next frame's
+// where it has none: not looked at. `kind_at`: a whole frame's header, which tells where the side
+// information begins.
+bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, int64_t kind_at)
+{
+	constexpr int64_t LOOKED_AT = 8;
+	const int64_t to = std::min(pos + m.frame_bytes - 1, end);
+	uint8_t tail[LOOKED_AT] = {};
+	uint8_t head[8] = {};
+	uint8_t kind[2] = {};
+	if (m.frame_bytes <= 0 || pos < 0 || to - LOOKED_AT < pos + MPEG_INFO_TAGS_END || !bytes_at(fd, to - LOOKED_AT, tail, size_t(LOOKED_AT))
+	    || !bytes_at(fd, pos, head, sizeof head) || !bytes_at(fd, kind_at, kind, sizeof kind)) {
+		return false;
+	}
+	// The side information follows the header, and the checksum where the header says one is; its
+	// first 9 bits (MPEG-1) or 8 tell where the frame's data begins.
+	const size_t side = (kind[1] & 1) != 0 ? 4 : 6;
+	const int back = ((kind[1] >> 3) & 3) == 3 ? (head[side] << 1) | (head[side + 1] >> 7) : head[side];
+	return back == 0 && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
+}
+
+// Whether the file's first bytes are those of a frame header of the first run's kind whose own
+// bytes after them were damaged: the sync and the version and layer. A stream joined late begins
+// inside a frame, in its data, with no such bytes but by a rare chance.
+bool begins_as_frame(int fd, const MpegFrames& m, int64_t size)
+{
+	uint8_t at_start[2] = {};
+	uint8_t head[2] = {};
+	return !m.runs.empty() && bytes_at(fd, 0, at_start, 2) && bytes_at(fd, m.runs[0].pos, head, 2) && m.runs[0].pos + 2 <= size && at_start[0] == 0xFF
+	       && (at_start[1] & 0xFE) == (head[1] & 0xFE);
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -94,8 +135,9 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	const bool rebuilt_flag = !from_base_flag && first > base && rebuilt_info_header(fd, base, first, size, header);
 	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
 	MpegFrames& m = f.map;
-	// A count no file of its size could hold is damage too.
-	if (m.info_frames >= 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
+	// A count no file of its size could hold is damage too, but where lame's checksum guards it (the
+	// delay is read only so): the file lost most of its frames.
+	if (m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
 		m.info_frames = -1;
 		m.info_bytes = -1;
 		m.delay = -1;
@@ -116,7 +158,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	// begins inside a frame, with nothing before it, was cut there (a stream joined late, a partial
 	// download): its decoder reads it so, and so is it read.
 	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && m.runs[0].pos < m.frames[m.runs[0].first].bytes;
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && m.runs[0].pos < m.frames[m.runs[0].first].bytes && !begins_as_frame(fd, m, size);
+	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0
 	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || mpeg_header_between(fd, audio_start, m.runs[0].pos, m.runs[0].pos, size) >= 0);

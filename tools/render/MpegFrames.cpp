@@ -531,7 +531,7 @@ void MpegFrameWalk::take_info(int64_t from, const uint8_t* info_header)
 {
 	size_t got = 0;
 	const uint8_t* const first = _w.at(from, size_t(_kind.frame_bytes), got);
-	read_info_frame(first, int64_t(got), info_tag_at(_kind), _m, _info_flag, info_header);
+	read_info_frame(first, int64_t(got), info_tag_at(_kind), _m, _info_flag, info_header, true);
 	// Where lame's tag is not read, though its encoder's name lies near, bytes put in may have moved it.
 	const uint8_t* const name_end = first + std::min<int64_t>(int64_t(got), 200);
 	static const char lame_name[] = "LAME";

@@ -117,6 +117,9 @@ struct MpegFrames {
 	// The info frame was read as it was before bytes were put in it (its checksum holds so), or it
 	// was cut short past its tag: its decoder read it damaged.
 	bool info_mended_flag = false;
+	// Without an info frame seen: the bytes before the first run begin with a frame of one bit
+	// rate that ends in bytes other than zeros where an info frame's padding would lie (audio).
+	bool lead_audio_flag = false;
 	int64_t get_frames() const;  // in every run
 };
 

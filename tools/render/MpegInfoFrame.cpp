@@ -172,7 +172,7 @@ bool take_mended_info(const uint8_t* f, int64_t len, int64_t tag_at, MpegFrames&
 // Where lame's tag follows, its checksum must hold, with the header as it is or as `header` has it
 // (the first frame's, when the info frame's own is damaged): fields it does not hold are damage, and
 // the frame is then no count (damaged_flag).
-void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header)
+void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header, bool in_place_flag)
 {
 	int64_t at = tag_at;
 	info_flag = false;
@@ -210,7 +210,11 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 		}
 		const bool lame_flag = info_crc(head.data(), at + 34) == held;
 		std::fill_n(head.begin() + at + 34, 2, uint8_t(0));
-		if (!lame_flag && (at + 36 >= 190 || info_crc(head.data(), 190) != held)) {
+		// Past the tag the writer leaves zeros: damage there, which its checksum covers, leaves the
+		// fields whole.
+		const bool ffmpeg_flag = at + 36 < 190 && info_crc(head.data(), 190) == held;
+		std::fill(head.begin() + std::min<int64_t>(at + 36, 190), head.begin() + 190, uint8_t(0));
+		if (!lame_flag && !ffmpeg_flag && (at + 36 >= 190 || !in_place_flag || info_crc(head.data(), 190) != held)) {
 			m.info_damaged_flag = true;
 			return;
 		}

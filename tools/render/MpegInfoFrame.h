@@ -12,8 +12,10 @@ namespace render {
 // What the info frame at b (of len bytes) says, into m: its count of frames, the encoder's delay and
 // padding; info_flag tells whether it is one. Where lame's tag follows, its checksum must hold, with
 // the header as it is or as `header` has it: else m.info_damaged_flag, and it counts nothing; so too
-// where, without the tag, its fields are none an encoder writes.
-void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header = nullptr);
+// where, without the tag, its fields are none an encoder writes. in_place_flag: the frame's bytes as
+// they lie in the file, not moved by a mend: where the writer left zeros past its tag (ffmpeg's
+// checksum covers them), damage there leaves the fields whole.
+void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& m, bool& info_flag, const uint8_t* header = nullptr, bool in_place_flag = false);
 // Whether the encoder's name in lame's tag begins in four letters or digits.
 bool names_encoder(const uint8_t* b, int64_t len, int64_t tag_at);
 // Whether the tag lies near where the frame holds it, moved by damage.

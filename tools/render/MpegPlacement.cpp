@@ -387,7 +387,7 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 			// Before the first frame, where no info frame is seen: the first of those frames may
 			// have been one, which holds no audio. Where the song's first frame follows (its data
 			// begins in itself), it was.
-			const bool song_flag = r.frames > 0 && m.frames[r.first].back == 0;
+			const bool song_flag = r.frames > 0 && m.frames[r.first].back == 0 && !m.lead_audio_flag;
 			p.lost = song_flag ? whole - 1 : whole;
 			p.counted_flag = true;
 			p.unknown_flag = !song_flag && m.frames[r.first].back > 0;
