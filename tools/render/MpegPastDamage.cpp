@@ -139,6 +139,7 @@ bool MpegPastDamage::rewind()
 	_gap = 0;
 	_end_told_flag = false;
 	_quiet_until = 0;
+	_fresh_at = -1;
 	_tail_until = 0;
 	_zeros_end = -1;
 	_zeros_len = 0;
@@ -212,8 +213,12 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		// them, in its first frame of sound, before it has the data it needs: the words count the
 		// silence the output has. Not digital silence the song holds after that (a pause), which
 		// would be there undamaged too.
+		// So is the silence it gives where it started at a place with none before it: its first
+		// granule lacks the overlap of the frame before, whose sound it would have ended.
+		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at) || at == _fresh_at;
+		const int64_t quiet_until = std::max(_quiet_until, (_fresh_at >= 0) ? _fresh_at + granule_samples() + MPEG_SYNTH_TAIL : 0);
 		int64_t quiet = 0;
-		while (quiet < n && at + quiet < _quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && !_silences.empty() && _silences.back().second == at
+		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && after_silence_flag
 		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
 			++quiet;
 		}
@@ -505,6 +510,7 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 	};
 	std::vector<DamagePlace> joined;
 	size_t last = SIZE_MAX;  // the last place told, in `joined`
+	bool pair_flag = false;  // it is two places each silent, joined
 	for (const DamagePlace& p : places) {
 		if (told(p) && last < joined.size()) {
 			DamagePlace& q = joined[last];
@@ -512,9 +518,15 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 			const int64_t q_left_at = (q.left_at >= 0) ? q.left_at : q.at;
 			const int64_t end = std::max(q.at + q.silent, q_left_at);
 			// Within a frame of the one before, only one of them silent (each of places silent one
-			// after another is told, as where a file is damaged every few frames).
-			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0);
+			// after another is told, as where a file is damaged every few frames). But a place
+			// whose damage lies in a frame that took its data from the damage before, its silence
+			// going on from that place's, is that spot's: the two are one, and so told; not more
+			// than two, which would join a file damaged every few frames into one.
+			const bool reached_flag = p.reached_flag && q.silent > 0 && p.silent > 0 && q.at + q.silent == p.at && !pair_flag
+			                          && unbroken(DamagePlace{q.at, q.silent + p.silent, 0});
+			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0 || reached_flag);
 			if (near_flag) {
+				pair_flag = pair_flag || reached_flag;
 				if (q.silent == 0 && p.silent > 0) {
 					// Told from where the silence begins, what the first left out where it lay.
 					q.left_at = q.left_out() ? q_left_at : -1;
@@ -533,6 +545,7 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 		}
 		if (told(p)) {
 			last = joined.size();
+			pair_flag = false;
 		}
 		joined.push_back(p);
 	}
@@ -599,6 +612,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		// Without an info frame nothing counts the frames lost where no bytes are left over to
 		// measure them (whole frames cut out, the reservoir broken): the time left out is not known.
 		_places.back().time_unknown_flag = placed.unknown_flag && _map.info_frames < 0 && placed.damage_bytes == 0;
+		_places.back().reached_flag = next > 0 && _feed.back_flag;
 	}
 	_feed.run = next;
 	_feed.index = 0;
@@ -610,6 +624,7 @@ bool MpegPastDamage::enter_run(size_t next)
 	_feed.joined_flag = placed.joined_flag;
 	_feed.suspect_data = (_feed.joined_flag && may_cut_frame_before(placed)) ? _feed.last_data : 0;
 	if (!_feed.joined_flag) {
+		_fresh_at = (next > 0) ? place_of(next, 0) : -1;
 		// Frames were lost before the run: a decoder fed on would take the frames before them for
 		// the data its first frames lack, and never quite find its way back. One that starts anew
 		// gives silence for the frames that lack it, then every frame as the undamaged file's.
@@ -644,12 +659,14 @@ bool MpegPastDamage::feed_frame()
 	bool mute_flag = last_flag
 	                 && (run + 1 < _placement.runs.size() ? may_cut_frame_before(_placement.runs[run + 1])
 	                                                      : (_placement.tail_damaged_flag && _placement.missing > 0) || _placement.end_bytes > 0);
+	_feed.back_flag = false;
 	if (frame.back >= 0) {
 		// A frame that takes no data (digital silence) needs none from before its run. Where the
 		// reservoir goes on, a frame whose data begin in the suspect frame's is silent; and so, after
 		// digital silence only, is one whose data begin before it and reach across it (frames of
 		// digital silence hold a few bytes each: the reservoir reaches far back).
 		const int64_t reach = (_feed.run_bits == 0) ? frame.back - (int64_t(frame.bits) + 7) / 8 : frame.back;
+		_feed.back_flag = frame.bits > 0 && frame.back > _feed.run_data;
 		mute_flag = mute_flag || (frame.bits > 0 && frame.back > _feed.run_data && (!_feed.joined_flag || (_feed.suspect_data > 0 && reach <= _feed.run_data + _feed.suspect_data)));
 		_feed.run_bits += frame.bits;
 		_feed.run_data += frame.data;

@@ -98,6 +98,8 @@ private:
 	bool _end_told_flag = false;  // the frames written twice at the end were told
 	// Where silence the frames give stops being counted as the damage's (QUIET_RESTART_FRAMES).
 	int64_t _quiet_until = 0;
+	// Where a decoder started anew at the last place it did (-1: none yet).
+	int64_t _fresh_at = -1;
 	// Where the sound of the granules lost, muted or failed last would have ended: the granule after
 	// them holds the second half of their transform, and the filter bank's taps reach past it.
 	int64_t _tail_until = 0;
@@ -152,6 +154,7 @@ private:
 		bool sound_before_flag = false;  // the granule before it gave sound, or the damage's silence
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
+		bool back_flag = false;  // the last frame fed took data from before its run
 	};
 	Feed _feed;
 };
