@@ -60,7 +60,15 @@ constexpr int64_t QUIET_RESTART_FRAMES = 2;
 
 // The samples past a granule's own over which its decoder's synthesis filter bank still gives of it
 // (its 512 taps, in steps of 32).
-constexpr int64_t MPEG_SYNTH_TAIL = 512 - 32;
+constexpr int64_t MPEG_SYNTH_STEP = 32;
+constexpr int64_t MPEG_SYNTH_TAIL = 512 - MPEG_SYNTH_STEP;
+
+// The frames of digital silence `samples` (of nbr_chn channels) begins with.
+int64_t leading_zeros(const std::vector<float>& samples, size_t nbr_chn)
+{
+	const auto sound = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+	return int64_t(size_t(sound - samples.begin()) / std::max<size_t>(1, nbr_chn));
+}
 
 }  // namespace
 
@@ -213,9 +221,11 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		// them, in its first frame of sound, before it has the data it needs: the words count the
 		// silence the output has. Not digital silence the song holds after that (a pause), which
 		// would be there undamaged too.
-		// So is the silence it gives where it started at a place with none before it: its first
-		// granule lacks the overlap of the frame before, whose sound it would have ended.
-		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at) || at == _fresh_at;
+		// So is the silence it gives where it started at a place with none before it, right after
+		// sound: its first granule lacks the overlap of the frame before, whose sound it would have
+		// ended. Not a zero the waveform crosses, shorter than a step of its filter bank.
+		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at)
+		                                || (at == _fresh_at && at == _feed.chunk_place && _sound_to == at && leading_zeros(_feed.chunk, nbr_chn) >= MPEG_SYNTH_STEP);
 		const int64_t quiet_until = std::max(_quiet_until, (_fresh_at >= 0) ? _fresh_at + granule_samples() + MPEG_SYNTH_TAIL : 0);
 		int64_t quiet = 0;
 		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && after_silence_flag
