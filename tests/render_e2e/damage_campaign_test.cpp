@@ -1922,6 +1922,7 @@ const Kept kept_arr[] = {
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
 	{70054, "CBR 32 without an info frame, noise put in, then a byte cut two frames on in a frame that took its data from the noise's: one spot told as two places"},
+	{80169, "free format without an info frame, its first byte cut, then noise put in a frame on: one spot told as two places"},
 	{140087, "VBR, a byte of noise, then bytes cut four frames on in a frame whose data lay in the damage before: told as two places"},
 	{200195, "CBR 128 without an info frame, bytes cut, then noise put in two frames on, one silence: told as two places"},
 	{120093, "CBR with CRC at 16 kHz, frames written twice before the last, which takes no data: the decoder started anew gives it silent, the silence not counted"},
