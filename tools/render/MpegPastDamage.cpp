@@ -518,9 +518,17 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 	const auto unbroken = [&silences](const DamagePlace& p) {
 		return p.silent == 0 || std::any_of(silences.begin(), silences.end(), [&p](const std::pair<int64_t, int64_t>& s) { return s.first <= p.at && p.at + p.silent <= s.second; });
 	};
+	// The places each silent that a stretch holds: where it holds more than two, its silence runs
+	// across a file damaged every few frames.
+	const auto silent_places = [&](const DamagePlace& p) {
+		return std::count_if(places.begin(), places.end(), [&](const DamagePlace& o) {
+			return told(o) && o.silent > 0 && std::any_of(silences.begin(), silences.end(), [&](const std::pair<int64_t, int64_t>& s) {
+					   return s.first <= p.at && p.at < s.second && s.first <= o.at && o.at < s.second;
+				   });
+		});
+	};
 	std::vector<DamagePlace> joined;
 	size_t last = SIZE_MAX;  // the last place told, in `joined`
-	bool pair_flag = false;  // it is two places each silent, joined
 	for (const DamagePlace& p : places) {
 		if (told(p) && last < joined.size()) {
 			DamagePlace& q = joined[last];
@@ -530,13 +538,11 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 			// Within a frame of the one before, only one of them silent (each of places silent one
 			// after another is told, as where a file is damaged every few frames). But a place
 			// whose damage lies in a frame that took its data from the damage before, its silence
-			// going on from that place's, is that spot's: the two are one, and so told; not more
-			// than two, which would join a file damaged every few frames into one.
-			const bool reached_flag = p.reached_flag && q.silent > 0 && p.silent > 0 && q.at + q.silent == p.at && !pair_flag
-			                          && unbroken(DamagePlace{q.at, q.silent + p.silent, 0});
+			// going on from that place's, the two alone in it, is that spot's: one, and so told.
+			const bool reached_flag = p.reached_flag && q.silent > 0 && p.silent > 0 && q.at + q.silent == p.at
+			                          && unbroken(DamagePlace{q.at, q.silent + p.silent, 0}) && silent_places(p) == 2;
 			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0 || reached_flag);
 			if (near_flag) {
-				pair_flag = pair_flag || reached_flag;
 				if (q.silent == 0 && p.silent > 0) {
 					// Told from where the silence begins, what the first left out where it lay.
 					q.left_at = q.left_out() ? q_left_at : -1;
@@ -555,7 +561,6 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 		}
 		if (told(p)) {
 			last = joined.size();
-			pair_flag = false;
 		}
 		joined.push_back(p);
 	}
