@@ -173,7 +173,8 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 // The places as the words tell them (places_with_silence's), a place where something was left out
 // but none is silent joined with a silent one it lies within a frame of, whose silence is one
 // stretch of `silences`: bytes put in or cut inside the silence of frames lost about them are one
-// spot, and so told. (Places each silent are told each, one after another though they lie.) A joined place is told from where
+// spot, and so told. (Places each silent are told each, one after another though they lie, but for two alone in one
+// stretch, the second's damage in a frame that took its data from the first's: one spot.) A joined place is told from where
 // its silence begins, with what both kept silent and left out, that told where the first of them
 // left something out. A place whose silence ends where the output ends at damage, `ended_at`, is
 // told on its own. frame_samples: a frame's.
