@@ -37,6 +37,13 @@ render::DamagePlace unknown_time(render::DamagePlace p)
 	return p;
 }
 
+// A place whose damage lies in a frame that took its data from the damage before.
+render::DamagePlace reached(render::DamagePlace p)
+{
+	p.reached_flag = true;
+	return p;
+}
+
 render::DamagePlace part(Part which)
 {
 	render::DamagePlace p = place(0, 0);
@@ -350,6 +357,19 @@ const NearCase near_arr[] = {
 	// One stretch split between two places each silent: told each, as where a file is damaged every
 	// few frames.
 	{"EachSilent", {place(10000, 1152), left_at(place(11152, 1152, 76), 11500)}, {{10000, 12304}}, -1, {place(10000, 1152), left_at(place(11152, 1152, 76), 11500)}},
+	// But where the second's damage lies in a frame that took its data from the first's, they are
+	// one spot: told as one, from where the silence begins, what was left out where it lay; not
+	// where their silence holds more places (a file damaged every few frames), nor where sound lies
+	// between them or their silence is not one stretch.
+	{"ReachedIntoTheDamageBefore", {place(10000, 1152), reached(left_at(place(11152, 1152, 76), 11500))}, {{10000, 12304}}, -1, {left_at(place(10000, 2304, 76), 11500)}},
+	{"BothLeftOutReached", {place(10000, 1152, 3), reached(place(11152, 1152, 143))}, {{10000, 12304}}, -1, {place(10000, 2304, 146)}},
+	{"ThreeInOneSilence",
+     {place(10000, 1152), reached(place(11152, 1152)), reached(place(12304, 1152))},
+     {{10000, 13456}},
+     -1,
+     {place(10000, 1152), place(11152, 1152), place(12304, 1152)}},
+	{"ReachedWithSoundBetween", {place(10000, 1152), reached(place(11728, 1152))}, {{10000, 11152}, {11728, 12880}}, -1, {place(10000, 1152), place(11728, 1152)}},
+	{"ReachedOfTwoStretches", {place(10000, 1152), reached(place(11152, 1152))}, {{10000, 11152}, {11152, 12304}}, -1, {place(10000, 1152), place(11152, 1152)}},
 	// Sound between their silences: the words of one place would say it silent.
 	{"SoundBetween", {place(10000, 1152), place(11728, 1152)}, {{10000, 11152}, {11728, 12880}}, -1, {place(10000, 1152), place(11728, 1152)}},
 	// Silence the place is given from two stretches is not one.

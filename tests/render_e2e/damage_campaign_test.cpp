@@ -1945,6 +1945,11 @@ const Kept kept_arr[] = {
 	{180164, "VBR at 8 kHz, every frame but the last cut out: the info frame, its checksum whole, told damaged for counting more frames than the file holds"},
 	{190044, "ffmpeg's writer at 22 kHz, noise over the info frame's padding after its tag and the first frame's header: the info frame told damaged, the song a frame and the delay late"},
 	{180106, "ffmpeg's writer at 16 kHz, 80 bytes inside the info frame written twice: taken out a byte short, the byte left past the tag taken for its padding and the info frame read so: frames ffmpeg decodes lost from frame 1152 on"},
+	{70054, "CBR 32 without an info frame, noise put in, then a byte cut two frames on in a frame that took its data from the noise's: one spot told as two places"},
+	{80169, "free format without an info frame, its first byte cut, then noise put in a frame on: one spot told as two places"},
+	{140087, "VBR, a byte of noise, then bytes cut four frames on in a frame whose data lay in the damage before: told as two places"},
+	{200195, "CBR 128 without an info frame, bytes cut, then noise put in two frames on, one silence: told as two places"},
+	{120093, "CBR with CRC at 16 kHz, frames written twice before the last, which takes no data: the decoder started anew gives it silent, the silence not counted"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

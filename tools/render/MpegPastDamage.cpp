@@ -31,7 +31,15 @@ constexpr int64_t QUIET_RESTART_FRAMES = 2;
 
 // The samples past a granule's own over which its decoder's synthesis filter bank still gives of it
 // (its 512 taps, in steps of 32).
-constexpr int64_t MPEG_SYNTH_TAIL = 512 - 32;
+constexpr int64_t MPEG_SYNTH_STEP = 32;
+constexpr int64_t MPEG_SYNTH_TAIL = 512 - MPEG_SYNTH_STEP;
+
+// The frames of digital silence `samples` (of nbr_chn channels) begins with.
+int64_t leading_zeros(const std::vector<float>& samples, size_t nbr_chn)
+{
+	const auto sound = std::find_if(samples.begin(), samples.end(), [](float v) { return v != 0.0f; });
+	return int64_t(size_t(sound - samples.begin()) / std::max<size_t>(1, nbr_chn));
+}
 
 }  // namespace
 
@@ -117,6 +125,7 @@ bool MpegPastDamage::rewind()
 	_gap = 0;
 	_end_told_flag = false;
 	_quiet_until = 0;
+	_fresh_at = -1;
 	_tail_until = 0;
 	_zeros_end = -1;
 	_zeros_len = 0;
@@ -190,8 +199,14 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		// them, in its first frame of sound, before it has the data it needs: the words count the
 		// silence the output has. Not digital silence the song holds after that (a pause), which
 		// would be there undamaged too.
+		// So is the silence it gives where it started at a place with none before it, right after
+		// sound: its first granule lacks the overlap of the frame before, whose sound it would have
+		// ended. Not a zero the waveform crosses, shorter than a step of its filter bank.
+		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at)
+		                                || (at == _fresh_at && at == _feed.chunk_place && _sound_to == at && leading_zeros(_feed.chunk, nbr_chn) >= MPEG_SYNTH_STEP);
+		const int64_t quiet_until = std::max(_quiet_until, (_fresh_at >= 0) ? _fresh_at + granule_samples() + MPEG_SYNTH_TAIL : 0);
 		int64_t quiet = 0;
-		while (quiet < n && at + quiet < _quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && !_silences.empty() && _silences.back().second == at
+		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && after_silence_flag
 		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
 			++quiet;
 		}
@@ -484,6 +499,15 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 	const auto unbroken = [&silences](const DamagePlace& p) {
 		return p.silent == 0 || std::any_of(silences.begin(), silences.end(), [&p](const std::pair<int64_t, int64_t>& s) { return s.first <= p.at && p.at + p.silent <= s.second; });
 	};
+	// The places each silent that a stretch holds: where it holds more than two, its silence runs
+	// across a file damaged every few frames.
+	const auto silent_places = [&](const DamagePlace& p) {
+		return std::count_if(places.begin(), places.end(), [&](const DamagePlace& o) {
+			return told(o) && o.silent > 0 && std::any_of(silences.begin(), silences.end(), [&](const std::pair<int64_t, int64_t>& s) {
+					   return s.first <= p.at && p.at < s.second && s.first <= o.at && o.at < s.second;
+				   });
+		});
+	};
 	std::vector<DamagePlace> joined;
 	size_t last = SIZE_MAX;  // the last place told, in `joined`
 	for (const DamagePlace& p : places) {
@@ -493,8 +517,12 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 			const int64_t q_left_at = (q.left_at >= 0) ? q.left_at : q.at;
 			const int64_t end = std::max(q.at + q.silent, q_left_at);
 			// Within a frame of the one before, only one of them silent (each of places silent one
-			// after another is told, as where a file is damaged every few frames).
-			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0);
+			// after another is told, as where a file is damaged every few frames). But a place
+			// whose damage lies in a frame that took its data from the damage before, its silence
+			// going on from that place's, the two alone in it, is that spot's: one, and so told.
+			const bool reached_flag = p.reached_flag && q.silent > 0 && p.silent > 0 && q.at + q.silent == p.at
+			                          && unbroken(DamagePlace{q.at, q.silent + p.silent, 0}) && silent_places(p) == 2;
+			const bool near_flag = p.at - end < frame_samples && unbroken(q) && unbroken(p) && (q.silent == 0 || p.silent == 0 || reached_flag);
 			if (near_flag) {
 				if (q.silent == 0 && p.silent > 0) {
 					// Told from where the silence begins, what the first left out where it lay.
@@ -580,6 +608,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		// Without an info frame nothing counts the frames lost where no bytes are left over to
 		// measure them (whole frames cut out, the reservoir broken): the time left out is not known.
 		_places.back().time_unknown_flag = placed.unknown_flag && _map.info_frames < 0 && placed.damage_bytes == 0;
+		_places.back().reached_flag = next > 0 && _feed.back_flag;
 	}
 	_feed.run = next;
 	_feed.index = 0;
@@ -591,6 +620,7 @@ bool MpegPastDamage::enter_run(size_t next)
 	_feed.joined_flag = placed.joined_flag;
 	_feed.suspect_data = (_feed.joined_flag && may_cut_frame_before(placed)) ? _feed.last_data : 0;
 	if (!_feed.joined_flag) {
+		_fresh_at = (next > 0) ? place_of(next, 0) : -1;
 		// Frames were lost before the run: a decoder fed on would take the frames before them for
 		// the data its first frames lack, and never quite find its way back. One that starts anew
 		// gives silence for the frames that lack it, then every frame as the undamaged file's.
@@ -625,12 +655,14 @@ bool MpegPastDamage::feed_frame()
 	bool mute_flag = last_flag
 	                 && (run + 1 < _placement.runs.size() ? may_cut_frame_before(_placement.runs[run + 1])
 	                                                      : (_placement.tail_damaged_flag && _placement.missing > 0) || _placement.end_bytes > 0);
+	_feed.back_flag = false;
 	if (frame.back >= 0) {
 		// A frame that takes no data (digital silence) needs none from before its run. Where the
 		// reservoir goes on, a frame whose data begin in the suspect frame's is silent; and so, after
 		// digital silence only, is one whose data begin before it and reach across it (frames of
 		// digital silence hold a few bytes each: the reservoir reaches far back).
 		const int64_t reach = (_feed.run_bits == 0) ? frame.back - (int64_t(frame.bits) + 7) / 8 : frame.back;
+		_feed.back_flag = frame.bits > 0 && frame.back > _feed.run_data;
 		mute_flag = mute_flag || (frame.bits > 0 && frame.back > _feed.run_data && (!_feed.joined_flag || (_feed.suspect_data > 0 && reach <= _feed.run_data + _feed.suspect_data)));
 		_feed.run_bits += frame.bits;
 		_feed.run_data += frame.data;

@@ -104,6 +104,8 @@ private:
 	bool _end_told_flag = false;  // the frames written twice at the end were told
 	// Where silence the frames give stops being counted as the damage's (QUIET_RESTART_FRAMES).
 	int64_t _quiet_until = 0;
+	// Where a decoder started anew at the last place it did (-1: none yet).
+	int64_t _fresh_at = -1;
 	// Where the sound of the granules lost, muted or failed last would have ended: the granule after
 	// them holds the second half of their transform, and the filter bank's taps reach past it.
 	int64_t _tail_until = 0;
@@ -158,6 +160,7 @@ private:
 		bool sound_before_flag = false;  // the granule before it gave sound, or the damage's silence
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
+		bool back_flag = false;  // the last frame fed took data from before its run
 	};
 	Feed _feed;
 };
@@ -176,7 +179,8 @@ std::vector<DamagePlace> places_with_silence(std::vector<DamagePlace> places, co
 // The places as the words tell them (places_with_silence's), a place where something was left out
 // but none is silent joined with a silent one it lies within a frame of, whose silence is one
 // stretch of `silences`: bytes put in or cut inside the silence of frames lost about them are one
-// spot, and so told. (Places each silent are told each, one after another though they lie.) A joined place is told from where
+// spot, and so told. (Places each silent are told each, one after another though they lie, but for two alone in one
+// stretch, the second's damage in a frame that took its data from the first's: one spot.) A joined place is told from where
 // its silence begins, with what both kept silent and left out, that told where the first of them
 // left something out. A place whose silence ends where the output ends at damage, `ended_at`, is
 // told on its own. frame_samples: a frame's.
