@@ -658,6 +658,30 @@ void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const s
 }
 
 
+// Whether frames were cut out whole at the open place p: the reservoir breaks across it, though its
+// bytes measure no frame and none was dropped there.
+bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	if (p.counted_flag || p.run == 0 || p.known > 0 || std::llround(p.weight) > 0 || layout.runs[p.run - 1].frames == 0 || layout.runs[p.run].frames == 0) {
+		return false;
+	}
+	const MpegFrames::Run& before = layout.runs[p.run - 1];
+	const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[layout.runs[p.run].first]);
+	return gap != INT64_MIN && gap < 0;
+}
+
+// Whether the bytes after the last frame reach past the stream's end, where the info frame counts its
+// bytes: more than the stream lacks of them. Frames lost at the end under them would have left no
+// more than they took; these were written after the stream.
+bool mpeg_tail_past_stream_end(const MpegFrames& m)
+{
+	if (m.info_bytes <= 0 || m.info_pos < 0 || m.info_mended_flag || m.cut_flag || m.runs.empty()) {
+		return false;
+	}
+	const int64_t lacking = m.info_pos + m.info_bytes - m.runs.back().end;
+	return lacking >= 0 && lacking < m.tail;
+}
+
 }  // namespace
 
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
@@ -697,7 +721,10 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	for (const MpegDamagedPlace* p : open) {
 		measured += mpeg_put_in_alone(m, layout, *p) ? 0 : std::llround(p->weight);
 	}
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
+	// Frames cut out whole before bytes that reach past the stream's end: those frames are what the
+	// stream lacks, not frames at its end.
+	const bool cut_before_flag = mpeg_tail_past_stream_end(m) && std::any_of(open.begin(), open.end(), [&](const MpegDamagedPlace* p) { return mpeg_cut_whole_at(m, layout, *p); });
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = mpeg_put_in_alone(m, layout, *p) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
