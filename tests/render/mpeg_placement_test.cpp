@@ -679,6 +679,25 @@ std::vector<Spot> cut_frames_then_junk(const Parsed& p)
 	return {{Harm::CUT_FRAMES, p.frames[14].pos, cut, "frames 14 to 28"}, {Harm::TAIL_JUNK, p.audio_end, cut + cut / 4, "after the frames"}};
 }
 
+// Fifteen frames cut out whole from frame 14 on, where the reservoir breaks, and one more lost
+// later, at `later`: the frame 35 cut short by a byte, or the frame 6 cut out from inside frame 5
+// to a few bytes short of its end (what is left measures less than half a frame).
+std::vector<Spot> cut_frames_and_one_more(const Parsed& p, int later)
+{
+	std::vector<Spot> spots = cut_frames_then_junk(p);
+	if (spots.empty()) {
+		return spots;
+	}
+	spots.pop_back();
+	const Frame& f = p.frames[size_t(later)];
+	if (later == 6) {
+		spots.insert(spots.begin(), Spot{Harm::CUT, p.frames[5].pos + p.frames[5].bytes - 20, 20 + f.bytes - 40, "frame 5 +" + std::to_string(p.frames[5].bytes - 20)});
+	} else {
+		spots.push_back(Spot{Harm::CUT, f.pos + 100, 1, "frame " + std::to_string(later) + " +100"});
+	}
+	return spots;
+}
+
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -769,6 +788,11 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 29}},
+	// Whole frames cut out where the reservoir breaks, and a frame lost elsewhere whose bytes are
+	// left but a few, or which a few bytes short of its end were left of: the frames the count misses
+	// besides those at the others were lost where nothing was left of them.
+	{"CutFramesThenAFrameCutShort", "lame VBR 44.1 kHz", [](const Parsed& p) { return cut_frames_and_one_more(p, 35); }, true, true, {0, 29, 36}},
+	{"AFrameCutOutThenCutFrames", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return cut_frames_and_one_more(p, 6); }, true, true, {0, 7, 29}},
 	// A few bytes cut from a frame inside a pause, whose frames are alike: what is left repeats a
 	// frame's length on, as a span written twice would; the frame the count misses was lost there.
 	{"CutInsidePause", "lame CBR silence inside", [](const Parsed& p) {
