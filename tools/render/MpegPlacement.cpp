@@ -744,9 +744,12 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		std::vector<MpegDamagedPlace*> takers;
 		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
 		// Frames cut out whole at one place leave no bytes to measure them: the others each take their
-		// measure, and that place what is left. (Where several show it, how they share is a guess.)
+		// measure, and that place what is left. (Where several show it, how they share is a guess.) Not
+		// in frames of one bit rate, where what is left of a cut, no whole number of frames, measures
+		// nothing either.
 		std::vector<MpegDamagedPlace*> cuts;
-		std::copy_if(takers.begin(), takers.end(), std::back_inserter(cuts), [&](const MpegDamagedPlace* p) { return p->bytes == 0 && mpeg_cut_whole_at(m, layout, *p); });
+		std::copy_if(takers.begin(), takers.end(), std::back_inserter(cuts),
+		             [&](const MpegDamagedPlace* p) { return m.frame_bytes == 0 && p->bytes == 0 && mpeg_cut_whole_at(m, layout, *p); });
 		if (cuts.size() == 1 && takers.size() > 1) {
 			for (MpegDamagedPlace* p : takers) {
 				const int64_t more = (p == cuts[0]) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
