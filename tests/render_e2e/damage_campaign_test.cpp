@@ -1922,6 +1922,10 @@ const Kept kept_arr[] = {
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
 	{160091, "ABR, info frame without lame's tag, whole frames cut where the reservoir breaks, then junk longer than the cut: the frames read as lost at the end, their silence told there and the song after the cut early"},
+	{200027, "VBR, info frame without lame's tag, whole frames cut where the reservoir breaks, a byte cut from a later frame: the frames the cut took read as lost at the later frame, the song between nine frames early"},
+	{180098, "VBR, info frame without lame's tag, bytes cut from two frames, whole frames cut where the reservoir goes on and where it breaks: the frames cut out whole read as lost at the first place"},
+	{190076, "VBR, info frame without lame's tag, whole frames cut where the reservoir breaks, noise, a cut where it goes on, noise: the frames the first took shared with the places of noise by their bytes"},
+	{50181, "ABR, whole frames cut where the reservoir breaks, bytes cut from a frame, bytes written twice: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
