@@ -667,6 +667,37 @@ size_t alike_frames_at(const Bytes& b, const Parsed& p)
 	return 0;
 }
 
+// Fifteen frames cut out whole from frame 14 on, where the reservoir breaks (frame 29's data would
+// begin inside frame 13's), then junk after the frames a quarter longer than the cut.
+std::vector<Spot> cut_frames_then_junk(const Parsed& p)
+{
+	if (p.frames.size() < 40 || reservoir_gap(p.frames[13], p.frames[29]) >= 0) {
+		ADD_FAILURE() << "the reservoir goes on across frames 14 to 28";
+		return {};
+	}
+	const int64_t cut = p.frames[29].pos - p.frames[14].pos;
+	return {{Harm::CUT_FRAMES, p.frames[14].pos, cut, "frames 14 to 28"}, {Harm::TAIL_JUNK, p.audio_end, cut + cut / 4, "after the frames"}};
+}
+
+// Fifteen frames cut out whole from frame 14 on, where the reservoir breaks, and one more lost
+// later, at `later`: the frame 35 cut short by a byte, or the frame 6 cut out from inside frame 5
+// to a few bytes short of its end (what is left measures less than half a frame).
+std::vector<Spot> cut_frames_and_one_more(const Parsed& p, int later)
+{
+	std::vector<Spot> spots = cut_frames_then_junk(p);
+	if (spots.empty()) {
+		return spots;
+	}
+	spots.pop_back();
+	const Frame& f = p.frames[size_t(later)];
+	if (later == 6) {
+		spots.insert(spots.begin(), Spot{Harm::CUT, p.frames[5].pos + p.frames[5].bytes - 20, 20 + f.bytes - 40, "frame 5 +" + std::to_string(p.frames[5].bytes - 20)});
+	} else {
+		spots.push_back(Spot{Harm::CUT, f.pos + 100, 1, "frame " + std::to_string(later) + " +100"});
+	}
+	return spots;
+}
+
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -742,6 +773,26 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 20}},
+	// Whole frames cut out where the reservoir breaks, then more junk after the frames than the stream
+	// lacks of the bytes its info frame counts: the junk was written after the stream, and the frames
+	// the count misses were lost at the cut, with or without lame's tag.
+	{"CutFramesThenLongerJunk", "lame VBR 44.1 kHz", [](const Parsed& p) {
+		 return cut_frames_then_junk(p);
+	 },
+     true,
+     true,
+     {0, 29}},
+	{"CutFramesThenLongerJunkUntagged", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) {
+		 return cut_frames_then_junk(p);
+	 },
+     true,
+     true,
+     {0, 29}},
+	// Whole frames cut out where the reservoir breaks, and a frame lost elsewhere whose bytes are
+	// left but a few, or which a few bytes short of its end were left of: the frames the count misses
+	// besides those at the others were lost where nothing was left of them.
+	{"CutFramesThenAFrameCutShort", "lame VBR 44.1 kHz", [](const Parsed& p) { return cut_frames_and_one_more(p, 35); }, true, true, {0, 29, 36}},
+	{"AFrameCutOutThenCutFrames", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return cut_frames_and_one_more(p, 6); }, true, true, {0, 7, 29}},
 	// A few bytes cut from a frame inside a pause, whose frames are alike: what is left repeats a
 	// frame's length on, as a span written twice would; the frame the count misses was lost there.
 	{"CutInsidePause", "lame CBR silence inside", [](const Parsed& p) {

@@ -1950,6 +1950,11 @@ const Kept kept_arr[] = {
 	{140087, "VBR, a byte of noise, then bytes cut four frames on in a frame whose data lay in the damage before: told as two places"},
 	{200195, "CBR 128 without an info frame, bytes cut, then noise put in two frames on, one silence: told as two places"},
 	{120093, "CBR with CRC at 16 kHz, frames written twice before the last, which takes no data: the decoder started anew gives it silent, the silence not counted"},
+	{160091, "ABR, info frame without lame's tag, whole frames cut where the reservoir breaks, then junk longer than the cut: the frames read as lost at the end, their silence told there and the song after the cut early"},
+	{200027, "VBR, info frame without lame's tag, whole frames cut where the reservoir breaks, a byte cut from a later frame: the frames the cut took read as lost at the later frame, the song between nine frames early"},
+	{180098, "VBR, info frame without lame's tag, bytes cut from two frames, whole frames cut where the reservoir goes on and where it breaks: the frames cut out whole read as lost at the first place"},
+	{190076, "VBR, info frame without lame's tag, whole frames cut where the reservoir breaks, noise, a cut where it goes on, noise: the frames the first took shared with the places of noise by their bytes"},
+	{50181, "ABR, whole frames cut where the reservoir breaks, bytes cut from a frame, bytes written twice: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

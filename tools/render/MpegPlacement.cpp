@@ -584,19 +584,21 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	// Each frame lost holds the data of a frame of that bit rate: at most that of the largest found.
+	// Frames of many bit rates lost at least one where the reservoir breaks.
 	int64_t most_data = 0;
 	for (const MpegFrames::Frame& f : m.frames) {
 		most_data = std::max<int64_t>(most_data, f.data);
 	}
-	if (m.info_frames < 0 || m.frame_bytes <= 0 || most_data <= 0) {
+	if (m.info_frames < 0 || most_data <= 0) {
 		return layout;
 	}
+	const bool one_rate_flag = m.frame_bytes > 0;
 	for (MpegDamagedPlace& p : layout.places) {
 		// After the info frame, a first frame whose data begin before it takes them from frames lost
 		// there (the song's first takes none): at least so many, how many more a guess.
 		const MpegFrames::Run& first = layout.runs[p.run];
 		const int64_t reach = (first.frames > 0) ? (int64_t(m.frames[first.first].back) + most_data - 1) / most_data : 0;
-		if (p.run == 0 && !p.counted_flag && p.bytes > 0 && m.info_end >= 0 && reach > p.known) {
+		if (one_rate_flag && p.run == 0 && !p.counted_flag && p.bytes > 0 && m.info_end >= 0 && reach > p.known) {
 			p.known = reach;
 			p.unknown_flag = true;
 		}
@@ -607,8 +609,12 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 		}
 		const MpegFrames::Run& before = layout.runs[p.run - 1];
 		const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[layout.runs[p.run].first]);
-		if (gap != INT64_MIN && gap < 0) {
+		if (gap != INT64_MIN && gap < 0 && one_rate_flag) {
 			p.known = std::max(p.known, (-gap + 8 * most_data - 1) / (8 * most_data));
+		} else if (gap != INT64_MIN && gap < 0 && p.known == 0) {
+			// What is left of the frame lost measures it too: no more of it is weighed.
+			p.known = 1;
+			p.weight = std::max(0.0, p.weight - 1.0);
 		}
 	}
 	return layout;
@@ -666,6 +672,32 @@ void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const s
 }
 
 
+// Whether frames were cut out whole at the open place p: the reservoir breaks across it, though its
+// bytes measure no frame and none was dropped there.
+bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	if (p.counted_flag || p.run == 0 || p.known > 0 || std::llround(p.weight) > 0 || layout.runs[p.run - 1].frames == 0 || layout.runs[p.run].frames == 0) {
+		return false;
+	}
+	// Not after a frame that takes no data: its side information may have been zeroed.
+	const MpegFrames::Run& before = layout.runs[p.run - 1];
+	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+	const int64_t gap = mpeg_reservoir_gap(last, m.frames[layout.runs[p.run].first]);
+	return gap != INT64_MIN && gap < 0 && last.bits > 0;
+}
+
+// Whether the bytes after the last frame reach past the stream's end, where the info frame counts its
+// bytes: more than the stream lacks of them. Frames lost at the end under them would have left no
+// more than they took; these were written after the stream.
+bool mpeg_tail_past_stream_end(const MpegFrames& m)
+{
+	if (m.info_bytes <= 0 || m.info_pos < 0 || m.info_mended_flag || m.cut_flag || m.runs.empty()) {
+		return false;
+	}
+	const int64_t lacking = m.info_pos + m.info_bytes - m.runs.back().end;
+	return lacking >= 0 && lacking < m.tail;
+}
+
 }  // namespace
 
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
@@ -705,7 +737,10 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	for (const MpegDamagedPlace* p : open) {
 		measured += mpeg_put_in_alone(m, layout, *p) ? 0 : std::llround(p->weight);
 	}
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
+	// Frames cut out whole before bytes that reach past the stream's end: those frames are what the
+	// stream lacks, not frames at its end.
+	const bool cut_before_flag = mpeg_tail_past_stream_end(m) && std::any_of(open.begin(), open.end(), [&](const MpegDamagedPlace* p) { return mpeg_cut_whole_at(m, layout, *p); });
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = mpeg_put_in_alone(m, layout, *p) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
@@ -716,7 +751,23 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		// Not where bytes were put in, where another place may have lost them.
 		std::vector<MpegDamagedPlace*> takers;
 		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
-		share_lost_by_weight(m, layout, takers.empty() ? open : takers, unplaced);
+		// Frames cut out whole at one place leave no bytes to measure them: the others each take their
+		// measure, and that place what is left. (Where several show it, how they share is a guess.) Not
+		// in frames of one bit rate, where what is left of a cut, no whole number of frames, measures
+		// nothing either.
+		std::vector<MpegDamagedPlace*> cuts;
+		std::copy_if(takers.begin(), takers.end(), std::back_inserter(cuts),
+		             [&](const MpegDamagedPlace* p) { return m.frame_bytes == 0 && p->bytes == 0 && mpeg_cut_whole_at(m, layout, *p); });
+		if (cuts.size() == 1 && takers.size() > 1) {
+			for (MpegDamagedPlace* p : takers) {
+				const int64_t more = (p == cuts[0]) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
+				p->lost += more;
+				unplaced -= more;
+			}
+		}
+		share_lost_by_weight(m, layout, (cuts.size() == 1) ? cuts : takers.empty() ? open
+		                                                                           : takers,
+		                     unplaced);
 	}
 	return layout;
 }

@@ -109,10 +109,13 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout);
 // Where the info frame counts frames lost in frames of one bit rate, each place left open between
 // two runs lost at least the frames the reservoir shows: the frame after it begins its data that
 // far back, in the data of the frames lost there; so too the place after the info frame, before the
-// first run (a guess how many more).
+// first run (a guess how many more). In frames of many bit rates, such a place lost at least one,
+// which its bytes then no longer weigh.
 MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout);
 // The frames the info frame counts lost and no place has counted, shared among the places left open;
-// what each lost is a guess but where it is the only one, and the file's end lost none.
+// what each lost is a guess but where it is the only one, and the file's end lost none. Where one
+// place alone shows frames cut out whole (no bytes between them, the reservoir broken), it takes what
+// the others' bytes do not measure.
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout);
 // Where each run lies in the output, from the layout's places and what they lost.
 MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout);
