@@ -1921,6 +1921,9 @@ const Kept kept_arr[] = {
 	{60130, "VBR, bytes cut across two frames of a pause, what is left repeating as a short span written twice would: the two frames the count misses lost at the cut, not at the end"},
 	{50088, "CBR at 32 kHz, no frame padded, noise put in a byte short of 35 frames: taken for 35 frames lost"},
 	{70094, "CBR 320, a cut from inside a frame leaving less than a frame after it, then noise put in of four frames' length and more: the frames the count misses shared with the bytes put in by their length"},
+	{200078, "CBR with CRC -t, one whole frame of music written twice, no frame taking data from those before: the two alike frames taken for a steady tone's, played twice, unsaid"},
+	{90047, "ABR -t, 18 frames of a pause written twice, the reservoir filling in it: the copy's first frame after the full reservoir taken for the file's own, the song 18 frames late, unsaid"},
+	{190137, "FLAC, a span written twice from inside a pause's frames into the frame after them: the last frame of the pause before the seam told silent for damage, though whole"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

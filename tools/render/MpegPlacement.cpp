@@ -175,19 +175,15 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	// one whose data begin in itself tells nothing so.
 	const MpegFrames::Frame& after_seam = o.m.frames[o.frames[j]];
 	const int64_t seam_gap = mpeg_reservoir_gap(o.m.frames[o.frames[j - 1]], after_seam);
-	const bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
+	bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
+	// A frame that takes no data begins where the reservoir the frames before it leave ends, as its
+	// like did where it first lay: the bytes left unused before it differ only where other frames
+	// went before it than those its encoder wrote it after (a pause's frames written twice, whose
+	// reservoir fills frame by frame).
+	if (after_seam.bits == 0 && i > 0 && o.runs[i] == o.runs[i - 1]) {
+		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) == seam_gap;
+	}
 	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
-		return 0;
-	}
-	// Frames each alike the one before them (a steady tone whose period is a frame) are so in an
-	// undamaged file too where the data after the seam begin in its frame, which tells nothing: a copy
-	// only where the headers or the reservoir break at its seam.
-	const MpegFrames::Frame& seam_before = o.m.frames[o.frames[j - 1]];
-	bool each_alike_flag = after_seam.back <= 0 && o.runs[j] == o.runs[j - 1] && seam_before.pos + seam_before.bytes == o.pos(j);
-	for (size_t t = j; t < j + n && each_alike_flag; ++t) {
-		each_alike_flag = o.hash(t) == o.hash(t - 1);
-	}
-	if (each_alike_flag && (seam_gap == INT64_MIN || seam_gap >= 0)) {
 		return 0;
 	}
 	// Nor where a frame of those repeated is one of the few before them too: frames of digital
