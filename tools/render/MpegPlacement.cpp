@@ -176,12 +176,13 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	const MpegFrames::Frame& after_seam = o.m.frames[o.frames[j]];
 	const int64_t seam_gap = mpeg_reservoir_gap(o.m.frames[o.frames[j - 1]], after_seam);
 	bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
-	// A frame that takes no data begins where the reservoir the frames before it leave ends, as its
-	// like did where it first lay: the bytes left unused before it differ only where other frames
-	// went before it than those its encoder wrote it after (a pause's frames written twice, whose
-	// reservoir fills frame by frame).
-	if (after_seam.bits == 0 && i > 0 && o.runs[i] == o.runs[i - 1]) {
-		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) == seam_gap;
+	// A frame that takes no data, which began where the reservoir ended where it first lay, begins
+	// after the seam where less of it is left than the frame before it, which took none of it, was
+	// given: the reservoir shrank across a frame that used none of it, which no encoder does (a
+	// pause's frames written twice, whose reservoir fills frame by frame).
+	const MpegFrames::Frame& before_seam = o.m.frames[o.frames[j - 1]];
+	if (after_seam.bits == 0 && before_seam.bits == 0 && after_seam.back < before_seam.back && i > 0 && o.runs[i] == o.runs[i - 1]) {
+		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) != 0;
 	}
 	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
 		return 0;
