@@ -1924,6 +1924,7 @@ const Kept kept_arr[] = {
 	{200078, "CBR with CRC -t, one whole frame of music written twice, no frame taking data from those before: the two alike frames taken for a steady tone's, played twice, unsaid"},
 	{90047, "ABR -t, 18 frames of a pause written twice, the reservoir filling in it: the copy's first frame after the full reservoir taken for the file's own, the song 18 frames late, unsaid"},
 	{190137, "FLAC, a span written twice from inside a pause's frames into the frame after them: the last frame of the pause before the seam told silent for damage, though whole"},
+	{160125, "CBR at 8 kHz, whole frames written twice before the last: the decoder started anew after the copy, the last frame given silent, untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

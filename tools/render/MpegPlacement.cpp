@@ -738,7 +738,9 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 			                                                   : besides;
 		}
 		out.first = (i == 0) ? lost : placed.runs[i - 1].first + layout.runs[i - 1].frames + lost;
-		out.joined_flag = i > 0 && lost == 0 && reservoir_joins(m.frames, layout.runs, i);
+		// Whole frames written twice and nothing else between: the frame before the run is the one the
+		// run's first followed as written (its copy's bytes are its own), whatever the reservoir shows.
+		out.joined_flag = i > 0 && lost == 0 && (reservoir_joins(m.frames, layout.runs, i) || (out.twice > 0 && out.damage_bytes == 0));
 		placed.start_flag = placed.start_flag || (i == 0 && (lost > 0 || out.damage_bytes > 0));
 	}
 	return placed;
