@@ -738,9 +738,11 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 			                                                   : besides;
 		}
 		out.first = (i == 0) ? lost : placed.runs[i - 1].first + layout.runs[i - 1].frames + lost;
-		// Whole frames written twice and nothing else between: the frame before the run is the one the
-		// run's first followed as written (its copy's bytes are its own), whatever the reservoir shows.
-		out.joined_flag = i > 0 && lost == 0 && (reservoir_joins(m.frames, layout.runs, i) || (out.twice > 0 && out.damage_bytes == 0));
+		// A span written twice and nothing else between (whole frames, or a copy whose seam cut the
+		// frame the run begins again whole): the frame before the run is the one the run's first
+		// followed as written (its copy's bytes are its own), whatever the reservoir shows.
+		const bool copy_only_flag = (out.twice > 0 && out.damage_bytes == 0) || (out.run.copy_len > 0 && out.damage_bytes + layout.twice_bytes[i] == out.run.copy_len);
+		out.joined_flag = i > 0 && lost == 0 && (reservoir_joins(m.frames, layout.runs, i) || copy_only_flag);
 		placed.start_flag = placed.start_flag || (i == 0 && (lost > 0 || out.damage_bytes > 0));
 	}
 	return placed;
