@@ -187,6 +187,21 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
 		return 0;
 	}
+	// Frames each alike the one before them whose data begin in their own frame, the headers and the
+	// reservoir going on across: a steady tone's, where their like lies elsewhere in the run too (its
+	// period a few frames); a frame of music alike the one before it and no other is a copy.
+	const MpegFrames::Frame& seam_before = o.m.frames[o.frames[j - 1]];
+	bool each_alike_flag = after_seam.back <= 0 && o.runs[j] == o.runs[j - 1] && seam_before.pos + seam_before.bytes == o.pos(j);
+	for (size_t t = j; t < j + n && each_alike_flag; ++t) {
+		each_alike_flag = o.hash(t) == o.hash(t - 1);
+	}
+	bool elsewhere_flag = false;
+	for (size_t t = 0; t < o.size() && each_alike_flag && !elsewhere_flag; ++t) {
+		elsewhere_flag = (t + 1 < j || t > j) && o.runs[t] == o.runs[j] && o.hash(t) == o.hash(j);
+	}
+	if (elsewhere_flag && (seam_gap == INT64_MIN || seam_gap >= 0)) {
+		return 0;
+	}
 	// Nor where a frame of those repeated is one of the few before them too: frames of digital
 	// silence repeat so now and then, their pattern broken by a frame between. A frame that carries
 	// sound is written twice by a copy alone: with one among them, the frames are one.
