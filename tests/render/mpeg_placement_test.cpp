@@ -972,6 +972,72 @@ TEST(MpegPlacement, FirstFrameHeaderLostWithoutInfoFrame)
 	EXPECT_EQ(info.placed.placement.runs[0].first, 0) << answer_words(info);
 }
 
+// The first frame k from `from` on of the parsed file whose own and next frames' data are as `fits`
+// wants them; the last frame when none is.
+size_t frame_where(const Parsed& p, size_t from, bool (*fits)(const Frame& a, const Frame& b))
+{
+	for (size_t k = from; k + 1 < p.frames.size(); ++k) {
+		if (fits(p.frames[k], p.frames[k + 1])) {
+			return k;
+		}
+	}
+	ADD_FAILURE() << "no such frame";
+	return p.frames.size() - 1;
+}
+
+// Spans written twice whose seams neither the headers nor the data the copy's first frame takes tell:
+// read once where the file's bytes tell them apart from its own frames all the same.
+TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
+{
+	struct Row {
+		const char* name;
+		const char* file;
+		std::vector<Spot> (*spots)(const Parsed& p);
+		int64_t twice;  // the frames read once
+	};
+	const Row rows[] = {
+		// A frame of music whose data begin in itself, written again after itself: the frames before and
+		// after it differ, so no steady tone repeats there.
+		{"FrameOfMusic", "lame -t CBR", [](const Parsed& p) {
+			 const size_t k = frame_where(p, 0, [](const Frame& a, const Frame& b) { return a.back == 0 && a.bits > 0 && b.back > 0; });
+			 return std::vector<Spot>{{Harm::TWICE, p.frames[k].pos, p.frames[k].bytes, "frame " + std::to_string(k)}};
+		 },
+	     1},
+		// A pause's frames while its reservoir fills frame by frame (from its second, which begins where
+		// its first left the reservoir), written again after the frame that filled it, where no info
+		// frame counts the frames: the copy's first frame leaves unused what the frames before it were
+		// given.
+		{"PauseAsItsReservoirFills", "lame VBR silence inside", [](const Parsed& p) {
+			 const size_t k = frame_where(p, 1, [](const Frame& a, const Frame& b) { return a.bits == 0 && b.bits == 0 && b.back > a.back; });
+			 size_t end = k + 1;
+			 while (end + 1 < p.frames.size() && p.frames[end].back > p.frames[end - 1].back) {
+				 ++end;
+			 }
+			 return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"},
+		                              {Harm::TWICE, p.frames[k + 1].pos, p.frames[end].pos - p.frames[k + 1].pos, "frames " + std::to_string(k + 1) + " to " + std::to_string(end - 1)}};
+		 },
+	     4},
+	};
+	for (const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		const Encoded& e = file_named(row.file);
+		std::mt19937_64 rng(7);
+		DrawnCase c;
+		c.file = size_t(&e - encoded_files().data());
+		c.spots = row.spots(e.parsed);
+		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+		const Answer a = place(d.bytes);
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
+		int64_t twice = a.placed.placement.end_twice;
+		for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+			twice += r.twice;
+		}
+		EXPECT_EQ(twice, row.twice) << c.spots.back().where << "\n"
+									<< answer_words(a);
+	}
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

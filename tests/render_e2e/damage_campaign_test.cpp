@@ -1955,6 +1955,12 @@ const Kept kept_arr[] = {
 	{180098, "VBR, info frame without lame's tag, bytes cut from two frames, whole frames cut where the reservoir goes on and where it breaks: the frames cut out whole read as lost at the first place"},
 	{190076, "VBR, info frame without lame's tag, whole frames cut where the reservoir breaks, noise, a cut where it goes on, noise: the frames the first took shared with the places of noise by their bytes"},
 	{50181, "ABR, whole frames cut where the reservoir breaks, bytes cut from a frame, bytes written twice: likewise"},
+	{200078, "CBR with CRC -t, one whole frame of music written twice, no frame taking data from those before: the two alike frames taken for a steady tone's, played twice, unsaid"},
+	{90047, "ABR -t, 18 frames of a pause written twice, the reservoir filling in it: the copy's first frame after the full reservoir taken for the file's own, the song 18 frames late, unsaid"},
+	{190137, "FLAC, a span written twice from inside a pause's frames into the frame after them: the last frame of the pause before the seam told silent for damage, though whole"},
+	{160125, "CBR at 8 kHz, whole frames written twice before the last: the decoder started anew after the copy, the last frame given silent, untold"},
+	{190035, "CBR at 16 kHz, 60 bytes written twice across a frame's end: the decoder started anew at the frame the seam cut, read again whole, its first samples silent, untold"},
+	{210124, "CBR with a pause, noise, bytes written twice from inside a frame, bytes put in and a cut: likewise after the copy, the silence counted short"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -148,17 +148,19 @@ int64_t flac_frame_end(int fd, int64_t start, const std::vector<int64_t>& ends)
 // one of the next few found begins (a frame's bytes may hold what looks like a header, its checksum
 // and all, now and then). The last, which the file's end ends (or a tag after it), is taken for
 // whole; so is one the frame after which was not found (its header damaged), which its decoder
-// tells of.
-bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i)
+// tells of. `cut`, where not -1: where the frame after it began before a copy's seam cut it (its
+// start now that of its whole copy further on), which ends it too.
+bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i, int64_t cut = -1)
 {
 	constexpr size_t LOOK = 4;
 	if (i + 1 >= frames.size()) {
 		return true;
 	}
-	std::vector<int64_t> ends;
+	std::vector<int64_t> ends(cut > frames[i].second ? 1 : 0, cut);
 	for (size_t k = i + 1; k < frames.size() && k <= i + LOOK; ++k) {
 		ends.push_back(frames[k].second);
 	}
+	std::sort(ends.begin(), ends.end());
 	if (flac_frame_end(fd, frames[i].second, ends) >= 0) {
 		return true;
 	}
@@ -539,7 +541,7 @@ void FlacPastDamage::read_cut_copy_once(const std::vector<FlacBackHeader>& back)
 		const bool begun_again_flag = back[i].first == _frames[b].first && flac_frame_end(_fd, _frames[b].second, {next}) < 0;
 		for (size_t k = begun_again_flag ? i : i + 1; k < back.size() && back[k].before == b; ++k) {
 			if (back[k].first == _frames[b].first && flac_frame_end(_fd, back[k].pos, {next}) == next) {
-				_copies.push_back({_frames[b].first, _frames[b].first - back[i].first, back[k].pos, 0, (k == i) ? back[k].pos - _frames[b].second : 0});
+				_copies.push_back({_frames[b].first, _frames[b].first - back[i].first, back[k].pos, 0, (k == i) ? back[k].pos - _frames[b].second : 0, _frames[b].second});
 				_frames[b].second = back[k].pos;
 				break;
 			}
@@ -710,8 +712,9 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		++k;
 		int64_t told = -1;
 		bool whole_flag = true;
+		const auto cut = std::find_if(_copies.begin(), _copies.end(), [&](const FlacCopy& c) { return c.cut > 0 && at + 1 < frames.size() && c.at == frames[at + 1].first; });
 		if (_sound_to <= frame.first
-		    && (!(whole_flag = flac_frame_whole_in(_fd, frames, at)) || (frame.first == _silenced_to && !flac_frame_zero_in(_fd, frames, at)))) {
+		    && (!(whole_flag = flac_frame_whole_in(_fd, frames, at, (cut != _copies.end()) ? cut->cut : -1)) || (frame.first == _silenced_to && !flac_frame_zero_in(_fd, frames, at)))) {
 			told = frame.first;
 		} else if (lost < end && _sound_to <= lost) {
 			told = lost;

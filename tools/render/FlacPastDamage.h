@@ -91,6 +91,7 @@ private:
 		int64_t pos;
 		int64_t junk = 0;
 		int64_t left = 0;
+		int64_t cut = -1;  // where the frame at `at` began before the seam cut it, when it did
 	};
 	// Whether a decoder shown the frame from pos alone, to end, reads it whole (FlacJunkBetween.cpp).
 	bool frame_whole_to(int64_t pos, int64_t end) const;

@@ -175,19 +175,31 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	// one whose data begin in itself tells nothing so.
 	const MpegFrames::Frame& after_seam = o.m.frames[o.frames[j]];
 	const int64_t seam_gap = mpeg_reservoir_gap(o.m.frames[o.frames[j - 1]], after_seam);
-	const bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
+	bool same_data_flag = after_seam.bits == 0 || (after_seam.back > 0 && after_seam.reach_hash == o.m.frames[o.frames[i]].reach_hash);
+	// A frame that takes no data, which began where the reservoir ended where it first lay, begins
+	// after the seam where less of it is left than the frame before it, which took none of it, was
+	// given: the reservoir shrank across a frame that used none of it, which no encoder does (a
+	// pause's frames written twice, whose reservoir fills frame by frame).
+	const MpegFrames::Frame& before_seam = o.m.frames[o.frames[j - 1]];
+	if (after_seam.bits == 0 && before_seam.bits == 0 && after_seam.back < before_seam.back && i > 0 && o.runs[i] == o.runs[i - 1]) {
+		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) != 0;
+	}
 	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
 		return 0;
 	}
-	// Frames each alike the one before them (a steady tone whose period is a frame) are so in an
-	// undamaged file too where the data after the seam begin in its frame, which tells nothing: a copy
-	// only where the headers or the reservoir break at its seam.
+	// Frames each alike the one before them whose data begin in their own frame, the headers and the
+	// reservoir going on across: a steady tone's, where their like lies elsewhere in the run too (its
+	// period a few frames); a frame of music alike the one before it and no other is a copy.
 	const MpegFrames::Frame& seam_before = o.m.frames[o.frames[j - 1]];
 	bool each_alike_flag = after_seam.back <= 0 && o.runs[j] == o.runs[j - 1] && seam_before.pos + seam_before.bytes == o.pos(j);
 	for (size_t t = j; t < j + n && each_alike_flag; ++t) {
 		each_alike_flag = o.hash(t) == o.hash(t - 1);
 	}
-	if (each_alike_flag && (seam_gap == INT64_MIN || seam_gap >= 0)) {
+	bool elsewhere_flag = false;
+	for (size_t t = 0; t < o.size() && each_alike_flag && !elsewhere_flag; ++t) {
+		elsewhere_flag = (t + 1 < j || t > j) && o.runs[t] == o.runs[j] && o.hash(t) == o.hash(j);
+	}
+	if (elsewhere_flag && (seam_gap == INT64_MIN || seam_gap >= 0)) {
 		return 0;
 	}
 	// Nor where a frame of those repeated is one of the few before them too: frames of digital
@@ -800,7 +812,11 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 			                                                   : besides;
 		}
 		out.first = (i == 0) ? lost : placed.runs[i - 1].first + layout.runs[i - 1].frames + lost;
-		out.joined_flag = i > 0 && lost == 0 && reservoir_joins(m.frames, layout.runs, i);
+		// A span written twice and nothing else between (whole frames, or a copy whose seam cut the
+		// frame the run begins again whole): the frame before the run is the one the run's first
+		// followed as written (its copy's bytes are its own), whatever the reservoir shows.
+		const bool copy_only_flag = (out.twice > 0 && out.damage_bytes == 0) || (out.run.copy_len > 0 && out.damage_bytes + layout.twice_bytes[i] == out.run.copy_len);
+		out.joined_flag = i > 0 && lost == 0 && (reservoir_joins(m.frames, layout.runs, i) || copy_only_flag);
 		placed.start_flag = placed.start_flag || (i == 0 && (lost > 0 || out.damage_bytes > 0));
 	}
 	return placed;
