@@ -1040,16 +1040,15 @@ TEST_F(RenderE2E, MpegInWavFramesWrittenTwicePushedPastTheDataChunk)
 	damaged.insert(damaged.end(), bytes.begin() + std::ptrdiff_t(data + starts[140]), bytes.end());
 	write_bytes(p("whole.wav"), bytes);
 	write_bytes(p("damaged.wav"), damaged);
-	// The decoder started anew after the copy is silent until it has the data it needs.
+	// The copy is whole frames after the frame its first followed: the decoder feeds on across it, and
+	// nothing but the copy is left out.
 	const ReadPair r = read_pair(p("whole.wav"), p("damaged.wav"),
-	                             R"(is damaged: (\d+) frames from frame (\d+) on could not be decoded and are silent in the output; )"
-	                             R"(after frame (\d+) its decoder left out (\d+) frames it holds twice, and the output goes on with what follows)");
+	                             R"(is damaged after (\d+) frames: its decoder left out (\d+) frames it holds twice, and the output goes on with what follows)");
 	ASSERT_TRUE(r.said_flag) << r.d.words;
-	EXPECT_LE(r.number(1), 3 * 1152) << "silent";
-	EXPECT_NEAR(double(r.number(3)), 140.0 * 1152, 1152.0) << "where the copy begins";
-	EXPECT_EQ(r.number(4), 40 * 1152) << "the frames written twice";
+	EXPECT_NEAR(double(r.number(1)), 140.0 * 1152, 1152.0) << "where the copy begins";
+	EXPECT_EQ(r.number(2), 40 * 1152) << "the frames written twice";
 	ASSERT_EQ(r.d.left().size(), r.w.left().size()) << "none lost at the end";
-	EXPECT_EQ(unlike_outside(r.d, r.w, r.number(2), r.number(2) + r.number(1) + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the copy";
+	EXPECT_EQ(unlike_outside(r.d, r.w, 0, 0, 1e-5f), 0) << "samples unlike the undamaged file's";
 }
 
 // ffmpeg's WAV file of MPEG audio whose data chunk lost all but its last frames from its start, the
