@@ -867,17 +867,33 @@ const FixedRow FIXED_ROWS[] = {
      {0, 36}},
 };
 
+// A table row's damage done to its file, and the placement's answer.
+struct Placed {
+	DrawnCase c;
+	Damaged d;
+	Answer a;
+};
+
+Placed harm_and_place(const Encoded& e, std::vector<Spot> (*spots)(const Parsed& p))
+{
+	std::mt19937_64 rng(7);
+	Placed out;
+	out.c.file = size_t(&e - encoded_files().data());
+	out.c.spots = spots(e.parsed);
+	out.d = harm(e.bytes, e.parsed, out.c.spots, rng);
+	out.a = place(out.d.bytes);
+	return out;
+}
+
 TEST(MpegPlacement, FixedRows)
 {
 	for (const FixedRow& row : FIXED_ROWS) {
 		SCOPED_TRACE(row.name);
 		const Encoded& e = file_named(row.file);
-		std::mt19937_64 rng(7);
-		DrawnCase c;
-		c.file = size_t(&e - encoded_files().data());
-		c.spots = row.spots(e.parsed);
-		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
-		const Answer a = place(d.bytes);
+		const Placed placed = harm_and_place(e, row.spots);
+		const DrawnCase& c = placed.c;
+		const Damaged& d = placed.d;
+		const Answer& a = placed.a;
 		ASSERT_TRUE(a.read_flag);
 		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
 		EXPECT_EQ(a.placed.map.info_frames, row.count_flag ? e.parsed.info_frames : -1) << answer_words(a);
@@ -926,12 +942,10 @@ TEST(MpegPlacement, StartRows)
 	for (const StartRow& row : START_ROWS) {
 		SCOPED_TRACE(row.name);
 		const Encoded& e = file_named(row.file);
-		std::mt19937_64 rng(7);
-		DrawnCase c;
-		c.file = size_t(&e - encoded_files().data());
-		c.spots = row.spots(e.parsed);
-		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
-		const Answer a = place(d.bytes);
+		const Placed placed = harm_and_place(e, row.spots);
+		const DrawnCase& c = placed.c;
+		const Damaged& d = placed.d;
+		const Answer& a = placed.a;
 		ASSERT_TRUE(a.read_flag);
 		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
 		EXPECT_EQ(a.placed.map.info_frames, row.count_flag ? e.parsed.info_frames : -1) << answer_words(a);
@@ -1021,12 +1035,10 @@ TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
 	for (const Row& row : rows) {
 		SCOPED_TRACE(row.name);
 		const Encoded& e = file_named(row.file);
-		std::mt19937_64 rng(7);
-		DrawnCase c;
-		c.file = size_t(&e - encoded_files().data());
-		c.spots = row.spots(e.parsed);
-		const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
-		const Answer a = place(d.bytes);
+		const Placed placed = harm_and_place(e, row.spots);
+		const DrawnCase& c = placed.c;
+		const Damaged& d = placed.d;
+		const Answer& a = placed.a;
 		ASSERT_TRUE(a.read_flag);
 		EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << answer_words(a);
 		int64_t twice = a.placed.placement.end_twice;

@@ -952,6 +952,18 @@ const WavRow wav_row_arr[] = {
 	{"CutAtTwoFifths", {{Harm::DELETE, 0.4, 5000}}, SILENT, Length::SAME},
 };
 
+// Where a WAV file's data chunk begins (0: none), and its size.
+size_t wav_data_chunk(const std::vector<uint8_t>& bytes, size_t& data_len)
+{
+	size_t data = 0;
+	data_len = 0;
+	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
+		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
+		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
+	}
+	return data;
+}
+
 class MpegInWav : public RenderE2E, public ::testing::WithParamInterface<WavRow> {};
 
 TEST_P(MpegInWav, IsReadPastDamageAsAnMp3FileOfTheSameFramesIs)
@@ -961,12 +973,8 @@ TEST_P(MpegInWav, IsReadPastDamageAsAnMp3FileOfTheSameFramesIs)
 	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -f wav " + p("whole.wav")).c_str()), 0);
 	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
 	// The data chunk: the MPEG stream.
-	size_t data = 0;
 	size_t data_len = 0;
-	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
-		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
-		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
-	}
+	const size_t data = wav_data_chunk(bytes, data_len);
 	ASSERT_GT(data, 0u);
 	ASSERT_LE(data + data_len, bytes.size());
 	const std::vector<uint8_t> stream(bytes.begin() + std::ptrdiff_t(data), bytes.begin() + std::ptrdiff_t(data + data_len));
@@ -1020,12 +1028,8 @@ TEST_F(RenderE2E, MpegInWavFramesWrittenTwicePushedPastTheDataChunk)
 	ASSERT_EQ(render::write_audio_file(music(6, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
 	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 128k -f wav " + p("whole.wav")).c_str()), 0);
 	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
-	size_t data = 0;
 	size_t data_len = 0;
-	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
-		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
-		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
-	}
+	const size_t data = wav_data_chunk(bytes, data_len);
 	ASSERT_GT(data, 0u);
 	ASSERT_EQ(data + data_len, bytes.size());
 	const std::vector<uint8_t> stream(bytes.begin() + std::ptrdiff_t(data), bytes.end());
@@ -1059,12 +1063,8 @@ TEST_F(RenderE2E, MpegInWavCutFromTheDataChunksStart)
 	ASSERT_EQ(render::write_audio_file(music(3, 2, 48000), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
 	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 128k -f wav " + p("whole.wav")).c_str()), 0);
 	const std::vector<uint8_t> bytes = read_bytes(p("whole.wav"));
-	size_t data = 0;
 	size_t data_len = 0;
-	for (size_t at = 12; at + 8 <= bytes.size() && data == 0; at += 8 + data_len + (data_len & 1)) {
-		data_len = size_t(bytes[at + 4]) | size_t(bytes[at + 5]) << 8 | size_t(bytes[at + 6]) << 16 | size_t(bytes[at + 7]) << 24;
-		data = (std::memcmp(&bytes[at], "data", 4) == 0) ? at + 8 : 0;
-	}
+	const size_t data = wav_data_chunk(bytes, data_len);
 	ASSERT_GT(data, 0u);
 	const std::vector<size_t> starts = frame_starts(std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(data), bytes.end()), Codec::MP3);
 	ASSERT_GT(starts.size(), 100u);
