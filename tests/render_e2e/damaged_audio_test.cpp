@@ -1284,6 +1284,9 @@ const WordsRow words_row_arr[] = {
 	{"VbrInTwentyPlaces", "-V 2", spread(Harm::NOISE, 20, 300), Tail::NONE, R"(is damaged in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", 8},
 	{"WithoutTagThenJunk", "-t", {}, Tail::JUNK, NOT_COUNTED_END, 4},
 	{"WithoutTagZeroedOverItsLast3000Bytes", "-t", {{Harm::ZEROS_TO_END, 0.0, 0, -3000}}, Tail::NONE, NOT_COUNTED_END, 4},
+	// Cut from inside the last frame but one across the last one's header: the frame before takes
+	// the bytes that header's frame leaves, and fewer than a frame's are left before the tag.
+	{"WithoutTagCutAcrossTheLastHeaderThenATag", "-t", {in_frame(Harm::DELETE, -2, 400, 136)}, Tail::ID3V1, NOT_COUNTED_END, 4},
 };
 
 class WordsCountTheOutput : public RenderE2E, public ::testing::WithParamInterface<WordsRow> {};
@@ -1319,7 +1322,8 @@ TEST_P(WordsCountTheOutput, AsItHoldsIt)
 		// the last frame read.
 		EXPECT_EQ(int64_t(d.left().size()), r.number(2));
 		EXPECT_EQ(unlike_outside(d, w, int64_t(d.left().size()), INT64_MAX, 0.0f), 0);
-		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : 2000);
+		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : row.tail == Tail::ID3V1 ? 1
+		                                                                               : 2000);
 		if (row.tail == Tail::JUNK) {
 			// The song is whole: rendered, not partly.
 			const Result rendered = run({p("damaged.mp3"), p("out.wav"), "--set", "Bypass=On"});
