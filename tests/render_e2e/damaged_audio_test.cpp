@@ -438,6 +438,10 @@ const Row row_arr[] = {
 	{"LameOverwrittenThenLyrics3", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3},
 	{"LameVbrOverwrittenThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3V2_ID3V1},
 	{"LameWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER},
+	// Frames of 576 samples, an odd number of them: its decoder, shown the tag, gives up in it and
+	// loses with the error the last frame it read.
+	{"Lame16kHzWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t -b 32", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER, 5, 2, 16000},
+	{"Lame22kHzWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER, 3, 2, 22050},
 	{"LameThenJunk", Writer::LAME, "", {}, "", Length::SAME, Tail::JUNK},
 	{"LameThenZeros", Writer::LAME, "", {}, "", Length::SAME, Tail::ZEROS},
 	// MPEG-2 and 2.5 (frames of 576 samples), mono, whole and damaged.
