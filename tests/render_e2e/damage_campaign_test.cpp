@@ -1961,6 +1961,8 @@ const Kept kept_arr[] = {
 	{160125, "CBR at 8 kHz, whole frames written twice before the last: the decoder started anew after the copy, the last frame given silent, untold"},
 	{190035, "CBR at 16 kHz, 60 bytes written twice across a frame's end: the decoder started anew at the frame the seam cut, read again whole, its first samples silent, untold"},
 	{210124, "CBR with a pause, noise, bytes written twice from inside a frame, bytes put in and a cut: likewise after the copy, the silence counted short"},
+	{170140, "CBR -t, bytes cut from inside the last frame but one across the last one's header, then an ID3v1 tag: fewer bytes than a frame's left before the tag, the last frame lost, nothing said"},
+	{170144, "CBR 32 -t at 16 kHz, zeros in a frame's data, then a large APEv2 tag with its footer only: its decoder, shown the tag, gave up in it and lost the last frame, an odd one of 576 samples"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

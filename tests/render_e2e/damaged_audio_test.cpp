@@ -438,6 +438,10 @@ const Row row_arr[] = {
 	{"LameOverwrittenThenLyrics3", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3},
 	{"LameVbrOverwrittenThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3V2_ID3V1},
 	{"LameWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER},
+	// Frames of 576 samples, an odd number of them: its decoder, shown the tag, gives up in it and
+	// loses with the error the last frame it read.
+	{"Lame16kHzWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t -b 32", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER, 5, 2, 16000},
+	{"Lame22kHzWithoutTagThenLargeApe2FooterOnly", Writer::LAME, "-t", {}, "", Length::SAME, Tail::LARGE_APE2_FOOTER, 3, 2, 22050},
 	{"LameThenJunk", Writer::LAME, "", {}, "", Length::SAME, Tail::JUNK},
 	{"LameThenZeros", Writer::LAME, "", {}, "", Length::SAME, Tail::ZEROS},
 	// MPEG-2 and 2.5 (frames of 576 samples), mono, whole and damaged.
@@ -1283,6 +1287,9 @@ const WordsRow words_row_arr[] = {
 	{"VbrInTwentyPlaces", "-V 2", spread(Harm::NOISE, 20, 300), Tail::NONE, R"(is damaged in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", 8},
 	{"WithoutTagThenJunk", "-t", {}, Tail::JUNK, NOT_COUNTED_END, 4},
 	{"WithoutTagZeroedOverItsLast3000Bytes", "-t", {{Harm::ZEROS_TO_END, 0.0, 0, -3000}}, Tail::NONE, NOT_COUNTED_END, 4},
+	// Cut from inside the last frame but one across the last one's header: the frame before takes
+	// the bytes that header's frame leaves, and fewer than a frame's are left before the tag.
+	{"WithoutTagCutAcrossTheLastHeaderThenATag", "-t", {in_frame(Harm::DELETE, -2, 400, 136)}, Tail::ID3V1, NOT_COUNTED_END, 4},
 };
 
 class WordsCountTheOutput : public RenderE2E, public ::testing::WithParamInterface<WordsRow> {};
@@ -1318,7 +1325,8 @@ TEST_P(WordsCountTheOutput, AsItHoldsIt)
 		// the last frame read.
 		EXPECT_EQ(int64_t(d.left().size()), r.number(2));
 		EXPECT_EQ(unlike_outside(d, w, int64_t(d.left().size()), INT64_MAX, 0.0f), 0);
-		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : 2000);
+		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : row.tail == Tail::ID3V1 ? 1
+		                                                                               : 2000);
 		if (row.tail == Tail::JUNK) {
 			// The song is whole: rendered, not partly.
 			const Result rendered = run({p("damaged.mp3"), p("out.wav"), "--set", "Bypass=On"});

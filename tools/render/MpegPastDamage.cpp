@@ -113,6 +113,7 @@ MpegPastDamage::MpegPastDamage(int fd, int64_t size, int32_t rate, int nbr_chn, 
 	if (_map.cut_flag && !_map.runs.empty() && _map.tags_start < size && _map.tail == 0) {
 		_cut_tail = std::max<int64_t>(0, _map.tags_start - _map.runs.back().end);
 	}
+	_tail_tagged_flag = _map.tail > 0 && _map.tags_start < size;
 }
 
 MpegPastDamage::~MpegPastDamage() = default;
@@ -243,10 +244,11 @@ void MpegPastDamage::tell_end(int64_t at)
 		frame_bytes += _map.frames[i].bytes;
 	}
 	frame_bytes /= std::max<int64_t>(1, int64_t(_map.frames.size()));
-	// A last frame cut short by the tags after it, or damaged past its whole header, is damage
-	// whatever its length; other bytes after the frames only where they are a frame's worth.
+	// A last frame cut short by the tags after it, or damaged past its whole header, and bytes that
+	// are no frame between the frames and the tags, are damage whatever their length; other bytes
+	// after the frames only where they are a frame's worth.
 	const bool ended_flag = counted_flag ? (_placement.tail_damaged_flag || _cut_tail > 0)
-	                                     : (_cut_tail > 0 || _tail_frame_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
+	                                     : (_cut_tail > 0 || _tail_frame_flag || _tail_tagged_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
 	if (ended_flag && _ended_at < 0) {
 		_ended_at = at;
 		_ended_tail = (_cut_tail > 0) ? _cut_tail : _map.tail;

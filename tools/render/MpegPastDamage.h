@@ -94,6 +94,9 @@ private:
 	// The bytes after the last frame read begin with a header of the frames' kind: a frame damaged
 	// past it.
 	bool _tail_frame_flag;
+	// The bytes after the last frame read lie before the tags after the audio, which a writer puts
+	// right after the last frame: they were part of it, however few.
+	bool _tail_tagged_flag = false;
 	// The bytes from the last frame read to the tags after it, where the frame there is cut short
 	// by them (0: none is).
 	int64_t _cut_tail = 0;

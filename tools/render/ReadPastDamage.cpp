@@ -88,7 +88,11 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 		watch_mpeg_output(std::move(whole));
 		return;
 	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED));
+	// Nor is it shown the tags after the frames, which it takes for damage where it does not know
+	// them (an APE tag without its header), losing with the error the audio it read last.
+	const int64_t tags = (size > 0) ? mpeg_tags_start(_src_fd, size) : -1;
+	const int64_t view_end = (tags > first && tags < size) ? tags : -1;
+	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED, view_end));
 	SF_INFO unsized_info{};
 	std::string unsized_err;
 	SNDFILE* const unsized = (size > 0) ? view->open(_path, unsized_info, unsized_err) : nullptr;
