@@ -22,6 +22,26 @@ int64_t most_mpeg_frames(const MpegFrames& m, int64_t size)
 	return 2 * (size / least_bytes + 1);
 }
 
+// More bytes than any MPEG audio frame holds (layer II at 384 kbit/s and 32 kHz, the largest, has
+// 1729; a free bit rate no more than twice that).
+constexpr int64_t MORE_THAN_A_FRAME = 4096;
+
+// Whether the fields of an info frame without lame's tag, which no checksum guards, are damaged as
+// the file's frames tell: bytes past the file's end more than its count of frames could hold (a
+// file cut short keeps its count and bytes in measure), or bytes that are those of the frames,
+// unbroken from the info frame to the file's end, with a count twice theirs or half.
+bool untagged_info_contradicted(const MpegFrames& m, int64_t size)
+{
+	if (m.info_frames < 0 || m.info_bytes < 0 || m.delay >= 0 || m.info_pos < 0 || m.info_end < 0) {
+		return false;
+	}
+	const bool apart_flag = m.info_pos + m.info_bytes > size && m.info_bytes > (m.info_frames + 1) * MORE_THAN_A_FRAME;
+	const bool unbroken_flag = m.runs.size() == 1 && m.runs[0].pos == m.info_end && m.runs[0].dropped == 0 && !m.cut_flag && m.tail == 0;
+	const int64_t found = m.get_frames();
+	const bool miscounted_flag = unbroken_flag && m.info_pos + m.info_bytes == m.runs[0].end && (m.info_frames > 2 * found || 2 * m.info_frames < found);
+	return apart_flag || miscounted_flag;
+}
+
 }  // namespace
 
 namespace {
@@ -136,8 +156,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
 	MpegFrames& m = f.map;
 	// A count no file of its size could hold is damage too, but where lame's checksum guards it (the
-	// delay is read only so): the file lost most of its frames.
-	if (m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
+	// delay is read only so): the file lost most of its frames. So is one its frames contradict.
+	if ((m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) || untagged_info_contradicted(m, size)) {
 		m.info_frames = -1;
 		m.info_bytes = -1;
 		m.delay = -1;
