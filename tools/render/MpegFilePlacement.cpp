@@ -100,11 +100,11 @@ bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted,
 constexpr int64_t MPEG_INFO_TAGS_END = 4 + 32 + 120 + 36;
 
 // Whether the frame of m's one bit rate at `pos`, before `end`, was the song's first, whose header
-// alone was damaged, and no info frame: its data begins in itself (its side information's first
-// bits are zero, as a song's first frame has them), and it ends in bytes other than zeros where an
-// info frame's padding lies (its data, or an encoder's ancillary bytes). Damage that overwrote an
-// info frame from its header on leaves the padding's end, or, over the whole frame, the side
-// information no first frame has. The frame's last byte may be the padding's, or the next frame's
+// was damaged, and no info frame: its data begins in itself (its side information's first bits are
+// zero, as a song's first frame has them) or it ends in an encoder's stuffing, and it ends in bytes
+// other than zeros where an info frame's padding lies (its data, or an encoder's ancillary bytes).
+// Damage that overwrote an info frame from its header on leaves the padding's end, or, over the
+// whole frame, the side information no first frame has and no stuffing. The frame's last byte may be the padding's, or the next frame's
 // where it has none: not looked at. `kind_at`: a whole frame's header, which tells where the side
 // information begins.
 bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, int64_t kind_at)
@@ -122,7 +122,10 @@ bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, 
 	// first 9 bits (MPEG-1) or 8 tell where the frame's data begins.
 	const size_t side = (kind[1] & 1) != 0 ? 4 : 6;
 	const int back = ((kind[1] >> 3) & 3) == 3 ? (head[side] << 1) | (head[side + 1] >> 7) : head[side];
-	return back == 0 && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
+	// Where damage took the side information too, an encoder's stuffing after the data (one byte
+	// over and over) tells the frame held audio: noise over the whole frame leaves none.
+	const bool stuffed_flag = std::all_of(tail, tail + LOOKED_AT, [&](uint8_t x) { return x == tail[0]; });
+	return (back == 0 || stuffed_flag) && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
 }
 
 // Whether the file's first bytes are those of a frame header of the first run's kind whose own
