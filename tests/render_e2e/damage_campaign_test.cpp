@@ -1942,6 +1942,8 @@ const Kept kept_arr[] = {
 	{160061, "MPEG audio in WAV, all but its last frame cut from the data chunk's start, which libsndfile refuses: read as a stream without the fact chunk's count, the loss unsaid"},
 	{160064, "CBR 320 -t, zeros over the first frame's header and side information, the next frame's reservoir empty: the lost frame taken for an info frame, the song a frame early, nothing said"},
 	{160054, "ABR -t at 16 kHz, zeros over the first frame from its third byte: read as a stream joined late, the song a frame early, nothing said"},
+	{170129, "VBR at 16 kHz, Xing without lame's tag, noise over its count's last byte and its bytes' first: a count five times the file's, trusted, the song told short"},
+	{220027, "CBR 320 -t, noise over the first frame's header and side information from byte 0: the lost frame taken for an info frame, the song a frame early, nothing said"},
 	{180164, "VBR at 8 kHz, every frame but the last cut out: the info frame, its checksum whole, told damaged for counting more frames than the file holds"},
 	{190044, "ffmpeg's writer at 22 kHz, noise over the info frame's padding after its tag and the first frame's header: the info frame told damaged, the song a frame and the delay late"},
 	{180106, "ffmpeg's writer at 16 kHz, 80 bytes inside the info frame written twice: taken out a byte short, the byte left past the tag taken for its padding and the info frame read so: frames ffmpeg decodes lost from frame 1152 on"},
