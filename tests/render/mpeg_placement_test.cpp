@@ -721,6 +721,7 @@ const FixedRow FIXED_ROWS[] = {
 	{"InfoSeekTableFfmpeg", "ffmpeg libmp3lame VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 14, 30, "the info frame's bytes and seek table"}}; }, true,
      false},
 	{"InfoSeekTableFree", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 9, 50, "the info frame's count and seek table"}}; }, true, false},
+	{"InfoFlagsAndFields", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 4, 13, "the info frame's flags, count and bytes"}}; }, true, false},
 	{"InfoMusicLength", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.fields_end - 8, 3, "lame's tag's music length"}}; }, true, false},
 	{"InfoCountAndLength", "lame CBR 44.1 kHz", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 20, "the info frame's count and bytes"}, {Harm::OVERWRITE, p.fields_end - 8, 4, "lame's tag's music length"}};
