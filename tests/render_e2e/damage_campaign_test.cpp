@@ -1944,6 +1944,7 @@ const Kept kept_arr[] = {
 	{160054, "ABR -t at 16 kHz, zeros over the first frame from its third byte: read as a stream joined late, the song a frame early, nothing said"},
 	{170129, "VBR at 16 kHz, Xing without lame's tag, noise over its count's last byte and its bytes' first: a count five times the file's, trusted, the song told short"},
 	{170036, "CBR 320, noise over the info frame's flags, count and bytes: its checksum failed, the song read with the delay, a frame late"},
+	{220165, "free format at 200 kbit/s, noise put in after the info frame: the decoder's length a guess from the file's size, trusted, the song read untrimmed, the delay late"},
 	{220027, "CBR 320 -t, noise over the first frame's header and side information from byte 0: the lost frame taken for an info frame, the song a frame early, nothing said"},
 	{180164, "VBR at 8 kHz, every frame but the last cut out: the info frame, its checksum whole, told damaged for counting more frames than the file holds"},
 	{190044, "ffmpeg's writer at 22 kHz, noise over the info frame's padding after its tag and the first frame's header: the info frame told damaged, the song a frame and the delay late"},
