@@ -721,6 +721,7 @@ const FixedRow FIXED_ROWS[] = {
 	{"InfoSeekTableFfmpeg", "ffmpeg libmp3lame VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 14, 30, "the info frame's bytes and seek table"}}; }, true,
      false},
 	{"InfoSeekTableFree", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 9, 50, "the info frame's count and seek table"}}; }, true, false},
+	{"InfoFlagsAndFields", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 4, 13, "the info frame's flags, count and bytes"}}; }, true, false},
 	{"InfoMusicLength", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.fields_end - 8, 3, "lame's tag's music length"}}; }, true, false},
 	{"InfoCountAndLength", "lame CBR 44.1 kHz", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 8, 20, "the info frame's count and bytes"}, {Harm::OVERWRITE, p.fields_end - 8, 4, "lame's tag's music length"}};
@@ -739,6 +740,9 @@ const FixedRow FIXED_ROWS[] = {
 	// encoder writes (a seek table that goes back, a count of no frames): its count is not read.
 	{"UntaggedSeekTableZeroed", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 66, 60, "the info frame's seek table"}}; }, false, false},
 	{"UntaggedCountZeroed", "lame ABR 22.05 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 9, 30, "the info frame's count"}}; }, false, false},
+	// Noise over the count's last byte and the bytes' first: the bytes are more than any frames the
+	// count gives could hold, past the file's end, which a file cut short does not show.
+	{"UntaggedCountAndBytesNoise", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::OVERWRITE, p.tag_at + 11, 2, "the info frame's count and bytes"}}; }, false, false},
 	// Bytes put in the info frame before lame's tag's checksum, a few or more than its length: the
 	// frames go on that many bytes past its end, and taken out there its checksum holds.
 	{"InfoPutIn", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::INSERT, p.tag_at + 10, 27, "the info frame's count"}}; }, true, false},
@@ -980,6 +984,39 @@ TEST(MpegPlacement, FirstFrameHeaderLostWithoutInfoFrame)
 	ASSERT_FALSE(audio.placed.placement.runs.empty());
 	EXPECT_EQ(audio.placed.placement.runs[0].first, 1) << answer_words(audio);
 	std::fill(b.begin() + p.frames[0].pos + 16, b.begin() + p.frames[1].pos, uint8_t(0));
+	const Answer info = place(b);
+	ASSERT_TRUE(info.read_flag);
+	ASSERT_FALSE(info.placed.placement.runs.empty());
+	EXPECT_EQ(info.placed.placement.runs[0].first, 0) << answer_words(info);
+}
+
+// Without an info frame, noise over the first frame's header and side information (where its data
+// begin unknown), the frame after it taking no data from it: the frame ends in the encoder's
+// stuffing, one byte over and over, which no info frame holds: the song's first frame was lost.
+// Noise over the whole frame leaves no stuffing: it is taken for an info frame's.
+TEST(MpegPlacement, FirstFrameHeadNoiseWithoutInfoFrame)
+{
+	const Encoded& e = file_named("lame -t CBR");
+	const Parsed& p = e.parsed;
+	ASSERT_GT(p.frames.size(), 2u);
+	Bytes b = e.bytes;
+	std::mt19937_64 rng(11);
+	const auto noise = [&](int64_t from, int64_t to) {
+		for (int64_t i = from; i < to; ++i) {
+			b[size_t(i)] = uint8_t(rng());
+		}
+	};
+	noise(p.frames[0].pos, p.frames[0].pos + 62);
+	// Its data said to begin before it, as noise may say.
+	b[size_t(p.frames[0].pos + 4)] = 0xFF;
+	std::fill(b.begin() + p.frames[1].pos - 24, b.begin() + p.frames[1].pos, uint8_t(0x55));
+	b[size_t(p.frames[1].pos + 4)] = 0;
+	b[size_t(p.frames[1].pos + 5)] &= 0x7F;
+	const Answer audio = place(b);
+	ASSERT_TRUE(audio.read_flag);
+	ASSERT_FALSE(audio.placed.placement.runs.empty());
+	EXPECT_EQ(audio.placed.placement.runs[0].first, 1) << answer_words(audio);
+	noise(p.frames[0].pos + 62, p.frames[1].pos);
 	const Answer info = place(b);
 	ASSERT_TRUE(info.read_flag);
 	ASSERT_FALSE(info.placed.placement.runs.empty());

@@ -22,6 +22,26 @@ int64_t most_mpeg_frames(const MpegFrames& m, int64_t size)
 	return 2 * (size / least_bytes + 1);
 }
 
+// More bytes than any MPEG audio frame holds (layer II at 384 kbit/s and 32 kHz, the largest, has
+// 1729; a free bit rate no more than twice that).
+constexpr int64_t MORE_THAN_A_FRAME = 4096;
+
+// Whether the fields of an info frame without lame's tag, which no checksum guards, are damaged as
+// the file's frames tell: bytes past the file's end more than its count of frames could hold (a
+// file cut short keeps its count and bytes in measure), or bytes that are those of the frames,
+// unbroken from the info frame to the file's end, with a count twice theirs or half.
+bool untagged_info_contradicted(const MpegFrames& m, int64_t size)
+{
+	if (m.info_frames < 0 || m.info_bytes < 0 || m.delay >= 0 || m.info_pos < 0 || m.info_end < 0) {
+		return false;
+	}
+	const bool apart_flag = m.info_pos + m.info_bytes > size && m.info_bytes > (m.info_frames + 1) * MORE_THAN_A_FRAME;
+	const bool unbroken_flag = m.runs.size() == 1 && m.runs[0].pos == m.info_end && m.runs[0].dropped == 0 && !m.cut_flag && m.tail == 0;
+	const int64_t found = m.get_frames();
+	const bool miscounted_flag = unbroken_flag && m.info_pos + m.info_bytes == m.runs[0].end && (m.info_frames > 2 * found || 2 * m.info_frames < found);
+	return apart_flag || miscounted_flag;
+}
+
 }  // namespace
 
 namespace {
@@ -80,11 +100,11 @@ bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted,
 constexpr int64_t MPEG_INFO_TAGS_END = 4 + 32 + 120 + 36;
 
 // Whether the frame of m's one bit rate at `pos`, before `end`, was the song's first, whose header
-// alone was damaged, and no info frame: its data begins in itself (its side information's first
-// bits are zero, as a song's first frame has them), and it ends in bytes other than zeros where an
-// info frame's padding lies (its data, or an encoder's ancillary bytes). Damage that overwrote an
-// info frame from its header on leaves the padding's end, or, over the whole frame, the side
-// information no first frame has. The frame's last byte may be the padding's, or the next frame's
+// was damaged, and no info frame: its data begins in itself (its side information's first bits are
+// zero, as a song's first frame has them) or it ends in an encoder's stuffing, and it ends in bytes
+// other than zeros where an info frame's padding lies (its data, or an encoder's ancillary bytes).
+// Damage that overwrote an info frame from its header on leaves the padding's end, or, over the
+// whole frame, the side information no first frame has and no stuffing. The frame's last byte may be the padding's, or the next frame's
 // where it has none: not looked at. `kind_at`: a whole frame's header, which tells where the side
 // information begins.
 bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, int64_t kind_at)
@@ -102,7 +122,10 @@ bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, 
 	// first 9 bits (MPEG-1) or 8 tell where the frame's data begins.
 	const size_t side = (kind[1] & 1) != 0 ? 4 : 6;
 	const int back = ((kind[1] >> 3) & 3) == 3 ? (head[side] << 1) | (head[side + 1] >> 7) : head[side];
-	return back == 0 && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
+	// Where damage took the side information too, an encoder's stuffing after the data (one byte
+	// over and over) tells the frame held audio: noise over the whole frame leaves none.
+	const bool stuffed_flag = std::all_of(tail, tail + LOOKED_AT, [&](uint8_t x) { return x == tail[0]; });
+	return (back == 0 || stuffed_flag) && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
 }
 
 // Whether the file's first bytes are those of a frame header of the first run's kind whose own
@@ -136,8 +159,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
 	MpegFrames& m = f.map;
 	// A count no file of its size could hold is damage too, but where lame's checksum guards it (the
-	// delay is read only so): the file lost most of its frames.
-	if (m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) {
+	// delay is read only so): the file lost most of its frames. So is one its frames contradict.
+	if ((m.info_frames >= 0 && m.delay < 0 && m.frame_samples > 0 && m.info_frames > most_mpeg_frames(m, size)) || untagged_info_contradicted(m, size)) {
 		m.info_frames = -1;
 		m.info_bytes = -1;
 		m.delay = -1;

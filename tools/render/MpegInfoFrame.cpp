@@ -107,12 +107,15 @@ struct InfoFieldsAt {
 	int64_t lame = 0;
 };
 
-bool info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, InfoFieldsAt& at)
+// The flags lame writes: every field there.
+constexpr int64_t LAME_FLAGS = 15;
+
+bool info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, InfoFieldsAt& at, int64_t flags = -1)
 {
 	if (len < tag_at + 8) {
 		return false;
 	}
-	at.flags = b[tag_at + 7];
+	at.flags = (flags >= 0) ? flags : b[tag_at + 7];
 	at.frames = tag_at + 8;
 	at.bytes = at.frames + ((at.flags & 1) ? 4 : 0);
 	at.toc = at.bytes + ((at.flags & 2) ? 4 : 0);
@@ -164,6 +167,9 @@ bool take_mended_info(const uint8_t* f, int64_t len, int64_t tag_at, MpegFrames&
 	m.info_mended_flag = true;
 	return true;
 }
+
+// rebuild_info_fields with the fields where `at` has them.
+bool rebuild_info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header, const InfoFieldsAt& at);
 
 }  // namespace
 
@@ -301,9 +307,20 @@ bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at,
 bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
 {
 	InfoFieldsAt at;
-	if (!frames_unbroken_after(m, info_at, len) || m.frame_samples <= 0 || m.rate <= 0 || !info_fields_at(b, len, tag_at, at)) {
+	if (!frames_unbroken_after(m, info_at, len) || m.frame_samples <= 0 || m.rate <= 0) {
 		return false;
 	}
+	// The flags as they are, else, where damage took them too, as lame writes them.
+	if (info_fields_at(b, len, tag_at, at) && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at)) {
+		return true;
+	}
+	return info_fields_at(b, len, tag_at, at, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at);
+}
+
+namespace {
+
+bool rebuild_info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header, const InfoFieldsAt& at)
+{
 	const int64_t flags = at.flags;
 	const int64_t frames_at = at.frames;
 	const int64_t bytes_at = at.bytes;
@@ -327,6 +344,9 @@ bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t 
 	// Each field as it is or as the frames tell it (the music's length in lame's tag is the bytes).
 	for (int k = 0; k < 2 * 2 * 2 * 4; ++k) {
 		std::copy(b, b + len, f.begin());
+		if (flags != b[tag_at + 7]) {
+			put_info_word(f, tag_at + 4, flags);
+		}
 		if ((k & 1) && (flags & 1)) {
 			put_info_word(f, frames_at, n);
 		}
@@ -346,6 +366,8 @@ bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t 
 	}
 	return false;
 }
+
+}  // namespace
 
 bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
 {

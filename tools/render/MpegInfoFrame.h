@@ -40,7 +40,7 @@ bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag
 bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);
 // An info frame at info_at (its bytes b, of len) whose checksum fails, followed by frames that
 // nothing broke (m maps them): the fields those frames tell (their count, their bytes, the seek
-// table) are written again as its encoder wrote them, and where the checksum then holds, what it
+// table, and the flags where damage took them) are written again as its encoder wrote them, and where the checksum then holds, what it
 // guards (the delay and padding) is as written; m then counts as the frame does, read damaged by
 // its decoder (m.info_mended_flag). False where it does not hold: the frame counts nothing.
 bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);

@@ -73,10 +73,12 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 	const int64_t gapless_len = std::max<int64_t>(0, std::min(counted, counted - padding + MPEG_DECODER_DELAY) - delay - MPEG_DECODER_DELAY);
 	// The length gapless decoding gives, where the decoder's length is its (else it trims none), or
 	// where the decoder never saw the info frame that tells it (its header damaged, or damage after
-	// it kept the decoder from taking the frames from there). A count no frame of the file bears out
-	// makes the length the frames'.
+	// it kept the decoder from taking the frames from there), or where the decoder's length is more
+	// than the frames the info frame counts hold, all of them found (a guess from the file's size,
+	// bytes put in among them). A count no frame of the file bears out makes the length the frames'.
 	const bool passed_flag = m.info_pos >= 0 && first > m.info_pos;
-	if ((!seen_flag || f.info_rebuilt_flag || m.info_mended_flag || passed_flag) && gapless_known_flag) {
+	const bool guessed_flag = length_known_flag && m.info_frames == m.get_frames() && nbr_frames > counted;
+	if ((!seen_flag || f.info_rebuilt_flag || m.info_mended_flag || passed_flag || guessed_flag) && gapless_known_flag) {
 		length_known_flag = true;
 		nbr_frames = gapless_len;
 	}
