@@ -1239,7 +1239,12 @@ void check_before_and_twice(Seen& s)
 	int64_t twice_at = -1;
 	for (const Segment& g : s.segs) {
 		for (int64_t i = g.from - g.shift; i < g.to - g.shift; ++i) {
-			// Digital silence is alike wherever it lies.
+			// Digital silence is alike wherever it lies. So is the output's, where the damage's
+			// silence lies against samples within the tolerance of it (a pause's soft edge): it
+			// gives nothing of them.
+			if (s.zero(i + g.shift)) {
+				continue;
+			}
 			if (cover[size_t(i)]++ > 0 && s.w.chn[0][size_t(i)] != 0.0f) {
 				twice_at = (twice_at < 0) ? i : twice_at;
 				++twice;
@@ -1961,6 +1966,7 @@ const Kept kept_arr[] = {
 	{160125, "CBR at 8 kHz, whole frames written twice before the last: the decoder started anew after the copy, the last frame given silent, untold"},
 	{190035, "CBR at 16 kHz, 60 bytes written twice across a frame's end: the decoder started anew at the frame the seam cut, read again whole, its first samples silent, untold"},
 	{210124, "CBR with a pause, noise, bytes written twice from inside a frame, bytes put in and a cut: likewise after the copy, the silence counted short"},
+	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
