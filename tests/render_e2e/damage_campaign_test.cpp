@@ -1382,11 +1382,16 @@ void check_silence(Seen& s)
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
 	}
-	// Silence where the undamaged file is silent too (its first samples, a pause) may be told or not.
+	// Silence where the undamaged file is silent too (its first samples, a pause) may be told or not;
+	// so may the output's silence against samples an earlier stretch of it covers already: frames
+	// lost given silent inside a pause, which lies longer by them.
 	int64_t also_silent = 0;
+	std::vector<uint8_t> covered(size_t(s.wn), 0);
 	for (const Segment& g : s.segs) {
 		for (int64_t i = g.from; i < g.to; ++i) {
-			also_silent += (s.zero(i) && inside(s.touched, i - g.shift, 0)) ? 1 : 0;
+			const size_t j = size_t(i - g.shift);
+			also_silent += (s.zero(i) && (covered[j] > 0 || inside(s.touched, i - g.shift, 0))) ? 1 : 0;
+			covered[j] = 1;
 		}
 	}
 	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
@@ -1967,6 +1972,7 @@ const Kept kept_arr[] = {
 	{190035, "CBR at 16 kHz, 60 bytes written twice across a frame's end: the decoder started anew at the frame the seam cut, read again whole, its first samples silent, untold"},
 	{210124, "CBR with a pause, noise, bytes written twice from inside a frame, bytes put in and a cut: likewise after the copy, the silence counted short"},
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
+	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
