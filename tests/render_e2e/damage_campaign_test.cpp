@@ -1686,7 +1686,7 @@ struct Open {
 };
 
 const Open open_arr[] = {
-	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
+	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: the song 0.47 s late, the output longer by it"},
 };
 
 const Open* open_case(uint64_t seed)
