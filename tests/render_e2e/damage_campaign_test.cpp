@@ -1239,7 +1239,12 @@ void check_before_and_twice(Seen& s)
 	int64_t twice_at = -1;
 	for (const Segment& g : s.segs) {
 		for (int64_t i = g.from - g.shift; i < g.to - g.shift; ++i) {
-			// Digital silence is alike wherever it lies.
+			// Digital silence is alike wherever it lies. So is the output's, where the damage's
+			// silence lies against samples within the tolerance of it (a pause's soft edge): it
+			// gives nothing of them.
+			if (s.zero(i + g.shift)) {
+				continue;
+			}
 			if (cover[size_t(i)]++ > 0 && s.w.chn[0][size_t(i)] != 0.0f) {
 				twice_at = (twice_at < 0) ? i : twice_at;
 				++twice;
@@ -1377,11 +1382,16 @@ void check_silence(Seen& s)
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
 	}
-	// Silence where the undamaged file is silent too (its first samples, a pause) may be told or not.
+	// Silence where the undamaged file is silent too (its first samples, a pause) may be told or not;
+	// so may the output's silence against samples an earlier stretch of it covers already: frames
+	// lost given silent inside a pause, which lies longer by them.
 	int64_t also_silent = 0;
+	std::vector<uint8_t> covered(size_t(s.wn), 0);
 	for (const Segment& g : s.segs) {
 		for (int64_t i = g.from; i < g.to; ++i) {
-			also_silent += (s.zero(i) && inside(s.touched, i - g.shift, 0)) ? 1 : 0;
+			const size_t j = size_t(i - g.shift);
+			also_silent += (s.zero(i) && (covered[j] > 0 || inside(s.touched, i - g.shift, 0))) ? 1 : 0;
+			covered[j] = 1;
 		}
 	}
 	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
@@ -1676,7 +1686,7 @@ struct Open {
 };
 
 const Open open_arr[] = {
-	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: 153 frames twice, the song 0.47 s late"},
+	{11327, "ffmpeg's writer without an info frame, bytes put in inside a pause: the song 0.47 s late, the output longer by it"},
 };
 
 const Open* open_case(uint64_t seed)
@@ -1967,6 +1977,8 @@ const Kept kept_arr[] = {
 	{210124, "CBR with a pause, noise, bytes written twice from inside a frame, bytes put in and a cut: likewise after the copy, the silence counted short"},
 	{170140, "CBR -t, bytes cut from inside the last frame but one across the last one's header, then an ID3v1 tag: fewer bytes than a frame's left before the tag, the last frame lost, nothing said"},
 	{170144, "CBR 32 -t at 16 kHz, zeros in a frame's data, then a large APEv2 tag with its footer only: its decoder, shown the tag, gave up in it and lost the last frame, an odd one of 576 samples"},
+	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
+	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
