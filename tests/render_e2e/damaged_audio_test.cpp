@@ -1259,6 +1259,81 @@ TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
 
 INSTANTIATE_TEST_SUITE_P(FlacTool, FlacHeadAndLastFrame, ::testing::ValuesIn(flac_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Bytes put in right after a whole frame of a FLAC file, of the flac tool or of libsndfile: the
+// frame is read whole in its place (its decoder, shown it alone, ends it where its checksum closes),
+// and so is every other; the bytes are told, and left out. After the first frame, a middle one and
+// the one before the last; few and many, noise and zeros, at rates and channels that give frames of
+// other sizes.
+struct PutInRow {
+	const char* what;
+	bool sndfile_flag;  // written by libsndfile, else by the flac tool
+	int rate;
+	int channels;
+	int after;  // the frame the bytes follow (from the end when below 0)
+	size_t len;
+	bool zeros_flag;  // zeros, else noise
+};
+
+void PrintTo(const PutInRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const PutInRow put_in_row_arr[] = {
+	{"FlacToolFirstFrame835Noise", false, 32000, 2, 0, 835, false},
+	{"FlacToolFirstFrame23Noise", false, 44100, 2, 0, 23, false},
+	{"FlacToolFirstFrame3000Zeros", false, 8000, 1, 0, 3000, true},
+	{"FlacToolMiddleFrame20000Noise", false, 44100, 2, 5, 20000, false},
+	{"FlacToolBeforeTheLast100Zeros", false, 32000, 2, -2, 100, true},
+	{"SndfileFirstFrame835Noise", true, 32000, 2, 0, 835, false},
+	{"SndfileFirstFrame64Zeros", true, 44100, 1, 0, 64, true},
+	{"SndfileFirstFrame20000Noise", true, 8000, 2, 0, 20000, false},
+	{"SndfileMiddleFrame500Zeros", true, 16000, 2, 7, 500, true},
+	{"SndfileBeforeTheLast835Noise", true, 44100, 2, -2, 835, false},
+};
+
+class BytesPutIn : public RenderE2E, public ::testing::WithParamInterface<PutInRow> {};
+
+TEST_P(BytesPutIn, AfterAWholeFlacFrameAreLeftOutEveryFrameReadWhole)
+{
+	const PutInRow& row = GetParam();
+	const render::AudioData src = music(6, row.channels, row.rate);
+	if (row.sndfile_flag) {
+		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
+	} else {
+		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		ASSERT_EQ(std::system(("flac --silent -f -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
+	}
+	const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+	const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+	ASSERT_GT(frames.size(), size_t(8));
+	const size_t next = size_t(row.after >= 0 ? row.after + 1 : int(frames.size()) + row.after + 1);
+	std::vector<uint8_t> put(row.len, 0);
+	if (!row.zeros_flag) {
+		put = harmed(put, {{Harm::NOISE, 0.0, row.len}});
+	}
+	std::vector<uint8_t> damaged = bytes;
+	damaged.insert(damaged.begin() + std::ptrdiff_t(frames[next]), put.begin(), put.end());
+	write_bytes(p("damaged.flac"), damaged);
+	const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), R"(is damaged after (\d+) frames: its decoder left out (\d+) bytes it could not read there, and the output goes on with what follows)");
+	EXPECT_TRUE(r.d.chn == r.w.chn) << "every frame as the undamaged file's";
+	if (row.zeros_flag) {
+		// The frame's checksum holds as well with zeros after it: nothing tells them from the frame's
+		// own bytes, and nothing is lost.
+		EXPECT_EQ(r.d.words, "");
+	} else {
+		ASSERT_TRUE(r.said_flag) << r.d.words;
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frames[next], frames[next] + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.number(1), touched[0].first) << "where the frame after them starts";
+		EXPECT_EQ(r.number(2), int64_t(row.len));
+	}
+	expect_read_again_alike(p("damaged.flac"));
+	expect_alike_fed_every_way(p("damaged.flac"), r.d, dir.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, BytesPutIn, ::testing::ValuesIn(put_in_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
 // The words count the silence the output holds: the frames lost, and those muted on purpose about
 // them (the frame before bytes that hold none, frames whose data lay in lost bytes); every place
 // is counted, the first named where its silence begins. A file that counts no frames (lame -t)

@@ -861,7 +861,12 @@ bool FlacPastDamage::start_whole() const
 	for (size_t k = 1; k < frames.size(); ++k) {
 		ends.push_back(frames[k].second);
 	}
-	return _head <= 0 || frames.empty() || (frames[0].first == 0 && (ends.empty() || flac_frame_end(_fd, frames[0].second, ends) >= 0));
+	if (_head <= 0 || frames.empty() || (frames[0].first == 0 && (ends.empty() || flac_frame_end(_fd, frames[0].second, ends) >= 0))) {
+		return true;
+	}
+	// Bytes put in after it, or a cut: its checksum closes where its decoder, shown it alone, ends
+	// it, not where a frame found after it begins.
+	return frames[0].first == 0 && frame_whole_to(frames[0].second, ends.back());
 }
 
 SNDFILE* FlacPastDamage::open_past_damaged_head(int fd, const std::string& path, SF_INFO& info, std::unique_ptr<FileView>& view, std::string& err)
