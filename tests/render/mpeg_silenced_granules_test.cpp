@@ -122,6 +122,47 @@ private:
 	MpegFrames _map;
 };
 
+// The rule both readers follow, granule by granule: S gave sound, z is silence the song holds (it
+// should give none), d is silence where it should give sound, L is silence the damage left.
+struct DropRow {
+	const char* what;
+	bool after_flag;  // what comes before the first granule is taken for sound
+	const char* granules;
+	const char* dropped;  // 1 where a granule was dropped
+	int asked;  // granules asked whether they should sound: the silent ones right after sound
+};
+
+const DropRow drop_row_arr[] = {
+	{"right after sound", false, "Sd", "01", 1},
+	{"after a pause the song holds", false, "Szd", "000", 1},
+	{"after one dropped, on", false, "Sddd", "0111", 3},
+	{"right after the damage's silence", false, "Ld", "01", 1},
+	{"at the start, before is not known", true, "dd", "11", 2},
+	{"at the start, before is silence", false, "dd", "00", 0},
+	{"sound between", false, "SdSzdSd", "0100001", 3},
+};
+
+TEST(MpegSilencedGranules, AGranuleIsDroppedWhereItShouldSoundRightAfterSound)
+{
+	for (const DropRow& row : drop_row_arr) {
+		SCOPED_TRACE(row.what);
+		MpegGranuleDrops drops(row.after_flag);
+		std::string got;
+		int asked = 0;
+		for (const char* g = row.granules; *g != '\0'; ++g) {
+			const bool silent_flag = *g != 'S';
+			const bool dropped_flag = drops.next(silent_flag, *g == 'L', [&] {
+				++asked;
+				return *g == 'd';
+			});
+			EXPECT_EQ(drops.dropped(), dropped_flag);
+			got += dropped_flag ? '1' : '0';
+		}
+		EXPECT_EQ(got, row.dropped);
+		EXPECT_EQ(asked, row.asked) << "asked only of a silent granule right after sound";
+	}
+}
+
 TEST(MpegSilencedGranules, GranulesDroppedAfterSoundAreToldWithTheSilenceAfterThem)
 {
 	// Granule 5 codes nothing (a pause begins); 3, 9 and 10 are dropped; 11 is the rest of 10's

@@ -272,18 +272,15 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 {
 	// A frame that takes data gives digital silence for a granule only where its decoder could not
 	// decode the data it found there (bytes the damage reached, or another frame's across a cut
-	// that left the reservoir seeming whole): that silence is the damage's. Not where silence the
-	// song holds begins (the granule before gives the end of the sound) or ends (it follows silence).
+	// that left the reservoir seeming whole): that silence is the damage's (MpegGranuleDrops).
 	const size_t granule = size_t(granule_samples()) * size_t(_nbr_chn);
 	const size_t nbr_granules = _feed.chunk.size() / granule;
 	_feed.chunk_failed.assign(nbr_granules, 0);
 	for (size_t g = 0; g < nbr_granules; ++g) {
 		const auto from = _feed.chunk.begin() + std::ptrdiff_t(g * granule);
 		const bool silent_flag = std::all_of(from, from + std::ptrdiff_t(granule), [](float v) { return v == 0.0f; });
-		const bool failed_flag = data_flag && !_feed.chunk_mute_flag && silent_flag && _feed.sound_before_flag;
-		_feed.chunk_failed[g] = failed_flag ? 1 : 0;
 		// Frames muted are the damage's silence too: one that fails right after them goes on with it.
-		_feed.sound_before_flag = !silent_flag || failed_flag || _feed.chunk_mute_flag;
+		_feed.chunk_failed[g] = _feed.drops.next(silent_flag, _feed.chunk_mute_flag, [&] { return data_flag && !_feed.chunk_mute_flag; }) ? 1 : 0;
 	}
 }
 

@@ -7,6 +7,7 @@
 #include "tools/render/FormatReading.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/MpegPlacement.h"
+#include "tools/render/MpegSilencedGranules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -160,7 +161,7 @@ private:
 		bool chunk_mute_flag = false;
 		bool chunk_fresh_flag = false;
 		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (find_failed_granules)
-		bool sound_before_flag = false;  // the granule before it gave sound, or the damage's silence
+		MpegGranuleDrops drops{false};  // its granules given silent for failing, followed
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
 		bool back_flag = false;  // the last frame fed took data from before its run

@@ -130,7 +130,7 @@ void MpegSilencedGranules::restart()
 {
 	_next_slot = 0;
 	_zero_from = 0;
-	_dropped_slot = -1;
+	_drops = MpegGranuleDrops(true);
 	_quiet_until = 0;
 	_places.clear();
 }
@@ -193,15 +193,13 @@ void MpegSilencedGranules::look(const float* samples, int64_t n, int nbr_chn, in
 		while (_next_slot < slots && slot_start(_next_slot) + MPEG_GRANULE_SAMPLES <= pos + 1) {
 			const int64_t from = std::max<int64_t>(0, slot_start(_next_slot));
 			const int64_t to = slot_start(_next_slot) + MPEG_GRANULE_SAMPLES;
-			// Not a granule that begins sound after digital silence, but where sound or granules
-			// dropped come before it: its slot gives the first half of what it codes, which may be
+			// It codes values, or follows one of its frame dropped; not a granule that begins sound
+			// after digital silence: its slot gives the first half of what it codes, which may be
 			// silent at an onset (short blocks are).
-			const bool follows_flag = _dropped_slot == _next_slot - 1;
-			const bool rest_flag = follows_flag && _next_slot % _granules > 0;
-			const bool after_sound_flag = follows_flag || _zero_from > from - MPEG_GRANULE_SAMPLES;
-			if (to > 0 && _zero_from <= from && (rest_flag || (after_sound_flag && slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)))) {
+			const bool rest_flag = _drops.dropped() && _next_slot % _granules > 0;
+			const auto due = [&] { return rest_flag || (slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)); };
+			if (_drops.next(to > 0 && _zero_from <= from, slot_start(_next_slot) < 0, due)) {
 				note_silent(from, to);
-				_dropped_slot = _next_slot;
 			}
 			++_next_slot;
 		}

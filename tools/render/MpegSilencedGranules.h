@@ -36,6 +36,36 @@ MpegGranuleSide mpeg_granule_side(const uint8_t* frame, size_t len, int granule)
 // sound for it. False where the bytes hold no such side information.
 bool mpeg_granule_codes_values(const uint8_t* frame, size_t len, int granule);
 
+// The rule by which a granule its decoder gave as digital silence all along is one it dropped, its
+// data damaged: it should have given sound, and sound came right before it (the granule before gave
+// some, or was dropped too, or is silence the damage left). Not a pause the song holds, which
+// follows silence, nor the end of its sound, which the granule before gives. Followed granule by
+// granule, in the order of the output.
+class MpegGranuleDrops {
+public:
+	// after_flag: whether what comes before the first granule is taken for sound.
+	explicit MpegGranuleDrops(bool after_flag)
+	: _after_flag(after_flag)
+	{}
+	// Whether the next granule was dropped: silent_flag, it is digital silence all along; lost_flag,
+	// it is silence the damage left (frames lost, or muted) or lies before the output's start, which
+	// the granule after follows as it follows sound; due(), whether it should have given sound, asked
+	// only where the rest holds.
+	template <class Due>
+	bool next(bool silent_flag, bool lost_flag, const Due& due)
+	{
+		_dropped_flag = silent_flag && _after_flag && due();
+		_after_flag = !silent_flag || _dropped_flag || lost_flag;
+		return _dropped_flag;
+	}
+	// Whether the last granule was dropped.
+	bool dropped() const { return _dropped_flag; }
+
+private:
+	bool _after_flag;
+	bool _dropped_flag = false;
+};
+
 class MpegSilencedGranules {
 public:
 	// The watch over the output of the whole file at fd whose frames are m's (its output starting at
@@ -75,7 +105,7 @@ private:
 	std::vector<int64_t> _data_before;
 	int64_t _next_slot = 0;  // the first granule whose end the output has not reached
 	int64_t _zero_from = 0;  // where the digital silence the output ends in begins
-	int64_t _dropped_slot = -1;  // the last granule found dropped
+	MpegGranuleDrops _drops{true};  // what comes before the output's start is not known
 	int64_t _quiet_until = 0;  // where silence right after those dropped stops being theirs
 	std::vector<DamagePlace> _places;
 };
