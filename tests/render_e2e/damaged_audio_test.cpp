@@ -1334,6 +1334,35 @@ TEST_P(BytesPutIn, AfterAWholeFlacFrameAreLeftOutEveryFrameReadWhole)
 
 INSTANTIATE_TEST_SUITE_P(Writers, BytesPutIn, ::testing::ValuesIn(put_in_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// A damaged frame before bytes put in is not taken for whole for them: the first frame, its data
+// overwritten, bytes put in after it; of the flac tool and of libsndfile.
+TEST_F(RenderE2E, ADamagedFirstFrameBeforeBytesPutInIsSilentInItsPlace)
+{
+	for (const bool sndfile_flag : {false, true}) {
+		SCOPED_TRACE(sndfile_flag ? "libsndfile" : "flac");
+		const render::AudioData src = music(4, 2, 32000);
+		if (sndfile_flag) {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
+		} else {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			ASSERT_EQ(std::system(("flac --silent -f -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
+		}
+		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+		ASSERT_GT(frames.size(), size_t(4));
+		const int64_t middle = int64_t(frames[0] + frames[1]) / 2;
+		write_bytes(p("damaged.flac"), harmed(bytes, {{Harm::INSERT, 0.0, 835, int64_t(frames[1])}, {Harm::NOISE, 0.0, 4, middle}}));
+		const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), FRAME_SILENT);
+		ASSERT_TRUE(r.said_flag) << r.d.words;
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frames[0], frames[0] + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.number(2), 0);
+		EXPECT_EQ(r.number(1), touched[0].second);
+		EXPECT_EQ(r.d.left().size(), r.w.left().size());
+		EXPECT_EQ(unlike_outside(r.d, r.w, 0, touched[0].second, 0.0f), 0) << "every other frame as the undamaged file's";
+	}
+}
+
 // The words count the silence the output holds: the frames lost, and those muted on purpose about
 // them (the frame before bytes that hold none, frames whose data lay in lost bytes); every place
 // is counted, the first named where its silence begins. A file that counts no frames (lame -t)
