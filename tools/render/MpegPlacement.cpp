@@ -278,6 +278,23 @@ size_t copy_begins_back(const MpegReadOrder& o, size_t i, size_t j)
 	return k;
 }
 
+// Whether the n frames from k on, taken for repeats of those before them, are frames of digital
+// silence, the first the one the seam of the copy the map found cut (its first bytes the copy's, the
+// rest the file's own after it): that frame is read from the copy, once. A pause's frames are alike
+// now and then by chance; frames that carry sound repeat by a copy alone (a longer one than the map
+// measured, whose seam's bytes were alike by chance).
+bool silent_at_copy_seam(const MpegReadOrder& o, size_t k, size_t n)
+{
+	const MpegFrames::Run& r = o.m.runs[o.runs[k]];
+	const MpegFrames::Frame& f = o.m.frames[o.frames[k]];
+	bool silent_flag = n > 0 && r.copy_len > 0 && f.pos < r.copy_end && f.pos + f.bytes > r.copy_end;
+	for (size_t t = k; t < k + n && silent_flag; ++t) {
+		const MpegFrames::Frame& g = o.m.frames[o.frames[t]];
+		silent_flag = g.back >= 0 && g.bits == 0;
+	}
+	return silent_flag;
+}
+
 // Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
 // repeat those its length before them), and those that repeat as many just before them.
 void mark_repeats(MpegReadOrder& o)
@@ -299,6 +316,7 @@ void mark_repeats(MpegReadOrder& o)
 		const auto it = last.find(o.hash(j));
 		const size_t i = (it == last.end()) ? j : it->second;
 		size_t n = (i == j || o.copy[j] != 0) ? 0 : repeated_frames(o, i, j);
+		n = silent_at_copy_seam(o, j, n) ? 0 : n;
 		last[o.hash(j)] = j;
 		if (n == 0 && i < j && o.copy[j] == 0 && o.m.frames[o.frames[j]].bits > 0) {
 			// A frame that carries sound written again: a copy, which may have begun before it with
