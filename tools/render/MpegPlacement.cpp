@@ -258,7 +258,11 @@ void unmark_silent_seam_copy(MpegReadOrder& o, size_t deficit)
 	while (seam + n < o.size() && o.copy[seam + n] != 0 && m.frames[o.frames[seam + n]].bits == 0) {
 		++n;
 	}
-	if (n == deficit && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
+	// So where one more is missing and what lies before the seam is less than a frame: a frame a cut
+	// inside the pause took, which left its bytes repeating the frames about it.
+	const int64_t left = m.runs[1].pos - m.runs[0].end;
+	const bool cut_frame_flag = n > 0 && left > 0 && left < m.frames[o.frames[seam]].bytes;
+	if ((n == deficit || (cut_frame_flag && n + 1 == deficit)) && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
 		std::fill(o.copy.begin() + std::ptrdiff_t(seam), o.copy.begin() + std::ptrdiff_t(seam + n), 0);
 	}
 }
@@ -276,23 +280,6 @@ size_t copy_begins_back(const MpegReadOrder& o, size_t i, size_t j)
 		++k;
 	}
 	return k;
-}
-
-// Whether the n frames from k on, taken for repeats of those before them, are frames of digital
-// silence, the first the one the seam of the copy the map found cut (its first bytes the copy's, the
-// rest the file's own after it): that frame is read from the copy, once. A pause's frames are alike
-// now and then by chance; frames that carry sound repeat by a copy alone (a longer one than the map
-// measured, whose seam's bytes were alike by chance).
-bool silent_at_copy_seam(const MpegReadOrder& o, size_t k, size_t n)
-{
-	const MpegFrames::Run& r = o.m.runs[o.runs[k]];
-	const MpegFrames::Frame& f = o.m.frames[o.frames[k]];
-	bool silent_flag = n > 0 && r.copy_len > 0 && f.pos < r.copy_end && f.pos + f.bytes > r.copy_end;
-	for (size_t t = k; t < k + n && silent_flag; ++t) {
-		const MpegFrames::Frame& g = o.m.frames[o.frames[t]];
-		silent_flag = g.back >= 0 && g.bits == 0;
-	}
-	return silent_flag;
 }
 
 // Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
@@ -316,7 +303,6 @@ void mark_repeats(MpegReadOrder& o)
 		const auto it = last.find(o.hash(j));
 		const size_t i = (it == last.end()) ? j : it->second;
 		size_t n = (i == j || o.copy[j] != 0) ? 0 : repeated_frames(o, i, j);
-		n = silent_at_copy_seam(o, j, n) ? 0 : n;
 		last[o.hash(j)] = j;
 		if (n == 0 && i < j && o.copy[j] == 0 && o.m.frames[o.frames[j]].bits > 0) {
 			// A frame that carries sound written again: a copy, which may have begun before it with
