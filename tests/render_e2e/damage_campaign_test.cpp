@@ -1980,6 +1980,7 @@ const Kept kept_arr[] = {
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{170029, "VBR -V 0 mono, a few bytes cut in a frame of a pause whose next frame is alike one before it by chance: read twice, two frames early, two missing at the end"},
+	{80036, "VBR -V 0 -t at 8 kHz, bytes put in inside the first frame: the frame muted, the next failed, and the muted frame's sound given after their silence, a frame late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
