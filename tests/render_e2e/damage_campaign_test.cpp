@@ -1982,7 +1982,7 @@ const Kept kept_arr[] = {
 	{170029, "VBR -V 0 mono, a few bytes cut in a frame of a pause whose next frame is alike one before it by chance: read twice, two frames early, two missing at the end"},
 	{80036, "VBR -V 0 -t at 8 kHz, bytes put in inside the first frame: the frame muted, the next failed, and the muted frame's sound given after their silence, a frame late"},
 	{60039, "VBR -V 0 at 8 kHz, likewise after a span written twice: the muted frame's sound after the silence, a frame late"},
-	{80187, "CBR 128 -t with CRC, a span written twice in the last frames: 96 frames of silence after the muted and failed frames not counted"},
+	{80187, "CBR 128 -t with CRC, a span written twice in the last frames: the granule after the muted and failed frames, the muted frame's sound, began with 96 zeros left uncounted"},
 	{90055, "CBR 128 with CRC and a pause, bytes put in: the muted frame's sound after the silence, a frame late"},
 	{180116, "CBR 320, a span written twice, then a cut: the muted frame's sound after the silence, a frame late"},
 	{200095, "ffmpeg's libmp3lame at 16 kHz, bytes put in: the muted frame's sound after the silence, a frame late"},
