@@ -1087,6 +1087,48 @@ TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
 	}
 }
 
+// A pause's frame in which a few bytes were cut, where the frame after it holds the bytes of the one
+// before it by chance (a pause's frames are alike now and then, not each the one before): the bytes
+// after the cut repeat those a frame less the cut before them, as a copy's do, and the frame after it
+// repeats one before it. It is the file's own, read once in its place: the frame cut alone was lost.
+TEST(MpegPlacement, CutInPauseBeforeAFrameAlikeOneBefore)
+{
+	struct Row {
+		const char* file;
+		int64_t offset;  // of the cut in the frame
+		int64_t len;
+	};
+	const Row rows[] = {{"lame VBR silence inside", 55, 5}, {"lame VBR silence inside", 60, 20}, {"lame CBR silence inside", 60, 3}};
+	for (const Row& row : rows) {
+		SCOPED_TRACE(std::string(row.file) + ", " + std::to_string(row.len) + " bytes cut");
+		const Encoded& e = file_named(row.file);
+		const std::vector<Frame>& f = e.parsed.frames;
+		// The pause's frames are alike: the one before the frame cut and the one after it are made
+		// alike each other and unlike the rest, by their last bytes (which the cut leaves out of what
+		// the bytes after it repeat).
+		const size_t k = alike_frames_at(e.bytes, e.parsed);
+		ASSERT_TRUE(k >= 2 && f[k].back >= 0 && f[k].bits == 0);
+		Bytes bytes = e.bytes;
+		for (const size_t t : {k - 1, k + 1}) {
+			bytes[size_t(f[t].pos + f[t].bytes - 1)] ^= 2;
+		}
+		std::mt19937_64 rng(7);
+		DrawnCase c;
+		c.file = size_t(&e - encoded_files().data());
+		c.spots = {{Harm::CUT, f[k].pos + row.offset, row.len, "frame " + std::to_string(k) + " +" + std::to_string(row.offset)}};
+		const Damaged d = harm(bytes, e.parsed, c.spots, rng);
+		const Answer a = place(d.bytes);
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_EQ(judge(c, bytes, e.parsed, d, a), "") << answer_words(a);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+		ASSERT_EQ(runs.size(), 2u) << answer_words(a);
+		EXPECT_EQ(runs[1].twice, 0) << answer_words(a);
+		EXPECT_EQ(a.placed.map.frames[runs[1].run.first].pos, f[k + 1].pos - row.len) << answer_words(a);
+		EXPECT_EQ(runs[1].first, int64_t(k) + 1) << answer_words(a);
+		EXPECT_EQ(a.placed.placement.missing, 0) << answer_words(a);
+	}
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

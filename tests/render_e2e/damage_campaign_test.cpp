@@ -1980,6 +1980,14 @@ const Kept kept_arr[] = {
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{240116, "FLAC, noise put in right after a whole first frame: the frame silent, told as not decoded"},
+	{170029, "VBR -V 0 mono, a few bytes cut in a frame of a pause whose next frame is alike one before it by chance: read twice, two frames early, two missing at the end"},
+	{80036, "VBR -V 0 -t at 8 kHz, bytes put in inside the first frame: the frame muted, the next failed, and the muted frame's sound given after their silence, a frame late"},
+	{60039, "VBR -V 0 at 8 kHz, likewise after a span written twice: the muted frame's sound after the silence, a frame late"},
+	{80187, "CBR 128 -t with CRC, a span written twice in the last frames: the granule after the muted and failed frames, the muted frame's sound, began with 96 zeros left uncounted"},
+	{90055, "CBR 128 with CRC and a pause, bytes put in: the muted frame's sound after the silence, a frame late"},
+	{180116, "CBR 320, a span written twice, then a cut: the muted frame's sound after the silence, a frame late"},
+	{200095, "ffmpeg's libmp3lame at 16 kHz, bytes put in: the muted frame's sound after the silence, a frame late"},
+	{220139, "CBR 128 with CRC at 16 kHz, bytes put in after cuts: the muted frame's sound after the silence, a frame late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1443,4 +1443,75 @@ TEST_P(WordsCountTheOutput, AsItHoldsIt)
 
 INSTANTIATE_TEST_SUITE_P(Lame, WordsCountTheOutput, ::testing::ValuesIn(words_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Bytes put in inside a frame past the data it takes itself, in those the frame after it takes from
+// it: the frame is muted, the one after fails in its decoder (given silent), and the decoder, fed on
+// (the reservoir goes on), holds the muted frame's sound until a frame decodes. That sound is none
+// of its place: the output never gives the undamaged file's samples late, and the words count its
+// silence as the output holds it.
+TEST_F(RenderE2E, AMutedFramesSoundIsNotGivenLate)
+{
+	struct Row {
+		const char* name;
+		const char* args;
+		size_t frame;  // the frame the bytes are put in
+	};
+	const Row rows[] = {{"FirstFrameAt8kHz", "-t -V 0 -m m --resample 8", 0}, {"LaterFrameAt8kHz", "-t -V 0 -m m --resample 8", 30}};
+	ASSERT_EQ(render::write_audio_file(music(3, 1), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	for (const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		const std::string whole = p(std::string(row.name) + "_whole.mp3");
+		const std::string damaged = p(std::string(row.name) + ".mp3");
+		ASSERT_EQ(std::system(("lame --quiet " + std::string(row.args) + " " + p("src.wav") + " " + whole).c_str()), 0);
+		const std::vector<uint8_t> bytes = read_bytes(whole);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		// The first frame from row.frame on of which the frame after takes data, past what it takes
+		// itself: where that begins, by main_data_begin (the side information's first 9 bits, 8 at the
+		// lower rates; no checksum before it).
+		const bool mpeg1_flag = (bytes[starts[0] + 1] & 0x18) == 0x18;
+		const auto back_of = [&](size_t f) { return mpeg1_flag ? (size_t(bytes[f + 4]) << 1 | size_t(bytes[f + 5]) >> 7) : size_t(bytes[f + 4]); };
+		size_t k = row.frame;
+		while (k + 2 < starts.size() && !(back_of(starts[k + 1]) > 16 && back_of(starts[k + 1]) + 40 < starts[k + 1] - starts[k])) {
+			++k;
+		}
+		ASSERT_LT(k + 2, starts.size());
+		const size_t b = starts[k + 1];
+		const size_t back = back_of(b);
+		std::vector<uint8_t> harmed_bytes = bytes;
+		const uint8_t noise[] = {0x5a, 0xa5, 0x3c};
+		harmed_bytes.insert(harmed_bytes.begin() + std::ptrdiff_t(b - back + 8), std::begin(noise), std::end(noise));
+		write_bytes(damaged, harmed_bytes);
+		const Reading w = read_all(whole);
+		const Reading d = read_all(damaged);
+		ASSERT_EQ(w.left().size(), d.left().size());
+		const int64_t len = int64_t(d.left().size());
+		const int64_t spf = mpeg1_flag ? 1152 : 576;
+		int64_t late = 0;
+		int64_t late_at = -1;
+		for (const int64_t shift : {spf, 2 * spf}) {
+			int64_t run = 0;
+			for (int64_t i = shift; i < len; ++i) {
+				const float v = d.left()[size_t(i)];
+				const float then = w.left()[size_t(i - shift)];
+				const bool late_flag = std::fabs(then) > 1e-3f && std::fabs(v - then) <= 1e-5f && std::fabs(v - w.left()[size_t(i)]) > 1e-5f;
+				run = late_flag ? run + 1 : 0;
+				if (run > late) {
+					late = run;
+					late_at = i - run + 1;
+				}
+			}
+		}
+		EXPECT_LT(late, 64) << "the undamaged file's samples given late, from frame " << late_at << "; " << d.words;
+		int64_t silent = 0;
+		for (int64_t i = 0; i < len;) {
+			int64_t k = i;
+			while (k < len && d.left()[size_t(k)] == 0.0f) {
+				++k;
+			}
+			silent += (k - i >= 16) ? k - i : 0;
+			i = std::max(k, i + 1);
+		}
+		EXPECT_EQ(told_of(d.words, d.rate).silent, silent) << d.words;
+	}
+}
+
 }  // namespace damaged

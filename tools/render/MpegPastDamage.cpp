@@ -284,6 +284,31 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 	}
 }
 
+void MpegPastDamage::silence_muted_sound(bool mute_flag, bool data_flag)
+{
+	// A frame muted goes on in its decoder's filter bank and overlap, which the next granule it
+	// decodes gives out. Where granules failed between (the decoder gave them silent, its state left
+	// as it was, muted or not), that granule gives the muted frame's sound after their silence, out
+	// of its place: it is silent too, as the muted frame is.
+	const size_t granule = size_t(granule_samples()) * size_t(_nbr_chn);
+	for (size_t g = 0; g < _feed.chunk.size() / granule; ++g) {
+		const auto from = _feed.chunk.begin() + std::ptrdiff_t(g * granule);
+		const bool failed_flag = data_flag && std::all_of(from, from + std::ptrdiff_t(granule), [](float v) { return v == 0.0f; });
+		if (failed_flag) {
+			_feed.muted_failed_flag = _feed.muted_held_flag;
+		} else if (mute_flag) {
+			_feed.muted_held_flag = true;
+			_feed.muted_failed_flag = false;
+		} else {
+			if (_feed.muted_failed_flag) {
+				std::fill(from, from + std::ptrdiff_t(granule), 0.0f);
+			}
+			_feed.muted_held_flag = false;
+			_feed.muted_failed_flag = false;
+		}
+	}
+}
+
 void MpegPastDamage::note_failed_granules(const float* out, int64_t at, int64_t n)
 {
 	const int64_t granule = granule_samples();
@@ -557,6 +582,7 @@ bool MpegPastDamage::next_frame()
 			const FedFrame f = _feed.fed.front();
 			_feed.fed.pop_front();
 			_feed.chunk.assign(_feed.samples.begin(), _feed.samples.begin() + std::ptrdiff_t(frame_len));
+			silence_muted_sound(f.mute_flag, f.data_flag);
 			if (f.mute_flag) {
 				std::fill(_feed.chunk.begin(), _feed.chunk.end(), 0.0f);
 			}
@@ -628,6 +654,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		_feed.decoder.reset();
 		_feed.fed.clear();
 		_feed.samples.clear();
+		_feed.muted_held_flag = false;
 	}
 	return true;
 }
@@ -681,6 +708,7 @@ bool MpegPastDamage::feed_frame()
 		_feed.run_data = 0;
 		_feed.joined_flag = false;
 		_feed.decoder.reset();
+		_feed.muted_held_flag = false;
 		if (!_bound.may_restart(at)) {
 			return false;
 		}

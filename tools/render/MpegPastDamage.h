@@ -74,6 +74,10 @@ private:
 	// Marks the granules of the frame being handed out that its decoder gave silent for failing on
 	// the data (data_flag: the frame takes some), in _feed.chunk_failed.
 	void find_failed_granules(bool data_flag);
+	// Silences, in the frame being handed out (its decoder's samples, before it is muted, mute_flag;
+	// data_flag: it takes data), the sound of a frame muted before that its decoder gives out late:
+	// the granule that decodes after those that failed since.
+	void silence_muted_sound(bool mute_flag, bool data_flag);
 	// Those of the n frames handed out from `at` on (`out`), of the frame being handed out, that lie
 	// in such granules: silent for the damage; and the digital silence that goes on right after the
 	// damage's, where what it lost would have sounded (_tail_until).
@@ -165,6 +169,9 @@ private:
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
 		bool back_flag = false;  // the last frame fed took data from before its run
+		// The decoder holds the sound of a frame handed out muted, and granules failed since.
+		bool muted_held_flag = false;
+		bool muted_failed_flag = false;
 	};
 	Feed _feed;
 };

@@ -258,7 +258,11 @@ void unmark_silent_seam_copy(MpegReadOrder& o, size_t deficit)
 	while (seam + n < o.size() && o.copy[seam + n] != 0 && m.frames[o.frames[seam + n]].bits == 0) {
 		++n;
 	}
-	if (n == deficit && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
+	// So where one more is missing and what lies before the seam is less than a frame: a frame a cut
+	// inside the pause took, which left its bytes repeating the frames about it.
+	const int64_t left = m.runs[1].pos - m.runs[0].end;
+	const bool cut_frame_flag = n > 0 && left > 0 && left < m.frames[o.frames[seam]].bytes;
+	if ((n == deficit || (cut_frame_flag && n + 1 == deficit)) && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
 		std::fill(o.copy.begin() + std::ptrdiff_t(seam), o.copy.begin() + std::ptrdiff_t(seam + n), 0);
 	}
 }
