@@ -1,0 +1,193 @@
+// What each place lost, told by the padding of frames of one bit rate whose frames do not hold a
+// whole number of bytes (44.1 kHz and its halves): an encoder pads them by a fixed rule, a byte
+// whenever what it owes reaches one, so the padding of the frames of a run tells where that run's
+// frames stood in the stream, modulo the rule's period. Across a place, the frames lost there are
+// told so, modulo the period; with the count of all lost, where only one way to share it agrees
+// with every run's padding, that is what each place lost.
+#include "tools/render/MpegPlacement.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+// The padding rule in its smallest terms: a frame's owing goes down by `step` each frame, a byte
+// is padded where it would go below zero (it goes up by `period` then).
+struct PaddingRule {
+	int64_t base = 0;  // a frame's bytes unpadded
+	int64_t step = 0;
+	int64_t period = 0;
+};
+
+// Longest period looked at: that of 44.1 kHz and its halves is 49 or less.
+constexpr int64_t MOST_PERIOD = 64;
+
+bool padding_rule(const MpegFrames& m, PaddingRule& rule)
+{
+	if (m.frame_bytes <= 0 || m.mean_num <= 0 || m.mean_den <= 1 || (m.frame_samples != 1152 && m.frame_samples != 576)) {
+		return false;
+	}
+	const int64_t rest = m.mean_num % m.mean_den;
+	if (rest == 0) {
+		return false;
+	}
+	const int64_t g = std::gcd(rest, m.mean_den);
+	rule.base = m.mean_num / m.mean_den;
+	rule.step = rest / g;
+	rule.period = m.mean_den / g;
+	return rule.period <= MOST_PERIOD;
+}
+
+// The owings before a run's first frame that its frames' padding agrees with, as a mask; 0 where
+// none does (frames not padded by the rule).
+uint64_t run_phases(const MpegFrames& m, const MpegFrames::Run& r, const PaddingRule& rule)
+{
+	uint64_t phases = 0;
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		int64_t s = s0;
+		bool agrees_flag = true;
+		for (int64_t i = 0; i < r.frames && agrees_flag; ++i) {
+			const int64_t pad = m.frames[r.first + size_t(i)].bytes - rule.base;
+			agrees_flag = pad == ((s < rule.step) ? 1 : 0);
+			s = (s - rule.step % rule.period + rule.period) % rule.period;
+		}
+		phases |= agrees_flag ? (uint64_t(1) << s0) : 0;
+	}
+	return phases;
+}
+
+// The owing after `frames` frames from owing s.
+int64_t owing_after(const PaddingRule& rule, int64_t s, int64_t frames)
+{
+	const int64_t down = (frames % rule.period) * rule.step % rule.period;
+	return (s - down + rule.period) % rule.period;
+}
+
+// A place before each run: the frames counted lost there (fixed), or the one open place there.
+struct Before {
+	int64_t fixed = 0;
+	MpegDamagedPlace* open = nullptr;
+};
+
+// The ways to share `extra` frames among the open places past their least, from the first run's
+// owing s0, each run's padding agreeing: 0, 1 or 2 (more); `lost` the frames lost at each run's
+// place where there is one way. The place before the first run, where open, takes what is left.
+int ways_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Before>& before, const std::vector<uint64_t>& phases, const PaddingRule& rule, int64_t s0, int64_t extra,
+                  std::vector<int64_t>& lost)
+{
+	const size_t n = runs.size();
+	const size_t width = size_t(extra) + 1;
+	// ways[r][e]: the ways to reach run r with e of the extra frames given; from[r][e]: e before it.
+	std::vector<std::vector<int>> ways(n, std::vector<int>(width, 0));
+	std::vector<std::vector<int64_t>> from(n, std::vector<int64_t>(width, -1));
+	ways[0][0] = 1;
+	// The frames from the first run's first to each run's, less the extra given.
+	std::vector<int64_t> passed(n, 0);
+	for (size_t r = 1; r < n; ++r) {
+		const int64_t least = before[r].fixed + (before[r].open != nullptr ? before[r].open->known : 0);
+		passed[r] = passed[r - 1] + runs[r - 1].frames + least;
+		for (size_t e = 0; e < width; ++e) {
+			const int64_t most = (before[r].open != nullptr) ? int64_t(width) - 1 - int64_t(e) : 0;
+			for (int64_t x = 0; ways[r - 1][e] > 0 && x <= most; ++x) {
+				const size_t to = e + size_t(x);
+				if (((phases[r] >> owing_after(rule, s0, passed[r] + int64_t(to))) & 1) == 0) {
+					continue;
+				}
+				ways[r][to] = std::min(2, ways[r][to] + ways[r - 1][e]);
+				from[r][to] = int64_t(e);
+			}
+		}
+	}
+	const bool free_flag = before[0].open != nullptr;
+	int total = 0;
+	size_t end = 0;
+	for (size_t e = 0; e < width; ++e) {
+		if ((free_flag || e + 1 == width) && ways[n - 1][e] > 0) {
+			total = std::min(2, total + ways[n - 1][e]);
+			end = e;
+		}
+	}
+	if (total != 1) {
+		return total;
+	}
+	lost.assign(n, 0);
+	lost[0] = int64_t(width) - 1 - int64_t(end);
+	for (size_t r = n - 1; r > 0; --r) {
+		const size_t e = size_t(from[r][end]);
+		lost[r] = int64_t(end - e);
+		end = e;
+	}
+	return 1;
+}
+
+}  // namespace
+
+MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
+{
+	PaddingRule rule;
+	const bool copies_flag = layout.end_twice > 0 || std::any_of(layout.twice.begin(), layout.twice.end(), [](int64_t t) { return t > 0; });
+	// The count tells what all places lost only where the file's end lost none.
+	if (m.info_frames < 0 || m.cut_flag || m.tail > 0 || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
+		return layout;
+	}
+	std::vector<Before> before(layout.runs.size());
+	size_t nbr_open = 0;
+	for (MpegDamagedPlace& p : layout.places) {
+		if (p.copy_flag || p.run >= before.size()) {
+			return layout;
+		}
+		if (p.counted_flag) {
+			before[p.run].fixed += p.lost;
+		} else if (before[p.run].open != nullptr) {
+			return layout;
+		} else {
+			before[p.run].open = &p;
+			++nbr_open;
+		}
+	}
+	const int64_t unplaced = unplaced_mpeg_frames(m, layout);
+	int64_t least = 0;
+	for (const Before& b : before) {
+		least += (b.open != nullptr) ? b.open->known : 0;
+	}
+	const int64_t extra = unplaced - least;
+	if (nbr_open < 2 || extra < 0 || extra > 2 * rule.period) {
+		return layout;
+	}
+	std::vector<uint64_t> phases;
+	for (const MpegFrames::Run& r : layout.runs) {
+		phases.push_back(run_phases(m, r, rule));
+		if (r.frames == 0 || phases.back() == 0) {
+			return layout;
+		}
+	}
+	// One way to share, whatever the first run's owing of those its padding agrees with.
+	std::vector<int64_t> shared;
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		std::vector<int64_t> lost;
+		const int ways = ((phases[0] >> s0) & 1) != 0 ? ways_to_share(layout.runs, before, phases, rule, s0, extra, lost) : 0;
+		if (ways > 1 || (ways == 1 && !shared.empty() && lost != shared)) {
+			return layout;
+		}
+		shared = (ways == 1) ? lost : shared;
+	}
+	if (shared.empty()) {
+		return layout;
+	}
+	for (size_t r = 0; r < before.size(); ++r) {
+		if (MpegDamagedPlace* p = before[r].open) {
+			p->lost = p->known + shared[r];
+			p->counted_flag = true;
+			p->unknown_flag = false;
+		}
+	}
+	return layout;
+}
+
+}  // namespace render
