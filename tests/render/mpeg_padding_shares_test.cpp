@@ -36,6 +36,7 @@ struct PaddedRow {
 	const char* name;
 	int file;  // of the files made below
 	std::vector<PaddedCut> cuts;
+	int64_t zeros;  // after the last frame, where frames lost at the end could stand
 	bool told_flag;  // the padding tells each cut's frames: every run in its place, none a guess
 };
 
@@ -68,12 +69,13 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 	// Each cut takes a frame's end and what follows; the second row's cuts differ by the pattern's
 	// period (49 frames), which then cannot tell which took more.
 	const PaddedRow rows[] = {
-		{"TwoCuts", 0, {{30, 150, 1500}, {120, 300, 700}}, true},
-		{"CutsByAPeriodApart", 0, {{30, 150, 3 * 418 + 100}, {100, 300, 52 * 418 - 100}}, false},
-		{"ThreeCutsAtHalfTheRate", 1, {{10, 20, 900}, {80, 100, 3000}, {150, 150, 150}}, true},
-		{"TwoCutsAt320", 2, {{20, 700, 9000}, {90, 100, 1200}}, true},
-		{"TwoCutsWithChecksums", 3, {{40, 300, 2500}, {150, 17, 500}}, true},
-		{"NoPadding", 4, {{30, 150, 1500}, {120, 300, 700}}, false},
+		{"TwoCuts", 0, {{30, 150, 1500}, {120, 300, 700}}, 0, true},
+		{"TwoCutsThenZeros", 0, {{30, 150, 1500}, {120, 300, 700}}, 1000, true},
+		{"CutsByAPeriodApart", 0, {{30, 150, 3 * 418 + 100}, {100, 300, 52 * 418 - 100}}, 0, false},
+		{"ThreeCutsAtHalfTheRate", 1, {{10, 20, 900}, {80, 100, 3000}, {150, 150, 150}}, 0, true},
+		{"TwoCutsAt320", 2, {{20, 700, 9000}, {90, 100, 1200}}, 0, true},
+		{"TwoCutsWithChecksums", 3, {{40, 300, 2500}, {150, 17, 500}}, 0, true},
+		{"NoPadding", 4, {{30, 150, 1500}, {120, 300, 700}}, 0, false},
 	};
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_padded_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
@@ -100,6 +102,7 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 		for (auto c = cut_at.rbegin(); c != cut_at.rend(); ++c) {
 			b.erase(b.begin() + c->first, b.begin() + c->first + c->second);
 		}
+		b.insert(b.end(), size_t(row.zeros), uint8_t(0));
 		const render::MpegFilePlacement f = place_padded(b);
 		const std::vector<render::MpegPlacement::PlacedRun>& runs = f.placement.runs;
 		ASSERT_EQ(runs.size(), row.cuts.size() + 1);
@@ -119,6 +122,7 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 		EXPECT_EQ(all_placed_flag, row.told_flag) << seen.str();
 		// Nothing is missing at the end: every frame lost is placed.
 		EXPECT_EQ(f.placement.missing, 0);
+		EXPECT_FALSE(f.placement.tail_damaged_flag);
 	}
 	fs::remove_all(dir);
 }

@@ -77,9 +77,10 @@ struct Before {
 
 // The ways to share `extra` frames among the open places past their least, from the first run's
 // owing s0, each run's padding agreeing: 0, 1 or 2 (more); `lost` the frames lost at each run's
-// place where there is one way. The place before the first run, where open, takes what is left.
+// place where there is one way. The place before the first run, where open, takes what is left, or
+// the file's end where it may have lost frames (end_flag).
 int ways_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Before>& before, const std::vector<uint64_t>& phases, const PaddingRule& rule, int64_t s0, int64_t extra,
-                  std::vector<int64_t>& lost)
+                  bool end_flag, std::vector<int64_t>& lost)
 {
 	const size_t n = runs.size();
 	const size_t width = size_t(extra) + 1;
@@ -104,7 +105,7 @@ int ways_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Be
 			}
 		}
 	}
-	const bool free_flag = before[0].open != nullptr;
+	const bool free_flag = before[0].open != nullptr || end_flag;
 	int total = 0;
 	size_t end = 0;
 	for (size_t e = 0; e < width; ++e) {
@@ -132,8 +133,11 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	PaddingRule rule;
 	const bool copies_flag = layout.end_twice > 0 || std::any_of(layout.twice.begin(), layout.twice.end(), [](int64_t t) { return t > 0; });
-	// The count tells what all places lost only where the file's end lost none.
-	if (m.info_frames < 0 || m.cut_flag || m.tail > 0 || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
+	// Bytes after the last frame that hold none may stand where frames were lost: the end takes what
+	// the places do not. Not where the file is cut short inside a frame, which its leftover does not
+	// measure either.
+	const bool end_flag = m.tail > 0;
+	if (m.info_frames < 0 || m.cut_flag || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
 		return layout;
 	}
 	std::vector<Before> before(layout.runs.size());
@@ -157,7 +161,8 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 		least += (b.open != nullptr) ? b.open->known : 0;
 	}
 	const int64_t extra = unplaced - least;
-	if (nbr_open < 2 || extra < 0 || extra > 2 * rule.period) {
+	// Two places that take what is left share it as they will.
+	if (nbr_open + (end_flag ? 1 : 0) < 2 || (end_flag && before[0].open != nullptr) || extra < 0 || extra > 2 * rule.period) {
 		return layout;
 	}
 	std::vector<uint64_t> phases;
@@ -171,7 +176,7 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 	std::vector<int64_t> shared;
 	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
 		std::vector<int64_t> lost;
-		const int ways = ((phases[0] >> s0) & 1) != 0 ? ways_to_share(layout.runs, before, phases, rule, s0, extra, lost) : 0;
+		const int ways = ((phases[0] >> s0) & 1) != 0 ? ways_to_share(layout.runs, before, phases, rule, s0, extra, end_flag, lost) : 0;
 		if (ways > 1 || (ways == 1 && !shared.empty() && lost != shared)) {
 			return layout;
 		}
