@@ -1979,6 +1979,11 @@ const Kept kept_arr[] = {
 	{170144, "CBR 32 -t at 16 kHz, zeros in a frame's data, then a large APEv2 tag with its footer only: its decoder, shown the tag, gave up in it and lost the last frame, an odd one of 576 samples"},
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
+	{110094, "CBR with CRC at 22.05 kHz, bytes cut inside frames at two places: what the count tells lost shared by the bytes, the song between a frame late"},
+	{180007, "ffmpeg's writer, mono, bytes cut inside frames at two places: likewise, the song between a frame late"},
+	{220084, "CBR, bytes cut inside frames at two places, then tags: likewise, the song between three frames early"},
+	{90076, "free format 200 kbit/s at 44.1 kHz, bytes cut inside frames at six places: likewise, two frames early"},
+	{110086, "ffmpeg's writer, bytes cut inside frames at two places, then zeros after the frames: likewise, seven frames early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
