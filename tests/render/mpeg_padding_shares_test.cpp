@@ -29,7 +29,10 @@ namespace {
 struct PaddedCut {
 	int64_t frame;  // the frame it begins in
 	int64_t into;  // bytes into it
-	int64_t bytes;
+	int64_t bytes;  // cut out; less than 0: as many bytes of noise put in
+	// Put in before the first frame from `frame` on whose data begin past where the data of the
+	// one before it end: no frame is lost, and the reservoir does not tell it.
+	bool between_flag = false;
 };
 
 struct PaddedRow {
@@ -75,6 +78,8 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 		{"ThreeCutsAtHalfTheRate", 1, {{10, 20, 900}, {80, 100, 3000}, {150, 150, 150}}, 0, true},
 		{"TwoCutsAt320", 2, {{20, 700, 9000}, {90, 100, 1200}}, 0, true},
 		{"TwoCutsWithChecksums", 3, {{40, 300, 2500}, {150, 17, 500}}, 0, true},
+		{"BytesPutInAndACut", 0, {{60, 200, -5}, {150, 100, 40}}, 0, true},
+		{"BytesPutInBetweenFramesAndCuts", 2, {{20, 700, 3000}, {50, 0, -5, true}, {150, 100, 40}}, 0, true},
 		{"NoPadding", 4, {{30, 150, 1500}, {120, 300, 700}}, 0, false},
 	};
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_padded_" + std::to_string(::getpid()));
@@ -97,10 +102,18 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 		Bytes b = whole;
 		std::vector<std::pair<int64_t, int64_t>> cut_at;
 		for (const PaddedCut& c : row.cuts) {
-			cut_at.push_back({p.frames[size_t(c.frame)].pos + c.into, c.bytes});
+			size_t f = size_t(c.frame);
+			while (c.between_flag && f + 1 < p.frames.size() && reservoir_gap(p.frames[f - 1], p.frames[f]) < 8) {
+				++f;
+			}
+			cut_at.push_back({p.frames[f].pos + c.into, c.bytes});
 		}
 		for (auto c = cut_at.rbegin(); c != cut_at.rend(); ++c) {
-			b.erase(b.begin() + c->first, b.begin() + c->first + c->second);
+			if (c->second > 0) {
+				b.erase(b.begin() + c->first, b.begin() + c->first + c->second);
+			} else {
+				b.insert(b.begin() + c->first, size_t(-c->second), uint8_t(0x55));
+			}
 		}
 		b.insert(b.end(), size_t(row.zeros), uint8_t(0));
 		const render::MpegFilePlacement f = place_padded(b);
@@ -117,6 +130,9 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 			ASSERT_NE(at, p.frames.end());
 			const int64_t truth = at - p.frames.begin();
 			all_placed_flag = all_placed_flag && r.first == truth && !r.unknown_flag;
+			// Bytes where no frame was lost are told left out.
+			const int64_t lost = (&r == &runs[0]) ? r.first : r.first - (&r - 1)->first - (&r - 1)->run.frames;
+			EXPECT_TRUE(r.damage_bytes == 0 || lost > 0 || r.left_out_bytes > 0) << "before the run at " << r.first;
 			seen << " [" << r.first << (r.unknown_flag ? "?" : "") << " of " << truth << "]";
 		}
 		EXPECT_EQ(all_placed_flag, row.told_flag) << seen.str();

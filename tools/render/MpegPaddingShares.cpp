@@ -136,7 +136,6 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 	// Bytes after the last frame that hold none may stand where frames were lost: the end takes what
 	// the places do not. Not where the file is cut short inside a frame, which its leftover does not
 	// measure either.
-	const bool end_flag = m.tail > 0;
 	if (m.info_frames < 0 || m.cut_flag || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
 		return layout;
 	}
@@ -161,8 +160,11 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 		least += (b.open != nullptr) ? b.open->known : 0;
 	}
 	const int64_t extra = unplaced - least;
-	// Two places that take what is left share it as they will.
-	if (nbr_open + (end_flag ? 1 : 0) < 2 || (end_flag && before[0].open != nullptr) || extra < 0 || extra > 2 * rule.period) {
+	// A file whose last frame is whole may have been cut short at its end too: the end is open
+	// alike, where no place before the first run is (two places that take what is left share it as
+	// they will), and then must take none.
+	const bool end_flag = m.tail > 0 || before[0].open == nullptr;
+	if (nbr_open < 2 || (m.tail > 0 && before[0].open != nullptr) || extra < 0 || extra > 2 * rule.period) {
 		return layout;
 	}
 	std::vector<uint64_t> phases;
@@ -182,7 +184,7 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 		}
 		shared = (ways == 1) ? lost : shared;
 	}
-	if (shared.empty()) {
+	if (shared.empty() || (m.tail == 0 && before[0].open == nullptr && shared[0] > 0)) {
 		return layout;
 	}
 	for (size_t r = 0; r < before.size(); ++r) {
@@ -190,6 +192,9 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 			p->lost = p->known + shared[r];
 			p->counted_flag = true;
 			p->unknown_flag = false;
+			// None lost there: its bytes were put in, and are told as those of a place the
+			// reservoir goes on across are.
+			p->joined_flag = p->lost == 0;
 		}
 	}
 	return layout;
