@@ -1983,6 +1983,7 @@ const Kept kept_arr[] = {
 	{220084, "CBR, bytes cut inside frames at two places, then tags: likewise, the song between three frames early"},
 	{90076, "free format 200 kbit/s at 44.1 kHz, bytes cut inside frames at six places: likewise, two frames early"},
 	{110086, "ffmpeg's writer, bytes cut inside frames at two places, then zeros after the frames: likewise, seven frames early"},
+	{130120, "ffmpeg's writer, bytes cut inside frames, then noise put in inside a frame: the count's frames shared by the bytes, the song between four frames early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
