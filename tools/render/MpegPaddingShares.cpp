@@ -69,9 +69,11 @@ int64_t owing_after(const PaddingRule& rule, int64_t s, int64_t frames)
 	return (s - down + rule.period) % rule.period;
 }
 
-// A place before each run: the frames counted lost there (fixed), or the one open place there.
+// A place before each run: the frames counted lost there (fixed), or the one open place there and
+// the least it lost.
 struct Before {
 	int64_t fixed = 0;
+	int64_t least = 0;
 	MpegDamagedPlace* open = nullptr;
 };
 
@@ -91,8 +93,7 @@ int ways_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Be
 	// The frames from the first run's first to each run's, less the extra given.
 	std::vector<int64_t> passed(n, 0);
 	for (size_t r = 1; r < n; ++r) {
-		const int64_t least = before[r].fixed + (before[r].open != nullptr ? before[r].open->known : 0);
-		passed[r] = passed[r - 1] + runs[r - 1].frames + least;
+		passed[r] = passed[r - 1] + runs[r - 1].frames + before[r].fixed + before[r].least;
 		for (size_t e = 0; e < width; ++e) {
 			const int64_t most = (before[r].open != nullptr) ? int64_t(width) - 1 - int64_t(e) : 0;
 			for (int64_t x = 0; ways[r - 1][e] > 0 && x <= most; ++x) {
@@ -127,6 +128,23 @@ int ways_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Be
 	return 1;
 }
 
+// The one way to share `extra` frames among `before`'s open places (as ways_to_share), whatever the
+// first run's owing of those its padding agrees with; false where there is none or more.
+bool one_way_to_share(const std::vector<MpegFrames::Run>& runs, const std::vector<Before>& before, const std::vector<uint64_t>& phases, const PaddingRule& rule, int64_t extra,
+                      bool end_flag, std::vector<int64_t>& shared)
+{
+	shared.clear();
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		std::vector<int64_t> lost;
+		const int ways = ((phases[0] >> s0) & 1) != 0 ? ways_to_share(runs, before, phases, rule, s0, extra, end_flag, lost) : 0;
+		if (ways > 1 || (ways == 1 && !shared.empty() && lost != shared)) {
+			return false;
+		}
+		shared = (ways == 1) ? lost : shared;
+	}
+	return !shared.empty();
+}
+
 }  // namespace
 
 MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
@@ -139,32 +157,36 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 	if (m.info_frames < 0 || m.cut_flag || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
 		return layout;
 	}
+	// The places as counted; and the same with what the places counted open too, their least none:
+	// bytes put in may hold a whole number of frames, a reservoir may go on by chance, and the
+	// padding must tell those alike.
 	std::vector<Before> before(layout.runs.size());
+	std::vector<Before> doubting(layout.runs.size());
 	size_t nbr_open = 0;
+	int64_t extra = unplaced_mpeg_frames(m, layout);
+	int64_t doubted = extra;
 	for (MpegDamagedPlace& p : layout.places) {
-		if (p.copy_flag || p.run >= before.size()) {
+		if (p.copy_flag || p.run >= before.size() || before[p.run].open != nullptr || doubting[p.run].open != nullptr) {
 			return layout;
 		}
 		if (p.counted_flag) {
 			before[p.run].fixed += p.lost;
-		} else if (before[p.run].open != nullptr) {
-			return layout;
+			doubted += p.lost;
 		} else {
 			before[p.run].open = &p;
+			before[p.run].least = p.known;
+			extra -= p.known;
+			doubted -= p.known;
 			++nbr_open;
 		}
+		doubting[p.run].open = &p;
+		doubting[p.run].least = p.counted_flag ? 0 : p.known;
 	}
-	const int64_t unplaced = unplaced_mpeg_frames(m, layout);
-	int64_t least = 0;
-	for (const Before& b : before) {
-		least += (b.open != nullptr) ? b.open->known : 0;
-	}
-	const int64_t extra = unplaced - least;
 	// A file whose last frame is whole may have been cut short at its end too: the end is open
 	// alike, where no place before the first run is (two places that take what is left share it as
 	// they will), and then must take none.
-	const bool end_flag = m.tail > 0 || before[0].open == nullptr;
-	if (nbr_open < 2 || (m.tail > 0 && before[0].open != nullptr) || extra < 0 || extra > 2 * rule.period) {
+	const bool end_flag = m.tail > 0 || doubting[0].open == nullptr;
+	if (nbr_open < 2 || (m.tail > 0 && doubting[0].open != nullptr) || extra < 0 || doubted > 2 * rule.period) {
 		return layout;
 	}
 	std::vector<uint64_t> phases;
@@ -174,22 +196,25 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 			return layout;
 		}
 	}
-	// One way to share, whatever the first run's owing of those its padding agrees with.
+	// One way to share, the same with the counts doubted; the end, where it is open, may take frames
+	// only where bytes follow the last frame.
 	std::vector<int64_t> shared;
-	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
-		std::vector<int64_t> lost;
-		const int ways = ((phases[0] >> s0) & 1) != 0 ? ways_to_share(layout.runs, before, phases, rule, s0, extra, end_flag, lost) : 0;
-		if (ways > 1 || (ways == 1 && !shared.empty() && lost != shared)) {
-			return layout;
-		}
-		shared = (ways == 1) ? lost : shared;
-	}
-	if (shared.empty() || (m.tail == 0 && before[0].open == nullptr && shared[0] > 0)) {
+	std::vector<int64_t> alone;
+	if (!one_way_to_share(layout.runs, before, phases, rule, extra, end_flag, shared) || !one_way_to_share(layout.runs, doubting, phases, rule, doubted, end_flag, alone)
+	    || (m.tail == 0 && doubting[0].open == nullptr && alone[0] > 0)) {
 		return layout;
 	}
 	for (size_t r = 0; r < before.size(); ++r) {
+		// Before the first run where no place is: what the end took.
+		const bool end_flag_at = r == 0 && doubting[0].open == nullptr;
+		const bool differ_flag = end_flag_at ? shared[0] != alone[0] : doubting[r].least + alone[r] != before[r].fixed + before[r].least + shared[r];
+		if (differ_flag && (end_flag_at || doubting[r].open != nullptr)) {
+			return layout;
+		}
+	}
+	for (size_t r = 0; r < before.size(); ++r) {
 		if (MpegDamagedPlace* p = before[r].open) {
-			p->lost = p->known + shared[r];
+			p->lost = before[r].least + shared[r];
 			p->counted_flag = true;
 			p->unknown_flag = false;
 			// None lost there: its bytes were put in, and are told as those of a place the
