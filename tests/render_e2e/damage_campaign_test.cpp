@@ -1988,6 +1988,11 @@ const Kept kept_arr[] = {
 	{180116, "CBR 320, a span written twice, then a cut: the muted frame's sound after the silence, a frame late"},
 	{200095, "ffmpeg's libmp3lame at 16 kHz, bytes put in: the muted frame's sound after the silence, a frame late"},
 	{220139, "CBR 128 with CRC at 16 kHz, bytes put in after cuts: the muted frame's sound after the silence, a frame late"},
+	{180007, "ffmpeg's writer, mono, bytes cut inside frames at two places: what the count tells lost shared by the bytes, the song between a frame late"},
+	{220084, "CBR, bytes cut inside frames at two places, then tags: likewise, the song between three frames early"},
+	{90076, "free format 200 kbit/s at 44.1 kHz, bytes cut inside frames at six places: likewise, two frames early"},
+	{110086, "ffmpeg's writer, bytes cut inside frames at two places, then zeros after the frames: likewise, seven frames early"},
+	{130120, "ffmpeg's writer, bytes cut inside frames, then noise put in inside a frame: the count's frames shared by the bytes, the song between four frames early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

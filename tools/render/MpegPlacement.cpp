@@ -835,6 +835,7 @@ MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 	layout = unjoin_by_chance(m, std::move(layout));
 	layout = split_at_unused_reservoir(m, std::move(layout));
 	layout = reservoir_lost_frames(m, std::move(layout));
+	layout = padding_lost_frames(m, std::move(layout));
 	layout = share_lost_frames(m, std::move(layout));
 	return place_mpeg_output(m, layout);
 }

@@ -117,6 +117,10 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout);
 // place alone shows frames cut out whole (no bytes between them, the reservoir broken), it takes what
 // the others' bytes do not measure.
 MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout);
+// In frames of one bit rate padded now and then (44.1 kHz and its halves), where the file's end lost
+// none: the places open each lose what the runs' padding tells, where one way alone to share the
+// frames the info frame counts lost agrees with it (see MpegPaddingShares.cpp).
+MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout);
 // Where each run lies in the output, from the layout's places and what they lost.
 MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout);
 
