@@ -698,6 +698,31 @@ bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const Mpeg
 	return gap != INT64_MIN && gap < 0 && last.bits > 0;
 }
 
+// In frames of one bit rate, the one open place among `takers` where a frame was cut short (bytes
+// cut out: what is left of them measures nothing of what went), where each other one holds fewer
+// bytes besides the frames dropped there than a frame's, after a whole frame, and the reservoir does
+// not break across them: those bytes were put in, and lost no frame but those dropped; that place
+// lost the rest. Null where the places show otherwise.
+MpegDamagedPlace* mpeg_cut_among_put_in(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& takers)
+{
+	MpegDamagedPlace* cut = nullptr;
+	for (MpegDamagedPlace* p : takers) {
+		const MpegFrames::Run& r = layout.runs[p->run];
+		if (m.frame_bytes <= 0 || p->run == 0 || r.frames == 0 || layout.runs[p->run - 1].frames == 0) {
+			return nullptr;
+		}
+		const MpegFrames::Run& before = layout.runs[p->run - 1];
+		const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
+		const bool put_in_flag = !r.cut_flag && p->bytes > r.dropped_bytes && p->bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
+		if (r.cut_flag && cut == nullptr) {
+			cut = p;
+		} else if (!put_in_flag) {
+			return nullptr;
+		}
+	}
+	return (takers.size() > 1) ? cut : nullptr;
+}
+
 // Whether the bytes after the last frame reach past the stream's end, where the info frame counts its
 // bytes: more than the stream lacks of them. Frames lost at the end under them would have left no
 // more than they took; these were written after the stream.
@@ -770,6 +795,10 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		std::vector<MpegDamagedPlace*> cuts;
 		std::copy_if(takers.begin(), takers.end(), std::back_inserter(cuts),
 		             [&](const MpegDamagedPlace* p) { return m.frame_bytes == 0 && p->bytes == 0 && mpeg_cut_whole_at(m, layout, *p); });
+		if (MpegDamagedPlace* const cut = mpeg_cut_among_put_in(m, layout, takers)) {
+			cuts = {cut};
+			takers = {cut};
+		}
 		if (cuts.size() == 1 && takers.size() > 1) {
 			for (MpegDamagedPlace* p : takers) {
 				const int64_t more = (p == cuts[0]) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
