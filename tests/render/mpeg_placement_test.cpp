@@ -821,6 +821,23 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
 	 },
      true, false},
+	// So with bytes put in elsewhere, fewer than a frame's, before the cut or after it: they lost none.
+	{"PutInThenCutInsidePause", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::INSERT, p.frames[5].pos + 100, p.frames[0].bytes * 4 / 5, "frame 5 +100"},
+	                              {Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
+	 },
+     true,
+     false,
+     {0, 6, 29}},
+	{"CutInsidePauseThenPutIn", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"},
+	                              {Harm::INSERT, p.frames[i + 8].pos + 100, 50, "frame " + std::to_string(i + 8) + " +100"}};
+	 },
+     true,
+     true,
+     {0, 29, 37}},
 	// So a cut that takes two frames of a pause, whose leftover repeats as a short span written twice
 	// would: the frames the count misses were lost there, not where nothing shows it (what a cut's
 	// leftover measures is no count).

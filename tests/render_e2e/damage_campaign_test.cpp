@@ -1982,6 +1982,7 @@ const Kept kept_arr[] = {
 	{110012, "CBR at 16 kHz, bytes written twice, a cut, a few bytes written twice: a frame of the count put where the few bytes lay, what follows the cut a frame early"},
 	{130120, "ffmpeg's writer, a cut, then 20 bytes put in: four frames of the count put where they lay, what follows the cut four frames early"},
 	{160065, "CBR at 16 kHz, bytes put in, then a cut: the count's frames put where the bytes lay, all between twelve frames late"},
+	{170185, "free format with a pause, bytes put in, then a few bytes cut in the pause, taken for a span written twice: the frame the count misses put where the bytes lay, all between a frame late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

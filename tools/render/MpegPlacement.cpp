@@ -443,6 +443,39 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout)
 
 namespace {
 
+// Whether the open place p, in frames of one bit rate, holds bytes put in alone, fewer than a
+// frame's besides the frames dropped there: after a whole frame, no frame cut short there, and the
+// reservoir does not break across them. They lost no frame but those dropped; a cut that left as
+// few bytes shows where it began a frame cut short, or its leftover repeats a frame's length on.
+bool mpeg_put_in_short(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const MpegFrames::Run& r = layout.runs[p.run];
+	if (m.frame_bytes <= 0 || p.counted_flag || p.run == 0 || r.frames == 0 || layout.runs[p.run - 1].frames == 0) {
+		return false;
+	}
+	const MpegFrames::Run& before = layout.runs[p.run - 1];
+	const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
+	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
+}
+
+// In frames of one bit rate, the one open place among `takers` where a frame was cut short (bytes
+// cut out: what is left of them measures nothing of what went), where each other one holds bytes
+// put in alone, fewer than a frame's: those lost no frame but those dropped; that place lost the
+// rest. Null where the places show otherwise.
+MpegDamagedPlace* mpeg_cut_among_put_in(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& takers)
+{
+	MpegDamagedPlace* cut = nullptr;
+	for (MpegDamagedPlace* p : takers) {
+		const bool cut_flag = m.frame_bytes > 0 && p->run > 0 && layout.runs[p->run].cut_flag;
+		if (cut_flag && cut == nullptr) {
+			cut = p;
+		} else if (!mpeg_put_in_short(m, layout, *p)) {
+			return nullptr;
+		}
+	}
+	return (takers.size() > 1) ? cut : nullptr;
+}
+
 // Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
 // silence on either side of the place before it.
 bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
@@ -471,7 +504,7 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	MpegDamagedPlace* seam = nullptr;
 	for (MpegDamagedPlace& p : layout.places) {
 		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
-		if (!p.counted_flag || (silent_flag && seam != nullptr)) {
+		if ((!p.counted_flag && !mpeg_put_in_short(m, layout, p)) || (silent_flag && seam != nullptr)) {
 			return layout;
 		}
 		seam = silent_flag ? &p : seam;
@@ -696,31 +729,6 @@ bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const Mpeg
 	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
 	const int64_t gap = mpeg_reservoir_gap(last, m.frames[layout.runs[p.run].first]);
 	return gap != INT64_MIN && gap < 0 && last.bits > 0;
-}
-
-// In frames of one bit rate, the one open place among `takers` where a frame was cut short (bytes
-// cut out: what is left of them measures nothing of what went), where each other one holds fewer
-// bytes besides the frames dropped there than a frame's, after a whole frame, and the reservoir does
-// not break across them: those bytes were put in, and lost no frame but those dropped; that place
-// lost the rest. Null where the places show otherwise.
-MpegDamagedPlace* mpeg_cut_among_put_in(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& takers)
-{
-	MpegDamagedPlace* cut = nullptr;
-	for (MpegDamagedPlace* p : takers) {
-		const MpegFrames::Run& r = layout.runs[p->run];
-		if (m.frame_bytes <= 0 || p->run == 0 || r.frames == 0 || layout.runs[p->run - 1].frames == 0) {
-			return nullptr;
-		}
-		const MpegFrames::Run& before = layout.runs[p->run - 1];
-		const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
-		const bool put_in_flag = !r.cut_flag && p->bytes > r.dropped_bytes && p->bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
-		if (r.cut_flag && cut == nullptr) {
-			cut = p;
-		} else if (!put_in_flag) {
-			return nullptr;
-		}
-	}
-	return (takers.size() > 1) ? cut : nullptr;
 }
 
 // Whether the bytes after the last frame reach past the stream's end, where the info frame counts its
