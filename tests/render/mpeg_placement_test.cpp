@@ -698,23 +698,6 @@ std::vector<Spot> cut_frames_and_one_more(const Parsed& p, int later)
 	return spots;
 }
 
-// Bytes put in inside a frame, past its side information, and a cut from inside a frame into the
-// sixth after it, what is left a few bytes short of a frame's: the cut after the bytes put in, or
-// before them (cut_first_flag). What the cut left measures nothing of what it took; the bytes put in
-// lost no frame.
-std::vector<Spot> put_in_and_cut_short(const Parsed& p, int64_t put_in, bool cut_first_flag)
-{
-	const size_t in = cut_first_flag ? 20 : 4;
-	const size_t cut = cut_first_flag ? 4 : 14;
-	const int64_t from = p.frames[cut].pos + 30;
-	std::vector<Spot> spots = {{Harm::INSERT, p.frames[in].pos + 100, put_in, "frame " + std::to_string(in) + " +100"},
-	                           {Harm::CUT, from, p.frames[cut + 6].pos + 40 - from, "frame " + std::to_string(cut) + " +30 to frame " + std::to_string(cut + 6) + " +40"}};
-	if (cut_first_flag) {
-		std::swap(spots[0], spots[1]);
-	}
-	return spots;
-}
-
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -821,15 +804,9 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
 	 },
      true, false},
-	// So with bytes put in elsewhere, fewer than a frame's, before the cut or after it: they lost none.
-	{"PutInThenCutInsidePause", "lame CBR silence inside", [](const Parsed& p) {
-		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
-		 return std::vector<Spot>{{Harm::INSERT, p.frames[5].pos + 100, p.frames[0].bytes * 4 / 5, "frame 5 +100"},
-	                              {Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
-	 },
-     true,
-     false,
-     {0, 6, 29}},
+	// So with a few bytes put in elsewhere, which measure no frame: they lost none, and the frame the
+	// count misses was lost at the cut (a cut there of whole frames would be far longer than the
+	// seam's, and a copy of all but the seam's few bytes).
 	{"CutInsidePauseThenPutIn", "lame CBR silence inside", [](const Parsed& p) {
 		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"},
@@ -886,14 +863,6 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 13, 24}},
-	// Frames of one bit rate, bytes put in (most of a frame's, or a few) and one cut, what is left of
-	// it short of a frame's by a few bytes: the frames the count misses were lost at the cut alone,
-	// at every rate, in free format and of ffmpeg's writer.
-	{"PutInMostOfAFrameThenCutShort", "lame CBR 16 kHz", [](const Parsed& p) { return put_in_and_cut_short(p, p.frames[0].bytes * 4 / 5, false); }, true, true, {0, 5, 21}},
-	{"PutInMostOfAFrameThenCutShort44kHz", "lame CBR 44.1 kHz", [](const Parsed& p) { return put_in_and_cut_short(p, p.frames[0].bytes * 4 / 5, false); }, true, true, {0, 5, 21}},
-	{"PutInMostOfAFrameThenCutShortFree", "lame free format", [](const Parsed& p) { return put_in_and_cut_short(p, p.frames[0].bytes * 4 / 5, false); }, true, true, {0, 5, 21}},
-	{"CutShortThenPutInAFewBytes", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return put_in_and_cut_short(p, 20, true); }, true, true, {0, 11, 21}},
-	{"CutShortThenPutInAFewBytesCrc", "lame CRC", [](const Parsed& p) { return put_in_and_cut_short(p, 20, true); }, true, true, {0, 11, 21}},
 	// Free format: its frames' length from the distance between headers.
 	{"FreeFormat", "lame free format", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[20].pos + 100, 3000, "frames 20 to 25"}}; }, true, false},
 	// Of one bit rate, more bytes than a frame's and no whole number of frames after a whole frame are

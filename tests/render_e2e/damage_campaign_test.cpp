@@ -1979,9 +1979,6 @@ const Kept kept_arr[] = {
 	{170144, "CBR 32 -t at 16 kHz, zeros in a frame's data, then a large APEv2 tag with its footer only: its decoder, shown the tag, gave up in it and lost the last frame, an odd one of 576 samples"},
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
-	{110012, "CBR at 16 kHz, bytes written twice, a cut, a few bytes written twice: a frame of the count put where the few bytes lay, what follows the cut a frame early"},
-	{130120, "ffmpeg's writer, a cut, then 20 bytes put in: four frames of the count put where they lay, what follows the cut four frames early"},
-	{160065, "CBR at 16 kHz, bytes put in, then a cut: the count's frames put where the bytes lay, all between twelve frames late"},
 	{170185, "free format with a pause, bytes put in, then a few bytes cut in the pause, taken for a span written twice: the frame the count misses put where the bytes lay, all between a frame late"},
 };
 

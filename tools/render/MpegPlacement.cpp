@@ -443,11 +443,11 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout)
 
 namespace {
 
-// Whether the open place p, in frames of one bit rate, holds bytes put in alone, fewer than a
-// frame's besides the frames dropped there: after a whole frame, no frame cut short there, and the
-// reservoir does not break across them. They lost no frame but those dropped; a cut that left as
-// few bytes shows where it began a frame cut short, or its leftover repeats a frame's length on.
-bool mpeg_put_in_short(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+// Whether the open place p, in frames of one bit rate, holds fewer bytes than a frame's besides the
+// frames dropped there, after a whole frame, no frame cut short there, the reservoir not broken
+// across them: bytes put in, or what a cut left of the frame it ended in, which measures nothing of
+// what it took (the frame before holds the bytes it began in).
+bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
 	if (m.frame_bytes <= 0 || p.counted_flag || p.run == 0 || r.frames == 0 || layout.runs[p.run - 1].frames == 0) {
@@ -456,24 +456,6 @@ bool mpeg_put_in_short(const MpegFrames& m, const MpegLayout& layout, const Mpeg
 	const MpegFrames::Run& before = layout.runs[p.run - 1];
 	const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
 	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
-}
-
-// In frames of one bit rate, the one open place among `takers` where a frame was cut short (bytes
-// cut out: what is left of them measures nothing of what went), where each other one holds bytes
-// put in alone, fewer than a frame's: those lost no frame but those dropped; that place lost the
-// rest. Null where the places show otherwise.
-MpegDamagedPlace* mpeg_cut_among_put_in(const MpegFrames& m, const MpegLayout& layout, const std::vector<MpegDamagedPlace*>& takers)
-{
-	MpegDamagedPlace* cut = nullptr;
-	for (MpegDamagedPlace* p : takers) {
-		const bool cut_flag = m.frame_bytes > 0 && p->run > 0 && layout.runs[p->run].cut_flag;
-		if (cut_flag && cut == nullptr) {
-			cut = p;
-		} else if (!mpeg_put_in_short(m, layout, *p)) {
-			return nullptr;
-		}
-	}
-	return (takers.size() > 1) ? cut : nullptr;
 }
 
 // Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
@@ -504,7 +486,11 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	MpegDamagedPlace* seam = nullptr;
 	for (MpegDamagedPlace& p : layout.places) {
 		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
-		if ((!p.counted_flag && !mpeg_put_in_short(m, layout, p)) || (silent_flag && seam != nullptr)) {
+		// Bytes after a whole frame that measure no frame: put in, which lost none, or what a cut
+		// left, whose cut of whole frames and more would be far longer than the seam's (of the two
+		// stories, that of fewer bytes is taken, as below).
+		const bool none_flag = mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0;
+		if ((!p.counted_flag && !none_flag) || (silent_flag && seam != nullptr)) {
 			return layout;
 		}
 		seam = silent_flag ? &p : seam;
@@ -803,10 +789,6 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 		std::vector<MpegDamagedPlace*> cuts;
 		std::copy_if(takers.begin(), takers.end(), std::back_inserter(cuts),
 		             [&](const MpegDamagedPlace* p) { return m.frame_bytes == 0 && p->bytes == 0 && mpeg_cut_whole_at(m, layout, *p); });
-		if (MpegDamagedPlace* const cut = mpeg_cut_among_put_in(m, layout, takers)) {
-			cuts = {cut};
-			takers = {cut};
-		}
 		if (cuts.size() == 1 && takers.size() > 1) {
 			for (MpegDamagedPlace* p : takers) {
 				const int64_t more = (p == cuts[0]) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
