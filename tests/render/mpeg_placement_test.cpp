@@ -804,6 +804,17 @@ const FixedRow FIXED_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"}};
 	 },
      true, false},
+	// So with a few bytes put in elsewhere, which measure no frame: they lost none, and the frame the
+	// count misses was lost at the cut (a cut there of whole frames would be far longer than the
+	// seam's, and a copy of all but the seam's few bytes).
+	{"CutInsidePauseThenPutIn", "lame CBR silence inside", [](const Parsed& p) {
+		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
+		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"},
+	                              {Harm::INSERT, p.frames[i + 8].pos + 100, 50, "frame " + std::to_string(i + 8) + " +100"}};
+	 },
+     true,
+     true,
+     {0, 29, 37}},
 	// So a cut that takes two frames of a pause, whose leftover repeats as a short span written twice
 	// would: the frames the count misses were lost there, not where nothing shows it (what a cut's
 	// leftover measures is no count).

@@ -1993,6 +1993,7 @@ const Kept kept_arr[] = {
 	{90076, "free format 200 kbit/s at 44.1 kHz, bytes cut inside frames at six places: likewise, two frames early"},
 	{110086, "ffmpeg's writer, bytes cut inside frames at two places, then zeros after the frames: likewise, seven frames early"},
 	{130120, "ffmpeg's writer, bytes cut inside frames, then noise put in inside a frame: the count's frames shared by the bytes, the song between four frames early"},
+	{170185, "free format with a pause, bytes put in, then a few bytes cut in the pause, taken for a span written twice: the frame the count misses put where the bytes lay, all between a frame late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

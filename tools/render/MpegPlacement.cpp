@@ -447,6 +447,21 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout)
 
 namespace {
 
+// Whether the open place p, in frames of one bit rate, holds fewer bytes than a frame's besides the
+// frames dropped there, after a whole frame, no frame cut short there, the reservoir not broken
+// across them: bytes put in, or what a cut left of the frame it ended in, which measures nothing of
+// what it took (the frame before holds the bytes it began in).
+bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const MpegFrames::Run& r = layout.runs[p.run];
+	if (m.frame_bytes <= 0 || p.counted_flag || p.run == 0 || r.frames == 0 || layout.runs[p.run - 1].frames == 0) {
+		return false;
+	}
+	const MpegFrames::Run& before = layout.runs[p.run - 1];
+	const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
+	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
+}
+
 // Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
 // silence on either side of the place before it.
 bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
@@ -475,7 +490,11 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	MpegDamagedPlace* seam = nullptr;
 	for (MpegDamagedPlace& p : layout.places) {
 		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
-		if (!p.counted_flag || (silent_flag && seam != nullptr)) {
+		// Bytes after a whole frame that measure no frame: put in, which lost none, or what a cut
+		// left, whose cut of whole frames and more would be far longer than the seam's (of the two
+		// stories, that of fewer bytes is taken, as below).
+		const bool none_flag = mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0;
+		if ((!p.counted_flag && !none_flag) || (silent_flag && seam != nullptr)) {
 			return layout;
 		}
 		seam = silent_flag ? &p : seam;
