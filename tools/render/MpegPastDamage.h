@@ -164,6 +164,7 @@ private:
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
 		bool back_flag = false;  // the last frame fed took data from before its run
+		bool run_sound_flag = false;  // a frame of the run fed so far was not muted
 	};
 	Feed _feed;
 };
