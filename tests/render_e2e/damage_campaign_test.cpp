@@ -1290,13 +1290,13 @@ bool carried_over_silence(const Seen& s, const Segment& g)
 }
 
 // Lengths and places kept where the file lets the frames lost be counted (so too where it counts
-// those of cuts without a trace, which nothing else shows); elsewhere every move told where the
-// damage is, and a count of frames left out that of the move.
+// only those of cuts without a trace, which nothing else shows, and the reading keeps to that count);
+// elsewhere every move told where the damage is, and a count of frames left out that of the move.
 void check_places(Seen& s)
 {
 	const Told& t = s.t;
 	const std::vector<Segment>& segs = s.segs;
-	if (s.counted_flag || s.traceless > 0) {
+	if (s.counted_flag || (s.traceless > 0 && (s.n == s.wn || s.traceless_short()))) {
 		// But where the words say the output ends.
 		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short()) {
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
@@ -1999,6 +1999,11 @@ const Kept kept_arr[] = {
 	{170144, "CBR 32 -t at 16 kHz, zeros in a frame's data, then a large APEv2 tag with its footer only: its decoder, shown the tag, gave up in it and lost the last frame, an odd one of 576 samples"},
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
+	{70076, "MPEG audio in WAV at 22 kHz, whole frames cut at four places, the reservoir broken at one: the frames its fact chunk counts missing put there, judged unsaid as in a file that counts none"},
+	{70199, "MPEG audio in WAV at 44 kHz, bytes cut from a frame, whole frames cut where nothing shows it: likewise at the first"},
+	{140088, "MPEG audio in WAV at 32 kHz, zeros in a frame, whole frames cut where nothing shows it: the data chunk's end past the file's, told short, judged a loss unsaid"},
+	{230030, "MPEG audio in WAV at 22 kHz, bytes cut, bytes written twice, then a large APEv2 tag with its footer only: the data chunk's size, not made smaller, reached into the tag, read as damage that lost the last frame"},
+	{120039, "MPEG audio in WAV at 16 kHz, bytes cut across frame 1's header, noise put in two frames on, no frame between them giving sound: one spot told as two places"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
