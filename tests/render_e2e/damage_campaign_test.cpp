@@ -2004,6 +2004,7 @@ const Kept kept_arr[] = {
 	{140088, "MPEG audio in WAV at 32 kHz, zeros in a frame, whole frames cut where nothing shows it: the data chunk's end past the file's, told short, judged a loss unsaid"},
 	{230030, "MPEG audio in WAV at 22 kHz, bytes cut, bytes written twice, then a large APEv2 tag with its footer only: the data chunk's size, not made smaller, reached into the tag, read as damage that lost the last frame"},
 	{120039, "MPEG audio in WAV at 16 kHz, bytes cut across frame 1's header, noise put in two frames on, no frame between them giving sound: one spot told as two places"},
+	{80140, "ABR, Xing without lame's tag, bytes cut from a frame, noise put in two frames on, no frame between them giving sound: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
