@@ -1137,6 +1137,59 @@ TEST_P(MpegInWavThenTags, EndsWhereTheTagsBegin)
 
 INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, MpegInWavThenTags, ::testing::ValuesIn(tagged_wav_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// Bytes cut across a frame's header (the frame lost, the frames after it that take their data from
+// it silent), then noise put in inside a frame a few on, so that no frame between the two gives
+// sound: one spot, told as one place, its silence from the first and what was put in left out.
+// Across rates and channels, as an MP3 file and inside a WAV file.
+struct NearSpotsRow {
+	const char* what;
+	bool wav_flag;
+	int32_t rate;
+	int channels;
+	size_t apart;  // the frames from the first spot's to the second's
+};
+
+void PrintTo(const NearSpotsRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const NearSpotsRow near_spots_row_arr[] = {
+	{"Wav16kMono", true, 16000, 1, 2},
+	{"Wav22kStereo", true, 22050, 2, 3},
+	{"Mp3At16kMono", false, 16000, 1, 2},
+	{"Mp3At24kStereo", false, 24000, 2, 3},
+};
+
+class NearSpots : public RenderE2E, public ::testing::WithParamInterface<NearSpotsRow> {};
+
+TEST_P(NearSpots, NoSoundBetweenThemIsOnePlace)
+{
+	const NearSpotsRow& row = GetParam();
+	const std::string whole = p(row.wav_flag ? "whole.wav" : "whole.mp3");
+	const std::string damaged = p(row.wav_flag ? "damaged.wav" : "damaged.mp3");
+	ASSERT_EQ(render::write_audio_file(music(2, row.channels, row.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	const std::string container = row.wav_flag ? " -f wav " : " -write_xing 0 -f mp3 ";
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 64k" + container + whole).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(whole);
+	const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+	ASSERT_GT(starts.size(), 40u);
+	// Frame 20's header and more cut (the writer's reservoir is full by then); noise in frame 22.
+	const size_t k = 20;
+	const std::vector<Spot> spots = {{Harm::DELETE, 0.0, 75, int64_t(starts[k]) - 11}, {Harm::INSERT, 0.0, 900, int64_t(starts[k + row.apart]) + 100}};
+	write_bytes(damaged, harmed(bytes, spots));
+	const ReadPair r = read_pair(whole, damaged, std::string("is damaged") + SILENT_THEN_LEFT_OUT);
+	ASSERT_TRUE(r.said_flag) << r.d.words;
+	const int64_t spf = (row.rate < 32000) ? 576 : 1152;
+	EXPECT_LE(r.number(2), int64_t(k) * spf) << "the silence from the first spot";
+	EXPECT_GE(r.number(2), int64_t(k - 1) * spf);
+	EXPECT_GT(r.number(3), r.number(2)) << "what was put in left out inside the silence";
+	EXPECT_LT(r.number(3), r.number(2) + r.number(1));
+	EXPECT_GE(r.number(4), 900) << "the bytes put in (and where the file does not count its frames, what the cut left)";
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, NearSpots, ::testing::ValuesIn(near_spots_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
 // A FLAC file of the flac tool, with tags (and a picture where the row has one), whose metadata after
 // STREAMINFO is damaged: every frame read as the undamaged file's, and the damaged block named; and
 // one whose last frame is damaged, its samples silent in their place, the file's length kept; and
