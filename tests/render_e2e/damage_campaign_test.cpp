@@ -854,6 +854,22 @@ struct Judged {
 	std::vector<Finding> findings;
 };
 
+// Whether a WAV file's fact chunk counts its samples (not 0): of MPEG frames, it counts them as an
+// info frame does.
+bool wav_fact_counts(const std::vector<uint8_t>& b)
+{
+	const auto le32 = [&b](size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24; };
+	for (size_t at = 12; at + 8 <= b.size(); at += 8 + size_t(le32(at + 4)) + (le32(at + 4) & 1)) {
+		if (std::memcmp(&b[at], "data", 4) == 0) {
+			return false;
+		}
+		if (std::memcmp(&b[at], "fact", 4) == 0 && at + 12 <= b.size()) {
+			return le32(at + 8) > 0;
+		}
+	}
+	return false;
+}
+
 int64_t env_number(const char* name, int64_t fallback)
 {
 	const char* v = std::getenv(name);
@@ -1190,11 +1206,14 @@ bool read_damaged(Seen& s)
 		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
 	});
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
+	// A WAV file's fact chunk, undamaged, counts the frames such cuts took as an info frame does (the
+	// reader keeps to it); other damage in it is judged as in a file that counts none.
+	const bool fact_flag = m.c.enc.row().maker == Maker::FFMPEG_WAV && !s.head_hit_flag && wav_fact_counts(x.bytes);
 	for (const Spot& sp : m.spots) {
 		// Such a cut shows no place whether or not the file counts its frames; only a count tells
 		// what it took.
 		const int64_t cut = (s.mp3_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
-		s.traceless += s.counted_flag ? cut : 0;
+		s.traceless += (s.counted_flag || fact_flag) ? cut : 0;
 		s.traceless_cuts += (cut > 0) ? 1 : 0;
 		const size_t at = spot_start(sp, size);
 		const auto from = std::find(x.starts.begin(), x.starts.end(), at);
@@ -1270,13 +1289,14 @@ bool carried_over_silence(const Seen& s, const Segment& g)
 	});
 }
 
-// Lengths and places kept where the file lets the frames lost be counted; elsewhere every move told
-// where the damage is, and a count of frames left out that of the move.
+// Lengths and places kept where the file lets the frames lost be counted (so too where it counts
+// only those of cuts without a trace, which nothing else shows, and the reading keeps to that count);
+// elsewhere every move told where the damage is, and a count of frames left out that of the move.
 void check_places(Seen& s)
 {
 	const Told& t = s.t;
 	const std::vector<Segment>& segs = s.segs;
-	if (s.counted_flag) {
+	if (s.counted_flag || (s.traceless > 0 && (s.n == s.wn || s.traceless_short()))) {
 		// But where the words say the output ends.
 		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short()) {
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
@@ -1994,6 +2014,12 @@ const Kept kept_arr[] = {
 	{110086, "ffmpeg's writer, bytes cut inside frames at two places, then zeros after the frames: likewise, seven frames early"},
 	{130120, "ffmpeg's writer, bytes cut inside frames, then noise put in inside a frame: the count's frames shared by the bytes, the song between four frames early"},
 	{170185, "free format with a pause, bytes put in, then a few bytes cut in the pause, taken for a span written twice: the frame the count misses put where the bytes lay, all between a frame late"},
+	{70076, "MPEG audio in WAV at 22 kHz, whole frames cut at four places, the reservoir broken at one: the frames its fact chunk counts missing put there, judged unsaid as in a file that counts none"},
+	{70199, "MPEG audio in WAV at 44 kHz, bytes cut from a frame, whole frames cut where nothing shows it: likewise at the first"},
+	{140088, "MPEG audio in WAV at 32 kHz, zeros in a frame, whole frames cut where nothing shows it: the data chunk's end past the file's, told short, judged a loss unsaid"},
+	{230030, "MPEG audio in WAV at 22 kHz, bytes cut, bytes written twice, then a large APEv2 tag with its footer only: the data chunk's size, not made smaller, reached into the tag, read as damage that lost the last frame"},
+	{120039, "MPEG audio in WAV at 16 kHz, bytes cut across frame 1's header, noise put in two frames on, no frame between them giving sound: one spot told as two places"},
+	{80140, "ABR, Xing without lame's tag, bytes cut from a frame, noise put in two frames on, no frame between them giving sound: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

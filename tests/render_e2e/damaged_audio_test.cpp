@@ -1084,6 +1084,112 @@ TEST_F(RenderE2E, MpegInWavCutFromTheDataChunksStart)
 	EXPECT_EQ(unlike_outside(r.d, r.w, 0, r.number(1) + 1152, 1e-5f), 0) << "the frames left as the undamaged file's, in their place";
 }
 
+// ffmpeg's WAV file of MPEG audio with bytes cut out of its data chunk (its size kept), then tags
+// after it as an MP3 file's (an APE tag of a cover picture, its footer only): the chunk's size
+// reaches into the tags, more than a frame's bytes. The frames end where the tags begin: read as the
+// same file without the tags, sample for sample and word for word, the cut told and nothing of the
+// tags. Across rates, channels and the lengths of the cut.
+struct TaggedWavRow {
+	const char* what;
+	int32_t rate;
+	int channels;
+	size_t cut;  // bytes cut out at two fifths of the file, fewer than the tags hold
+};
+
+void PrintTo(const TaggedWavRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const TaggedWavRow tagged_wav_row_arr[] = {
+	{"Mono22kCut2515", 22050, 1, 2515},
+	{"Mono16kCut400", 16000, 1, 400},
+	{"Stereo32kCut5000", 32000, 2, 5000},
+	{"Stereo44kCut1000", 44100, 2, 1000},
+};
+
+class MpegInWavThenTags : public RenderE2E, public ::testing::WithParamInterface<TaggedWavRow> {};
+
+TEST_P(MpegInWavThenTags, EndsWhereTheTagsBegin)
+{
+	const TaggedWavRow& row = GetParam();
+	ASSERT_EQ(render::write_audio_file(music(3, row.channels, row.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	const std::string bit_rate = (row.rate < 32000) ? " -b:a 64k" : "";
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
+	const std::vector<uint8_t> cut = harmed(read_bytes(p("whole.wav")), {{Harm::DELETE, 0.4, row.cut}});
+	std::vector<uint8_t> tagged = cut;
+	const std::vector<uint8_t> tail = tail_bytes(Tail::LARGE_APE2_FOOTER);
+	ASSERT_GT(tail.size(), row.cut) << "the chunk's size reaches into the tags";
+	tagged.insert(tagged.end(), tail.begin(), tail.end());
+	write_bytes(p("cut.wav"), cut);
+	write_bytes(p("tagged.wav"), tagged);
+	const Reading untagged = read_all(p("cut.wav"));
+	const Reading d = read_all(p("tagged.wav"));
+	ASSERT_NE(untagged.words, "") << "the cut is told";
+	std::string words = d.words;
+	for (size_t at = words.find("tagged.wav"); at != std::string::npos; at = words.find("tagged.wav")) {
+		words.replace(at, 10, "cut.wav");
+	}
+	EXPECT_EQ(words, untagged.words) << "the tags told as damage";
+	EXPECT_TRUE(d.chn == untagged.chn) << d.left().size() << " frames, without the tags " << untagged.left().size();
+	EXPECT_EQ(d.unread_flag, untagged.unread_flag);
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, MpegInWavThenTags, ::testing::ValuesIn(tagged_wav_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
+// Bytes cut across a frame's header (the frame lost, the frames after it that take their data from
+// it silent), then noise put in inside a frame a few on, so that no frame between the two gives
+// sound: one spot, told as one place, its silence from the first and what was put in left out.
+// Across rates and channels, as an MP3 file and inside a WAV file.
+struct NearSpotsRow {
+	const char* what;
+	bool wav_flag;
+	int32_t rate;
+	int channels;
+	size_t apart;  // the frames from the first spot's to the second's
+};
+
+void PrintTo(const NearSpotsRow& r, std::ostream* os)
+{
+	*os << r.what;
+}
+
+const NearSpotsRow near_spots_row_arr[] = {
+	{"Wav16kMono", true, 16000, 1, 2},
+	{"Wav22kStereo", true, 22050, 2, 3},
+	{"Mp3At16kMono", false, 16000, 1, 2},
+	{"Mp3At24kStereo", false, 24000, 2, 3},
+};
+
+class NearSpots : public RenderE2E, public ::testing::WithParamInterface<NearSpotsRow> {};
+
+TEST_P(NearSpots, NoSoundBetweenThemIsOnePlace)
+{
+	const NearSpotsRow& row = GetParam();
+	const std::string whole = p(row.wav_flag ? "whole.wav" : "whole.mp3");
+	const std::string damaged = p(row.wav_flag ? "damaged.wav" : "damaged.mp3");
+	ASSERT_EQ(render::write_audio_file(music(2, row.channels, row.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+	const std::string container = row.wav_flag ? " -f wav " : " -write_xing 0 -f mp3 ";
+	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame -b:a 64k" + container + whole).c_str()), 0);
+	const std::vector<uint8_t> bytes = read_bytes(whole);
+	const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+	ASSERT_GT(starts.size(), 40u);
+	// Frame 20's header and more cut (the writer's reservoir is full by then); noise in frame 22.
+	const size_t k = 20;
+	const std::vector<Spot> spots = {{Harm::DELETE, 0.0, 75, int64_t(starts[k]) - 11}, {Harm::INSERT, 0.0, 900, int64_t(starts[k + row.apart]) + 100}};
+	write_bytes(damaged, harmed(bytes, spots));
+	const ReadPair r = read_pair(whole, damaged, std::string("is damaged") + SILENT_THEN_LEFT_OUT);
+	ASSERT_TRUE(r.said_flag) << r.d.words;
+	const int64_t spf = (row.rate < 32000) ? 576 : 1152;
+	EXPECT_LE(r.number(2), int64_t(k) * spf) << "the silence from the first spot";
+	EXPECT_GE(r.number(2), int64_t(k - 1) * spf);
+	EXPECT_GT(r.number(3), r.number(2)) << "what was put in left out inside the silence";
+	EXPECT_LT(r.number(3), r.number(2) + r.number(1));
+	EXPECT_GE(r.number(4), 900) << "the bytes put in (and where the file does not count its frames, what the cut left)";
+}
+
+INSTANTIATE_TEST_SUITE_P(FfmpegsWriter, NearSpots, ::testing::ValuesIn(near_spots_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
+
 // A FLAC file of the flac tool, with tags (and a picture where the row has one), whose metadata after
 // STREAMINFO is damaged: every frame read as the undamaged file's, and the damaged block named; and
 // one whose last frame is damaged, its samples silent in their place, the file's length kept; and

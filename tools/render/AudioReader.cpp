@@ -73,12 +73,19 @@ bool has_fork_beside(const std::string& path)
 }
 
 // Where the MPEG frames of a WAV file's data chunk, from `first` on, end: at the chunk's end
-// `data_end`, or the file's `size` before it; but where a frame begun inside the chunk runs past
-// its end (bytes put in before it pushed it there), or the frames go on unbroken from its end
-// (whole frames written twice before it pushed them there), where the frames found after it end.
+// `data_end`, or the file's `size` before it, or the tags after the frames before both; but where
+// a frame begun inside the chunk runs past its end (bytes put in before it pushed it there), or the
+// frames go on unbroken from its end (whole frames written twice before it pushed them there), where
+// the frames found after it end.
 int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t size)
 {
 	const int64_t end = std::min(data_end, size);
+	// Tags after the frames (an MP3 file's, which tools add to a WAV file too) that begin before the
+	// chunk's end: its size was not made smaller when bytes before them were cut out.
+	const int64_t tags = (first >= 0) ? mpeg_tags_start(fd, size) : size;
+	if (tags > first && tags < end) {
+		return tags;
+	}
 	if (first < 0 || end >= size) {
 		return end;
 	}

@@ -78,7 +78,8 @@ struct DamagePlace {
 	// Frames were lost there that the file does not count: left out, of a time not known.
 	bool time_unknown_flag = false;
 	// Its damage lies in a frame whose data lay in the damage before it (the reservoir reached
-	// back across it): one spot with that place, as far as the file tells.
+	// back across it), or no frame between them gave sound: one spot with that place, as far as the
+	// file tells.
 	bool reached_flag = false;
 	Part part = Part::AUDIO;
 	// Whether the decoder left anything out there.

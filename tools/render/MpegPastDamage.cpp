@@ -635,9 +635,11 @@ bool MpegPastDamage::enter_run(size_t next)
 		// Without an info frame nothing counts the frames lost where no bytes are left over to
 		// measure them (whole frames cut out, the reservoir broken): the time left out is not known.
 		_places.back().time_unknown_flag = placed.unknown_flag && _map.info_frames < 0 && placed.damage_bytes == 0;
-		_places.back().reached_flag = next > 0 && _feed.back_flag;
+		// So too where no frame of the run before gave sound: every one lost to the damage about it.
+		_places.back().reached_flag = next > 0 && (_feed.back_flag || !_feed.run_sound_flag);
 	}
 	_feed.run = next;
+	_feed.run_sound_flag = false;
 	_feed.index = 0;
 	_feed.run_data = 0;
 	_feed.run_bits = 0;
@@ -698,6 +700,7 @@ bool MpegPastDamage::feed_frame()
 	}
 	_feed.fed.push_back({place, mute_flag, _feed.fresh_flag && !mute_flag, frame.back >= 0 && frame.bits > 0});
 	_feed.fresh_flag = _feed.fresh_flag && mute_flag;
+	_feed.run_sound_flag = _feed.run_sound_flag || !mute_flag;
 	++_feed.index;
 	if (!_feed.decoder->feed(_feed.frame.data(), _feed.frame.size(), _feed.samples)) {
 		// A frame it cannot decode: the frames fed whose samples have not come are silent, and the

@@ -172,6 +172,7 @@ private:
 		// The decoder holds the sound of a frame handed out muted, and granules failed since.
 		bool muted_held_flag = false;
 		bool muted_failed_flag = false;
+		bool run_sound_flag = false;  // a frame of the run fed so far was not muted
 	};
 	Feed _feed;
 };
