@@ -1162,15 +1162,23 @@ bool read_damaged(Seen& s)
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
 	// nothing tells.
+	// So does noise or zeros beside such a cut that leaves every header and the reservoir as they
+	// were (inside a frame's data, or past a header no checksum guards): nothing shows either.
 	size_t cut_frames = 0;
+	size_t nbr_cuts = 0;
 	s.seamless_cut_flag = s.mp3_flag && !m.spots.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 							  const size_t at = spot_start(sp, size);
+							  const size_t end = std::min(size, at + size_t(sp.len));
+							  if ((sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS) && (inside_mp3_audio_data(x.bytes, at, end) || inside_mp3_frame_past_header(x.bytes, at, end))) {
+								  return true;
+							  }
+							  ++nbr_cuts;
 							  const auto from = std::find(x.starts.begin(), x.starts.end(), at);
 							  const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
 							  cut_frames += size_t(to - from);
 							  return sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
 						  });
-	s.seamless_cut_flag = s.seamless_cut_flag && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
+	s.seamless_cut_flag = s.seamless_cut_flag && nbr_cuts > 0 && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
 	s.truncated_flag = s.truncated_flag || last_cut_flag || s.seamless_cut_flag;
 	// Bytes cut from the first frame on, in a file that counts none, leave what a stream cut there
 	// leaves (a recording joined late), which nothing in the file tells apart and which is read as its
