@@ -1988,6 +1988,7 @@ const Kept kept_arr[] = {
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{130057, "free format, 13 spans written twice, three in a pause: the whole frames the count reads once put on the pause's first frames, a place of their own"},
+	{160118, "CBR 32 -t, bytes cut across the last header: fewer bytes than a frame's after the last frame, ending in the encoder's stuffing, the end not told"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
