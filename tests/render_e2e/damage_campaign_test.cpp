@@ -1538,7 +1538,19 @@ void check_words(Seen& s)
 			const int64_t runs = std::count_if(zero_starts.begin(), zero_starts.end(), [&p](int64_t at) { return at >= p.first && at < p.second; });
 			runs_apart += std::max<int64_t>(0, runs - 1);
 		}
-		const int64_t want = int64_t(std::max(s.places.size(), s.apart_places.size())) - end_told;
+		// Spots with a whole frame between their bytes (none of its own harmed) are places the
+		// file shows apart, though frames between may take their data from the first and so touch
+		// both: each may be told.
+		std::vector<std::pair<size_t, size_t>> hits = s.hit;
+		std::sort(hits.begin(), hits.end());
+		int64_t frames_apart = hits.empty() ? 0 : 1;
+		size_t hit_end = hits.empty() ? 0 : hits[0].second;
+		for (size_t i = 1; s.mp3_flag && i < hits.size(); ++i) {
+			const auto frame = std::lower_bound(s.x.starts.begin(), s.x.starts.end(), hit_end);
+			frames_apart += (frame != s.x.starts.end() && frame + 1 != s.x.starts.end() && *(frame + 1) <= hits[i].first) ? 1 : 0;
+			hit_end = std::max(hit_end, hits[i].second);
+		}
+		const int64_t want = std::max<int64_t>(int64_t(std::max(s.places.size(), s.apart_places.size())), s.mp3_flag ? frames_apart : 0) - end_told;
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
@@ -1989,6 +2001,9 @@ const Kept kept_arr[] = {
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{130057, "free format, 13 spans written twice, three in a pause: the whole frames the count reads once put on the pause's first frames, a place of their own"},
 	{160118, "CBR 32 -t, bytes cut across the last header: fewer bytes than a frame's after the last frame, ending in the encoder's stuffing, the end not told"},
+	{140088, "MPEG audio in WAV, zeros in a frame's data beside whole frames cut where the reservoir goes on: nothing shows either, judged as a file cut short"},
+	{80140, "ABR with Xing alone, a frame cut short, then bytes put in two frames on, the frame between silent for its data in the first: two places, judged one"},
+	{130107, "VBR -t, likewise three frames apart, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
