@@ -2004,6 +2004,7 @@ const Kept kept_arr[] = {
 	{140088, "MPEG audio in WAV, zeros in a frame's data beside whole frames cut where the reservoir goes on: nothing shows either, judged as a file cut short"},
 	{80140, "ABR with Xing alone, a frame cut short, then bytes put in two frames on, the frame between silent for its data in the first: two places, judged one"},
 	{130107, "VBR -t, likewise three frames apart, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
+	{120039, "MPEG audio in WAV, 16 kHz mono, its first frame cut short, then bytes put in two frames on: two places, judged one"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
