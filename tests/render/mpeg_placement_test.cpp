@@ -1140,6 +1140,74 @@ TEST(MpegPlacement, CutInPauseBeforeAFrameAlikeOneBefore)
 	}
 }
 
+// The first of `n` frames of a pause, alike (of digital silence, of one size, their data beginning
+// as far back each), from the frame `from` on.
+size_t pause_frames_at(const Parsed& p, size_t n, size_t from)
+{
+	for (size_t k = from; k + n <= p.frames.size(); ++k) {
+		bool alike_flag = true;
+		for (size_t t = k; t < k + n && alike_flag; ++t) {
+			alike_flag = p.frames[t].bits == 0 && p.frames[t].bytes == p.frames[k].bytes && p.frames[t].back == p.frames[k].back;
+		}
+		if (alike_flag) {
+			return k;
+		}
+	}
+	ADD_FAILURE() << "no pause of " << n << " frames";
+	return 0;
+}
+
+// A span written twice inside a pause, from 100 bytes into its seventh frame: three frames and 150
+// bytes (two whole frames written again), the frames alike leaving the copy's length open but for
+// the info frame's count.
+Spot copy_of_pause_frames(const Parsed& p)
+{
+	const size_t k = pause_frames_at(p, 18, 0) + 6;
+	return {Harm::TWICE, p.frames[k].pos + 100, 3 * p.frames[k].bytes + 150, "frame " + std::to_string(k) + " +100"};
+}
+
+// Spans written twice inside a pause, whose frames are alike, where the info frame counts the
+// frames: the whole frames read once are the copy's, at a seam the bytes show, not frames alike
+// anywhere in the pause (one more place told). A seam of a few bytes alone in the pause too may
+// take them: nothing tells which copy held them.
+TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
+{
+	struct Row {
+		const char* name;
+		std::vector<Spot> (*spots)(const Parsed& p);
+		int64_t twice;  // the frames read once
+	};
+	// A few bytes written twice inside a frame leave it longer than its header says: it is left out,
+	// one frame fewer read, which the count then leaves to the copy.
+	const Row rows[] = {
+		{"FramesAndBytes", [](const Parsed& p) { return std::vector<Spot>{copy_of_pause_frames(p)}; }, 2},
+		{"ThenBytesAlone", [](const Parsed& p) {
+			 const size_t k = pause_frames_at(p, 18, 0) + 15;
+			 return std::vector<Spot>{copy_of_pause_frames(p), {Harm::TWICE, p.frames[k].pos + 60, 40, "frame " + std::to_string(k) + " +60"}};
+		 },
+	     1},
+		{"BytesAloneFirst", [](const Parsed& p) {
+			 const size_t k = pause_frames_at(p, 18, 0) + 1;
+			 return std::vector<Spot>{{Harm::TWICE, p.frames[k].pos + 60, 40, "frame " + std::to_string(k) + " +60"}, copy_of_pause_frames(p)};
+		 },
+	     1},
+	};
+	for (const Row& row : rows) {
+		SCOPED_TRACE(row.name);
+		const Encoded& e = file_named("lame CBR silence inside");
+		const Placed placed = harm_and_place(e, row.spots);
+		const Answer& a = placed.a;
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_EQ(judge(placed.c, e.bytes, e.parsed, placed.d, a), "") << answer_words(a);
+		int64_t twice = a.placed.placement.end_twice;
+		for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+			twice += r.twice;
+			EXPECT_TRUE(r.twice == 0 || r.run.copy_len > 0) << answer_words(a);
+		}
+		EXPECT_EQ(twice, row.twice) << answer_words(a);
+	}
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

@@ -1178,15 +1178,23 @@ bool read_damaged(Seen& s)
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
 	// nothing tells.
+	// So does noise or zeros beside such a cut that leaves every header and the reservoir as they
+	// were (inside a frame's data, or past a header no checksum guards): nothing shows either.
 	size_t cut_frames = 0;
+	size_t nbr_cuts = 0;
 	s.seamless_cut_flag = s.mp3_flag && !m.spots.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 							  const size_t at = spot_start(sp, size);
+							  const size_t end = std::min(size, at + size_t(sp.len));
+							  if ((sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS) && (inside_mp3_audio_data(x.bytes, at, end) || inside_mp3_frame_past_header(x.bytes, at, end))) {
+								  return true;
+							  }
+							  ++nbr_cuts;
 							  const auto from = std::find(x.starts.begin(), x.starts.end(), at);
 							  const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
 							  cut_frames += size_t(to - from);
 							  return sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
 						  });
-	s.seamless_cut_flag = s.seamless_cut_flag && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
+	s.seamless_cut_flag = s.seamless_cut_flag && nbr_cuts > 0 && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
 	s.truncated_flag = s.truncated_flag || last_cut_flag || s.seamless_cut_flag;
 	// Bytes cut from the first frame on, in a file that counts none, leave what a stream cut there
 	// leaves (a recording joined late), which nothing in the file tells apart and which is read as its
@@ -1550,7 +1558,19 @@ void check_words(Seen& s)
 			const int64_t runs = std::count_if(zero_starts.begin(), zero_starts.end(), [&p](int64_t at) { return at >= p.first && at < p.second; });
 			runs_apart += std::max<int64_t>(0, runs - 1);
 		}
-		const int64_t want = int64_t(std::max(s.places.size(), s.apart_places.size())) - end_told;
+		// Spots with a whole frame between their bytes (none of its own harmed) are places the
+		// file shows apart, though frames between may take their data from the first and so touch
+		// both: each may be told.
+		std::vector<std::pair<size_t, size_t>> hits = s.hit;
+		std::sort(hits.begin(), hits.end());
+		int64_t frames_apart = hits.empty() ? 0 : 1;
+		size_t hit_end = hits.empty() ? 0 : hits[0].second;
+		for (size_t i = 1; s.mp3_flag && i < hits.size(); ++i) {
+			const auto frame = std::lower_bound(s.x.starts.begin(), s.x.starts.end(), hit_end);
+			frames_apart += (frame != s.x.starts.end() && frame + 1 != s.x.starts.end() && *(frame + 1) <= hits[i].first) ? 1 : 0;
+			hit_end = std::max(hit_end, hits[i].second);
+		}
+		const int64_t want = std::max<int64_t>(int64_t(std::max(s.places.size(), s.apart_places.size())), s.mp3_flag ? frames_apart : 0) - end_told;
 		const int64_t want_seen = int64_t(s.seen_places.size()) - end_told;
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
@@ -2020,6 +2040,9 @@ const Kept kept_arr[] = {
 	{230030, "MPEG audio in WAV at 22 kHz, bytes cut, bytes written twice, then a large APEv2 tag with its footer only: the data chunk's size, not made smaller, reached into the tag, read as damage that lost the last frame"},
 	{120039, "MPEG audio in WAV at 16 kHz, bytes cut across frame 1's header, noise put in two frames on, no frame between them giving sound: one spot told as two places"},
 	{80140, "ABR, Xing without lame's tag, bytes cut from a frame, noise put in two frames on, no frame between them giving sound: likewise"},
+	{130057, "free format, 13 spans written twice, three in a pause: the whole frames the count reads once put on the pause's first frames, a place of their own"},
+	{160118, "CBR 32 -t, bytes cut across the last header: fewer bytes than a frame's after the last frame, ending in the encoder's stuffing, the end not told"},
+	{130107, "VBR -t, likewise three frames apart, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1500,6 +1500,9 @@ const WordsRow words_row_arr[] = {
 	// Cut from inside the last frame but one across the last one's header: the frame before takes
 	// the bytes that header's frame leaves, and fewer than a frame's are left before the tag.
 	{"WithoutTagCutAcrossTheLastHeaderThenATag", "-t", {in_frame(Harm::DELETE, -2, 400, 136)}, Tail::ID3V1, NOT_COUNTED_END, 4},
+	// So without the tag: what is left of the last frame ends in the encoder's stuffing, as a last
+	// frame's data do, fewer bytes than a frame's though they are.
+	{"WithoutTagCutAcrossTheLastHeader", "-t", {in_frame(Harm::DELETE, -2, 400, 136)}, Tail::NONE, NOT_COUNTED_END, 4},
 };
 
 class WordsCountTheOutput : public RenderE2E, public ::testing::WithParamInterface<WordsRow> {};
@@ -1523,7 +1526,7 @@ TEST_P(WordsCountTheOutput, AsItHoldsIt)
 	const Reading& d = r.d;
 	ASSERT_TRUE(r.said_flag) << d.words;
 	expect_silence_told(d, w);
-	if (!spots.empty() && row.tail == Tail::NONE && spots[0].harm != Harm::ZEROS_TO_END) {
+	if (!spots.empty() && row.tail == Tail::NONE && spots[0].harm != Harm::ZEROS_TO_END && row.words != NOT_COUNTED_END) {
 		// The first place named lies in the frame the first damage touches, or the one before.
 		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::MP3, harmed_bytes(spots, bytes.size()), 1152);
 		ASSERT_FALSE(touched.empty());
@@ -1535,8 +1538,12 @@ TEST_P(WordsCountTheOutput, AsItHoldsIt)
 		// the last frame read.
 		EXPECT_EQ(int64_t(d.left().size()), r.number(2));
 		EXPECT_EQ(unlike_outside(d, w, int64_t(d.left().size()), INT64_MAX, 0.0f), 0);
-		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : row.tail == Tail::ID3V1 ? 1
-		                                                                               : 2000);
+		// A cut across the last header leaves what is left of the last frame: fewer bytes than a
+		// frame's (of 417 or 418).
+		const bool cut_flag = !spots.empty() && spots[0].harm == Harm::DELETE;
+		EXPECT_GE(r.number(1), row.tail == Tail::JUNK ? 5000 : cut_flag ? 1
+		                                                                : 2000);
+		EXPECT_TRUE(!cut_flag || r.number(1) < 417) << d.words;
 		if (row.tail == Tail::JUNK) {
 			// The song is whole: rendered, not partly.
 			const Result rendered = run({p("damaged.mp3"), p("out.wav"), "--set", "Bypass=On"});

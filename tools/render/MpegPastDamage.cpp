@@ -41,6 +41,16 @@ int64_t leading_zeros(const std::vector<float>& samples, size_t nbr_chn)
 	return int64_t(size_t(sound - samples.begin()) / std::max<size_t>(1, nbr_chn));
 }
 
+// Whether the bytes [from, to) end in an encoder's stuffing: one byte over and over, not zeros (a
+// writer's padding, or an end overwritten).
+bool ends_in_stuffing(int fd, int64_t from, int64_t to)
+{
+	constexpr int64_t LOOKED_AT = 8;
+	uint8_t tail[LOOKED_AT] = {};
+	return to - from >= LOOKED_AT && bytes_at(fd, to - LOOKED_AT, tail, sizeof tail) && tail[0] != 0
+	       && std::all_of(tail, tail + LOOKED_AT, [&tail](uint8_t x) { return x == tail[0]; });
+}
+
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
@@ -116,6 +126,7 @@ MpegPastDamage::MpegPastDamage(int fd, int64_t size, int32_t rate, int nbr_chn, 
 		_cut_tail = std::max<int64_t>(0, _map.tags_start - _map.runs.back().end);
 	}
 	_tail_tagged_flag = _map.tail > 0 && _map.tags_start < size;
+	_tail_stuffed_flag = ends_in_stuffing(fd, _map.tags_start - _map.tail, _map.tags_start);
 }
 
 MpegPastDamage::~MpegPastDamage() = default;
@@ -250,7 +261,7 @@ void MpegPastDamage::tell_end(int64_t at)
 	// are no frame between the frames and the tags, are damage whatever their length; other bytes
 	// after the frames only where they are a frame's worth.
 	const bool ended_flag = counted_flag ? (_placement.tail_damaged_flag || _cut_tail > 0)
-	                                     : (_cut_tail > 0 || _tail_frame_flag || _tail_tagged_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
+	                                     : (_cut_tail > 0 || _tail_frame_flag || _tail_tagged_flag || _tail_stuffed_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
 	if (ended_flag && _ended_at < 0) {
 		_ended_at = at;
 		_ended_tail = (_cut_tail > 0) ? _cut_tail : _map.tail;

@@ -102,6 +102,9 @@ private:
 	// The bytes after the last frame read lie before the tags after the audio, which a writer puts
 	// right after the last frame: they were part of it, however few.
 	bool _tail_tagged_flag = false;
+	// The bytes after the last frame read end in an encoder's stuffing, as a last frame's data do:
+	// what is left of that frame, its header lost, however few.
+	bool _tail_stuffed_flag = false;
 	// The bytes from the last frame read to the tags after it, where the frame there is cut short
 	// by them (0: none is).
 	int64_t _cut_tail = 0;

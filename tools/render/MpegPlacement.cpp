@@ -220,6 +220,30 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	return (len <= LONGEST_MPEG_COPY && whole_flag && !periodic_flag && !alike_flag && !lost_flag) ? n : 0;
 }
 
+// Where a copy's seam lies in frames alike (a pause's), the length the map measured for it may lack
+// whole frames: where the info frame counts `surplus` more read once than it holds, and as many
+// frames of digital silence right before a seam repeat those before them, in one run, they are the
+// copy's (where no span that carries sound repeats: that is the copy). Of two such seams nothing
+// tells which: the first (the frames alike, what is read is the same). Where they end (the seam's
+// frame), SIZE_MAX where no seam is so.
+size_t counted_copy_at_seam(const MpegReadOrder& o, size_t surplus)
+{
+	for (size_t j = 2 * surplus; j < o.size() && surplus > 0; ++j) {
+		const size_t i = j - 2 * surplus;
+		if (o.runs[j] == o.runs[j - 1] || o.m.runs[o.runs[j]].copy_len <= 0 || o.runs[i] != o.runs[j - 1] || o.pos(j - 1) - o.pos(i) > LONGEST_MPEG_COPY) {
+			continue;
+		}
+		bool copy_flag = true;
+		for (size_t t = i; t < j - surplus && copy_flag; ++t) {
+			copy_flag = o.copy[t] == 0 && o.copy[t + surplus] == 0 && o.hash(t) == o.hash(t + surplus) && o.m.frames[o.frames[t]].bits == 0;
+		}
+		if (copy_flag) {
+			return j;
+		}
+	}
+	return SIZE_MAX;
+}
+
 // Where the info frame counts fewer frames than are read once, by `surplus`, and a span of that many
 // frames repeats just before itself, whole, in one run: a copy whose seam nothing else tells (its
 // headers and reservoir go on across it). The first such is marked; first one that carries sound, a
@@ -227,6 +251,11 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 void mark_counted_copy(MpegReadOrder& o, size_t surplus)
 {
 	for (const bool sound_flag : {true, false}) {
+		const size_t seam_end = sound_flag ? SIZE_MAX : counted_copy_at_seam(o, surplus);
+		if (seam_end != SIZE_MAX) {
+			std::fill(o.copy.begin() + std::ptrdiff_t(seam_end - surplus), o.copy.begin() + std::ptrdiff_t(seam_end), 1);
+			return;
+		}
 		for (size_t j = surplus; j + surplus <= o.size(); ++j) {
 			const size_t i = j - surplus;
 			bool copy_flag = o.runs[i] == o.runs[j + surplus - 1] && o.pos(j) - o.pos(i) <= LONGEST_MPEG_COPY;
