@@ -2042,7 +2042,7 @@ const Kept kept_arr[] = {
 	{80140, "ABR, Xing without lame's tag, bytes cut from a frame, noise put in two frames on, no frame between them giving sound: likewise"},
 	{130057, "free format, 13 spans written twice, three in a pause: the whole frames the count reads once put on the pause's first frames, a place of their own"},
 	{160118, "CBR 32 -t, bytes cut across the last header: fewer bytes than a frame's after the last frame, ending in the encoder's stuffing, the end not told"},
-	{130107, "VBR -t, likewise three frames apart, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
+	{130107, "VBR -t, a frame cut short, then bytes put in three frames on, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
