@@ -1036,6 +1036,24 @@ size_t frame_where(const Parsed& p, size_t from, bool (*fits)(const Frame& a, co
 	return p.frames.size() - 1;
 }
 
+// The file's last frame, one that takes no data right after one of sound (an encoder's last), written
+// again after itself: the reservoir goes on across the seam as it would after a frame of silence.
+std::vector<Spot> last_frame_twice(const Parsed& p)
+{
+	const size_t k = p.frames.size() - 1;
+	if (k == 0 || p.frames[k].bits != 0 || p.frames[k - 1].bits == 0) {
+		ADD_FAILURE() << "the last frame takes data, or the one before it none";
+	}
+	return std::vector<Spot>{{Harm::TWICE, p.frames[k].pos, p.frames[k].bytes, "the last frame"}};
+}
+
+// The spots, and the info frame zeroed before them: the file counts no frames.
+std::vector<Spot> uncounted(const Parsed& p, std::vector<Spot> spots)
+{
+	spots.insert(spots.begin(), Spot{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"});
+	return spots;
+}
+
 // Spans written twice whose seams neither the headers nor the data the copy's first frame takes tell:
 // read once where the file's bytes tell them apart from its own frames all the same.
 TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
@@ -1068,6 +1086,9 @@ TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
 		                              {Harm::TWICE, p.frames[k + 1].pos, p.frames[end].pos - p.frames[k + 1].pos, "frames " + std::to_string(k + 1) + " to " + std::to_string(end - 1)}};
 		 },
 	     4},
+		{"LastFrameOfNoDataCbr", "lame CBR 16 kHz", last_frame_twice, 1},
+		{"LastFrameOfNoDataCbrUncounted", "lame CBR 16 kHz", [](const Parsed& p) { return uncounted(p, last_frame_twice(p)); }, 1},
+		{"LastFrameOfNoDataVbrUncounted", "lame VBR 16 kHz", [](const Parsed& p) { return uncounted(p, last_frame_twice(p)); }, 1},
 	};
 	for (const Row& row : rows) {
 		SCOPED_TRACE(row.name);
