@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -1303,25 +1304,29 @@ void check_places(Seen& s)
 		}
 		return;
 	}
+	// What its decoder's delay held of the frames before a silence it gave, coming out after it, moved
+	// no frame (as above).
+	std::vector<Segment> held;
+	std::copy_if(segs.begin(), segs.end(), std::back_inserter(held), [&s](const Segment& g) { return !carried_over_silence(s, g); });
 	int64_t moves = 0;
-	for (size_t i = 1; i < segs.size(); ++i) {
-		if (segs[i].shift == segs[i - 1].shift) {
+	for (size_t i = 1; i < held.size(); ++i) {
+		if (held[i].shift == held[i - 1].shift) {
 			continue;
 		}
 		++moves;
 		// Where it moves: anywhere in the silence it moves in (silence is alike at either place).
-		const int64_t at = segs[i - 1].to - segs[i - 1].shift;
+		const int64_t at = held[i - 1].to - held[i - 1].shift;
 		int64_t from = at;
-		while (from > segs[i - 1].from - segs[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
+		while (from > held[i - 1].from - held[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
 			--from;
 		}
-		const int64_t to = std::max(at, segs[i].from - segs[i].shift);
+		const int64_t to = std::max(at, held[i].from - held[i].shift);
 		const bool near_flag = std::any_of(s.places.begin(), s.places.end(), [&](const std::pair<int64_t, int64_t>& p) { return p.first - s.spf < to && from < p.second + s.spf; });
 		if (!near_flag) {
-			s.add("frames moved where no damage is", "at frame " + std::to_string(at) + " of the undamaged file, by " + std::to_string(segs[i].shift - segs[i - 1].shift));
+			s.add("frames moved where no damage is", "at frame " + std::to_string(at) + " of the undamaged file, by " + std::to_string(held[i].shift - held[i - 1].shift));
 		}
-		if (segs[i].shift > segs[i - 1].shift + s.silent_len) {
-			s.add("frames placed late", "from frame " + std::to_string(segs[i].from) + " of the output, " + std::to_string(segs[i].shift - segs[i - 1].shift) + " frames later than before");
+		if (held[i].shift > held[i - 1].shift + s.silent_len) {
+			s.add("frames placed late", "from frame " + std::to_string(held[i].from) + " of the output, " + std::to_string(held[i].shift - held[i - 1].shift) + " frames later than before");
 		}
 	}
 	const int64_t first_shift = segs.empty() ? 0 : segs.front().shift;
@@ -1980,6 +1985,7 @@ const Kept kept_arr[] = {
 	{170027, "CBR 320 with a pause, whole frames cut where nothing shows it, the count's frames put at a cut in the pause: its silence against the pause's soft edge judged given twice"},
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{200119, "CBR -t at 22.05 kHz, its last frame (one of no data, after the sound) written twice: read as a frame of silence more, nothing said"},
+	{240176, "ABR -t, noise in one frame's data: its decoder gave a granule silent, then what its delay held from before it; judged a move of the frames, unsaid"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
