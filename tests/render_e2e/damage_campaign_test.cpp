@@ -1259,7 +1259,8 @@ void check_before_and_twice(Seen& s)
 
 // Whether segment g is what an MP3 decoder gives right after frames it could not decode and left
 // silent: the samples its delay holds of the frames before them, which come out after the silence,
-// less than the delay long, going on from where the output stopped before the silence.
+// less than the delay long, going on from where the output stopped before the silence, or from
+// inside the frames it decoded and gave silent there.
 bool carried_over_silence(const Seen& s, const Segment& g)
 {
 	constexpr int64_t DECODER_DELAY = 529;
@@ -1267,8 +1268,18 @@ bool carried_over_silence(const Seen& s, const Segment& g)
 		return false;
 	}
 	return std::any_of(s.silent.begin(), s.silent.end(), [&](const std::pair<int64_t, int64_t>& r) {
-		return r.second == g.from && r.first > 0 && g.shift == shift_at(s.segs, r.first - 1) + (r.second - r.first);
+		const int64_t stopped = r.first - shift_at(s.segs, r.first - 1);
+		return r.second == g.from && r.first > 0 && g.from - g.shift >= stopped && g.from - g.shift < stopped + (r.second - r.first);
 	});
+}
+
+// The segments but those its decoder's delay held of the frames before a silence it gave, coming out
+// after it: they moved no frame, and where the output's frames lie is told by the others.
+std::vector<Segment> held_segments(const Seen& s)
+{
+	std::vector<Segment> held;
+	std::copy_if(s.segs.begin(), s.segs.end(), std::back_inserter(held), [&s](const Segment& g) { return !carried_over_silence(s, g); });
+	return held;
 }
 
 // Lengths and places kept where the file lets the frames lost be counted; elsewhere every move told
@@ -1304,10 +1315,7 @@ void check_places(Seen& s)
 		}
 		return;
 	}
-	// What its decoder's delay held of the frames before a silence it gave, coming out after it, moved
-	// no frame (as above).
-	std::vector<Segment> held;
-	std::copy_if(segs.begin(), segs.end(), std::back_inserter(held), [&s](const Segment& g) { return !carried_over_silence(s, g); });
+	const std::vector<Segment> held = held_segments(s);
 	int64_t moves = 0;
 	for (size_t i = 1; i < held.size(); ++i) {
 		if (held[i].shift == held[i - 1].shift) {
@@ -1369,8 +1377,9 @@ void check_silence(Seen& s)
 {
 	const Told& t = s.t;
 	int64_t silent_in_pause = 0;
+	const std::vector<Segment> held = held_segments(s);
 	for (const auto& r : s.silent) {
-		const int64_t at = r.first - shift_at(s.segs, r.first);
+		const int64_t at = r.first - shift_at(held, r.first);
 		bool pause_flag = true;
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
@@ -1986,6 +1995,7 @@ const Kept kept_arr[] = {
 	{220000, "CBR with CRC and a pause, likewise at a cut in the pause: the silence it gives there, the pause longer by it, judged not in the output"},
 	{200119, "CBR -t at 22.05 kHz, its last frame (one of no data, after the sound) written twice: read as a frame of silence more, nothing said"},
 	{240176, "ABR -t, noise in one frame's data: its decoder gave a granule silent, then what its delay held from before it; judged a move of the frames, unsaid"},
+	{80187, "CBR with CRC -t, bytes written twice in the last frames but two, then an APEv2 tag: two frames silent, then what the delay held of the second; the song's own silence at its end judged the damage's"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
