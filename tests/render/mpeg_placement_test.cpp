@@ -363,7 +363,12 @@ std::string why_first(const Truth& t, const PlacedFrame& y)
 	}
 	// As a file that begins where a stream was cut: also one that begins inside a frame, with no tag
 	// before it (a stream joined late, a partial download), which its decoder reads without a word.
-	const bool joined_late_flag = t.c.front == 0 && y.pos < fy.bytes;
+	// So too one that begins with its first frame's header but for the header's first byte, that
+	// frame ending where y lies: cut a byte into it.
+	const Frame& f0 = p.frames[0];
+	const Bytes& b = t.d.bytes;
+	const bool byte_in_flag = f0.pos == 0 && y.pos == f0.bytes - 1 && b.size() > size_t(y.pos) + 1 && (b[0] & 0xFE) == (b[size_t(y.pos) + 1] & 0xFE) && (b[1] >> 4) == f0.bit_rate_index;
+	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag);
 	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
 		return "-";
 	}
@@ -939,6 +944,12 @@ const StartRow START_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[0].pos, p.frames.back().pos - p.frames[0].pos, "frames 0 to the last but one"}};
 	 },
      NOT_LOOKED_AT, true, false},
+	// A stream cut one byte into its first frame, one longer than the next (VBR) or not: it begins with
+	// that frame's header but for its first byte, the frame's length to the next, as a stream joined
+	// late there does. The same byte overwritten leaves a frame's length of bytes no header begins.
+	{"FirstByteCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
+	{"FirstByteCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
+	{"FirstByteZeroedVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[0].pos, 1, "frame 0's first byte"}}; }, NOT_LOOKED_AT, false, false},
 };
 
 TEST(MpegPlacement, StartRows)

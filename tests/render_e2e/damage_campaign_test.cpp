@@ -1996,6 +1996,7 @@ const Kept kept_arr[] = {
 	{200119, "CBR -t at 22.05 kHz, its last frame (one of no data, after the sound) written twice: read as a frame of silence more, nothing said"},
 	{240176, "ABR -t, noise in one frame's data: its decoder gave a granule silent, then what its delay held from before it; judged a move of the frames, unsaid"},
 	{80187, "CBR with CRC -t, bytes written twice in the last frames but two, then an APEv2 tag: two frames silent, then what the delay held of the second; the song's own silence at its end judged the damage's"},
+	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
