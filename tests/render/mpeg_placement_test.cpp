@@ -703,6 +703,22 @@ std::vector<Spot> cut_frames_and_one_more(const Parsed& p, int later)
 	return spots;
 }
 
+// A byte cut from a frame k, and bytes put in 13 bytes into the next, k + 1, which takes all but a
+// few bits of its data: the reservoir goes on from k into k + 2 as if k + 1 were not there.
+std::vector<Spot> cut_then_put_in_after_unseen_loss(const Parsed& p)
+{
+	size_t k = 2;
+	while (k + 3 < p.frames.size() && !(reservoir_gap(p.frames[k], p.frames[k + 2]) >= 0 && reservoir_gap(p.frames[k], p.frames[k + 2]) < 8)) {
+		++k;
+	}
+	if (k + 3 >= p.frames.size()) {
+		ADD_FAILURE() << "no frame that takes all its data";
+		k = 2;
+	}
+	return std::vector<Spot>{{Harm::CUT, p.frames[k].pos + 20, 1, "frame " + std::to_string(k) + " +20"},
+	                         {Harm::INSERT, p.frames[k + 1].pos + 13, 2000, "frame " + std::to_string(k + 1) + " +13"}};
+}
+
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -867,6 +883,12 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 21}},
+	// A byte cut from a frame, and bytes put in just after the next one's header: that header begins
+	// inside the frame cut short, and no frame follows it; the frame it begins is lost there, where
+	// it takes all but a few bits of its data, so that the reservoir seems to go on across it.
+	{"CutThenPutInAfterTheNextHeaderVbr", "lame VBR 22.05 kHz", cut_then_put_in_after_unseen_loss, true, true},
+	{"CutThenPutInAfterTheNextHeaderVbr48", "lame VBR 48 kHz", cut_then_put_in_after_unseen_loss, true, true},
+	{"CutThenPutInAfterTheNextHeaderCbr", "lame CBR 16 kHz", cut_then_put_in_after_unseen_loss, true, true},
 	// Free format padded as its whole kbit/s: noise over many frames' worth holds a whole number of them.
 	{"FreeFormatOverManyFramesThenLastFrameCut", "lame free format", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::OVERWRITE, p.frames[5].pos + 100, p.frames[35].pos - p.frames[5].pos, "frames 5 to 35"}, {Harm::CUT, p.frames.back().pos + 350, 8, "the last frame +350"}};

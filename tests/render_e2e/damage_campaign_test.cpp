@@ -1997,6 +1997,7 @@ const Kept kept_arr[] = {
 	{240176, "ABR -t, noise in one frame's data: its decoder gave a granule silent, then what its delay held from before it; judged a move of the frames, unsaid"},
 	{80187, "CBR with CRC -t, bytes written twice in the last frames but two, then an APEv2 tag: two frames silent, then what the delay held of the second; the song's own silence at its end judged the damage's"},
 	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
+	{140039, "VBR -V 5, a byte cut from a frame and bytes put in after the next one's header, the lost frame taking all its data: the reservoir seemed to go on, the count's frame not placed, the output short"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

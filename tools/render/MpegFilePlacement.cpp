@@ -153,6 +153,29 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 	return mpeg_frame_bytes(header) == m.runs[0].pos + 1;
 }
 
+// A frame whose header begins in the last bytes of a run's last frame (that one was cut short there)
+// and which no frame follows (damaged past its header) is dropped into the damage after the run,
+// as the frames' walk drops one it meets: the walk, looking for two frames, passed it.
+void drop_frame_begun_in_cut(int fd, MpegFrames& m, int64_t size)
+{
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const MpegFrames::Run& before = m.runs[i - 1];
+		if (r.dropped > 0 || r.copy_len > 0 || before.frames == 0) {
+			continue;
+		}
+		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+		const int64_t at = mpeg_header_between(fd, last.pos + last.bytes - 3, last.pos + last.bytes, last.pos, size);
+		uint8_t header[4] = {};
+		const int64_t bytes = (at >= 0 && bytes_at(fd, at, header, 4)) ? mpeg_frame_bytes(header) : 0;
+		if (bytes >= 4 && at + bytes <= r.pos) {
+			++r.dropped;
+			r.dropped_bytes += bytes;
+			r.cut_flag = true;
+		}
+	}
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -183,6 +206,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	}
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
+	drop_frame_begun_in_cut(fd, m, size);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
