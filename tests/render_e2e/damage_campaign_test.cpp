@@ -1503,9 +1503,10 @@ void check_words(Seen& s)
 		}
 	}
 	// A place for each spot that touches audio (they lie apart), but for what ends the output: unless
-	// the frame it cuts into is kept silent right before the end, which the words tell with the end
-	// as that spot's place (the silence must be told).
-	bool end_place_flag = s.to_end_flag && t.ended_at >= 0 && t.ended_at == n && t.last >= 0 && t.last >= n - s.spf;
+	// the frame it cuts into is kept silent right before the end (and the frame before it, which its
+	// decoder gives silent before a place), which the words tell with the end as that spot's place
+	// (the silence must be told).
+	bool end_place_flag = s.to_end_flag && t.ended_at >= 0 && t.ended_at == n && t.last >= 0 && t.last >= n - 2 * s.spf;
 	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
 		end_place_flag = s.zero(i);
 	}
@@ -1998,6 +1999,7 @@ const Kept kept_arr[] = {
 	{80187, "CBR with CRC -t, bytes written twice in the last frames but two, then an APEv2 tag: two frames silent, then what the delay held of the second; the song's own silence at its end judged the damage's"},
 	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
 	{140039, "VBR -V 5, a byte cut from a frame and bytes put in after the next one's header, the lost frame taking all its data: the reservoir seemed to go on, the count's frame not placed, the output short"},
+	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
