@@ -1045,6 +1045,7 @@ struct Seen {
 	bool seamless_cut_flag = false;  // whole MP3 frames cut out, where nothing tells it (see read_damaged)
 	bool to_end_flag = false;  // zeros or noise to its end
 	bool last_cut_flag = false;  // bytes cut out of the last MP3 frame: it is shorter than its header says
+	bool end_cut_flag = false;  // so, no tag after it: its end reads as a file cut there, whatever else harms it
 	bool extra_flag = false;  // bytes put in or written twice
 	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
 	// Of those, frames cut out whole where nothing shows where (traceless_mp3_cut): the file cannot be
@@ -1159,6 +1160,7 @@ bool read_damaged(Seen& s)
 	const auto cuts_last_frame = [&](const Spot& sp) { return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back(); };
 	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty()
 	                           && (s.mp3_flag ? std::all_of(m.spots.begin(), m.spots.end(), cuts_last_frame) : std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame));
+	s.end_cut_flag = s.mp3_flag && !tag_flag && !x.starts.empty() && std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame);
 	// Whole frames cut out where the reservoir goes on across the cut leave a file that reads as an
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
@@ -1550,7 +1552,7 @@ void check_words(Seen& s)
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
 		const int64_t fewest = want_seen - s.traceless_cuts - (end_cut_told_flag ? 1 : 0);
-		if ((t.places > want + runs_apart || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
+		if ((t.places > want + runs_apart || t.places < fewest) && !((s.truncated_flag || s.end_cut_flag) && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
 	}
@@ -2000,6 +2002,7 @@ const Kept kept_arr[] = {
 	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
 	{140039, "VBR -V 5, a byte cut from a frame and bytes put in after the next one's header, the lost frame taking all its data: the reservoir seemed to go on, the count's frame not placed, the output short"},
 	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
+	{80081, "CBR 32 at 16 kHz -t, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
