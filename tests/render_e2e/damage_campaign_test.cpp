@@ -2002,7 +2002,7 @@ const Kept kept_arr[] = {
 	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
 	{140039, "VBR -V 5, a byte cut from a frame and bytes put in after the next one's header, the lost frame taking all its data: the reservoir seemed to go on, the count's frame not placed, the output short"},
 	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
-	{80081, "CBR 32 at 16 kHz -t, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
+	{80081, "CBR 32 kbit/s, read at 16 kHz without an info frame, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
