@@ -155,21 +155,16 @@ struct MpegReadOrder {
 	size_t size() const { return frames.size(); }
 };
 
-// Whether the frames from j on, the file's last, repeat the n just before them, all taking no data, right
-// after a frame that carries sound: an encoder ends a song so with frames of its padding, each unlike
-// the one before (its side information), never alike twice; digital silence the song ends in runs on
-// longer, from before the sound's last frame. A span written twice over the end leaves them so.
+// Whether the file's last frame, j, repeats the one just before it, i, both taking no data, right
+// after a frame that carries sound: an encoder ends a song with one frame of its padding after the
+// sound's last, never two alike; the frames of a pause the song ends in, which repeat (one or a few
+// in turn), run on longer. The last frame written again after itself leaves them so.
 bool silent_end_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 {
-	if (i == 0 || j + n != o.size() || i + n != j || o.m.frames[o.frames[i - 1]].bits <= 0) {
+	if (i == 0 || n != 1 || i + 1 != j || j + 1 != o.size() || o.m.frames[o.frames[i - 1]].bits <= 0) {
 		return false;
 	}
-	for (size_t t = i; t < j + n; ++t) {
-		if (o.m.frames[o.frames[t]].bits != 0 || o.runs[t] != o.runs[i - 1]) {
-			return false;
-		}
-	}
-	return true;
+	return o.m.frames[o.frames[i]].bits == 0 && o.m.frames[o.frames[j]].bits == 0 && o.runs[i - 1] == o.runs[j];
 }
 
 // How many frames from j on repeat as many from i on just before them, the copy of a span written
