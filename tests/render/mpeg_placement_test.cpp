@@ -363,7 +363,12 @@ std::string why_first(const Truth& t, const PlacedFrame& y)
 	}
 	// As a file that begins where a stream was cut: also one that begins inside a frame, with no tag
 	// before it (a stream joined late, a partial download), which its decoder reads without a word.
-	const bool joined_late_flag = t.c.front == 0 && y.pos < fy.bytes;
+	// So too one that begins with its first frame's header but for the header's first byte, that
+	// frame ending where y lies: cut a byte into it.
+	const Frame& f0 = p.frames[0];
+	const Bytes& b = t.d.bytes;
+	const bool byte_in_flag = f0.pos == 0 && y.pos == f0.bytes - 1 && b.size() > size_t(y.pos) + 1 && (b[0] & 0xFE) == (b[size_t(y.pos) + 1] & 0xFE) && (b[1] >> 4) == f0.bit_rate_index;
+	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag);
 	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
 		return "-";
 	}
@@ -698,6 +703,22 @@ std::vector<Spot> cut_frames_and_one_more(const Parsed& p, int later)
 	return spots;
 }
 
+// A byte cut from a frame k, and bytes put in 13 bytes into the next, k + 1, which takes all but a
+// few bits of its data: the reservoir goes on from k into k + 2 as if k + 1 were not there.
+std::vector<Spot> cut_then_put_in_after_unseen_loss(const Parsed& p)
+{
+	size_t k = 2;
+	while (k + 3 < p.frames.size() && !(reservoir_gap(p.frames[k], p.frames[k + 2]) >= 0 && reservoir_gap(p.frames[k], p.frames[k + 2]) < 8)) {
+		++k;
+	}
+	if (k + 3 >= p.frames.size()) {
+		ADD_FAILURE() << "no frame that takes all its data";
+		k = 2;
+	}
+	return std::vector<Spot>{{Harm::CUT, p.frames[k].pos + 20, 1, "frame " + std::to_string(k) + " +20"},
+	                         {Harm::INSERT, p.frames[k + 1].pos + 13, 2000, "frame " + std::to_string(k + 1) + " +13"}};
+}
+
 // Damage at fixed places, whose answer the rules above judge, and what each must show besides.
 struct FixedRow {
 	const char* name;
@@ -873,6 +894,12 @@ const FixedRow FIXED_ROWS[] = {
      true,
      true,
      {0, 21}},
+	// A byte cut from a frame, and bytes put in just after the next one's header: that header begins
+	// inside the frame cut short, and no frame follows it; the frame it begins is lost there, where
+	// it takes all but a few bits of its data, so that the reservoir seems to go on across it.
+	{"CutThenPutInAfterTheNextHeaderVbr", "lame VBR 22.05 kHz", cut_then_put_in_after_unseen_loss, true, true},
+	{"CutThenPutInAfterTheNextHeaderVbr48", "lame VBR 48 kHz", cut_then_put_in_after_unseen_loss, true, true},
+	{"CutThenPutInAfterTheNextHeaderCbr", "lame CBR 16 kHz", cut_then_put_in_after_unseen_loss, true, true},
 	// Free format padded as its whole kbit/s: noise over many frames' worth holds a whole number of them.
 	{"FreeFormatOverManyFramesThenLastFrameCut", "lame free format", [](const Parsed& p) {
 		 return std::vector<Spot>{{Harm::OVERWRITE, p.frames[5].pos + 100, p.frames[35].pos - p.frames[5].pos, "frames 5 to 35"}, {Harm::CUT, p.frames.back().pos + 350, 8, "the last frame +350"}};
@@ -950,6 +977,12 @@ const StartRow START_ROWS[] = {
 		 return std::vector<Spot>{{Harm::CUT_FRAMES, p.frames[0].pos, p.frames.back().pos - p.frames[0].pos, "frames 0 to the last but one"}};
 	 },
      NOT_LOOKED_AT, true, false},
+	// A stream cut one byte into its first frame, one longer than the next (VBR) or not: it begins with
+	// that frame's header but for its first byte, the frame's length to the next, as a stream joined
+	// late there does. The same byte overwritten leaves a frame's length of bytes no header begins.
+	{"FirstByteCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
+	{"FirstByteCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
+	{"FirstByteZeroedVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[0].pos, 1, "frame 0's first byte"}}; }, NOT_LOOKED_AT, false, false},
 };
 
 TEST(MpegPlacement, StartRows)
@@ -1047,6 +1080,24 @@ size_t frame_where(const Parsed& p, size_t from, bool (*fits)(const Frame& a, co
 	return p.frames.size() - 1;
 }
 
+// The file's last frame, one that takes no data right after one of sound (an encoder's last), written
+// again after itself: the reservoir goes on across the seam as it would after a frame of silence.
+std::vector<Spot> last_frame_twice(const Parsed& p)
+{
+	const size_t k = p.frames.size() - 1;
+	if (k == 0 || p.frames[k].bits != 0 || p.frames[k - 1].bits == 0) {
+		ADD_FAILURE() << "the last frame takes data, or the one before it none";
+	}
+	return std::vector<Spot>{{Harm::TWICE, p.frames[k].pos, p.frames[k].bytes, "the last frame"}};
+}
+
+// The spots, and the info frame zeroed before them: the file counts no frames.
+std::vector<Spot> uncounted(const Parsed& p, std::vector<Spot> spots)
+{
+	spots.insert(spots.begin(), Spot{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"});
+	return spots;
+}
+
 // Spans written twice whose seams neither the headers nor the data the copy's first frame takes tell:
 // read once where the file's bytes tell them apart from its own frames all the same.
 TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
@@ -1079,6 +1130,9 @@ TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
 		                              {Harm::TWICE, p.frames[k + 1].pos, p.frames[end].pos - p.frames[k + 1].pos, "frames " + std::to_string(k + 1) + " to " + std::to_string(end - 1)}};
 		 },
 	     4},
+		{"LastFrameOfNoDataCbr", "lame CBR 16 kHz", last_frame_twice, 1},
+		{"LastFrameOfNoDataCbrUncounted", "lame CBR 16 kHz", [](const Parsed& p) { return uncounted(p, last_frame_twice(p)); }, 1},
+		{"LastFrameOfNoDataVbrUncounted", "lame VBR 16 kHz", [](const Parsed& p) { return uncounted(p, last_frame_twice(p)); }, 1},
 	};
 	for (const Row& row : rows) {
 		SCOPED_TRACE(row.name);

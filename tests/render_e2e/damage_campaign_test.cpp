@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -1060,6 +1061,7 @@ struct Seen {
 	bool seamless_cut_flag = false;  // whole MP3 frames cut out, where nothing tells it (see read_damaged)
 	bool to_end_flag = false;  // zeros or noise to its end
 	bool last_cut_flag = false;  // bytes cut out of the last MP3 frame: it is shorter than its header says
+	bool end_cut_flag = false;  // so, no tag after it: its end reads as a file cut there, whatever else harms it
 	bool extra_flag = false;  // bytes put in or written twice
 	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
 	// Of those, frames cut out whole where nothing shows where (traceless_mp3_cut): the file cannot be
@@ -1174,6 +1176,7 @@ bool read_damaged(Seen& s)
 	const auto cuts_last_frame = [&](const Spot& sp) { return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back(); };
 	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty()
 	                           && (s.mp3_flag ? std::all_of(m.spots.begin(), m.spots.end(), cuts_last_frame) : std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame));
+	s.end_cut_flag = s.mp3_flag && !tag_flag && !x.starts.empty() && std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame);
 	// Whole frames cut out where the reservoir goes on across the cut leave a file that reads as an
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
@@ -1285,7 +1288,8 @@ void check_before_and_twice(Seen& s)
 
 // Whether segment g is what an MP3 decoder gives right after frames it could not decode and left
 // silent: the samples its delay holds of the frames before them, which come out after the silence,
-// less than the delay long, going on from where the output stopped before the silence.
+// less than the delay long, going on from where the output stopped before the silence, or from
+// inside the frames it decoded and gave silent there.
 bool carried_over_silence(const Seen& s, const Segment& g)
 {
 	constexpr int64_t DECODER_DELAY = 529;
@@ -1293,8 +1297,18 @@ bool carried_over_silence(const Seen& s, const Segment& g)
 		return false;
 	}
 	return std::any_of(s.silent.begin(), s.silent.end(), [&](const std::pair<int64_t, int64_t>& r) {
-		return r.second == g.from && r.first > 0 && g.shift == shift_at(s.segs, r.first - 1) + (r.second - r.first);
+		const int64_t stopped = r.first - shift_at(s.segs, r.first - 1);
+		return r.second == g.from && r.first > 0 && g.from - g.shift >= stopped && g.from - g.shift < stopped + (r.second - r.first);
 	});
+}
+
+// The segments but those its decoder's delay held of the frames before a silence it gave, coming out
+// after it: they moved no frame, and where the output's frames lie is told by the others.
+std::vector<Segment> held_segments(const Seen& s)
+{
+	std::vector<Segment> held;
+	std::copy_if(s.segs.begin(), s.segs.end(), std::back_inserter(held), [&s](const Segment& g) { return !carried_over_silence(s, g); });
+	return held;
 }
 
 // Lengths and places kept where the file lets the frames lost be counted (so too where it counts
@@ -1331,25 +1345,26 @@ void check_places(Seen& s)
 		}
 		return;
 	}
+	const std::vector<Segment> held = held_segments(s);
 	int64_t moves = 0;
-	for (size_t i = 1; i < segs.size(); ++i) {
-		if (segs[i].shift == segs[i - 1].shift) {
+	for (size_t i = 1; i < held.size(); ++i) {
+		if (held[i].shift == held[i - 1].shift) {
 			continue;
 		}
 		++moves;
 		// Where it moves: anywhere in the silence it moves in (silence is alike at either place).
-		const int64_t at = segs[i - 1].to - segs[i - 1].shift;
+		const int64_t at = held[i - 1].to - held[i - 1].shift;
 		int64_t from = at;
-		while (from > segs[i - 1].from - segs[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
+		while (from > held[i - 1].from - held[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
 			--from;
 		}
-		const int64_t to = std::max(at, segs[i].from - segs[i].shift);
+		const int64_t to = std::max(at, held[i].from - held[i].shift);
 		const bool near_flag = std::any_of(s.places.begin(), s.places.end(), [&](const std::pair<int64_t, int64_t>& p) { return p.first - s.spf < to && from < p.second + s.spf; });
 		if (!near_flag) {
-			s.add("frames moved where no damage is", "at frame " + std::to_string(at) + " of the undamaged file, by " + std::to_string(segs[i].shift - segs[i - 1].shift));
+			s.add("frames moved where no damage is", "at frame " + std::to_string(at) + " of the undamaged file, by " + std::to_string(held[i].shift - held[i - 1].shift));
 		}
-		if (segs[i].shift > segs[i - 1].shift + s.silent_len) {
-			s.add("frames placed late", "from frame " + std::to_string(segs[i].from) + " of the output, " + std::to_string(segs[i].shift - segs[i - 1].shift) + " frames later than before");
+		if (held[i].shift > held[i - 1].shift + s.silent_len) {
+			s.add("frames placed late", "from frame " + std::to_string(held[i].from) + " of the output, " + std::to_string(held[i].shift - held[i - 1].shift) + " frames later than before");
 		}
 	}
 	const int64_t first_shift = segs.empty() ? 0 : segs.front().shift;
@@ -1392,8 +1407,9 @@ void check_silence(Seen& s)
 {
 	const Told& t = s.t;
 	int64_t silent_in_pause = 0;
+	const std::vector<Segment> held = held_segments(s);
 	for (const auto& r : s.silent) {
-		const int64_t at = r.first - shift_at(s.segs, r.first);
+		const int64_t at = r.first - shift_at(held, r.first);
 		bool pause_flag = true;
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
@@ -1517,9 +1533,10 @@ void check_words(Seen& s)
 		}
 	}
 	// A place for each spot that touches audio (they lie apart), but for what ends the output: unless
-	// the frame it cuts into is kept silent right before the end, which the words tell with the end
-	// as that spot's place (the silence must be told).
-	bool end_place_flag = s.to_end_flag && t.ended_at >= 0 && t.ended_at == n && t.last >= 0 && t.last >= n - s.spf;
+	// the frame it cuts into is kept silent right before the end (and the frame before it, which its
+	// decoder gives silent before a place), which the words tell with the end as that spot's place
+	// (the silence must be told).
+	bool end_place_flag = s.to_end_flag && t.ended_at >= 0 && t.ended_at == n && t.last >= 0 && t.last >= n - 2 * s.spf;
 	for (int64_t i = std::max<int64_t>(0, t.last); end_place_flag && i < n; ++i) {
 		end_place_flag = s.zero(i);
 	}
@@ -1575,7 +1592,7 @@ void check_words(Seen& s)
 		// Damage inside frames' data only is not seen but where its decoder fails on it; nor is a cut of
 		// whole frames the reservoir goes on across.
 		const int64_t fewest = want_seen - s.traceless_cuts - (end_cut_told_flag ? 1 : 0);
-		if ((t.places > want + runs_apart || t.places < fewest) && !(s.truncated_flag && t.places == want - 1)) {
+		if ((t.places > want + runs_apart || t.places < fewest) && !((s.truncated_flag || s.end_cut_flag) && t.places == want - 1)) {
 			s.add("a place count unlike the damage", "told " + std::to_string(t.places) + " places, the damage touches " + std::to_string(s.places.size()));
 		}
 	}
@@ -2043,6 +2060,12 @@ const Kept kept_arr[] = {
 	{130057, "free format, 13 spans written twice, three in a pause: the whole frames the count reads once put on the pause's first frames, a place of their own"},
 	{160118, "CBR 32 -t, bytes cut across the last header: fewer bytes than a frame's after the last frame, ending in the encoder's stuffing, the end not told"},
 	{130107, "VBR -t, a frame cut short, then bytes put in three frames on, and frames after the bytes put in silent for their data before them, sound between: three places, judged one"},
+	{200119, "CBR -t at 22.05 kHz, its last frame (one of no data, after the sound) written twice: read as a frame of silence more, nothing said"},
+	{240176, "ABR -t, noise in one frame's data: its decoder gave a granule silent, then what its delay held from before it; judged a move of the frames, unsaid"},
+	{240199, "ABR -t, its first byte cut, the first frame longer than the next: read as damage before the frames, told, where a stream joined late there is read as its decoder reads it"},
+	{140039, "VBR -V 5, a byte cut from a frame and bytes put in after the next one's header, the lost frame taking all its data: the reservoir seemed to go on, the count's frame not placed, the output short"},
+	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
+	{80081, "CBR 32 kbit/s, read at 16 kHz without an info frame, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

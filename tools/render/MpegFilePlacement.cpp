@@ -139,6 +139,43 @@ bool begins_as_frame(int fd, const MpegFrames& m, int64_t size)
 	       && (at_start[1] & 0xFE) == (head[1] & 0xFE);
 }
 
+// Whether the file begins with a frame header of the first run's kind but for its first byte, whose
+// frame ends where the first run begins: the stream was cut one byte into that frame (as one joined
+// late there), not damaged over its header.
+bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
+{
+	uint8_t at_start[3] = {};
+	uint8_t head[2] = {};
+	if (m.runs.empty() || !bytes_at(fd, 0, at_start, 3) || m.runs[0].pos + 2 > size || !bytes_at(fd, m.runs[0].pos, head, 2) || (at_start[0] & 0xFE) != (head[1] & 0xFE)) {
+		return false;
+	}
+	const uint8_t header[4] = {0xFF, at_start[0], at_start[1], at_start[2]};
+	return mpeg_frame_bytes(header) == m.runs[0].pos + 1;
+}
+
+// A frame whose header begins in the last bytes of a run's last frame (that one was cut short there)
+// and which no frame follows (damaged past its header) is dropped into the damage after the run,
+// as the frames' walk drops one it meets: the walk, looking for two frames, passed it.
+void drop_frame_begun_in_cut(int fd, MpegFrames& m, int64_t size)
+{
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const MpegFrames::Run& before = m.runs[i - 1];
+		if (r.dropped > 0 || r.copy_len > 0 || before.frames == 0) {
+			continue;
+		}
+		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+		const int64_t at = mpeg_header_between(fd, last.pos + last.bytes - 3, last.pos + last.bytes, last.pos, size);
+		uint8_t header[4] = {};
+		const int64_t bytes = (at >= 0 && bytes_at(fd, at, header, 4)) ? mpeg_frame_bytes(header) : 0;
+		if (bytes >= 4 && at + bytes <= r.pos) {
+			++r.dropped;
+			r.dropped_bytes += bytes;
+			r.cut_flag = true;
+		}
+	}
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -169,6 +206,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	}
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
+	drop_frame_begun_in_cut(fd, m, size);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
@@ -181,7 +219,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	// begins inside a frame, with nothing before it, was cut there (a stream joined late, a partial
 	// download): its decoder reads it so, and so is it read.
 	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && m.runs[0].pos < m.frames[m.runs[0].first].bytes && !begins_as_frame(fd, m, size);
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && (m.runs[0].pos < m.frames[m.runs[0].first].bytes || begins_a_byte_into_frame(fd, m, size)) && !begins_as_frame(fd, m, size);
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0

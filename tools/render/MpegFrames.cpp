@@ -853,6 +853,11 @@ bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size)
 	return w.header_at(pos).free_flag;
 }
 
+int64_t mpeg_frame_bytes(const uint8_t header[4])
+{
+	return mpeg_header(header).frame_bytes;
+}
+
 int64_t find_mpeg_frames(int fd, int64_t size, int64_t from)
 {
 	const int64_t base = (from >= 0) ? from : after_id3_tags(fd, size);

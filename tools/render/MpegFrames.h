@@ -42,6 +42,8 @@ int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, i
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
 // Whether the frame header at pos is of a free bit rate (its frame's length is not in it).
 bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size);
+// The bytes of the frame of this header (0: none, or of a free bit rate).
+int64_t mpeg_frame_bytes(const uint8_t header[4]);
 
 // Whether a Layer III frame's checksum, where it has one, fails on its header and side information
 // (its first len bytes): they are damaged. The checksum is CRC-16 (0x8005, from 0xffff) over the

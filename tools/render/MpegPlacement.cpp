@@ -155,6 +155,18 @@ struct MpegReadOrder {
 	size_t size() const { return frames.size(); }
 };
 
+// Whether the file's last frame, j, repeats the one just before it, i, both taking no data, right
+// after a frame that carries sound: an encoder ends a song with one frame of its padding after the
+// sound's last, never two alike; the frames of a pause the song ends in, which repeat (one or a few
+// in turn), run on longer. The last frame written again after itself leaves them so.
+bool silent_end_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
+{
+	if (i == 0 || n != 1 || i + 1 != j || j + 1 != o.size() || o.m.frames[o.frames[i - 1]].bits <= 0) {
+		return false;
+	}
+	return o.m.frames[o.frames[i]].bits == 0 && o.m.frames[o.frames[j]].bits == 0 && o.runs[i - 1] == o.runs[j];
+}
+
 // How many frames from j on repeat as many from i on just before them, the copy of a span written
 // twice (0: none); the frame its seam cut, if any, the map has left out. Frames alike those before or
 // after them repeat as digital silence does: none of theirs is taken for a copy.
@@ -184,7 +196,7 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	if (after_seam.bits == 0 && before_seam.bits == 0 && after_seam.back < before_seam.back && i > 0 && o.runs[i] == o.runs[i - 1]) {
 		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) != 0;
 	}
-	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag) {
+	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag && !silent_end_copy(o, i, j, n)) {
 		return 0;
 	}
 	// Frames each alike the one before them whose data begin in their own frame, the headers and the
