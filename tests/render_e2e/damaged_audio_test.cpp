@@ -1365,6 +1365,17 @@ TEST_P(FlacHeadAndLastFrame, AreReadPastAndNamed)
 
 INSTANTIATE_TEST_SUITE_P(FlacTool, FlacHeadAndLastFrame, ::testing::ValuesIn(flac_row_arr), [](const auto& info) { return testsupport::case_name(info.param.what); });
 
+// A FLAC file of src at path, written by libsndfile or by the flac tool (from a WAV file at wav).
+void write_flac(const render::AudioData& src, bool sndfile_flag, const std::string& path, const std::string& wav)
+{
+	if (sndfile_flag) {
+		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, path), "");
+		return;
+	}
+	ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
+	ASSERT_EQ(std::system(("flac --silent -f -o " + path + " " + wav).c_str()), 0);
+}
+
 // Bytes put in right after a whole frame of a FLAC file, of the flac tool or of libsndfile: the
 // frame is read whole in its place (its decoder, shown it alone, ends it where its checksum closes),
 // and so is every other; the bytes are told, and left out. After the first frame, a middle one and
@@ -1404,12 +1415,7 @@ TEST_P(BytesPutIn, AfterAWholeFlacFrameAreLeftOutEveryFrameReadWhole)
 {
 	const PutInRow& row = GetParam();
 	const render::AudioData src = music(6, row.channels, row.rate);
-	if (row.sndfile_flag) {
-		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
-	} else {
-		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-		ASSERT_EQ(std::system(("flac --silent -f -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
-	}
+	ASSERT_NO_FATAL_FAILURE(write_flac(src, row.sndfile_flag, p("whole.flac"), p("src.wav")));
 	const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
 	const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
 	ASSERT_GT(frames.size(), size_t(8));
@@ -1447,12 +1453,7 @@ TEST_F(RenderE2E, ADamagedFirstFrameBeforeBytesPutInIsSilentInItsPlace)
 	for (const bool sndfile_flag : {false, true}) {
 		SCOPED_TRACE(sndfile_flag ? "libsndfile" : "flac");
 		const render::AudioData src = music(4, 2, 32000);
-		if (sndfile_flag) {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, p("whole.flac")), "");
-		} else {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-			ASSERT_EQ(std::system(("flac --silent -f -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
-		}
+		ASSERT_NO_FATAL_FAILURE(write_flac(src, sndfile_flag, p("whole.flac"), p("src.wav")));
 		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
 		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
 		ASSERT_GT(frames.size(), size_t(4));
