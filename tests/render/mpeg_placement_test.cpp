@@ -1262,6 +1262,113 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 	}
 }
 
+// lame CBR files of music with a pause of digital silence (one second, from 1.6 s on) at several
+// rates and channels, made once: the frames of a pause are alike, so a cut in one leaves bytes that
+// repeat a frame's length on, as a span written twice does.
+const std::vector<Encoded>& pause_files()
+{
+	static const std::vector<Encoded> files = [] {
+		const char* const writers[][2] = {
+			{"lame CBR 128 44.1 kHz mono pause", "-m m -b 128"},
+			{"lame CBR 128 22.05 kHz stereo pause", "-b 128 --resample 22.05"},
+			{"lame CBR 128 48 kHz stereo pause", "-b 128 --resample 48"},
+			{"lame CBR 96 32 kHz stereo pause", "-b 96 --resample 32"},
+			{"lame CBR 64 24 kHz mono pause", "-m m -b 64 --resample 24"},
+			{"lame CBR 32 11.025 kHz mono pause", "-m m -b 32 --resample 11.025"},
+		};
+		const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_pause_" + std::to_string(::getpid()));
+		fs::create_directories(dir);
+		const std::string src = (dir / "src.wav").string();
+		const std::string quiet = (dir / "quiet.wav").string();
+		std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth 3.2 sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + " " + quiet
+		                     + " pad 1.0@1.6; ";
+		for (size_t i = 0; i < std::size(writers); ++i) {
+			script += "( lame --quiet " + std::string(writers[i][1]) + " " + quiet + " " + (dir / ("p" + std::to_string(i) + ".mp3")).string() + " ) & ";
+		}
+		script += "wait";
+		std::vector<Encoded> out;
+		if (std::system(("bash -c '" + script + "'").c_str()) == 0) {
+			for (size_t i = 0; i < std::size(writers); ++i) {
+				std::ifstream f(dir / ("p" + std::to_string(i) + ".mp3"), std::ios::binary);
+				Encoded e{writers[i][0], Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), {}};
+				e.parsed = parse_mpeg(e.bytes);
+				out.push_back(std::move(e));
+			}
+		}
+		fs::remove_all(dir);
+		return out;
+	}();
+	return files;
+}
+
+// A cut inside a pause, whose frames take no data, where the info frame counts the frames: the bytes
+// it leaves repeat a frame's length on as a copy's seam does, but the count tells the frames it took,
+// also where the first frame after it holds bytes of the music to come (it then is alike none of the
+// pause's). Cuts drawn into the pause, across its end, from the music before it and to its last
+// frames, of a few bytes to tens of frames, at each rate: each placed as the truth has it, but for
+// a few the placement does not answer yet (cuts shorter than a frame, or a copy's seam with frames
+// read once). Their number may only fall.
+constexpr int PAUSE_CUTS_OPEN = 9;
+
+TEST(MpegPlacement, CutsInAndAboutAPause)
+{
+	const std::vector<Encoded>& files = pause_files();
+	ASSERT_EQ(files.size(), 6u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded& e : files) {
+		SCOPED_TRACE(e.name);
+		const std::vector<Frame>& f = e.parsed.frames;
+		ASSERT_GT(f.size(), 40u);
+		// The pause: the longest stretch of frames that take no data.
+		size_t first = 0;
+		size_t len = 0;
+		for (size_t k = 0; k < f.size();) {
+			size_t n = 0;
+			while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
+				++n;
+			}
+			first = (n > len) ? k : first;
+			len = std::max(len, n);
+			k += std::max<size_t>(n, 1);
+		}
+		ASSERT_GE(len, 12u);
+		const int64_t pause_at = f[first].pos;
+		const int64_t pause_end = f[first + len - 1].pos + f[first + len - 1].bytes;
+		const int64_t frame = f[first].bytes;
+		std::mt19937_64 rng(0x9a05e + f.size());
+		for (int t = 0; t < 64; ++t) {
+			// 0: into the pause, 1: across its end, 2: from the music before it, 3: to its last frames
+			const int where = t % 4;
+			const int64_t cut = 1 + int64_t(rng() % uint64_t((rng() % 2 == 0) ? frame : (pause_end - pause_at) * 2 / 3));
+			int64_t at = 0;
+			if (where == 0) {
+				at = pause_at + int64_t(rng() % uint64_t(std::max<int64_t>(1, pause_end - pause_at - cut)));
+			} else if (where == 1) {
+				at = pause_end - 1 - int64_t(rng() % uint64_t(std::min(cut, pause_end - pause_at)));
+			} else if (where == 2) {
+				at = pause_at - 1 - int64_t(rng() % uint64_t(std::min(cut, 4 * frame)));
+			} else {
+				at = std::max(pause_at, pause_end - int64_t(rng() % uint64_t(3 * frame)) - cut);
+			}
+			DrawnCase c;
+			c.spots = {{Harm::CUT, at, cut, "byte " + std::to_string(at)}};
+			std::mt19937_64 harm_rng{uint64_t(t)};
+			const Damaged d = harm(e.bytes, e.parsed, c.spots, harm_rng);
+			const Answer a = place(d.bytes);
+			++drawn;
+			const std::string why = a.read_flag ? judge(c, e.bytes, e.parsed, d, a) : "not read";
+			if (!why.empty()) {
+				++failed;
+				wrong += "\n" + e.name + ": " + std::to_string(cut) + " bytes cut at " + std::to_string(at) + " (pause " + std::to_string(pause_at) + " to "
+				         + std::to_string(pause_end) + "): " + why;
+			}
+		}
+	}
+	EXPECT_LE(failed, PAUSE_CUTS_OPEN) << failed << " of " << drawn << " cuts placed wrong:" << wrong;
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

@@ -234,6 +234,13 @@ bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
 	if (before.frames == 0 || after.frames == 0) {
 		return false;
 	}
+	// Frames that take no data at both ends are a pause's too, where the first after holds bytes of
+	// the music that follows (the reservoir's) and so is alike none before it.
+	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+	const MpegFrames::Frame& next = m.frames[after.first];
+	if (last.back >= 0 && next.back >= 0 && last.bits == 0 && next.bits == 0) {
+		return true;
+	}
 	const uint64_t hash = m.frames[after.first].hash;
 	for (int64_t k = std::max<int64_t>(0, before.frames - 3); k < before.frames; ++k) {
 		if (m.frames[before.first + size_t(k)].hash == hash) {

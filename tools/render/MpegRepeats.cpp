@@ -174,7 +174,10 @@ void unmark_silent_seam_copy(MpegReadOrder& o, size_t deficit)
 	// inside the pause took, which left its bytes repeating the frames about it.
 	const int64_t left = m.runs[1].pos - m.runs[0].end;
 	const bool cut_frame_flag = n > 0 && left > 0 && left < m.frames[o.frames[seam]].bytes;
-	if ((n == deficit || (cut_frame_flag && n + 1 == deficit)) && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
+	// A copy loses no more than the frame its seam cut: where the count misses more, the seam is a
+	// cut's, which took them, and the frames after it are the pause's own.
+	const bool cut_more_flag = n > 0 && deficit > n + 1;
+	if ((n == deficit || (cut_frame_flag && n + 1 == deficit) || cut_more_flag) && std::count(o.copy.begin(), o.copy.end(), 1) == std::ptrdiff_t(n)) {
 		std::fill(o.copy.begin() + std::ptrdiff_t(seam), o.copy.begin() + std::ptrdiff_t(seam + n), 0);
 	}
 }
