@@ -364,11 +364,14 @@ std::string why_first(const Truth& t, const PlacedFrame& y)
 	// As a file that begins where a stream was cut: also one that begins inside a frame, with no tag
 	// before it (a stream joined late, a partial download), which its decoder reads without a word.
 	// So too one that begins with its first frame's header but for the header's first byte, that
-	// frame ending where y lies: cut a byte into it.
+	// frame ending where y lies: cut a byte into it; or two, cut there, the rest of the header left.
 	const Frame& f0 = p.frames[0];
 	const Bytes& b = t.d.bytes;
 	const bool byte_in_flag = f0.pos == 0 && y.pos == f0.bytes - 1 && b.size() > size_t(y.pos) + 1 && (b[0] & 0xFE) == (b[size_t(y.pos) + 1] & 0xFE) && (b[1] >> 4) == f0.bit_rate_index;
-	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag);
+	const bool header_cut_flag = f0.pos == 0 && std::any_of(t.c.spots.begin(), t.c.spots.end(), [&](const Spot& s) {
+									 return s.harm == Harm::CUT && s.at == 0 && s.len <= 2 && y.pos == f0.bytes - s.len;
+								 });
+	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag || header_cut_flag);
 	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
 		return "-";
 	}
@@ -983,6 +986,12 @@ const StartRow START_ROWS[] = {
 	{"FirstByteCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
 	{"FirstByteCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
 	{"FirstByteZeroedVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[0].pos, 1, "frame 0's first byte"}}; }, NOT_LOOKED_AT, false, false},
+	// Cut further into it: two bytes of its header, or past the header into its side
+	// information.
+	{"TwoBytesCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 2, "frame 0's first 2 bytes"}}; }, 0, false, true},
+	{"TwoBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 2, "frame 0's first 2 bytes"}}; }, 0, false, true},
+	{"FourBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 4, "frame 0's header"}}; }, 0, false, true},
+	{"FortyBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 40, "frame 0's first 40 bytes"}}; }, 0, false, true},
 };
 
 TEST(MpegPlacement, StartRows)
@@ -1005,6 +1014,34 @@ TEST(MpegPlacement, StartRows)
 		}
 		// Where the song's first frame was lost, what lies before the first run is told.
 		EXPECT_TRUE(row.whole_flag || row.first == 0 || runs[0].first > 0 || runs[0].left_out_bytes > 0) << answer_words(a);
+	}
+}
+
+// A stream cut inside its first frame, past the header, whose data left holds the sync and a header
+// of the frames' kind by chance (its frame does not end where the next frame begins): read as a
+// stream joined late, the song from its first whole frame, nothing told.
+TEST(MpegPlacement, SyncInTheDataOfAStreamJoinedLate)
+{
+	const Encoded& e = file_named("lame -t CBR");
+	const Parsed& p = e.parsed;
+	ASSERT_GT(p.frames.size(), 2u);
+	struct Row {
+		int64_t cut;  // bytes cut from the file's start
+		int64_t at;  // where the header lies in what is left of the first frame
+	};
+	const Row rows[] = {{4, 30}, {4, 200}, {20, 60}, {100, 10}, {7, 300}};
+	for (const Row& row : rows) {
+		SCOPED_TRACE("cut " + std::to_string(row.cut) + ", a header " + std::to_string(row.at) + " bytes in");
+		Bytes b(e.bytes.begin() + p.frames[0].pos + row.cut, e.bytes.end());
+		const size_t left = size_t(p.frames[0].bytes - row.cut);
+		std::copy(b.begin() + ptrdiff_t(left), b.begin() + ptrdiff_t(left) + 4, b.begin() + row.at);
+		const Answer a = place(b);
+		ASSERT_TRUE(a.read_flag);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+		ASSERT_FALSE(runs.empty());
+		EXPECT_EQ(a.placed.map.frames[runs[0].run.first].pos, int64_t(left)) << answer_words(a);
+		EXPECT_TRUE(a.placed.whole_flag) << answer_words(a);
+		EXPECT_EQ(runs[0].first, 0) << answer_words(a);
 	}
 }
 

@@ -139,18 +139,27 @@ bool begins_as_frame(int fd, const MpegFrames& m, int64_t size)
 	       && (at_start[1] & 0xFE) == (head[1] & 0xFE);
 }
 
-// Whether the file begins with a frame header of the first run's kind but for its first byte, whose
-// frame ends where the first run begins: the stream was cut one byte into that frame (as one joined
-// late there), not damaged over its header.
+// Whether the file begins with a frame header of the first run's kind but for its first byte or
+// two, whose frame ends where the first run begins: the stream was cut that far into that frame (as
+// one joined late there), not damaged over its header. The bytes left must be of the run's kind (its
+// version and layer, its sample rate). (With three cut, the bit rate is gone too: a frame's length
+// to the run, of any, is no sign.)
 bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 {
 	uint8_t at_start[3] = {};
-	uint8_t head[2] = {};
-	if (m.runs.empty() || !bytes_at(fd, 0, at_start, 3) || m.runs[0].pos + 2 > size || !bytes_at(fd, m.runs[0].pos, head, 2) || (at_start[0] & 0xFE) != (head[1] & 0xFE)) {
+	uint8_t head[3] = {};
+	if (m.runs.empty() || !bytes_at(fd, 0, at_start, 3) || m.runs[0].pos + 3 > size || !bytes_at(fd, m.runs[0].pos, head, 3)) {
 		return false;
 	}
-	const uint8_t header[4] = {0xFF, at_start[0], at_start[1], at_start[2]};
-	return mpeg_frame_bytes(header) == m.runs[0].pos + 1;
+	for (int cut = 1; cut <= 2; ++cut) {
+		uint8_t header[4] = {head[0], head[1], head[2], 0};
+		std::copy(at_start, at_start + 4 - cut, header + cut);
+		const bool kind_flag = (header[1] & 0xFE) == (head[1] & 0xFE) && (header[2] & 0x0C) == (head[2] & 0x0C);
+		if (kind_flag && mpeg_frame_bytes(header) == m.runs[0].pos + cut) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
