@@ -41,6 +41,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -646,6 +647,72 @@ TEST(MpegPlacement, UndamagedFfmpegFilesReadWhole)
 		EXPECT_EQ(a.placed.map.delay >= 0, p.info_flag);
 	}
 	fs::remove_all(dir);
+}
+
+// Damage inside an info frame with lame's tag, its delay and padding left whole, in every encoder's
+// file that has one (lame and ffmpeg's writer, CBR, VBR and free format, each rate and channels):
+// over the tag's word, the flags, the count and the seek table, zeros or noise, of a few bytes or
+// many, with or without zeros after the last frame (which hold no frame). The fields the frames tell
+// written again, the checksum holds: the count, delay and padding are the undamaged file's. Zeros
+// from the padding to the music's length (never zero) took the padding: the frame counts nothing.
+TEST(MpegPlacement, InfoFrameDamageReadWhereItsChecksumTells)
+{
+	struct Row {
+		int64_t from;  // from the tag's word
+		int64_t len;
+		bool noise_flag;
+	};
+	const Row rows[] = {{3, 22, true}, {3, 34, true}, {0, 8, false}, {4, 4, true}, {8, 30, false}, {20, 22, true}, {59, 22, true}, {2, 60, false}};
+	std::mt19937_64 rng(11);
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag || !p.lame_flag) {
+			continue;
+		}
+		const Answer whole = place(e.bytes);
+		ASSERT_GE(whole.placed.map.delay, 0) << e.name;
+		const int64_t tag = p.info.pos + p.tag_at;
+		const int64_t lame = p.fields_end - 36;
+		for (const Row& row : rows) {
+			for (const int64_t tail : {int64_t(0), int64_t(1000)}) {
+				SCOPED_TRACE(e.name + ": " + (row.noise_flag ? "noise" : "zeros") + " over " + std::to_string(row.len) + " bytes from the tag's word +"
+				             + std::to_string(row.from) + ", " + std::to_string(tail) + " zeros after the frames");
+				if (tag + row.from + row.len > lame) {
+					continue;
+				}
+				Bytes b = e.bytes;
+				for (int64_t i = tag + row.from; i < tag + row.from + row.len; ++i) {
+					b[size_t(i)] = row.noise_flag ? uint8_t(rng()) : uint8_t(0);
+				}
+				b.insert(b.begin() + p.audio_end, size_t(tail), uint8_t(0));
+				const Answer a = place(b);
+				++drawn;
+				ASSERT_TRUE(a.read_flag);
+				const render::MpegFrames& m = a.placed.map;
+				EXPECT_FALSE(m.info_damaged_flag);
+				EXPECT_EQ(m.info_frames, p.info_frames);
+				EXPECT_EQ(m.delay, whole.placed.map.delay);
+				EXPECT_EQ(m.padding, whole.placed.map.padding);
+				ASSERT_FALSE(a.placed.placement.runs.empty());
+				EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+			}
+		}
+		// Zeros over the padding: from the delay's last byte, or the padding's last, to the music's
+		// length or well past the tag.
+		for (const std::pair<int64_t, int64_t>& zeros : {std::pair<int64_t, int64_t>{22, 64}, {22, 10}, {23, 9}, {23, 30}}) {
+			SCOPED_TRACE(e.name + ": zeros over lame's tag +" + std::to_string(zeros.first) + ", " + std::to_string(zeros.second) + " bytes");
+			Bytes b = e.bytes;
+			std::fill_n(b.begin() + lame + zeros.first, zeros.second, uint8_t(0));
+			const Answer a = place(b);
+			++drawn;
+			ASSERT_TRUE(a.read_flag);
+			EXPECT_TRUE(a.placed.map.info_damaged_flag);
+			EXPECT_LT(a.placed.map.delay, 0);
+			EXPECT_FALSE(a.placed.whole_flag);
+		}
+	}
+	EXPECT_GT(drawn, 50);
 }
 
 const Encoded& file_named(const std::string& name)
