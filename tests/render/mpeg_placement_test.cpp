@@ -824,9 +824,10 @@ const FixedRow FIXED_ROWS[] = {
 	// Its delay and padding damaged: no count, the song read as the frames give it.
 	{"InfoDelay", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 3, "lame's tag's delay and padding"}}; }, false, false},
 	{"InfoDelayFfmpeg", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 2, "lame's tag's delay"}}; }, false, false},
-	// The info frame destroyed, or its tag: no frame of silence before the song.
+	// The info frame destroyed, or its tag: no frame of silence before the song. The tag's word and
+	// flags alone, written again as the encoder writes them, make lame's checksum hold: the count is read.
 	{"InfoFrameZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}}; }, false, false},
-	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, false, false},
+	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, true, false},
 	// An info frame without lame's tag, whose fields no checksum guards, damaged where they are none an
 	// encoder writes (a seek table that goes back, a count of no frames): its count is not read.
 	{"UntaggedSeekTableZeroed", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 66, 60, "the info frame's seek table"}}; }, false, false},
