@@ -41,6 +41,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,11 +365,14 @@ std::string why_first(const Truth& t, const PlacedFrame& y)
 	// As a file that begins where a stream was cut: also one that begins inside a frame, with no tag
 	// before it (a stream joined late, a partial download), which its decoder reads without a word.
 	// So too one that begins with its first frame's header but for the header's first byte, that
-	// frame ending where y lies: cut a byte into it.
+	// frame ending where y lies: cut a byte into it; or two, cut there, the rest of the header left.
 	const Frame& f0 = p.frames[0];
 	const Bytes& b = t.d.bytes;
 	const bool byte_in_flag = f0.pos == 0 && y.pos == f0.bytes - 1 && b.size() > size_t(y.pos) + 1 && (b[0] & 0xFE) == (b[size_t(y.pos) + 1] & 0xFE) && (b[1] >> 4) == f0.bit_rate_index;
-	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag);
+	const bool header_cut_flag = f0.pos == 0 && std::any_of(t.c.spots.begin(), t.c.spots.end(), [&](const Spot& s) {
+									 return s.harm == Harm::CUT && s.at == 0 && s.len <= 2 && y.pos == f0.bytes - s.len;
+								 });
+	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag || header_cut_flag);
 	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
 		return "-";
 	}
@@ -645,6 +649,72 @@ TEST(MpegPlacement, UndamagedFfmpegFilesReadWhole)
 	fs::remove_all(dir);
 }
 
+// Damage inside an info frame with lame's tag, its delay and padding left whole, in every encoder's
+// file that has one (lame and ffmpeg's writer, CBR, VBR and free format, each rate and channels):
+// over the tag's word, the flags, the count and the seek table, zeros or noise, of a few bytes or
+// many, with or without zeros after the last frame (which hold no frame). The fields the frames tell
+// written again, the checksum holds: the count, delay and padding are the undamaged file's. Zeros
+// from the padding to the music's length (never zero) took the padding: the frame counts nothing.
+TEST(MpegPlacement, InfoFrameDamageReadWhereItsChecksumTells)
+{
+	struct Row {
+		int64_t from;  // from the tag's word
+		int64_t len;
+		bool noise_flag;
+	};
+	const Row rows[] = {{3, 22, true}, {3, 34, true}, {0, 8, false}, {4, 4, true}, {8, 30, false}, {20, 22, true}, {59, 22, true}, {2, 60, false}};
+	std::mt19937_64 rng(11);
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag || !p.lame_flag) {
+			continue;
+		}
+		const Answer whole = place(e.bytes);
+		ASSERT_GE(whole.placed.map.delay, 0) << e.name;
+		const int64_t tag = p.info.pos + p.tag_at;
+		const int64_t lame = p.fields_end - 36;
+		for (const Row& row : rows) {
+			for (const int64_t tail : {int64_t(0), int64_t(1000)}) {
+				SCOPED_TRACE(e.name + ": " + (row.noise_flag ? "noise" : "zeros") + " over " + std::to_string(row.len) + " bytes from the tag's word +"
+				             + std::to_string(row.from) + ", " + std::to_string(tail) + " zeros after the frames");
+				if (tag + row.from + row.len > lame) {
+					continue;
+				}
+				Bytes b = e.bytes;
+				for (int64_t i = tag + row.from; i < tag + row.from + row.len; ++i) {
+					b[size_t(i)] = row.noise_flag ? uint8_t(rng()) : uint8_t(0);
+				}
+				b.insert(b.begin() + p.audio_end, size_t(tail), uint8_t(0));
+				const Answer a = place(b);
+				++drawn;
+				ASSERT_TRUE(a.read_flag);
+				const render::MpegFrames& m = a.placed.map;
+				EXPECT_FALSE(m.info_damaged_flag);
+				EXPECT_EQ(m.info_frames, p.info_frames);
+				EXPECT_EQ(m.delay, whole.placed.map.delay);
+				EXPECT_EQ(m.padding, whole.placed.map.padding);
+				ASSERT_FALSE(a.placed.placement.runs.empty());
+				EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+			}
+		}
+		// Zeros over the padding: from the delay's last byte, or the padding's last, to the music's
+		// length or well past the tag.
+		for (const std::pair<int64_t, int64_t>& zeros : {std::pair<int64_t, int64_t>{22, 64}, {22, 10}, {23, 9}, {23, 30}}) {
+			SCOPED_TRACE(e.name + ": zeros over lame's tag +" + std::to_string(zeros.first) + ", " + std::to_string(zeros.second) + " bytes");
+			Bytes b = e.bytes;
+			std::fill_n(b.begin() + lame + zeros.first, zeros.second, uint8_t(0));
+			const Answer a = place(b);
+			++drawn;
+			ASSERT_TRUE(a.read_flag);
+			EXPECT_TRUE(a.placed.map.info_damaged_flag);
+			EXPECT_LT(a.placed.map.delay, 0);
+			EXPECT_FALSE(a.placed.whole_flag);
+		}
+	}
+	EXPECT_GT(drawn, 50);
+}
+
 const Encoded& file_named(const std::string& name)
 {
 	for (const Encoded& e : encoded_files()) {
@@ -754,9 +824,10 @@ const FixedRow FIXED_ROWS[] = {
 	// Its delay and padding damaged: no count, the song read as the frames give it.
 	{"InfoDelay", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 3, "lame's tag's delay and padding"}}; }, false, false},
 	{"InfoDelayFfmpeg", "ffmpeg libmp3lame CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.fields_end - 15, 2, "lame's tag's delay"}}; }, false, false},
-	// The info frame destroyed, or its tag: no frame of silence before the song.
+	// The info frame destroyed, or its tag: no frame of silence before the song. The tag's word and
+	// flags alone, written again as the encoder writes them, make lame's checksum hold: the count is read.
 	{"InfoFrameZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}}; }, false, false},
-	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, false, false},
+	{"InfoTagZeroed", "lame CBR 44.1 kHz", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at, 8, "the info frame's tag"}}; }, true, false},
 	// An info frame without lame's tag, whose fields no checksum guards, damaged where they are none an
 	// encoder writes (a seek table that goes back, a count of no frames): its count is not read.
 	{"UntaggedSeekTableZeroed", "lame VBR 44.1 kHz, Xing without lame's tag", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.tag_at + 66, 60, "the info frame's seek table"}}; }, false, false},
@@ -983,6 +1054,12 @@ const StartRow START_ROWS[] = {
 	{"FirstByteCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
 	{"FirstByteCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 1, "frame 0's first byte"}}; }, 0, false, true},
 	{"FirstByteZeroedVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::ZEROS, p.frames[0].pos, 1, "frame 0's first byte"}}; }, NOT_LOOKED_AT, false, false},
+	// Cut further into it: two bytes of its header, or past the header into its side
+	// information.
+	{"TwoBytesCutVbr", "lame -t VBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 2, "frame 0's first 2 bytes"}}; }, 0, false, true},
+	{"TwoBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 2, "frame 0's first 2 bytes"}}; }, 0, false, true},
+	{"FourBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 4, "frame 0's header"}}; }, 0, false, true},
+	{"FortyBytesCutCbr", "lame -t CBR", [](const Parsed& p) { return std::vector<Spot>{{Harm::CUT, p.frames[0].pos, 40, "frame 0's first 40 bytes"}}; }, 0, false, true},
 };
 
 TEST(MpegPlacement, StartRows)
@@ -1005,6 +1082,34 @@ TEST(MpegPlacement, StartRows)
 		}
 		// Where the song's first frame was lost, what lies before the first run is told.
 		EXPECT_TRUE(row.whole_flag || row.first == 0 || runs[0].first > 0 || runs[0].left_out_bytes > 0) << answer_words(a);
+	}
+}
+
+// A stream cut inside its first frame, past the header, whose data left holds the sync and a header
+// of the frames' kind by chance (its frame does not end where the next frame begins): read as a
+// stream joined late, the song from its first whole frame, nothing told.
+TEST(MpegPlacement, SyncInTheDataOfAStreamJoinedLate)
+{
+	const Encoded& e = file_named("lame -t CBR");
+	const Parsed& p = e.parsed;
+	ASSERT_GT(p.frames.size(), 2u);
+	struct Row {
+		int64_t cut;  // bytes cut from the file's start
+		int64_t at;  // where the header lies in what is left of the first frame
+	};
+	const Row rows[] = {{4, 30}, {4, 200}, {20, 60}, {100, 10}, {7, 300}};
+	for (const Row& row : rows) {
+		SCOPED_TRACE("cut " + std::to_string(row.cut) + ", a header " + std::to_string(row.at) + " bytes in");
+		Bytes b(e.bytes.begin() + p.frames[0].pos + row.cut, e.bytes.end());
+		const size_t left = size_t(p.frames[0].bytes - row.cut);
+		std::copy(b.begin() + ptrdiff_t(left), b.begin() + ptrdiff_t(left) + 4, b.begin() + row.at);
+		const Answer a = place(b);
+		ASSERT_TRUE(a.read_flag);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+		ASSERT_FALSE(runs.empty());
+		EXPECT_EQ(a.placed.map.frames[runs[0].run.first].pos, int64_t(left)) << answer_words(a);
+		EXPECT_TRUE(a.placed.whole_flag) << answer_words(a);
+		EXPECT_EQ(runs[0].first, 0) << answer_words(a);
 	}
 }
 

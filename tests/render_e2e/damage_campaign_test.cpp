@@ -2067,6 +2067,10 @@ const Kept kept_arr[] = {
 	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
 	{80081, "CBR 32 kbit/s, read at 16 kHz without an info frame, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
 	{260190, "CBR 128 kbit/s mono with a pause, one cut of 32 frames ending in the pause's last frames: taken for a copy, the count's frames not placed, the output short"},
+	{250150, "CBR 32 -t at 16 kHz, 4 bytes cut from its start, a sync by chance in the first frame's data: read as a frame lost before the first run, told, where a stream joined late is read as its decoder reads it"},
+	{250112, "VBR -V 5 at 16 kHz, zeros over lame's tag from the padding on: a padding of 0 taken as written, the output long by it, nothing said"},
+	{250107, "free format, noise in the info frame's seek table, zeros after the frames: the fields not written again, read as a file without it, the encoder's delay left in"},
+	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -139,18 +139,42 @@ bool begins_as_frame(int fd, const MpegFrames& m, int64_t size)
 	       && (at_start[1] & 0xFE) == (head[1] & 0xFE);
 }
 
-// Whether the file begins with a frame header of the first run's kind but for its first byte, whose
-// frame ends where the first run begins: the stream was cut one byte into that frame (as one joined
-// late there), not damaged over its header.
+// Whether the file begins with a frame header of the first run's kind but for its first byte or
+// two, whose frame ends where the first run begins: the stream was cut that far into that frame (as
+// one joined late there), not damaged over its header. The bytes left must be of the run's kind (its
+// version and layer, its sample rate). (With three cut, the bit rate is gone too: a frame's length
+// to the run, of any, is no sign.)
 bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 {
 	uint8_t at_start[3] = {};
-	uint8_t head[2] = {};
-	if (m.runs.empty() || !bytes_at(fd, 0, at_start, 3) || m.runs[0].pos + 2 > size || !bytes_at(fd, m.runs[0].pos, head, 2) || (at_start[0] & 0xFE) != (head[1] & 0xFE)) {
+	uint8_t head[3] = {};
+	if (m.runs.empty() || !bytes_at(fd, 0, at_start, 3) || m.runs[0].pos + 3 > size || !bytes_at(fd, m.runs[0].pos, head, 3)) {
 		return false;
 	}
-	const uint8_t header[4] = {0xFF, at_start[0], at_start[1], at_start[2]};
-	return mpeg_frame_bytes(header) == m.runs[0].pos + 1;
+	for (int cut = 1; cut <= 2; ++cut) {
+		uint8_t header[4] = {head[0], head[1], head[2], 0};
+		std::copy(at_start, at_start + 4 - cut, header + cut);
+		const bool kind_flag = (header[1] & 0xFE) == (head[1] & 0xFE) && (header[2] & 0x0C) == (head[2] & 0x0C);
+		if (kind_flag && mpeg_frame_bytes(header) == m.runs[0].pos + cut) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
+// late, which begins inside a frame's data, only one whose frame ends where the run begins (a frame
+// damaged past its header): that data may hold the sync and a header's bits by chance.
+bool header_before_run(int fd, const MpegFrames& m, int64_t from, int64_t size, bool joined_late_flag)
+{
+	const int64_t to = m.runs[0].pos;
+	for (int64_t at = mpeg_header_between(fd, from, to, to, size); at >= 0; at = mpeg_header_between(fd, at + 1, to, to, size)) {
+		uint8_t header[4] = {};
+		if (!joined_late_flag || (bytes_at(fd, at, header, 4) && at + mpeg_frame_bytes(header) == to)) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // A frame whose header begins in the last bytes of a run's last frame (that one was cut short there)
@@ -223,7 +247,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0
-	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || mpeg_header_between(fd, audio_start, m.runs[0].pos, m.runs[0].pos, size) >= 0);
+	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag));
 	const bool whole_flag = m.runs.empty()
 	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
 	if (!m.runs.empty()) {

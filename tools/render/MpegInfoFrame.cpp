@@ -28,6 +28,15 @@ int64_t info_crc(const uint8_t* b, int64_t len)
 // The encoder's delay lame and ffmpeg's writer give in lame's tag, and the most padding they give.
 constexpr int64_t LAME_DELAY = 576;
 constexpr int64_t MOST_LAME_PADDING = 2 * 1152;
+// The least padding they give: the half granule the decoder's overlap needs after the last samples.
+constexpr int64_t LEAST_LAME_PADDING = 288;
+
+// Whether zeros over lame's tag (at `tag`) reach its padding's last byte from its music length, which
+// is never zero: damage that wrote them took the padding too.
+bool gapless_zeroed(const uint8_t* tag)
+{
+	return std::all_of(tag + 23, tag + 32, [](uint8_t x) { return x == 0; });
+}
 
 using SeekTable = std::array<uint8_t, 100>;
 
@@ -130,6 +139,13 @@ bool frames_unbroken_after(const MpegFrames& m, int64_t info_at, int64_t len)
 	return m.runs.size() == 1 && m.runs[0].pos == info_at + len && m.runs[0].dropped == 0 && !m.cut_flag && m.tail == 0 && !m.frames.empty();
 }
 
+// Whether m maps the frames after the info frame at info_at (of len bytes) in one run from its end,
+// none dropped: the frames whose count, bytes and seek table the frame gives, where none was lost.
+bool frames_rebuild_info(const MpegFrames& m, int64_t info_at, int64_t len)
+{
+	return m.runs.size() == 1 && m.runs[0].pos == info_at + len && m.runs[0].dropped == 0 && !m.frames.empty();
+}
+
 void put_info_word(std::vector<uint8_t>& f, int64_t at, int64_t v)
 {
 	for (int k = 0; k < 4; ++k) {
@@ -170,6 +186,16 @@ bool take_mended_info(const uint8_t* f, int64_t len, int64_t tag_at, MpegFrames&
 
 // rebuild_info_fields with the fields where `at` has them.
 bool rebuild_info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header, const InfoFieldsAt& at);
+
+// rebuild_info_fields with the flags as they are, else, where damage took them too, as lame writes them.
+bool rebuild_info_flags(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
+{
+	InfoFieldsAt at;
+	if (info_fields_at(b, len, tag_at, at) && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at)) {
+		return true;
+	}
+	return info_fields_at(b, len, tag_at, at, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at);
+}
 
 }  // namespace
 
@@ -306,15 +332,27 @@ bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at,
 
 bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header)
 {
-	InfoFieldsAt at;
-	if (!frames_unbroken_after(m, info_at, len) || m.frame_samples <= 0 || m.rate <= 0) {
+	// The checksum guards what is rebuilt: frames lost or bytes left after the last frame make it fail,
+	// as do fields written otherwise.
+	if (!frames_rebuild_info(m, info_at, len) || m.frame_samples <= 0 || m.rate <= 0 || len < tag_at + 8) {
 		return false;
 	}
-	// The flags as they are, else, where damage took them too, as lame writes them.
-	if (info_fields_at(b, len, tag_at, at) && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at)) {
-		return true;
+	// The tag's word as it is, else, where damage took it too, either of those encoders write.
+	static const char* const words[] = {nullptr, "Info", "Xing"};
+	const bool word_flag = std::memcmp(b + tag_at, "Xing", 4) == 0 || std::memcmp(b + tag_at, "Info", 4) == 0;
+	std::vector<uint8_t> f(b, b + len);
+	for (const char* word : words) {
+		if ((word == nullptr) != word_flag) {
+			continue;
+		}
+		if (word != nullptr) {
+			std::memcpy(f.data() + tag_at, word, 4);
+		}
+		if (rebuild_info_flags(f.data(), len, tag_at, info_at, m, header)) {
+			return true;
+		}
 	}
-	return info_fields_at(b, len, tag_at, at, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && rebuild_info_fields_at(b, len, tag_at, info_at, m, header, at);
+	return false;
 }
 
 namespace {
@@ -386,7 +424,7 @@ bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t
 	const int64_t n = ((one_run_flag && told == m.get_frames()) || (frames_unbroken_after(m, info_at, len) && bytes_flag)) ? m.get_frames() : -1;
 	const int64_t delay = int64_t(b[at.lame + 21]) << 4 | int64_t(b[at.lame + 22]) >> 4;
 	const int64_t padding = int64_t(b[at.lame + 22] & 15) << 8 | int64_t(b[at.lame + 23]);
-	if (n <= 0 || delay != LAME_DELAY || padding >= MOST_LAME_PADDING || n * m.frame_samples <= delay + padding) {
+	if (n <= 0 || delay != LAME_DELAY || padding >= MOST_LAME_PADDING || padding < LEAST_LAME_PADDING || gapless_zeroed(b + at.lame) || n * m.frame_samples <= delay + padding) {
 		return false;
 	}
 	m.info_frames = n;

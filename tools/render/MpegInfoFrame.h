@@ -39,14 +39,16 @@ bool read_info_put_in(const uint8_t* b, int64_t len, int64_t put_in, int64_t tag
 // among places that may have lost none: it counts nothing.)
 bool take_out_put_in(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);
 // An info frame at info_at (its bytes b, of len) whose checksum fails, followed by frames that
-// nothing broke (m maps them): the fields those frames tell (their count, their bytes, the seek
-// table, and the flags where damage took them) are written again as its encoder wrote them, and where the checksum then holds, what it
+// nothing broke (m maps them; bytes after the last may be anything): the fields those frames tell
+// (their count, their bytes, the seek table, and the tag's word and flags where damage took them)
+// are written again as its encoder wrote them, and where the checksum then holds, what it
 // guards (the delay and padding) is as written; m then counts as the frame does, read damaged by
 // its decoder (m.info_mended_flag). False where it does not hold: the frame counts nothing.
 bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m, const uint8_t* header = nullptr);
 // Where the checksum does not hold so: the count, where the frames bear it out (as many, or all
 // there is unbroken), and the delay and padding where they are those lame gives (its own delay, a
-// padding under two frames) are taken as written, as above. False where they are not.
+// padding under two frames and no less than the half granule it always adds, not in zeros that
+// reach the music's length) are taken as written, as above. False where they are not.
 bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m);
 
 }  // namespace render
