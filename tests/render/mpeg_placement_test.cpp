@@ -1262,6 +1262,105 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 	}
 }
 
+// Files of a pause between music, by encoders the drawn files lack such a pause in: free format with
+// and without an info frame, 320 kbit/s mono, and lower rates; made once with the source of
+// encode_all's files with digital silence inside.
+const std::vector<Encoded>& paused_files()
+{
+	static const std::vector<Encoded> files = [] {
+		const std::pair<const char*, const char*> writers[] = {
+			{"lame free format, pause", "--freeformat -b 200"},
+			{"lame -t free format, pause", "-t --freeformat -b 200"},
+			{"lame CBR 320 mono, pause", "-m m -b 320"},
+			{"lame -t VBR 22.05 kHz, pause", "-t -V 2 --resample 22.05"},
+			{"lame -t CBR 64 16 kHz mono, pause", "-t -m m -b 64 --resample 16"},
+		};
+		const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_paused_" + std::to_string(::getpid()));
+		fs::create_directories(dir);
+		const std::string src = (dir / "src.wav").string();
+		std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + ".tmp.wav synth 1.2 sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + ".tmp.wav " + src + " pad 0.6@0.6; ";
+		for (size_t i = 0; i < std::size(writers); ++i) {
+			script += "lame --quiet " + std::string(writers[i].second) + " " + src + " " + (dir / ("p" + std::to_string(i) + ".mp3")).string() + "; ";
+		}
+		std::ofstream((dir / "encode.sh").string()) << script << "\n";
+		std::vector<Encoded> out;
+		if (std::system(("bash " + (dir / "encode.sh").string()).c_str()) == 0) {
+			for (size_t i = 0; i < std::size(writers); ++i) {
+				std::ifstream f((dir / ("p" + std::to_string(i) + ".mp3")).string(), std::ios::binary);
+				Encoded e{writers[i].first, Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), {}};
+				e.parsed = parse_mpeg(e.bytes);
+				out.push_back(std::move(e));
+			}
+		}
+		fs::remove_all(dir);
+		return out;
+	}();
+	return files;
+}
+
+// Whole frames written twice at frame boundaries, drawn across encoders, rates, copy lengths (one
+// frame to as many as fit the longest copy told) and places, the seam in a pause as often as in
+// music: where the span holds a frame of music, which no pause or steady tone written once repeats,
+// its frames are read once, though the headers and the reservoir go on across a seam in the pause.
+TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : paused_files()) {
+		files.push_back(&e);
+	}
+	for (const char* name : {"lame CBR silence inside", "lame -t CBR silence inside", "lame VBR silence inside"}) {
+		files.push_back(&file_named(name));
+	}
+	ASSERT_EQ(files.size(), 8u);
+	std::mt19937_64 rng(11);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		ASSERT_GT(f.size(), 20u) << e->name;
+		std::vector<size_t> pause;
+		for (size_t k = 1; k + 1 < f.size(); ++k) {
+			if (f[k].bits == 0) {
+				pause.push_back(k);
+			}
+		}
+		ASSERT_GT(pause.size(), 5u) << e->name;
+		for (int t = 0; t < 24; ++t) {
+			// The copy's first frame: in the pause (its last frames most), or anywhere.
+			const size_t k = (t % 3 == 2) ? 1 + size_t(rng() % (f.size() - 2)) : pause[pause.size() - 1 - size_t(rng() % std::min<size_t>(pause.size(), 12))];
+			size_t most = k;
+			while (most + 1 < f.size() && f[most + 1].pos + f[most + 1].bytes - f[k].pos <= render::LONGEST_MPEG_COPY) {
+				++most;
+			}
+			// It holds a frame of music at least: a pause's frames alone written twice, where nothing
+			// counts them, nothing tells.
+			size_t heard = k;
+			while (heard <= most && f[heard].bits == 0) {
+				++heard;
+			}
+			if (heard > most) {
+				continue;
+			}
+			const size_t end = heard + 1 + size_t(rng() % (most - heard + 1));  // one past the copy's last frame
+			DrawnCase c;
+			c.spots = {{Harm::TWICE, f[k].pos, f[end - 1].pos + f[end - 1].bytes - f[k].pos, "frames " + std::to_string(k) + " to " + std::to_string(end - 1)}};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			int64_t twice = a.placed.placement.end_twice;
+			for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+				twice += r.twice;
+			}
+			const std::string why = judge(c, e->bytes, e->parsed, d, a);
+			const bool bad_flag = !a.read_flag || !why.empty() || twice != int64_t(end - k);
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			EXPECT_FALSE(bad_flag) << e->name << ": " << c.spots[0].where << ": " << why << "; read once " << twice << "\n"
+								   << answer_words(a);
+		}
+	}
+	std::printf("%d copies drawn, %d read otherwise\n", drawn, failed);
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only
