@@ -2067,6 +2067,7 @@ const Kept kept_arr[] = {
 	{200162, "VBR -V 5 at 16 kHz in a pause, zeros to its end from inside a frame's data: that frame and the one before given silent before the end, judged a place apart"},
 	{80081, "CBR 32 kbit/s, read at 16 kHz without an info frame, noise put in, and a byte cut from the last frame, no tag after: read as a file cut there, untold, judged a place missed"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
+	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
