@@ -1361,6 +1361,60 @@ TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
 	std::printf("%d copies drawn, %d read otherwise\n", drawn, failed);
 }
 
+// A few bytes written twice inside a frame of a pause, where the info frame counts the frames: the
+// pause's frames are alike, so the bytes after the frame repeat those a frame and the few bytes
+// before them, as a copy of that length would leave; but such a copy writes a whole frame twice,
+// and none is read twice. Drawn across encoders, rates, places in the pause and lengths (up to half
+// a frame): the frame stays in its place, and the file's length is kept. Those it does not answer so
+// yet, where no seam is seen and the reservoir is taken to go on across the bytes: their number may
+// only fall.
+constexpr int PAUSE_FRAME_TWICE_OPEN = 2;
+
+TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : paused_files()) {
+		if (e.parsed.info_flag) {
+			files.push_back(&e);
+		}
+	}
+	for (const char* name : {"lame CBR silence inside", "lame VBR silence inside"}) {
+		files.push_back(&file_named(name));
+	}
+	ASSERT_GE(files.size(), 4u);
+	std::mt19937_64 rng(13);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		std::vector<size_t> pause;
+		for (size_t k = 2; k + 2 < f.size(); ++k) {
+			if (f[k - 1].bits == 0 && f[k].bits == 0 && f[k + 1].bits == 0) {
+				pause.push_back(k);
+			}
+		}
+		ASSERT_GT(pause.size(), 5u) << e->name;
+		for (int t = 0; t < 24; ++t) {
+			const size_t k = pause[size_t(rng() % pause.size())];
+			const int64_t len = 1 + int64_t(rng() % uint64_t(f[k].bytes / 2));
+			const int64_t at = 40 + int64_t(rng() % uint64_t(f[k].bytes - 40 - len));
+			DrawnCase c;
+			c.spots = {{Harm::TWICE, f[k].pos + at, len, "frame " + std::to_string(k) + " +" + std::to_string(at)}};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::string why = judge(c, e->bytes, e->parsed, d, a);
+			const bool bad_flag = !a.read_flag || !why.empty();
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			if (bad_flag) {
+				std::printf("%s: %lld bytes at %s: %s\n%s", e->name.c_str(), (long long)len, c.spots[0].where.c_str(), why.c_str(), answer_words(a).c_str());
+			}
+		}
+	}
+	std::printf("%d drawn, %d read otherwise\n", drawn, failed);
+	EXPECT_LE(failed, PAUSE_FRAME_TWICE_OPEN);
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only
