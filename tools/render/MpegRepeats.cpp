@@ -39,13 +39,14 @@ bool silent_end_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 	return o.m.frames[o.frames[i]].bits == 0 && o.m.frames[o.frames[j]].bits == 0 && o.runs[i - 1] == o.runs[j];
 }
 
-// Whether the n frames from j on, which repeat those from i on just before them whole, hold a frame
-// that carries sound found nowhere else in the file but there and in its repeat: frames of a pause
-// or of a steady tone repeat over and over, such a frame only where a span was written twice, though
-// the seam lie in a pause whose frames take no data (the headers and the reservoir go on across).
+// Whether the n frames from j on, which repeat those from i on just before them whole, from a frame
+// of a pause (taking no data) on, hold a frame that carries sound found nowhere else in the file but
+// there and in its repeat: frames of a pause repeat over and over, such a frame only where a span was
+// written twice, though the headers and the reservoir go on across the seam in the pause. A steady
+// tone's frames, each of which carries sound, may repeat so in a short file, and are left alone.
 bool heard_once_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 {
-	if (n == 0 || i + n != j) {
+	if (n == 0 || i + n != j || o.m.frames[o.frames[j]].bits != 0) {
 		return false;
 	}
 	for (size_t t = i; t < j; ++t) {
