@@ -1367,42 +1367,64 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 	}
 }
 
+// lame files of music with a pause of digital silence, one for each writer (its name, lame's
+// arguments): `seconds` of music at 44.1 kHz stereo, `pause` seconds of silence put in at `at`.
+std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_" + tag + "_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string src = (dir / "src.wav").string();
+	const std::string quiet = (dir / "quiet.wav").string();
+	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + " "
+	                     + quiet + " pad " + std::to_string(pause) + "@" + std::to_string(at) + "; ";
+	for (size_t i = 0; i < writers.size(); ++i) {
+		script += "( lame --quiet " + std::string(writers[i].second) + " " + quiet + " " + (dir / ("p" + std::to_string(i) + ".mp3")).string() + " ) & ";
+	}
+	script += "wait";
+	std::ofstream((dir / "encode.sh").string()) << script << "\n";
+	std::vector<Encoded> out;
+	if (std::system(("bash " + (dir / "encode.sh").string()).c_str()) == 0) {
+		for (size_t i = 0; i < writers.size(); ++i) {
+			std::ifstream f((dir / ("p" + std::to_string(i) + ".mp3")).string(), std::ios::binary);
+			Encoded e{writers[i].first, Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), {}};
+			e.parsed = parse_mpeg(e.bytes);
+			out.push_back(std::move(e));
+		}
+	}
+	fs::remove_all(dir);
+	return out;
+}
+
 // lame CBR files of music with a pause of digital silence (one second, from 1.6 s on) at several
 // rates and channels, made once: the frames of a pause are alike, so a cut in one leaves bytes that
 // repeat a frame's length on, as a span written twice does.
 const std::vector<Encoded>& pause_files()
 {
-	static const std::vector<Encoded> files = [] {
-		const char* const writers[][2] = {
-			{"lame CBR 128 44.1 kHz mono pause", "-m m -b 128"},
-			{"lame CBR 128 22.05 kHz stereo pause", "-b 128 --resample 22.05"},
-			{"lame CBR 128 48 kHz stereo pause", "-b 128 --resample 48"},
-			{"lame CBR 96 32 kHz stereo pause", "-b 96 --resample 32"},
-			{"lame CBR 64 24 kHz mono pause", "-m m -b 64 --resample 24"},
-			{"lame CBR 32 11.025 kHz mono pause", "-m m -b 32 --resample 11.025"},
-		};
-		const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_pause_" + std::to_string(::getpid()));
-		fs::create_directories(dir);
-		const std::string src = (dir / "src.wav").string();
-		const std::string quiet = (dir / "quiet.wav").string();
-		std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth 3.2 sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + " " + quiet
-		                     + " pad 1.0@1.6; ";
-		for (size_t i = 0; i < std::size(writers); ++i) {
-			script += "( lame --quiet " + std::string(writers[i][1]) + " " + quiet + " " + (dir / ("p" + std::to_string(i) + ".mp3")).string() + " ) & ";
-		}
-		script += "wait";
-		std::vector<Encoded> out;
-		if (std::system(("bash -c '" + script + "'").c_str()) == 0) {
-			for (size_t i = 0; i < std::size(writers); ++i) {
-				std::ifstream f(dir / ("p" + std::to_string(i) + ".mp3"), std::ios::binary);
-				Encoded e{writers[i][0], Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), {}};
-				e.parsed = parse_mpeg(e.bytes);
-				out.push_back(std::move(e));
-			}
-		}
-		fs::remove_all(dir);
-		return out;
-	}();
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame CBR 128 44.1 kHz mono pause", "-m m -b 128"},
+																	{"lame CBR 128 22.05 kHz stereo pause", "-b 128 --resample 22.05"},
+																	{"lame CBR 128 48 kHz stereo pause", "-b 128 --resample 48"},
+																	{"lame CBR 96 32 kHz stereo pause", "-b 96 --resample 32"},
+																	{"lame CBR 64 24 kHz mono pause", "-m m -b 64 --resample 24"},
+																	{"lame CBR 32 11.025 kHz mono pause", "-m m -b 32 --resample 11.025"},
+																},
+	                                                            "pause", 3.2, 1.0, 1.6);
+	return files;
+}
+
+// Files of a pause between music, by encoders the drawn files lack such a pause in: free format with
+// and without an info frame, 320 kbit/s mono, and lower rates; made once with the source of
+// encode_all's files with digital silence inside.
+const std::vector<Encoded>& paused_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame free format, pause", "--freeformat -b 200"},
+																	{"lame -t free format, pause", "-t --freeformat -b 200"},
+																	{"lame CBR 320 mono, pause", "-m m -b 320"},
+																	{"lame -t VBR 22.05 kHz, pause", "-t -V 2 --resample 22.05"},
+																	{"lame -t CBR 64 16 kHz mono, pause", "-t -m m -b 64 --resample 16"},
+																},
+	                                                            "paused", 1.2, 0.6, 0.6);
 	return files;
 }
 
@@ -1472,6 +1494,123 @@ TEST(MpegPlacement, CutsInAndAboutAPause)
 		}
 	}
 	EXPECT_LE(failed, PAUSE_CUTS_OPEN) << failed << " of " << drawn << " cuts placed wrong:" << wrong;
+}
+
+// Whole frames written twice at frame boundaries, drawn across encoders, rates, copy lengths (one
+// frame to as many as fit the longest copy told) and places, the seam in a pause as often as in
+// music: where the span holds a frame of music, which no pause or steady tone written once repeats,
+// its frames are read once, though the headers and the reservoir go on across a seam in the pause.
+TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : paused_files()) {
+		files.push_back(&e);
+	}
+	for (const char* name : {"lame CBR silence inside", "lame -t CBR silence inside", "lame VBR silence inside"}) {
+		files.push_back(&file_named(name));
+	}
+	ASSERT_EQ(files.size(), 8u);
+	std::mt19937_64 rng(11);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		ASSERT_GT(f.size(), 20u) << e->name;
+		std::vector<size_t> pause;
+		for (size_t k = 1; k + 1 < f.size(); ++k) {
+			if (f[k].bits == 0) {
+				pause.push_back(k);
+			}
+		}
+		ASSERT_GT(pause.size(), 5u) << e->name;
+		for (int t = 0; t < 24; ++t) {
+			// The copy's first frame: in the pause (its last frames most), or anywhere.
+			const size_t k = (t % 3 == 2) ? 1 + size_t(rng() % (f.size() - 2)) : pause[pause.size() - 1 - size_t(rng() % std::min<size_t>(pause.size(), 12))];
+			size_t most = k;
+			while (most + 1 < f.size() && f[most + 1].pos + f[most + 1].bytes - f[k].pos <= render::LONGEST_MPEG_COPY) {
+				++most;
+			}
+			// It holds a frame of music at least: a pause's frames alone written twice, where nothing
+			// counts them, nothing tells.
+			size_t heard = k;
+			while (heard <= most && f[heard].bits == 0) {
+				++heard;
+			}
+			if (heard > most) {
+				continue;
+			}
+			const size_t end = heard + 1 + size_t(rng() % (most - heard + 1));  // one past the copy's last frame
+			DrawnCase c;
+			c.spots = {{Harm::TWICE, f[k].pos, f[end - 1].pos + f[end - 1].bytes - f[k].pos, "frames " + std::to_string(k) + " to " + std::to_string(end - 1)}};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			int64_t twice = a.placed.placement.end_twice;
+			for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+				twice += r.twice;
+			}
+			const std::string why = judge(c, e->bytes, e->parsed, d, a);
+			const bool bad_flag = !a.read_flag || !why.empty() || twice != int64_t(end - k);
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			EXPECT_FALSE(bad_flag) << e->name << ": " << c.spots[0].where << ": " << why << "; read once " << twice << "\n"
+								   << answer_words(a);
+		}
+	}
+	std::printf("%d copies drawn, %d read otherwise\n", drawn, failed);
+}
+
+// A few bytes written twice inside a frame of a pause, where the info frame counts the frames: the
+// pause's frames are alike, so the bytes after the frame repeat those a frame and the few bytes
+// before them, as a copy of that length would leave; but such a copy writes a whole frame twice,
+// and none is read twice. Drawn across encoders, rates, places in the pause and lengths (up to half
+// a frame): the frame stays in its place, and the file's length is kept. Those it does not answer so
+// yet, where no seam is seen and the reservoir is taken to go on across the bytes: their number may
+// only fall.
+constexpr int PAUSE_FRAME_TWICE_OPEN = 2;
+
+TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : paused_files()) {
+		if (e.parsed.info_flag) {
+			files.push_back(&e);
+		}
+	}
+	for (const char* name : {"lame CBR silence inside", "lame VBR silence inside"}) {
+		files.push_back(&file_named(name));
+	}
+	ASSERT_GE(files.size(), 4u);
+	std::mt19937_64 rng(13);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		std::vector<size_t> pause;
+		for (size_t k = 2; k + 2 < f.size(); ++k) {
+			if (f[k - 1].bits == 0 && f[k].bits == 0 && f[k + 1].bits == 0) {
+				pause.push_back(k);
+			}
+		}
+		ASSERT_GT(pause.size(), 5u) << e->name;
+		for (int t = 0; t < 24; ++t) {
+			const size_t k = pause[size_t(rng() % pause.size())];
+			const int64_t len = 1 + int64_t(rng() % uint64_t(f[k].bytes / 2));
+			const int64_t at = 40 + int64_t(rng() % uint64_t(f[k].bytes - 40 - len));
+			DrawnCase c;
+			c.spots = {{Harm::TWICE, f[k].pos + at, len, "frame " + std::to_string(k) + " +" + std::to_string(at)}};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::string why = judge(c, e->bytes, e->parsed, d, a);
+			const bool bad_flag = !a.read_flag || !why.empty();
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			if (bad_flag) {
+				std::printf("%s: %lld bytes at %s: %s\n%s", e->name.c_str(), (long long)len, c.spots[0].where.c_str(), why.c_str(), answer_words(a).c_str());
+			}
+		}
+	}
+	std::printf("%d drawn, %d read otherwise\n", drawn, failed);
+	EXPECT_LE(failed, PAUSE_FRAME_TWICE_OPEN);
 }
 
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules

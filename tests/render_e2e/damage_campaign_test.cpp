@@ -2071,6 +2071,8 @@ const Kept kept_arr[] = {
 	{250112, "VBR -V 5 at 16 kHz, zeros over lame's tag from the padding on: a padding of 0 taken as written, the output long by it, nothing said"},
 	{250107, "free format, noise in the info frame's seek table, zeros after the frames: the fields not written again, read as a file without it, the encoder's delay left in"},
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
+	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
+	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -274,7 +274,10 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	// leaves it too, and a copy would leave them lost where nothing shows it.
 	const int64_t frame_bytes = (seam != nullptr) ? m.frames[layout.runs[seam->run].first].bytes : 0;
 	const bool frames_missing_flag = unplaced_mpeg_frames(m, layout) >= 2;
-	if (seam == nullptr || (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag)) {
+	// A copy of a frame's length or more writes a whole frame twice, read once here: with none so,
+	// the bytes past a frame were put in inside it, and the frame the seam seemed to cut is the one lost.
+	const bool longer_flag = seam != nullptr && layout.runs[seam->run].copy_len > frame_bytes;
+	if (seam == nullptr || (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag && !longer_flag)) {
 		return layout;
 	}
 	MpegFrames::Run& r = layout.runs[seam->run];

@@ -21,6 +21,7 @@ struct MpegReadOrder {
 	std::vector<size_t> frames;  // in m.frames
 	std::vector<size_t> runs;  // the map's run of each
 	std::vector<char> copy;  // a frame written twice
+	std::unordered_map<uint64_t, size_t> alike;  // how many frames of each hash are read
 	uint64_t hash(size_t k) const { return m.frames[frames[k]].hash; }
 	int64_t pos(size_t k) const { return m.frames[frames[k]].pos; }
 	size_t size() const { return frames.size(); }
@@ -36,6 +37,27 @@ bool silent_end_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 		return false;
 	}
 	return o.m.frames[o.frames[i]].bits == 0 && o.m.frames[o.frames[j]].bits == 0 && o.runs[i - 1] == o.runs[j];
+}
+
+// Whether the n frames from j on, which repeat those from i on just before them whole, from a frame
+// of a pause (taking no data) on, hold a frame that carries sound found nowhere else in the file but
+// there and in its repeat: frames of a pause repeat over and over, such a frame only where a span was
+// written twice, though the headers and the reservoir go on across the seam in the pause. A steady
+// tone's frames, each of which carries sound, may repeat so in a short file, and are left alone.
+bool heard_once_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
+{
+	if (n == 0 || i + n != j || o.m.frames[o.frames[j]].bits != 0) {
+		return false;
+	}
+	for (size_t t = i; t < j; ++t) {
+		if (o.m.frames[o.frames[t]].bits <= 0) {
+			continue;
+		}
+		if (o.alike.at(o.hash(t)) == 2) {
+			return true;
+		}
+	}
+	return false;
 }
 
 // How many frames from j on repeat as many from i on just before them, the copy of a span written
@@ -67,7 +89,7 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	if (after_seam.bits == 0 && before_seam.bits == 0 && after_seam.back < before_seam.back && i > 0 && o.runs[i] == o.runs[i - 1]) {
 		same_data_flag = mpeg_reservoir_gap(o.m.frames[o.frames[i - 1]], o.m.frames[o.frames[i]]) != 0;
 	}
-	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag && !silent_end_copy(o, i, j, n)) {
+	if (o.runs[j] == o.runs[j - 1] && seam_gap != INT64_MIN && seam_gap >= 0 && same_data_flag && !silent_end_copy(o, i, j, n) && !heard_once_copy(o, i, j, n)) {
 		return 0;
 	}
 	// Frames each alike the one before them whose data begin in their own frame, the headers and the
@@ -244,11 +266,12 @@ void mark_repeats(MpegReadOrder& o)
 
 MpegLayout drop_repeats(const MpegFrames& m)
 {
-	MpegReadOrder o{m, {}, {}, {}};
+	MpegReadOrder o{m, {}, {}, {}, {}};
 	for (size_t i = 0; i < m.runs.size(); ++i) {
 		for (int64_t k = 0; k < m.runs[i].frames; ++k) {
 			o.frames.push_back(m.runs[i].first + size_t(k));
 			o.runs.push_back(i);
+			++o.alike[m.frames[o.frames.back()].hash];
 		}
 	}
 	mark_repeats(o);
