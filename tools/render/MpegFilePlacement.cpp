@@ -153,7 +153,7 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 	}
 	for (int cut = 1; cut <= 2; ++cut) {
 		uint8_t header[4] = {head[0], head[1], head[2], 0};
-		std::copy(at_start, at_start + 4 - cut, header + cut);
+		std::copy(at_start, at_start + (4 - cut), header + cut);
 		const bool kind_flag = (header[1] & 0xFE) == (head[1] & 0xFE) && (header[2] & 0x0C) == (head[2] & 0x0C);
 		if (kind_flag && mpeg_frame_bytes(header) == m.runs[0].pos + cut) {
 			return true;
