@@ -372,7 +372,11 @@ std::string why_first(const Truth& t, const PlacedFrame& y)
 	const bool header_cut_flag = f0.pos == 0 && std::any_of(t.c.spots.begin(), t.c.spots.end(), [&](const Spot& s) {
 									 return s.harm == Harm::CUT && s.at == 0 && s.len <= 2 && y.pos == f0.bytes - s.len;
 								 });
-	const bool joined_late_flag = t.c.front == 0 && (y.pos < fy.bytes || byte_in_flag || header_cut_flag);
+	// What is left of a frame may be longer than the frame after it (VBR): fewer bytes than the
+	// stream's largest frame may be a frame's end, which the file cannot tell from frames damaged
+	// over their headers, or from an info frame cut out with them.
+	const auto largest = std::max_element(p.frames.begin(), p.frames.end(), [](const Frame& a, const Frame& b) { return a.bytes < b.bytes; });
+	const bool joined_late_flag = t.c.front == 0 && (y.pos < largest->bytes || byte_in_flag || header_cut_flag);
 	if (y.orig > 0 && (y.pos == p.audio_start || (p.info_flag && y.pos == p.info.pos + p.info.bytes) || joined_late_flag)) {
 		return "-";
 	}
@@ -1170,6 +1174,91 @@ TEST(MpegPlacement, FirstFrameHeadNoiseWithoutInfoFrame)
 	ASSERT_TRUE(info.read_flag);
 	ASSERT_FALSE(info.placed.placement.runs.empty());
 	EXPECT_EQ(info.placed.placement.runs[0].first, 0) << answer_words(info);
+}
+
+// A stream cut at its start, as one joined late or a partial download begins: each writer's file
+// (lame CBR, VBR, ABR at every rate, mono, CRC, free format, ffmpeg's) without its info frame, cut
+// from its first byte a byte to a few frames in, to anywhere in a frame, the frame cut longer or
+// shorter than the next. Its decoder reads it from the first whole frame on, as the song's start,
+// and so is it read, nothing told; so too where whole frames were cut after an ID3v2 tag. With the
+// info frame kept, which counts the frames, the same cut after it is told; so is the first frame's
+// header zeroed, nothing cut.
+TEST(MpegPlacement, StreamCutAtItsStart)
+{
+	struct Cut {
+		int64_t front;  // the ID3v2 tag's bytes before the frames
+		bool info_flag;  // the info frame kept before them
+		size_t frame;  // the frame the cut ends in
+		int64_t in;  // and how far into it (OVERWRITTEN: none cut, the first frame's header zeroed)
+	};
+	constexpr int64_t OVERWRITTEN = -1;
+	std::mt19937_64 rng(13);
+	std::vector<std::string> failures;
+	int rows = 0;
+	int untold = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (e.name.find("Xing without") != std::string::npos) {
+			continue;
+		}
+		Bytes bare = e.bytes;
+		if (p.info_flag) {
+			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
+		}
+		const Parsed q = parse_mpeg(bare);
+		std::vector<Cut> cuts;
+		for (size_t k = 0; k < 4; ++k) {
+			const int64_t bytes = q.frames[k].bytes;
+			for (const int64_t in : {int64_t(1), int64_t(2), int64_t(3), int64_t(4), 5 + int64_t(rng() % uint64_t(bytes - 6)), bytes - 1}) {
+				cuts.push_back({0, false, k, in});
+			}
+		}
+		cuts.push_back({int64_t(300 + rng() % 2000), false, 1 + size_t(rng() % 3), 0});
+		cuts.push_back({0, false, 0, OVERWRITTEN});
+		if (p.info_flag) {
+			cuts.push_back({0, true, 0, 1 + int64_t(rng() % uint64_t(q.frames[0].bytes - 1))});
+			cuts.push_back({0, true, 1, 1 + int64_t(rng() % uint64_t(q.frames[1].bytes - 1))});
+		}
+		for (const Cut& cut : cuts) {
+			++rows;
+			Bytes b = cut.info_flag ? e.bytes : bare;
+			const int64_t from = cut.info_flag ? p.info.bytes : 0;
+			const int64_t to = from + q.frames[cut.frame].pos + std::max<int64_t>(0, cut.in);
+			b.erase(b.begin() + from, b.begin() + to);
+			if (cut.in == OVERWRITTEN) {
+				std::fill_n(b.begin(), 4, uint8_t(0));
+			}
+			b = with_tags(b, cut.front, true, false, rng);
+			const Answer a = place(b);
+			std::ostringstream row;
+			row << e.name << (cut.front > 0 ? ", after an ID3v2 tag" : "") << (cut.info_flag ? ", info frame kept" : "") << ": cut to frame " << cut.frame << " +"
+				<< cut.in << (cut.in == OVERWRITTEN ? ", the first frame's header zeroed, nothing cut" : "") << " (" << q.frames[cut.frame].bytes << " bytes, the next " << q.frames[cut.frame + 1].bytes << ")";
+			if (!a.read_flag || a.placed.placement.runs.empty()) {
+				failures.push_back(row.str() + ": not read");
+				continue;
+			}
+			const render::MpegPlacement::PlacedRun& r = a.placed.placement.runs[0];
+			// Where the first whole frame after the cut lies, and which of the song's frames it is.
+			const size_t next = cut.frame + (cut.in != 0 ? 1 : 0);
+			const int64_t next_pos = cut.front + from + q.frames[next].pos - (to - from);
+			const bool found_flag = a.placed.map.frames[r.run.first].pos == next_pos;
+			// What is left longer than every frame after it may be frames damaged over their
+			// headers: the file does not tell.
+			const auto after = std::max_element(q.frames.begin() + ptrdiff_t(next), q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
+			const bool damage_flag = cut.info_flag || cut.in == OVERWRITTEN;
+			const bool tells_flag = damage_flag || next_pos - cut.front < after->bytes;
+			untold += tells_flag ? 0 : 1;
+			if (tells_flag && (damage_flag ? a.placed.whole_flag : (!a.placed.whole_flag || !found_flag || r.first != 0 || a.placed.map.info_frames >= 0))) {
+				failures.push_back(row.str() + ": " + answer_words(a));
+			}
+		}
+	}
+	EXPECT_GT(rows, 500);
+	EXPECT_LT(untold, rows / 20);
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
+	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
+		std::printf("%s\n", failures[i].c_str());
+	}
 }
 
 // The first frame k from `from` on of the parsed file whose own and next frames' data are as `fits`

@@ -2073,6 +2073,7 @@ const Kept kept_arr[] = {
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
+	{280101, "VBR -V 5 -t at 22.05 kHz, 97 bytes cut from its start, the first frame longer than the next ones: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

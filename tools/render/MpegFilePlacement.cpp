@@ -99,6 +99,15 @@ bool mpeg_count_guesses_place(const MpegFrames& m, const MpegPlacement& counted,
 // MPEG-1 stereo, the Xing tag with its table and lame's tag. The encoders pad the rest with zeros.
 constexpr int64_t MPEG_INFO_TAGS_END = 4 + 32 + 120 + 36;
 
+// Where the data of a Layer III frame that begins with `head` begins before it, the frame's kind
+// told by `kind`, the first two bytes of a whole header: the side information follows the header,
+// and the checksum where the header says one is; its first 9 bits (MPEG-1) or 8 tell.
+int data_begins_before(const uint8_t head[8], const uint8_t kind[2])
+{
+	const size_t side = (kind[1] & 1) != 0 ? 4 : 6;
+	return ((kind[1] >> 3) & 3) == 3 ? (head[side] << 1) | (head[side + 1] >> 7) : head[side];
+}
+
 // Whether the frame of m's one bit rate at `pos`, before `end`, was the song's first, whose header
 // was damaged, and no info frame: its data begins in itself (its side information's first bits are
 // zero, as a song's first frame has them) or it ends in an encoder's stuffing, and it ends in bytes
@@ -118,10 +127,7 @@ bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, 
 	    || !bytes_at(fd, pos, head, sizeof head) || !bytes_at(fd, kind_at, kind, sizeof kind)) {
 		return false;
 	}
-	// The side information follows the header, and the checksum where the header says one is; its
-	// first 9 bits (MPEG-1) or 8 tell where the frame's data begins.
-	const size_t side = (kind[1] & 1) != 0 ? 4 : 6;
-	const int back = ((kind[1] >> 3) & 3) == 3 ? (head[side] << 1) | (head[side + 1] >> 7) : head[side];
+	const int back = data_begins_before(head, kind);
 	// Where damage took the side information too, an encoder's stuffing after the data (one byte
 	// over and over) tells the frame held audio: noise over the whole frame leaves none.
 	const bool stuffed_flag = std::all_of(tail, tail + LOOKED_AT, [&](uint8_t x) { return x == tail[0]; });
@@ -155,11 +161,42 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 		uint8_t header[4] = {head[0], head[1], head[2], 0};
 		std::copy(at_start, at_start + (4 - cut), header + cut);
 		const bool kind_flag = (header[1] & 0xFE) == (head[1] & 0xFE) && (header[2] & 0x0C) == (head[2] & 0x0C);
-		if (kind_flag && mpeg_frame_bytes(header) == m.runs[0].pos + cut) {
+		// A free bit rate's frames are of the run's length, but for the padding's byte.
+		const int64_t bytes = ((header[2] | head[2]) & 0xF0) == 0 ? m.frames[m.runs[0].first].bytes - ((head[2] >> 1) & 1) + ((header[2] >> 1) & 1) : mpeg_frame_bytes(header);
+		if (kind_flag && bytes == m.runs[0].pos + cut) {
 			return true;
 		}
 	}
 	return false;
+}
+
+// Whether the bytes before the first run, from the file's first, are what a cut left of a frame (a
+// stream joined late inside it): fewer than that frame's, which may be longer than the run's first
+// (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest. A
+// frame damaged over its header alone leaves a frame's length of the run's kind (at some bit rate,
+// with its padding or without) and its side information, which says the song's first frame's data
+// begins in itself: that is damage.
+bool begins_inside_frame(int fd, const MpegFrames& m)
+{
+	const int64_t lead = m.runs[0].pos;
+	uint8_t kind[4] = {};
+	uint8_t head[8] = {};
+	if (!bytes_at(fd, lead, kind, 4) || !bytes_at(fd, 0, head, 8)) {
+		return false;
+	}
+	int64_t largest = 0;
+	for (const MpegFrames::Frame& f : m.frames) {
+		largest = std::max<int64_t>(largest, f.bytes);
+	}
+	bool frame_flag = false;
+	for (int rate = 1; rate < 15 && !frame_flag; ++rate) {
+		for (const int padding : {0, 2}) {
+			const uint8_t header[4] = {kind[0], kind[1], uint8_t((rate << 4) | (kind[2] & 0x0D) | padding), kind[3]};
+			frame_flag = frame_flag || mpeg_frame_bytes(header) == lead;
+		}
+	}
+	const bool layer3_flag = ((kind[1] >> 1) & 3) == 1;
+	return lead < largest && !(frame_flag && layer3_flag && data_begins_before(head, kind) == 0);
 }
 
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
@@ -243,23 +280,28 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	// begins inside a frame, with nothing before it, was cut there (a stream joined late, a partial
 	// download): its decoder reads it so, and so is it read.
 	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && (m.runs[0].pos < m.frames[m.runs[0].first].bytes || begins_a_byte_into_frame(fd, m, size)) && !begins_as_frame(fd, m, size);
+	// A header's rest at the start tells a cut of its first bytes, whatever the length left.
+	const bool header_rest_flag = base == 0 && begins_a_byte_into_frame(fd, m, size);
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && (begins_inside_frame(fd, m) || header_rest_flag) && !begins_as_frame(fd, m, size);
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
-	                       && (info_flag || whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 || m.runs[0].dropped > 0
+	                       && (info_flag || (whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 && !header_rest_flag) || m.runs[0].dropped > 0
 	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag));
 	const bool whole_flag = m.runs.empty()
 	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
 	if (!m.runs.empty()) {
 		// Bytes before the first frame of a damaged file are told with the rest of its damage.
-		f.placement = place_mpeg_runs(m, audio_start);
+		// A stream joined late, and nothing else damaged, begins at its first whole frame: what
+		// was left of the one before holds none of its frames.
+		const int64_t runs_start = (joined_late_flag && whole_flag) ? m.runs[0].pos : audio_start;
+		f.placement = place_mpeg_runs(m, runs_start);
 		if (uncounted_flag && m.info_frames >= 0) {
 			// A container's count tells how many frames were lost, not where: where the places do
 			// not tell it either, the frames are read as the same frames without the count are, what
 			// each place left out told rather than silence put where the frames may not have been.
 			const int64_t counted = m.info_frames;
 			m.info_frames = -1;
-			MpegPlacement alone = place_mpeg_runs(m, audio_start);
+			MpegPlacement alone = place_mpeg_runs(m, runs_start);
 			if (mpeg_count_guesses_place(m, f.placement, alone)) {
 				f.placement = std::move(alone);
 			} else {
