@@ -2073,6 +2073,7 @@ const Kept kept_arr[] = {
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
+	{120009, "ffmpeg's writer at 44.1 kHz, whole frames cut inside the first run where the reservoir goes on, then copies and a cut: the padding breaks there and tells each place's frames, the song 13 frames late no more"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
