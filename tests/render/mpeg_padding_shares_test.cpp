@@ -185,10 +185,11 @@ bool place_spot(const Parsed& p, const DrawnSpot& s, std::pair<int64_t, int64_t>
 // written twice and noise put in between, the file read from its first frame on (which the encoder
 // padded from its start). Each run but that the break is in is placed where it stood: what the
 // break took goes to the place after it. Drawn across writers (lame's and ffmpeg's, 44.1 kHz and its
-// halves, bit rates, checksums, mono), the spots' kinds, sizes and places. Some cases the padding
+// halves, bit rates, checksums, mono), the spots' kinds, sizes and places: a short first run is told
+// by where the encoder's padding starts. Some cases the padding
 // does not tell (short runs whose padding agrees with owings a period's part apart, the file's end
 // open to a cut of whole frames): their number may only fall.
-constexpr int WHOLE_CUTS_OPEN = 7;
+constexpr int WHOLE_CUTS_OPEN = 6;
 
 TEST(MpegPaddingShares, WholeFramesCutInsideARun)
 {
@@ -230,12 +231,13 @@ TEST(MpegPaddingShares, WholeFramesCutInsideARun)
 		const int64_t n = int64_t(p.frames.size());
 		for (int k = 0; k < 12; ++k) {
 			// A break inside a run; one to three spots of other kinds, at least one a cut, before
-			// or after it, spots a run's length apart at least.
+			// or after it; the first from the third frame on (the first run short or long), the
+			// others a run's length apart at least.
 			const int64_t gap = n / 5;
 			std::vector<DrawnSpot> spots;
 			const int64_t others = pick(1, 3);
 			const int64_t break_at = pick(0, others);
-			for (int64_t s = 0, f = pick(gap / 2, gap); s <= others; ++s, f += pick(gap * 3 / 4, gap)) {
+			for (int64_t s = 0, f = pick(3, gap); s <= others; ++s, f += pick(gap * 3 / 4, gap)) {
 				const Spoil harm = (s == break_at) ? Spoil::WHOLE : (s == (break_at + 1) % (others + 1)) ? Spoil::CUT
 				                                                                                         : Spoil(pick(1, 3));
 				const int64_t size = (harm == Spoil::WHOLE) ? pick(2, 40) : (harm == Spoil::CUT) ? pick(20, 6000)
