@@ -186,9 +186,9 @@ bool place_spot(const Parsed& p, const DrawnSpot& s, std::pair<int64_t, int64_t>
 // padded from its start). Each run but that the break is in is placed where it stood: what the
 // break took goes to the place after it. Drawn across writers (lame's and ffmpeg's, 44.1 kHz and its
 // halves, bit rates, checksums, mono), the spots' kinds, sizes and places: a short first run is told
-// by where the encoder's padding starts. Some cases the padding
-// does not tell (short runs whose padding agrees with owings a period's part apart, the file's end
-// open to a cut of whole frames): their number may only fall.
+// by where the encoder's padding starts. Some cases the padding does not tell (short runs whose
+// padding agrees with owings a period's part apart, the file's end open to a cut of whole frames):
+// their number may only fall.
 constexpr int WHOLE_CUTS_OPEN = 6;
 
 TEST(MpegPaddingShares, WholeFramesCutInsideARun)
