@@ -69,6 +69,26 @@ int64_t owing_after(const PaddingRule& rule, int64_t s, int64_t frames)
 	return (s - down + rule.period) % rule.period;
 }
 
+// The most frames of r, from its first on (or back from its last, `back_flag`), whose padding agrees
+// with one owing.
+int64_t agreeing_frames(const MpegFrames& m, const MpegFrames::Run& r, const PaddingRule& rule, bool back_flag)
+{
+	int64_t most = 0;
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		int64_t s = s0;  // before the frame looked at
+		int64_t k = 0;
+		for (; k < r.frames; ++k) {
+			const int64_t i = back_flag ? r.frames - 1 - k : k;
+			if (m.frames[r.first + size_t(i)].bytes - rule.base != ((s < rule.step) ? 1 : 0)) {
+				break;
+			}
+			s = (s + (back_flag ? rule.step : rule.period - rule.step)) % rule.period;
+		}
+		most = std::max(most, k);
+	}
+	return most;
+}
+
 // The runs as the padding reads them: a run whose padding agrees with no owing had whole frames cut
 // out inside it where the reservoir goes on by chance, and is read as two, an open place between
 // them (`inside`), where its frames from the first on agree with one owing and those to its last
@@ -101,16 +121,10 @@ bool padded_runs(const MpegFrames& m, const std::vector<MpegFrames::Run>& runs, 
 			continue;
 		}
 		// The frames up to `agreed` agree; those from `after` on do: the break lies between.
-		int64_t agreed = 1;
-		while (agreed < r.frames && span_phases(m, r.first, agreed + 1, rule) != 0) {
-			++agreed;
-		}
-		int64_t after = r.frames - 1;
-		while (after > 0 && span_phases(m, r.first + size_t(after - 1), r.frames - after + 1, rule) != 0) {
-			--after;
-		}
-		if (after > agreed || span_phases(m, r.first, 1, rule) == 0 || span_phases(m, r.first + size_t(r.frames - 1), 1, rule) == 0) {
-			return false;  // more than one break, or a frame no owing pads so
+		const int64_t agreed = agreeing_frames(m, r, rule, false);
+		const int64_t after = r.frames - agreeing_frames(m, r, rule, true);
+		if (agreed == 0 || after == r.frames || after > agreed) {
+			return false;  // a frame no owing pads so, or more than one break
 		}
 		MpegFrames::Run head = r;
 		head.frames = agreed;
