@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,5 +141,157 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 		EXPECT_EQ(f.placement.missing, 0);
 		EXPECT_FALSE(f.placement.tail_damaged_flag);
 	}
+	fs::remove_all(dir);
+}
+
+namespace {
+
+// Damage of a drawn case: whole frames cut out where the reservoir goes on (no trace but the
+// padding's), bytes cut out inside a frame, bytes written twice, or noise put in.
+enum class Spoil { WHOLE,
+	               CUT,
+	               TWICE,
+	               NOISE };
+
+struct DrawnSpot {
+	Spoil harm;
+	int64_t frame;
+	int64_t size;  // frames (WHOLE), else bytes
+};
+
+// Where the spot lies in the undamaged file, and the bytes the damaged file has more there (less
+// than 0: fewer), as the table above's cuts; false where no frame from `frame` on lets it be.
+bool place_spot(const Parsed& p, const DrawnSpot& s, std::pair<int64_t, int64_t>& at)
+{
+	const int64_t n = int64_t(p.frames.size());
+	if (s.harm != Spoil::WHOLE) {
+		const Frame& f = p.frames[size_t(s.frame)];
+		at = {f.pos + f.bytes / 3, (s.harm == Spoil::CUT) ? s.size : -s.size};
+		return true;
+	}
+	for (int64_t f = s.frame; f + s.size < n; ++f) {
+		if (reservoir_gap(p.frames[size_t(f - 1)], p.frames[size_t(f + s.size)]) >= 0) {
+			at = {p.frames[size_t(f)].pos, p.frames[size_t(f + s.size)].pos - p.frames[size_t(f)].pos};
+			return true;
+		}
+	}
+	return false;
+}
+
+}  // namespace
+
+// Whole frames cut out inside a run, where the reservoir goes on across: only the padding breaks
+// there, and tells what went, modulo its period; with bytes cut inside frames elsewhere, spans
+// written twice and noise put in between, the file read from its first frame on (which the encoder
+// padded from its start). Each run but that the break is in is placed where it stood: what the
+// break took goes to the place after it. Drawn across writers (lame's and ffmpeg's, 44.1 kHz and its
+// halves, bit rates, checksums, mono), the spots' kinds, sizes and places: a short first run is told
+// by where the encoder's padding starts. Some cases the padding does not tell (short runs whose
+// padding agrees with owings a period's part apart, the file's end open to a cut of whole frames):
+// their number may only fall.
+constexpr int WHOLE_CUTS_OPEN = 6;
+
+TEST(MpegPaddingShares, WholeFramesCutInsideARun)
+{
+	const char* writers[] = {
+		"lame --quiet -b 128",
+		"lame --quiet -b 64 --resample 22.05",
+		"lame --quiet -b 320",
+		"lame --quiet -m m -b 128 -p",
+		"lame --quiet -b 32 --resample 11.025",
+		"ffmpeg -v error -y -i {src} -c:a libmp3lame -b:a 128k -f mp3 {out}",
+		"ffmpeg -v error -y -i {src} -ar 22050 -c:a libmp3lame -b:a 64k -f mp3 {out}",
+	};
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_padded_whole_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	const std::string src = (dir / "src.wav").string();
+	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth 12 sine 200-3000 sine 330-5000 gain -4; ";
+	for (size_t i = 0; i < std::size(writers); ++i) {
+		const std::string out = (dir / ("w" + std::to_string(i) + ".mp3")).string();
+		std::string cmd = writers[i];
+		if (cmd.rfind("ffmpeg", 0) == 0) {
+			cmd.replace(cmd.find("{src}"), 5, src);
+			cmd.replace(cmd.find("{out}"), 5, out);
+		} else {
+			cmd += " " + src + " " + out;
+		}
+		script += "( " + cmd + " ) & ";
+	}
+	script += "wait";
+	ASSERT_EQ(std::system(script.c_str()), 0) << script;
+	std::mt19937_64 draw(13);
+	const auto pick = [&draw](int64_t lo, int64_t hi) { return lo + int64_t(draw() % uint64_t(hi - lo + 1)); };
+	std::vector<std::string> open;
+	int cases = 0;
+	for (size_t w = 0; w < std::size(writers); ++w) {
+		std::ifstream in(dir / ("w" + std::to_string(w) + ".mp3"), std::ios::binary);
+		const Bytes whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+		const Parsed p = parse_mpeg(whole);
+		ASSERT_TRUE(p.info_flag) << writers[w];
+		const int64_t n = int64_t(p.frames.size());
+		for (int k = 0; k < 12; ++k) {
+			// A break inside a run; one to three spots of other kinds, at least one a cut, before
+			// or after it; the first from the third frame on (the first run short or long), the
+			// others a run's length apart at least.
+			const int64_t gap = n / 5;
+			std::vector<DrawnSpot> spots;
+			const int64_t others = pick(1, 3);
+			const int64_t break_at = pick(0, others);
+			for (int64_t s = 0, f = pick(3, gap); s <= others; ++s, f += pick(gap * 3 / 4, gap)) {
+				const Spoil harm = (s == break_at) ? Spoil::WHOLE : (s == (break_at + 1) % (others + 1)) ? Spoil::CUT
+				                                                                                         : Spoil(pick(1, 3));
+				const int64_t size = (harm == Spoil::WHOLE) ? pick(2, 40) : (harm == Spoil::CUT) ? pick(20, 6000)
+				                                                                                 : pick(1, 900);
+				spots.push_back({harm, std::min(f, n - 60), size});
+			}
+			std::vector<std::pair<int64_t, int64_t>> cut_at;
+			bool placed_flag = true;
+			for (const DrawnSpot& s : spots) {
+				std::pair<int64_t, int64_t> at;
+				placed_flag = placed_flag && place_spot(p, s, at);
+				cut_at.push_back(at);
+			}
+			if (!placed_flag) {
+				continue;
+			}
+			// From the last spot back, so that each lies where the undamaged file has it.
+			Bytes b = whole;
+			for (size_t i = cut_at.size(); i-- > 0;) {
+				const auto [pos, bytes] = cut_at[i];
+				if (spots[i].harm == Spoil::TWICE) {
+					const Bytes again(b.begin() + pos, b.begin() + pos - bytes);
+					b.insert(b.begin() + pos - bytes, again.begin(), again.end());
+					cut_at[i].first = pos - bytes;
+				} else if (bytes > 0) {
+					b.erase(b.begin() + pos, b.begin() + pos + bytes);
+				} else {
+					b.insert(b.begin() + pos, size_t(-bytes), uint8_t(0x55));
+				}
+			}
+			++cases;
+			const render::MpegFilePlacement f = place_padded(b);
+			bool all_placed_flag = true;
+			std::ostringstream seen;
+			for (const render::MpegPlacement::PlacedRun& r : f.placement.runs) {
+				int64_t pos = r.run.pos;
+				for (const auto& c : cut_at) {
+					pos += (c.first <= pos) ? c.second : 0;
+				}
+				const auto at = std::find_if(p.frames.begin(), p.frames.end(), [pos](const Frame& fr) { return fr.pos == pos; });
+				const int64_t truth = (at == p.frames.end()) ? -1 : at - p.frames.begin();
+				all_placed_flag = all_placed_flag && r.first == truth;
+				seen << " [" << r.first << (r.unknown_flag ? "?" : "") << " of " << truth << "]";
+			}
+			if (!all_placed_flag) {
+				open.push_back(std::string(writers[w]) + ", case " + std::to_string(k) + ":" + seen.str());
+			}
+		}
+	}
+	EXPECT_GT(cases, int(std::size(writers)) * 8);
+	std::string all;
+	for (const std::string& o : open) {
+		all += "\n" + o;
+	}
+	EXPECT_LE(int(open.size()), WHOLE_CUTS_OPEN) << open.size() << " of " << cases << " cases not placed (each run's first frame, as placed, of where it stood; ?: a guess):" << all;
 	fs::remove_all(dir);
 }

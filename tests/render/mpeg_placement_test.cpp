@@ -923,14 +923,15 @@ const FixedRow FIXED_ROWS[] = {
      {0, 30}},
 	// Bytes cut from inside a frame into the next but one, what is left after a frame's length less
 	// than one, then more bytes than a frame's put in inside a pause: the frames the count misses were
-	// lost at the cut, not where the bytes were put in.
+	// lost at the cut, not where the bytes were put in. The padding tells it, no guess: the short
+	// first run stands where the encoder's padding starts.
 	{"CutThenPutInMoreThanAFrame", "lame CBR silence inside", [](const Parsed& p) {
 		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
 		 return std::vector<Spot>{{Harm::CUT, p.frames[5].pos + 300, 2 * p.frames[0].bytes - 100, "frame 5 +300"},
 	                              {Harm::INSERT, p.frames[i + 2].pos + 60, p.frames[0].bytes + 50, "frame " + std::to_string(i + 2) + " +60"}};
 	 },
      true,
-     true,
+     false,
      {0, 8, 31}},
 	// Bytes put in, a byte short of whole frames of a bit rate no frame pads, where nothing counts the
 	// frames: they are not taken for frames lost.

@@ -2074,6 +2074,7 @@ const Kept kept_arr[] = {
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
 	{280101, "VBR -V 5 -t at 22.05 kHz, 97 bytes cut from its start, the first frame longer than the next ones: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
+	{120009, "ffmpeg's writer at 44.1 kHz, whole frames cut inside the first run where the reservoir goes on, then copies and a cut: the padding breaks there and tells each place's frames, the song 13 frames late no more"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

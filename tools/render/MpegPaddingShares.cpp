@@ -44,16 +44,16 @@ bool padding_rule(const MpegFrames& m, PaddingRule& rule)
 	return rule.period <= MOST_PERIOD;
 }
 
-// The owings before a run's first frame that its frames' padding agrees with, as a mask; 0 where
-// none does (frames not padded by the rule).
-uint64_t run_phases(const MpegFrames& m, const MpegFrames::Run& r, const PaddingRule& rule)
+// The owings before frame `first` of the map that the padding of `frames` frames from it agrees
+// with, as a mask; 0 where none does (frames not padded by the rule, or frames cut out between).
+uint64_t span_phases(const MpegFrames& m, size_t first, int64_t frames, const PaddingRule& rule)
 {
 	uint64_t phases = 0;
 	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
 		int64_t s = s0;
 		bool agrees_flag = true;
-		for (int64_t i = 0; i < r.frames && agrees_flag; ++i) {
-			const int64_t pad = m.frames[r.first + size_t(i)].bytes - rule.base;
+		for (int64_t i = 0; i < frames && agrees_flag; ++i) {
+			const int64_t pad = m.frames[first + size_t(i)].bytes - rule.base;
 			agrees_flag = pad == ((s < rule.step) ? 1 : 0);
 			s = (s - rule.step % rule.period + rule.period) % rule.period;
 		}
@@ -67,6 +67,80 @@ int64_t owing_after(const PaddingRule& rule, int64_t s, int64_t frames)
 {
 	const int64_t down = (frames % rule.period) * rule.step % rule.period;
 	return (s - down + rule.period) % rule.period;
+}
+
+// The most frames of r, from its first on (or back from its last, `back_flag`), whose padding agrees
+// with one owing.
+int64_t agreeing_frames(const MpegFrames& m, const MpegFrames::Run& r, const PaddingRule& rule, bool back_flag)
+{
+	int64_t most = 0;
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		int64_t s = s0;  // before the frame looked at
+		int64_t k = 0;
+		for (; k < r.frames; ++k) {
+			const int64_t i = back_flag ? r.frames - 1 - k : k;
+			if (m.frames[r.first + size_t(i)].bytes - rule.base != ((s < rule.step) ? 1 : 0)) {
+				break;
+			}
+			s = (s + (back_flag ? rule.step : rule.period - rule.step)) % rule.period;
+		}
+		most = std::max(most, k);
+	}
+	return most;
+}
+
+// The runs as the padding reads them: a run whose padding agrees with no owing had whole frames cut
+// out inside it where the reservoir goes on by chance, and is read as two, an open place between
+// them (`inside`), where its frames from the first on agree with one owing and those to its last
+// with another. The frames between, which agree with both, tell nothing: the first part counts them
+// but does not judge them, for the break may lie before them. `of`: each one's run in the layout.
+struct PaddedRuns {
+	std::vector<MpegFrames::Run> runs;
+	std::vector<uint64_t> phases;
+	std::vector<bool> inside;
+	std::vector<size_t> of;
+};
+
+bool padded_runs(const MpegFrames& m, const std::vector<MpegFrames::Run>& runs, const PaddingRule& rule, PaddedRuns& out)
+{
+	for (size_t i = 0; i < runs.size(); ++i) {
+		const MpegFrames::Run& r = runs[i];
+		// The encoder's rule starts with its step owed before the stream's first frame: a run that
+		// begins right after the info frame, and agrees, stood there.
+		const uint64_t start = (i == 0 && r.first == 0 && r.pos == m.info_end) ? uint64_t(1) << rule.step : 0;
+		const auto from_start = [start](uint64_t phases) { return ((phases & start) != 0) ? start : phases; };
+		const uint64_t phases = from_start(span_phases(m, r.first, r.frames, rule));
+		if (r.frames == 0) {
+			return false;
+		}
+		if (phases != 0) {
+			out.runs.push_back(r);
+			out.phases.push_back(phases);
+			out.inside.push_back(false);
+			out.of.push_back(i);
+			continue;
+		}
+		// The frames up to `agreed` agree; those from `after` on do: the break lies between.
+		const int64_t agreed = agreeing_frames(m, r, rule, false);
+		const int64_t after = r.frames - agreeing_frames(m, r, rule, true);
+		if (agreed == 0 || after == r.frames || after > agreed) {
+			return false;  // a frame no owing pads so, or more than one break
+		}
+		MpegFrames::Run head = r;
+		head.frames = agreed;
+		MpegFrames::Run tail = r;
+		tail.first = r.first + size_t(agreed);
+		tail.frames = r.frames - agreed;
+		out.runs.push_back(head);
+		out.phases.push_back(from_start(span_phases(m, r.first, after, rule)));
+		out.inside.push_back(false);
+		out.of.push_back(i);
+		out.runs.push_back(tail);
+		out.phases.push_back(span_phases(m, tail.first, tail.frames, rule));
+		out.inside.push_back(true);
+		out.of.push_back(i);
+	}
+	return true;
 }
 
 // A place before each run: the frames counted lost there (fixed), or the one open place there and
@@ -150,37 +224,54 @@ bool one_way_to_share(const std::vector<MpegFrames::Run>& runs, const std::vecto
 MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	PaddingRule rule;
-	const bool copies_flag = layout.end_twice > 0 || std::any_of(layout.twice.begin(), layout.twice.end(), [](int64_t t) { return t > 0; });
+	PaddedRuns pr;
 	// Bytes after the last frame that hold none may stand where frames were lost: the end takes what
 	// the places do not. Not where the file is cut short inside a frame, which its leftover does not
 	// measure either.
-	if (m.info_frames < 0 || m.cut_flag || copies_flag || !padding_rule(m, rule) || layout.runs.empty()) {
+	if (m.info_frames < 0 || m.cut_flag || !padding_rule(m, rule) || layout.runs.empty() || !padded_runs(m, layout.runs, rule, pr)) {
 		return layout;
 	}
 	// The places as counted; and the same with what the places counted open too, their least none:
 	// bytes put in may hold a whole number of frames, a reservoir may go on by chance, and the
-	// padding must tell those alike.
-	std::vector<Before> before(layout.runs.size());
-	std::vector<Before> doubting(layout.runs.size());
+	// padding must tell those alike. A break inside a run lost one frame at least, counted or not.
+	const size_t n = pr.runs.size();
+	std::vector<Before> before(n);
+	std::vector<Before> doubting(n);
+	std::vector<size_t> at(layout.runs.size(), 0);  // each run's first part among pr's
+	std::vector<MpegDamagedPlace> breaks(n, MpegDamagedPlace{0, 0, 0.0, 0, 1, false});
 	size_t nbr_open = 0;
 	int64_t extra = unplaced_mpeg_frames(m, layout);
+	for (size_t r = n; r-- > 0;) {
+		at[pr.of[r]] = r;
+		if (pr.inside[r]) {
+			before[r] = Before{0, 1, &breaks[r]};
+			doubting[r] = before[r];
+			extra -= 1;
+			++nbr_open;
+		}
+	}
 	int64_t doubted = extra;
 	for (MpegDamagedPlace& p : layout.places) {
-		if (p.copy_flag || p.run >= before.size() || before[p.run].open != nullptr || doubting[p.run].open != nullptr) {
+		if (p.run >= at.size() || before[at[p.run]].open != nullptr || doubting[at[p.run]].open != nullptr) {
 			return layout;
 		}
+		// A span written twice, read once, joins the frames about it as they were written: none was
+		// lost there, however the counts are doubted.
+		if (p.copy_flag) {
+			continue;
+		}
+		Before& b = before[at[p.run]];
 		if (p.counted_flag) {
-			before[p.run].fixed += p.lost;
+			b.fixed += p.lost;
 			doubted += p.lost;
 		} else {
-			before[p.run].open = &p;
-			before[p.run].least = p.known;
+			b.open = &p;
+			b.least = p.known;
 			extra -= p.known;
 			doubted -= p.known;
 			++nbr_open;
 		}
-		doubting[p.run].open = &p;
-		doubting[p.run].least = p.counted_flag ? 0 : p.known;
+		doubting[at[p.run]] = Before{0, p.counted_flag ? 0 : p.known, &p};
 	}
 	// A file whose last frame is whole may have been cut short at its end too: the end is open
 	// alike, where no place before the first run is (two places that take what is left share it as
@@ -189,22 +280,15 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 	if (nbr_open < 2 || (m.tail > 0 && doubting[0].open != nullptr) || extra < 0 || doubted > 2 * rule.period) {
 		return layout;
 	}
-	std::vector<uint64_t> phases;
-	for (const MpegFrames::Run& r : layout.runs) {
-		phases.push_back(run_phases(m, r, rule));
-		if (r.frames == 0 || phases.back() == 0) {
-			return layout;
-		}
-	}
 	// One way to share, the same with the counts doubted; the end, where it is open, may take frames
 	// only where bytes follow the last frame.
 	std::vector<int64_t> shared;
 	std::vector<int64_t> alone;
-	if (!one_way_to_share(layout.runs, before, phases, rule, extra, end_flag, shared) || !one_way_to_share(layout.runs, doubting, phases, rule, doubted, end_flag, alone)
+	if (!one_way_to_share(pr.runs, before, pr.phases, rule, extra, end_flag, shared) || !one_way_to_share(pr.runs, doubting, pr.phases, rule, doubted, end_flag, alone)
 	    || (m.tail == 0 && doubting[0].open == nullptr && alone[0] > 0)) {
 		return layout;
 	}
-	for (size_t r = 0; r < before.size(); ++r) {
+	for (size_t r = 0; r < n; ++r) {
 		// Before the first run where no place is: what the end took.
 		const bool end_flag_at = r == 0 && doubting[0].open == nullptr;
 		const bool differ_flag = end_flag_at ? shared[0] != alone[0] : doubting[r].least + alone[r] != before[r].fixed + before[r].least + shared[r];
@@ -212,14 +296,23 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 			return layout;
 		}
 	}
-	for (size_t r = 0; r < before.size(); ++r) {
-		if (MpegDamagedPlace* p = before[r].open) {
+	for (size_t r = 0; r < n; ++r) {
+		if (MpegDamagedPlace* p = before[r].open; p != nullptr && !pr.inside[r]) {
 			p->lost = before[r].least + shared[r];
 			p->counted_flag = true;
 			p->unknown_flag = false;
 			// None lost there: its bytes were put in, and are told as those of a place the
 			// reservoir goes on across are.
 			p->joined_flag = p->lost == 0;
+		}
+	}
+	// What a break inside a run lost, the padding does not tell where: it goes to the place after
+	// that run (the frames between come early by it), or stays unplaced after the last.
+	for (size_t r = 0; r < n; ++r) {
+		const auto next = std::find_if(layout.places.begin(), layout.places.end(), [&](const MpegDamagedPlace& p) { return p.run == pr.of[r] + 1; });
+		if (pr.inside[r] && next != layout.places.end()) {
+			next->lost += before[r].least + shared[r];
+			next->joined_flag = false;
 		}
 	}
 	return layout;
