@@ -1145,7 +1145,13 @@ bool read_damaged(Seen& s)
 	if (!s.t.trouble.empty()) {
 		s.add("the words not understood", s.t.trouble);
 	}
-	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true);
+	std::vector<size_t> cut_ends;
+	for (size_t i = 0; i < harming.size(); ++i) {
+		if (harming[i].harm == Harm::DELETE) {
+			cut_ends.push_back(s.hit[i].second);
+		}
+	}
+	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true, cut_ends);
 	s.places = harmed_places(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
@@ -1410,8 +1416,13 @@ void check_silence(Seen& s)
 	const std::vector<Segment> held = held_segments(s);
 	for (const auto& r : s.silent) {
 		const int64_t at = r.first - shift_at(held, r.first);
+		// Silence that ends the output past the undamaged reading's end is the encoder's padding,
+		// which gapless decoding leaves out: an output that keeps it (the info frame that gives it
+		// unread, or frames lost so the decoder's count never reaches it) holds lame's silence there,
+		// not the damage's; the file cannot tell how much of its end is padding.
+		const bool padding_flag = s.mp3_flag && at >= s.wn && r.second == s.n;
 		bool pause_flag = true;
-		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
+		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag && !padding_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
 		}
 		// Past frames left out, the samples of the run silent in the undamaged file where the output
@@ -1422,7 +1433,7 @@ void check_silence(Seen& s)
 			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
 		}
 		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
-		if (!inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
+		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
 	}
@@ -2073,6 +2084,9 @@ const Kept kept_arr[] = {
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
+	{280021, "free format, noise over the info frame: read as a file without it, its end the encoder's padding, whose silence was judged untold damage"},
+	{50042, "free format, whole frames cut at two places: the count never reaches the padding, whose silence ends the output, judged damage where none is"},
+	{280197, "VBR mono, whole frames cut at three places: a frame a few after a cut, whose data began before it, silent and told, judged silence where no damage is"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
