@@ -1388,7 +1388,8 @@ void check_places(Seen& s)
 // The shift the output moves to right after the silent run r, where only near-silence lies between
 // (the aligner carries the shift before the run over it): frames were left out where the run is,
 // and the run may be the undamaged file's pause at the shift it moves to. The shift before it where
-// the output does not so move.
+// the output does not so move. The frame right after the run may sound unlike the undamaged file's:
+// where the run ends in granules its decoder dropped, it decodes without their overlap.
 int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 {
 	const int64_t before = shift_at(s.segs, r.first);
@@ -1396,7 +1397,7 @@ int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 		if (g.from < r.second || g.shift == before) {
 			continue;
 		}
-		for (int64_t i = r.second; i < g.from; ++i) {
+		for (int64_t i = r.second + (s.mp3_flag ? s.spf : 0); i < g.from; ++i) {
 			for (const std::vector<float>& ch : s.d.chn) {
 				if (std::fabs(ch[size_t(i)]) >= 1e-3f) {
 					return before;
@@ -2087,6 +2088,7 @@ const Kept kept_arr[] = {
 	{280021, "free format, noise over the info frame: read as a file without it, its end the encoder's padding, whose silence was judged untold damage"},
 	{50042, "free format, whole frames cut at two places: the count never reaches the padding, whose silence ends the output, judged damage where none is"},
 	{280197, "VBR mono, whole frames cut at three places: a frame a few after a cut, whose data began before it, silent and told, judged silence where no damage is"},
+	{170113, "VBR -t with a pause, whole frames cut before it: the frame of the onset after the pause dropped, silent in its slot as an onset is, untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
