@@ -219,6 +219,56 @@ TEST(MpegSilencedGranules, AGranuleInShortBlocksAfterOneThatCodesNothingMayBegin
 	EXPECT_EQ(p[1].silent, 576);
 }
 
+// An onset after a pause silent in its slot, and what follows it: granule `nothing` codes nothing,
+// the one after it codes values in short blocks (or long), and the output is silent where
+// `silent` says ('1', one granule a character).
+struct OnsetRow {
+	const char* what;
+	int nothing;
+	bool short_flag;
+	const char* silent;
+	int64_t at;  // the place told, in granules; -1 where none is
+	int64_t granules;  // its silence
+};
+
+const OnsetRow onset_row_arr[] = {
+	{"the onset's frame silent", 3, true, "000111000000", 4, 2},
+	{"the onset's frame and the next silent", 3, true, "000111110000", 4, 4},
+	{"the onset silent, the rest of its frame sounding", 3, true, "000110000000", -1, 0},
+	{"the onset sounding, the rest of its frame silent", 3, true, "000101000000", 5, 1},
+	{"the onset last in its frame, the next frame silent", 4, true, "000011110000", 6, 2},
+	{"the onset last in its frame, the next frame sounding", 4, true, "000011000000", -1, 0},
+	{"long blocks after the pause: the pause goes on", 3, false, "000111000000", -1, 0},
+	{"the pause from the start, the onset last in the first frame, the next granule silent", 0, true, "111000000000", 2, 1},
+};
+
+TEST(MpegSilencedGranules, AnOnsetSilentInItsSlotIsFollowedAsSound)
+{
+	for (const OnsetRow& row : onset_row_arr) {
+		SCOPED_TRACE(row.what);
+		std::vector<bool> quiet(12, false);
+		quiet[size_t(row.nothing)] = true;
+		std::vector<bool> short_blocks(12, false);
+		short_blocks[size_t(row.nothing + 1)] = row.short_flag;
+		const SixFrames file(quiet, short_blocks);
+		std::vector<float> out(12 * 576, 0.25f);
+		for (size_t g = 0; g < 12; ++g) {
+			if (row.silent[g] == '1') {
+				std::fill(out.begin() + std::ptrdiff_t(g * 576), out.begin() + std::ptrdiff_t((g + 1) * 576), 0.0f);
+			}
+		}
+		std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+		ASSERT_TRUE(watch);
+		watch->look(out.data(), int64_t(out.size()), 1, 0);
+		const std::vector<DamagePlace>& p = watch->get_places();
+		EXPECT_EQ(p.size(), row.at < 0 ? 0u : 1u);
+		if (row.at >= 0 && !p.empty()) {
+			EXPECT_EQ(p[0].at, row.at * 576);
+			EXPECT_EQ(p[0].silent, row.granules * 576);
+		}
+	}
+}
+
 TEST(MpegSilencedGranules, AWholeFileThatSoundsWhereItCodesValuesIsToldNothing)
 {
 	const SixFrames file(std::vector<bool>(12, false));

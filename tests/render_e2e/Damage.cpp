@@ -682,7 +682,8 @@ bool in_unused_mp3_bytes_of(const std::vector<Mp3Frame>& frames, size_t from, si
 	return covered == to - from;
 }
 
-std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed, size_t reach)
+std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>& b, const std::vector<std::pair<size_t, size_t>>& harmed, size_t reach,
+                                                     const std::vector<size_t>& cut_ends)
 {
 	int64_t lead = 0;
 	int64_t spf = 0;
@@ -690,6 +691,14 @@ std::vector<std::pair<int64_t, int64_t>> mp3_touched(const std::vector<uint8_t>&
 	std::vector<bool> hit(frames.size(), false);
 	for (size_t i = 0; i < frames.size(); ++i) {
 		hit[i] = overlaps(frames[i].pos, frames[i].pos + frames[i].bytes, harmed);
+	}
+	// A frame after bytes cut out whose data begin before them finds its data moved by the cut:
+	// it looks back as far as before into a reservoir that lacks them, and decodes other bytes.
+	for (const size_t end : cut_ends) {
+		const auto after = std::find_if(frames.begin(), frames.end(), [end](const Mp3Frame& f) { return f.pos >= end; });
+		for (auto f = after; f != frames.end(); ++f) {
+			hit[size_t(f - frames.begin())] = hit[size_t(f - frames.begin())] || f->main_from < after->data_from;
+		}
 	}
 	std::vector<std::pair<int64_t, int64_t>> v;
 	for (size_t j = 0; j < frames.size(); ++j) {
@@ -943,11 +952,12 @@ bool reads_as_whole_mp3(const std::vector<uint8_t>& whole, size_t nbr_frames)
 }
 
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
-                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag)
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag,
+                                                         const std::vector<size_t>& cut_ends)
 {
 	switch (codec) {
 	case Codec::MP3:
-		return merged(mp3_touched(whole, harmed, far_flag ? SIZE_MAX : 8), margin);
+		return merged(mp3_touched(whole, harmed, far_flag ? SIZE_MAX : 8, cut_ends), margin);
 	case Codec::FLAC:
 		return merged(flac_touched(whole, harmed), margin);
 	case Codec::OGG:

@@ -163,9 +163,11 @@ enum class Codec {
 };
 // far_flag: MP3 frames however far after a harmed frame whose data lie in its (across frames of
 // digital silence, which hold a few bytes each, the reservoir reaches back many); else those up to
-// eight after it, which lie with it in one place.
+// eight after it, which lie with it in one place. cut_ends: where bytes cut out ended (in the whole
+// file), after which MP3 frames whose data begin before that end are touched too.
 std::vector<std::pair<int64_t, int64_t>> touched_samples(const std::vector<uint8_t>& whole, Codec codec,
-                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag = false);
+                                                         const std::vector<std::pair<size_t, size_t>>& harmed, int64_t margin, bool far_flag = false,
+                                                         const std::vector<size_t>& cut_ends = {});
 // The places the harmed ranges make: the samples each one touches (as touched_samples), from the
 // first to the last of them, `margin` on each side, merged. One range is one place, though the MP3
 // frames it touches lie apart (a frame after it takes its data from the harmed one's, those between

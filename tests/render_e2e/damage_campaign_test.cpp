@@ -1145,7 +1145,13 @@ bool read_damaged(Seen& s)
 	if (!s.t.trouble.empty()) {
 		s.add("the words not understood", s.t.trouble);
 	}
-	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true);
+	std::vector<size_t> cut_ends;
+	for (size_t i = 0; i < harming.size(); ++i) {
+		if (harming[i].harm == Harm::DELETE) {
+			cut_ends.push_back(s.hit[i].second);
+		}
+	}
+	s.touched = touched_samples(x.bytes, x.codec, s.hit, s.mp3_flag ? 1152 : 0, true, cut_ends);
 	s.places = harmed_places(x.bytes, x.codec, s.hit, s.mp3_flag ? 2 * s.spf : 0);
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
@@ -1382,7 +1388,8 @@ void check_places(Seen& s)
 // The shift the output moves to right after the silent run r, where only near-silence lies between
 // (the aligner carries the shift before the run over it): frames were left out where the run is,
 // and the run may be the undamaged file's pause at the shift it moves to. The shift before it where
-// the output does not so move.
+// the output does not so move. The frame right after the run may sound unlike the undamaged file's:
+// where the run ends in granules its decoder dropped, it decodes without their overlap.
 int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 {
 	const int64_t before = shift_at(s.segs, r.first);
@@ -1390,7 +1397,7 @@ int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 		if (g.from < r.second || g.shift == before) {
 			continue;
 		}
-		for (int64_t i = r.second; i < g.from; ++i) {
+		for (int64_t i = r.second + (s.mp3_flag ? s.spf : 0); i < g.from; ++i) {
 			for (const std::vector<float>& ch : s.d.chn) {
 				if (std::fabs(ch[size_t(i)]) >= 1e-3f) {
 					return before;
@@ -1410,8 +1417,13 @@ void check_silence(Seen& s)
 	const std::vector<Segment> held = held_segments(s);
 	for (const auto& r : s.silent) {
 		const int64_t at = r.first - shift_at(held, r.first);
+		// Silence that ends the output past the undamaged reading's end is the encoder's padding,
+		// which gapless decoding leaves out: an output that keeps it (the info frame that gives it
+		// unread, or frames lost so the decoder's count never reaches it) holds lame's silence there,
+		// not the damage's; the file cannot tell how much of its end is padding.
+		const bool padding_flag = s.mp3_flag && at >= s.wn && r.second == s.n;
 		bool pause_flag = true;
-		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag; ++i) {
+		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag && !padding_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
 		}
 		// Past frames left out, the samples of the run silent in the undamaged file where the output
@@ -1422,7 +1434,7 @@ void check_silence(Seen& s)
 			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
 		}
 		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
-		if (!inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
+		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
 	}
@@ -2075,6 +2087,10 @@ const Kept kept_arr[] = {
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
 	{280101, "VBR -V 5 -t at 22.05 kHz, 97 bytes cut from its start, the first frame longer than the next ones: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
 	{120009, "ffmpeg's writer at 44.1 kHz, whole frames cut inside the first run where the reservoir goes on, then copies and a cut: the padding breaks there and tells each place's frames, the song 13 frames late no more"},
+	{280021, "free format, noise over the info frame: read as a file without it, its end the encoder's padding, whose silence was judged untold damage"},
+	{50042, "free format, whole frames cut at two places: the count never reaches the padding, whose silence ends the output, judged damage where none is"},
+	{280197, "VBR mono, whole frames cut at three places: a frame a few after a cut, whose data began before it, silent and told, judged silence where no damage is"},
+	{170113, "VBR -t with a pause, whole frames cut before it: the frame of the onset after the pause dropped, silent in its slot as an onset is, untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

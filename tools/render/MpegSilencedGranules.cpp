@@ -132,6 +132,7 @@ void MpegSilencedGranules::restart()
 	_zero_from = 0;
 	_drops = MpegGranuleDrops(true);
 	_quiet_until = 0;
+	_onset_from = -1;
 	_places.clear();
 }
 
@@ -198,9 +199,15 @@ void MpegSilencedGranules::look(const float* samples, int64_t n, int nbr_chn, in
 			// silent at an onset (short blocks are).
 			const bool rest_flag = _drops.dropped() && _next_slot % _granules > 0;
 			const auto due = [&] { return rest_flag || (slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)); };
-			if (_drops.next(to > 0 && _zero_from <= from, slot_start(_next_slot) < 0, due)) {
-				note_silent(from, to);
+			const bool silent_flag = to > 0 && _zero_from <= from;
+			// Such a granule silent all along is followed as sound is: the one after it gives the
+			// rest of its onset, and silent is dropped, with it where its frame's is.
+			const bool onset_flag = silent_flag && !rest_flag && slot_codes_values(_next_slot) && slot_opens_sound(_next_slot);
+			if (_drops.next(silent_flag, slot_start(_next_slot) < 0 || onset_flag, due)) {
+				const bool same_frame_flag = _onset_from >= 0 && _next_slot % _granules > 0;
+				note_silent(same_frame_flag ? _onset_from : from, to);
 			}
+			_onset_from = onset_flag ? from : -1;
 			++_next_slot;
 		}
 	}

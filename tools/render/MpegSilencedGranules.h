@@ -107,6 +107,7 @@ private:
 	int64_t _zero_from = 0;  // where the digital silence the output ends in begins
 	MpegGranuleDrops _drops{true};  // what comes before the output's start is not known
 	int64_t _quiet_until = 0;  // where silence right after those dropped stops being theirs
+	int64_t _onset_from = -1;  // where the last granule began, where it opens sound and was silent
 	std::vector<DamagePlace> _places;
 };
 
