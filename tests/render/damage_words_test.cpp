@@ -37,6 +37,13 @@ render::DamagePlace unknown_time(render::DamagePlace p)
 	return p;
 }
 
+// A place whose loss is its share, a guess, of what the file counts lost at two places or more.
+render::DamagePlace shared(render::DamagePlace p)
+{
+	p.shared_flag = true;
+	return p;
+}
+
 // A place whose damage lies in a frame that took its data from the damage before.
 render::DamagePlace reached(render::DamagePlace p)
 {
@@ -127,6 +134,20 @@ const WordsCase words_arr[] = {
 	{"SilentAndLeftOutAtSomeOfThem",
      met_of({place(22050, 0, 7), place(44100, 1152), left_at(place(86000, 2304, 500), 88200)}),
      {"is damaged in 3 places from frame 22050 (0.50 s) to frame 88200 (2.00 s): 3456 frames could not be decoded and are silent in the output; at 2 of them, from frame 22050 (0.50 s) to frame 88200 (2.00 s), its decoder left out 507 bytes it could not read there, and the output goes on with what follows"}},
+	// What two places or more lost shared by a guess: said of the frames told lost, silent or left
+	// out, not of bytes; one such place alone among others shares nothing.
+	{"SilentSharedByAGuess",
+     met_of({shared(place(44100, 1152)), shared(place(88200, 2304))}),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 88200 (2.00 s): 3456 frames could not be decoded and are silent in the output, shared among the places by a guess"}},
+	{"LeftOutSharedByAGuess",
+     met_of({shared(place(44100, 0, 300, 1152)), shared(place(88200, 0, 500, 3456))}),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 88200 (2.00 s): its decoder left out 4608 frames it could not read there, shared among the places by a guess, and the output goes on with what follows"}},
+	{"SharedSilenceAndBytesLeftOut",
+     met_of({shared(place(22050, 1152)), shared(place(44100, 2304)), place(88200, 0, 500)}),
+     {"is damaged in 3 places from frame 22050 (0.50 s) to frame 88200 (2.00 s): 3456 frames could not be decoded and are silent in the output, shared among the places by a guess; after frame 88200 (2.00 s) its decoder left out 500 bytes it could not read there, and the output goes on with what follows"}},
+	{"OneSharedPlaceAmongOthers",
+     met_of({shared(place(44100, 1152)), place(88200, 2304)}),
+     {"is damaged in 2 places from frame 44100 (1.00 s) to frame 88200 (2.00 s): 3456 frames could not be decoded and are silent in the output"}},
 	{"EndedAtDamage",
      ended(met_of({}), 88200, 300750),
      {"is damaged after 88200 frames (2.00 s): no frame that can be decoded follows in its last 300750 bytes, and the output ends there"}},
@@ -212,6 +233,8 @@ const SilenceCase silence_arr[] = {
 	// The frame before where the output ends at damage: a place of its own, not the place before.
 	{"BeforeTheEnd", {place(10000, 1152)}, {{10000, 11152}, {50000, 51152}}, 51152, {place(10000, 1152), place(50000, 1152)}},
 	// A place told before any frame was handed out counts none yet.
+	// Places whose loss was shared by a guess keep it.
+	{"SharedPlaces", {shared(place(10000, 2304)), shared(place(50000, 1152))}, {{10000, 12304}, {50000, 51152}}, -1, {shared(place(10000, 2304)), shared(place(50000, 1152))}},
 	{"NoneHandedOut", {place(10000, 2304, 0, 0, 1152)}, {}, -1, {place(10000, 0, 0, 0, 1152)}},
 	// A part of the file before the audio takes no silence.
 	{"PartBeforeTheAudio", {part(Part::INFO_FRAME), place(10000, 0)}, {{10000, 11152}}, -1, {part(Part::INFO_FRAME), place(10000, 1152)}},
@@ -220,7 +243,7 @@ const SilenceCase silence_arr[] = {
 bool same_place(const render::DamagePlace& a, const render::DamagePlace& b)
 {
 	return a.at == b.at && a.silent == b.silent && a.left_bytes == b.left_bytes && a.left_frames == b.left_frames && a.twice == b.twice
-	       && a.left_at == b.left_at && a.time_unknown_flag == b.time_unknown_flag && a.part == b.part;
+	       && a.left_at == b.left_at && a.time_unknown_flag == b.time_unknown_flag && a.part == b.part && a.shared_flag == b.shared_flag;
 }
 
 std::string shown(const std::vector<render::DamagePlace>& places)

@@ -137,6 +137,8 @@ TEST(MpegPaddingShares, CutsInsideFramesPlacedByThePadding)
 			seen << " [" << r.first << (r.unknown_flag ? "?" : "") << " of " << truth << "]";
 		}
 		EXPECT_EQ(all_placed_flag, row.told_flag) << seen.str();
+		// Where the padding does not tell, the cuts share the count by a guess, and say so.
+		EXPECT_EQ(std::any_of(runs.begin(), runs.end(), [](const render::MpegPlacement::PlacedRun& r) { return r.shared_flag; }), !row.told_flag) << seen.str();
 		// Nothing is missing at the end: every frame lost is placed.
 		EXPECT_EQ(f.placement.missing, 0);
 		EXPECT_FALSE(f.placement.tail_damaged_flag);

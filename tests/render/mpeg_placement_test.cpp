@@ -1030,6 +1030,101 @@ TEST(MpegPlacement, FixedRows)
 	}
 }
 
+// Bytes cut out from `into` bytes inside frame k/8 of p's frames on, to 25 bytes into the frame after
+// the next: more frames lost than the one cut short shows.
+Spot cut_at(const Parsed& p, size_t k, int64_t into)
+{
+	const size_t i = p.frames.size() * k / 8;
+	return {Harm::CUT, p.frames[i].pos + into, p.frames[i + 2].pos + 25 - p.frames[i].pos - into, "frame " + std::to_string(i) + " +" + std::to_string(into)};
+}
+
+std::vector<Spot> two_cuts(const Parsed& p)
+{
+	return {cut_at(p, 2, 40), cut_at(p, 5, 90)};
+}
+
+std::vector<Spot> three_cuts(const Parsed& p)
+{
+	return {cut_at(p, 2, 40), cut_at(p, 4, 70), cut_at(p, 6, 90)};
+}
+
+// A cut, and noise over two frames' bytes elsewhere (their headers with them).
+std::vector<Spot> cut_and_noise(const Parsed& p)
+{
+	const size_t b = p.frames.size() * 5 / 8;
+	return {cut_at(p, 2, 40), {Harm::OVERWRITE, p.frames[b].pos + 2, p.frames[b + 2].pos - p.frames[b].pos, "frame " + std::to_string(b) + " +2"}};
+}
+
+std::vector<Spot> one_cut(const Parsed& p)
+{
+	return {cut_at(p, 4, 40)};
+}
+
+// A cut, and more bytes than a frame's put in after a whole frame elsewhere, which lost none.
+std::vector<Spot> cut_and_put_in(const Parsed& p)
+{
+	const size_t b = p.frames.size() * 5 / 8;
+	return {cut_at(p, 2, 40), {Harm::INSERT, p.frames[b].pos, p.frames[0].bytes + 37, "frame " + std::to_string(b) + "'s header"}};
+}
+
+// Two cuts in a file whose info frame is gone: nothing counts what was lost.
+std::vector<Spot> two_cuts_uncounted(const Parsed& p)
+{
+	std::vector<Spot> spots = {{Harm::ZEROS, p.info.pos, p.info.bytes, "the info frame"}};
+	const std::vector<Spot> cuts = two_cuts(p);
+	spots.insert(spots.end(), cuts.begin(), cuts.end());
+	return spots;
+}
+
+// Damage whose frames lost the info frame counts, and whether their share among the places is a
+// guess: two places or more left open share the count, where no rule of the frames tells it.
+struct SharedRow {
+	const char* name;
+	const char* file;
+	std::vector<Spot> (*spots)(const Parsed& p);
+	bool shared_flag;
+};
+
+const SharedRow SHARED_ROWS[] = {
+	// Frames of one bit rate that no padding tells apart: what is left of each cut measures nothing.
+	{"TwoCutsCbr32", "lame CBR 32 kHz", two_cuts, true},
+	{"ThreeCutsCbr48", "lame CBR 48 kHz", three_cuts, true},
+	{"TwoCutsCbr24", "lame CBR 24 kHz", two_cuts, true},
+	// Padded frames, too few of them after each cut for the padding to tell.
+	{"TwoCutsCbr44", "lame CBR 44.1 kHz", two_cuts, true},
+	{"ThreeCutsFreeFormat", "lame free format", three_cuts, true},
+	// Bytes of frames of many sizes measure a share, a guess.
+	{"TwoCutsVbr", "lame VBR 44.1 kHz", two_cuts, true},
+	{"ThreeCutsVbr22", "lame VBR 22.05 kHz", three_cuts, true},
+	{"TwoCutsAbr", "lame ABR 22.05 kHz", two_cuts, true},
+	{"TwoCutsVbrXingAlone", "lame VBR 44.1 kHz, Xing without lame's tag", two_cuts, true},
+	{"CutAndNoiseVbr", "lame VBR 44.1 kHz", cut_and_noise, true},
+	{"CutAndNoiseAbr", "lame ABR 32 kHz", cut_and_noise, true},
+	// One place open: the count tells what it lost.
+	{"OneCutCbr32", "lame CBR 32 kHz", one_cut, false},
+	{"OneCutVbr", "lame VBR 44.1 kHz", one_cut, false},
+	// Bytes put in alone lost none: the cut takes what the count leaves.
+	{"CutAndPutInCbr32", "lame CBR 32 kHz", cut_and_put_in, false},
+	// Nothing counts the frames: nothing is shared.
+	{"TwoCutsUncountedCbr32", "lame CBR 32 kHz", two_cuts_uncounted, false},
+	{"TwoCutsUncountedVbr", "lame VBR 44.1 kHz", two_cuts_uncounted, false},
+	{"TwoCutsNoInfoFrame", "lame 32 kbit/s 22.05 kHz mono", two_cuts, false},
+};
+
+TEST(MpegPlacement, LossSharedByAGuessWhereTwoPlacesShareTheCount)
+{
+	for (const SharedRow& row : SHARED_ROWS) {
+		SCOPED_TRACE(row.name);
+		const Placed placed = harm_and_place(file_named(row.file), row.spots);
+		ASSERT_TRUE(placed.a.read_flag);
+		const std::vector<render::MpegPlacement::PlacedRun>& runs = placed.a.placed.placement.runs;
+		const int64_t shared = std::count_if(runs.begin(), runs.end(), [](const render::MpegPlacement::PlacedRun& r) { return r.shared_flag; });
+		// Where shared, by two places or more, each place seen.
+		EXPECT_GE(runs.size(), row.shared_flag ? 3u : 2u) << answer_words(placed.a);
+		EXPECT_EQ(shared, row.shared_flag ? int64_t(runs.size()) - 1 : 0) << answer_words(placed.a);
+	}
+}
+
 // Damage at a file's start, and where its first frame is read from: where the first run lies, in
 // frames of the file, and whether the info frame's count is read.
 constexpr int64_t NOT_LOOKED_AT = -1;

@@ -293,15 +293,16 @@ namespace {
 bool left_out_of(const std::string& words, Told& t)
 {
 	static const std::regex left(
-		R"(its decoder left out (?:(\d+) (frame|byte)s? it could not read there)?(?:, | and )?(?:(\d+) frames? it holds twice)?(?: and )?(an unknown time of audio)?, and the output goes on with what follows)");
+		R"(its decoder left out (?:(\d+) (frame|byte)s? it could not read there(, shared among the places by a guess)?)?(?:, | and )?(?:(\d+) frames? it holds twice)?(?: and )?(an unknown time of audio)?, and the output goes on with what follows)");
 	std::smatch m;
-	if (!std::regex_match(words, m, left) || (!m[1].matched && !m[3].matched && !m[4].matched)) {
+	if (!std::regex_match(words, m, left) || (!m[1].matched && !m[4].matched && !m[5].matched)) {
 		return false;
 	}
 	if (m[1].matched) {
 		(m[2].str() == "frame" ? t.left_frames : t.left_bytes) += std::stoll(m[1].str());
 	}
-	t.twice += m[3].matched ? std::stoll(m[3].str()) : 0;
+	t.shared_flag = t.shared_flag || m[3].matched;
+	t.twice += m[4].matched ? std::stoll(m[4].str()) : 0;
 	return true;
 }
 
@@ -309,7 +310,7 @@ bool left_out_of(const std::string& words, Told& t)
 bool damage_of(const std::string& rest, Told& t)
 {
 	static const std::regex one_silent(R"(: (\d+) frames? from frame (\d+) on could not be decoded and (?:is|are) silent in the output)");
-	static const std::regex places_silent(R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames? could not be decoded and (?:is|are) silent in the output)");
+	static const std::regex places_silent(R"( in (\d+) places from frame (\d+) to frame (\d+): (\d+) frames? could not be decoded and (?:is|are) silent in the output(, shared among the places by a guess)?)");
 	static const std::regex places_left(R"( in (\d+) places from frame (\d+) to frame (\d+): (.*))");
 	static const std::regex one_left(R"( after (\d+) frames?: (.*))");
 	static const std::regex then_left(R"(after frame (\d+) (.*))");
@@ -333,6 +334,7 @@ bool damage_of(const std::string& rest, Told& t)
 		t.first = n(m[2]);
 		t.last = n(m[3]);
 		t.silent = n(m[4]);
+		t.shared_flag = m[5].matched;
 	} else if (std::regex_match(head, m, places_left) && left_out_of(m[4].str(), t)) {
 		t.places = t.left_places = n(m[1]);
 		t.first = t.left_first = n(m[2]);

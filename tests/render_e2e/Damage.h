@@ -130,6 +130,7 @@ struct Told {
 	int64_t left_frames = 0;
 	int64_t left_bytes = 0;
 	int64_t twice = 0;  // frames the file holds twice, read once
+	bool shared_flag = false;  // the frames told lost (silent, or left out) shared among the places by a guess
 	int64_t ended_at = -1;  // the output ends at damage, this many frames in
 	int64_t ended_bytes = 0;  // the bytes after it
 	bool end_unknown_flag = false;  // whether those bytes held audio is not known (nothing counts the frames)

@@ -1317,6 +1317,15 @@ std::vector<Segment> held_segments(const Seen& s)
 	return held;
 }
 
+// Whether the output's frames from `from` to `to` are the undamaged file's there, in their place.
+bool in_place(const Seen& s, int64_t from, int64_t to)
+{
+	return from >= 0 && to <= s.wn && std::all_of(s.d.chn.begin(), s.d.chn.end(), [&](const std::vector<float>& ch) {
+			   const std::vector<float>& whole = s.w.chn[size_t(&ch - s.d.chn.data())];
+			   return std::equal(ch.begin() + from, ch.begin() + to, whole.begin() + from, [](float a, float b) { return std::fabs(a - b) < 1e-6f; });
+		   });
+}
+
 // Lengths and places kept where the file lets the frames lost be counted (so too where it counts
 // only those of cuts without a trace, which nothing else shows, and the reading keeps to that count);
 // elsewhere every move told where the damage is, and a count of frames left out that of the move.
@@ -1344,7 +1353,14 @@ void check_places(Seen& s)
 			// guess, the frames from the first to the one it moves at off by them.
 			const bool shared_flag = s.whole_cut_at.size() >= 2 && std::abs(g.shift) <= s.whole_cut * s.spf && g.from - g.shift >= s.whole_cut_at.front().first - s.spf
 			                         && std::any_of(s.whole_cut_at.begin() + 1, s.whole_cut_at.end(), moves_at_cut);
-			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf) && !put_before_flag && !shared_flag && !carried_over_silence(s, g)) {
+			// So where the words say the frames told lost were shared among the places by a guess: the
+			// count tells what the places lost in all, not each, and the frames between the first and
+			// the last place may lie off by up to so many. After the last, the count puts them right: a
+			// segment found going on past it (its silence in a pause, music that repeats) must be
+			// there in its place too.
+			const bool told_shared_flag = t.shared_flag && std::abs(g.shift) <= t.silent + t.left_frames && g.from >= t.first
+			                              && (g.to <= t.last + s.spf || in_place(s, t.last + s.spf, g.to));
+			if (g.shift != 0 && !(g.shift < 0 && -g.shift <= s.traceless * s.spf) && !put_before_flag && !shared_flag && !told_shared_flag && !carried_over_silence(s, g)) {
 				s.add("frames out of their places", "from frame " + std::to_string(g.from) + " of the output, " + std::to_string(std::abs(g.shift)) + " frames " + (g.shift > 0 ? "late" : "early"));
 				break;
 			}
@@ -2091,6 +2107,31 @@ const Kept kept_arr[] = {
 	{50042, "free format, whole frames cut at two places: the count never reaches the padding, whose silence ends the output, judged damage where none is"},
 	{280197, "VBR mono, whole frames cut at three places: a frame a few after a cut, whose data began before it, silent and told, judged silence where no damage is"},
 	{170113, "VBR -t with a pause, whole frames cut before it: the frame of the onset after the pause dropped, silent in its slot as an onset is, untold"},
+	{110072, "CBR 128 at 32 kHz, bytes cut at two places, no padding to tell: the count's frames shared by a guess, a frame early between, unsaid; now said"},
+	{100192, "ABR 160, bytes cut at two places, then an APEv2 tag: likewise, three frames early between"},
+	{160096, "CBR 128 with CRC at 48 kHz, a cut from a header of 25 frames and another inside a frame, then junk: likewise, 25 frames early between"},
+	{170184, "ABR 160 mono, Xing without lame's tag, bytes cut at six places: likewise, a frame late"},
+	{180166, "VBR -V 0 mono, 30 s, bytes cut at four places: likewise"},
+	{190062, "VBR -V 5 at 48 kHz, bytes cut at two places: likewise"},
+	{190132, "VBR -V 0 mono, bytes cut at three places, then a large APEv2 tag with its footer only: likewise"},
+	{210013, "ffmpeg's writer at 32 kHz, noise, zeros and cuts at ten places, a span written twice: likewise"},
+	{210047, "CBR 128 at 48 kHz with a pause, 14 frames cut from a header and bytes cut inside a frame, then a Lyrics3 tag: likewise"},
+	{210165, "CBR 320 at 32 kHz with a pause, bytes cut at two places: likewise"},
+	{70059, "VBR -V 5 at 22.05 kHz, bytes cut at five places: likewise"},
+	{80014, "CBR 320 mono at 48 kHz, bytes cut at six places: likewise"},
+	{80040, "VBR -V 0 with a pause, bytes cut at four places: likewise"},
+	{90109, "CBR 320 at 48 kHz with a pause, bytes cut at six places: likewise"},
+	{90172, "VBR -V 5 at 48 kHz, Xing without lame's tag, bytes cut at three places: likewise"},
+	{260030, "ffmpeg's writer mono at 32 kHz, bytes cut at two places: likewise"},
+	{240124, "VBR -V 5 mono at 48 kHz, a cut, then noise put in: the count's frames shared by a guess between the two, said"},
+	{90037, "VBR -V 5 mono at 48 kHz, Xing without lame's tag, noise put in, then a cut: likewise"},
+	{110027, "VBR -V 5 at 8 kHz with a pause, Xing without lame's tag, noise over frames at four places: shared by a guess, said; the last place's silence in the pause, the music after it found at the shift before too"},
+	{120122, "ABR 160 mono with a pause, Xing without lame's tag, noise over frames at three places: shared by a guess, said"},
+	{140155, "VBR -V 5 at 22.05 kHz, Xing without lame's tag, a cut, bytes written twice, zeros and more: likewise"},
+	{160181, "ABR 160 mono, noise over frames at four places: likewise"},
+	{240140, "VBR -V 5 mono, 30 s with a pause, zeros over frames at eight places: likewise"},
+	{250040, "VBR -V 0, Xing without lame's tag, noise at frames' headers and bytes written twice at five places: likewise"},
+	{160175, "free format at 48 kHz, bytes cut at 16 places: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -422,10 +422,10 @@ const Row row_arr[] = {
 	{"LameBytesPutInThenOverwritten", Writer::LAME, "", {{Harm::INSERT, 0.3, 2000}, {Harm::NOISE, 0.6, 1500}}, SILENT_AND_LEFT_OUT, Length::SAME, Tail::NONE, 6},
 	// A file of small frames and large ones: the frames lost are shared by the time each place
 	// takes, not by its bytes.
-	{"LameVbrSoftHalfAndLoudHalf", Writer::LAME, "-V 2", {{Harm::NOISE, 0.2, 3000}, {Harm::NOISE, 0.7, 3000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8, 2, 44100, Signal::SOFT_THEN_LOUD},
+	{"LameVbrSoftHalfAndLoudHalf", Writer::LAME, "-V 2", {{Harm::NOISE, 0.2, 3000}, {Harm::NOISE, 0.7, 3000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output, shared among the places by a guess)", Length::SAME, Tail::NONE, 8, 2, 44100, Signal::SOFT_THEN_LOUD},
 	// Frames of 104 and 105 bytes, many of them.
 	{"Lame32kbpsOverwrittenOver12000Bytes", Writer::LAME, "-b 32 --resample 44.1", {{Harm::NOISE, 0.4, 12000}}, SILENT, Length::SAME, Tail::NONE, 12},
-	{"LameVbrInTwentyPlaces", Writer::LAME, "-V 2", spread(Harm::NOISE, 20, 300), R"( in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::NONE, 8},
+	{"LameVbrInTwentyPlaces", Writer::LAME, "-V 2", spread(Harm::NOISE, 20, 300), R"( in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output, shared among the places by a guess)", Length::SAME, Tail::NONE, 8},
 	// No encoder's tag to count by: what a cut took is left out.
 	{"LameWithoutTagCutInside", Writer::LAME, "-t", {{Harm::DELETE, 0.5, 3000}}, SILENT_THEN_LEFT_OUT, Length::LEFT_OUT},
 	// After the audio: tags known by their footers, no damage at the end (the frames lost are
@@ -433,7 +433,7 @@ const Row row_arr[] = {
 	// read; a tag of more than a few KiB after a file without an encoder's tag, no damage either.
 	{"LameThenId3v1", Writer::LAME, "", {}, "", Length::SAME, Tail::ID3V1},
 	{"LameThenApe2", Writer::LAME, "", {}, "", Length::SAME, Tail::APE2},
-	{"LameVbrTwiceZeroedThenApe2FooterOnly", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.3, 2000}, {Harm::ZEROS, 0.6, 2000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", Length::SAME, Tail::APE2_FOOTER},
+	{"LameVbrTwiceZeroedThenApe2FooterOnly", Writer::LAME, "-V 2", {{Harm::ZEROS, 0.3, 2000}, {Harm::ZEROS, 0.6, 2000}}, R"( in 2 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output, shared among the places by a guess)", Length::SAME, Tail::APE2_FOOTER},
 	{"LameOverwrittenThenApe1AndId3v1", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::APE1_ID3V1},
 	{"LameOverwrittenThenLyrics3", Writer::LAME, "", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3},
 	{"LameVbrOverwrittenThenLyrics3v2AndId3v1", Writer::LAME, "-V 2", {{Harm::NOISE, 0.5, 2000}}, SILENT, Length::SAME, Tail::LYRICS3V2_ID3V1},
@@ -1495,7 +1495,7 @@ const WordsRow words_row_arr[] = {
 	{"Overwritten", "", {{Harm::NOISE, 0.4, 3000}}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output", 4},
 	{"BytesPutIn", "", {in_frame(Harm::INSERT, 60, 100, 3000)}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output; after frame (\\d+) its decoder left out 3000 bytes it could not read there, and the output goes on with what follows", 4},
 	{"WithoutTagCut", "-t", {{Harm::DELETE, 0.5, 3000}}, Tail::NONE, "is damaged: (\\d+) frames from frame (\\d+) on could not be decoded and are silent in the output; after frame (\\d+) its decoder left out (\\d+) bytes it could not read there, and the output goes on with what follows", 4},
-	{"VbrInTwentyPlaces", "-V 2", spread(Harm::NOISE, 20, 300), Tail::NONE, R"(is damaged in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output)", 8},
+	{"VbrInTwentyPlaces", "-V 2", spread(Harm::NOISE, 20, 300), Tail::NONE, R"(is damaged in 20 places from frame (\d+) to frame (\d+): (\d+) frames could not be decoded and are silent in the output, shared among the places by a guess)", 8},
 	{"WithoutTagThenJunk", "-t", {}, Tail::JUNK, NOT_COUNTED_END, 4},
 	{"WithoutTagZeroedOverItsLast3000Bytes", "-t", {{Harm::ZEROS_TO_END, 0.0, 0, -3000}}, Tail::NONE, NOT_COUNTED_END, 4},
 	// Cut from inside the last frame but one across the last one's header: the frame before takes

@@ -82,6 +82,8 @@ struct DamagePlace {
 	// file tells.
 	bool reached_flag = false;
 	Part part = Part::AUDIO;
+	// What was lost there is its share, a guess, of what the file counts lost at two places or more.
+	bool shared_flag = false;
 	// Whether the decoder left anything out there.
 	bool left_out() const { return left_bytes + left_frames + twice > 0 || time_unknown_flag; }
 };

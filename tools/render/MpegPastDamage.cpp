@@ -574,6 +574,7 @@ std::vector<DamagePlace> join_near_places(std::vector<DamagePlace> places, const
 				q.left_frames += p.left_frames;
 				q.twice += p.twice;
 				q.time_unknown_flag = q.time_unknown_flag || p.time_unknown_flag;
+				q.shared_flag = q.shared_flag || p.shared_flag;
 				continue;
 			}
 		}
@@ -646,6 +647,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		// Without an info frame nothing counts the frames lost where no bytes are left over to
 		// measure them (whole frames cut out, the reservoir broken): the time left out is not known.
 		_places.back().time_unknown_flag = placed.unknown_flag && _map.info_frames < 0 && placed.damage_bytes == 0;
+		_places.back().shared_flag = placed.shared_flag;
 		// So too where no frame of the run before gave sound: every one lost to the damage about it.
 		_places.back().reached_flag = next > 0 && (_feed.back_flag || !_feed.run_sound_flag);
 	}

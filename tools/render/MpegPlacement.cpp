@@ -548,6 +548,13 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	// Frames cut out whole before bytes that reach past the stream's end: those frames are what the
 	// stream lacks, not frames at its end.
 	const bool cut_before_flag = mpeg_tail_past_stream_end(m) && std::any_of(open.begin(), open.end(), [&](const MpegDamagedPlace* p) { return mpeg_cut_whole_at(m, layout, *p); });
+	// Bytes put in alone lost none: the others take what the count leaves, each a guess where two
+	// or more take it.
+	std::vector<MpegDamagedPlace*> takers;
+	std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
+	for (MpegDamagedPlace* p : takers) {
+		p->shared_flag = unplaced > 0 && takers.size() > 1;
+	}
 	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
@@ -556,9 +563,6 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 			unplaced -= more;
 		}
 	} else if (unplaced > 0) {
-		// Not where bytes were put in, where another place may have lost them.
-		std::vector<MpegDamagedPlace*> takers;
-		std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
 		// Frames cut out whole at one place leave no bytes to measure them: the others each take their
 		// measure, and that place what is left. (Where several show it, how they share is a guess.) Not
 		// in frames of one bit rate, where what is left of a cut, no whole number of frames, measures
@@ -599,6 +603,7 @@ MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout)
 			const MpegDamagedPlace& p = layout.places[next];
 			lost += p.lost;
 			out.unknown_flag = out.unknown_flag || p.unknown_flag;
+			out.shared_flag = out.shared_flag || p.shared_flag;
 			const int64_t bytes = std::max<int64_t>(0, p.bytes - layout.twice_bytes[i]);
 			out.damage_bytes += bytes;
 			// Bytes no frame is counted for: put in, written twice, or not counted at all.

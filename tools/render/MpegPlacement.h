@@ -25,6 +25,9 @@ struct MpegPlacement {
 		// Frames were lost before it that the file does not count: `first` is a guess (what the
 		// info frame counts lost shared by the time the bytes take, or none).
 		bool unknown_flag = false;
+		// What was lost before it is its share of what the count leaves for two places or more,
+		// shared by a guess: the frames between those places may lie off by up to that count.
+		bool shared_flag = false;
 	};
 	std::vector<PlacedRun> runs;
 	// Frames written twice after the last run, read once, and the bytes before them.
@@ -68,6 +71,7 @@ struct MpegDamagedPlace {
 	bool copy_flag = false;  // a span written twice lies there: nothing was lost
 	bool joined_flag = false;  // counted none lost: the reservoir goes on across its bytes
 	bool unknown_flag = false;  // `lost` is a guess: the file does not count what was lost there
+	bool shared_flag = false;  // `lost` is its share, a guess, of what the count leaves for two places or more
 };
 
 // What the steps find on the way: the runs as read, with the frames written twice before each (read

@@ -236,6 +236,7 @@ struct PlacesOfKind {
 	int64_t bytes_left_out = 0;
 	int64_t frames_twice = 0;
 	bool time_unknown_flag = false;
+	int64_t shared = 0;  // places whose loss is a share, a guess, of what the file counts lost
 	void add(int64_t at, const DamagePlace& d)
 	{
 		++places;
@@ -246,14 +247,18 @@ struct PlacesOfKind {
 		bytes_left_out += d.left_bytes;
 		frames_twice += d.twice;
 		time_unknown_flag = time_unknown_flag || d.time_unknown_flag;
+		shared += d.shared_flag ? 1 : 0;
 	}
+	// Where two places or more shared by a guess what the file counts lost: the frames told lost, so
+	// shared (those between them may lie off by up to so many).
+	std::string shared_words() const { return (shared > 1) ? ", shared among the places by a guess" : ""; }
 	// What the decoder left out at them: frames it could not read (else bytes), frames the file
 	// holds twice, a time the file does not count.
 	std::string left_out_words() const
 	{
 		std::vector<std::string> parts;
 		if (frames_left_out > 0) {
-			parts.push_back(count_of(frames_left_out, "frame") + " it could not read there");
+			parts.push_back(count_of(frames_left_out, "frame") + " it could not read there" + shared_words());
 		} else if (bytes_left_out > 0) {
 			parts.push_back(count_of(bytes_left_out, "byte") + " it could not read there");
 		}
@@ -318,7 +323,7 @@ std::string places_line(const std::string& file, const PlaceWords& w, const Dama
 	}
 	const std::string where = (places == 1) ? std::string() : " in " + std::to_string(places) + " places" + w.from_to(first, last);
 	const std::string silent_words = count_of(silent.silent_frames, "frame") + (places == 1 ? " from " + w.frame_at(silent.first) + " on" : std::string())
-	                                 + " could not be decoded and " + (silent.silent_frames == 1 ? "is" : "are") + " silent in the output";
+	                                 + " could not be decoded and " + (silent.silent_frames == 1 ? "is" : "are") + " silent in the output" + silent.shared_words();
 	std::string line;
 	if (silent.places > 0 && left_out.places == 0) {
 		line = file + " is damaged" + where + ": " + silent_words;
