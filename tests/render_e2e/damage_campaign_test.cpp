@@ -2073,6 +2073,9 @@ const Kept kept_arr[] = {
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
+	{160065, "CBR at 16 kHz, noise put in, then a cut of 12 frames that leaves a frame short: the count's frames given by bytes to where the noise lies, the frames between 12 frames late"},
+	{110012, "CBR at 16 kHz, bytes written twice, a cut that leaves a frame short, 21 bytes written twice unseen: a frame of the cut's given to those bytes, the frames between early"},
+	{270162, "CBR 32 kbit/s at 8 kHz, 9 bytes of noise put in, then a cut that leaves a frame short: a frame of the cut's given to the noise, the frames between late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

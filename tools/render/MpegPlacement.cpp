@@ -434,10 +434,17 @@ namespace {
 // bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
 // and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
 // checksum failed, the next one found past its end by less than a frame: the bytes were put in
-// inside it (a cut there would have to begin inside its side information).
+// inside it (a cut there would have to begin inside its side information). So too fewer bytes than
+// a frame's after a whole frame, none dropped (bytes put in, or what a cut left), where a frame was
+// cut short at another place open: that cut tells what the count lacks, and a second cut unseen
+// would have had to leave just what bytes put in leave.
 bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
+	const auto cut_short_flag = [&](const MpegDamagedPlace& q) { return !q.counted_flag && q.run != p.run && layout.runs[q.run].cut_flag; };
+	if (r.dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && std::any_of(layout.places.begin(), layout.places.end(), cut_short_flag)) {
+		return true;
+	}
 	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
 	const bool inside_flag = r.dropped == 1 && r.unchecked == 1 && p.known == 1 && p.bytes > r.dropped_bytes && p.bytes < r.dropped_bytes + m.frame_bytes;
 	return m.frame_bytes > 0 && p.run > 0 && !r.cut_flag && (after_whole_flag || inside_flag) && whole_mpeg_frames(m, p.bytes) == 0;
