@@ -225,19 +225,33 @@ bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout,
 	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
 }
 
+// Whether the one other place that lost frames, besides p, is open and shows a frame cut short: a
+// cut, the file's only one where p is bytes put in. (Besides copies, which lost none.)
+bool mpeg_only_cut_besides(const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	int nbr_losing = 0;
+	bool cut_short_flag = false;
+	for (const MpegDamagedPlace& q : layout.places) {
+		if (q.run != p.run && (!q.counted_flag || (q.lost > 0 && !q.copy_flag))) {
+			++nbr_losing;
+			cut_short_flag = !q.counted_flag && layout.runs[q.run].cut_flag;
+		}
+	}
+	return nbr_losing == 1 && cut_short_flag;
+}
+
 // Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
 // bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
 // and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
 // checksum failed, the next one found past its end by less than a frame: the bytes were put in
 // inside it (a cut there would have to begin inside its side information). So too fewer bytes than
-// a frame's after a whole frame, none dropped (bytes put in, or what a cut left), where a frame was
-// cut short at another place open: that cut tells what the count lacks, and a second cut unseen
-// would have had to leave just what bytes put in leave.
+// a frame's after a whole frame, none dropped (bytes put in, or what a cut left), where the only
+// other place that lost frames shows a frame cut short: that cut tells what the count lacks, and a
+// second cut unseen would have had to leave just what bytes put in leave.
 bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
-	const auto cut_short_flag = [&](const MpegDamagedPlace& q) { return !q.counted_flag && q.run != p.run && layout.runs[q.run].cut_flag; };
-	if (r.dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && std::any_of(layout.places.begin(), layout.places.end(), cut_short_flag)) {
+	if (r.dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(layout, p)) {
 		return true;
 	}
 	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
