@@ -1798,6 +1798,90 @@ TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
 	EXPECT_LE(failed, PAUSE_FRAME_TWICE_OPEN);
 }
 
+// Bytes put in at one place (noise, or bytes written again after themselves) and a cut at another
+// that leaves the frame it begins in short (the next header found inside it), in files of one bit
+// rate whose info frame counts the frames: bytes put in measure nothing (fewer than a frame's after
+// a whole frame: a cut unseen would have had to leave just what they leave), and the frames the
+// count lacks go to the cut, every frame after both in its place. So too where the cut lies in
+// digital silence and looks like a copy's seam there. Drawn across lame's CBR files at every rate,
+// mono and stereo, with CRC, at the lowest bit rates, ffmpeg's writer, free format, with a pause or
+// silence inside; a byte to three frames put in, before or after a cut of a byte to many frames.
+// But for a few the placement does not answer yet (a cut inside a pause, taken for a copy's seam or
+// the reservoir going on, beside fewer bytes put in than a frame's, which do not tell): their number
+// may only fall.
+constexpr int PUT_IN_BESIDE_CUT_OPEN = 17;
+
+TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&encoded_files(), &pause_files(), &paused_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 16u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const int64_t n = int64_t(f.size());
+		std::mt19937_64 rng(0x1b5e7 + uint64_t(n));
+		for (int t = 0; t < 16;) {
+			const bool put_in_first_flag = t % 2 == 0;
+			const int64_t frame = f[size_t(n / 2)].bytes;
+			// Put in: a few bytes, up to a frame's, or up to three frames' (no whole number of them);
+			// noise, or bytes written again after themselves.
+			const int size_kind = int(rng() % 3);
+			int64_t put_in = 1 + int64_t(rng() % uint64_t((size_kind == 0) ? std::min<int64_t>(16, frame - 1) : (size_kind == 1) ? frame - 1
+			                                                                                                                     : 3 * frame));
+			put_in += (put_in % frame == 0) ? 1 : 0;
+			const Harm put_harm = (rng() % 3 == 0) ? Harm::TWICE : Harm::INSERT;
+			const int kind = int(rng() % 3);
+			const int64_t cut = 1 + int64_t(rng() % uint64_t((kind == 0) ? frame / 4 : (kind == 1) ? frame
+			                                                                                       : std::min<int64_t>(20, n / 4) * frame));
+			// The two places at least three frames apart, the cut's end three frames before the last.
+			const int64_t i = 2 + int64_t(rng() % uint64_t(n / 2 - 4));
+			const int64_t j = i + 3 + int64_t(rng() % uint64_t(n / 4));
+			const Frame& in = f[size_t(put_in_first_flag ? i : j)];
+			const Frame& at = f[size_t(put_in_first_flag ? j : i)];
+			const int64_t put_at = in.pos + (in.bytes - in.data) + int64_t(rng() % uint64_t(in.data + 1));
+			const int64_t cut_at = at.pos + (at.bytes - at.data) + int64_t(rng() % uint64_t(at.data));
+			// The first header after the cut, and where it lands: inside the frame the cut begins in.
+			const auto next = std::lower_bound(f.begin(), f.end(), cut_at + cut, [](const Frame& a, int64_t pos) { return a.pos < pos; });
+			const bool far_flag = next - f.begin() > n - 3 || (!put_in_first_flag && next->pos + 3 * frame > in.pos);
+			const bool overlap_flag = put_in_first_flag && put_harm == Harm::TWICE && put_at + put_in >= cut_at;
+			if (far_flag || overlap_flag || next->pos - cut - at.pos >= at.bytes) {
+				continue;
+			}
+			++t;
+			DrawnCase c;
+			c.file = 0;
+			const Spot put_spot{put_harm, put_at, put_in, "frame " + std::to_string(&in - f.data())};
+			const Spot cut_spot{Harm::CUT, cut_at, cut, "frame " + std::to_string(&at - f.data())};
+			c.spots = put_in_first_flag ? std::vector<Spot>{put_spot, cut_spot} : std::vector<Spot>{cut_spot, put_spot};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			std::string err;
+			for (const PlacedFrame& y : placed_frames(d, a, n, err)) {
+				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				wrong += "\n" + e->name + ": " + harm_name(put_harm) + " " + std::to_string(put_in) + " bytes at " + std::to_string(put_at) + ", " + std::to_string(cut) + " cut at "
+				         + std::to_string(cut_at) + ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, PUT_IN_BESIDE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

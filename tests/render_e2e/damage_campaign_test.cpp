@@ -2132,6 +2132,9 @@ const Kept kept_arr[] = {
 	{240140, "VBR -V 5 mono, 30 s with a pause, zeros over frames at eight places: likewise"},
 	{250040, "VBR -V 0, Xing without lame's tag, noise at frames' headers and bytes written twice at five places: likewise"},
 	{160175, "free format at 48 kHz, bytes cut at 16 places: likewise"},
+	{160065, "CBR at 16 kHz, noise put in, then a cut of 12 frames that leaves a frame short: the count's frames given by bytes to where the noise lies, the frames between 12 frames late"},
+	{110012, "CBR at 16 kHz, bytes written twice, a cut that leaves a frame short, 21 bytes written twice unseen: a frame of the cut's given to those bytes, the frames between early"},
+	{270162, "CBR 32 kbit/s at 8 kHz, 9 bytes of noise put in, then a cut that leaves a frame short: a frame of the cut's given to the noise, the frames between late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -225,6 +225,40 @@ bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout,
 	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
 }
 
+// Whether the one other place that lost frames, besides p, is open and shows a frame cut short: a
+// cut, the file's only one where p is bytes put in. (Besides copies, which lost none.)
+bool mpeg_only_cut_besides(const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	int nbr_losing = 0;
+	bool cut_short_flag = false;
+	for (const MpegDamagedPlace& q : layout.places) {
+		if (q.run != p.run && (!q.counted_flag || (q.lost > 0 && !q.copy_flag))) {
+			++nbr_losing;
+			cut_short_flag = !q.counted_flag && layout.runs[q.run].cut_flag;
+		}
+	}
+	return nbr_losing == 1 && cut_short_flag;
+}
+
+// Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
+// bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
+// and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
+// checksum failed, the next one found past its end by less than a frame: the bytes were put in
+// inside it (a cut there would have to begin inside its side information). So too fewer bytes than
+// a frame's after a whole frame, none dropped (bytes put in, or what a cut left), where the only
+// other place that lost frames shows a frame cut short: that cut tells what the count lacks, and a
+// second cut unseen would have had to leave just what bytes put in leave.
+bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const MpegFrames::Run& r = layout.runs[p.run];
+	if (r.dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(layout, p)) {
+		return true;
+	}
+	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
+	const bool inside_flag = r.dropped == 1 && r.unchecked == 1 && p.known == 1 && p.bytes > r.dropped_bytes && p.bytes < r.dropped_bytes + m.frame_bytes;
+	return m.frame_bytes > 0 && p.run > 0 && !r.cut_flag && (after_whole_flag || inside_flag) && whole_mpeg_frames(m, p.bytes) == 0;
+}
+
 // Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
 // silence on either side of the place before it.
 bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
@@ -262,8 +296,8 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
 		// Bytes after a whole frame that measure no frame: put in, which lost none, or what a cut
 		// left, whose cut of whole frames and more would be far longer than the seam's (of the two
-		// stories, that of fewer bytes is taken, as below).
-		const bool none_flag = mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0;
+		// stories, that of fewer bytes is taken, as below); or bytes put in alone, which lost none.
+		const bool none_flag = (mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0) || mpeg_put_in_alone(m, layout, p);
 		if ((!p.counted_flag && !none_flag) || (silent_flag && seam != nullptr)) {
 			return layout;
 		}
@@ -429,19 +463,6 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 }
 
 namespace {
-
-// Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
-// bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
-// and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
-// checksum failed, the next one found past its end by less than a frame: the bytes were put in
-// inside it (a cut there would have to begin inside its side information).
-bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
-{
-	const MpegFrames::Run& r = layout.runs[p.run];
-	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
-	const bool inside_flag = r.dropped == 1 && r.unchecked == 1 && p.known == 1 && p.bytes > r.dropped_bytes && p.bytes < r.dropped_bytes + m.frame_bytes;
-	return m.frame_bytes > 0 && p.run > 0 && !r.cut_flag && (after_whole_flag || inside_flag) && whole_mpeg_frames(m, p.bytes) == 0;
-}
 
 // What a place open weighs in sharing the frames lost: its measure; where a frame was cut short
 // there, at least the bytes its leftover lacks of the frames dropped whole (a cut took them, and
