@@ -240,23 +240,27 @@ bool mpeg_only_cut_besides(const MpegLayout& layout, const MpegDamagedPlace& p)
 	return nbr_losing == 1 && cut_short_flag;
 }
 
-// Whether the place holds bytes put in alone: in frames of one bit rate, after a whole frame, more
-// bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames' bytes,
-// and a cut leaves less than a frame before the next, or a frame cut short. So too a frame whose
-// checksum failed, the next one found past its end by less than a frame: the bytes were put in
-// inside it (a cut there would have to begin inside its side information). So too fewer bytes than
-// a frame's after a whole frame, none dropped (bytes put in, or what a cut left), where the only
-// other place that lost frames shows a frame cut short: that cut tells what the count lacks, and a
-// second cut unseen would have had to leave just what bytes put in leave.
-bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+// Whether the place surely holds bytes put in alone: in frames of one bit rate, after a whole frame,
+// more bytes than a frame's and no whole number of frames. Frames overwritten leave whole frames'
+// bytes, and a cut leaves less than a frame before the next, or a frame cut short. So too a frame
+// whose checksum failed, the next one found past its end by less than a frame: the bytes were put in
+// inside it (a cut there would have to begin inside its side information).
+bool mpeg_surely_put_in(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
-	if (r.dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(layout, p)) {
-		return true;
-	}
 	const bool after_whole_flag = r.dropped == 0 && p.known == 0 && p.bytes > m.frame_bytes;
 	const bool inside_flag = r.dropped == 1 && r.unchecked == 1 && p.known == 1 && p.bytes > r.dropped_bytes && p.bytes < r.dropped_bytes + m.frame_bytes;
 	return m.frame_bytes > 0 && p.run > 0 && !r.cut_flag && (after_whole_flag || inside_flag) && whole_mpeg_frames(m, p.bytes) == 0;
+}
+
+// Whether the place is taken for bytes put in alone: surely so, or fewer bytes than a frame's after a
+// whole frame, none dropped, where the only other place that lost frames shows a frame cut short.
+// A cut may leave just those bytes too (about half of all cuts do), so this is the likelier story,
+// not a known one: the count's frames go to the frame cut short, shared with this place by a guess.
+bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
+{
+	const bool beside_cut_flag = layout.runs[p.run].dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(layout, p);
+	return beside_cut_flag || mpeg_surely_put_in(m, layout, p);
 }
 
 // Whether the first frame of layout's run i is alike one of the last few before it: frames of digital
@@ -570,11 +574,12 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	// stream lacks, not frames at its end.
 	const bool cut_before_flag = mpeg_tail_past_stream_end(m) && std::any_of(open.begin(), open.end(), [&](const MpegDamagedPlace* p) { return mpeg_cut_whole_at(m, layout, *p); });
 	// Bytes put in alone lost none: the others take what the count leaves, each a guess where two
-	// or more take it.
+	// or more may have taken it (bytes taken for put in beside a cut may be what a second cut left).
 	std::vector<MpegDamagedPlace*> takers;
 	std::copy_if(open.begin(), open.end(), std::back_inserter(takers), [&](const MpegDamagedPlace* p) { return !mpeg_put_in_alone(m, layout, *p); });
-	for (MpegDamagedPlace* p : takers) {
-		p->shared_flag = unplaced > 0 && takers.size() > 1;
+	const int64_t may_take = std::count_if(open.begin(), open.end(), [&](const MpegDamagedPlace* p) { return !mpeg_surely_put_in(m, layout, *p); });
+	for (MpegDamagedPlace* p : open) {
+		p->shared_flag = unplaced > 0 && may_take > 1 && !mpeg_surely_put_in(m, layout, *p);
 	}
 	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
