@@ -130,6 +130,36 @@ bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 	return double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
 }
 
+// The frames lost at the place before run i, of `bytes`, where it lies in a pause and no info frame
+// counts them: a pause's frames take no data and are alike, of one size, so its bytes measure them as
+// those of one bit rate do, where nothing else (the reservoir, which they leave alone) tells. A whole
+// number of frames was overwritten; fewer bytes than a frame are what a cut left of the frame whose
+// header it took, or bytes written twice after a frame, which leave the same bytes (the frames are
+// alike): the story of fewer bytes is taken, as where a count tells (see silent_copy_as_cut). -1:
+// no such place, or bytes of more than a frame that hold no whole number (put in, which measure
+// nothing).
+int64_t pause_frames_lost(const MpegFrameList& frames, const MpegRunList& runs, size_t i, int64_t bytes)
+{
+	if (i == 0 || bytes <= 0 || runs[i].dropped > 0 || runs[i].cut_flag || runs[i - 1].frames < 2 || runs[i].frames < 2) {
+		return -1;
+	}
+	int64_t size = 0;
+	for (const size_t r : {i - 1, i}) {
+		const int64_t n = std::min<int64_t>(4, runs[r].frames);
+		const size_t from = (r < i) ? runs[r].first + size_t(runs[r].frames - n) : runs[r].first;
+		for (size_t t = from; t < from + size_t(n); ++t) {
+			if (frames[t].back < 0 || frames[t].bits != 0 || (size > 0 && frames[t].bytes != size)) {
+				return -1;
+			}
+			size = frames[t].bytes;
+		}
+	}
+	if (bytes % size == 0) {
+		return bytes / size;
+	}
+	return (bytes < size) ? ((2 * bytes > size) ? 1 : 0) : -1;
+}
+
 }  // namespace
 
 int64_t MpegLayout::get_frames() const
@@ -173,6 +203,10 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 		} else if (whole > 0) {
 			p.lost = whole;
 			p.counted_flag = true;
+		} else if (!info_flag && pause_frames_lost(m.frames, layout.runs, i, p.bytes) >= 0) {
+			p.lost = pause_frames_lost(m.frames, layout.runs, i, p.bytes);
+			p.counted_flag = true;
+			p.unknown_flag = p.bytes % m.frames[r.first].bytes != 0;
 		} else if (i > 0 && r.dropped == 0 && reservoir_joins(m.frames, layout.runs, i)) {
 			p.counted_flag = true;
 			p.joined_flag = true;
