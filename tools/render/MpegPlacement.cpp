@@ -130,25 +130,27 @@ bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 	return double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
 }
 
-// The frames lost at the place before run i, of `bytes`, where it lies in a pause and no info frame
-// counts them: a pause's frames take no data and are alike, of one size, so its bytes measure them as
-// those of one bit rate do, where nothing else (the reservoir, which they leave alone) tells. A whole
-// number of frames was overwritten; fewer bytes than a frame are what a cut left of the frame whose
-// header it took, or bytes written twice after a frame, which leave the same bytes (the frames are
-// alike): the story of fewer bytes is taken, as where a count tells (see silent_copy_as_cut). -1:
-// no such place, or bytes of more than a frame that hold no whole number (put in, which measure
-// nothing).
-int64_t pause_frames_lost(const MpegFrameList& frames, const MpegRunList& runs, size_t i, int64_t bytes)
+// The frames lost at the place before run i, of `bytes` besides the frames dropped there, where it
+// lies in a pause and no info frame counts them: a pause's frames take no data and are of one
+// size, so its bytes measure them, where nothing else (the reservoir, which they leave alone)
+// tells. Whole frames' bytes were frames overwritten (the frame just before may hold the damage's
+// first bytes); fewer, no frame dropped there, that begin with the rest of a frame's head are what
+// a cut left of the frame whose start it took (see MpegFrames::Run::head_cut). -1: no such place,
+// or bytes that measure nothing so (put in).
+int64_t pause_frames_lost(const MpegFrames& m, const MpegRunList& runs, size_t i, int64_t bytes)
 {
-	if (i == 0 || bytes <= 0 || runs[i].dropped > 0 || runs[i].cut_flag || runs[i - 1].frames < 2 || runs[i].frames < 2) {
+	const MpegFrameList& frames = m.frames;
+	if (i == 0 || bytes <= 0 || runs[i].cut_flag || runs[i - 1].frames < 2 || runs[i].frames < 2) {
 		return -1;
 	}
+	const size_t last = runs[i - 1].first + size_t(runs[i - 1].frames) - 1;
 	int64_t size = 0;
 	for (const size_t r : {i - 1, i}) {
 		const int64_t n = std::min<int64_t>(4, runs[r].frames);
-		const size_t from = (r < i) ? runs[r].first + size_t(runs[r].frames - n) : runs[r].first;
+		const size_t from = (r < i) ? last + 1 - size_t(n) : runs[r].first;
 		for (size_t t = from; t < from + size_t(n); ++t) {
-			if (frames[t].back < 0 || frames[t].bits != 0 || (size > 0 && frames[t].bytes != size)) {
+			const bool silent_flag = t == last || (frames[t].back >= 0 && frames[t].bits == 0);
+			if (!silent_flag || (size > 0 && frames[t].bytes != size)) {
 				return -1;
 			}
 			size = frames[t].bytes;
@@ -157,7 +159,9 @@ int64_t pause_frames_lost(const MpegFrameList& frames, const MpegRunList& runs, 
 	if (bytes % size == 0) {
 		return bytes / size;
 	}
-	return (bytes < size) ? ((2 * bytes > size) ? 1 : 0) : -1;
+	// The map's run that begins where this one does, which the steps before did not split off.
+	const auto head_cut = std::find_if(m.runs.begin(), m.runs.end(), [&](const MpegFrames::Run& r) { return r.first == runs[i].first && r.head_cut > 0; });
+	return (bytes < size && runs[i].dropped == 0 && head_cut != m.runs.end()) ? 1 : -1;
 }
 
 }  // namespace
@@ -203,10 +207,11 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 		} else if (whole > 0) {
 			p.lost = whole;
 			p.counted_flag = true;
-		} else if (!info_flag && pause_frames_lost(m.frames, layout.runs, i, p.bytes) >= 0) {
-			p.lost = pause_frames_lost(m.frames, layout.runs, i, p.bytes);
+		} else if (!info_flag && pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes) >= 0) {
+			p.known = r.dropped;
+			p.lost = r.dropped + pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes);
 			p.counted_flag = true;
-			p.unknown_flag = p.bytes % m.frames[r.first].bytes != 0;
+			p.unknown_flag = (p.bytes - r.dropped_bytes) % m.frames[r.first].bytes != 0;
 		} else if (i > 0 && r.dropped == 0 && reservoir_joins(m.frames, layout.runs, i)) {
 			p.counted_flag = true;
 			p.joined_flag = true;
