@@ -1566,7 +1566,7 @@ TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
 // a frame): the frame stays in its place, and the file's length is kept. Those it does not answer so
 // yet, where no seam is seen and the reservoir is taken to go on across the bytes: their number may
 // only fall.
-constexpr int PAUSE_FRAME_TWICE_OPEN = 2;
+constexpr int PAUSE_FRAME_TWICE_OPEN = 0;
 
 TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
 {

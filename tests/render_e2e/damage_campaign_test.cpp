@@ -2073,6 +2073,8 @@ const Kept kept_arr[] = {
 	{250130, "ffmpeg's writer, noise over the info frame's word, flags and count: not written again, read as a file without it, the encoder's delay left in"},
 	{260077, "free format -t, 25 whole frames written twice from a pause into music: the seam in the pause, its headers and reservoir going on, the copy given twice, unsaid"},
 	{260089, "CBR 320 mono, 16 bytes written twice inside a frame of a pause: taken for a copy a frame and 16 bytes long, though no frame was read twice; the frame lost, the output short and early"},
+	{270050, "VBR -V 5 -t with a pause, 7 bytes cut from a frame's start inside it: the rest of that frame counted for none, all after the pause a frame early"},
+	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
