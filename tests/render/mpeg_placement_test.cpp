@@ -1633,12 +1633,14 @@ const std::vector<Encoded>& uncounted_pause_files()
 	return files;
 }
 
-// Small damage in a pause, whose frames take no data and are alike, of one size: the bytes left
-// between two runs measure the frames lost as a file of one bit rate's do, also where no info frame
-// counts them (a whole frame overwritten; a cut of less than half a frame that took a header), and
-// nothing moves the frames after the pause. Drawn across writers, rates, channels, kinds (zeros,
-// noise, a cut, bytes put in), lengths and places (the pause's first frames, inside, its last): each
-// case judged, and placed exactly where the frames about the damage are of the pause's one size.
+// Small damage in a pause, whose frames take no data and are of one size: the bytes left between
+// two runs measure the frames lost as a file of one bit rate's do, also where no info frame counts
+// them (whole frames overwritten; a cut from a frame's header into its side information, which
+// leaves the rest of a head alike the frame before's), and nothing moves the frames after the pause.
+// Drawn across writers, rates, channels, kinds (zeros, noise, a cut, bytes put in), lengths and
+// places (the pause's first frames, inside, its last): each case judged, and placed exactly where the
+// frames about the damage are of the pause's one size (but bytes put in, and cuts among frames alike
+// byte for byte, where nothing tells a cut from a copy).
 TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
 {
 	const std::vector<Encoded>& files = uncounted_pause_files();
