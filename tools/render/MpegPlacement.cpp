@@ -132,11 +132,11 @@ bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 
 // The frames lost at the place before run i, of `bytes` besides the frames dropped there, where it
 // lies in a pause and no info frame counts them: a pause's frames take no data and are of one
-// size, so its bytes measure them, where nothing else (the reservoir, which they leave alone)
-// tells. Whole frames' bytes were frames overwritten (the frame just before may hold the damage's
-// first bytes); fewer, no frame dropped there, that begin with the rest of a frame's head are what
-// a cut left of the frame whose start it took (see MpegFrames::Run::head_cut). -1: no such place,
-// or bytes that measure nothing so (put in).
+// size, so its bytes measure them, where the reservoir does not go on across them (as it does
+// across bytes put in). A frame's bytes were a frame overwritten (the frame just before may hold
+// the damage's first bytes; bytes put in of a few frames' length by chance are left alone); fewer, no frame dropped there, that begin with the rest of a
+// frame's head are what a cut left of the frame whose start it took (see
+// MpegFrames::Run::head_cut). -1: no such place, or bytes that measure nothing so.
 int64_t pause_frames_lost(const MpegFrames& m, const MpegRunList& runs, size_t i, int64_t bytes)
 {
 	const MpegFrameList& frames = m.frames;
@@ -156,8 +156,8 @@ int64_t pause_frames_lost(const MpegFrames& m, const MpegRunList& runs, size_t i
 			size = frames[t].bytes;
 		}
 	}
-	if (bytes % size == 0) {
-		return bytes / size;
+	if (bytes == size) {
+		return 1;
 	}
 	// The map's run that begins where this one does, which the steps before did not split off.
 	const auto head_cut = std::find_if(m.runs.begin(), m.runs.end(), [&](const MpegFrames::Run& r) { return r.first == runs[i].first && r.head_cut > 0; });
@@ -207,15 +207,15 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 		} else if (whole > 0) {
 			p.lost = whole;
 			p.counted_flag = true;
+		} else if (i > 0 && r.dropped == 0 && reservoir_joins(m.frames, layout.runs, i)) {
+			p.counted_flag = true;
+			p.joined_flag = true;
+			p.weight = double(p.bytes) * frames_per_byte(m.frames, layout.runs, i);
 		} else if (!info_flag && pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes) >= 0) {
 			p.known = r.dropped;
 			p.lost = r.dropped + pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes);
 			p.counted_flag = true;
 			p.unknown_flag = (p.bytes - r.dropped_bytes) % m.frames[r.first].bytes != 0;
-		} else if (i > 0 && r.dropped == 0 && reservoir_joins(m.frames, layout.runs, i)) {
-			p.counted_flag = true;
-			p.joined_flag = true;
-			p.weight = double(p.bytes) * frames_per_byte(m.frames, layout.runs, i);
 		} else {
 			// Frames whose headers are whole but which are dropped count one each; the bytes
 			// besides them are measured by the frames about them. Without an info frame to count
