@@ -1751,7 +1751,7 @@ TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
 // a frame): the frame stays in its place, and the file's length is kept. Those it does not answer so
 // yet, where no seam is seen and the reservoir is taken to go on across the bytes: their number may
 // only fall.
-constexpr int PAUSE_FRAME_TWICE_OPEN = 2;
+constexpr int PAUSE_FRAME_TWICE_OPEN = 0;
 
 TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
 {
@@ -1880,6 +1880,109 @@ TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
 		}
 	}
 	EXPECT_LE(failed, PUT_IN_BESIDE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// Files of music with a pause by lame's writers (VBR, ABR, CBR), most without an info frame, at
+// rates from 8 to 44.1 kHz, mono and stereo; made once.
+const std::vector<Encoded>& uncounted_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame -t VBR -V 5 22.05 kHz, pause", "-t -V 5 --resample 22.05"},
+																	{"lame -t VBR -V 0 22.05 kHz, pause", "-t -V 0 --resample 22.05"},
+																	{"lame -t VBR -V 7 8 kHz mono, pause", "-t -m m -V 7 --resample 8"},
+																	{"lame -t VBR -V 2 44.1 kHz, pause", "-t -V 2"},
+																	{"lame -t ABR 48 16 kHz, pause", "-t --abr 48 --resample 16"},
+																	{"lame -t ABR 64 11.025 kHz mono, pause", "-t -m m --abr 64 --resample 11.025"},
+																	{"lame -t CBR 64 24 kHz, pause", "-t -b 64 --resample 24"},
+																	{"lame -t CBR 96 32 kHz mono, pause", "-t -m m -b 96 --resample 32"},
+																	{"lame VBR -V 5 22.05 kHz, pause", "-V 5 --resample 22.05"},
+																	{"lame ABR 56 24 kHz mono, pause", "-m m --abr 56 --resample 24"},
+																},
+	                                                            "uncounted", 3.0, 2.0, 1.0);
+	return files;
+}
+
+// Small damage in a pause, whose frames take no data and are of one size: the bytes left between
+// two runs measure the frames lost as a file of one bit rate's do, also where no info frame counts
+// them (whole frames overwritten; a cut from a frame's header into its side information, which
+// leaves the rest of a head alike the frame before's), and nothing moves the frames after the pause.
+// Drawn across writers, rates, channels, kinds (zeros, noise, a cut, bytes put in), lengths and
+// places (the pause's first frames, inside, its last): each case judged, and placed exactly where the
+// frames about the damage are of the pause's one size (but bytes put in, and cuts among frames alike
+// byte for byte, where nothing tells a cut from a copy).
+TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
+{
+	const std::vector<Encoded>& files = uncounted_pause_files();
+	ASSERT_EQ(files.size(), 10u);
+	std::mt19937_64 rng(17);
+	int drawn = 0;
+	int exact = 0;
+	int inexact = 0;
+	for (const Encoded& e : files) {
+		SCOPED_TRACE(e.name);
+		const std::vector<Frame>& f = e.parsed.frames;
+		size_t first = 0;
+		size_t len = 0;
+		for (size_t k = 0; k < f.size();) {
+			size_t n = 0;
+			while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
+				++n;
+			}
+			first = (n > len) ? k : first;
+			len = std::max(len, n);
+			k += std::max<size_t>(n, 1);
+		}
+		ASSERT_GE(len, 16u);
+		for (const Harm h : {Harm::ZEROS, Harm::OVERWRITE, Harm::CUT, Harm::INSERT}) {
+			for (int where = 0; where < 3; ++where) {
+				for (int t = 0; t < 4; ++t) {
+					// The frame hit: among the pause's first few, inside it, or among its last few.
+					const size_t k = (where == 0) ? first + 1 + size_t(rng() % 3) : (where == 1) ? first + len / 2 - 2 + size_t(rng() % 4)
+					                                                                             : first + len - 2 - size_t(rng() % 3);
+					const int64_t size = f[k].bytes;
+					Spot s{h, 0, 0, "frame " + std::to_string(k)};
+					if (h == Harm::CUT) {
+						// From inside its header to inside its side information, which the
+						// pause's frames share.
+						s.at = f[k].pos + int64_t(rng() % 4);
+						s.len = 1 + int64_t(rng() % uint64_t(size - f[k].data - 4 - (s.at - f[k].pos)));
+					} else if (h == Harm::INSERT) {
+						s.at = f[k].pos + int64_t(rng() % uint64_t(size));
+						s.len = 1 + int64_t(rng() % uint64_t(size));
+					} else {
+						// Over the next frame's header, from inside this one.
+						s.at = f[k].pos + 4 + int64_t(rng() % uint64_t(size - 4));
+						s.len = f[k + 1].pos + 4 - s.at + int64_t(rng() % uint64_t(size / 2));
+					}
+					DrawnCase c;
+					c.spots = {s};
+					const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+					const Answer a = place(d.bytes);
+					ASSERT_TRUE(a.read_flag);
+					++drawn;
+					const std::string what = std::string(harm_name(h)) + " of " + std::to_string(s.len) + " bytes at " + std::to_string(s.at) + " (" + s.where + ")";
+					EXPECT_EQ(judge(c, e.bytes, e.parsed, d, a), "") << what << "\n"
+																	 << answer_words(a);
+					bool one_size_flag = true;
+					for (size_t u = k - 4; u <= k + 5; ++u) {
+						one_size_flag = one_size_flag && f[u].bits == 0 && f[u].bytes == size;
+					}
+					// Bytes put in measure nothing: those are judged alone. So is a cut among
+					// frames byte for byte alike, which leaves what a copy of the frame's rest
+					// leaves, where no count tells which.
+					one_size_flag = one_size_flag && h != Harm::INSERT && !(h == Harm::CUT && same_bytes(e.bytes, f[k - 1], f[k]));
+					std::string err;
+					const std::vector<PlacedFrame> got = placed_frames(d, a, int64_t(f.size()), err);
+					const bool exact_flag = err.empty() && std::all_of(got.begin(), got.end(), [](const PlacedFrame& g) { return g.out == g.orig; });
+					exact += exact_flag ? 1 : 0;
+					inexact += (one_size_flag && !exact_flag) ? 1 : 0;
+					EXPECT_TRUE(exact_flag || !one_size_flag) << what << "\n"
+															  << answer_words(a);
+				}
+			}
+		}
+	}
+	std::printf("%d drawn, %d placed exactly, %d of one size not\n", drawn, exact, inexact);
 }
 
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules

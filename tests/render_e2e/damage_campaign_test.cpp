@@ -2135,6 +2135,8 @@ const Kept kept_arr[] = {
 	{160065, "CBR at 16 kHz, noise put in, then a cut of 12 frames that leaves a frame short: the count's frames given by bytes to where the noise lies, the frames between 12 frames late"},
 	{110012, "CBR at 16 kHz, bytes written twice, a cut that leaves a frame short, 21 bytes written twice unseen: a frame of the cut's given to those bytes, the frames between early"},
 	{270162, "CBR 32 kbit/s at 8 kHz, 9 bytes of noise put in, then a cut that leaves a frame short: a frame of the cut's given to the noise, the frames between late"},
+	{270050, "VBR -V 5 -t with a pause, 7 bytes cut from a frame's start inside it: the rest of that frame counted for none, all after the pause a frame early"},
+	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace render {
 
@@ -237,6 +238,47 @@ void drop_frame_begun_in_cut(int fd, MpegFrames& m, int64_t size)
 	}
 }
 
+// Marks the runs before which the bytes, fewer than a frame's, are those of the frame before them
+// but for a few cut from inside its header on (see MpegFrames::Run::head_cut): a cut that took a
+// frame's start, the rest of its head alike the frame before's. Where the rest of the bytes are those
+// of the frame before too, they may be its last bytes written twice: the story of fewer bytes is
+// taken.
+void mark_cut_heads(int fd, MpegFrames& m, int64_t size)
+{
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const MpegFrames::Run& before = m.runs[i - 1];
+		if (r.dropped > 0 || r.copy_len > 0 || before.frames == 0 || r.pos > size) {
+			continue;
+		}
+		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+		const int64_t left = r.pos - before.end;
+		const int64_t cut = last.bytes - left;
+		const int64_t head = last.bytes - last.data;
+		std::vector<uint8_t> own(size_t(std::max<int64_t>(0, last.bytes)), 0);
+		std::vector<uint8_t> found(size_t(std::max<int64_t>(0, left)), 0);
+		if (left <= 0 || cut <= 0 || last.back < 0 || !bytes_at(fd, last.pos, own.data(), own.size()) || !bytes_at(fd, before.end, found.data(), found.size())) {
+			continue;
+		}
+		// The cut began in the header, `at` bytes into it. Where the data begin (the side
+		// information's first two bytes) differs from frame to frame while the reservoir fills.
+		const auto alike = [&](int64_t from, int64_t to, int64_t in_found) {
+			for (int64_t k = from; k < to; ++k) {
+				if (k != 4 && k != 5 && own[size_t(k)] != found[size_t(in_found + k - from)]) {
+					return false;
+				}
+			}
+			return true;
+		};
+		for (int64_t at = 0; at < 4 && at + cut + 4 <= head && r.head_cut == 0; ++at) {
+			if (alike(0, at, 0) && alike(at + cut, head, at)) {
+				const bool tail_flag = std::equal(own.begin() + cut, own.end(), found.begin());
+				r.head_cut = (!tail_flag || 2 * cut < last.bytes) ? cut : 0;
+			}
+		}
+	}
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -268,6 +310,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
 	drop_frame_begun_in_cut(fd, m, size);
+	mark_cut_heads(fd, m, size);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));

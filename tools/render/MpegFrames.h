@@ -88,6 +88,10 @@ struct MpegFrames {
 		// frames before its end that repeat those the length before them are read once.
 		int64_t copy_len = 0;
 		int64_t copy_end = 0;
+		// The bytes before it, fewer than a frame's, begin with the rest of the head (header and side
+		// information) of the frame before it, cut this many bytes into it (0: not so): what a cut
+		// that took a frame's start leaves of it, where the frames' heads are alike (a pause's).
+		int64_t head_cut = 0;
 		// What lies before `other` taken as lying before it too.
 		void add_before(const Run& other);
 	};

@@ -130,6 +130,40 @@ bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 	return double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
 }
 
+// The frames lost at the place before run i, of `bytes` besides the frames dropped there, where it
+// lies in a pause and no info frame counts them: a pause's frames take no data and are of one
+// size, so its bytes measure them, where the reservoir does not go on across them (as it does
+// across bytes put in). A frame's bytes were a frame overwritten (the frame just before may hold
+// the damage's first bytes; bytes put in of a few frames' length by chance are left alone); fewer, no frame dropped there, that begin with the rest of a
+// frame's head are what a cut left of the frame whose start it took (see
+// MpegFrames::Run::head_cut). -1: no such place, or bytes that measure nothing so.
+int64_t pause_frames_lost(const MpegFrames& m, const MpegRunList& runs, size_t i, int64_t bytes)
+{
+	const MpegFrameList& frames = m.frames;
+	if (i == 0 || bytes <= 0 || runs[i].cut_flag || runs[i - 1].frames < 2 || runs[i].frames < 2) {
+		return -1;
+	}
+	const size_t last = runs[i - 1].first + size_t(runs[i - 1].frames) - 1;
+	int64_t size = 0;
+	for (const size_t r : {i - 1, i}) {
+		const int64_t n = std::min<int64_t>(4, runs[r].frames);
+		const size_t from = (r < i) ? last + 1 - size_t(n) : runs[r].first;
+		for (size_t t = from; t < from + size_t(n); ++t) {
+			const bool silent_flag = t == last || (frames[t].back >= 0 && frames[t].bits == 0);
+			if (!silent_flag || (size > 0 && frames[t].bytes != size)) {
+				return -1;
+			}
+			size = frames[t].bytes;
+		}
+	}
+	if (bytes == size) {
+		return 1;
+	}
+	// The map's run that begins where this one does, which the steps before did not split off.
+	const auto head_cut = std::find_if(m.runs.begin(), m.runs.end(), [&](const MpegFrames::Run& r) { return r.first == runs[i].first && r.head_cut > 0; });
+	return (bytes < size && runs[i].dropped == 0 && head_cut != m.runs.end()) ? 1 : -1;
+}
+
 }  // namespace
 
 int64_t MpegLayout::get_frames() const
@@ -177,6 +211,11 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 			p.counted_flag = true;
 			p.joined_flag = true;
 			p.weight = double(p.bytes) * frames_per_byte(m.frames, layout.runs, i);
+		} else if (!info_flag && pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes) >= 0) {
+			p.known = r.dropped;
+			p.lost = r.dropped + pause_frames_lost(m, layout.runs, i, p.bytes - r.dropped_bytes);
+			p.counted_flag = true;
+			p.unknown_flag = (p.bytes - r.dropped_bytes) % m.frames[r.first].bytes != 0;
 		} else {
 			// Frames whose headers are whole but which are dropped count one each; the bytes
 			// besides them are measured by the frames about them. Without an info frame to count
