@@ -1622,6 +1622,28 @@ const std::vector<Encoded>& paused_files()
 // read once). Their number may only fall.
 constexpr int PAUSE_CUTS_OPEN = 9;
 
+namespace {
+
+// The pause of a file's frames: the first of the longest stretch of frames that take no data, and
+// its length.
+std::pair<size_t, size_t> longest_pause(const std::vector<Frame>& f)
+{
+	size_t first = 0;
+	size_t len = 0;
+	for (size_t k = 0; k < f.size();) {
+		size_t n = 0;
+		while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
+			++n;
+		}
+		first = (n > len) ? k : first;
+		len = std::max(len, n);
+		k += std::max<size_t>(n, 1);
+	}
+	return {first, len};
+}
+
+}  // namespace
+
 TEST(MpegPlacement, CutsInAndAboutAPause)
 {
 	const std::vector<Encoded>& files = pause_files();
@@ -1633,18 +1655,7 @@ TEST(MpegPlacement, CutsInAndAboutAPause)
 		SCOPED_TRACE(e.name);
 		const std::vector<Frame>& f = e.parsed.frames;
 		ASSERT_GT(f.size(), 40u);
-		// The pause: the longest stretch of frames that take no data.
-		size_t first = 0;
-		size_t len = 0;
-		for (size_t k = 0; k < f.size();) {
-			size_t n = 0;
-			while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
-				++n;
-			}
-			first = (n > len) ? k : first;
-			len = std::max(len, n);
-			k += std::max<size_t>(n, 1);
-		}
+		const auto [first, len] = longest_pause(f);
 		ASSERT_GE(len, 12u);
 		const int64_t pause_at = f[first].pos;
 		const int64_t pause_end = f[first + len - 1].pos + f[first + len - 1].bytes;
@@ -1921,17 +1932,7 @@ TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
 	for (const Encoded& e : files) {
 		SCOPED_TRACE(e.name);
 		const std::vector<Frame>& f = e.parsed.frames;
-		size_t first = 0;
-		size_t len = 0;
-		for (size_t k = 0; k < f.size();) {
-			size_t n = 0;
-			while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
-				++n;
-			}
-			first = (n > len) ? k : first;
-			len = std::max(len, n);
-			k += std::max<size_t>(n, 1);
-		}
+		const auto [first, len] = longest_pause(f);
 		ASSERT_GE(len, 16u);
 		for (const Harm h : {Harm::ZEROS, Harm::OVERWRITE, Harm::CUT, Harm::INSERT}) {
 			for (int where = 0; where < 3; ++where) {

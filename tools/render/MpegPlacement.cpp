@@ -543,7 +543,6 @@ void share_lost_by_weight(const MpegFrames& m, const MpegLayout& layout, const s
 	}
 }
 
-
 // Whether frames were cut out whole at the open place p: the reservoir breaks across it, though its
 // bytes measure no frame and none was dropped there.
 bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
