@@ -39,21 +39,28 @@ bool silent_end_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 	return o.m.frames[o.frames[i]].bits == 0 && o.m.frames[o.frames[j]].bits == 0 && o.runs[i - 1] == o.runs[j];
 }
 
+// Whether frame t carries sound, or holds the data of the sound after it: a frame of the size and
+// reservoir of p, a pause's frame taking no data, that takes none either but whose bytes are not p's.
+bool holds_sound(const MpegReadOrder& o, size_t t, size_t p)
+{
+	const MpegFrames::Frame& f = o.m.frames[o.frames[t]];
+	const MpegFrames::Frame& pause = o.m.frames[o.frames[p]];
+	return f.bits > 0 || (f.bits == 0 && pause.bits == 0 && f.hash != pause.hash && f.bytes == pause.bytes && f.back == pause.back);
+}
+
 // Whether the n frames from j on, which repeat those from i on just before them whole, from a frame
-// of a pause (taking no data) on, hold a frame that carries sound found nowhere else in the file but
-// there and in its repeat: frames of a pause repeat over and over, such a frame only where a span was
-// written twice, though the headers and the reservoir go on across the seam in the pause. A steady
-// tone's frames, each of which carries sound, may repeat so in a short file, and are left alone.
+// of a pause (taking no data) on, hold a frame that carries sound (see holds_sound) found nowhere
+// else in the file but there and in its repeat: frames of a pause repeat over and over, such a frame
+// only where a span was written twice, though the headers and the reservoir go on across the seam in
+// the pause. A steady tone's frames, each of which carries sound, may repeat so in a short file, and
+// are left alone.
 bool heard_once_copy(const MpegReadOrder& o, size_t i, size_t j, size_t n)
 {
 	if (n == 0 || i + n != j || o.m.frames[o.frames[j]].bits != 0) {
 		return false;
 	}
 	for (size_t t = i; t < j; ++t) {
-		if (o.m.frames[o.frames[t]].bits <= 0) {
-			continue;
-		}
-		if (o.alike.at(o.hash(t)) == 2) {
+		if (holds_sound(o, t, j) && o.alike.at(o.hash(t)) == 2) {
 			return true;
 		}
 	}
@@ -112,7 +119,7 @@ size_t repeated_frames(const MpegReadOrder& o, size_t i, size_t j)
 	// sound is written twice by a copy alone: with one among them, the frames are one.
 	bool sound_flag = false;
 	for (size_t t = i; t < j && !sound_flag; ++t) {
-		sound_flag = o.m.frames[o.frames[t]].bits > 0;
+		sound_flag = holds_sound(o, t, j);
 	}
 	bool alike_flag = false;
 	for (size_t t = i; t < j && o.runs[j] == o.runs[i] && !alike_flag && !sound_flag; ++t) {
