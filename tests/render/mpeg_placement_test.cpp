@@ -1913,6 +1913,65 @@ const std::vector<Encoded>& uncounted_pause_files()
 	return files;
 }
 
+// Whole frames written twice from a pause's last frames alike into the frames after them that take
+// no data either but hold the data of the music to come (of the pause's size and reservoir, their
+// bytes found nowhere else), where no info frame counts the frames and the headers and the reservoir
+// go on across the seam: those frames, which no pause written once repeats, tell the copy. Across
+// writers (VBR, ABR, CBR), rates and channels, how many of the pause's frames alike the copy begins
+// with and how many of those holding data it takes: each read once, judged.
+TEST(MpegPlacement, PauseFramesHoldingDataWrittenTwiceAreReadOnce)
+{
+	const std::vector<Encoded>& files = uncounted_pause_files();
+	ASSERT_EQ(files.size(), 10u);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded& e : files) {
+		const std::vector<Frame>& f = e.parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		const auto alike = [&](size_t a, size_t b) {
+			return f[a].bytes == f[b].bytes && std::equal(e.bytes.begin() + f[a].pos, e.bytes.begin() + f[a].pos + f[a].bytes, e.bytes.begin() + f[b].pos);
+		};
+		// The pause's last frame alike the one before it, and the frames holding data after it.
+		size_t last = first + len - 1;
+		while (last > first && !alike(last, last - 1)) {
+			--last;
+		}
+		size_t holding = 0;
+		while (last + holding + 1 < first + len && f[last + holding + 1].bytes == f[last].bytes && f[last + holding + 1].back == f[last].back) {
+			++holding;
+		}
+		if (last < first + 4 || holding == 0) {
+			continue;
+		}
+		for (const size_t alike_taken : {1, 2, 3}) {
+			for (const size_t held_taken : {size_t(1), holding}) {
+				const size_t k = last + 1 - alike_taken;
+				const size_t end = last + 1 + held_taken;  // one past the copy's last frame
+				if (f[end - 1].pos + f[end - 1].bytes - f[k].pos > render::LONGEST_MPEG_COPY) {
+					continue;
+				}
+				DrawnCase c;
+				c.spots = {{Harm::TWICE, f[k].pos, f[end - 1].pos + f[end - 1].bytes - f[k].pos, "frames " + std::to_string(k) + " to " + std::to_string(end - 1)}};
+				std::mt19937_64 rng(k);
+				const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+				const Answer a = place(d.bytes);
+				int64_t twice = a.placed.placement.end_twice;
+				for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+					twice += r.twice;
+				}
+				const std::string why = a.read_flag ? judge(c, e.bytes, e.parsed, d, a) : "not read";
+				const bool bad_flag = !why.empty() || twice != int64_t(end - k);
+				++drawn;
+				failed += bad_flag ? 1 : 0;
+				EXPECT_FALSE(bad_flag) << e.name << ": " << c.spots[0].where << ": " << why << "; read once " << twice << "\n"
+									   << answer_words(a);
+			}
+		}
+	}
+	std::printf("%d copies, %d read otherwise\n", drawn, failed);
+	EXPECT_GE(drawn, 24);
+}
+
 // Small damage in a pause, whose frames take no data and are of one size: the bytes left between
 // two runs measure the frames lost as a file of one bit rate's do, also where no info frame counts
 // them (whole frames overwritten; a cut from a frame's header into its side information, which

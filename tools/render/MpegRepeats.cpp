@@ -248,9 +248,9 @@ void mark_repeats(MpegReadOrder& o)
 		const size_t i = (it == last.end()) ? j : it->second;
 		size_t n = (i == j || o.copy[j] != 0) ? 0 : repeated_frames(o, i, j);
 		last[o.hash(j)] = j;
-		if (n == 0 && i < j && o.copy[j] == 0 && o.m.frames[o.frames[j]].bits > 0) {
-			// A frame that carries sound written again: a copy, which may have begun before it with
-			// frames of digital silence (whose last like was not where the copy began).
+		if (n == 0 && i < j && o.copy[j] == 0 && holds_sound(o, j, j - 1)) {
+			// A frame that carries sound (see holds_sound) written again: a copy, which may have begun
+			// before it with frames of digital silence (whose last like was not where the copy began).
 			const size_t back = copy_begins_back(o, i, j);
 			n = (back > 0) ? repeated_frames(o, i - back, j - back) : 0;
 			j -= (n > 0) ? back : 0;
