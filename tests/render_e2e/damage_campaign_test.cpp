@@ -2137,6 +2137,7 @@ const Kept kept_arr[] = {
 	{270162, "CBR 32 kbit/s at 8 kHz, 9 bytes of noise put in, then a cut that leaves a frame short: a frame of the cut's given to the noise, the frames between late"},
 	{270050, "VBR -V 5 -t with a pause, 7 bytes cut from a frame's start inside it: the rest of that frame counted for none, all after the pause a frame early"},
 	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
+	{300013, "VBR -V 5 -t mono with a pause, its last frames written twice at a frame's start: those holding the music's data, taking none, read twice, all after 4 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
