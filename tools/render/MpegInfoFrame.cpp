@@ -417,14 +417,12 @@ bool rebuild_info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, int64
 
 }  // namespace
 
-bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+namespace {
+
+// trust_info_in_bounds with the fields where `at` has them.
+bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
 {
-	InfoFieldsAt at;
-	// The flags as they are, else, where damage took them, as lame writes them.
-	if (!info_fields_at(b, len, tag_at, at) || (at.flags & 1) == 0) {
-		(void)info_fields_at(b, len, tag_at, at, LAME_FLAGS);
-	}
-	if (len < at.lame + 36 || (at.flags & 1) == 0 || m.frame_samples <= 0) {
+	if ((at.flags & 1) == 0 || m.frame_samples <= 0) {
 		return false;
 	}
 	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
@@ -448,6 +446,17 @@ bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t
 	m.info_mended_flag = true;
 	m.info_pos = info_at;
 	return true;
+}
+
+}  // namespace
+
+bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+{
+	// The flags as they are, else, where damage took them, as lame writes them.
+	InfoFieldsAt at;
+	InfoFieldsAt lame;
+	return (info_fields_at(b, len, tag_at, at) && trust_info_fields(b, len, at, info_at, m))
+	       || (info_fields_at(b, len, tag_at, lame, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && trust_info_fields(b, len, lame, info_at, m));
 }
 
 }  // namespace render
