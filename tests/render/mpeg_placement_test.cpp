@@ -719,6 +719,60 @@ TEST(MpegPlacement, InfoFrameDamageReadWhereItsChecksumTells)
 	EXPECT_GT(drawn, 50);
 }
 
+// Noise over an info frame of a file with checksums, from inside its side information (which then
+// fails its checksum) over the tag's word and on, lame's delay and padding left whole, in CBR and
+// VBR: the zeros after its tags tell it an info frame, read as its fields and the frames tell. Over
+// the delay and padding too it counts nothing, and says so. Without the info frame, the same noise
+// over the first audio frame's side information leaves none taken for one.
+TEST(MpegPlacement, InfoFrameWhoseSideInformationAndTagNoiseTook)
+{
+	struct Row {
+		int64_t from;  // from the frame's start
+		int64_t to;  // from lame's tag (the encoder's name), negative: before it
+		bool counted_flag;  // the delay and padding left whole
+	};
+	const Row rows[] = {{6, -100, true}, {12, -1, true}, {8, 8, true}, {20, 20, true}, {12, 24, false}, {10, 36, false}};
+	std::mt19937_64 rng(14);
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag || !p.lame_flag || (e.bytes[size_t(p.info.pos) + 1] & 1) != 0) {
+			continue;
+		}
+		const Answer whole = place(e.bytes);
+		ASSERT_GE(whole.placed.map.delay, 0) << e.name;
+		const int64_t lame = p.fields_end - 36;
+		for (const Row& row : rows) {
+			SCOPED_TRACE(e.name + ": noise from byte " + std::to_string(row.from) + " of the info frame to lame's tag " + std::to_string(row.to));
+			Bytes b = e.bytes;
+			for (int64_t i = p.info.pos + row.from; i < lame + row.to; ++i) {
+				b[size_t(i)] = uint8_t(rng());
+			}
+			const Answer a = place(b);
+			++drawn;
+			ASSERT_TRUE(a.read_flag);
+			const render::MpegFrames& m = a.placed.map;
+			EXPECT_EQ(m.info_damaged_flag, !row.counted_flag);
+			EXPECT_EQ(m.info_end, p.info.pos + p.info.bytes);
+			EXPECT_EQ(m.info_frames, row.counted_flag ? p.info_frames : -1);
+			EXPECT_EQ(m.delay, row.counted_flag ? whole.placed.map.delay : -1);
+			EXPECT_EQ(m.padding, row.counted_flag ? whole.placed.map.padding : -1);
+			ASSERT_FALSE(a.placed.placement.runs.empty());
+			EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+		}
+		Bytes alone = e.bytes;
+		alone.erase(alone.begin() + p.info.pos, alone.begin() + p.info.pos + p.info.bytes);
+		for (int64_t i = p.info.pos + 8; i < p.info.pos + 30; ++i) {
+			alone[size_t(i)] = uint8_t(rng());
+		}
+		const Answer a = place(alone);
+		++drawn;
+		ASSERT_TRUE(a.read_flag);
+		EXPECT_LT(a.placed.map.info_end, 0) << e.name << ": " << answer_words(a);
+	}
+	EXPECT_GE(drawn, 14);
+}
+
 const Encoded& file_named(const std::string& name)
 {
 	for (const Encoded& e : encoded_files()) {

@@ -2138,6 +2138,7 @@ const Kept kept_arr[] = {
 	{270050, "VBR -V 5 -t with a pause, 7 bytes cut from a frame's start inside it: the rest of that frame counted for none, all after the pause a frame early"},
 	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
 	{300013, "VBR -V 5 -t mono with a pause, its last frames written twice at a frame's start: those holding the music's data, taking none, read twice, all after 4 frames late"},
+	{300098, "CBR with CRC, noise from the info frame's side information over its tag, its delay and padding whole: read as a frame of no tag, the song 1105 frames late and untrimmed, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -546,8 +546,8 @@ void MpegFrameWalk::take_info(int64_t from, const uint8_t* info_header)
 		_info_flag = true;
 		_m.info_damaged_flag = true;
 	}
-	if (!_info_flag && has_info_tag(first, int64_t(got), info_tag_at(_kind))) {
-		// An info frame whose tag damage moved, or its bytes before it: it counts nothing.
+	if (!_info_flag && (has_info_tag(first, int64_t(got), info_tag_at(_kind)) || info_frame_past_tags(first, int64_t(got), _kind.frame_bytes))) {
+		// An info frame whose tag damage moved, or took: it counts nothing.
 		_info_flag = true;
 		_m.info_damaged_flag = true;
 	}

@@ -284,6 +284,16 @@ bool has_info_tag(const uint8_t* b, int64_t len, int64_t at)
 	return false;
 }
 
+bool info_frame_past_tags(const uint8_t* b, int64_t got, int64_t frame_bytes)
+{
+	// The header, side information, Xing fields and lame's tag at their largest; zeros fewer than
+	// ENOUGH_ZEROS after them may be a frame of silence's unused data.
+	constexpr int64_t TAGS_END = 4 + 2 + 32 + 120 + 36;
+	constexpr int64_t ENOUGH_ZEROS = 64;
+	const int64_t end = frame_bytes - 1;
+	return got >= end && end - TAGS_END >= ENOUGH_ZEROS && layer3_checksum_fails(b, size_t(got)) && std::all_of(b + TAGS_END, b + end, [](uint8_t x) { return x == 0; });
+}
+
 void drop_cut_info_count(MpegFrames& m)
 {
 	if (m.info_frames < 0 || m.delay >= 0 || m.info_pos < 0 || m.runs.empty() || m.runs[0].pos <= m.info_pos || m.runs[0].pos >= m.info_end) {
@@ -407,10 +417,12 @@ bool rebuild_info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, int64
 
 }  // namespace
 
-bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+namespace {
+
+// trust_info_in_bounds with the fields where `at` has them.
+bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
 {
-	InfoFieldsAt at;
-	if (!info_fields_at(b, len, tag_at, at) || (at.flags & 1) == 0 || m.frame_samples <= 0) {
+	if ((at.flags & 1) == 0 || m.frame_samples <= 0) {
 		return false;
 	}
 	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
@@ -434,6 +446,17 @@ bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t
 	m.info_mended_flag = true;
 	m.info_pos = info_at;
 	return true;
+}
+
+}  // namespace
+
+bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+{
+	// The flags as they are, else, where damage took them, as lame writes them.
+	InfoFieldsAt at;
+	InfoFieldsAt lame;
+	return (info_fields_at(b, len, tag_at, at) && trust_info_fields(b, len, at, info_at, m))
+	       || (info_fields_at(b, len, tag_at, lame, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && trust_info_fields(b, len, lame, info_at, m));
 }
 
 }  // namespace render

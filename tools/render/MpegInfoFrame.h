@@ -20,6 +20,10 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 bool names_encoder(const uint8_t* b, int64_t len, int64_t tag_at);
 // Whether the tag lies near where the frame holds it, moved by damage.
 bool has_info_tag(const uint8_t* b, int64_t len, int64_t tag_at);
+// Whether the frame at b (got bytes of its frame_bytes) is an info frame whose tag damage took with
+// its side information: that fails its checksum, and after where the info tags end it holds the
+// zeros an encoder leaves there to its last byte (which may be padding), as no frame of audio does.
+bool info_frame_past_tags(const uint8_t* b, int64_t got, int64_t frame_bytes);
 // An info frame without lame's tag, whose count no checksum holds, cut short: the first frame after
 // it begins inside it, and the count may have been among the bytes lost. Then it counts nothing (m
 // is read as a file whose info frame is damaged), and the audio starts at that frame.
