@@ -2137,6 +2137,7 @@ const Kept kept_arr[] = {
 	{270162, "CBR 32 kbit/s at 8 kHz, 9 bytes of noise put in, then a cut that leaves a frame short: a frame of the cut's given to the noise, the frames between late"},
 	{270050, "VBR -V 5 -t with a pause, 7 bytes cut from a frame's start inside it: the rest of that frame counted for none, all after the pause a frame early"},
 	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
+	{290124, "MPEG audio in WAV at 48 kHz, noise put in at four places, one a byte into a frame's header: that frame's loss, the fact chunk's one, given to another place, the frames between a frame late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
