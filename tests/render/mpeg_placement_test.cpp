@@ -2171,3 +2171,47 @@ TEST(MpegPlacement, ContainerCountAndBytesAfterTheLastFrame)
 		EXPECT_EQ(f.placement.tail_damaged_flag, row.missing > 0);
 	}
 }
+
+// Bytes put in inside a frame's header, a byte to three in: that frame is lost (no decoder finds its
+// header), though the bytes put in, more or fewer than a frame's, tell nothing cut. The run after
+// the damage is placed a frame later, where the frames are counted (an info frame, a container's
+// count) and where they are not, of every writer whose frames' lengths their headers give.
+TEST(MpegPlacement, HeaderSplitByBytesPutIn)
+{
+	const char* const writers[] = {"lame CRC", "lame mono VBR", "lame -t CBR", "lame -t VBR", "lame 32 kbit/s 22.05 kHz mono", "lame 8 kbit/s 8 kHz mono", "ffmpeg mp2", "ffmpeg libmp3lame VBR"};
+	const int64_t lengths[] = {150, 1611};
+	for (const char* name : writers) {
+		const Encoded& e = file_named(name);
+		const Parsed& p = e.parsed;
+		const int64_t n = int64_t(p.frames.size());
+		ASSERT_GT(n, 10) << name;
+		const int64_t k = n / 2;
+		for (int64_t at = 1; at < 4; ++at) {
+			for (const int64_t len : lengths) {
+				// Files without an info frame (lame -t) read with a container's count and without.
+				for (const bool counted_flag : {false, true}) {
+					if (counted_flag && std::string(name).rfind("lame -t", 0) != 0) {
+						continue;
+					}
+					SCOPED_TRACE(std::string(name) + ", " + std::to_string(len) + " bytes put in " + std::to_string(at) + " bytes into frame " + std::to_string(k) + (counted_flag ? ", counted" : ""));
+					Bytes b(e.bytes.begin(), e.bytes.begin() + p.frames[size_t(k)].pos + at);
+					for (int64_t i = 0; i < len; ++i) {
+						b.push_back(uint8_t((i * 37) % 127));
+					}
+					b.insert(b.end(), e.bytes.begin() + p.frames[size_t(k)].pos + at, e.bytes.end());
+					const int fd = ::memfd_create("split.mp3", 0);
+					ASSERT_GE(fd, 0);
+					ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size()));
+					const int64_t size = int64_t(b.size());
+					// Those are the 44.1 kHz ones: 1152 samples a frame.
+					const int64_t samples = counted_flag ? n * 1152 - 500 : 0;
+					const render::MpegFilePlacement f = render::place_mpeg_file(fd, size, render::find_mpeg_frames(fd, size), -1, samples);
+					::close(fd);
+					const std::vector<render::MpegPlacement::PlacedRun>& runs = f.placement.runs;
+					ASSERT_EQ(runs.size(), 2u);
+					EXPECT_EQ(runs[1].first, k + 1);
+				}
+			}
+		}
+	}
+}

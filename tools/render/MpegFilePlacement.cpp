@@ -279,6 +279,68 @@ void mark_cut_heads(int fd, MpegFrames& m, int64_t size)
 	}
 }
 
+// Whether the bytes of a frame at `pos` of `bytes` bytes, from `at` on, are those of a frame of
+// the run before: a span written twice that began there, not a frame's rest.
+bool rest_written_before(int fd, const MpegFrames& m, const MpegFrames::Run& before, int64_t pos, int64_t bytes, int64_t at)
+{
+	std::vector<uint8_t> rest(size_t(bytes - at));
+	std::vector<uint8_t> own(rest.size());
+	if (!bytes_at(fd, pos + at, rest.data(), rest.size())) {
+		return false;
+	}
+	for (int64_t k = 0; k < before.frames; ++k) {
+		const MpegFrames::Frame& f = m.frames[before.first + size_t(k)];
+		if (f.bytes == bytes && bytes_at(fd, f.pos + at, own.data(), own.size()) && own == rest) {
+			return true;
+		}
+	}
+	return false;
+}
+
+// Marks the runs before which a frame lies whose header bytes were put in apart, a byte to three in:
+// its first bytes end the run before, the rest of its header and its other bytes end the damage.
+// That frame was lost there (its header no decoder finds), though the bytes put in beside it, more
+// than a frame's, tell nothing cut. The header joined must be of the frames' kind (version, layer,
+// protection, rate, channels) and its frame end right where the run begins.
+void drop_frame_split_by_put_in(int fd, MpegFrames& m, int64_t size)
+{
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const MpegFrames::Run& before = m.runs[i - 1];
+		uint8_t own[4] = {};
+		uint8_t lead[4] = {};
+		if (r.dropped > 0 || r.copy_len > 0 || r.head_cut > 0 || before.frames == 0 || r.pos > size || r.pos - before.end < 6
+		    || !bytes_at(fd, m.frames[before.first + size_t(before.frames) - 1].pos, own, 4) || !bytes_at(fd, before.end, lead, 4)) {
+			continue;
+		}
+		// Not where a whole header of the kind follows the run (a frame cut short there, a span
+		// written twice from a frame's start).
+		const auto of_kind = [&own](const uint8_t h[4]) {
+			return mpeg_frame_bytes(h) >= 4 && h[0] == own[0] && h[1] == own[1] && (h[2] & 0x0C) == (own[2] & 0x0C) && (h[3] & 0xC0) == (own[3] & 0xC0);
+		};
+		if (of_kind(lead)) {
+			continue;
+		}
+		for (int64_t at = 1; at < 4 && r.dropped == 0; ++at) {
+			uint8_t h[4] = {own[0], own[1], own[2], own[3]};
+			std::copy(lead, lead + at, h);
+			// The rest lies where the frame it begins ends at the run, after one byte put in at least.
+			for (int64_t rest = std::max(before.end + at + 1, r.pos - MORE_THAN_A_FRAME); rest + 4 - at <= r.pos && r.dropped == 0; ++rest) {
+				if (!bytes_at(fd, rest, h + at, size_t(4 - at))) {
+					break;
+				}
+				// Not a whole frame there (a span written twice from an info frame's start).
+				uint8_t there[4] = {};
+				const int64_t bytes = mpeg_frame_bytes(h);
+				if (of_kind(h) && rest - at + bytes == r.pos && bytes_at(fd, rest - at, there, 4) && !of_kind(there) && !rest_written_before(fd, m, before, rest - at, bytes, at)) {
+					r.dropped = 1;
+					r.dropped_bytes = bytes;
+				}
+			}
+		}
+	}
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -311,6 +373,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	end_cut_info_frame(m);
 	drop_frame_begun_in_cut(fd, m, size);
 	mark_cut_heads(fd, m, size);
+	drop_frame_split_by_put_in(fd, m, size);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
