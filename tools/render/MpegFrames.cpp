@@ -790,7 +790,7 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 		const uint8_t* const b = _w.at(from, size_t(len + put_in), got);
 		const int64_t own = std::min<int64_t>(int64_t(got), len);
 		(void)(take_out_put_in(b, int64_t(got), len, info_tag_at(_kind), from, _m, info_header) || rebuild_info_fields(b, own, info_tag_at(_kind), from, _m, info_header)
-		       || trust_info_in_bounds(b, own, info_tag_at(_kind), from, _m));
+		       || trust_info_in_bounds(b, int64_t(got), own, info_tag_at(_kind), from, _m));
 	}
 	return std::move(_m);
 }

@@ -132,6 +132,14 @@ bool info_fields_at(const uint8_t* b, int64_t len, int64_t tag_at, InfoFieldsAt&
 	return len >= at.lame + 36;
 }
 
+// Whether flags other than lame's leave an encoder's name where lame's flags put lame's tag, after
+// every field: damage took the flags, and the fields they name are not where they lie.
+bool lame_tag_past_flags(const uint8_t* b, int64_t len, int64_t tag_at, int64_t flags)
+{
+	InfoFieldsAt at;
+	return flags != LAME_FLAGS && info_fields_at(b, len, tag_at, at, LAME_FLAGS) && std::all_of(b + at.lame, b + at.lame + 4, [](uint8_t c) { return std::isalnum(c) != 0; });
+}
+
 // Whether m maps the frames after the info frame at info_at (of len bytes) unbroken to their end:
 // then they are all there is.
 bool frames_unbroken_after(const MpegFrames& m, int64_t info_at, int64_t len)
@@ -219,6 +227,10 @@ void read_info_frame(const uint8_t* b, int64_t len, int64_t tag_at, MpegFrames& 
 	info_flag = true;
 	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
 	const int64_t flags = word(at + 4);
+	if (lame_tag_past_flags(b, len, tag_at, flags)) {
+		m.info_damaged_flag = true;
+		return;
+	}
 	at += 8;
 	int64_t frames = -1;
 	if (flags & 1) {
@@ -448,15 +460,41 @@ bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, in
 	return true;
 }
 
+// trust_info_in_bounds for an info frame without lame's tag, its fields where `at` has them, b holding
+// put_in bytes put in it after its own len: where lame's tag would lie, past those bytes, all is
+// zeros (not a tag that damage took), and its count and bytes are those of the frames after it,
+// unbroken to their end, the bytes put in left out. The seek table, damaged or not, is not needed to
+// read it.
+bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
+{
+	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
+	if (m.delay >= 0 || (at.flags & 3) != 3 || put_in < 0 || got < at.lame + put_in + 36 || !frames_rebuild_info(m, info_at, len + put_in) || m.cut_flag || m.tail != 0) {
+		return false;
+	}
+	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
+	const int64_t stream = m.runs[0].end - m.runs[0].pos + len;
+	if (!std::all_of(b + at.lame + put_in, b + at.lame + put_in + 36, [](uint8_t x) { return x == 0; }) || word(at.frames) != m.get_frames() || word(at.bytes) != stream) {
+		return false;
+	}
+	m.info_frames = m.get_frames();
+	m.info_bytes = stream;
+	m.info_damaged_flag = false;
+	m.info_mended_flag = true;
+	m.info_pos = info_at;
+	m.info_end = m.runs[0].pos;
+	return true;
+}
+
 }  // namespace
 
-bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
+bool trust_info_in_bounds(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m)
 {
 	// The flags as they are, else, where damage took them, as lame writes them.
 	InfoFieldsAt at;
 	InfoFieldsAt lame;
 	return (info_fields_at(b, len, tag_at, at) && trust_info_fields(b, len, at, info_at, m))
-	       || (info_fields_at(b, len, tag_at, lame, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && trust_info_fields(b, len, lame, info_at, m));
+	       || (info_fields_at(b, len, tag_at, lame, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && trust_info_fields(b, len, lame, info_at, m))
+	       || (info_fields_at(b, got, tag_at, at) && trust_untagged_fields(b, got, len, at, info_at, m));
 }
 
 }  // namespace render

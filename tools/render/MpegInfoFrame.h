@@ -52,7 +52,9 @@ bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t 
 // Where the checksum does not hold so: the count, where the frames bear it out (as many, or all
 // there is unbroken), and the delay and padding where they are those lame gives (its own delay, a
 // padding under two frames and no less than the half granule it always adds, not in zeros that
-// reach the music's length) are taken as written, as above. False where they are not.
-bool trust_info_in_bounds(const uint8_t* b, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m);
+// reach the music's length) are taken as written, as above. Without lame's tag, the count and bytes
+// where the frames after it bear both out, bytes put in it (b holds got) left out. False where they
+// are not.
+bool trust_info_in_bounds(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m);
 
 }  // namespace render
