@@ -773,6 +773,99 @@ TEST(MpegPlacement, InfoFrameWhoseSideInformationAndTagNoiseTook)
 	EXPECT_GE(drawn, 14);
 }
 
+// Damage over an info frame's flags (their last byte, with the count and bytes or without, as zeros
+// or flags of fewer fields), lame's tag whole after them, in every encoder's file that has one: where
+// the flags put the tag, the frame reads as one without it, yet an encoder's name lies where every
+// field puts it. The flags and count written again as the encoder writes them, the checksum holds:
+// the count, delay and padding are the undamaged file's.
+TEST(MpegPlacement, InfoFlagsDamagedBeforeLameTag)
+{
+	struct Row {
+		int64_t len;  // from the flags' last byte
+		int flags;  // their last byte then
+	};
+	const Row rows[] = {{1, 0}, {5, 0}, {9, 0}, {1, 1}, {1, 3}, {1, 7}, {5, 1}};
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag || !p.lame_flag) {
+			continue;
+		}
+		const Answer whole = place(e.bytes);
+		const int64_t flags_at = p.info.pos + p.tag_at + 7;
+		for (const Row& row : rows) {
+			SCOPED_TRACE(e.name + ": zeros over " + std::to_string(row.len) + " bytes from the flags' last byte, which is " + std::to_string(row.flags));
+			Bytes b = e.bytes;
+			std::fill_n(b.begin() + flags_at, row.len, uint8_t(0));
+			b[size_t(flags_at)] = uint8_t(row.flags);
+			const Answer a = place(b);
+			++drawn;
+			ASSERT_TRUE(a.read_flag);
+			const render::MpegFrames& m = a.placed.map;
+			EXPECT_FALSE(m.info_damaged_flag);
+			EXPECT_EQ(m.info_frames, p.info_frames);
+			EXPECT_EQ(m.delay, whole.placed.map.delay);
+			EXPECT_EQ(m.padding, whole.placed.map.padding);
+			ASSERT_FALSE(a.placed.placement.runs.empty());
+			EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+		}
+	}
+	EXPECT_GT(drawn, 50);
+}
+
+// Damage inside the seek table of an info frame without lame's tag (in VBR and ABR, MPEG-1, 2 and
+// 2.5): zeros or noise over it, or noise put in it, a few bytes or more than the table. Its count
+// and bytes, which the frames after it bear out (the bytes put in left out), are read: a seek table
+// is not needed to read it. Noise over its count or bytes leaves it counting nothing, and so do noise
+// or zeros over where lame's tag would lie (it may have held one, and its delay and padding).
+TEST(MpegPlacement, UntaggedInfoFrameReadWithoutItsSeekTable)
+{
+	enum class Hurt { ZEROS,
+		              NOISE,
+		              PUT_IN };
+	struct Row {
+		Hurt hurt;
+		int64_t from;  // from the tag's word
+		int64_t len;
+		bool counted_flag;
+	};
+	const Row rows[] = {{Hurt::ZEROS, 50, 60, true}, {Hurt::NOISE, 17, 20, true}, {Hurt::NOISE, 60, 59, true}, {Hurt::NOISE, 60, 70, false}, {Hurt::ZEROS, 60, 200, false}, {Hurt::PUT_IN, 81, 63, true}, {Hurt::PUT_IN, 20, 5, true}, {Hurt::PUT_IN, 40, 300, true}, {Hurt::PUT_IN, 100, 30, true}, {Hurt::NOISE, 9, 2, false}, {Hurt::NOISE, 13, 30, false}, {Hurt::PUT_IN, 10, 63, false}};
+	std::mt19937_64 rng(15);
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag || p.lame_flag) {
+			continue;
+		}
+		const int64_t tag = p.info.pos + p.tag_at;
+		for (const Row& row : rows) {
+			SCOPED_TRACE(e.name + ": " + std::to_string(row.len) + " bytes " + (row.hurt == Hurt::ZEROS ? "of zeros over" : row.hurt == Hurt::NOISE ? "of noise over"
+			                                                                                                                                        : "of noise put in")
+			             + " from the tag's word +" + std::to_string(row.from));
+			Bytes b = e.bytes;
+			Bytes noise(size_t(row.len));
+			for (uint8_t& x : noise) {
+				x = (row.hurt == Hurt::ZEROS) ? uint8_t(0) : uint8_t(rng());
+			}
+			if (row.hurt == Hurt::PUT_IN) {
+				b.insert(b.begin() + tag + row.from, noise.begin(), noise.end());
+			} else {
+				std::copy(noise.begin(), noise.end(), b.begin() + tag + row.from);
+			}
+			const Answer a = place(b);
+			++drawn;
+			ASSERT_TRUE(a.read_flag);
+			const render::MpegFrames& m = a.placed.map;
+			EXPECT_EQ(m.info_damaged_flag, !row.counted_flag) << answer_words(a);
+			EXPECT_EQ(m.info_frames, row.counted_flag ? p.info_frames : -1) << answer_words(a);
+			EXPECT_LT(m.delay, 0);
+			ASSERT_FALSE(a.placed.placement.runs.empty());
+			EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+		}
+	}
+	EXPECT_GE(drawn, 30);
+}
+
 const Encoded& file_named(const std::string& name)
 {
 	for (const Encoded& e : encoded_files()) {

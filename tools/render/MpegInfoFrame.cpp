@@ -175,13 +175,14 @@ bool unguarded_info_broken(const uint8_t* b, int64_t len, int64_t tag_at, int64_
 }
 
 // Takes the count, delay and padding of an info frame mended by the caller, where it now reads
-// whole and names its encoder.
+// whole, with the flags its encoder writes, and names its encoder (a checksum that holds by chance,
+// among the many mends tried, seldom has both).
 bool take_mended_info(const uint8_t* f, int64_t len, int64_t tag_at, MpegFrames& m, const uint8_t* header)
 {
 	MpegFrames told;
 	bool info_flag = false;
 	read_info_frame(f, len, tag_at, told, info_flag, header);
-	if (!info_flag || told.info_damaged_flag || told.delay < 0 || !names_encoder(f, len, tag_at)) {
+	if (!info_flag || told.info_damaged_flag || told.delay < 0 || f[tag_at + 7] != LAME_FLAGS || !names_encoder(f, len, tag_at)) {
 		return false;
 	}
 	m.info_frames = told.info_frames;
@@ -462,9 +463,9 @@ bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, in
 
 // trust_info_in_bounds for an info frame without lame's tag, its fields where `at` has them, b holding
 // put_in bytes put in it after its own len: where lame's tag would lie, past those bytes, all is
-// zeros (not a tag that damage took), and its count and bytes are those of the frames after it,
-// unbroken to their end, the bytes put in left out. The seek table, damaged or not, is not needed to
-// read it.
+// zeros, after a last field that is not (zeros there may be damage that took a tag), and its count
+// and bytes are those of the frames after it, unbroken to their end, the bytes put in left out. The
+// seek table, damaged or not, is not needed to read it.
 bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
 {
 	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
@@ -473,7 +474,8 @@ bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const Inf
 	}
 	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
 	const int64_t stream = m.runs[0].end - m.runs[0].pos + len;
-	if (!std::all_of(b + at.lame + put_in, b + at.lame + put_in + 36, [](uint8_t x) { return x == 0; }) || word(at.frames) != m.get_frames() || word(at.bytes) != stream) {
+	const uint8_t* const lame = b + at.lame + put_in;
+	if (lame[-1] == 0 || !std::all_of(lame, lame + 36, [](uint8_t x) { return x == 0; }) || word(at.frames) != m.get_frames() || word(at.bytes) != stream) {
 		return false;
 	}
 	m.info_frames = m.get_frames();
