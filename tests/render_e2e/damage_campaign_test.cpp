@@ -2140,6 +2140,8 @@ const Kept kept_arr[] = {
 	{300013, "VBR -V 5 -t mono with a pause, its last frames written twice at a frame's start: those holding the music's data, taking none, read twice, all after 4 frames late"},
 	{300098, "CBR with CRC, noise from the info frame's side information over its tag, its delay and padding whole: read as a frame of no tag, the song 1105 frames late and untrimmed, nothing said"},
 	{290124, "MPEG audio in WAV at 48 kHz, noise put in at four places, one a byte into a frame's header: that frame's loss, the fact chunk's one, given to another place, the frames between a frame late"},
+	{340165, "free format -t at 44.1 kHz, its first two bytes cut, the first whole frame padded: the decoder's guess of the length from the frames alone fell short of libsndfile's from the whole file, the last frame's end lost"},
+	{360023, "VBR -V 5 -t at 16 kHz, noise over the first frame from its second byte, a frame's length before the next: read as a stream joined late, the song a frame early, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
