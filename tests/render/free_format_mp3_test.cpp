@@ -60,6 +60,23 @@ std::vector<float> our_reading(AudioReader& r, int nbr_chn, std::string& err)
 	return v;
 }
 
+// Tones that come and go over noise, a second of them: frames unlike one another, as music has them.
+AudioData swelling_tones(int rate, int nbr_chn, std::mt19937& rng)
+{
+	AudioData d;
+	d._sample_rate = rate;
+	d._chn.assign(size_t(nbr_chn), std::vector<float>(size_t(rate)));
+	std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+	for (size_t c = 0; c < d._chn.size(); ++c) {
+		for (size_t i = 0; i < d._chn[c].size(); ++i) {
+			const float t = float(i) / float(rate);
+			const float swell = 0.5f + 0.5f * std::sin(6.0f * t + float(c));
+			d._chn[c][i] = swell * 0.4f * std::sin(2500.0f * t * (1.0f + t)) + noise(rng);
+		}
+	}
+	return d;
+}
+
 }  // namespace
 
 // Undamaged files, with lame's info frame and without it (-t): read as libsndfile reads them, to
@@ -82,19 +99,8 @@ TEST(FreeFormatMp3, IsReadAsLibsndfileReadsItAndPastDamage)
 	};
 	for (const auto& k : case_arr) {
 		const std::string where = std::to_string(k.rate) + " Hz, " + std::to_string(k.nbr_chn) + " channels, lame " + k.args;
-		// Tones that come and go over noise: frames unlike one another, as music has them.
-		AudioData d;
-		d._sample_rate = k.rate;
-		d._chn.assign(size_t(k.nbr_chn), std::vector<float>(size_t(k.rate)));
 		std::mt19937 rng(uint32_t(k.rate + k.nbr_chn));
-		std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-		for (size_t c = 0; c < d._chn.size(); ++c) {
-			for (size_t i = 0; i < d._chn[c].size(); ++i) {
-				const float t = float(i) / float(k.rate);
-				const float swell = 0.5f + 0.5f * std::sin(6.0f * t + float(c));
-				d._chn[c][i] = swell * 0.4f * std::sin(2500.0f * t * (1.0f + t)) + noise(rng);
-			}
-		}
+		const AudioData d = swelling_tones(k.rate, k.nbr_chn, rng);
 		const std::string wav = (dir / "src.wav").string();
 		const std::string mp3 = (dir / "free.mp3").string();
 		ASSERT_EQ(write_audio_file(d, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
@@ -165,6 +171,50 @@ TEST(FreeFormatMp3, IsReadAsLibsndfileReadsItAndPastDamage)
 		EXPECT_TRUE(std::vector<float>(past.begin(), past.begin() + std::ptrdiff_t(before)) == std::vector<float>(theirs.begin(), theirs.begin() + std::ptrdiff_t(before)))
 			<< where << ", damaged";
 	}
+	fs::remove_all(dir);
+}
+
+// A stream of a free bit rate without an info frame cut at its start, from a byte to a few frames
+// in: its decoder guesses the frames' length from the file's size and the first whole frame's length
+// (with its padding or without), and libsndfile reads no further than that guess. Read as libsndfile
+// reads the file by its name, whatever the bytes before that frame, at each rate (one that pads
+// frames, one that does not) and channels.
+TEST(FreeFormatMp3, CutAtItsStartIsReadAsLibsndfileReadsIt)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_cut_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	std::mt19937 rng(23);
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const int rate : {44100, 32000}) {
+		for (const int nbr_chn : {1, 2}) {
+			const std::string where = std::to_string(rate) + " Hz, " + std::to_string(nbr_chn) + " channels";
+			const std::string wav = (dir / "src.wav").string();
+			const std::string mp3 = (dir / "free.mp3").string();
+			ASSERT_EQ(write_audio_file(swelling_tones(rate, nbr_chn, rng), SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
+			ASSERT_EQ(std::system(("lame --quiet --freeformat -b 200 -t " + wav + " " + mp3).c_str()), 0) << where;
+			std::ifstream in(mp3, std::ios::binary);
+			const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+			const size_t frame_bytes = size_t(144 * 200000 / rate);
+			for (size_t frame = 0; frame < 20; ++frame) {
+				for (const size_t in_frame : {size_t(1), size_t(2), 3 + size_t(rng() % (frame_bytes - 6))}) {
+					++rows;
+					const size_t cut = frame * frame_bytes + in_frame;
+					const std::string path = (dir / "cut.mp3").string();
+					std::ofstream(path, std::ios::binary).write(bytes.data() + cut, std::streamsize(bytes.size() - cut));
+					AudioReader r;
+					std::string err = r.open(path);
+					const std::vector<float> ours = err.empty() ? our_reading(r, nbr_chn, err) : std::vector<float>();
+					const std::vector<float> theirs = libsndfile_reading(path, nbr_chn);
+					if (!err.empty() || ours != theirs) {
+						failures.push_back(where + ", " + std::to_string(cut) + " bytes cut: " + std::to_string(ours.size() / size_t(nbr_chn)) + " frames read, libsndfile reads "
+						                   + std::to_string(theirs.size() / size_t(nbr_chn)) + " " + err);
+					}
+				}
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
 	fs::remove_all(dir);
 }
 

@@ -1419,6 +1419,49 @@ TEST(MpegPlacement, FirstFrameHeadNoiseWithoutInfoFrame)
 	EXPECT_EQ(info.placed.placement.runs[0].first, 0) << answer_words(info);
 }
 
+// Without an info frame, noise over the first frame from its header's second byte on, a byte to past
+// its side information (where its data begin is noise): the sync's first byte kept, and the bytes
+// before the first whole frame a frame's length of the stream's kind, tell the song's first frame
+// damaged, not a stream joined late; it is counted lost, or its bytes told left out, for each
+// writer, rate and channels.
+TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
+{
+	std::mt19937_64 rng(17);
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		Bytes bare = e.bytes;
+		if (p.info_flag) {
+			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
+		}
+		const Parsed q = parse_mpeg(bare);
+		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
+			continue;
+		}
+		for (const int64_t len : {int64_t(1), int64_t(4), int64_t(8), 5 + int64_t(rng() % 40)}) {
+			++rows;
+			Bytes b = bare;
+			for (int64_t i = 1; i <= len; ++i) {
+				b[size_t(i)] = uint8_t(rng());
+			}
+			const Answer a = place(b);
+			std::ostringstream row;
+			row << e.name << ": " << len << " bytes of noise from byte 1 (" << q.frames[0].bytes << " bytes in the frame)";
+			const bool placed_flag = a.read_flag && !a.placed.placement.runs.empty();
+			const render::MpegPlacement::PlacedRun* r = placed_flag ? &a.placed.placement.runs[0] : nullptr;
+			if (r == nullptr || a.placed.whole_flag || a.placed.map.frames[r->run.first].pos != q.frames[1].pos || (r->first != 1 && r->left_out_bytes == 0)) {
+				failures.push_back(row.str() + ": " + (placed_flag ? answer_words(a) : "not read"));
+			}
+		}
+	}
+	EXPECT_GT(rows, 60);
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
+	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
+		std::printf("%s\n", failures[i].c_str());
+	}
+}
+
 // A stream cut at its start, as one joined late or a partial download begins: each writer's file
 // (lame CBR, VBR, ABR at every rate, mono, CRC, free format, ffmpeg's) without its info frame, cut
 // from its first byte a byte to a few frames in, to anywhere in a frame, the frame cut longer or

@@ -1552,8 +1552,16 @@ void check_words(Seen& s)
 		});
 	};
 	if (t.places > 0 && !s.touched.empty()) {
-		const int64_t first = t.first - shift_at(s.segs, t.first);
-		if ((!inside(s.places, first, s.spf) || first < s.touched.front().first - s.spf) && !silent_to_damage(first)) {
+		const int64_t late = shift_at(s.segs, t.first);
+		const int64_t first = t.first - late;
+		// Frames a cut without a trace took, which the count may put at a place the file shows before
+		// it (see check_places): the output is late by them from that place on, and the first place,
+		// mapped back by that lateness, lies before the damage by them. The file cannot tell where
+		// they were lost: the place is taken as told too.
+		const bool put_before_flag = late > 0 && late <= s.traceless * s.spf
+		                             && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= first; });
+		const auto unlike = [&](int64_t at) { return (!inside(s.places, at, s.spf) || at < s.touched.front().first - s.spf) && !silent_to_damage(at); };
+		if (unlike(first) && !(put_before_flag && !unlike(t.first))) {
 			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
 		}
 		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf) && !silent_to_damage(t.last - shift_at(s.segs, t.last))) {
@@ -2142,6 +2150,9 @@ const Kept kept_arr[] = {
 	{290124, "MPEG audio in WAV at 48 kHz, noise put in at four places, one a byte into a frame's header: that frame's loss, the fact chunk's one, given to another place, the frames between a frame late"},
 	{340108, "VBR -V 0 at 16 kHz, zeros over the info frame's flags' last byte and its count: read as a frame of no fields and no tag, the song untrimmed, nothing said"},
 	{350128, "VBR -V 0 at 48 kHz, Xing without lame's tag, noise put in its seek table: its count not read, the song 529 frames late"},
+	{340165, "free format -t at 44.1 kHz, its first two bytes cut, the first whole frame padded: the decoder's guess of the length from the frames alone fell short of libsndfile's from the whole file, the last frame's end lost"},
+	{360081, "VBR -V 5 at 22.05 kHz, whole frames cut after the first and, without a trace, after the 37th: the count's frames put at the first place, the first place told at the output's start judged through the lateness they give"},
+	{360023, "VBR -V 5 -t at 16 kHz, noise over the first frame from its second byte, a frame's length before the next: read as a stream joined late, the song a frame early, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

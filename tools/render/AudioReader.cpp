@@ -402,7 +402,16 @@ SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)
 		}
 		// Read to its end: libsndfile's guess of its length would be no more than a guess. Frames of
 		// a free bit rate are shown sized: mpg123 finds their length only in a stream it can seek.
-		_view.reset(new FileView(_src_fd, first, is_free_mpeg_frame(_src_fd, first, size) ? FileView::SIZED : FileView::UNSIZED));
+		// They are shown to the tags after them, which it then does not take for damage, told as
+		// long as the file after the tags before them: its guess of their length, which libsndfile
+		// reads no further than, is the one it makes of the file by its name, whatever lies before
+		// the first frame.
+		const bool free_flag = is_free_mpeg_frame(_src_fd, first, size);
+		const int64_t tags = mpeg_tags_start(_src_fd, size);
+		_view.reset(new FileView(_src_fd, first, free_flag ? FileView::SIZED : FileView::UNSIZED, (free_flag && tags > first && tags < size) ? tags : -1));
+		if (free_flag) {
+			_view->tell_length(size - after_id3_tags(_src_fd, size));
+		}
 		info = SF_INFO();
 	} else {
 		return nullptr;

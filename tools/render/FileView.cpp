@@ -130,7 +130,7 @@ sf_count_t FileView::get_length(void* view)
 		return 0;
 	}
 	const int64_t end = (v._end >= 0) ? std::min<int64_t>(v._end, int64_t(st.st_size)) : int64_t(st.st_size);
-	return v._head + std::max<sf_count_t>(0, sf_count_t(end) - v._start);
+	return std::max<sf_count_t>(v._told, v._head + std::max<sf_count_t>(0, sf_count_t(end) - v._start));
 }
 
 sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
@@ -154,6 +154,7 @@ sf_count_t FileView::seek(sf_count_t offset, int whence, void* view)
 sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
 {
 	FileView& v = *static_cast<FileView*>(view);
+	const sf_count_t asked = count;
 	if (v._end >= 0) {
 		count = std::min<sf_count_t>(count, std::max<sf_count_t>(0, v._head + v._end - v._start - v._pos));
 	}
@@ -182,7 +183,11 @@ sf_count_t FileView::read(void* dst, sf_count_t count, void* view)
 			break;
 		}
 	}
-	return done;
+	// Past the bytes, to the length told: zeros, in which no decoder finds a frame.
+	const sf_count_t zeros = (v._told >= 0) ? std::min<sf_count_t>(asked - done, std::max<sf_count_t>(0, v._told - v._pos)) : 0;
+	std::fill_n(static_cast<uint8_t*>(dst) + done, zeros, uint8_t(0));
+	v._pos += zeros;
+	return done + zeros;
 }
 
 sf_count_t FileView::tell(void* view)

@@ -65,6 +65,10 @@ public:
 	// it gives one: nullptr when it refuses.
 	SNDFILE* open(const std::string& path, SF_INFO& info, std::string& err);
 	bool is_sized() const { return _length == SIZED; }
+	// A longer length a SIZED view tells in place of its own, the bytes past its own read as zeros:
+	// an MPEG decoder guesses a free bit rate's frames from it, and libsndfile reads no further than
+	// that guess.
+	void tell_length(int64_t told) { _told = told; }
 
 private:
 	static sf_count_t get_length(void* view);
@@ -78,6 +82,7 @@ private:
 	int64_t _head;
 	std::vector<uint8_t> _head_bytes;
 	Length _length;
+	int64_t _told = -1;
 	int64_t _pos = 0;
 };
 

@@ -176,7 +176,8 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 // (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest. A
 // frame damaged over its header alone leaves a frame's length of the run's kind (at some bit rate,
 // with its padding or without) and its side information, which says the song's first frame's data
-// begins in itself: that is damage.
+// begins in itself, or the header's first byte, the sync's, where damage began a byte in (noise over
+// the side information too): that is damage. A cut leaves a sync byte there by a rare chance.
 bool begins_inside_frame(int fd, const MpegFrames& m)
 {
 	const int64_t lead = m.runs[0].pos;
@@ -197,7 +198,8 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 		}
 	}
 	const bool layer3_flag = ((kind[1] >> 1) & 3) == 1;
-	return lead < largest && !(frame_flag && layer3_flag && data_begins_before(head, kind) == 0);
+	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0);
+	return lead < largest && !(frame_flag && first_frame_flag);
 }
 
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
