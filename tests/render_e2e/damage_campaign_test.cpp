@@ -2153,6 +2153,7 @@ const Kept kept_arr[] = {
 	{340165, "free format -t at 44.1 kHz, its first two bytes cut, the first whole frame padded: the decoder's guess of the length from the frames alone fell short of libsndfile's from the whole file, the last frame's end lost"},
 	{360081, "VBR -V 5 at 22.05 kHz, whole frames cut after the first and, without a trace, after the 37th: the count's frames put at the first place, the first place told at the output's start judged through the lateness they give"},
 	{360023, "VBR -V 5 -t at 16 kHz, noise over the first frame from its second byte, a frame's length before the next: read as a stream joined late, the song a frame early, nothing said"},
+	{360101, "FLAC, bytes put in the frame before the last and bytes cut from the last: the output ended before the damaged frame, the part of it ffmpeg decodes lost"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -1467,6 +1468,73 @@ TEST_F(RenderE2E, ADamagedFirstFrameBeforeBytesPutInIsSilentInItsPlace)
 		EXPECT_EQ(r.number(1), touched[0].second);
 		EXPECT_EQ(r.d.left().size(), r.w.left().size());
 		EXPECT_EQ(unlike_outside(r.d, r.w, 0, touched[0].second, 0.0f), 0) << "every other frame as the undamaged file's";
+	}
+}
+
+// The frame before the last damaged (bytes put in, or overwritten) and bytes cut from the last:
+// the damaged frame is silent in its place, every frame before it as the undamaged file's; the
+// output ends after it, as a file cut inside its last frame, or after the last, silent too, where
+// the file holds as many bytes of that as a frame has. Drawn over the writers, the block sizes, the
+// channels, the rates and the bits, and over the size and place of each harm.
+TEST_F(RenderE2E, AFlacFrameDamagedBeforeALastFrameCutIsSilentInItsPlace)
+{
+	std::mt19937 gen(15);
+	const auto draw = [&gen](int from, int to) { return std::uniform_int_distribution<int>(from, to)(gen); };
+	const int rate_arr[] = {8000, 16000, 22050, 32000, 44100, 48000};
+	const int block_arr[] = {576, 1152, 2048, 4096, 4608};
+	const int bits_arr[] = {8, 16, 24};
+	for (int row = 0; row < 24; ++row) {
+		const bool sndfile_flag = draw(0, 2) == 0;
+		const int rate = rate_arr[draw(0, 5)];
+		const int channels = draw(1, 2);
+		const int bits = bits_arr[draw(0, 2)];
+		const int block = block_arr[draw(0, 4)];
+		const bool put_in_flag = draw(0, 1) == 0;
+		const bool end_cut_flag = draw(0, 3) == 0;  // the cut takes the file's end
+		// A second and a half or more; at times whole blocks (libsndfile's of 4096), the last frame
+		// as long as any.
+		const int frames_per = sndfile_flag ? 4096 : block;
+		const int nbr_frames = (draw(0, 3) == 0) ? (rate * 3 / 2 + frames_per - 1) / frames_per * frames_per : rate * 3 / 2 + draw(0, rate / 2);
+		render::AudioData src = music(3, channels, rate);
+		for (std::vector<float>& c : src._chn) {
+			c.resize(size_t(nbr_frames));
+		}
+		const int32_t pcm = (bits == 8) ? (sndfile_flag ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8) : (bits == 16) ? SF_FORMAT_PCM_16
+		                                                                                                      : SF_FORMAT_PCM_24;
+		if (sndfile_flag) {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | pcm, p("whole.flac")), "");
+		} else {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | pcm, p("src.wav")), "");
+			ASSERT_EQ(std::system(("flac --silent -f -b " + std::to_string(block) + " -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
+		}
+		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+		ASSERT_GT(frames.size(), size_t(2));
+		const size_t damaged_at = frames[frames.size() - 2];
+		const size_t last = frames.back();
+		const int64_t frame_len = int64_t(last - damaged_at);
+		const int64_t last_len = int64_t(bytes.size() - last);
+		const size_t len = size_t(draw(1, 40));
+		const size_t cut = size_t(draw(1, int(std::min<int64_t>(200, last_len / 2))));
+		const int64_t harm_at = int64_t(damaged_at) + draw(16, int(frame_len) - int(len) - 3);
+		const int64_t cut_at = end_cut_flag ? int64_t(bytes.size() - cut) : int64_t(last) + draw(16, int(last_len - int64_t(cut)) - 1);
+		SCOPED_TRACE(std::string(sndfile_flag ? "libsndfile" : "flac -b " + std::to_string(block)) + ", " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, "
+		             + std::to_string(bits) + " bits; " + std::to_string(len) + (put_in_flag ? " bytes put in at " : " bytes overwritten at ") + std::to_string(harm_at) + ", "
+		             + std::to_string(cut) + " cut at " + std::to_string(cut_at) + " of " + std::to_string(bytes.size()));
+		write_bytes(p("damaged.flac"), harmed(bytes, {{put_in_flag ? Harm::INSERT : Harm::NOISE, 0.0, len, harm_at}, {Harm::DELETE, 0.0, cut, cut_at}}));
+		const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), FRAME_SILENT);
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{damaged_at, damaged_at + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_TRUE(r.said_flag) << r.d.words;
+		if (!r.said_flag) {
+			continue;
+		}
+		const int64_t n = int64_t(r.d.left().size());
+		EXPECT_EQ(r.number(2), touched[0].first);
+		EXPECT_TRUE(n == touched[0].second || n == int64_t(r.w.left().size())) << n << " frames: the output ends after the damaged frame, or after the last";
+		EXPECT_EQ(r.number(1), n - touched[0].first);
+		EXPECT_EQ(unlike_outside(r.d, r.w, touched[0].first, n, 0.0f), 0) << "every frame before it as the undamaged file's";
+		expect_silence_told(r.d, r.w);
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -57,13 +58,18 @@ bool FlacPastDamage::lose_frame_at_damage(int64_t at)
 	if (len <= 0) {
 		return false;
 	}
+	// The file's last frame found where it ends, cut short (its decoder shown it alone does not read
+	// it): this one is damaged, not cut, its bytes all there. The output ends after it, as a file cut
+	// inside its last frame, or after the last too where that is damaged (last_frame_damaged).
+	const auto next = std::next(it);
+	const bool last_cut_flag = next != frames.end() && std::next(next) == frames.end() && next->first == at + len && !frame_whole_to(next->second, file_size(_fd));
 	end_at_damage(at + len);
-	if (_ended_at != at + len) {
+	if (_ended_at != at + len && !last_cut_flag) {
 		return false;
 	}
 	// Where no more than the last frame follows, it lies in the damage too: silent as well, the
 	// output as long as the header counts.
-	if (_nbr_frames - _ended_at <= len) {
+	if ((last_cut_flag && last_frame_damaged(at + len)) || _nbr_frames - _ended_at <= len) {
 		_ended_at = -1;
 		_ended_tail = 0;
 		len = -1;

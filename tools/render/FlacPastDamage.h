@@ -70,7 +70,8 @@ private:
 	// on); the reading ends after them.
 	void lose_last_frame(int64_t from, int64_t len = -1);
 	// Where the reading ended at damage at `at`, the frame whose header starts there: silent in its
-	// place, the end told after it, where the file holds more after it than a frame (FlacDamagedEnd.cpp).
+	// place, the end told after it, where the file holds more after it than a frame; or the output
+	// ended after it, where the last frame, right after it, is cut short (FlacDamagedEnd.cpp).
 	bool lose_frame_at_damage(int64_t at);
 	// The n frames just read into out, from `from` in the output, without a fault told: a damaged
 	// frame that its decoder gave as silence is told silent.
