@@ -3,8 +3,8 @@
 // decoder shown the whole file take a false header of another rate or channels (lame's TOC ends in
 // 0xff bytes, its quality field in zeros): the frames are read at their own rate and channels, as
 // long as the undamaged file's. Noise from inside the info frame or the first audio frame to the end
-// leaves no frame that can be decoded: the file is refused in words that say so, not read as a
-// frame of silence, untold.
+// leaves no frame that can be decoded: the file is refused in words that say so (or, a first frame
+// whose end its header gives decoded, told to end there), not read as a frame of silence, untold.
 #include "Damage.h"
 #include "RenderRun.h"
 #include "tools/render/AudioWriter.h"

@@ -30,8 +30,8 @@ namespace {
 // The first frame of an MPEG file that its frames follow, from `first` on (where its decoder takes
 // its first frame): a lone header of a free bit rate that no other of its kind follows at one
 // length, as a few bytes cut can leave, is none, and its decoder reads noise of another rate and
-// channels from it. -1 when no frame is.
-int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first)
+// channels from it. -1 when no frame is; tried_out_flag: not known, for the many lone headers.
+int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first, bool& tried_out_flag)
 {
 	for (int tries = 0; first >= 0 && tries < 16; ++tries) {
 		if (!is_free_mpeg_frame(fd, first, size) || !map_mpeg_frames(fd, first, size, 1).runs.empty()) {
@@ -39,22 +39,8 @@ int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first)
 		}
 		first = find_mpeg_frames(fd, size, first + 1);
 	}
+	tried_out_flag = first >= 0;
 	return -1;
-}
-
-// Whether no frame its decoder may take, from `taken` on, begins a run of frames: each one found
-// is dropped into the damage about it (a first frame that noise to the end cuts), and nothing of
-// the file can be decoded. Not known (false) past as many tries as first_real_mpeg_frame makes.
-bool holds_no_mpeg_run(int fd, int64_t size, int64_t taken)
-{
-	int64_t at = taken;
-	for (int tries = 0; at >= 0 && tries < 16; ++tries) {
-		if (!map_mpeg_frames(fd, at, size, 1).runs.empty()) {
-			return false;
-		}
-		at = find_mpeg_frames(fd, size, at + 1);
-	}
-	return taken >= 0 && at < 0;
 }
 
 }  // namespace
@@ -68,9 +54,13 @@ std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// after the ID3 tags (libsndfile steps through tags in front of tags slowly) and other bytes.
 	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
 	const int64_t taken = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
-	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken) : -1;
-	if (holds_no_mpeg_run(_src_fd, size, taken)) {
-		return "cannot read audio file \"" + _path + "\": " + NO_MPEG_FRAME;
+	bool tried_out_flag = false;
+	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken, tried_out_flag) : -1;
+	// Where no frame found ends where another begins (a first frame cut by noise to the end), nothing
+	// of the file can be decoded: so too below, where the frames' map holds no run.
+	const std::string no_frame = "cannot read audio file \"" + _path + "\": " + NO_MPEG_FRAME;
+	if (taken >= 0 && first < 0 && !tried_out_flag) {
+		return no_frame;
 	}
 	// Frames of a free bit rate whose first are damaged may leave its decoder no length for them,
 	// and it takes a false header too.
@@ -128,6 +118,9 @@ std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 	}
 	MpegFrames whole;
 	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
+	if (!_reading && whole.rate > 0 && whole.runs.empty() && whole.info_frames != 0) {
+		return no_frame;  // but an info frame that counts none: an empty song, whole
+	}
 	watch_mpeg_output(std::move(whole));
 	return std::string();
 }
