@@ -71,9 +71,10 @@ Drawn draw(std::mt19937_64& rng)
 	return d;
 }
 
-// `len` bytes of noise holding two headers of a free bit rate some bytes apart, as noise may: MPEG-1
-// Layer I or II, of the other channels than the file's, which a decoder that lost the frames' place
-// may take for its first frame.
+// `len` bytes of noise holding a header of a free bit rate and, some bytes on, one like it but for
+// its private bit, as noise and frames' data may: MPEG-1 Layer I or II, of the other channels than
+// the file's. Its decoder, which does not look at that bit, may take them for the first frames of a
+// stream; the frames' own finder does not.
 std::vector<uint8_t> noise_with_false_header(size_t len, int channels, std::mt19937_64& rng)
 {
 	std::uniform_int_distribution<int> byte(0, 255);
@@ -83,10 +84,11 @@ std::vector<uint8_t> noise_with_false_header(size_t len, int channels, std::mt19
 	}
 	const uint8_t layer = (byte(rng) & 1) ? 0xFF : 0xFD;
 	const uint8_t rate = uint8_t((byte(rng) % 3) << 2);
-	const uint8_t head[4] = {0xFF, layer, rate, uint8_t(channels == 1 ? 0x00 : 0xC0)};
+	uint8_t head[4] = {0xFF, layer, rate, uint8_t(channels == 1 ? 0x00 : 0xC0)};
 	const size_t first = size_t(byte(rng)) % (len - 32);
 	const size_t apart = 24 + size_t(byte(rng)) % (len - first - 28);
 	std::copy(head, head + 4, b.begin() + std::ptrdiff_t(first));
+	head[2] |= 1;
 	std::copy(head, head + 4, b.begin() + std::ptrdiff_t(first + apart));
 	return b;
 }
