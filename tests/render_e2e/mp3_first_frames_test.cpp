@@ -46,13 +46,13 @@ struct Drawn {
 	int channels;
 	Damage damage;
 	int64_t frame;  // NOISE_TO_END: -1 the info frame, 0 the first audio frame
-	int64_t offset;  // into that frame, past its header
+	int64_t offset;  // into that frame, past its header (wrapped to its length)
 	size_t len;  // PUT_IN_INFO: the bytes put in
 	std::string what() const
 	{
 		return std::string(WRITER_NAMES[int(writer)]) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": "
 		       + (damage == Damage::PUT_IN_INFO ? std::to_string(len) + " bytes put in" : std::string("noise to the end from")) + " at byte "
-		       + std::to_string(offset) + " of " + (frame < 0 ? std::string("the info frame") : "frame " + std::to_string(frame));
+		       + std::to_string(offset) + " (wrapped) of " + (frame < 0 ? std::string("the info frame") : "frame " + std::to_string(frame));
 	}
 };
 
@@ -66,7 +66,7 @@ Drawn draw(std::mt19937_64& rng)
 	d.damage = Damage(pick(2));
 	d.frame = (d.damage == Damage::PUT_IN_INFO) ? -1 : int64_t(pick(2)) - 1;
 	// Past the header, so that the frame is still found where it starts.
-	d.offset = 4 + int64_t(pick(300));
+	d.offset = 4 + int64_t(pick(1000));
 	d.len = 64 + pick(400);
 	return d;
 }
@@ -132,7 +132,7 @@ TEST_F(Mp3FirstFrames, DamagedThereAreReadAtTheirKindOrRefusedWhereNothingIsLeft
 	std::mt19937_64 rng(15);
 	int false_headers = 0;
 	int refused = 0;
-	for (int i = 0; i < 90; ++i) {
+	for (int i = 0; i < 160; ++i) {
 		const Drawn c = draw(rng);
 		SCOPED_TRACE("case " + std::to_string(i) + ": " + c.what());
 		const std::vector<uint8_t>& bytes = encoded(c.writer, c.rate, c.channels);
@@ -145,7 +145,7 @@ TEST_F(Mp3FirstFrames, DamagedThereAreReadAtTheirKindOrRefusedWhereNothingIsLeft
 		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
 		const size_t frame_at = (c.frame < 0) ? info.first : starts.at(0);
 		const size_t frame_len = (c.frame < 0) ? info.second : starts.at(1) - starts.at(0);
-		const size_t at = frame_at + size_t(c.offset) % frame_len;
+		const size_t at = frame_at + 4 + size_t(c.offset - 4) % (frame_len - 4);
 		std::vector<uint8_t> damaged_bytes = bytes;
 		if (c.damage == Damage::PUT_IN_INFO) {
 			const std::vector<uint8_t> put_in = noise_with_false_header(c.len, c.channels, rng);
@@ -169,11 +169,11 @@ TEST_F(Mp3FirstFrames, DamagedThereAreReadAtTheirKindOrRefusedWhereNothingIsLeft
 		// Read at the frames' own rate and channels, not as a frame or two of the false header's:
 		// as long as the undamaged file where the info frame is read as it was before the bytes were
 		// put in (or, told so, not read at all).
-		ASSERT_EQ(d.refused, "");
+		EXPECT_EQ(d.refused, "");
 		false_headers += (d.rate != w.rate || d.chn.size() != w.chn.size()) ? 1 : 0;
 		EXPECT_EQ(d.rate, w.rate);
-		ASSERT_EQ(d.chn.size(), w.chn.size());
-		EXPECT_GT(d.left().size(), w.left().size() / 2) << d.words;
+		EXPECT_EQ(d.chn.size(), w.chn.size());
+		EXPECT_GT(d.chn.empty() ? 0 : d.left().size(), w.left().size() / 2) << d.words;
 	}
 	EXPECT_EQ(false_headers, 0);
 	EXPECT_GT(refused, 0);
