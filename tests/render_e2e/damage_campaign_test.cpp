@@ -2154,6 +2154,8 @@ const Kept kept_arr[] = {
 	{360081, "VBR -V 5 at 22.05 kHz, whole frames cut after the first and, without a trace, after the 37th: the count's frames put at the first place, the first place told at the output's start judged through the lateness they give"},
 	{360023, "VBR -V 5 -t at 16 kHz, noise over the first frame from its second byte, a frame's length before the next: read as a stream joined late, the song a frame early, nothing said"},
 	{360101, "FLAC, bytes put in the frame before the last and bytes cut from the last: the output ended before the damaged frame, the part of it ffmpeg decodes lost"},
+	{360157, "free format, noise from inside its first audio frame to its end: no frame left to decode, yet 384 silent frames were read, untold"},
+	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -134,7 +134,11 @@ std::string AudioReader::open(const std::string& path, const HeaderJudge& judge)
 	_sample_rate = info.samplerate;
 	_format = info.format;
 	_nbr_chn = info.channels;
-	find_length(info);
+	err = find_length(info);
+	if (!err.empty()) {
+		close();
+		return err;
+	}
 	hand_over();
 	return std::string();
 }
@@ -340,7 +344,7 @@ bool AudioReader::read_wav_mpeg_frames(const SF_INFO& info)
 	return false;
 }
 
-void AudioReader::find_length(const SF_INFO& info)
+std::string AudioReader::find_length(const SF_INFO& info)
 {
 	// libsndfile's word for a length the header does not give.
 	_length_known_flag = (info.frames != SF_COUNT_MAX);
@@ -351,9 +355,10 @@ void AudioReader::find_length(const SF_INFO& info)
 	// as the data chunk it lies in, as one it opened.
 	const bool mpeg_flag = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
 	const bool wav_data_flag = mpeg_flag && source_fd() >= 0 && find_wav_data(_src_fd).start >= 0;
+	std::string err;
 	if (mpeg_flag) {
 		if (!wav_data_flag || !read_wav_mpeg_frames(info)) {
-			read_mpeg_frames(info);
+			err = read_mpeg_frames(info);
 		}
 	} else if (!_view && (sub == SF_FORMAT_MPEG_LAYER_I || sub == SF_FORMAT_MPEG_LAYER_II || sub == SF_FORMAT_MPEG_LAYER_III)) {
 		read_wav_mpeg_frames(info);
@@ -372,6 +377,7 @@ void AudioReader::find_length(const SF_INFO& info)
 	// libsndfile sizes a cut file by what it holds: an output is judged by that, as the warning
 	// that the input is cut judges it once read, not by a header that announces more.
 	_nbr_frames_held = (in_file >= 0) ? std::min(_nbr_frames, in_file) : _nbr_frames;
+	return err;
 }
 
 SNDFILE* AudioReader::open_by_name_format(SF_INFO& info, std::string& err)

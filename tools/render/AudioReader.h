@@ -90,11 +90,15 @@ private:
 	std::string open_decoder(Way way, const HeaderJudge& judge, SF_INFO& info, UnannouncedAudio& unannounced);
 	// Audio the header does not announce, or less of than the file holds, read to its end.
 	std::string read_unannounced_audio(SF_INFO& info, UnannouncedAudio& unannounced);
-	// _nbr_frames and whether the length is known.
-	void find_length(const SF_INFO& info);
+	// _nbr_frames and whether the length is known; or why the file cannot be read.
+	std::string find_length(const SF_INFO& info);
 	// An MPEG file read through a view from its first frame, to its end when its decoder only
-	// guessed its length; handed over to MpegPastDamage where it is damaged.
-	void read_mpeg_frames(const SF_INFO& info);
+	// guessed its length; handed over to MpegPastDamage where it is damaged. The words of a
+	// refusal where no frame of it can be decoded, else empty.
+	std::string read_mpeg_frames(const SF_INFO& info);
+	// The frames from `first` on, mapped as `real`, read past the damage at their own rate and
+	// channels, where the decoder took a false header of another kind for the first frame.
+	void read_mpeg_frames_of_their_kind(const MpegFrames& real, int64_t first, int64_t size);
 	// The MPEG frames of a WAV file's data chunk, read as an MPEG file's are, its fact chunk counting
 	// them: false where its decoder takes none there of the file's kind.
 	bool read_wav_mpeg_frames(const SF_INFO& info);

@@ -12,6 +12,7 @@
 #include "tools/render/MpegPastDamage.h"
 #include "tools/render/MpegSilencedGranules.h"
 #include "tools/render/OggStreams.h"
+#include "tools/render/ReadRefusals.h"
 
 #include <sndfile.h>
 
@@ -29,8 +30,8 @@ namespace {
 // The first frame of an MPEG file that its frames follow, from `first` on (where its decoder takes
 // its first frame): a lone header of a free bit rate that no other of its kind follows at one
 // length, as a few bytes cut can leave, is none, and its decoder reads noise of another rate and
-// channels from it. -1 when no frame is.
-int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first)
+// channels from it. -1 when no frame is; tried_out_flag: not known, for the many lone headers.
+int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first, bool& tried_out_flag)
 {
 	for (int tries = 0; first >= 0 && tries < 16; ++tries) {
 		if (!is_free_mpeg_frame(fd, first, size) || !map_mpeg_frames(fd, first, size, 1).runs.empty()) {
@@ -38,12 +39,13 @@ int64_t first_real_mpeg_frame(int fd, int64_t size, int64_t first)
 		}
 		first = find_mpeg_frames(fd, size, first + 1);
 	}
+	tried_out_flag = first >= 0;
 	return -1;
 }
 
 }  // namespace
 
-void AudioReader::read_mpeg_frames(const SF_INFO& info)
+std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 {
 	// The MPEG decoder gives the length an encoder's tag announces, or else guesses it from the
 	// file's size and the first frame's rate, and reads no further than it. A guess is no length:
@@ -52,25 +54,21 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// after the ID3 tags (libsndfile steps through tags in front of tags slowly) and other bytes.
 	const int64_t size = (source_fd() >= 0) ? file_size(_src_fd) : -1;
 	const int64_t taken = (size > 0) ? find_mpeg_frames(_src_fd, size) : -1;
-	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken) : -1;
+	bool tried_out_flag = false;
+	const int64_t first = (taken >= 0) ? first_real_mpeg_frame(_src_fd, size, taken, tried_out_flag) : -1;
+	// Where no frame found ends where another begins (a first frame cut by noise to the end), nothing
+	// of the file can be decoded: so too below, where the frames' map holds no run.
+	const std::string no_frame = "cannot read audio file \"" + _path + "\": " + NO_MPEG_FRAME;
+	if (taken >= 0 && first < 0 && !tried_out_flag) {
+		return no_frame;
+	}
 	// Frames of a free bit rate whose first are damaged may leave its decoder no length for them,
 	// and it takes a false header too.
 	const bool free_flag = first >= 0 && is_free_mpeg_frame(_src_fd, first, size);
 	const MpegFrames real = (first > taken || free_flag) ? map_mpeg_frames(_src_fd, first, size, 1) : MpegFrames();
 	if ((first > taken || free_flag) && (real.rate != info.samplerate || real.nbr_chn != info.channels)) {
-		// Its decoder took a false header for the first frame: the file's frames are read past it,
-		// of their own rate and channels, the length theirs. Read as it was opened where they are
-		// whole (no damage shows but the false header).
-		int64_t nbr_frames = SF_COUNT_MAX;
-		bool length_known_flag = false;
-		_reading = MpegPastDamage::open(_src_fd, size, first, int32_t(real.rate), real.nbr_chn, false, nbr_frames, length_known_flag);
-		if (_reading) {
-			_sample_rate = int32_t(real.rate);
-			_nbr_chn = real.nbr_chn;
-			_nbr_frames = nbr_frames;
-			_length_known_flag = length_known_flag;
-		}
-		return;
+		read_mpeg_frames_of_their_kind(real, first, size);
+		return std::string();
 	}
 	if (free_flag) {
 		// Frames of a free bit rate, whose length mpg123 finds only in a stream it can seek: read as
@@ -86,7 +84,7 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 			read_free_mpeg_before_tags(info, first, size);
 		}
 		watch_mpeg_output(std::move(whole));
-		return;
+		return std::string();
 	}
 	// Nor is it shown the tags after the frames, which it takes for damage where it does not know
 	// them (an APE tag without its header), losing with the error the audio it read last.
@@ -102,7 +100,13 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	const bool opened_flag = unsized != nullptr && unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate;
 	if (unsized != nullptr && !opened_flag) {
 		sf_close(unsized);
-		return;
+		// But where the decoder shown the frames takes them, of their kind, the one shown the file
+		// took a false header before them (in bytes put in there): they are read at their kind.
+		const MpegFrames shown = map_mpeg_frames(_src_fd, first, size, 1);
+		if (!shown.runs.empty() && shown.rate == unsized_info.samplerate && shown.nbr_chn == unsized_info.channels) {
+			read_mpeg_frames_of_their_kind(shown, first, size);
+		}
+		return std::string();
 	}
 	_length_known_flag = _length_known_flag && opened_flag;
 	if (opened_flag) {
@@ -114,7 +118,27 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	}
 	MpegFrames whole;
 	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
+	if (!_reading && whole.rate > 0 && whole.runs.empty() && whole.info_frames != 0) {
+		return no_frame;  // but an info frame that counts none: an empty song, whole
+	}
 	watch_mpeg_output(std::move(whole));
+	return std::string();
+}
+
+void AudioReader::read_mpeg_frames_of_their_kind(const MpegFrames& real, int64_t first, int64_t size)
+{
+	// Its decoder took a false header for the first frame: the file's frames are read past it,
+	// of their own rate and channels, the length theirs. Read as it was opened where they are
+	// whole (no damage shows but the false header).
+	int64_t nbr_frames = SF_COUNT_MAX;
+	bool length_known_flag = false;
+	_reading = MpegPastDamage::open(_src_fd, size, first, int32_t(real.rate), real.nbr_chn, false, nbr_frames, length_known_flag);
+	if (_reading) {
+		_sample_rate = int32_t(real.rate);
+		_nbr_chn = real.nbr_chn;
+		_nbr_frames = nbr_frames;
+		_length_known_flag = length_known_flag;
+	}
 }
 
 void AudioReader::read_free_mpeg_before_tags(const SF_INFO& info, int64_t first, int64_t size)

@@ -1,0 +1,182 @@
+// MP3 files damaged at their first frames, drawn over lame's writers (CBR, with CRC or without, and
+// free format), every MPEG rate, mono and stereo. Bytes put in inside the info frame may make the
+// decoder shown the whole file take a false header of another rate or channels (lame's TOC ends in
+// 0xff bytes, its quality field in zeros): the frames are read at their own rate and channels, as
+// long as the undamaged file's. Noise from inside the info frame or the first audio frame to the end
+// leaves no frame that can be decoded: the file is refused in words that say so (or, a first frame
+// whose end its header gives decoded, told to end there), not read as a frame of silence, untold.
+#include "Damage.h"
+#include "RenderRun.h"
+#include "tools/render/AudioWriter.h"
+#include "tools/render/ReadRefusals.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace render_e2e;
+
+namespace {
+
+enum class Writer {
+	CBR,
+	CBR_CRC,
+	FREE_FORMAT
+};
+const char* const WRITER_NAMES[] = {"lame CBR", "lame CBR with CRC", "lame free format"};
+const int RATES[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+enum class Damage {
+	PUT_IN_INFO,  // noise put in inside the info frame, after its header
+	NOISE_TO_END  // noise from inside the info frame or the first audio frame to the file's end
+};
+
+struct Drawn {
+	Writer writer;
+	int rate;
+	int channels;
+	Damage damage;
+	int64_t frame;  // NOISE_TO_END: -1 the info frame, 0 the first audio frame
+	int64_t offset;  // into that frame, past its header (wrapped to its length)
+	size_t len;  // PUT_IN_INFO: the bytes put in
+	std::string what() const
+	{
+		return std::string(WRITER_NAMES[int(writer)]) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": "
+		       + (damage == Damage::PUT_IN_INFO ? std::to_string(len) + " bytes put in" : std::string("noise to the end from")) + " at byte "
+		       + std::to_string(offset) + " (wrapped) of " + (frame < 0 ? std::string("the info frame") : "frame " + std::to_string(frame));
+	}
+};
+
+Drawn draw(std::mt19937_64& rng)
+{
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	Drawn d{};
+	d.writer = Writer(pick(3));
+	d.rate = RATES[pick(std::size(RATES))];
+	d.channels = 1 + int(pick(2));
+	d.damage = Damage(pick(2));
+	d.frame = (d.damage == Damage::PUT_IN_INFO) ? -1 : int64_t(pick(2)) - 1;
+	// Past the header, so that the frame is still found where it starts.
+	d.offset = 4 + int64_t(pick(1000));
+	d.len = 64 + pick(400);
+	return d;
+}
+
+// `len` bytes of noise holding a header of a free bit rate and, some bytes on, one like it but for
+// its private bit, as noise and frames' data may: MPEG-1 Layer I or II, of the other channels than
+// the file's. Its decoder, which does not look at that bit, may take them for the first frames of a
+// stream; the frames' own finder does not.
+std::vector<uint8_t> noise_with_false_header(size_t len, int channels, std::mt19937_64& rng)
+{
+	std::uniform_int_distribution<int> byte(0, 255);
+	std::vector<uint8_t> b(len);
+	for (uint8_t& x : b) {
+		x = uint8_t(byte(rng));
+	}
+	const uint8_t layer = (byte(rng) & 1) ? 0xFF : 0xFD;
+	const uint8_t rate = uint8_t((byte(rng) % 3) << 2);
+	uint8_t head[4] = {0xFF, layer, rate, uint8_t(channels == 1 ? 0x00 : 0xC0)};
+	const size_t first = size_t(byte(rng)) % (len - 32);
+	const size_t apart = 24 + size_t(byte(rng)) % (len - first - 28);
+	std::copy(head, head + 4, b.begin() + std::ptrdiff_t(first));
+	head[2] |= 1;
+	std::copy(head, head + 4, b.begin() + std::ptrdiff_t(first + apart));
+	return b;
+}
+
+// lame's arguments for the writer at the rate.
+std::string lame_args(Writer w, int rate, int channels)
+{
+	const bool mpeg1_flag = rate >= 32000;
+	std::string a = (channels == 1) ? "-m m " : "";
+	if (w == Writer::FREE_FORMAT) {
+		return a + "--freeformat -b " + (mpeg1_flag ? "200" : "72");
+	}
+	return a + (mpeg1_flag ? "-b 128" : "-b 64") + (w == Writer::CBR_CRC ? " -p" : "");
+}
+
+class Mp3FirstFrames : public RenderE2E {
+protected:
+	// The undamaged file of each writer, rate and channels, made once in a case.
+	const std::vector<uint8_t>& encoded(Writer w, int rate, int channels)
+	{
+		const auto key = std::make_tuple(int(w), rate, channels);
+		auto it = _made.find(key);
+		if (it != _made.end()) {
+			return it->second;
+		}
+		const render::AudioData src = music(1, channels, rate);
+		const std::string wav = p("src.wav");
+		const std::string mp3 = p("whole.mp3");
+		EXPECT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
+		const std::string command = "lame --quiet " + lame_args(w, rate, channels) + " " + wav + " " + mp3;
+		EXPECT_EQ(std::system(command.c_str()), 0) << command;
+		return _made[key] = read_bytes(mp3);
+	}
+
+private:
+	std::map<std::tuple<int, int, int>, std::vector<uint8_t>> _made;
+};
+
+TEST_F(Mp3FirstFrames, DamagedThereAreReadAtTheirKindOrRefusedWhereNothingIsLeft)
+{
+	std::mt19937_64 rng(15);
+	int false_headers = 0;
+	int refused = 0;
+	for (int i = 0; i < 160; ++i) {
+		const Drawn c = draw(rng);
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + c.what());
+		const std::vector<uint8_t>& bytes = encoded(c.writer, c.rate, c.channels);
+		const std::string whole = p("whole_" + std::to_string(i) + ".mp3");
+		write_bytes(whole, bytes);
+		const Reading w = read_all(whole);
+		ASSERT_EQ(w.words, "");
+		const std::pair<size_t, size_t> info = info_frame_of(bytes);
+		ASSERT_GT(info.second, size_t(0)) << "lame writes an info frame";
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		const size_t frame_at = (c.frame < 0) ? info.first : starts.at(0);
+		const size_t frame_len = (c.frame < 0) ? info.second : starts.at(1) - starts.at(0);
+		const size_t at = frame_at + 4 + size_t(c.offset - 4) % (frame_len - 4);
+		std::vector<uint8_t> damaged_bytes = bytes;
+		if (c.damage == Damage::PUT_IN_INFO) {
+			const std::vector<uint8_t> put_in = noise_with_false_header(c.len, c.channels, rng);
+			damaged_bytes.insert(damaged_bytes.begin() + std::ptrdiff_t(at), put_in.begin(), put_in.end());
+		} else {
+			damaged_bytes = harmed(bytes, {{Harm::NOISE_TO_END, 0.0, 0, int64_t(at)}});
+		}
+		const std::string damaged = p("damaged_" + std::to_string(i) + ".mp3");
+		write_bytes(damaged, damaged_bytes);
+		const Reading d = read_whole(damaged);
+		if (c.damage == Damage::NOISE_TO_END) {
+			// Nothing is left to decode, and that is said: the file refused, or (a first frame of one
+			// bit rate, whose end its header gives, decoded) the output ended there, silent.
+			const bool silent_flag = !d.chn.empty() && std::all_of(d.left().begin(), d.left().end(), [](float v) { return v == 0.0f; });
+			const bool ended_flag = d.words.find("no frame that can be decoded follows in its last ") != std::string::npos;
+			EXPECT_TRUE(d.refused == "cannot read audio file \"" + damaged + "\": " + render::NO_MPEG_FRAME || (ended_flag && silent_flag))
+				<< d.refused << d.words << " (" << (d.chn.empty() ? 0 : d.left().size()) << " frames)";
+			refused += d.refused.empty() ? 0 : 1;
+			continue;
+		}
+		// Read at the frames' own rate and channels, not as a frame or two of the false header's:
+		// as long as the undamaged file where the info frame is read as it was before the bytes were
+		// put in (or, told so, not read at all).
+		EXPECT_EQ(d.refused, "");
+		false_headers += (d.rate != w.rate || d.chn.size() != w.chn.size()) ? 1 : 0;
+		EXPECT_EQ(d.rate, w.rate);
+		EXPECT_EQ(d.chn.size(), w.chn.size());
+		EXPECT_GT(d.chn.empty() ? 0 : d.left().size(), w.left().size() / 2) << d.words;
+	}
+	EXPECT_EQ(false_headers, 0);
+	EXPECT_GT(refused, 0);
+}
+
+}  // namespace
