@@ -240,10 +240,10 @@ uint64_t fnv_hash(const uint8_t* b, size_t len)
 }
 
 // Whether the Layer III frame at pos is an info frame whose tag was lost: side information of
-// nothing but zeros, which an encoder writes there and in no frame of audio, even of silence; or a
-// frame of no data at all (main_data_begin and every granule's bits 0) before one of data that
-// begins in itself, as the first audio frame's does. A first frame of silence leaves its bytes to the
-// reservoir of the next, and digital silence is frames of no data one after another.
+// nothing but zeros, which an encoder writes there and in no frame of audio, even of silence; or a frame
+// of no data at all (main_data_begin and every granule's bits 0), or ending in an info frame's zeros,
+// before one of data that begins in itself, as the first audio frame's does. A first frame of silence
+// leaves its bytes to the reservoir of the next, and digital silence is frames of no data in a row.
 bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 {
 	Reservoir r;
@@ -252,11 +252,11 @@ bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 		return false;
 	}
 	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
-	if (!read_reservoir(b, got, h, r) || r.back != 0 || r.bits != 0) {
+	const bool blank_flag = read_reservoir(b, got, h, r) && r.back == 0 && r.bits == 0;
+	if (!blank_flag && !ends_in_info_zeros(b, int64_t(got), h.frame_bytes)) {
 		return false;
 	}
-	const int64_t side_from = 4 + (h.crc_flag ? 2 : 0);
-	if (std::all_of(b + side_from, b + head_bytes(h), [](uint8_t x) { return x == 0; })) {
+	if (blank_flag && std::all_of(b + 4 + (h.crc_flag ? 2 : 0), b + head_bytes(h), [](uint8_t x) { return x == 0; })) {
 		return true;
 	}
 	const MpegHeader g = w.header_at(pos + h.frame_bytes);
