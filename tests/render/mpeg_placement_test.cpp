@@ -866,6 +866,113 @@ TEST(MpegPlacement, UntaggedInfoFrameReadWithoutItsSeekTable)
 	EXPECT_GE(drawn, 30);
 }
 
+// Noise over an info frame without checksums, its tag's word among what it took: where its side
+// information is zeros to the first granule's global gain (the noise after it, in the side
+// information, on the tag, or past the frame into the frames after it), or the frame ends in the
+// zeros its writer leaves after the tags (the side information taken too) before a first audio
+// frame whose data begins in itself, it is the info frame, not audio: every Layer III writer's,
+// of every rate, mono and stereo, CBR, VBR, ABR, free format, with lame's tag or without, noise
+// over it or put in. The same noise over the first audio frame of a file without an info frame
+// (lame -t, or the info frame taken out), and every audio frame of every file made its first,
+// leave none taken for one.
+TEST(MpegPlacement, InfoFrameWhoseTagNoiseTook)
+{
+	struct Row {
+		const char* name;
+		int64_t from;  // from the frame's start; negative: from the tag's word
+		int64_t to;  // from the tag's word; past_end: from the frame's end; zeros_end: that many bytes before the frame's last, past the tags
+		bool put_in_flag;  // noise put in at `from`, `to` bytes of it
+	};
+	constexpr int64_t past_end = 100000;
+	constexpr int64_t zeros_end = 200000;
+	const Row rows[] = {
+		{"side information's end and the tag", -3, 4, false},
+		{"the tag and its flags, from the first granule's big values", 12, 8, false},
+		{"from the side information past the frame", 14, past_end + 300, false},
+		{"put in inside the side information", -2, 700, true},
+		{"side information past the tags, to the zeros after them", 4, zeros_end + 70, false},
+		{"side information and tag", 4, 6, false},
+	};
+	// Where a row's noise lies in a frame at `at` of `bytes`, its tag's word at `tag`.
+	const auto span = [&](const Row& row, int64_t at, int64_t bytes, int64_t tag) {
+		const int64_t from = at + ((row.from < 0) ? tag + row.from : row.from);
+		const int64_t to = (row.put_in_flag) ? from + row.to : (row.to >= zeros_end) ? at + bytes - (row.to - zeros_end)
+		                                                   : (row.to >= past_end)    ? at + bytes + row.to - past_end
+		                                                                             : at + tag + row.to;
+		return std::pair<int64_t, int64_t>{from, to};
+	};
+	const auto harm_span = [](const Bytes& b, const Row& row, std::pair<int64_t, int64_t> at, std::mt19937_64& rng) {
+		Bytes d = b;
+		if (row.put_in_flag) {
+			Bytes noise(size_t(at.second - at.first));
+			std::generate(noise.begin(), noise.end(), [&rng] { return uint8_t(rng()); });
+			d.insert(d.begin() + at.first, noise.begin(), noise.end());
+			return d;
+		}
+		for (int64_t i = at.first; i < at.second; ++i) {
+			d[size_t(i)] = uint8_t(rng());
+		}
+		return d;
+	};
+	std::mt19937_64 rng(15);
+	int drawn = 0;
+	int controls = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (p.layer != 3 || p.frames.size() < 4 || (e.bytes[size_t(p.frames[0].pos) + 1] & 1) == 0) {
+			continue;
+		}
+		// The first audio frame of the file as it is, or without its info frame.
+		Bytes alone = e.bytes;
+		if (p.info_flag) {
+			alone.erase(alone.begin() + p.info.pos, alone.begin() + p.info.pos + p.info.bytes);
+		}
+		// The tag's word after the side information, where an info frame holds it.
+		const uint8_t* const h = &e.bytes[size_t(p.frames[0].pos)];
+		const bool mono_flag = (h[3] >> 6) == 3;
+		const int64_t tag = 4 + ((((h[1] >> 3) & 3) != 3) ? (mono_flag ? 9 : 17) : (mono_flag ? 17 : 32));
+		for (const Row& row : rows) {
+			// The zeros kept must lie past the tags, in a frame that holds them.
+			if (p.info_flag && (p.tag_at - p.info.pos != tag || (row.to >= zeros_end && p.info.bytes - (row.to - zeros_end) < p.fields_end - p.info.pos))) {
+				continue;
+			}
+			SCOPED_TRACE(e.name + ": " + row.name);
+			if (p.info_flag) {
+				const std::pair<int64_t, int64_t> at = span(row, p.info.pos, p.info.bytes, tag);
+				const Answer a = place(harm_span(e.bytes, row, at, rng));
+				++drawn;
+				const render::MpegFrames& m = a.placed.map;
+				// Passed over: where bytes put in lie in it, to the first frame after them, as its
+				// checksum tells.
+				EXPECT_TRUE(m.info_end == p.info.pos + p.info.bytes || (row.put_in_flag && m.info_end > p.info.pos + p.info.bytes)) << answer_words(a);
+				EXPECT_FALSE(a.placed.whole_flag);
+				// The first run is placed at its frame of the file, where its frames' bytes tell how
+				// many the noise took (of one bit rate; in VBR, none).
+				const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+				const int64_t shift = row.put_in_flag ? row.to : 0;
+				const auto orig = runs.empty() ? p.frames.end() : std::find_if(p.frames.begin(), p.frames.end(), [&](const Frame& f) { return f.pos + (f.pos >= at.first ? shift : 0) == runs[0].run.pos; });
+				EXPECT_TRUE(orig != p.frames.end() && (runs[0].first == orig - p.frames.begin() || (!p.one_rate_flag && at.second > p.frames[0].pos))) << answer_words(a);
+			}
+			// The same noise over the first audio frame, where it holds the row's span.
+			const int64_t audio = p.frames[0].pos - (p.info_flag ? p.info.bytes : 0);
+			const std::pair<int64_t, int64_t> at = span(row, audio, p.frames[0].bytes, tag);
+			if (at.first < at.second && at.second <= int64_t(alone.size())) {
+				const Answer a = place(harm_span(alone, row, at, rng));
+				++controls;
+				EXPECT_LT(a.placed.map.info_end, 0) << e.name << ", no info frame: " << answer_words(a);
+			}
+		}
+		// Each audio frame, whole, the first of a file.
+		for (size_t k = 0; k + 1 < p.frames.size(); ++k) {
+			const Answer a = place(Bytes(e.bytes.begin() + p.frames[k].pos, e.bytes.begin() + p.audio_end));
+			++controls;
+			EXPECT_LT(a.placed.map.info_end, 0) << e.name << ", from frame " << k << ": " << answer_words(a);
+		}
+	}
+	EXPECT_GE(drawn, 60);
+	EXPECT_GE(controls, 300);
+}
+
 const Encoded& file_named(const std::string& name)
 {
 	for (const Encoded& e : encoded_files()) {

@@ -239,11 +239,10 @@ uint64_t fnv_hash(const uint8_t* b, size_t len)
 	return hash;
 }
 
-// Whether the Layer III frame at pos is an info frame whose tag was lost: side information of
-// nothing but zeros, which an encoder writes there and in no frame of audio, even of silence; or a
-// frame of no data at all (main_data_begin and every granule's bits 0) before one of data that
-// begins in itself, as the first audio frame's does. A first frame of silence leaves its bytes to the
-// reservoir of the next, and digital silence is frames of no data one after another.
+// Whether the Layer III frame at pos is an info frame whose tag was lost: side information of zeros to the
+// first granule's global gain at least, as an encoder writes there and in no frame of audio, even of silence; or
+// a frame of no data (main_data_begin and every granule's bits 0), or one that ends as an info frame does, before
+// one whose data begins in itself, as the first audio frame's (a first frame of silence leaves its bytes to the next).
 bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 {
 	Reservoir r;
@@ -252,20 +251,21 @@ bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 		return false;
 	}
 	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
-	if (!read_reservoir(b, got, h, r) || r.back != 0 || r.bits != 0) {
-		return false;
-	}
-	const int64_t side_from = 4 + (h.crc_flag ? 2 : 0);
-	if (std::all_of(b + side_from, b + head_bytes(h), [](uint8_t x) { return x == 0; })) {
+	const int64_t side_at = 4 + (h.crc_flag ? 2 : 0);
+	const int64_t gain_end = side_at + 5 + ((h.version == 3) ? (h.mono_flag ? 1 : 2) : 0);
+	if (int64_t(got) >= gain_end && std::all_of(b + side_at, b + gain_end, [](uint8_t x) { return x == 0; })) {
 		return true;
+	}
+	const bool blank_flag = read_reservoir(b, got, h, r) && r.back == 0 && r.bits == 0;
+	if (!blank_flag && !ends_as_info_frame(b, int64_t(got), h.frame_bytes, info_tag_at(h))) {
+		return false;
 	}
 	const MpegHeader g = w.header_at(pos + h.frame_bytes);
 	if (!same_kind(h, g)) {
 		return false;
 	}
 	const uint8_t* const n = w.at(pos + h.frame_bytes, size_t(g.frame_bytes), got);
-	Reservoir next;
-	return read_reservoir(n, got, g, next) && next.back == 0 && next.bits > 0;
+	return read_reservoir(n, got, g, r) && r.back == 0 && r.bits > 0;
 }
 
 // Whether the frame at q, of q_bytes, was cut by the seam of a span written twice whose copy is `len`

@@ -297,14 +297,27 @@ bool has_info_tag(const uint8_t* b, int64_t len, int64_t at)
 	return false;
 }
 
+namespace {
+
+// Zeros fewer than this before a frame's last byte may be a frame of silence's unused data.
+constexpr int64_t ENOUGH_ZEROS = 64;
+
+}  // namespace
+
 bool info_frame_past_tags(const uint8_t* b, int64_t got, int64_t frame_bytes)
 {
-	// The header, side information, Xing fields and lame's tag at their largest; zeros fewer than
-	// ENOUGH_ZEROS after them may be a frame of silence's unused data.
+	// The header, side information, Xing fields and lame's tag at their largest.
 	constexpr int64_t TAGS_END = 4 + 2 + 32 + 120 + 36;
-	constexpr int64_t ENOUGH_ZEROS = 64;
 	const int64_t end = frame_bytes - 1;
 	return got >= end && end - TAGS_END >= ENOUGH_ZEROS && layer3_checksum_fails(b, size_t(got)) && std::all_of(b + TAGS_END, b + end, [](uint8_t x) { return x == 0; });
+}
+
+bool ends_as_info_frame(const uint8_t* b, int64_t got, int64_t frame_bytes, int64_t tag_at)
+{
+	const int64_t end = frame_bytes - 1;
+	InfoFieldsAt at;
+	const bool named_flag = info_fields_at(b, got, tag_at, at, LAME_FLAGS) && (std::memcmp(b + at.lame, "LAME", 4) == 0 || std::memcmp(b + at.lame, "Lavc", 4) == 0);
+	return named_flag || (got >= end && end >= ENOUGH_ZEROS && std::all_of(b + end - ENOUGH_ZEROS, b + end, [](uint8_t x) { return x == 0; }));
 }
 
 void drop_cut_info_count(MpegFrames& m)

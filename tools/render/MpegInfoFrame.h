@@ -24,6 +24,11 @@ bool has_info_tag(const uint8_t* b, int64_t len, int64_t tag_at);
 // its side information: that fails its checksum, and after where the info tags end it holds the
 // zeros an encoder leaves there to its last byte (which may be padding), as no frame of audio does.
 bool info_frame_past_tags(const uint8_t* b, int64_t got, int64_t frame_bytes);
+// Whether the frame at b (got bytes of its frame_bytes) ends as an info frame does, whatever took its
+// tag at tag_at: in the zeros its writer leaves after the tags, to its last byte (which may be
+// padding), more of them than a frame of silence leaves unused; or with the encoder's name where
+// lame's tag begins after the Xing fields that lame and ffmpeg write.
+bool ends_as_info_frame(const uint8_t* b, int64_t got, int64_t frame_bytes, int64_t tag_at);
 // An info frame without lame's tag, whose count no checksum holds, cut short: the first frame after
 // it begins inside it, and the count may have been among the bytes lost. Then it counts nothing (m
 // is read as a file whose info frame is damaged), and the audio starts at that frame.
