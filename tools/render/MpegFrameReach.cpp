@@ -1,6 +1,8 @@
 // The data a Layer III frame takes from the frames before it (see mpeg_reach_hash in MpegFrames.h),
-// and whether its checksum bears out the side information that tells it.
+// where it begins, and whether its checksum bears out the side information that tells it.
 #include "tools/render/MpegFrames.h"
+
+#include "tools/render/FileBytes.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,6 +41,42 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 		}
 	}
 	return hash;
+}
+
+namespace {
+
+// The bytes looked at where a frame's data begin: more than its scale factors and first codes
+// ever repeat one byte.
+constexpr int64_t STUFFED_LOOKED_AT = 16;
+
+}  // namespace
+
+void mark_stuffed_reaches(int fd, MpegFrames& m)
+{
+	for (const MpegFrames::Run& r : m.runs) {
+		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
+			MpegFrames::Frame& f = m.frames[k];
+			// After digital silence, whose frames hold the reservoir full and take none of it, frames
+			// cut out whole leave it seeming to go on: the next frame's data would begin in the
+			// stuffing there. Elsewhere the reservoir's own measure tells a cut.
+			if (f.back <= 0 || f.bits <= 0 || m.frames[k - 1].back < 0 || m.frames[k - 1].bits > 0) {
+				continue;
+			}
+			// The frame its data begin in, `need` bytes before that one's end.
+			int64_t need = f.back;
+			size_t t = k - 1;
+			while (need > m.frames[t].data && t > r.first && m.frames[t - 1].back >= 0) {
+				need -= m.frames[t].data;
+				--t;
+			}
+			const MpegFrames::Frame& g = m.frames[t];
+			uint8_t b[STUFFED_LOOKED_AT];
+			if (need > g.data || std::min<int64_t>(need, (int64_t(f.bits) + 7) / 8) < STUFFED_LOOKED_AT || !bytes_at(fd, g.pos + g.bytes - need, b, sizeof(b))) {
+				continue;
+			}
+			f.stuffed_reach_flag = std::all_of(b, b + sizeof(b), [&b](uint8_t x) { return x == b[0]; });
+		}
+	}
 }
 
 bool layer3_checksum_fails(const uint8_t* b, size_t len)
