@@ -45,9 +45,21 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 
 namespace {
 
-// The bytes looked at where a frame's data begin: more than its scale factors and first codes
-// ever repeat one byte.
-constexpr int64_t STUFFED_LOOKED_AT = 16;
+// The bytes looked at where a frame's data begin, and the least that tell: more than the frames'
+// headers and side information leave alike.
+constexpr int64_t STUFFING_LOOKED_AT = 64;
+constexpr int64_t STUFFING_LEAST = 16;
+
+// Whether the bytes [at, at + n) of the frame `u` are those of the frame before it at the same
+// place: frames of digital silence alike, bytes no frame's data take.
+bool alike_frame_before(int fd, const MpegFrames& m, size_t u, int64_t at, int64_t n)
+{
+	const MpegFrames::Frame& a = m.frames[u - 1];
+	const MpegFrames::Frame& b = m.frames[u];
+	uint8_t x[STUFFING_LOOKED_AT];
+	uint8_t y[STUFFING_LOOKED_AT];
+	return a.bytes == b.bytes && a.bits == 0 && bytes_at(fd, a.pos + at, x, size_t(n)) && bytes_at(fd, b.pos + at, y, size_t(n)) && std::equal(x, x + n, y);
+}
 
 }  // namespace
 
@@ -58,7 +70,8 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 			MpegFrames::Frame& f = m.frames[k];
 			// After digital silence, whose frames hold the reservoir full and take none of it, frames
 			// cut out whole leave it seeming to go on: the next frame's data would begin in the
-			// stuffing there. Elsewhere the reservoir's own measure tells a cut.
+			// encoder's stuffing there, which repeats from frame to frame. Elsewhere the reservoir's
+			// own measure tells a cut.
 			if (f.back <= 0 || f.bits <= 0 || m.frames[k - 1].back < 0 || m.frames[k - 1].bits > 0) {
 				continue;
 			}
@@ -69,12 +82,18 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				need -= m.frames[t].data;
 				--t;
 			}
-			const MpegFrames::Frame& g = m.frames[t];
-			uint8_t b[STUFFED_LOOKED_AT];
-			if (need > g.data || std::min<int64_t>(need, (int64_t(f.bits) + 7) / 8) < STUFFED_LOOKED_AT || !bytes_at(fd, g.pos + g.bytes - need, b, sizeof(b))) {
-				continue;
+			// The bytes from there on, across the data of the frames after it, each alike its frame
+			// before's.
+			const int64_t most = std::min<int64_t>(STUFFING_LOOKED_AT, (int64_t(f.bits) + 7) / 8);
+			int64_t alike = 0;
+			bool alike_flag = t > r.first;
+			for (size_t u = t; alike_flag && u < k && alike < most && need <= m.frames[u].data; ++u) {
+				const int64_t n = std::min(most - alike, need);
+				alike_flag = alike_frame_before(fd, m, u, m.frames[u].bytes - need, n);
+				alike += n;
+				need = (u + 1 < k) ? m.frames[u + 1].data : 0;
 			}
-			f.stuffed_reach_flag = std::all_of(b, b + sizeof(b), [&b](uint8_t x) { return x == b[0]; });
+			f.stuffed_reach_flag = alike_flag && alike >= STUFFING_LEAST;
 		}
 	}
 }
