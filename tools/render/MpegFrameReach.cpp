@@ -45,20 +45,20 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 
 namespace {
 
-// The bytes looked at where a frame's data begin, and the least that tell: more than the frames'
-// headers and side information leave alike.
-constexpr int64_t STUFFING_LOOKED_AT = 64;
+// The least bytes alike that tell stuffing: more than the frames' headers and side information
+// leave alike.
 constexpr int64_t STUFFING_LEAST = 16;
 
-// Whether the bytes [at, at + n) of the frame `u` are those of the frame before it at the same
-// place: frames of digital silence alike, bytes no frame's data take.
+// Whether the bytes [at, at + n) of the frame `u` of digital silence are those of the frame of
+// digital silence before it at the same place: bytes no frame's data take.
 bool alike_frame_before(int fd, const MpegFrames& m, size_t u, int64_t at, int64_t n)
 {
 	const MpegFrames::Frame& a = m.frames[u - 1];
 	const MpegFrames::Frame& b = m.frames[u];
-	uint8_t x[STUFFING_LOOKED_AT];
-	uint8_t y[STUFFING_LOOKED_AT];
-	return a.bytes == b.bytes && a.bits == 0 && bytes_at(fd, a.pos + at, x, size_t(n)) && bytes_at(fd, b.pos + at, y, size_t(n)) && std::equal(x, x + n, y);
+	std::vector<uint8_t> x(size_t(std::max<int64_t>(0, n)));
+	std::vector<uint8_t> y(x.size());
+	return a.bytes == b.bytes && a.bits == 0 && b.bits == 0 && a.back >= 0 && bytes_at(fd, a.pos + at, x.data(), x.size()) && bytes_at(fd, b.pos + at, y.data(), y.size())
+	       && x == y;
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 {
 	for (const MpegFrames::Run& r : m.runs) {
 		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
-			MpegFrames::Frame& f = m.frames[k];
+			const MpegFrames::Frame& f = m.frames[k];
 			// After digital silence, whose frames hold the reservoir full and take none of it, frames
 			// cut out whole leave it seeming to go on: the next frame's data would begin in the
 			// encoder's stuffing there, which repeats from frame to frame. Elsewhere the reservoir's
@@ -82,18 +82,23 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				need -= m.frames[t].data;
 				--t;
 			}
-			// The bytes from there on, across the data of the frames after it, each alike its frame
-			// before's.
-			const int64_t most = std::min<int64_t>(STUFFING_LOOKED_AT, (int64_t(f.bits) + 7) / 8);
-			int64_t alike = 0;
-			bool alike_flag = t > r.first;
-			for (size_t u = t; alike_flag && u < k && alike < most && need <= m.frames[u].data; ++u) {
-				const int64_t n = std::min(most - alike, need);
-				alike_flag = alike_frame_before(fd, m, u, m.frames[u].bytes - need, n);
-				alike += n;
-				need = (u + 1 < k) ? m.frames[u + 1].data : 0;
+			if (t == r.first || need > m.frames[t].data) {
+				continue;
 			}
-			f.stuffed_reach_flag = alike_flag && alike >= STUFFING_LEAST;
+			// The bytes from there on, frame by frame, alike the frame before's: the frames cut lay
+			// after the last so, before the frames that hold the data the frames after take.
+			int64_t alike = 0;
+			size_t u = t;
+			for (; u < k; ++u) {
+				const int64_t n = (u == t) ? need : m.frames[u].data;
+				if (!alike_frame_before(fd, m, u, m.frames[u].bytes - n, n)) {
+					break;
+				}
+				alike += n;
+			}
+			if (u > t && alike >= STUFFING_LEAST) {
+				m.frames[u].stuffed_reach_flag = true;
+			}
 		}
 	}
 }
