@@ -85,8 +85,9 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 			if (t == r.first || need > m.frames[t].data) {
 				continue;
 			}
-			// The bytes from there on, frame by frame, alike the frame before's: the frames cut lay
-			// after the last so, before the frames that hold the data the frames after take.
+			// The bytes from there on, frame by frame, alike the frame before's, up to the frame: no
+			// frame holds the data it takes. Where some do, the frames cut lay among them, or before:
+			// where is not known.
 			int64_t alike = 0;
 			size_t u = t;
 			for (; u < k; ++u) {
@@ -96,9 +97,7 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				}
 				alike += n;
 			}
-			if (u > t && alike >= STUFFING_LEAST) {
-				m.frames[u].stuffed_reach_flag = true;
-			}
+			m.frames[k].stuffed_reach_flag = u == k && alike >= STUFFING_LEAST;
 		}
 	}
 }

@@ -143,10 +143,9 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 // file's bytes from before_pos to that frame.
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos);
 
-// Marks the frame of m after which frames were cut out of a pause, where a frame of sound after it
-// would take its data from the stuffing its frames hold, alike from frame to frame, which no frame's
-// data begin in: the first of those that hold the data of the frames after it. Read from the file
-// at fd.
+// Marks each frame of m (not a run's first) after one of digital silence whose data would begin in
+// the stuffing such frames hold, alike from frame to frame up to it, which no frame's data begin in:
+// frames were cut out right before it. Read from the file at fd.
 void mark_stuffed_reaches(int fd, MpegFrames& m);
 
 // The frames of m's one bit rate that `bytes` hold, when they hold a whole number of them (to

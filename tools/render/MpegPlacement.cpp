@@ -39,9 +39,8 @@ void split_mpeg_run(const MpegFrameList& frames, MpegLayout& layout, size_t r, i
 	layout.twice_bytes.insert(layout.twice_bytes.begin() + std::ptrdiff_t(r) + 1, 0);
 }
 
-// Whether frames were cut out right before the first frame of run i where a frame after it would
-// take its data from a pause's stuffing (mark_stuffed_reaches): the reservoir broken, though its
-// measure goes on.
+// Whether frames were cut out right before the first frame of run i, which would take its data from
+// a pause's stuffing (mark_stuffed_reaches): the reservoir broken, though its measure goes on.
 bool reach_stuffed(const MpegFrameList& frames, const MpegRunList& runs, size_t i)
 {
 	return runs[i].frames > 0 && frames[runs[i].first].stuffed_reach_flag;
@@ -559,8 +558,8 @@ bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const Mpeg
 	if (p.counted_flag || p.run == 0 || p.known > 0 || std::llround(p.weight) > 0 || layout.runs[p.run - 1].frames == 0 || layout.runs[p.run].frames == 0) {
 		return false;
 	}
-	// Not after a frame that takes no data: its side information may have been zeroed. But where a
-	// frame after them would take its data from the stuffing such frames hold.
+	// Not after a frame that takes no data: its side information may have been zeroed. But where the
+	// frame after would take its data from the stuffing such frames hold.
 	const MpegFrames::Run& before = layout.runs[p.run - 1];
 	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
 	const int64_t gap = mpeg_reservoir_gap(last, m.frames[layout.runs[p.run].first]);
