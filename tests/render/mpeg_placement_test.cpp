@@ -2342,6 +2342,95 @@ TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
 	std::printf("%d drawn, %d placed exactly, %d of one size not\n", drawn, exact, inexact);
 }
 
+// Whole frames cut out from a pause into the music after it, where the headers go on and so does the
+// reservoir's measure (frames of digital silence hold it full): the first frame after the cut would
+// take its data from the pause's stuffing, alike from frame to frame, which tells that frames were
+// cut there. Alone, or beside a few bytes put in before the pause or after the cut (a cut might have
+// left those too), across writers (CBR, VBR, ABR, free format), rates and channels, with an info
+// frame and without; the cut from one of the pause's frames that hold no data of the music yet (up
+// to three before those that do) to one of the music's first four that takes data from before it:
+// where the info frame counts the frames, each is placed where it was; without it, judged.
+TEST(MpegPlacement, FramesCutFromAPauseIntoMusicArePlacedThere)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&pause_files(), &paused_files(), &uncounted_pause_files()}) {
+		for (const Encoded& e : *list) {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_EQ(files.size(), 21u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 8u) << e->name;
+		const size_t music = first + len;  // the first frame after the pause
+		ASSERT_LT(music + 12, f.size()) << e->name;
+		// The pause's frames before those whose bytes hold the data of the music to come: their
+		// data are the encoder's stuffing.
+		size_t stuffed_from = music;
+		for (int64_t need = f[music].back; need > 0 && stuffed_from > first; need -= f[stuffed_from].data) {
+			--stuffed_from;
+		}
+		// The first frame kept after the cut: one of the music's first four that takes data from
+		// before it, more than a few bytes (fewer tell nothing).
+		std::vector<size_t> takers;
+		for (size_t k = music; k < music + 4; ++k) {
+			if (f[k].back >= 16) {
+				takers.push_back(k);
+			}
+		}
+		ASSERT_FALSE(takers.empty()) << e->name;
+		std::mt19937_64 rng(0x57cf + f.size());
+		for (int t = 0, tries = 0; t < 12 && tries < 100; ++tries) {
+			const size_t from = std::max(first + 2, stuffed_from - size_t(rng() % 3));
+			const size_t to = takers[rng() % takers.size()];  // the first frame kept after the cut
+			// Its data begin in the pause's frames before the cut (a short pause of small frames may
+			// not hold them: then nothing tells the cut).
+			int64_t held = 0;
+			for (size_t k = first + 1; k < from; ++k) {
+				held += f[k].data;
+			}
+			if (held < f[to].back + 16) {
+				continue;
+			}
+			std::vector<Spot> spots = {{Harm::CUT, f[from].pos, f[to].pos - f[from].pos, "frames " + std::to_string(from) + " to " + std::to_string(to)}};
+			// 0: nothing else, 1: bytes put in before the pause, 2: after the cut.
+			if (t % 3 != 0) {
+				const size_t k = (t % 3 == 1) ? first - 2 - size_t(rng() % 3) : to + 2 + size_t(rng() % 3);
+				const int64_t at = f[k].pos + (f[k].bytes - f[k].data) + int64_t(rng() % uint64_t(f[k].data));
+				const Spot put{Harm::INSERT, at, 1 + int64_t(rng() % 60), "frame " + std::to_string(k)};
+				spots.insert((t % 3 == 1) ? spots.begin() : spots.end(), put);
+			}
+			DrawnCase c;
+			c.spots = spots;
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			std::string err;
+			for (const PlacedFrame& y : placed_frames(d, a, int64_t(f.size()), err)) {
+				if (why.empty() && e->parsed.info_flag && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			++t;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				std::string spot_words;
+				for (const Spot& sp : c.spots) {
+					spot_words += " [" + std::string(harm_name(sp.harm)) + ", " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")]";
+				}
+				wrong += "\n" + e->name + ":" + spot_words + ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	std::printf("%d drawn\n", drawn);
+	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules
 // above want yet: spans written twice whose copies keep the headers going on, frames cut out of the
 // first frames, several places where one was cut and the count is shared. Their number may only

@@ -2147,6 +2147,7 @@ const Kept kept_arr[] = {
 	{170003, "VBR -V 0 -t with a pause, zeros over a frame's header inside it: a pause frame's bytes counted for none, all after the pause a frame early"},
 	{300013, "VBR -V 5 -t mono with a pause, its last frames written twice at a frame's start: those holding the music's data, taking none, read twice, all after 4 frames late"},
 	{300098, "CBR with CRC, noise from the info frame's side information over its tag, its delay and padding whole: read as a frame of no tag, the song 1105 frames late and untrimmed, nothing said"},
+	{340026, "free format with a pause, bytes put in near the start and whole frames cut from the pause into the music: the cut's frames placed at the bytes put in, the song before the cut late"},
 	{290124, "MPEG audio in WAV at 48 kHz, noise put in at four places, one a byte into a frame's header: that frame's loss, the fact chunk's one, given to another place, the frames between a frame late"},
 	{340108, "VBR -V 0 at 16 kHz, zeros over the info frame's flags' last byte and its count: read as a frame of no fields and no tag, the song untrimmed, nothing said"},
 	{350128, "VBR -V 0 at 48 kHz, Xing without lame's tag, noise put in its seek table: its count not read, the song 529 frames late"},

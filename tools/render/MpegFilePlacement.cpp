@@ -376,6 +376,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_frame_begun_in_cut(fd, m, size);
 	mark_cut_heads(fd, m, size);
 	drop_frame_split_by_put_in(fd, m, size);
+	mark_stuffed_reaches(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));

@@ -1,6 +1,8 @@
 // The data a Layer III frame takes from the frames before it (see mpeg_reach_hash in MpegFrames.h),
-// and whether its checksum bears out the side information that tells it.
+// where it begins, and whether its checksum bears out the side information that tells it.
 #include "tools/render/MpegFrames.h"
+
+#include "tools/render/FileBytes.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,6 +41,65 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 		}
 	}
 	return hash;
+}
+
+namespace {
+
+// The least bytes alike that tell stuffing: more than the frames' headers and side information
+// leave alike.
+constexpr int64_t STUFFING_LEAST = 16;
+
+// Whether the bytes [at, at + n) of the frame `u` of digital silence are those of the frame of
+// digital silence before it at the same place: bytes no frame's data take.
+bool alike_frame_before(int fd, const MpegFrames& m, size_t u, int64_t at, int64_t n)
+{
+	const MpegFrames::Frame& a = m.frames[u - 1];
+	const MpegFrames::Frame& b = m.frames[u];
+	std::vector<uint8_t> x(size_t(std::max<int64_t>(0, n)));
+	std::vector<uint8_t> y(x.size());
+	return a.bytes == b.bytes && a.bits == 0 && b.bits == 0 && a.back >= 0 && bytes_at(fd, a.pos + at, x.data(), x.size()) && bytes_at(fd, b.pos + at, y.data(), y.size())
+	       && x == y;
+}
+
+}  // namespace
+
+void mark_stuffed_reaches(int fd, MpegFrames& m)
+{
+	for (const MpegFrames::Run& r : m.runs) {
+		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
+			const MpegFrames::Frame& f = m.frames[k];
+			// After digital silence, whose frames hold the reservoir full and take none of it, frames
+			// cut out whole leave it seeming to go on: the next frame's data would begin in the
+			// encoder's stuffing there, which repeats from frame to frame. Elsewhere the reservoir's
+			// own measure tells a cut.
+			if (f.back <= 0 || f.bits <= 0 || m.frames[k - 1].back < 0 || m.frames[k - 1].bits > 0) {
+				continue;
+			}
+			// The frame its data begin in, `need` bytes before that one's end.
+			int64_t need = f.back;
+			size_t t = k - 1;
+			while (need > m.frames[t].data && t > r.first && m.frames[t - 1].back >= 0) {
+				need -= m.frames[t].data;
+				--t;
+			}
+			if (t == r.first || need > m.frames[t].data) {
+				continue;
+			}
+			// The bytes from there on, frame by frame, alike the frame before's, up to the frame: no
+			// frame holds the data it takes. Where some do, the frames cut lay among them, or before:
+			// where is not known.
+			int64_t alike = 0;
+			size_t u = t;
+			for (; u < k; ++u) {
+				const int64_t n = (u == t) ? need : m.frames[u].data;
+				if (!alike_frame_before(fd, m, u, m.frames[u].bytes - n, n)) {
+					break;
+				}
+				alike += n;
+			}
+			m.frames[k].stuffed_reach_flag = u == k && alike >= STUFFING_LEAST;
+		}
+	}
 }
 
 bool layer3_checksum_fails(const uint8_t* b, size_t len)

@@ -68,6 +68,9 @@ struct MpegFrames {
 		// Of the data it takes from the frames before it (0: none): a frame written again after
 		// other frames than those it followed takes other data.
 		uint64_t reach_hash = 0;
+		// Frames were cut out right before it, where the reservoir seems to go on (see
+		// mark_stuffed_reaches).
+		bool stuffed_reach_flag = false;
 	};
 	std::vector<Frame> frames;  // every frame of every run, in order
 	struct Run {
@@ -139,6 +142,11 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 // The reach_hash of the last of `frames`, whose run begins with frames[first]: `before` holds the
 // file's bytes from before_pos to that frame.
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos);
+
+// Marks each frame of m (not a run's first) after one of digital silence whose data would begin in
+// the stuffing such frames hold, alike from frame to frame up to it, which no frame's data begin in:
+// frames were cut out right before it. Read from the file at fd.
+void mark_stuffed_reaches(int fd, MpegFrames& m);
 
 // The frames of m's one bit rate that `bytes` hold, when they hold a whole number of them (to
 // within the padding byte each may have); 0 when they do not, or m's frames are of many bit rates.

@@ -39,10 +39,17 @@ void split_mpeg_run(const MpegFrameList& frames, MpegLayout& layout, size_t r, i
 	layout.twice_bytes.insert(layout.twice_bytes.begin() + std::ptrdiff_t(r) + 1, 0);
 }
 
+// Whether frames were cut out right before the first frame of run i, which would take its data from
+// a pause's stuffing (mark_stuffed_reaches): the reservoir broken, though its measure goes on.
+bool reach_stuffed(const MpegFrameList& frames, const MpegRunList& runs, size_t i)
+{
+	return runs[i].frames > 0 && frames[runs[i].first].stuffed_reach_flag;
+}
+
 // Whether the reservoir goes on unbroken from run i - 1 into run i.
 bool reservoir_joins(const MpegFrameList& frames, const MpegRunList& runs, size_t i)
 {
-	if (runs[i - 1].frames == 0 || runs[i].frames == 0) {
+	if (runs[i - 1].frames == 0 || runs[i].frames == 0 || reach_stuffed(frames, runs, i)) {
 		return false;
 	}
 	const MpegFrames::Frame& last = frames[runs[i - 1].first + size_t(runs[i - 1].frames) - 1];
@@ -264,16 +271,17 @@ bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout,
 	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
 }
 
-// Whether the one other place that lost frames, besides p, is open and shows a frame cut short: a
-// cut, the file's only one where p is bytes put in. (Besides copies, which lost none.)
-bool mpeg_only_cut_besides(const MpegLayout& layout, const MpegDamagedPlace& p)
+// Whether the one other place that lost frames, besides p, is open and shows a frame cut short, or
+// frames cut out whole in a pause: a cut, the file's only one where p is bytes put in. (Besides
+// copies, which lost none.)
+bool mpeg_only_cut_besides(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	int nbr_losing = 0;
 	bool cut_short_flag = false;
 	for (const MpegDamagedPlace& q : layout.places) {
 		if (q.run != p.run && (!q.counted_flag || (q.lost > 0 && !q.copy_flag))) {
 			++nbr_losing;
-			cut_short_flag = !q.counted_flag && layout.runs[q.run].cut_flag;
+			cut_short_flag = !q.counted_flag && (layout.runs[q.run].cut_flag || reach_stuffed(m.frames, layout.runs, q.run));
 		}
 	}
 	return nbr_losing == 1 && cut_short_flag;
@@ -298,7 +306,7 @@ bool mpeg_surely_put_in(const MpegFrames& m, const MpegLayout& layout, const Mpe
 // not a known one: the count's frames go to the frame cut short, shared with this place by a guess.
 bool mpeg_put_in_alone(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
-	const bool beside_cut_flag = layout.runs[p.run].dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(layout, p);
+	const bool beside_cut_flag = layout.runs[p.run].dropped == 0 && mpeg_short_bytes_after_frame(m, layout, p) && mpeg_only_cut_besides(m, layout, p);
 	return beside_cut_flag || mpeg_surely_put_in(m, layout, p);
 }
 
@@ -424,12 +432,12 @@ void split_at_place(const MpegFrames& m, MpegLayout& layout, size_t r, int64_t i
 
 MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout)
 {
-	// Where a frame's data would begin inside the one before's, frames were cut out.
+	// Where a frame's data would begin inside the one before's, or in stuffing, frames were cut out.
 	for (size_t i = layout.runs.size(); i-- > 0;) {
 		for (int64_t j = layout.runs[i].frames; --j > 0;) {
 			const size_t at = layout.runs[i].first + size_t(j);
 			const int64_t gap = mpeg_reservoir_gap(m.frames[at - 1], m.frames[at]);
-			if (gap != INT64_MIN && gap < 0) {
+			if ((gap != INT64_MIN && gap < 0) || m.frames[at].stuffed_reach_flag) {
 				split_at_place(m, layout, i, j, false);
 			}
 		}
@@ -550,11 +558,12 @@ bool mpeg_cut_whole_at(const MpegFrames& m, const MpegLayout& layout, const Mpeg
 	if (p.counted_flag || p.run == 0 || p.known > 0 || std::llround(p.weight) > 0 || layout.runs[p.run - 1].frames == 0 || layout.runs[p.run].frames == 0) {
 		return false;
 	}
-	// Not after a frame that takes no data: its side information may have been zeroed.
+	// Not after a frame that takes no data: its side information may have been zeroed. But where the
+	// frame after would take its data from the stuffing such frames hold.
 	const MpegFrames::Run& before = layout.runs[p.run - 1];
 	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
 	const int64_t gap = mpeg_reservoir_gap(last, m.frames[layout.runs[p.run].first]);
-	return gap != INT64_MIN && gap < 0 && last.bits > 0;
+	return (gap != INT64_MIN && gap < 0 && last.bits > 0) || reach_stuffed(m.frames, layout.runs, p.run);
 }
 
 // Whether the bytes after the last frame reach past the stream's end, where the info frame counts its
