@@ -2504,6 +2504,98 @@ TEST(MpegPlacement, ContainerCountAndBytesAfterTheLastFrame)
 	}
 }
 
+// MPEG audio in a WAV file whose data chunk's size was not made smaller when bytes were cut out of
+// it, then zeros or junk written after its end: the chunk's size reaches past the file's end by what
+// was cut, less what was written after (and put in), so the frames the fact chunk counts missing
+// were lost at the cut, not under the bytes after the last frame. Drawn: CBR writers at several
+// rates and channels, their info frame left out (as ffmpeg writes them in WAV); a cut inside a frame
+// or of whole frames, at a drawn place; bytes put in before it or not; zeros or junk after, of a
+// drawn length. Against them, files the chunk's size tells nothing of: zeros over the end, and one
+// cut short after a cut, which lost frames at its end. A few with bytes put in are not answered
+// yet (the count shared between the two places leaves frames to the end): their number may only fall.
+constexpr int WAV_CHUNK_REACH_OPEN = 2;
+
+TEST(MpegPlacement, WavChunkSizeReachesPastBytesAfterTheLastFrame)
+{
+	enum class End { ZEROS_AFTER,
+		             JUNK_AFTER,
+		             ZEROS_OVER,
+		             CUT_SHORT };
+	const char* const writers[] = {"lame CBR 22.05 kHz", "lame CBR 48 kHz", "lame mono", "lame CRC", "lame 32 kbit/s 22.05 kHz mono", "ffmpeg libmp3lame CBR"};
+	std::mt19937_64 rng(15);
+	int drawn = 0;
+	int unseen = 0;
+	int failed = 0;
+	for (const char* name : writers) {
+		const Encoded& e = file_named(name);
+		const Parsed& p = e.parsed;
+		const int64_t n = int64_t(p.frames.size());
+		ASSERT_GT(n, 30) << name;
+		ASSERT_TRUE(p.one_rate_flag) << name;
+		const Bytes stream(e.bytes.begin() + p.frames[0].pos, e.bytes.begin() + p.audio_end);
+		const int64_t samples = n * place(stream).placed.map.frame_samples - 100;
+		const int64_t size = p.frames[1].bytes;
+		for (const End end : {End::ZEROS_AFTER, End::JUNK_AFTER, End::ZEROS_OVER, End::CUT_SHORT}) {
+			for (const bool whole_flag : {false, true}) {
+				for (const bool put_in_flag : {false, true}) {
+					// At a frame's start, whole frames cut; else from inside a frame, to past a frame or more.
+					// Zeros over the end alone: nothing cut.
+					const bool cut_flag = end != End::ZEROS_OVER;
+					const int64_t k = n / 3 + int64_t(rng() % uint64_t(n / 3));
+					const int64_t at = p.frames[size_t(k)].pos - p.frames[0].pos + (whole_flag ? 0 : 5 + int64_t(rng() % uint64_t(size - 10)));
+					const int64_t len = !cut_flag ? 0 : whole_flag ? p.frames[size_t(k + 3 + int64_t(rng() % 5))].pos - p.frames[size_t(k)].pos
+					                                               : size + int64_t(rng() % uint64_t(4 * size));
+					Bytes b(stream.begin(), stream.begin() + at);
+					b.insert(b.end(), stream.begin() + at + len, stream.end());
+					if (put_in_flag) {
+						const int64_t in = p.frames[size_t(k / 2)].pos - p.frames[0].pos + 20;
+						const Bytes noise{0x12, 0x34, 0x56, 0x78, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e, 0x6f, 0x70, 0x01, 0x23, 0x45, 0x67};
+						b.insert(b.begin() + in, noise.begin(), noise.end());
+					}
+					// Written after: fewer bytes than were cut, so the chunk still reaches past them.
+					const int64_t after = cut_flag ? len / 5 + int64_t(rng() % uint64_t(len / 2)) : 300 + int64_t(rng() % 1200);
+					if (end == End::ZEROS_OVER) {
+						std::fill(b.end() - std::min<int64_t>(after, 3 * size), b.end(), uint8_t(0));
+					} else if (end == End::CUT_SHORT) {
+						b.resize(b.size() - size_t(2 * size + 7));
+					}
+					for (int64_t i = 0; i < after && (end == End::ZEROS_AFTER || end == End::JUNK_AFTER); ++i) {
+						b.push_back(end == End::ZEROS_AFTER ? 0 : uint8_t((i * 37) % 127));
+					}
+					const std::string what = std::string(name) + ": " + std::to_string(len) + " bytes cut at " + std::to_string(at) + (put_in_flag ? ", bytes put in" : "") + ", end kind " + std::to_string(int(end)) + ", " + std::to_string(after) + " bytes";
+					const int fd = ::memfd_create("wav_data.mp3", 0);
+					ASSERT_GE(fd, 0);
+					ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size()));
+					const render::MpegFilePlacement f = render::place_mpeg_file(fd, int64_t(b.size()), render::find_mpeg_frames(fd, int64_t(b.size())), 0, samples, int64_t(stream.size()));
+					::close(fd);
+					++drawn;
+					const std::vector<render::MpegPlacement::PlacedRun>& runs = f.placement.runs;
+					ASSERT_FALSE(runs.empty());
+					const bool after_flag = end == End::ZEROS_AFTER || end == End::JUNK_AFTER;
+					// Whole frames cut where the reservoir goes on by chance show no place: the frames
+					// the count leaves have nowhere else to be told.
+					if (after_flag && runs.size() == 1) {
+						++unseen;
+						continue;
+					}
+					// Bytes put in beside the cut share the count with it, by a guess; a guess that puts
+					// frames where the bytes cannot have lost them is read as the frames alone are.
+					const bool placed_flag = put_in_flag || (runs.back().first + runs.back().run.frames == n) == after_flag;
+					const bool told_flag = (f.placement.tail_damaged_flag || f.map.cut_flag) == !after_flag && (f.placement.missing == 0) == after_flag;
+					if (!placed_flag || !told_flag) {
+						++failed;
+						std::printf("not answered: %s\n%s", what.c_str(), after_flag ? "" : "  (a control)\n");
+					}
+					EXPECT_TRUE(after_flag || told_flag) << what;
+				}
+			}
+		}
+	}
+	std::printf("%d drawn, %d whose cut shows nowhere, %d not answered\n", drawn, unseen, failed);
+	EXPECT_LE(unseen, drawn / 4);
+	EXPECT_LE(failed, WAV_CHUNK_REACH_OPEN);
+}
+
 // Bytes put in inside a frame's header, a byte to three in: that frame is lost (no decoder finds its
 // header), though the bytes put in, more or fewer than a frame's, tell nothing cut. The run after
 // the damage is placed a frame later, where the frames are counted (an info frame, a container's

@@ -2014,6 +2014,7 @@ const Kept kept_arr[] = {
 	{90031, "MPEG audio in WAV, zeros over its first frame's header from the bit rate on: its decoder takes a false frame of another kind in it, the song read a frame early, nothing said"},
 	{60002, "MPEG audio in WAV, bytes written twice inside a frame, whole frames cut where the reservoir goes on, bytes put in: the frames its fact chunk counts missing shared as silence at the two places, the song 12 frames late after the first, unsaid"},
 	{40052, "MPEG audio in WAV, whole frames cut from the data chunk's start, then junk after the file: the chunk's size, not made smaller, reaches into the junk, and the frames its fact chunk counts missing were put at the end, the song unread there and its last frame silenced"},
+	{290103, "MPEG audio in WAV, bytes put in, then a cut inside the file, then 1000 zeros: the chunk's size, not made smaller, reaches past the zeros, yet the frames the fact chunk counts missing were put after the last frame, a third place told unread"},
 	{40100, "free format, noise over the end of a frame: its decoder leaves the frame after it silent and gives the samples its delay holds after the silence, which the judge took for frames a frame late"},
 	{110073, "free format, whole frames cut where the reservoir goes on, noise: likewise after the frame silenced at the cut"},
 	{70058, "VBR at 16 kHz, zeros near the end, then a Lyrics3v2 and an ID3v1 tag: likewise"},

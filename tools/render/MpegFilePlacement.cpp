@@ -380,6 +380,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
+	m.chunk_reach = (start >= 0 && counted_bytes > 0) ? std::max<int64_t>(0, start + counted_bytes - size) : 0;
 	const bool info_flag = m.info_frames >= 0;
 	// Where the audio starts: after the info frame; without one, after the tags before it (or the
 	// container's header), though bytes there that hold no frame are taken for damage only where the

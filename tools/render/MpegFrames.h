@@ -129,6 +129,9 @@ struct MpegFrames {
 	// Without an info frame seen: the bytes before the first run begin with a frame of one bit
 	// rate that ends in bytes other than zeros where an info frame's padding would lie (audio).
 	bool lead_audio_flag = false;
+	// The bytes a container's size gives the stream past where its bytes end (a WAV file's data
+	// chunk, its size not made smaller when bytes before were cut out); 0: none, or no container.
+	int64_t chunk_reach = 0;
 	int64_t get_frames() const;  // in every run
 };
 

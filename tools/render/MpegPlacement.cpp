@@ -122,11 +122,14 @@ bool mpeg_end_lost(const MpegFrames& m)
 
 // Whether the bytes after the last frame lie past the stream's true end, where a container counts
 // the frames (a WAV file's fact chunk: no info frame) and its chunk's size was not made smaller when
-// bytes were cut out before: the first frame read takes data from before it, so frames were lost
-// there, yet those bytes would hold every frame the count leaves (`unplaced`).
+// bytes were cut out before. Either the first frame read takes data from before it, so frames were
+// lost there, yet those bytes would hold every frame the count leaves (`unplaced`); or the chunk's
+// size reaches past them by what, with them, the frames the count leaves held: bytes cut out before,
+// less those written after the stream (and any put in, each spoiling a frame at most). A file cut
+// short ends inside a frame, and bytes over its end leave the chunk's size as the file's.
 bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 {
-	if (m.info_pos >= 0 || m.info_frames < 0 || m.runs.empty() || m.cut_flag || m.tail <= 0 || unplaced <= 0 || m.frames[m.runs[0].first].back <= 0) {
+	if (m.info_pos >= 0 || m.info_frames < 0 || m.runs.empty() || m.cut_flag || m.tail <= 0 || unplaced <= 0) {
 		return false;
 	}
 	int64_t bytes = 0;
@@ -134,7 +137,9 @@ bool mpeg_tail_past_chunk(const MpegFrames& m, int64_t unplaced)
 		bytes += f.bytes;
 	}
 	const double frame_bytes = double(bytes) / double(m.frames.size());
-	return double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
+	const bool start_flag = m.frames[m.runs[0].first].back > 0 && double(m.tail) >= (double(unplaced) - 0.5) * frame_bytes;
+	const double cut = double(m.chunk_reach + m.tail) / frame_bytes;
+	return start_flag || (m.chunk_reach > 0 && cut >= double(unplaced) - 2.0 && cut <= double(unplaced) + 0.5);
 }
 
 // The frames lost at the place before run i, of `bytes` besides the frames dropped there, where it
