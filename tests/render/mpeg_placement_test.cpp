@@ -561,6 +561,19 @@ std::string answer_words(const Answer& a)
 	return o.str();
 }
 
+// The info frame read as the undamaged file's: its count, delay and padding, the first run at frame 0.
+void expect_info_read_whole(const Answer& a, const Answer& whole, int64_t info_frames)
+{
+	ASSERT_TRUE(a.read_flag);
+	const render::MpegFrames& m = a.placed.map;
+	EXPECT_FALSE(m.info_damaged_flag);
+	EXPECT_EQ(m.info_frames, info_frames);
+	EXPECT_EQ(m.delay, whole.placed.map.delay);
+	EXPECT_EQ(m.padding, whole.placed.map.padding);
+	ASSERT_FALSE(a.placed.placement.runs.empty());
+	EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+}
+
 // Runs `count` cases from `seed`; the failures, in words.
 std::vector<std::string> run_draws(uint64_t seed, int count, int most_failures)
 {
@@ -692,14 +705,7 @@ TEST(MpegPlacement, InfoFrameDamageReadWhereItsChecksumTells)
 				b.insert(b.begin() + p.audio_end, size_t(tail), uint8_t(0));
 				const Answer a = place(b);
 				++drawn;
-				ASSERT_TRUE(a.read_flag);
-				const render::MpegFrames& m = a.placed.map;
-				EXPECT_FALSE(m.info_damaged_flag);
-				EXPECT_EQ(m.info_frames, p.info_frames);
-				EXPECT_EQ(m.delay, whole.placed.map.delay);
-				EXPECT_EQ(m.padding, whole.placed.map.padding);
-				ASSERT_FALSE(a.placed.placement.runs.empty());
-				EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+				expect_info_read_whole(a, whole, p.info_frames);
 			}
 		}
 		// Zeros over the padding: from the delay's last byte, or the padding's last, to the music's
@@ -800,14 +806,7 @@ TEST(MpegPlacement, InfoFlagsDamagedBeforeLameTag)
 			b[size_t(flags_at)] = uint8_t(row.flags);
 			const Answer a = place(b);
 			++drawn;
-			ASSERT_TRUE(a.read_flag);
-			const render::MpegFrames& m = a.placed.map;
-			EXPECT_FALSE(m.info_damaged_flag);
-			EXPECT_EQ(m.info_frames, p.info_frames);
-			EXPECT_EQ(m.delay, whole.placed.map.delay);
-			EXPECT_EQ(m.padding, whole.placed.map.padding);
-			ASSERT_FALSE(a.placed.placement.runs.empty());
-			EXPECT_EQ(a.placed.placement.runs[0].first, 0) << answer_words(a);
+			expect_info_read_whole(a, whole, p.info_frames);
 		}
 	}
 	EXPECT_GT(drawn, 50);
