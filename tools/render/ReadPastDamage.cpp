@@ -92,7 +92,11 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// them (an APE tag without its header), losing with the error the audio it read last.
 	const int64_t tags = (size > 0) ? mpeg_tags_start(_src_fd, size) : -1;
 	const int64_t view_end = (tags > first && tags < size) ? tags : -1;
-	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED, view_end));
+	// A first frame whose channel mode alone damage changed is shown it with the frames' mode.
+	uint8_t header[4] = {};
+	const bool mended_flag = first >= 0 && mended_first_header(_src_fd, first, size, header);
+	std::unique_ptr<FileView> view(mended_flag ? new FileView(_src_fd, first + 4, FileView::UNSIZED, view_end, std::vector<uint8_t>(header, header + 4))
+	                                           : new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED, view_end));
 	SF_INFO unsized_info{};
 	std::string unsized_err;
 	SNDFILE* const unsized = (size > 0) ? view->open(_path, unsized_info, unsized_err) : nullptr;
