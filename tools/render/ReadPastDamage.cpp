@@ -102,8 +102,9 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	SNDFILE* const unsized = (size > 0) ? view->open(_path, unsized_info, unsized_err) : nullptr;
 	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
 	// decoder's guess: no length. Read so, a damaged file may show its decoder another first frame,
-	// of other channels or another rate: it is then read as it was opened.
-	const bool opened_flag = unsized != nullptr && unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate;
+	// of other channels or another rate: it is then read as it was opened. Shown the first frame
+	// mended, it is read as of the frames' channels.
+	const bool opened_flag = unsized != nullptr && ((unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate) || mended_flag);
 	if (unsized != nullptr && !opened_flag) {
 		sf_close(unsized);
 		return;
@@ -112,12 +113,15 @@ void AudioReader::read_mpeg_frames(const SF_INFO& info)
 	if (opened_flag) {
 		sf_close(_file);
 		_file = unsized;
+		_sample_rate = unsized_info.samplerate;
+		_nbr_chn = unsized_info.channels;
 		_view = std::move(view);
 		_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
 		_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
 	}
 	MpegFrames whole;
-	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
+	_reading = MpegPastDamage::open(_src_fd, size, first, opened_flag ? unsized_info.samplerate : info.samplerate, opened_flag ? unsized_info.channels : info.channels, opened_flag,
+	                                _nbr_frames, _length_known_flag, -1, -1, &whole);
 	watch_mpeg_output(std::move(whole));
 }
 
