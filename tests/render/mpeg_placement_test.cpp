@@ -983,6 +983,64 @@ const Encoded& file_named(const std::string& name)
 	return encoded_files().at(0);
 }
 
+// A first frame whose header's channel mode alone damage changed (mono for stereo, or the other
+// way): the stream is of the kind of the frames after it, its decoder shown the header in their
+// mode. Every Layer III writer's, every rate, mono and stereo, CBR, VBR, ABR, each other mode, on
+// the info frame (its fields then read as the file's; noise from its side information over lame's
+// tag too, the zeros after it kept, when it counts nothing) and on the first audio frame of a file
+// without one. Free format is left out: its frames' length is found from headers of one mode.
+TEST(MpegPlacement, FirstFrameWhoseChannelModeDamageChanged)
+{
+	std::mt19937_64 rng(16);
+	int drawn = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (p.layer != 3 || p.frames.size() < 4 || render::mpeg_frame_bytes(&e.bytes[size_t(p.frames[0].pos)]) == 0) {
+			continue;
+		}
+		const Answer whole = place(e.bytes);
+		const int64_t first = p.info_flag ? p.info.pos : p.frames[0].pos;
+		const int mode = e.bytes[size_t(first) + 3] >> 6;
+		// Noise that leaves the info frame told by the zeros after its tags (see
+		// InfoFrameWhoseTagNoiseTook), in a file without checksums.
+		const bool noise_flag = p.info_flag && p.lame_flag && (e.bytes[size_t(first) + 1] & 1) != 0 && p.info.pos + p.info.bytes - p.fields_end >= 70;
+		for (int other = 0; other < 4; ++other) {
+			for (int noise = 0; noise < (noise_flag ? 2 : 1); ++noise) {
+				if (other == mode) {
+					continue;
+				}
+				SCOPED_TRACE(e.name + ": mode " + std::to_string(other) + (noise ? ", noise over the info frame" : ""));
+				Bytes b = e.bytes;
+				b[size_t(first) + 3] = uint8_t((b[size_t(first) + 3] & 0x3F) | (other << 6));
+				for (int64_t i = first + 4; noise && i < p.fields_end; ++i) {
+					b[size_t(i)] = uint8_t(rng());
+				}
+				const Answer a = place(b);
+				++drawn;
+				EXPECT_TRUE(a.read_flag);
+				const render::MpegFrames& m = a.placed.map;
+				EXPECT_EQ(m.nbr_chn, whole.placed.map.nbr_chn);
+				EXPECT_EQ(m.get_frames(), whole.placed.map.get_frames()) << answer_words(a);
+				const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+				EXPECT_EQ(runs.empty() ? -1 : int64_t(runs[0].first), 0) << answer_words(a);
+				EXPECT_EQ(m.info_end, p.info_flag ? p.info.pos + p.info.bytes : -1);
+				EXPECT_EQ(m.info_frames, (p.info_flag && !noise) ? p.info_frames : -1);
+				EXPECT_EQ(m.delay, noise ? -1 : whole.placed.map.delay);
+				// Its decoder is shown the frames' mode where the change is of mono for stereo; the
+				// others it reads as the same kind.
+				const int fd = ::memfd_create("mode.mp3", 0);
+				ASSERT_EQ(::write(fd, b.data(), b.size()), ssize_t(b.size()));
+				uint8_t header[4] = {};
+				const bool changed_flag = (mode == 3) != (other == 3);
+				EXPECT_EQ(render::mended_first_header(fd, first, int64_t(b.size()), header), changed_flag);
+				EXPECT_TRUE(!changed_flag || (header[3] >> 6) == (e.bytes[size_t(p.frames[0].pos) + 3] >> 6));
+				::close(fd);
+			}
+		}
+	}
+	EXPECT_GE(drawn, 100);
+}
+
 // The first frame of the parsed file `b` inside a pause: alike the two before it and the two after.
 size_t alike_frames_at(const Bytes& b, const Parsed& p)
 {

@@ -474,4 +474,51 @@ TEST_F(RenderE2E, UndamagedMp3FilesOfEveryShapeReadAsLibsndfileDecodesThem)
 	}
 }
 
+// A first frame whose header's channel mode alone damage changed, mono for stereo or the other way
+// (on the info frame, or on the first audio frame of a file without one): read as the undamaged
+// file is, its count and gapless length too, and nothing said. Writers, rates, channels and modes.
+TEST_F(RenderE2E, FirstFrameWhoseChannelModeDamageChangedReadsAsTheUndamaged)
+{
+	struct Row {
+		Writer writer;
+		int rate;
+		int channels;
+		char mode;
+		bool no_info_flag;
+	};
+	const Row rows[] = {
+		{Writer::LAME_CBR, 44100, 2, 'j', false},
+		{Writer::LAME_CBR, 48000, 2, 's', false},
+		{Writer::LAME_VBR, 22050, 2, 'j', false},
+		{Writer::LAME_ABR, 32000, 2, 'd', false},
+		{Writer::LAME_CBR, 16000, 1, 'm', false},
+		{Writer::LAME_VBR, 8000, 1, 'm', false},
+		{Writer::LAME_CBR, 44100, 2, 'j', true},
+		{Writer::LAME_VBR, 11025, 2, 's', true},
+		{Writer::LAME_ABR, 24000, 1, 'm', true},
+	};
+	for (const Row& row : rows) {
+		Shape s;
+		s.writer = row.writer;
+		s.rate = row.rate;
+		s.channels = row.channels;
+		s.samples = row.rate;
+		s.kbps = 64;
+		s.mode = row.mode;
+		s.no_info_flag = row.no_info_flag;
+		SCOPED_TRACE(describe(s));
+		std::vector<uint8_t> bytes = encoded(s, dir.string());
+		ASSERT_GE(bytes.size(), size_t(4));
+		ASSERT_EQ(bytes[0], 0xFF);  // lame writes no tag before the frames
+		write_bytes(dir.string() + "/whole.mp3", bytes);
+		const Reading whole = read_whole(dir.string() + "/whole.mp3");
+		bytes[3] = uint8_t((bytes[3] & 0x3F) | ((bytes[3] >> 6) == 3 ? 0x40 : 0xC0));
+		write_bytes(dir.string() + "/mode.mp3", bytes);
+		const Reading r = read_whole(dir.string() + "/mode.mp3");
+		EXPECT_TRUE(r.chn == whole.chn) << "frames read " << (r.chn.empty() ? 0 : r.chn[0].size()) << ", undamaged " << (whole.chn.empty() ? 0 : whole.chn[0].size());
+		EXPECT_EQ(r.announced, whole.announced);
+		EXPECT_EQ(r.words, "");
+	}
+}
+
 }  // namespace mp3_shapes

@@ -173,6 +173,25 @@ int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHead
 	return -1;
 }
 
+// The kind of the frames from pos: the first's, or where its header differs from those of the
+// frames after it in its channel mode alone, theirs (damage changed the first's: one frame of
+// another mode is no stream of its own).
+MpegHeader first_frame_kind(ByteWindow& w, int64_t pos, int64_t size)
+{
+	MpegHeader h = w.header_at(pos);
+	const int64_t next = pos + h.frame_bytes;
+	if (h.frame_bytes < 4 || next + 4 > size) {
+		return h;
+	}
+	const MpegHeader g = w.header_at(next);
+	MpegHeader other = h;
+	other.mono_flag = !h.mono_flag;
+	if (!same_kind(h, g) && same_kind(other, g) && next + g.frame_bytes + 4 <= size && same_kind(g, w.header_at(next + g.frame_bytes))) {
+		h.mono_flag = g.mono_flag;
+	}
+	return h;
+}
+
 // Where lame's info frame holds its tag ("Xing" or "Info"): after the header and the room of the
 // side information.
 int64_t info_tag_at(const MpegHeader& h)
@@ -301,74 +320,7 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len)
 	return -1;
 }
 
-// Where the tags that end a file begin, one before the other; `end` when none does.
-int64_t tag_before(int fd, int64_t end)
-{
-	uint8_t b[32] = {};
-	// ID3v1: 128 bytes.
-	if (end >= 128 && bytes_at(fd, end - 128, b, 3) && std::memcmp(b, "TAG", 3) == 0) {
-		return end - 128;
-	}
-	// APE: a 32-byte footer that counts the items and itself, and the header before them when
-	// its flags say so (always in version 2 when it has one; never in version 1).
-	if (end >= 32 && bytes_at(fd, end - 32, b, 32) && std::memcmp(b, "APETAGEX", 8) == 0) {
-		const int64_t size = int64_t(word_at(&b[12], 4, false));
-		const bool header_flag = (word_at(&b[20], 4, false) & 0x80000000u) != 0;
-		const int64_t all = size + (header_flag ? 32 : 0);
-		if (size >= 32 && all <= end) {
-			return end - all;
-		}
-	}
-	// Lyrics3 version 2: "LYRICSBEGIN", its fields, their size in six digits, "LYRICS200".
-	if (end >= 15 + 11 && bytes_at(fd, end - 15, b, 15) && std::memcmp(&b[6], "LYRICS200", 9) == 0) {
-		int64_t size = 0;
-		bool digits_flag = true;
-		for (int i = 0; i < 6; ++i) {
-			digits_flag = digits_flag && b[i] >= '0' && b[i] <= '9';
-			size = size * 10 + (b[i] - '0');
-		}
-		uint8_t begin[11] = {};
-		if (digits_flag && size >= 11 && size + 15 <= end && bytes_at(fd, end - 15 - size, begin, 11)
-		    && std::memcmp(begin, "LYRICSBEGIN", 11) == 0) {
-			return end - 15 - size;
-		}
-	}
-	// Lyrics3 version 1: "LYRICSBEGIN", at most 5100 bytes of lyrics, "LYRICSEND".
-	if (end >= 9 + 11 && bytes_at(fd, end - 9, b, 9) && std::memcmp(b, "LYRICSEND", 9) == 0) {
-		const int64_t from = std::max<int64_t>(0, end - 9 - 5100 - 11);
-		std::vector<uint8_t> look(size_t(end - 9 - from));
-		look.resize(read_at(fd, from, look.data(), look.size()));
-		for (size_t i = look.size(); i >= 11; --i) {
-			if (std::memcmp(&look[i - 11], "LYRICSBEGIN", 11) == 0) {
-				return from + int64_t(i) - 11;
-			}
-		}
-	}
-	// ID3v2.4 with its footer, "3DI", after the tag.
-	if (end >= 20 && bytes_at(fd, end - 10, b, 10) && std::memcmp(b, "3DI", 3) == 0 && b[3] == 4) {
-		const int64_t size = (int64_t(b[6] & 0x7F) << 21) | (int64_t(b[7] & 0x7F) << 14) | (int64_t(b[8] & 0x7F) << 7) | int64_t(b[9] & 0x7F);
-		if (20 + size <= end) {
-			return end - 20 - size;
-		}
-	}
-	return end;
-}
-
 }  // namespace
-
-int64_t mpeg_tags_start(int fd, int64_t size)
-{
-	// A handful of tags at the most: a file of nothing but tags is not looked through forever.
-	int64_t end = size;
-	for (int i = 0; i < 16; ++i) {
-		const int64_t before = tag_before(fd, end);
-		if (before == end) {
-			break;
-		}
-		end = before;
-	}
-	return end;
-}
 
 void MpegFrames::Run::add_before(const Run& other)
 {
@@ -759,9 +711,9 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 {
 	_w.find_free_bytes(from);
 	_from = from;
-	_kind = (info_header != nullptr) ? mpeg_header(info_header) : _w.header_at(from);
 	_m.tags_start = std::max(from, mpeg_tags_start(_w.get_fd(), size));
 	_end = _m.tags_start;
+	_kind = (info_header != nullptr) ? mpeg_header(info_header) : first_frame_kind(_w, from, _end);
 	if (_kind.frame_bytes < 4 || from + _kind.frame_bytes > _end) {
 		return _m;
 	}
@@ -772,7 +724,8 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 	_run_pos = _pos;
 	bool on_flag = true;
 	while (on_flag && _pos + 4 <= _end) {
-		const MpegHeader h = _w.header_at(_pos);
+		// The first frame is of the kind its mode alone may say otherwise (see first_frame_kind).
+		const MpegHeader h = (_pos == from && info_header == nullptr) ? _kind : _w.header_at(_pos);
 		if (same_kind(_kind, h) && _pos + h.frame_bytes <= _end) {
 			on_flag = take_frame(h);
 		} else if (same_kind(_kind, h)) {
@@ -835,7 +788,7 @@ bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)
 {
 	ByteWindow w(fd, size);
 	w.find_free_bytes(pos);
-	const MpegHeader h = w.header_at(pos);
+	const MpegHeader h = first_frame_kind(w, pos, size);
 	if (h.frame_bytes < 4 || pos + h.frame_bytes > size) {
 		return false;
 	}
@@ -845,6 +798,21 @@ bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size)
 	bool info_flag = false;
 	read_info_frame(b, int64_t(got), info_tag_at(h), m, info_flag);
 	return info_flag;
+}
+
+bool mended_first_header(int fd, int64_t pos, int64_t size, uint8_t header[4])
+{
+	ByteWindow w(fd, size);
+	w.find_free_bytes(pos);
+	const MpegHeader h = w.header_at(pos);
+	if (h.frame_bytes < 4 || first_frame_kind(w, pos, size).mono_flag == h.mono_flag) {
+		return false;
+	}
+	size_t got = 0;
+	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes) + 4, got);
+	std::memcpy(header, b, 4);
+	header[3] = uint8_t((b[3] & 0x3F) | (b[h.frame_bytes + 3] & 0xC0));
+	return true;
 }
 
 bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size)

@@ -40,6 +40,9 @@ int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, i
 
 // Whether an encoder's info frame (lame's "Info" or "Xing") lies at pos, whatever follows it.
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
+// Whether the first frame's header at pos differs from those of the frames after it in its channel
+// mode alone (damage changed it): header is then the one its decoder must be shown, of their mode.
+bool mended_first_header(int fd, int64_t pos, int64_t size, uint8_t header[4]);
 // Whether the frame header at pos is of a free bit rate (its frame's length is not in it).
 bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size);
 // The bytes of the frame of this header (0: none, or of a free bit rate).

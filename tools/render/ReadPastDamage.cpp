@@ -90,14 +90,19 @@ std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 	// them (an APE tag without its header), losing with the error the audio it read last.
 	const int64_t tags = (size > 0) ? mpeg_tags_start(_src_fd, size) : -1;
 	const int64_t view_end = (tags > first && tags < size) ? tags : -1;
-	std::unique_ptr<FileView> view(new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED, view_end));
+	// A first frame whose channel mode alone damage changed is shown it with the frames' mode.
+	uint8_t header[4] = {};
+	const bool mended_flag = first >= 0 && mended_first_header(_src_fd, first, size, header);
+	std::unique_ptr<FileView> view(mended_flag ? new FileView(_src_fd, first + 4, FileView::UNSIZED, view_end, std::vector<uint8_t>(header, header + 4))
+	                                           : new FileView(_src_fd, std::max<int64_t>(0, first), FileView::UNSIZED, view_end));
 	SF_INFO unsized_info{};
 	std::string unsized_err;
 	SNDFILE* const unsized = (size > 0) ? view->open(_path, unsized_info, unsized_err) : nullptr;
 	// A file libsndfile takes only by its name, which no view shows it, has a length that is the
 	// decoder's guess: no length. Read so, a damaged file may show its decoder another first frame,
-	// of other channels or another rate: it is then read as it was opened.
-	const bool opened_flag = unsized != nullptr && unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate;
+	// of other channels or another rate: it is then read as it was opened. Shown the first frame
+	// mended, it is read as of the frames' channels.
+	const bool opened_flag = unsized != nullptr && ((unsized_info.channels == info.channels && unsized_info.samplerate == info.samplerate) || mended_flag);
 	if (unsized != nullptr && !opened_flag) {
 		sf_close(unsized);
 		// But where the decoder shown the frames takes them, of their kind, the one shown the file
@@ -112,12 +117,15 @@ std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 	if (opened_flag) {
 		sf_close(_file);
 		_file = unsized;
+		_sample_rate = unsized_info.samplerate;
+		_nbr_chn = unsized_info.channels;
 		_view = std::move(view);
 		_length_known_flag = (unsized_info.frames != SF_COUNT_MAX);
 		_nbr_frames = _length_known_flag ? std::max<int64_t>(0, unsized_info.frames) : SF_COUNT_MAX;
 	}
 	MpegFrames whole;
-	_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, opened_flag, _nbr_frames, _length_known_flag, -1, -1, &whole);
+	_reading = MpegPastDamage::open(_src_fd, size, first, opened_flag ? unsized_info.samplerate : info.samplerate, opened_flag ? unsized_info.channels : info.channels, opened_flag,
+	                                _nbr_frames, _length_known_flag, -1, -1, &whole);
 	if (!_reading && whole.rate > 0 && whole.runs.empty() && whole.info_frames != 0) {
 		return no_frame;  // but an info frame that counts none: an empty song, whole
 	}
