@@ -163,15 +163,18 @@ void put_info_word(std::vector<uint8_t>& f, int64_t at, int64_t v)
 
 // Whether the fields of an info frame without lame's tag, which no checksum guards, are such as no
 // encoder writes: flags of fields it does not have, a count of no frames or of no bytes, a seek
-// table that goes back. Damage there leaves the frame's count and lengths unknown.
+// table that goes back or never rises (zeros that took it, and lame's tag with it). Damage there
+// leaves the frame's count and lengths unknown.
 bool unguarded_info_broken(const uint8_t* b, int64_t len, int64_t tag_at, int64_t flags, int64_t frames, int64_t bytes)
 {
 	const int64_t toc_at = tag_at + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0);
 	bool back_flag = false;
+	bool rises_flag = false;
 	for (int64_t i = toc_at + 1; (flags & 4) && i < std::min(len, toc_at + 100); ++i) {
 		back_flag = back_flag || b[i] < b[i - 1];
+		rises_flag = rises_flag || b[i] > b[i - 1];
 	}
-	return (flags & ~int64_t(15)) != 0 || frames == 0 || bytes == 0 || back_flag;
+	return (flags & ~int64_t(15)) != 0 || frames == 0 || bytes == 0 || back_flag || ((flags & 4) && !rises_flag);
 }
 
 // Takes the count, delay and padding of an info frame mended by the caller, where it now reads
@@ -477,8 +480,9 @@ bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, in
 // trust_info_in_bounds for an info frame without lame's tag, its fields where `at` has them, b holding
 // put_in bytes put in it after its own len: where lame's tag would lie, past those bytes, all is
 // zeros, after a last field that is not (zeros there may be damage that took a tag), and its count
-// and bytes are those of the frames after it, unbroken to their end, the bytes put in left out. The
-// seek table, damaged or not, is not needed to read it.
+// or its bytes (the bytes put in may have fallen in the other) are those of the frames after it,
+// unbroken to their end, the bytes put in left out. The seek table, damaged or not, is not needed
+// to read it.
 bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
 {
 	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
@@ -488,7 +492,7 @@ bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const Inf
 	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
 	const int64_t stream = m.runs[0].end - m.runs[0].pos + len;
 	const uint8_t* const lame = b + at.lame + put_in;
-	if (lame[-1] == 0 || !std::all_of(lame, lame + 36, [](uint8_t x) { return x == 0; }) || word(at.frames) != m.get_frames() || word(at.bytes) != stream) {
+	if (lame[-1] == 0 || !std::all_of(lame, lame + 36, [](uint8_t x) { return x == 0; }) || (word(at.frames) != m.get_frames() && word(at.bytes) != stream)) {
 		return false;
 	}
 	m.info_frames = m.get_frames();
