@@ -135,6 +135,32 @@ bool ends_as_audio_frame(int fd, const MpegFrames& m, int64_t pos, int64_t end, 
 	return (back == 0 || stuffed_flag) && std::any_of(tail, tail + LOOKED_AT, [](uint8_t x) { return x != 0; });
 }
 
+// Whether the bytes from `from` to the first run, where no info frame was found, are what a cut
+// left of lame's or ffmpeg's info frame: the music's length in lame's tag (from the info frame's
+// first byte to the last frame's end) lies among them where that tag has it, after every Xing field,
+// and the frames bear it out. Then its header was lost, and all it told.
+bool info_frame_rest_before(int fd, const MpegFrames& m, int64_t from)
+{
+	if (m.info_end >= 0 || m.info_frames >= 0 || m.runs.empty() || m.runs[0].pos <= from || m.frame_samples <= 0) {
+		return false;
+	}
+	const bool lsf_flag = m.frame_samples == 576;
+	const int64_t tag_at = 4 + ((m.nbr_chn == 1) ? (lsf_flag ? 9 : 17) : (lsf_flag ? 17 : 32));
+	const int64_t length_at = tag_at + 8 + 4 + 4 + 100 + 4 + 28;
+	const int64_t lead = m.runs[0].pos - from;
+	std::vector<uint8_t> b(size_t(std::max<int64_t>(0, lead)));
+	if (lead > MORE_THAN_A_FRAME || !bytes_at(fd, from, b.data(), b.size())) {
+		return false;
+	}
+	for (int64_t p = 0; p + 4 <= lead; ++p) {
+		const int64_t told = int64_t(b[size_t(p)]) << 24 | int64_t(b[size_t(p + 1)]) << 16 | int64_t(b[size_t(p + 2)]) << 8 | int64_t(b[size_t(p + 3)]);
+		if (told > 0 && told == m.runs.back().end - (from + p - length_at)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 // Whether the file's first bytes are those of a frame header of the first run's kind whose own
 // bytes after them were damaged: the sync and the version and layer. A stream joined late begins
 // inside a frame, in its data, with no such bytes but by a rare chance.
@@ -370,6 +396,10 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 		m.delay = -1;
 		m.padding = -1;
 		m.info_damaged_flag = true;
+	}
+	if (info_frame_rest_before(fd, m, base)) {
+		m.info_damaged_flag = true;
+		m.info_end = m.runs[0].pos;
 	}
 	drop_cut_info_count(m);
 	end_cut_info_frame(m);
