@@ -480,19 +480,29 @@ bool trust_info_fields(const uint8_t* b, int64_t len, const InfoFieldsAt& at, in
 // trust_info_in_bounds for an info frame without lame's tag, its fields where `at` has them, b holding
 // put_in bytes put in it after its own len: where lame's tag would lie, past those bytes, all is
 // zeros, after a last field that is not (zeros there may be damage that took a tag), and its count
-// or its bytes (the bytes put in may have fallen in the other) are those of the frames after it,
-// unbroken to their end, the bytes put in left out. The seek table, damaged or not, is not needed
-// to read it.
+// and bytes are those of the frames after it, unbroken to their end, the bytes put in left out (of
+// the frames, and of the bytes where they fell among them). The seek table, damaged or not, is not
+// needed to read it.
 bool trust_untagged_fields(const uint8_t* b, int64_t got, int64_t len, const InfoFieldsAt& at, int64_t info_at, MpegFrames& m)
 {
 	const int64_t put_in = (m.runs.empty() || m.info_end < 0) ? 0 : m.runs[0].pos - m.info_end;
 	if (m.delay >= 0 || (at.flags & 3) != 3 || put_in < 0 || got < at.lame + put_in + 36 || !frames_rebuild_info(m, info_at, len + put_in) || m.cut_flag || m.tail != 0) {
 		return false;
 	}
-	const auto word = [b](int64_t i) { return int64_t(b[i]) << 24 | int64_t(b[i + 1]) << 16 | int64_t(b[i + 2]) << 8 | int64_t(b[i + 3]); };
+	const auto word = [](const uint8_t* f) { return int64_t(f[0]) << 24 | int64_t(f[1]) << 16 | int64_t(f[2]) << 8 | int64_t(f[3]); };
 	const int64_t stream = m.runs[0].end - m.runs[0].pos + len;
 	const uint8_t* const lame = b + at.lame + put_in;
-	if (lame[-1] == 0 || !std::all_of(lame, lame + 36, [](uint8_t x) { return x == 0; }) || (word(at.frames) != m.get_frames() && word(at.bytes) != stream)) {
+	// The count as it lies, and the bytes after it, the bytes put in taken out where they fell among
+	// them or after them.
+	bool told_flag = false;
+	for (int64_t q = 4; q <= 8 && !told_flag; ++q) {
+		uint8_t f[8];
+		for (int64_t i = 0; i < 8; ++i) {
+			f[i] = b[at.frames + i + ((i < q) ? 0 : put_in)];
+		}
+		told_flag = word(f) == m.get_frames() && word(f + 4) == stream;
+	}
+	if (lame[-1] == 0 || !std::all_of(lame, lame + 36, [](uint8_t x) { return x == 0; }) || !told_flag) {
 		return false;
 	}
 	m.info_frames = m.get_frames();
