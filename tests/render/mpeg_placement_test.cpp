@@ -865,6 +865,140 @@ TEST(MpegPlacement, UntaggedInfoFrameReadWithoutItsSeekTable)
 	EXPECT_GE(drawn, 30);
 }
 
+// What damage leaves of an info frame, of each writer that writes one (lame CBR, VBR and ABR at
+// every rate, mono and stereo, with checksums, in free format; ffmpeg's writer), with lame's tag or
+// with the Xing fields alone (the tag cleared), read where the frames after it bear it out, else
+// told damaged and read as a file without it:
+// - noise put in among the bytes the Xing fields give, a byte to hundreds, at each of their bytes:
+//   the count, and the bytes with those put in taken out, are the frames' (without lame's tag);
+// - zeros from the seek table's start over lame's tag or the room for it: a table that never rises
+//   is none an encoder writes, and the frame counts nothing; zeros over the table alone, the Xing
+//   fields without lame's tag are read;
+// - a cut from the frame's first byte (an ID3v2 tag before it or none) that leaves the music's length
+//   in lame's tag, which the frames bear out: what is left before the first frame is told as the
+//   info frame, damaged.
+// Controls: each file undamaged, and the same cuts into the first audio frame of a file that has no
+// info frame, or of one begun at an audio frame, leave no info frame told.
+TEST(MpegPlacement, InfoFrameRemainsReadWhereTheFramesBearThemOut)
+{
+	enum class Hurt { PUT_IN_BYTES,
+		              ZEROS_FROM_TABLE,
+		              CUT_HEAD };
+	std::mt19937_64 rng(17);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const auto noise = [&rng](int64_t len) {
+		Bytes n(static_cast<size_t>(len));
+		std::generate(n.begin(), n.end(), [&rng] { return uint8_t(rng()); });
+		return n;
+	};
+	int drawn = 0;
+	int controls = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		if (!p.info_flag) {
+			// A file of audio frames alone, cut into its first frame's head.
+			const int64_t len = pick(4, p.frames[0].bytes - 1);
+			for (const int64_t front : {int64_t(0), pick(40, 300)}) {
+				Bytes b = e.bytes;
+				b.erase(b.begin() + p.frames[0].pos, b.begin() + p.frames[0].pos + len);
+				const Answer a = place(with_tags(b, front, false, false, rng));
+				++controls;
+				EXPECT_TRUE(a.placed.map.info_end < 0 && !a.placed.map.info_damaged_flag) << e.name << ", " << len << " bytes cut: " << answer_words(a);
+			}
+			continue;
+		}
+		if (!p.lame_flag) {
+			continue;  // the untagged copies: each tagged file is cleared below
+		}
+		const int64_t lame = p.fields_end - 36;
+		const int64_t table = p.tag_at + 16;
+		const int64_t info_end = p.info.pos + p.info.bytes;
+		for (const bool tagged_flag : {true, false}) {
+			// ffmpeg's writer always writes lame's tag, after a quality of 0: cleared, it is a tag zeros took.
+			if (!tagged_flag && e.bytes[size_t(lame - 1)] == 0) {
+				continue;
+			}
+			Bytes whole = e.bytes;
+			if (!tagged_flag) {
+				std::fill_n(whole.begin() + lame, 36, uint8_t(0));
+			}
+			const std::string name = e.name + (tagged_flag ? "" : ", Xing fields alone");
+			const Answer undamaged = place(whole);
+			++controls;
+			EXPECT_TRUE(undamaged.placed.whole_flag && undamaged.placed.map.info_frames == p.info_frames && (undamaged.placed.map.delay >= 0) == tagged_flag) << name;
+			struct Drawn {
+				Hurt hurt;
+				int64_t at;
+				int64_t len;
+				int64_t front;
+			};
+			std::vector<Drawn> cases;
+			for (int64_t k = 0; k < 4 && !tagged_flag; ++k) {
+				cases.push_back({Hurt::PUT_IN_BYTES, p.tag_at + 12 + k, (k % 2 == 0) ? pick(1, 16) : pick(17, 300), 0});
+			}
+			// Over lame's tag (or its room) to its end, or on to the frame's end.
+			cases.push_back({Hurt::ZEROS_FROM_TABLE, table + pick(0, 1), 0, 0});
+			cases.push_back({Hurt::ZEROS_FROM_TABLE, table + pick(0, 1), pick(lame + 36, info_end) - lame - 36, 0});
+			if (!tagged_flag) {
+				cases.push_back({Hurt::ZEROS_FROM_TABLE, table + pick(0, 1), -36 - 4, 0});  // the table alone
+			}
+			for (const int64_t front : {int64_t(0), pick(40, 300)}) {
+				cases.push_back({Hurt::CUT_HEAD, p.info.pos, pick(4, lame + 28 - p.info.pos), front});
+			}
+			for (const Drawn& c : cases) {
+				Bytes b = whole;
+				std::string words;
+				bool counted_flag = false;
+				switch (c.hurt) {
+				case Hurt::PUT_IN_BYTES: {
+					const Bytes n = noise(c.len);
+					b.insert(b.begin() + c.at, n.begin(), n.end());
+					words = std::to_string(c.len) + " bytes of noise put in at the bytes' +" + std::to_string(c.at - p.tag_at - 12);
+					counted_flag = true;
+					break;
+				}
+				case Hurt::ZEROS_FROM_TABLE:
+					std::fill(b.begin() + c.at, b.begin() + lame + 36 + c.len, uint8_t(0));
+					words = "zeros from the seek table's +" + std::to_string(c.at - table) + " to lame's tag's end +" + std::to_string(c.len);
+					counted_flag = c.len < -36;
+					break;
+				case Hurt::CUT_HEAD:
+					b.erase(b.begin() + c.at, b.begin() + c.at + c.len);
+					b = with_tags(b, c.front, false, false, rng);
+					words = std::to_string(c.len) + " bytes cut from the frame's start, after " + std::to_string(c.front) + " bytes of ID3v2";
+					break;
+				}
+				if (c.hurt == Hurt::CUT_HEAD && !tagged_flag) {
+					continue;  // nothing left tells the Xing fields alone
+				}
+				SCOPED_TRACE(name + ": " + words);
+				const Answer a = place(b);
+				++drawn;
+				ASSERT_TRUE(a.read_flag);
+				const render::MpegFrames& m = a.placed.map;
+				const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+				// Read as the undamaged file, or told and passed over, the frames after it in their places.
+				const int64_t first = info_end + ((c.hurt == Hurt::PUT_IN_BYTES) ? c.len : (c.hurt == Hurt::CUT_HEAD) ? c.front - c.len
+				                                                                                                      : 0);
+				const bool read_flag = counted_flag ? (!m.info_damaged_flag && m.info_frames == p.info_frames && m.delay < 0)
+				                                    : (m.info_damaged_flag && m.info_frames < 0 && m.delay < 0 && !a.placed.whole_flag);
+				EXPECT_TRUE(read_flag && m.info_end == first && !runs.empty() && runs[0].run.pos == first && runs[0].first == 0 && m.get_frames() == p.info_frames)
+					<< (counted_flag ? "counted" : "told damaged") << " wanted; " << answer_words(a);
+			}
+		}
+		// The same cuts into the head of an audio frame the file begins at.
+		const Frame& f = p.frames[size_t(pick(1, int64_t(p.frames.size()) - 2))];
+		Bytes b(e.bytes.begin() + f.pos, e.bytes.begin() + p.audio_end);
+		const int64_t len = pick(4, std::min(f.bytes - 1, lame + 28 - p.info.pos));
+		b.erase(b.begin(), b.begin() + len);
+		const Answer a = place(with_tags(b, pick(40, 300), false, false, rng));
+		++controls;
+		EXPECT_TRUE(a.placed.map.info_end < 0 && !a.placed.map.info_damaged_flag) << e.name << ", from frame at " << f.pos << ", " << len << " bytes cut: " << answer_words(a);
+	}
+	EXPECT_GE(drawn, 150);
+	EXPECT_GE(controls, 60);
+}
+
 // Noise over an info frame without checksums, its tag's word among what it took: where its side
 // information is zeros to the first granule's global gain (the noise after it, in the side
 // information, on the tag, or past the frame into the frames after it), or the frame ends in the
