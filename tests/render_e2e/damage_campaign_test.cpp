@@ -2160,6 +2160,10 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{460137, "VBR -V 5 at 48 kHz mono, Xing without lame's tag, 3 bytes put in among the bytes it gives: its count not read, the song 529 frames late"},
+	{400024, "VBR -V 5, Xing without lame's tag, 7 bytes put in among the bytes it gives: likewise"},
+	{380119, "free format at 200 kbit/s, zeros from the info frame's seek table over lame's tag: read as a frame of no tag, the song 576 frames late, nothing said"},
+	{420190, "ffmpeg's writer at 22.05 kHz, a cut of the info frame from its first byte to inside lame's tag: its rest taken for bytes before the frames, the song 1105 frames late, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
