@@ -2160,6 +2160,10 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{440133, "VBR -V 5 at 8 kHz, bytes cut in the soft half, then 1,000 zeros after the last frame: the count's frames given to the zeros, the song after the cut early, the end told unread"},
+	{460076, "ABR 160 at 16 kHz, frames cut at a frame's start, then zeros after the last frame: likewise"},
+	{340148, "VBR -V 5 at 16 kHz, noise put in, then frames cut, then zeros after the last frame: likewise, the song after the cut early"},
+	{450136, "ffmpeg's writer at 48 kHz, five cuts, the last near the end, then zeros after the last frame: the zeros told a sixth place, the end unread"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
