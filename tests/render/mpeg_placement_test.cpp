@@ -1570,6 +1570,68 @@ TEST(MpegPlacement, LossSharedByAGuessWhereTwoPlacesShareTheCount)
 	}
 }
 
+// Bytes cut out inside the song, then what follows its last frame: zeros written after it whole (a
+// copy or a download padded), with tags after them or not, or nothing; each drawn across writers,
+// rates, channels, the cut's place and size and the zeros' length. The zeros held no frame of the
+// song: the frames the count misses were lost at the cut, each run in its place, the end whole. The
+// controls: zeros over the song's last frames, which begin inside one, lost frames there, told.
+TEST(MpegPlacement, ZerosAfterTheSongLoseNoFrames)
+{
+	enum class After { ZEROS,
+		               ZEROS_THEN_TAGS,
+		               NOTHING,
+		               ZEROS_OVER_END };
+	const char* files[] = {"lame VBR 8 kHz", "lame VBR 16 kHz", "lame VBR 44.1 kHz", "lame VBR 48 kHz", "lame ABR 16 kHz", "lame ABR 22.05 kHz", "lame ABR 48 kHz", "lame CBR 24 kHz",
+	                       "lame CBR 44.1 kHz", "lame mono VBR", "lame mono", "ffmpeg libmp3lame VBR", "ffmpeg libmp3lame CBR", "lame VBR 44.1 kHz, Xing without lame's tag"};
+	std::mt19937_64 rng(16);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	for (const char* name : files) {
+		for (const After after : {After::ZEROS, After::ZEROS_THEN_TAGS, After::NOTHING, After::ZEROS_OVER_END}) {
+			const Encoded& e = file_named(name);
+			const Parsed& p = e.parsed;
+			const int64_t n = int64_t(p.frames.size());
+			ASSERT_GT(n, 12) << name;
+			// From a few bytes inside one frame to some frames, well before the last frames. Beside zeros
+			// over the end, less than a frame: the end's bytes could not have held what a longer cut
+			// took with them (see mpeg_tail_after_stream).
+			const size_t i = size_t(pick(2, n * 2 / 3));
+			const int64_t at = p.frames[i].pos + pick(1, p.frames[i].bytes - 1);
+			const int64_t most = (after == After::ZEROS_OVER_END) ? p.frames[i].bytes - 1 : 6 * p.frames[i].bytes;
+			const int64_t len = std::min(pick(1, most), p.frames[size_t(n - 6)].pos - at);
+			std::vector<Spot> spots = {{Harm::CUT, at, len, "frame " + std::to_string(i)}};
+			const size_t last = size_t(n - pick(3, 5));
+			if (after == After::ZEROS_OVER_END) {
+				spots.push_back({Harm::TAIL_ZEROS, p.frames[last].pos + 8, p.audio_end - p.frames[last].pos - 8, "frame " + std::to_string(last) + " +8"});
+			}
+			const Damaged d = harm(e.bytes, p, spots, rng);
+			Bytes b = d.bytes;
+			if (after == After::ZEROS || after == After::ZEROS_THEN_TAGS) {
+				b.resize(b.size() + size_t(pick(300, 3000)), 0);
+			}
+			b = with_tags(b, 0, after == After::ZEROS_THEN_TAGS, after == After::ZEROS_THEN_TAGS, rng);
+			const std::string row = std::string(name) + ", after " + std::to_string(int(after)) + ": " + std::to_string(len) + " bytes cut at " + std::to_string(at) + " (frame " + std::to_string(i) + ")";
+			SCOPED_TRACE(row);
+			const Answer a = place(b);
+			ASSERT_TRUE(a.read_flag);
+			const render::MpegPlacement& placed = a.placed.placement;
+			if (after == After::ZEROS_OVER_END) {
+				EXPECT_TRUE(placed.tail_damaged_flag) << answer_words(a);
+				continue;
+			}
+			EXPECT_EQ(placed.missing, 0) << answer_words(a);
+			EXPECT_FALSE(placed.tail_damaged_flag) << answer_words(a);
+			for (const render::MpegPlacement::PlacedRun& r : placed.runs) {
+				int64_t orig = -1;
+				for (size_t k = 0; k < d.copies.size() && orig < 0; ++k) {
+					const bool here_flag = std::any_of(d.copies[k].begin(), d.copies[k].end(), [&r](const Copy& c) { return c.pos == r.run.pos && c.intact_flag; });
+					orig = here_flag ? int64_t(k) : -1;
+				}
+				EXPECT_EQ(r.first, orig) << answer_words(a);
+			}
+		}
+	}
+}
+
 // Damage at a file's start, and where its first frame is read from: where the first run lies, in
 // frames of the file, and whether the info frame's count is read.
 constexpr int64_t NOT_LOOKED_AT = -1;

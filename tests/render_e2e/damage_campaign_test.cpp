@@ -2164,6 +2164,10 @@ const Kept kept_arr[] = {
 	{400024, "VBR -V 5, Xing without lame's tag, 7 bytes put in among the bytes it gives: likewise"},
 	{380119, "free format at 200 kbit/s, zeros from the info frame's seek table over lame's tag: read as a frame of no tag, the song 576 frames late, nothing said"},
 	{420190, "ffmpeg's writer at 22.05 kHz, a cut of the info frame from its first byte to inside lame's tag: its rest taken for bytes before the frames, the song 1105 frames late, nothing said"},
+	{440133, "VBR -V 5 at 8 kHz, bytes cut in the soft half, then 1,000 zeros after the last frame: the count's frames given to the zeros, the song after the cut early, the end told unread"},
+	{460076, "ABR 160 at 16 kHz, frames cut at a frame's start, then zeros after the last frame: likewise"},
+	{340148, "VBR -V 5 at 16 kHz, noise put in, then frames cut, then zeros after the last frame: likewise, the song after the cut early"},
+	{450136, "ffmpeg's writer at 48 kHz, five cuts, the last near the end, then zeros after the last frame: the zeros told a sixth place, the end unread"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

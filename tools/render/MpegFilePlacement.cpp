@@ -369,6 +369,27 @@ void drop_frame_split_by_put_in(int fd, MpegFrames& m, int64_t size)
 	}
 }
 
+// Whether the bytes after the last run are zeros written after its last frame whole (see
+// MpegFrames::tail_zeros_flag).
+bool zeros_after_whole_frame(int fd, const MpegFrames& m)
+{
+	if (m.tail <= 0 || m.cut_flag || m.runs.empty() || m.runs.back().frames == 0) {
+		return false;
+	}
+	uint8_t last = 0;
+	if (!bytes_at(fd, m.tags_start - m.tail - 1, &last, 1) || last == 0) {
+		return false;
+	}
+	uint8_t b[4096];
+	for (int64_t at = m.tags_start - m.tail; at < m.tags_start; at += int64_t(sizeof b)) {
+		const size_t len = size_t(std::min<int64_t>(int64_t(sizeof b), m.tags_start - at));
+		if (!bytes_at(fd, at, b, len) || std::any_of(b, b + len, [](uint8_t x) { return x != 0; })) {
+			return false;
+		}
+	}
+	return true;
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -407,6 +428,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	mark_cut_heads(fd, m, size);
 	drop_frame_split_by_put_in(fd, m, size);
 	mark_stuffed_reaches(fd, m);
+	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));

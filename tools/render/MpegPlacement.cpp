@@ -633,7 +633,12 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	for (MpegDamagedPlace* p : open) {
 		p->shared_flag = unplaced > 0 && may_take > 1 && !mpeg_surely_put_in(m, layout, *p);
 	}
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
+	// Zeros written after the last frame whole held no frame of the song, where the info frame counts
+	// the frames and a place open may have lost them: they were lost there. (Zeros over the song's
+	// end begin inside a frame.)
+	const bool zeros_after_flag = m.tail_zeros_flag && m.info_pos >= 0 && !takers.empty();
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !zeros_after_flag
+	    && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {
 			const int64_t more = mpeg_put_in_alone(m, layout, *p) ? 0 : std::min<int64_t>(unplaced, std::llround(p->weight));
