@@ -2349,6 +2349,83 @@ const std::vector<Encoded>& uncounted_pause_files()
 	return files;
 }
 
+// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
+// the frame before on), in files of many bit rates, is lost there: its side information tells its
+// data going on from the frame before and into the frame after, though measured across it the
+// reservoir may seem to go on (where the frame took the data it carried). Drawn across lame's VBR and
+// ABR files at every rate, mono and stereo, with CRC, with an info frame, one of the Xing fields
+// alone, or none, ffmpeg's writer, with a pause; at a frame the reservoir seems to go on across, or
+// any; alone, or with zeros or noise over one to three frames a few frames before or after it. But
+// for some the placement does not answer yet (frames lost at two places, which a count shares by a
+// guess): their number may only fall.
+constexpr int DAMAGED_HEADER_OPEN = 48;
+
+TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}) {
+		for (const Encoded& e : *list) {
+			if (!e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 24u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const size_t n = f.size();
+		std::mt19937_64 rng(0xdea0 + uint64_t(n));
+		for (int t = 0; t < 12; ++t) {
+			// The frame: one the reservoir seems to go on across (the next takes its data where this
+			// one's begin), or any, not among the first and last four.
+			size_t k = 4 + size_t(rng() % (n - 8));
+			for (size_t j = k; t % 2 == 0 && j + 5 < n; ++j) {
+				const int64_t gap = reservoir_gap(f[j - 1], f[j + 1]);
+				if (gap >= 0 && gap < 8) {
+					k = j;
+					break;
+				}
+			}
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			const int64_t len = before + 1 + int64_t(rng() % 4);
+			DrawnCase c;
+			c.file = 0;
+			c.spots = {{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[k].pos - before, len, "frame " + std::to_string(k) + "'s header"}};
+			// 0: alone, 1: another damage before it, 2: after it (where the file counts its frames:
+			// else what frames overwritten whole lost is not told).
+			const int near = e->parsed.info_flag ? t / 2 % 3 : 0;
+			if (near > 0) {
+				const size_t first = (near == 1) ? k - 3 - size_t(rng() % 2) : k + 2 + size_t(rng() % 2);
+				const size_t last = std::min(first + size_t(rng() % 3), (near == 1) ? k - 2 : n - 2);
+				const Spot other{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[first].pos + 2, f[last].pos + f[last].bytes - f[first].pos - 2, "frame " + std::to_string(first)};
+				c.spots.insert((near == 1) ? c.spots.begin() : c.spots.end(), other);
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			std::string err;
+			for (const PlacedFrame& y : placed_frames(d, a, int64_t(n), err)) {
+				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				wrong += "\n" + e->name + ":";
+				for (const Spot& sp : c.spots) {
+					wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+				}
+				wrong += ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, DAMAGED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // Whole frames written twice from a pause's last frames alike into the frames after them that take
 // no data either but hold the data of the music to come (of the pause's size and reservoir, their
 // bytes found nowhere else), where no info frame counts the frames and the headers and the reservoir

@@ -2161,6 +2161,7 @@ const Kept kept_arr[] = {
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
 	{250163, "VBR -V 5 at 44.1 kHz mono, 11 bytes put in inside a frame whose encoder left bits unused, then 14 bytes cut in a pause, like a copy's seam: the frame the cut took placed at the bytes put in, the music between a frame late"},
+	{430067, "VBR -V 5 at 16 kHz stereo, Xing without lame's tag, noise over a frame's header alone whose reservoir measured across it seemed to go on, zeros over two frames before: the frame lost placed with those, the music between 576 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
