@@ -2372,6 +2372,73 @@ TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
 // may only fall.
 constexpr int PUT_IN_BESIDE_CUT_OPEN = 17;
 
+namespace {
+
+// Where in its frame bytes are put in: its header, its side information, its data.
+enum class InFrame { HEADER,
+	                 SIDE,
+	                 DATA };
+
+// Draws into e bytes put in beside a cut that leaves the frame it begins in short (see below), the
+// bytes put in at `in_frame`, put in first where t is even, and places the damaged file; "" where
+// every frame is placed as the truth has it, else why not. False where the draw does not fit.
+bool put_in_beside_cut(const Encoded& e, int t, InFrame in_frame, std::mt19937_64& rng, std::string& wrong)
+{
+	const std::vector<Frame>& f = e.parsed.frames;
+	const int64_t n = int64_t(f.size());
+	const bool put_in_first_flag = t % 2 == 0;
+	const int64_t frame = f[size_t(n / 2)].bytes;
+	// Put in: a few bytes, up to a frame's, or up to three frames' (no whole number of them); noise,
+	// or bytes written again after themselves.
+	const int size_kind = int(rng() % 3);
+	int64_t put_in = 1 + int64_t(rng() % uint64_t((size_kind == 0) ? std::min<int64_t>(16, frame - 1) : (size_kind == 1) ? frame - 1
+	                                                                                                                     : 3 * frame));
+	put_in += (put_in % frame == 0) ? 1 : 0;
+	const Harm put_harm = (rng() % 3 == 0) ? Harm::TWICE : Harm::INSERT;
+	const int kind = int(rng() % 3);
+	const int64_t cut = 1 + int64_t(rng() % uint64_t((kind == 0) ? frame / 4 : (kind == 1) ? frame
+	                                                                                       : std::min<int64_t>(20, n / 4) * frame));
+	// The two places at least three frames apart, the cut's end three frames before the last.
+	const int64_t i = 2 + int64_t(rng() % uint64_t(n / 2 - 4));
+	const int64_t j = i + 3 + int64_t(rng() % uint64_t(n / 4));
+	const Frame& in = f[size_t(put_in_first_flag ? i : j)];
+	const Frame& at = f[size_t(put_in_first_flag ? j : i)];
+	const int64_t head = in.bytes - in.data;
+	const int64_t put_at = (in_frame == InFrame::HEADER) ? in.pos + int64_t(rng() % 4)
+	                       : (in_frame == InFrame::SIDE) ? in.pos + 4 + int64_t(rng() % uint64_t(head - 4))
+	                                                     : in.pos + head + int64_t(rng() % uint64_t(in.data + 1));
+	const int64_t cut_at = at.pos + (at.bytes - at.data) + int64_t(rng() % uint64_t(at.data));
+	// The first header after the cut, and where it lands: inside the frame the cut begins in.
+	const auto next = std::lower_bound(f.begin(), f.end(), cut_at + cut, [](const Frame& a, int64_t pos) { return a.pos < pos; });
+	const bool far_flag = next - f.begin() > n - 3 || (!put_in_first_flag && next->pos + 3 * frame > in.pos);
+	const bool overlap_flag = put_in_first_flag && put_harm == Harm::TWICE && put_at + put_in >= cut_at;
+	if (far_flag || overlap_flag || next->pos - cut - at.pos >= at.bytes) {
+		return false;
+	}
+	DrawnCase c;
+	c.file = 0;
+	const Spot put_spot{put_harm, put_at, put_in, "frame " + std::to_string(&in - f.data())};
+	const Spot cut_spot{Harm::CUT, cut_at, cut, "frame " + std::to_string(&at - f.data())};
+	c.spots = put_in_first_flag ? std::vector<Spot>{put_spot, cut_spot} : std::vector<Spot>{cut_spot, put_spot};
+	const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+	const Answer a = place(d.bytes);
+	std::string why = a.read_flag ? judge(c, e.bytes, e.parsed, d, a) : "not read";
+	std::string err;
+	for (const PlacedFrame& y : placed_frames(d, a, n, err)) {
+		if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+			why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+		}
+	}
+	wrong.clear();
+	if (!why.empty() || !err.empty()) {
+		wrong = e.name + ": " + harm_name(put_harm) + " " + std::to_string(put_in) + " bytes at " + std::to_string(put_at) + ", " + std::to_string(cut) + " cut at " + std::to_string(cut_at)
+		        + ": " + why + err + "\n" + answer_words(a);
+	}
+	return true;
+}
+
+}  // namespace
+
 TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
 {
 	std::vector<const Encoded*> files;
@@ -2387,60 +2454,75 @@ TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
 	int failed = 0;
 	int drawn = 0;
 	for (const Encoded* e : files) {
-		const std::vector<Frame>& f = e->parsed.frames;
-		const int64_t n = int64_t(f.size());
-		std::mt19937_64 rng(0x1b5e7 + uint64_t(n));
+		std::mt19937_64 rng(0x1b5e7 + uint64_t(e->parsed.frames.size()));
 		for (int t = 0; t < 16;) {
-			const bool put_in_first_flag = t % 2 == 0;
-			const int64_t frame = f[size_t(n / 2)].bytes;
-			// Put in: a few bytes, up to a frame's, or up to three frames' (no whole number of them);
-			// noise, or bytes written again after themselves.
-			const int size_kind = int(rng() % 3);
-			int64_t put_in = 1 + int64_t(rng() % uint64_t((size_kind == 0) ? std::min<int64_t>(16, frame - 1) : (size_kind == 1) ? frame - 1
-			                                                                                                                     : 3 * frame));
-			put_in += (put_in % frame == 0) ? 1 : 0;
-			const Harm put_harm = (rng() % 3 == 0) ? Harm::TWICE : Harm::INSERT;
-			const int kind = int(rng() % 3);
-			const int64_t cut = 1 + int64_t(rng() % uint64_t((kind == 0) ? frame / 4 : (kind == 1) ? frame
-			                                                                                       : std::min<int64_t>(20, n / 4) * frame));
-			// The two places at least three frames apart, the cut's end three frames before the last.
-			const int64_t i = 2 + int64_t(rng() % uint64_t(n / 2 - 4));
-			const int64_t j = i + 3 + int64_t(rng() % uint64_t(n / 4));
-			const Frame& in = f[size_t(put_in_first_flag ? i : j)];
-			const Frame& at = f[size_t(put_in_first_flag ? j : i)];
-			const int64_t put_at = in.pos + (in.bytes - in.data) + int64_t(rng() % uint64_t(in.data + 1));
-			const int64_t cut_at = at.pos + (at.bytes - at.data) + int64_t(rng() % uint64_t(at.data));
-			// The first header after the cut, and where it lands: inside the frame the cut begins in.
-			const auto next = std::lower_bound(f.begin(), f.end(), cut_at + cut, [](const Frame& a, int64_t pos) { return a.pos < pos; });
-			const bool far_flag = next - f.begin() > n - 3 || (!put_in_first_flag && next->pos + 3 * frame > in.pos);
-			const bool overlap_flag = put_in_first_flag && put_harm == Harm::TWICE && put_at + put_in >= cut_at;
-			if (far_flag || overlap_flag || next->pos - cut - at.pos >= at.bytes) {
+			std::string why;
+			if (!put_in_beside_cut(*e, t, InFrame::DATA, rng, why)) {
 				continue;
 			}
 			++t;
-			DrawnCase c;
-			c.file = 0;
-			const Spot put_spot{put_harm, put_at, put_in, "frame " + std::to_string(&in - f.data())};
-			const Spot cut_spot{Harm::CUT, cut_at, cut, "frame " + std::to_string(&at - f.data())};
-			c.spots = put_in_first_flag ? std::vector<Spot>{put_spot, cut_spot} : std::vector<Spot>{cut_spot, put_spot};
-			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
-			const Answer a = place(d.bytes);
-			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
-			std::string err;
-			for (const PlacedFrame& y : placed_frames(d, a, n, err)) {
-				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
-					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
-				}
-			}
 			++drawn;
-			if (!why.empty() || !err.empty()) {
-				++failed;
-				wrong += "\n" + e->name + ": " + harm_name(put_harm) + " " + std::to_string(put_in) + " bytes at " + std::to_string(put_at) + ", " + std::to_string(cut) + " cut at "
-				         + std::to_string(cut_at) + ": " + why + err + "\n" + answer_words(a);
-			}
+			failed += why.empty() ? 0 : 1;
+			wrong += why.empty() ? "" : "\n" + why;
 		}
 	}
 	EXPECT_LE(failed, PUT_IN_BESIDE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// lame's VBR and ABR files of music with a pause of digital silence, with an info frame, at rates of
+// 1152 and 576 samples a frame, mono and stereo; made once. At low rates and in mono the encoder fills
+// its reservoir and leaves bits unused, so bytes put in show no join of it.
+const std::vector<Encoded>& vbr_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame VBR -V 5 44.1 kHz mono, pause", "-m m -V 5"},
+																	{"lame VBR -V 2 32 kHz stereo, pause", "-V 2 --resample 32"},
+																	{"lame VBR -V 5 16 kHz stereo, pause", "-V 5 --resample 16"},
+																	{"lame VBR -V 7 22.05 kHz mono, pause", "-m m -V 7 --resample 22.05"},
+																	{"lame ABR 64 11.025 kHz mono, pause", "-m m --abr 64 --resample 11.025"},
+																	{"lame ABR 112 48 kHz stereo, pause", "--abr 112 --resample 48"},
+																},
+	                                                            "vbrpause", 3.2, 1.0, 1.6);
+	return files;
+}
+
+// The same in files of many bit rates (lame's VBR and ABR at every rate, mono, with CRC, with an info
+// frame of the Xing fields alone, ffmpeg's writer, with a pause or silence inside): bytes put in
+// fewer than the frames about them, after a whole frame, measure nothing though the reservoir shows
+// no join across them, and the frames the count lacks go to the cut, though it lies in a pause and
+// looks like a copy's seam there. The bytes put in at a frame's header, its side information or its
+// data, before or after the cut. But for some the placement does not answer yet, where the file does
+// not tell which place lost the frames the count lacks: their number may only fall.
+constexpr int VBR_PUT_IN_BESIDE_CUT_OPEN = 35;
+
+TEST(MpegPlacement, BytesPutInBesideACutInVbrKeepTheFramesBetweenInPlace)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag && !e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 24u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		std::mt19937_64 rng(0x5b12 + uint64_t(e->parsed.frames.size()));
+		for (int t = 0; t < 18;) {
+			std::string why;
+			if (!put_in_beside_cut(*e, t, InFrame(t / 2 % 3), rng, why)) {
+				continue;
+			}
+			++t;
+			++drawn;
+			failed += why.empty() ? 0 : 1;
+			wrong += why.empty() ? "" : "\n" + why;
+		}
+	}
+	EXPECT_LE(failed, VBR_PUT_IN_BESIDE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Files of music with a pause by lame's writers (VBR, ABR, CBR), most without an info frame, at
@@ -2461,6 +2543,83 @@ const std::vector<Encoded>& uncounted_pause_files()
 																},
 	                                                            "uncounted", 3.0, 2.0, 1.0);
 	return files;
+}
+
+// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
+// the frame before on), in files of many bit rates, is lost there: its side information tells its
+// data going on from the frame before and into the frame after, though measured across it the
+// reservoir may seem to go on (where the frame took the data it carried). Drawn across lame's VBR and
+// ABR files at every rate, mono and stereo, with CRC, with an info frame, one of the Xing fields
+// alone, or none, ffmpeg's writer, with a pause; at a frame the reservoir seems to go on across, or
+// any; alone, or with zeros or noise over one to three frames a few frames before or after it. But
+// for some the placement does not answer yet (frames lost at two places, which a count shares by a
+// guess): their number may only fall.
+constexpr int DAMAGED_HEADER_OPEN = 48;
+
+TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}) {
+		for (const Encoded& e : *list) {
+			if (!e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 24u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const size_t n = f.size();
+		std::mt19937_64 rng(0xdea0 + uint64_t(n));
+		for (int t = 0; t < 12; ++t) {
+			// The frame: one the reservoir seems to go on across (the next takes its data where this
+			// one's begin), or any, not among the first and last four.
+			size_t k = 4 + size_t(rng() % (n - 8));
+			for (size_t j = k; t % 2 == 0 && j + 5 < n; ++j) {
+				const int64_t gap = reservoir_gap(f[j - 1], f[j + 1]);
+				if (gap >= 0 && gap < 8) {
+					k = j;
+					break;
+				}
+			}
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			const int64_t len = before + 1 + int64_t(rng() % 4);
+			DrawnCase c;
+			c.file = 0;
+			c.spots = {{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[k].pos - before, len, "frame " + std::to_string(k) + "'s header"}};
+			// 0: alone, 1: another damage before it, 2: after it (where the file counts its frames:
+			// else what frames overwritten whole lost is not told).
+			const int near = e->parsed.info_flag ? t / 2 % 3 : 0;
+			if (near > 0) {
+				const size_t first = (near == 1) ? k - 3 - size_t(rng() % 2) : k + 2 + size_t(rng() % 2);
+				const size_t last = std::min(first + size_t(rng() % 3), (near == 1) ? k - 2 : n - 2);
+				const Spot other{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[first].pos + 2, f[last].pos + f[last].bytes - f[first].pos - 2, "frame " + std::to_string(first)};
+				c.spots.insert((near == 1) ? c.spots.begin() : c.spots.end(), other);
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			std::string err;
+			for (const PlacedFrame& y : placed_frames(d, a, int64_t(n), err)) {
+				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				wrong += "\n" + e->name + ":";
+				for (const Spot& sp : c.spots) {
+					wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+				}
+				wrong += ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, DAMAGED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Whole frames written twice from a pause's last frames alike into the frames after them that take

@@ -2168,6 +2168,8 @@ const Kept kept_arr[] = {
 	{460076, "ABR 160 at 16 kHz, frames cut at a frame's start, then zeros after the last frame: likewise"},
 	{340148, "VBR -V 5 at 16 kHz, noise put in, then frames cut, then zeros after the last frame: likewise, the song after the cut early"},
 	{450136, "ffmpeg's writer at 48 kHz, five cuts, the last near the end, then zeros after the last frame: the zeros told a sixth place, the end unread"},
+	{250163, "VBR -V 5 at 44.1 kHz mono, 11 bytes put in inside a frame whose encoder left bits unused, then 14 bytes cut in a pause, like a copy's seam: the frame the cut took placed at the bytes put in, the music between a frame late"},
+	{430067, "VBR -V 5 at 16 kHz stereo, Xing without lame's tag, noise over a frame's header alone whose reservoir measured across it seemed to go on, zeros over two frames before: the frame lost placed with those, the music between 576 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -390,6 +390,43 @@ bool zeros_after_whole_frame(int fd, const MpegFrames& m)
 	return true;
 }
 
+// Marks the runs, in frames of many bit rates, before which lie the bytes of one frame whose header
+// alone was damaged: as long as a frame of the kind of the one before at some bit rate, whose side
+// information tells data that go on from the frame before and into the frame after. That frame was
+// lost there, though measured across it the reservoir may seem to go on (as where it took the data
+// it carried). Noise or bytes put in would tell data going on across both ends by rare chance only.
+void drop_frame_of_damaged_header(int fd, MpegFrames& m)
+{
+	const auto joins = [](const MpegFrames::Frame& a, const MpegFrames::Frame& b) {
+		const int64_t gap = mpeg_reservoir_gap(a, b);
+		return gap >= 0 && gap < 8;
+	};
+	for (size_t i = 1; i < m.runs.size() && m.frame_bytes == 0; ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const MpegFrames::Run& before = m.runs[i - 1];
+		const int64_t bytes = r.pos - before.end;
+		if (r.dropped > 0 || r.copy_len > 0 || r.head_cut > 0 || before.frames == 0 || r.frames == 0 || bytes < 4 || bytes > MORE_THAN_A_FRAME) {
+			continue;
+		}
+		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+		std::vector<uint8_t> b(static_cast<size_t>(bytes), 0);
+		if (!bytes_at(fd, before.end, b.data(), b.size()) || !bytes_at(fd, last.pos, b.data(), 4)) {
+			continue;
+		}
+		// The header of the frame before, at each bit rate, padded or not.
+		for (int rate = 1; rate < 15 && r.dropped == 0; ++rate) {
+			for (int pad = 0; pad < 2 && r.dropped == 0; ++pad) {
+				b[2] = uint8_t((b[2] & 0x0D) | rate << 4 | pad << 1);
+				MpegFrames::Frame lost{};
+				if (mpeg_frame_bytes(b.data()) == bytes && read_mpeg_frame_reservoir(b.data(), b.size(), lost) && joins(last, lost) && joins(lost, m.frames[r.first])) {
+					r.dropped = 1;
+					r.dropped_bytes = bytes;
+				}
+			}
+		}
+	}
+}
+
 }  // namespace
 
 MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t start, int64_t counted_samples, int64_t counted_bytes)
@@ -427,6 +464,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_frame_begun_in_cut(fd, m, size);
 	mark_cut_heads(fd, m, size);
 	drop_frame_split_by_put_in(fd, m, size);
+	drop_frame_of_damaged_header(fd, m);
 	mark_stuffed_reaches(fd, m);
 	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;

@@ -826,6 +826,19 @@ int64_t mpeg_frame_bytes(const uint8_t header[4])
 	return mpeg_header(header).frame_bytes;
 }
 
+bool read_mpeg_frame_reservoir(const uint8_t* b, size_t len, MpegFrames::Frame& f)
+{
+	const MpegHeader h = mpeg_header(b);
+	Reservoir r;
+	if (h.layer != 3 || !read_reservoir(b, len, h, r) || !r.valid_flag) {
+		return false;
+	}
+	f.back = int32_t(r.back);
+	f.bits = int32_t(r.bits);
+	f.data = int32_t(r.data);
+	return true;
+}
+
 int64_t find_mpeg_frames(int fd, int64_t size, int64_t from)
 {
 	const int64_t base = (from >= 0) ? from : after_id3_tags(fd, size);

@@ -141,6 +141,11 @@ struct MpegFrames {
 	int64_t get_frames() const;  // in every run
 };
 
+// A Layer III frame of the header b begins with (its first len bytes): where its data begin, the bits
+// they take and its data, as its side information tells; false where it does not tell, or tells what
+// no encoder writes.
+bool read_mpeg_frame_reservoir(const uint8_t* b, size_t len, MpegFrames::Frame& f);
+
 // How the bit reservoir goes on from frame a into frame b fed after it: the bits between where a's
 // data ends and b's begins. 0 to 7 between frames that follow each other (b's data begins at the
 // next whole byte); less where b's would begin inside a's (frames between them were lost); more

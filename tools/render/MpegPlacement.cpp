@@ -261,19 +261,22 @@ int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout)
 
 namespace {
 
-// Whether the open place p, in frames of one bit rate, holds fewer bytes than a frame's besides the
-// frames dropped there, after a whole frame, no frame cut short there, the reservoir not broken
-// across them: bytes put in, or what a cut left of the frame it ended in, which measures nothing of
-// what it took (the frame before holds the bytes it began in).
+// Whether the open place p holds fewer bytes than a frame's besides the frames dropped there (in
+// frames of many bit rates, than the smaller of the two about it), after a whole frame, no frame cut
+// short there, the reservoir not broken across them: bytes put in, or what a cut left of the frame
+// it ended in, which measures nothing of what it took (the frame before holds the bytes it began
+// in). A reservoir an encoder had filled leaves bits unused, so bytes put in show no join there.
 bool mpeg_short_bytes_after_frame(const MpegFrames& m, const MpegLayout& layout, const MpegDamagedPlace& p)
 {
 	const MpegFrames::Run& r = layout.runs[p.run];
-	if (m.frame_bytes <= 0 || p.counted_flag || p.run == 0 || r.frames == 0 || layout.runs[p.run - 1].frames == 0) {
+	if (p.counted_flag || p.run == 0 || r.frames == 0 || layout.runs[p.run - 1].frames == 0) {
 		return false;
 	}
 	const MpegFrames::Run& before = layout.runs[p.run - 1];
-	const int64_t gap = mpeg_reservoir_gap(m.frames[before.first + size_t(before.frames) - 1], m.frames[r.first]);
-	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < m.frame_bytes && (gap == INT64_MIN || gap >= 0);
+	const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
+	const int64_t frame_bytes = (m.frame_bytes > 0) ? m.frame_bytes : std::min<int64_t>(last.bytes, m.frames[r.first].bytes);
+	const int64_t gap = mpeg_reservoir_gap(last, m.frames[r.first]);
+	return !r.cut_flag && p.bytes > r.dropped_bytes && p.bytes - r.dropped_bytes < frame_bytes && (gap == INT64_MIN || gap >= 0);
 }
 
 // Whether the one other place that lost frames, besides p, is open and shows a frame cut short, or
