@@ -2160,6 +2160,8 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{440020, "CBR 320, 8288 bytes written twice from inside a frame of a pause: the seam held for 974 bytes too, the copy's frames read as more song, all after 7 frames late"},
+	{440105, "CBR 128 with CRC, bytes written twice and cut in the music, then 8483 written twice in a pause: likewise, the copy's 19 frames read as more song"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
