@@ -2305,6 +2305,92 @@ TEST(MpegPlacement, WholeFramesWrittenTwiceAcrossAPauseAreReadOnce)
 	std::printf("%d copies drawn, %d read otherwise\n", drawn, failed);
 }
 
+// lame CBR files with a pause (see encode_with_pause) at the highest bit rate and with CRC, made once.
+const std::vector<Encoded>& crc_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame CBR 320 stereo pause", "-b 320"},
+																	{"lame CRC CBR 128 stereo pause", "-p -b 128"},
+																	{"lame CRC CBR 64 22.05 kHz mono pause", "-p -m m -b 64 --resample 22.05"},
+																},
+	                                                            "crcpause", 3.2, 1.0, 1.6);
+	return files;
+}
+
+// A span written twice in CBR, from inside a frame of a pause, whose frames are alike: its seam holds
+// for lengths that are not the copy's, and the info frame's byte count tells which (to within the
+// few bytes other damage puts in or takes). Drawn across CBR writers (with CRC too), rates, mono and
+// stereo, the copy's length (under a frame to many), its start inside a frame, with a few bytes cut
+// or written twice in the music before it or none, the copy inside the pause or reaching into the
+// music after it (always so without an info frame, where nothing else tells a pause's copy): each
+// frame in its place, and the output as long as the song. Control rows: noise as long put in inside
+// the pause, whose frames repeat by themselves. But for a few the placement does not answer yet (a
+// copy or noise of about a frame, which the count leaves the frame lost about it to, placed at
+// another place): their number may only fall.
+constexpr int COPY_IN_PAUSE_OPEN = 4;
+
+TEST(MpegPlacement, CopyInAPauseIsAsLongAsTheCountedBytesTell)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&pause_files(), &crc_pause_files()}) {
+		for (const Encoded& e : *list) {
+			files.push_back(&e);
+		}
+	}
+	files.push_back(&file_named("lame CBR silence inside"));
+	files.push_back(&file_named("lame -t CBR silence inside"));
+	ASSERT_EQ(files.size(), 11u);
+	std::mt19937_64 rng(17);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 12u) << e->name;
+		const int64_t pause_at = f[first].pos;
+		const int64_t pause_end = f[first + len - 1].pos + f[first + len - 1].bytes;
+		const int64_t frame = f[first].bytes;
+		for (int t = 0; t < 16; ++t) {
+			// 0: a copy alone, 1: after a few bytes cut in the music, 2: after a few written twice there,
+			// 3: noise put in (control).
+			const int kind = t % 4;
+			// The copy inside the pause, under a frame or longer, or from it into the music after it
+			// (always without an info frame: frames of music written twice their bytes tell).
+			const bool music_flag = !e->parsed.info_flag || t % 3 == 1;
+			const int64_t most = std::min(render::LONGEST_MPEG_COPY, (pause_end - pause_at) / 2 - frame);
+			const int64_t copy = 1 + int64_t(rng() % uint64_t((t % 3 == 0 && !music_flag) ? frame : most));
+			const int64_t end = music_flag ? pause_end + 1 + int64_t(rng() % uint64_t(2 * frame)) : 0;
+			const int64_t at = music_flag ? end - copy : pause_at + 1 + int64_t(rng() % uint64_t(pause_end - pause_at - copy - 1));
+			DrawnCase c;
+			c.file = 0;
+			const size_t music = first / 2;
+			if (kind == 1) {
+				c.spots.push_back({Harm::CUT, f[music].pos + 100, 5, "frame " + std::to_string(music) + " +100"});
+			} else if (kind == 2) {
+				c.spots.push_back({Harm::TWICE, f[music].pos + 17, 20, "frame " + std::to_string(music) + " +17"});
+			}
+			c.spots.push_back({(kind == 3) ? Harm::INSERT : Harm::TWICE, at, copy, "byte " + std::to_string(at)});
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			// Which frames of the pause are read once the file cannot tell (a frame the seam cuts may
+			// be whole, its bytes after the seam alike those it lost): the output is as long as the
+			// song, the frames lost in the music counted.
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const int64_t length = runs.empty() ? 0 : runs.back().first + runs.back().run.frames + a.placed.placement.missing;
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			const bool bad_flag = !why.empty() || (e->parsed.info_flag && length != int64_t(f.size()));
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			if (bad_flag) {
+				std::printf("%s: %lld bytes at %lld (pause %lld to %lld), kind %d: %s; %lld frames of %zu\n%s", e->name.c_str(), (long long)copy, (long long)at, (long long)pause_at,
+				            (long long)pause_end, kind, why.c_str(), (long long)length, f.size(), answer_words(a).c_str());
+			}
+		}
+	}
+	std::printf("%d drawn, %d read otherwise\n", drawn, failed);
+	EXPECT_LE(failed, COPY_IN_PAUSE_OPEN);
+}
+
 // A few bytes written twice inside a frame of a pause, where the info frame counts the frames: the
 // pause's frames are alike, so the bytes after the frame repeat those a frame and the few bytes
 // before them, as a copy of that length would leave; but such a copy writes a whole frame twice,

@@ -2170,6 +2170,8 @@ const Kept kept_arr[] = {
 	{450136, "ffmpeg's writer at 48 kHz, five cuts, the last near the end, then zeros after the last frame: the zeros told a sixth place, the end unread"},
 	{250163, "VBR -V 5 at 44.1 kHz mono, 11 bytes put in inside a frame whose encoder left bits unused, then 14 bytes cut in a pause, like a copy's seam: the frame the cut took placed at the bytes put in, the music between a frame late"},
 	{430067, "VBR -V 5 at 16 kHz stereo, Xing without lame's tag, noise over a frame's header alone whose reservoir measured across it seemed to go on, zeros over two frames before: the frame lost placed with those, the music between 576 frames late"},
+	{440020, "CBR 320, 8288 bytes written twice from inside a frame of a pause: the seam held for 974 bytes too, the copy's frames read as more song, all after 7 frames late"},
+	{440105, "CBR 128 with CRC, bytes written twice and cut in the music, then 8483 written twice in a pause: likewise, the copy's 19 frames read as more song"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -10,6 +10,15 @@
 
 namespace render {
 
+int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b)
+{
+	if (a.back < 0 || b.back < 0) {
+		return INT64_MIN;
+	}
+	// a's data begins a.back bytes before its own, b's b.back before its own, which follows a's.
+	return 8 * (int64_t(a.data) + a.back - b.back) - a.bits;
+}
+
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos)
 {
 	if (frames.empty() || frames.size() <= first) {

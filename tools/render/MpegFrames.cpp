@@ -292,8 +292,10 @@ bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 // to within a few bytes that may agree by chance) the bytes repeat the len before them, but the
 // frame's bytes before the seam do not repeat those len before them (as a frame that is a copy of
 // one, whole, does, or the frames of digital silence). What lies about the seam is then the copy's,
-// and nothing was lost there. The seam, or -1.
-int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len)
+// and nothing was lost there. The seam, or -1. Where the length is known otherwise (known_flag), a
+// frame whose bytes all repeat may be cut too: in a pause what the seam left of it is alike what it
+// lost.
+int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len, bool known_flag = false)
 {
 	if (len < 6 || len > LONGEST_MPEG_COPY) {
 		return -1;
@@ -305,7 +307,7 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len)
 	while (common < most && b[common] == b[common + len]) {
 		++common;
 	}
-	for (int64_t seam = q + common; common >= 1 && common < q_bytes && seam > q + common - 4 && seam > q; --seam) {
+	for (int64_t seam = q + common; common >= 1 && (common < q_bytes || known_flag) && seam > q + common - 4 && seam > q; --seam) {
 		const int64_t before = std::min(seam - q, seam - len);
 		const uint8_t* const c = (before >= 0) ? w.at(seam - len - before, size_t(2 * len + before), got) : nullptr;
 		if (c == nullptr || got != size_t(2 * len + before) || std::memcmp(c + before, c + before + len, size_t(len)) != 0) {
@@ -315,7 +317,7 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len)
 		while (more < before && c[before - 1 - more] == c[before + len - 1 - more]) {
 			++more;
 		}
-		return (more < seam - q) ? seam : -1;
+		return (more < seam - q || known_flag) ? seam : -1;
 	}
 	return -1;
 }
@@ -341,15 +343,6 @@ int64_t MpegFrames::get_frames() const
 		n += r.frames;
 	}
 	return n;
-}
-
-int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b)
-{
-	if (a.back < 0 || b.back < 0) {
-		return INT64_MIN;
-	}
-	// a's data begins a.back bytes before its own, b's b.back before its own, which follows a's.
-	return 8 * (int64_t(a.data) + a.back - b.back) - a.bits;
 }
 
 bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4])
@@ -422,6 +415,8 @@ private:
 	// Whether the frame q was cut by the seam of a copy `len` bytes long; if so, the copy is noted
 	// for the run after it.
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
+	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
+	void count_copy_lengths();
 	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
 	// seem cut by a copy's seam where the headers go on in an undamaged file: from the first of them,
 	// which holds no data, as their stuffing repeats that of the frames before.
@@ -646,6 +641,41 @@ bool MpegFrameWalk::cut_by_copy_of(const MpegFrames::Frame& q, int64_t len)
 	return seam >= 0;
 }
 
+// In a pause, whose frames are alike, a copy's seam holds for lengths that are not the copy's, or
+// for none where the frame it cut is alike what it lost: where the info frame counts fewer bytes than
+// the file holds, those more, less what the other places put in or took (their bytes less the frames
+// dropped there) and the other copies, are the copy's length where a frame lies that far before the
+// first after the place, alike it, and a seam holds for it.
+void MpegFrameWalk::count_copy_lengths()
+{
+	if (_m.info_bytes <= 0 || _m.info_pos < 0 || _m.info_end < 0 || _m.info_damaged_flag || _m.runs.empty()) {
+		return;
+	}
+	int64_t more = _end - _m.info_pos - _m.info_bytes - _m.tail - (_m.runs[0].pos - _m.info_end - _m.runs[0].dropped_bytes);
+	const auto counted = [&](size_t k) { return (_m.runs[k].copy_len > 0) ? _m.runs[k].copy_len : _m.runs[k].pos - _m.runs[k - 1].end - _m.runs[k].dropped_bytes; };
+	for (size_t k = 1; k < _m.runs.size(); ++k) {
+		more -= counted(k);
+	}
+	for (size_t k = 1; k < _m.runs.size(); ++k) {
+		MpegFrames::Run& r = _m.runs[k];
+		const int64_t len = more + counted(k);
+		bool alike_flag = false;
+		for (size_t i = r.first; i > 0 && len != r.copy_len && len <= LONGEST_MPEG_COPY && !alike_flag && _m.frames[i - 1].pos >= r.pos - len; --i) {
+			alike_flag = _m.frames[i - 1].pos == r.pos - len && _m.frames[i - 1].head_hash == _m.frames[r.first].head_hash;
+		}
+		// The frame the seam cut: out of the map (the run before ends where it began), or its last.
+		const int64_t q = _m.runs[k - 1].end;
+		const MpegFrames::Frame& last = _m.frames[r.first - 1];
+		int64_t seam = alike_flag ? copy_seam(_w, q, _w.header_at(q).frame_bytes, len) : -1;
+		seam = (seam < 0 && alike_flag && r.dropped == 0 && r.copy_len == 0 && q - last.pos == last.bytes) ? copy_seam(_w, last.pos, last.bytes, len, true) : seam;
+		if (seam >= 0) {
+			r.copy_len = len;
+			r.copy_end = seam + len;
+			return;
+		}
+	}
+}
+
 bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
 {
 	// The copy begins again with q's start, or with the info frame.
@@ -745,6 +775,7 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 		(void)(take_out_put_in(b, int64_t(got), len, info_tag_at(_kind), from, _m, info_header) || rebuild_info_fields(b, own, info_tag_at(_kind), from, _m, info_header)
 		       || trust_info_in_bounds(b, int64_t(got), own, info_tag_at(_kind), from, _m));
 	}
+	count_copy_lengths();
 	return std::move(_m);
 }
 
@@ -753,16 +784,6 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header)
 {
 	return MpegFrameWalk(fd, size, max_runs).walk(from, size, info_header);
-}
-
-int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes)
-{
-	// Frames of one bit rate are of a size, or one byte more where the encoder pads them to keep
-	// the rate: n of them take the mean size n times to within a byte (exactly where a bit rate of the
-	// table pads none).
-	const int64_t n = (m.frame_bytes > 0 && m.mean_num > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
-	const int64_t slack = (m.mean_den > 1 && m.mean_num % m.mean_den == 0) ? 0 : m.mean_den;
-	return (n > 0 && std::abs(bytes * m.mean_den - n * m.mean_num) <= slack) ? n : 0;
 }
 
 bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -316,6 +317,16 @@ MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 		}
 	}
 	return layout;
+}
+
+int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes)
+{
+	// Frames of one bit rate are of a size, or one byte more where the encoder pads them to keep
+	// the rate: n of them take the mean size n times to within a byte (exactly where a bit rate of the
+	// table pads none).
+	const int64_t n = (m.frame_bytes > 0 && m.mean_num > 0) ? (bytes * m.mean_den + m.mean_num / 2) / m.mean_num : 0;
+	const int64_t slack = (m.mean_den > 1 && m.mean_num % m.mean_den == 0) ? 0 : m.mean_den;
+	return (n > 0 && std::abs(bytes * m.mean_den - n * m.mean_num) <= slack) ? n : 0;
 }
 
 }  // namespace render
