@@ -2057,19 +2057,21 @@ const std::vector<Encoded>& more_pause_files()
 	return files;
 }
 
-// A few bytes cut from a frame inside a pause, which leaves what a copy of the rest of a frame
-// leaves, and other damage in the music before or after the pause: a few bytes cut from a frame,
-// a frame and more cut, or zeros over a frame's header. Where the cut elsewhere lost fewer frames
-// than the count misses, the seam in the pause is a cut too, the frame it cut lost: each frame in
-// its place. Drawn across CBR writers (with CRC too), MPEG-1, 2 and 2.5 rates, mono and stereo, the
-// cut's size (1 to 35 bytes) and place in its frame past the header, the other damage's kind and
-// side. A frame and more cut leaves what a few bytes cut leave: which of the two cuts took the frame
-// the count misses besides is a guess, judged alone. A few rows the placement does not answer yet (a
-// seam the walk takes for a copy that reaches back to the pause's start, whole frames read once):
-// their number may only fall.
-constexpr int SMALL_PAUSE_CUT_OPEN = 1;
+// A cut inside a pause, of a few bytes (1 to 35) or of whole frames and a few bytes, leaves what a
+// copy of the rest of a frame leaves (or, where the frames' stuffing repeats at any length, a copy
+// reaching back to the pause's start, its whole frames read once); other damage lies in the music
+// before or after the pause: a few bytes cut from a frame, a frame and more cut, or zeros over a
+// frame's header. Where the cut elsewhere lost fewer frames than the count misses, the seam in the
+// pause is a cut too, the frame it cut lost: each frame in its place. Drawn across CBR writers (with
+// CRC too), MPEG-1, 2 and 2.5 rates, mono and stereo, the cut's size and place in its frame past
+// the header, the other damage's kind and side. A frame and more cut leaves what a few bytes cut
+// leave: where both are cuts and one took more than a frame, which of the two took the frames the
+// count misses besides is a guess, judged alone. A few rows the placement does not answer yet: a
+// seam the walk takes for a copy that reaches back to the pause's start, whole frames read once,
+// which a copy there truly written twice leaves too. Their number may only fall.
+constexpr int PAUSE_CUT_BESIDE_OPEN = 2;
 
-TEST(MpegPlacement, SmallCutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
+TEST(MpegPlacement, CutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
 {
 	std::vector<const Encoded*> files;
 	for (const std::vector<Encoded>* list : {&pause_files(), &more_pause_files()}) {
@@ -2089,9 +2091,9 @@ TEST(MpegPlacement, SmallCutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
 		ASSERT_GE(first, 8u) << e->name;
 		ASSERT_GE(f.size(), first + len + 8) << e->name;
 		for (int t = 0; t < 24; ++t) {
-			const size_t k = first + 2 + size_t(rng() % (len - 4));
-			const int64_t cut = 1 + int64_t(rng() % 35);
-			const Spot in_pause{Harm::CUT, f[k].pos + 4 + int64_t(rng() % uint64_t(f[k].bytes - 4 - cut)), cut, "pause frame " + std::to_string(k)};
+			const size_t k = first + 2 + size_t(rng() % (len - 8));
+			const int64_t cut = int64_t(rng() % 3) * f[k].bytes * int64_t(rng() % 2) + 1 + int64_t(rng() % 35);
+			const Spot in_pause{Harm::CUT, f[k].pos + 4 + int64_t(rng() % uint64_t(f[k].bytes - 40)), cut, "pause frame " + std::to_string(k)};
 			// 0: a few bytes cut, 1: a frame and more cut, 2: zeros over a frame's header; before the
 			// pause or after it.
 			const int kind = t % 3;
@@ -2110,14 +2112,15 @@ TEST(MpegPlacement, SmallCutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
 			const std::vector<PlacedFrame> got = a.read_flag ? placed_frames(d, a, int64_t(f.size()), err) : std::vector<PlacedFrame>();
 			const bool exact_flag = a.read_flag && err.empty() && std::all_of(got.begin(), got.end(), [](const PlacedFrame& g) { return g.out == g.orig; });
 			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
-			if (!why.empty() || (!exact_flag && kind != 1)) {
+			const bool guess_flag = kind == 1 || (kind == 0 && cut > f[k].bytes);
+			if (!why.empty() || (!exact_flag && !guess_flag)) {
 				++failed;
 				wrong += "\n" + e->name + ": " + std::to_string(cut) + " bytes cut at " + std::to_string(in_pause.at) + " (" + in_pause.where + "), " + harm_name(other.harm) + " of "
 				         + std::to_string(other.len) + " at " + std::to_string(other.at) + " (" + other.where + "): " + (why.empty() ? "not in place" : why) + "\n" + answer_words(a);
 			}
 		}
 	}
-	EXPECT_LE(failed, SMALL_PAUSE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+	EXPECT_LE(failed, PAUSE_CUT_BESIDE_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Whole frames written twice at frame boundaries, drawn across encoders, rates, copy lengths (one

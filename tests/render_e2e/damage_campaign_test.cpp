@@ -2160,6 +2160,8 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{460165, "CBR 128 with CRC at 16 kHz with a pause, bytes cut from a frame, then a byte cut in the pause, taken for a copy: the count's frame it lost given to the first cut, all between a frame late"},
+	{70040, "CBR 128 at 48 kHz with a pause, bytes cut from a frame, noise over a header, then a byte cut in the pause: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
