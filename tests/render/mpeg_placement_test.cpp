@@ -1347,24 +1347,26 @@ const FixedRow FIXED_ROWS[] = {
      true, false},
 	// So with a few bytes put in elsewhere, which measure no frame: they lost none, and the frame the
 	// count misses was lost at the cut (a cut there of whole frames would be far longer than the
-	// seam's, and a copy of all but the seam's few bytes).
+	// seam's, and a copy of all but the seam's few bytes). The frame the seam cut is known lost, and
+	// the padding tells the rest: no guess.
 	{"CutInsidePauseThenPutIn", "lame CBR silence inside", [](const Parsed& p) {
 		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 200, 29, "frame " + std::to_string(i) + " +200"},
 	                              {Harm::INSERT, p.frames[i + 8].pos + 100, 50, "frame " + std::to_string(i + 8) + " +100"}};
 	 },
      true,
-     true,
+     false,
      {0, 29, 37}},
 	// So a cut that takes two frames of a pause, whose leftover repeats as a short span written twice
 	// would: the frames the count misses were lost there, not where nothing shows it (what a cut's
-	// leftover measures is no count).
+	// leftover measures is no count). The frame the seam cut is known lost, and the place, the only
+	// one open, lost the one more the count misses: no guess, as at a frame cut short in the music.
 	{"CutTwoFramesInsidePause", "lame CBR silence inside", [](const Parsed& p) {
 		 const size_t i = alike_frames_at(file_named("lame CBR silence inside").bytes, p);
 		 return std::vector<Spot>{{Harm::CUT, p.frames[i].pos + 20, 2 * p.frames[i].bytes - 39, "frame " + std::to_string(i) + " +20"}};
 	 },
      true,
-     true,
+     false,
      {0, 30}},
 	// Bytes cut from inside a frame into the next but one, what is left after a frame's length less
 	// than one, then more bytes than a frame's put in inside a pause: the frames the count misses were
@@ -2240,6 +2242,81 @@ TEST(MpegPlacement, CutsInAndAboutAPause)
 		}
 	}
 	EXPECT_LE(failed, PAUSE_CUTS_OPEN) << failed << " of " << drawn << " cuts placed wrong:" << wrong;
+}
+
+// lame CBR files of music with a pause that pause_files() lacks: with CRC at 16 kHz stereo, and at
+// 320 kbit/s stereo; made once.
+const std::vector<Encoded>& more_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({{"lame CBR 128 16 kHz CRC, pause", "-p -b 128 --resample 16"}, {"lame CBR 320 44.1 kHz, pause", "-b 320"}},
+	                                                            "morepause", 3.2, 1.0, 1.6);
+	return files;
+}
+
+// A cut inside a pause, of a few bytes (1 to 35) or of whole frames and a few bytes, leaves what a
+// copy of the rest of a frame leaves (or, where the frames' stuffing repeats at any length, a copy
+// reaching back to the pause's start, its whole frames read once); other damage lies in the music
+// before or after the pause: a few bytes cut from a frame, a frame and more cut, or zeros over a
+// frame's header. Where the cut elsewhere lost fewer frames than the count misses, the seam in the
+// pause is a cut too, the frame it cut lost: each frame in its place. Drawn across CBR writers (with
+// CRC too), MPEG-1, 2 and 2.5 rates, mono and stereo, the cut's size and place in its frame past
+// the header, the other damage's kind and side. A frame and more cut leaves what a few bytes cut
+// leave: where both are cuts and one took more than a frame, which of the two took the frames the
+// count misses besides is a guess, judged alone. A few rows the placement does not answer yet: a
+// seam the walk takes for a copy that reaches back to the pause's start, whole frames read once,
+// which a copy there truly written twice leaves too. Their number may only fall.
+constexpr int PAUSE_CUT_BESIDE_OPEN = 2;
+
+TEST(MpegPlacement, CutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&pause_files(), &more_pause_files()}) {
+		for (const Encoded& e : *list) {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_EQ(files.size(), 8u);
+	std::mt19937_64 rng(0x5eab);
+	std::string wrong;
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 12u) << e->name;
+		ASSERT_GE(first, 8u) << e->name;
+		ASSERT_GE(f.size(), first + len + 8) << e->name;
+		for (int t = 0; t < 24; ++t) {
+			const size_t k = first + 2 + size_t(rng() % (len - 8));
+			const int64_t cut = int64_t(rng() % 3) * f[k].bytes * int64_t(rng() % 2) + 1 + int64_t(rng() % 35);
+			const Spot in_pause{Harm::CUT, f[k].pos + 4 + int64_t(rng() % uint64_t(f[k].bytes - 40)), cut, "pause frame " + std::to_string(k)};
+			// 0: a few bytes cut, 1: a frame and more cut, 2: zeros over a frame's header; before the
+			// pause or after it.
+			const int kind = t % 3;
+			const bool before_flag = (t / 3) % 2 == 0;
+			const size_t j = before_flag ? 2 + size_t(rng() % (first - 6)) : first + len + 2 + size_t(rng() % (f.size() - first - len - 6));
+			const int64_t into = 4 + int64_t(rng() % uint64_t(f[j].bytes - 40));
+			const int64_t other_len = (kind == 0) ? 1 + int64_t(rng() % 35) : (kind == 1) ? f[j].bytes + 1 + int64_t(rng() % 35)
+			                                                                              : f[j + 1].pos + 4 - f[j].pos - into;
+			const Spot other{(kind == 2) ? Harm::ZEROS : Harm::CUT, f[j].pos + into, other_len, "music frame " + std::to_string(j)};
+			DrawnCase c;
+			c.spots = before_flag ? std::vector<Spot>{other, in_pause} : std::vector<Spot>{in_pause, other};
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			++drawn;
+			std::string err;
+			const std::vector<PlacedFrame> got = a.read_flag ? placed_frames(d, a, int64_t(f.size()), err) : std::vector<PlacedFrame>();
+			const bool exact_flag = a.read_flag && err.empty() && std::all_of(got.begin(), got.end(), [](const PlacedFrame& g) { return g.out == g.orig; });
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			const bool guess_flag = kind == 1 || (kind == 0 && cut > f[k].bytes);
+			if (!why.empty() || (!exact_flag && !guess_flag)) {
+				++failed;
+				wrong += "\n" + e->name + ": " + std::to_string(cut) + " bytes cut at " + std::to_string(in_pause.at) + " (" + in_pause.where + "), " + harm_name(other.harm) + " of "
+				         + std::to_string(other.len) + " at " + std::to_string(other.at) + " (" + other.where + "): " + (why.empty() ? "not in place" : why) + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, PAUSE_CUT_BESIDE_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Whole frames written twice at frame boundaries, drawn across encoders, rates, copy lengths (one

@@ -2172,6 +2172,8 @@ const Kept kept_arr[] = {
 	{430067, "VBR -V 5 at 16 kHz stereo, Xing without lame's tag, noise over a frame's header alone whose reservoir measured across it seemed to go on, zeros over two frames before: the frame lost placed with those, the music between 576 frames late"},
 	{440020, "CBR 320, 8288 bytes written twice from inside a frame of a pause: the seam held for 974 bytes too, the copy's frames read as more song, all after 7 frames late"},
 	{440105, "CBR 128 with CRC, bytes written twice and cut in the music, then 8483 written twice in a pause: likewise, the copy's 19 frames read as more song"},
+	{460165, "CBR 128 with CRC at 16 kHz with a pause, bytes cut from a frame, then a byte cut in the pause, taken for a copy: the count's frame it lost given to the first cut, all between a frame late"},
+	{70040, "CBR 128 at 48 kHz with a pause, bytes cut from a frame, noise over a header, then a byte cut in the pause: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

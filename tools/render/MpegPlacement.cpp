@@ -351,26 +351,39 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 		return layout;
 	}
 	MpegDamagedPlace* seam = nullptr;
+	int64_t cut_short = 0;
 	for (MpegDamagedPlace& p : layout.places) {
 		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
 		// Bytes after a whole frame that measure no frame: put in, which lost none, or what a cut
 		// left, whose cut of whole frames and more would be far longer than the seam's (of the two
 		// stories, that of fewer bytes is taken, as below); or bytes put in alone, which lost none.
 		const bool none_flag = (mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0) || mpeg_put_in_alone(m, layout, p);
-		if ((!p.counted_flag && !none_flag) || (silent_flag && seam != nullptr)) {
+		// In frames of one bit rate, frames cut short and no more bytes than theirs left: a cut that
+		// lost them, and each frame more it lost would have taken a frame's bytes more.
+		const MpegFrames::Run& r = layout.runs[p.run];
+		const bool cut_short_flag = !p.counted_flag && m.frame_bytes > 0 && r.cut_flag && r.dropped > 0 && p.bytes <= r.dropped_bytes;
+		if ((!p.counted_flag && !none_flag && !cut_short_flag) || (silent_flag && seam != nullptr)) {
 			return layout;
 		}
 		seam = silent_flag ? &p : seam;
+		cut_short += cut_short_flag ? p.known : 0;
+	}
+	// Where the cuts elsewhere lost all the count misses, nothing is left for the seam to have lost.
+	// Where they did not, the seam taken for a cut is always the shorter story: a copy would leave
+	// the rest to them, a frame's bytes more cut for each.
+	const int64_t beyond = unplaced_mpeg_frames(m, layout) - cut_short;
+	if (seam == nullptr || beyond <= 0) {
+		return layout;
 	}
 	// Of the two, the damage of fewer bytes is taken: a cut of c bytes leaves what a copy of a frame's
 	// length less c leaves. But where the count misses two frames or more, the cut that took them
 	// leaves it too, and a copy would leave them lost where nothing shows it.
-	const int64_t frame_bytes = (seam != nullptr) ? m.frames[layout.runs[seam->run].first].bytes : 0;
-	const bool frames_missing_flag = unplaced_mpeg_frames(m, layout) >= 2;
+	const int64_t frame_bytes = m.frames[layout.runs[seam->run].first].bytes;
+	const bool frames_missing_flag = beyond >= 2 || cut_short > 0;
 	// A copy of a frame's length or more writes a whole frame twice, read once here: with none so,
 	// the bytes past a frame were put in inside it, and the frame the seam seemed to cut is the one lost.
-	const bool longer_flag = seam != nullptr && layout.runs[seam->run].copy_len > frame_bytes;
-	if (seam == nullptr || (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag && !longer_flag)) {
+	const bool longer_flag = layout.runs[seam->run].copy_len > frame_bytes;
+	if (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag && !longer_flag) {
 		return layout;
 	}
 	MpegFrames::Run& r = layout.runs[seam->run];
@@ -378,6 +391,13 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	r.copy_end = 0;
 	seam->copy_flag = false;
 	seam->counted_flag = false;
+	// Fewer bytes than a frame's left: the frame the seam seemed to cut was cut short, and lost.
+	const int64_t left = seam->bytes - r.dropped_bytes;
+	if (left > 0 && left < frame_bytes) {
+		++r.dropped;
+		r.dropped_bytes += frame_bytes;
+		r.cut_flag = true;
+	}
 	seam->known = r.dropped;
 	seam->weight = double(std::max<int64_t>(0, seam->bytes - r.dropped_bytes)) * frames_per_byte(m.frames, layout.runs, seam->run);
 	return layout;
