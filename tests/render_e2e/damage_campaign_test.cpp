@@ -2160,6 +2160,7 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{380054, "VBR -V 5 at 22.05 kHz mono, zeros from inside its first audio frame to its end: that frame alone, decoded to nothing, told shorter than its header says by all its frames"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
