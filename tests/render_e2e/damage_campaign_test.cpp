@@ -2161,6 +2161,7 @@ const Kept kept_arr[] = {
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
 	{380054, "VBR -V 5 at 22.05 kHz mono, zeros from inside its first audio frame to its end: that frame alone, decoded to nothing, told shorter than its header says by all its frames"},
+	{410120, "MPEG audio in WAV, 2 bytes cut from the first frame's side information and noise put in the second, past the data chunk's end: no two frames following one another in the chunk, the output ended after one frame at its end, the frames pushed past it left out untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

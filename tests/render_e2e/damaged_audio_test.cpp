@@ -23,10 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace render_e2e;
@@ -1083,6 +1085,65 @@ TEST_F(RenderE2E, MpegInWavCutFromTheDataChunksStart)
 	EXPECT_GE(r.number(1), int64_t(starts.size() - kept) * 1152) << "those lost silent";
 	EXPECT_LE(r.number(1), int64_t(starts.size() - kept + 3) * 1152);
 	EXPECT_EQ(unlike_outside(r.d, r.w, 0, r.number(1) + 1152, 1e-5f), 0) << "the frames left as the undamaged file's, in their place";
+}
+
+// ffmpeg's WAV file of MPEG audio with bytes put in inside its data chunk, the chunk's size not made
+// larger, so many that its end falls among them (and, drawn, two bytes cut from the first frame's
+// side information first, so that the chunk holds no two frames that follow one another): the frames
+// pushed past the chunk's end are read to their end, the fact chunk counting those lost, not left
+// out untold. Drawn across rates, channels, CBR and VBR, the frame the bytes go in and how many.
+TEST_F(RenderE2E, MpegInWavFramesPushedPastTheDataChunkByBytesPutIn)
+{
+	const int rate_arr[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	std::mt19937_64 rng(410120);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<int, int, bool>, std::vector<uint8_t>> made;
+	for (int i = 0; i < 36; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const bool vbr_flag = pick(3) == 0;
+		const bool cut_flag = pick(2) == 0;
+		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag)];
+		if (bytes.empty()) {
+			ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			const std::string bit_rate = vbr_flag ? " -q:a 4" : (rate < 32000) ? " -b:a 64k"
+			                                                                   : "";
+			ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
+			bytes = read_bytes(p("whole.wav"));
+		}
+		size_t data_len = 0;
+		const size_t data = wav_data_chunk(bytes, data_len);
+		ASSERT_GT(data, 0u);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 8u);
+		// In the first frames, or halfway; then past the chunk's end, by up to 2000 bytes.
+		const size_t frame = (pick(2) == 0) ? pick(3) : starts.size() / 2;
+		const size_t at = starts[frame] + 4 + pick(starts[frame + 1] - starts[frame] - 4);
+		const size_t len = data + data_len - at + 1 + pick(2000);
+		std::vector<Spot> spots = {{Harm::INSERT, 0.0, len, int64_t(at)}};
+		const size_t side_info = (rate >= 32000) ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17);
+		if (cut_flag && frame > 0) {
+			spots.insert(spots.begin(), {Harm::DELETE, 0.0, 2, int64_t(starts[0] + side_info)});
+		}
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + (vbr_flag ? " VBR" : " CBR") + ", "
+		             + std::to_string(len) + " bytes put in at byte " + std::to_string(at) + " (frame " + std::to_string(frame) + ")"
+		             + (spots.size() > 1 ? ", 2 bytes cut in frame 0's side information" : ""));
+		write_bytes(p("whole.wav"), bytes);
+		write_bytes(p("damaged.wav"), harmed(bytes, spots));
+		const Reading w = read_all(p("whole.wav"));
+		const Reading d = read_whole(p("damaged.wav"));
+		ASSERT_EQ(d.refused, "");
+		EXPECT_NE(d.words, "");
+		if (d.left().size() != w.left().size()) {
+			ADD_FAILURE() << "the frames the fact chunk counts: " << d.left().size() << " of " << w.left().size() << "\n"
+						  << d.words;
+			continue;
+		}
+		expect_silence_told(d, w);
+		const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+		EXPECT_FALSE(runs.empty()) << d.words;
+		EXPECT_EQ(runs.empty() ? -1 : unlike_outside(d, w, runs.front().first, runs.back().second + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the damage";
+	}
 }
 
 // ffmpeg's WAV file of MPEG audio with bytes cut out of its data chunk (its size kept), then tags
