@@ -433,8 +433,9 @@ std::string AudioReader::get_read_warning() const
 bool AudioReader::explains_missing_frames() const
 {
 	const DamageMet met = get_damage_met();
-	// Frames kept silent are not missing.
-	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [](const DamagePlace& d) { return d.left_out(); });
+	// Frames kept silent are not missing, nor do bytes left out, which held no frame the count
+	// holds, make the output shorter: a file cut short beside them is still told.
+	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [](const DamagePlace& d) { return d.left_frames + d.twice > 0 || d.time_unknown_flag; });
 	return left_out_flag || met.ended_at >= 0 || met.stopped_at >= 0 || _unread_frames > 0 || met.other.at >= 0;
 }
 
