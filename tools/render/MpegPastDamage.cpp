@@ -118,6 +118,7 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		nbr_frames = reading->_end;
 		length_known_flag = true;
 	}
+	reading->_cut_end_flag = start < 0 && reading->_map.cut_flag && reading->_map.tags_start == size && reading->_placement.missing > 0;
 	return reading;
 }
 
