@@ -1093,6 +1093,10 @@ struct Seen {
 	void add(const char* cause, const std::string& seen) { out.push_back({cause, seen}); }
 	// Short by frames cut out without a trace at most, as its length line says.
 	bool traceless_short() const { return traceless > 0 && n < wn && wn - n <= traceless * spf && d.length_known_flag && n < d.announced; }
+	// Bytes cut from the last frame leave what a file cut short inside it leaves, whatever else harms
+	// it before (so a lone such cut is judged): the frame cannot be decoded, and the output may end
+	// short by no more than its samples, said shorter than its header says.
+	bool end_cut_short() const { return end_cut_flag && n < wn && wn - n < spf && !d.explains_flag && d.length_known_flag && n < d.announced; }
 	bool zero(int64_t i) const
 	{
 		return std::all_of(d.chn.begin(), d.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; });
@@ -1335,7 +1339,7 @@ void check_places(Seen& s)
 	const std::vector<Segment>& segs = s.segs;
 	if (s.counted_flag || (s.traceless > 0 && (s.n == s.wn || s.traceless_short()))) {
 		// But where the words say the output ends.
-		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short()) {
+		if (s.n != s.wn && !(s.n < s.wn && (s.n == t.ended_at || s.n == t.stopped_at)) && !s.traceless_short() && !s.end_cut_short()) {
 			s.add("a length unlike the undamaged file's", std::to_string(s.n) + " frames, of " + std::to_string(s.wn));
 		}
 		for (size_t i = 0; i < segs.size(); ++i) {
@@ -1676,7 +1680,7 @@ void check_words(Seen& s)
 	if (s.d.unread_flag && n - s.end_shift >= s.wn - s.spf && !ends_short_flag && t.stopped_at < 0) {
 		s.add("audio said unread that was read", "the output reaches the undamaged file's end; the words: " + s.d.words);
 	}
-	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag && !s.traceless_short()) {
+	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag && !s.traceless_short() && !s.end_cut_short()) {
 		s.add("said shorter than its header says", std::to_string(s.d.announced - n) + " of " + std::to_string(s.d.announced) + " frames; the words: " + s.d.words);
 	}
 	if (s.d.length_known_flag && s.d.announced > s.wn + 4 * s.spf) {
@@ -2174,6 +2178,9 @@ const Kept kept_arr[] = {
 	{440105, "CBR 128 with CRC, bytes written twice and cut in the music, then 8483 written twice in a pause: likewise, the copy's 19 frames read as more song"},
 	{460165, "CBR 128 with CRC at 16 kHz with a pause, bytes cut from a frame, then a byte cut in the pause, taken for a copy: the count's frame it lost given to the first cut, all between a frame late"},
 	{70040, "CBR 128 at 48 kHz with a pause, bytes cut from a frame, noise over a header, then a byte cut in the pause: likewise"},
+	{380054, "VBR -V 5 at 22.05 kHz mono, zeros from inside its first audio frame to its end: that frame alone, decoded to nothing, told shorter than its header says by all its frames"},
+	{410120, "MPEG audio in WAV, 2 bytes cut from the first frame's side information and noise put in the second, past the data chunk's end: no two frames following one another in the chunk, the output ended after one frame at its end, the frames pushed past it left out untold"},
+	{60116, "free format at 200 kbit/s, bytes put in at frame 400 and bytes cut from the last frame: the output ended short by that frame's samples, unsaid, the bytes left out taken to explain it"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

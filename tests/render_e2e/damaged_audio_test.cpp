@@ -23,10 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace render_e2e;
@@ -1083,6 +1085,134 @@ TEST_F(RenderE2E, MpegInWavCutFromTheDataChunksStart)
 	EXPECT_GE(r.number(1), int64_t(starts.size() - kept) * 1152) << "those lost silent";
 	EXPECT_LE(r.number(1), int64_t(starts.size() - kept + 3) * 1152);
 	EXPECT_EQ(unlike_outside(r.d, r.w, 0, r.number(1) + 1152, 1e-5f), 0) << "the frames left as the undamaged file's, in their place";
+}
+
+// ffmpeg's WAV file of MPEG audio with bytes put in inside its data chunk, the chunk's size not made
+// larger, so many that its end falls among them (and, drawn, two bytes cut from the first frame's
+// side information first, so that the chunk holds no two frames that follow one another): the frames
+// pushed past the chunk's end are read to their end, the fact chunk counting those lost, not left
+// out untold. Drawn across rates, channels, CBR and VBR, the frame the bytes go in and how many.
+TEST_F(RenderE2E, MpegInWavFramesPushedPastTheDataChunkByBytesPutIn)
+{
+	const int rate_arr[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	std::mt19937_64 rng(410120);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<int, int, bool>, std::vector<uint8_t>> made;
+	for (int i = 0; i < 36; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const bool vbr_flag = pick(3) == 0;
+		const bool cut_flag = pick(2) == 0;
+		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag)];
+		if (bytes.empty()) {
+			ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			const std::string bit_rate = vbr_flag ? " -q:a 4" : (rate < 32000) ? " -b:a 64k"
+			                                                                   : "";
+			ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
+			bytes = read_bytes(p("whole.wav"));
+		}
+		size_t data_len = 0;
+		const size_t data = wav_data_chunk(bytes, data_len);
+		ASSERT_GT(data, 0u);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 8u);
+		// In the first frames, or halfway; then past the chunk's end, by up to 2000 bytes.
+		const size_t frame = (pick(2) == 0) ? pick(3) : starts.size() / 2;
+		const size_t at = starts[frame] + 4 + pick(starts[frame + 1] - starts[frame] - 4);
+		const size_t len = data + data_len - at + 1 + pick(2000);
+		std::vector<Spot> spots = {{Harm::INSERT, 0.0, len, int64_t(at)}};
+		const size_t side_info = (rate >= 32000) ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17);
+		if (cut_flag && frame > 0) {
+			spots.insert(spots.begin(), {Harm::DELETE, 0.0, 2, int64_t(starts[0] + side_info)});
+		}
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + (vbr_flag ? " VBR" : " CBR") + ", "
+		             + std::to_string(len) + " bytes put in at byte " + std::to_string(at) + " (frame " + std::to_string(frame) + ")"
+		             + (spots.size() > 1 ? ", 2 bytes cut in frame 0's side information" : ""));
+		write_bytes(p("whole.wav"), bytes);
+		write_bytes(p("damaged.wav"), harmed(bytes, spots));
+		const Reading w = read_all(p("whole.wav"));
+		const Reading d = read_whole(p("damaged.wav"));
+		ASSERT_EQ(d.refused, "");
+		EXPECT_NE(d.words, "");
+		if (d.left().size() != w.left().size()) {
+			ADD_FAILURE() << "the frames the fact chunk counts: " << d.left().size() << " of " << w.left().size() << "\n"
+						  << d.words;
+			continue;
+		}
+		expect_silence_told(d, w);
+		const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+		EXPECT_FALSE(runs.empty()) << d.words;
+		EXPECT_EQ(runs.empty() ? -1 : unlike_outside(d, w, runs.front().first, runs.back().second + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the damage";
+	}
+}
+
+// An MP3 file whose info frame counts its frames, damaged inside (bytes put in, overwritten with
+// noise or zeros) and with bytes cut from its last frame: its end is what a file cut short inside
+// that frame leaves, which the damage before does not tell. The output ends there, no more than a
+// frame short, and is said shorter than its header says, as where the cut is the only damage; the
+// bytes left out at the place before explain none of it. Drawn across lame's CBR, VBR, ABR and free
+// format and ffmpeg's writer, rates, channels, the damage before and the cut's place and length.
+TEST_F(RenderE2E, LastFrameCutBesideOtherDamageIsToldShort)
+{
+	const int rate_arr[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	const char* const writer_arr[] = {"lame CBR", "lame VBR", "lame ABR", "lame free format", "ffmpeg"};
+	const Harm before_arr[] = {Harm::INSERT, Harm::NOISE, Harm::ZEROS};
+	std::mt19937_64 rng(60116);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<size_t, int, int>, std::vector<uint8_t>> made;
+	int told_short = 0;
+	std::string told_file;
+	for (int i = 0; i < 40; ++i) {
+		const size_t writer = pick(std::size(writer_arr));
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const Harm before = before_arr[pick(std::size(before_arr))];
+		std::vector<uint8_t>& bytes = made[std::make_tuple(writer, rate, channels)];
+		if (bytes.empty()) {
+			ASSERT_EQ(render::write_audio_file(music(2, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			const bool mpeg1_flag = rate >= 32000;
+			const std::string lame_arr[] = {mpeg1_flag ? "-b 128" : "-b 64", "-V 5", mpeg1_flag ? "--abr 112" : "--abr 48", mpeg1_flag ? "--freeformat -b 200" : "--freeformat -b 72"};
+			const std::string command = (writer == 4) ? "ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + (mpeg1_flag ? "" : " -b:a 64k") + " -f mp3 " + p("whole.mp3")
+			                                          : "lame --quiet " + std::string(channels == 1 ? "-m m " : "") + lame_arr[writer] + " " + p("src.wav") + " " + p("whole.mp3");
+			ASSERT_EQ(std::system(command.c_str()), 0) << command;
+			bytes = read_bytes(p("whole.mp3"));
+		}
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		const size_t last_len = bytes.size() - starts.back();
+		const size_t cut = 1 + pick(std::min<size_t>(40, last_len - 8));
+		const size_t cut_at = starts.back() + 4 + pick(last_len - 4 - cut);
+		const size_t at = starts[starts.size() / 5 + pick(starts.size() / 2)] + pick(200);
+		// Ending before the frame before the last.
+		const size_t len = 16 + pick(std::min<size_t>(3000, starts[starts.size() - 2] - at - 16));
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + writer_arr[writer] + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ", " + std::to_string(len)
+		             + (before == Harm::INSERT ? " bytes put in" : before == Harm::NOISE ? " bytes of noise"
+		                                                                                 : " zeros")
+		             + " at byte " + std::to_string(at) + ", " + std::to_string(cut)
+		             + " bytes cut at byte " + std::to_string(cut_at) + " of the last frame's " + std::to_string(last_len));
+		write_bytes(p("whole.mp3"), bytes);
+		const std::string damaged = p("damaged_" + std::to_string(i) + ".mp3");
+		write_bytes(damaged, harmed(bytes, {{before, 0.0, len, int64_t(at)}, {Harm::DELETE, 0.0, cut, int64_t(cut_at)}}));
+		const Reading w = read_all(p("whole.mp3"));
+		const Reading d = read_whole(damaged);
+		ASSERT_EQ(d.refused, "");
+		// Short by no more than the last frame; where the count's frames were shared among the
+		// places by a guess (VBR, ABR), not short, the last frame's given to the place before.
+		const int64_t short_by = int64_t(w.left().size()) - int64_t(d.left().size());
+		EXPECT_LE(short_by, 1152) << d.words;
+		const bool ended_flag = d.words.find("the output ends after " + std::to_string(d.left().size()) + " frames") != std::string::npos;
+		EXPECT_TRUE(short_by <= 0 || ended_flag || (d.length_known_flag && !d.explains_flag && d.announced == int64_t(w.left().size()))) << "said shorter than its header says\n"
+																																		 << d.words;
+		if (short_by > 0 && !ended_flag) {
+			++told_short;
+			told_file = damaged;
+		}
+	}
+	EXPECT_GT(told_short, 20);
+	// The words the render gives, for the last case said shorter.
+	const Result r = run({told_file, p("out.wav"), "--set", "Bypass=On"});
+	EXPECT_EQ(r.code, 0) << r.out;
+	EXPECT_NE(r.out.find("is shorter than its header says: "), std::string::npos) << r.out;
 }
 
 // ffmpeg's WAV file of MPEG audio with bytes cut out of its data chunk (its size kept), then tags

@@ -30,9 +30,14 @@ namespace {
 enum class Writer {
 	CBR,
 	CBR_CRC,
-	FREE_FORMAT
+	FREE_FORMAT,
+	VBR,
+	ABR,
+	FFMPEG,
+	FFMPEG_WAV  // MPEG audio in WAV, no info frame
 };
-const char* const WRITER_NAMES[] = {"lame CBR", "lame CBR with CRC", "lame free format"};
+const char* const WRITER_NAMES[] = {"lame CBR", "lame CBR with CRC", "lame free format", "lame VBR", "lame ABR", "ffmpeg's libmp3lame", "MPEG audio in WAV (ffmpeg's libmp3lame)"};
+constexpr size_t NBR_WRITERS = std::size(WRITER_NAMES);
 const int RATES[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 enum class Damage {
@@ -101,6 +106,9 @@ std::string lame_args(Writer w, int rate, int channels)
 	if (w == Writer::FREE_FORMAT) {
 		return a + "--freeformat -b " + (mpeg1_flag ? "200" : "72");
 	}
+	if (w == Writer::VBR || w == Writer::ABR) {
+		return a + (w == Writer::VBR ? "-V 5" : (mpeg1_flag ? "--abr 112" : "--abr 48"));
+	}
 	return a + (mpeg1_flag ? "-b 128" : "-b 64") + (w == Writer::CBR_CRC ? " -p" : "");
 }
 
@@ -116,9 +124,12 @@ protected:
 		}
 		const render::AudioData src = music(1, channels, rate);
 		const std::string wav = p("src.wav");
-		const std::string mp3 = p("whole.mp3");
+		const bool ffmpeg_flag = w == Writer::FFMPEG || w == Writer::FFMPEG_WAV;
+		const std::string mp3 = p(w == Writer::FFMPEG_WAV ? "whole.wav" : "whole.mp3");
 		EXPECT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "");
-		const std::string command = "lame --quiet " + lame_args(w, rate, channels) + " " + wav + " " + mp3;
+		const std::string command = ffmpeg_flag ? "ffmpeg -nostdin -v error -y -i " + wav + " -c:a libmp3lame" + (rate < 32000 ? " -b:a 64k" : "")
+		                                              + (w == Writer::FFMPEG_WAV ? " -f wav " : " -f mp3 ") + mp3
+		                                        : "lame --quiet " + lame_args(w, rate, channels) + " " + wav + " " + mp3;
 		EXPECT_EQ(std::system(command.c_str()), 0) << command;
 		return _made[key] = read_bytes(mp3);
 	}
@@ -177,6 +188,41 @@ TEST_F(Mp3FirstFrames, DamagedThereAreReadAtTheirKindOrRefusedWhereNothingIsLeft
 	}
 	EXPECT_EQ(false_headers, 0);
 	EXPECT_GT(refused, 0);
+}
+
+// Zeros or noise to the file's end from inside its info frame or its first audio frame, or from the
+// second frame's start, leave at most one frame, which no frame follows to show where it ends:
+// refused in words that say so, however it was written, not read as nothing, or told shorter than
+// its header says.
+TEST_F(Mp3FirstFrames, ToTheirEndFromTheFirstFrameAreRefused)
+{
+	std::mt19937_64 rng(16);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	for (int i = 0; i < 96; ++i) {
+		const Writer writer = Writer(pick(NBR_WRITERS));
+		const int rate = RATES[pick(std::size(RATES))];
+		const int channels = 1 + int(pick(2));
+		const bool zeros_flag = pick(2) == 0;
+		// -1: the info frame (the first audio frame where there is none), 0: the first audio frame,
+		// past its header; 1: the second's start.
+		const int64_t frame = int64_t(pick(3)) - 1;
+		const size_t offset = 4 + pick(1000);
+		const std::string ext = (writer == Writer::FFMPEG_WAV) ? ".wav" : ".mp3";
+		const std::vector<uint8_t>& bytes = encoded(writer, rate, channels);
+		const std::pair<size_t, size_t> info = info_frame_of(bytes);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), size_t(2));
+		const bool in_info_flag = frame < 0 && info.second > 0;
+		const size_t frame_at = in_info_flag ? info.first : starts[0];
+		const size_t frame_len = in_info_flag ? info.second : starts[1] - starts[0];
+		const size_t at = (frame == 1) ? starts[1] : frame_at + 4 + (offset - 4) % (frame_len - 4);
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + WRITER_NAMES[int(writer)] + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": "
+		             + (zeros_flag ? "zeros" : "noise") + " to the end from byte " + std::to_string(at) + " (frame " + std::to_string(frame) + ")");
+		const std::string damaged = p("damaged_" + std::to_string(i) + ext);
+		write_bytes(damaged, harmed(bytes, {{zeros_flag ? Harm::ZEROS_TO_END : Harm::NOISE_TO_END, 0.0, 0, int64_t(at)}}));
+		const Reading d = read_whole(damaged);
+		EXPECT_EQ(d.refused, "cannot read audio file \"" + damaged + "\": " + render::NO_MPEG_FRAME) << d.words << " (" << (d.chn.empty() ? 0 : d.left().size()) << " frames)";
+	}
 }
 
 }  // namespace

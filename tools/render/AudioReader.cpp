@@ -96,7 +96,10 @@ int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t siz
 		++i;
 	}
 	const bool goes_on_flag = i > 0 && i < f.size() && f[i].pos == end && f[i - 1].pos + f[i - 1].bytes == end;
-	if (i == f.size() || (f[i].pos >= end && !goes_on_flag)) {
+	// So too where the chunk's end falls inside bytes that hold no frame, frames after them: bytes
+	// put in there pushed the frames the chunk counts past it.
+	const bool in_damage_flag = i < f.size() && (i == 0 || f[i - 1].pos + f[i - 1].bytes < end) && end < f[i].pos;
+	if (i == f.size() || (f[i].pos >= end && !goes_on_flag && !in_damage_flag)) {
 		return end;
 	}
 	return m.runs.back().end;
@@ -311,7 +314,11 @@ bool AudioReader::read_wav_mpeg_frames(const SF_INFO& info)
 	SF_INFO stream{};
 	std::string err;
 	SNDFILE* f = view ? view->open(_path, stream, err) : nullptr;
-	const int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
+	int64_t first = (data.start >= 0) ? find_mpeg_frames(_src_fd, std::min(data.end, file_size(_src_fd)), data.start) : -1;
+	if (first < 0 && data.start >= 0 && data.end < file_size(_src_fd)) {
+		// Bytes put in near its start may push every frame the chunk counts past its end.
+		first = find_mpeg_frames(_src_fd, file_size(_src_fd), data.start);
+	}
 	const int64_t end = wav_mpeg_frames_end(_src_fd, first, data.end, file_size(_src_fd));
 	const bool other_kind_flag = f != nullptr && (stream.channels != info.channels || stream.samplerate != info.samplerate);
 	if ((f == nullptr || other_kind_flag) && first > data.start) {

@@ -142,6 +142,9 @@ public:
 	virtual const OtherStream& get_other() const = 0;
 	// Whether the file holds streams side by side with those read, which are not read.
 	virtual bool holds_beside() const { return false; }
+	// Whether the file ends cut short inside a frame its count holds, no container counting its
+	// bytes: what was left out before explains none of the frames missing at its end.
+	virtual bool is_cut_in_last_frame() const { return false; }
 };
 
 // The base of readings that keep what they meet as they go, the bound on decoders opened anew among

@@ -71,6 +71,17 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		}
 		return nullptr;
 	}
+	// A frame alone, which no frame follows to show where it ends, before bytes that hold none
+	// (zeros or noise from inside it, or from its end, to the file's): nothing of the file can be
+	// told decoded, as where the file is cut short inside it. It is shown as a map of no run.
+	if (m.runs.size() == 1 && m.frames.size() == 1 && m.tail > 0 && !m.cut_flag) {
+		if (whole_map != nullptr) {
+			m.runs.clear();
+			m.frames.clear();
+			*whole_map = std::move(m);
+		}
+		return nullptr;
+	}
 	const int64_t spf = m.frame_samples;
 	// What gapless decoding leaves out of the frames the info frame counts: the encoder's delay and
 	// padding where lame's tag gives them; an info frame without the tag gives none, and the decoder
@@ -107,6 +118,7 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		nbr_frames = reading->_end;
 		length_known_flag = true;
 	}
+	reading->_cut_end_flag = start < 0 && reading->_map.cut_flag && reading->_map.tags_start == size && reading->_placement.missing > 0;
 	return reading;
 }
 

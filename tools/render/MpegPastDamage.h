@@ -37,6 +37,7 @@ public:
 	~MpegPastDamage() override;
 	MpegPastDamage(const MpegPastDamage&) = delete;
 	MpegPastDamage& operator=(const MpegPastDamage&) = delete;
+	bool is_cut_in_last_frame() const override { return _cut_end_flag; }
 
 	int64_t read(float* dst, int64_t want) override;
 	bool rewind() override;
@@ -108,6 +109,7 @@ private:
 	// The bytes from the last frame read to the tags after it, where the frame there is cut short
 	// by them (0: none is).
 	int64_t _cut_tail = 0;
+	bool _cut_end_flag = false;  // see is_cut_in_last_frame
 	int64_t _end = 0;  // where the output ends
 	// The reading so far: the frames handed out, and silent ones to hand out in place of frames lost.
 	int64_t _nbr_given = 0;

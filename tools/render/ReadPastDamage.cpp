@@ -433,8 +433,12 @@ std::string AudioReader::get_read_warning() const
 bool AudioReader::explains_missing_frames() const
 {
 	const DamageMet met = get_damage_met();
-	// Frames kept silent are not missing.
-	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [](const DamagePlace& d) { return d.left_out(); });
+	// Frames kept silent are not missing. Bytes left out do not explain those a file cut short inside
+	// its last frame misses at its end.
+	const bool cut_end_flag = _reading && _reading->is_cut_in_last_frame();
+	const bool left_out_flag = std::any_of(met.places.begin(), met.places.end(), [cut_end_flag](const DamagePlace& d) {
+		return d.left_frames + d.twice > 0 || d.time_unknown_flag || (d.left_bytes > 0 && !cut_end_flag);
+	});
 	return left_out_flag || met.ended_at >= 0 || met.stopped_at >= 0 || _unread_frames > 0 || met.other.at >= 0;
 }
 
