@@ -2160,6 +2160,7 @@ const Kept kept_arr[] = {
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
+	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -626,7 +626,7 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_given + got;
 		if (n > 0 && e == SF_ERR_NO_ERROR) {
-			note_silenced(out, at - n, n);
+			note_silenced_or_read_again(out, at - n, n, got);
 			continue;
 		}
 		if (e == SF_ERR_NO_ERROR && at < _nbr_frames && last_frame_damaged(at)) {
@@ -662,7 +662,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		from = (from <= _resumed_at && _resumed_at < at) ? at : from;
 		const int64_t resume = find_resume(std::max(from, at - n));
 		if (resume >= at - n && resume >= from) {
-			note_silenced(out, at - n, from - (at - n));
+			if (note_silenced_or_read_again(out, at - n, from - (at - n), got)) {
+				continue;
+			}
 			_resumed_at = resume;
 			got -= std::max<int64_t>(0, at - resume);
 			_gap = std::max<int64_t>(0, resume - at);
@@ -689,7 +691,28 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 	return got;
 }
 
-void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
+bool FlacPastDamage::note_silenced_or_read_again(const float* out, int64_t from, int64_t n, int64_t& got)
+{
+	// A decoder that meets a damaged frame may give the whole one after it silent too: one opened
+	// on that frame decodes it (or the first it reads after it), the output taken back to there.
+	const int64_t again = note_silenced(out, from, n, true);
+	const int64_t resume = (again >= 0) ? find_resume(again) : -1;
+	if (resume < again || again < 0) {
+		if (again >= 0) {
+			note_silenced(out + size_t(again - from) * size_t(_nbr_chn), again, from + n - again);  // none opens
+		}
+		return false;
+	}
+	_resumed_at = resume;
+	got -= _nbr_given + got - again;
+	_gap = resume - again;
+	if (_gap > 0) {
+		_places.push_back({again, _gap, 0});
+	}
+	return true;
+}
+
+int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n, bool again_flag)
 {
 	// Each frame that ends in these, followed from where the silence before it began.
 	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
@@ -723,6 +746,9 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		if (told < 0) {
 			continue;
 		}
+		if (again_flag && whole_flag && told != _resumed_at && _bound.has_room() && _bound.may_restart(told)) {
+			return told;
+		}
 		if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == told) {
 			_places.back().silent += end - told;
 		} else {
@@ -730,26 +756,7 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		}
 		_silenced_to = whole_flag ? _silenced_to : end;
 	}
-}
-
-void FlacPastDamage::end_at_damage(int64_t at)
-{
-	// More bytes than the encoder's largest frame after the last frame read: damage, where a file
-	// cut short holds less than a frame after it (its length, told as a file shorter than its
-	// header says).
-	uint8_t most[3] = {};
-	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
-	if (at >= _nbr_frames || _head <= 0 || !bytes_at(_fd, 15, most, sizeof(most))) {
-		return;
-	}
-	auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
-	const int64_t pos = (it != frames.end() && it->first == at) ? it->second : (it != frames.begin()) ? std::prev(it)->second
-	                                                                                                  : _head;
-	const int64_t tail = file_size(_fd) - pos;
-	if (word_at(most, 3, true) > 0 && tail > int64_t(word_at(most, 3, true))) {
-		_ended_at = at;
-		_ended_tail = tail;
-	}
+	return -1;
 }
 
 const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
@@ -782,19 +789,6 @@ void FlacPastDamage::skip_copy(const FlacCopy& copy)
 	DamagePlace place{copy.at, _gap, copy.left};
 	place.twice = copy.twice;
 	_places.push_back(place);
-}
-
-void FlacPastDamage::lose_last_frame(int64_t from, int64_t len)
-{
-	// No frame follows the damaged last one, whose samples the header counts: they are silent in
-	// their place, and the reading ends after them.
-	_gap = (len >= 0) ? len : _nbr_frames - from;
-	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
-		_places.back().silent += _gap;  // the damaged frames right before it: one place
-	} else {
-		_places.push_back({from, _gap, 0});
-	}
-	_last_lost_flag = true;
 }
 
 SNDFILE* FlacPastDamage::open_at(int64_t start, std::unique_ptr<FileView>& view) const
