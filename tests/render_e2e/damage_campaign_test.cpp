@@ -1449,7 +1449,19 @@ void check_silence(Seen& s)
 		for (int64_t i = r.first - moved; !pause_flag && moved != r.first - at && i < r.second - moved; ++i) {
 			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
+		// So where the run ends on the very sample the undamaged file's pause ends on at the shift of
+		// the segment after it: the output is there from then on, and the run's samples in that pause
+		// are the file's, decoded (the aligner does not reach them where the frames after a cut take
+		// their data from before it and sound unlike the undamaged file's up to the pause).
+		const auto after = std::find_if(held.begin(), held.end(), [&r](const Segment& g) { return g.from >= r.second; });
+		const auto zero_at = [&s](int64_t i) { return std::all_of(s.w.chn.begin(), s.w.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; }); };
+		const int64_t to = (after != held.end()) ? r.second - after->shift : -1;
+		const bool resumed_flag = !pause_flag && to > 0 && to < s.wn && r.second < s.n && after->shift != r.first - at && zero_at(to - 1) && !zero_at(to);
+		int64_t resumed_in_pause = 0;
+		for (int64_t i = std::max<int64_t>(0, to - (r.second - r.first)); resumed_flag && i < to; ++i) {
+			resumed_in_pause += zero_at(i) ? 1 : 0;
+		}
+		silent_in_pause += pause_flag ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
 		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
@@ -2161,6 +2173,7 @@ const Kept kept_arr[] = {
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
 	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
+	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
