@@ -1478,9 +1478,6 @@ void check_silence(Seen& s)
 			covered[j] = 1;
 		}
 	}
-	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
-		s.add("a silent count unlike the output", "told " + std::to_string(t.silent) + ", silent " + std::to_string(s.silent_len) + " in " + std::to_string(s.silent.size()) + " runs");
-	}
 	const auto zeros_between = [&s](int64_t a, int64_t b) {
 		for (int64_t i = std::max<int64_t>(0, std::min(a, b)); i < std::max(a, b) && i < s.n; ++i) {
 			if (!s.zero(i)) {
@@ -1489,6 +1486,15 @@ void check_silence(Seen& s)
 		}
 		return true;
 	};
+	// So are the few samples between two stretches that match, silent where the damage is: too few
+	// to make a run, the undamaged file's there beyond the aligner's tolerance of a decoder's rounding.
+	for (size_t k = 1; k < s.segs.size(); ++k) {
+		const int64_t gap = s.segs[k].from - s.segs[k - 1].to;
+		also_silent += (gap < 16 && inside(s.touched, s.segs[k - 1].to - s.segs[k - 1].shift, 0) && zeros_between(s.segs[k - 1].to, s.segs[k].from)) ? gap : 0;
+	}
+	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
+		s.add("a silent count unlike the output", "told " + std::to_string(t.silent) + ", silent " + std::to_string(s.silent_len) + " in " + std::to_string(s.silent.size()) + " runs");
+	}
 	if (!s.silent.empty() && t.silent_from >= 0 && t.silent_from != s.silent.front().first && !zeros_between(t.silent_from, s.silent.front().first)) {
 		s.add("a first place unlike the damage", "silent from " + std::to_string(t.silent_from) + " told, from " + std::to_string(s.silent.front().first) + " in the output");
 	}
@@ -2174,6 +2180,7 @@ const Kept kept_arr[] = {
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
 	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
+	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
