@@ -647,18 +647,9 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		// checksum fails is given as silence, and the read goes on to its end or stops after it (at
 		// times after a whole frame more, given silent too): the silent frames that end the read are
 		// the damaged, and the place starts with them. A whole frame among them is read again.
-		const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
 		// Where it goes back to where a decoder was opened anew last, that one met the damage
 		// again: the silent frames before it are a pause, read as the file holds it.
-		int64_t from = at;
-		for (auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
-		     it != frames.begin() && std::prev(it)->first >= at - n; --it) {
-			const float* const frame = dst + size_t(std::prev(it)->first - _nbr_given) * nbr_chn;
-			if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
-				break;
-			}
-			from = std::prev(it)->first;
-		}
+		int64_t from = silence_ending_read(dst, at, n);
 		from = (from <= _resumed_at && _resumed_at < at) ? at : from;
 		const int64_t resume = find_resume(std::max(from, at - n));
 		if (resume >= at - n && resume >= from) {
@@ -689,6 +680,29 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 	}
 	_nbr_given += got;
 	return got;
+}
+
+int64_t FlacPastDamage::silence_ending_read(const float* dst, int64_t at, int64_t n)
+{
+	// Frame by frame back from `at`; frames whose headers are lost lie at the end of the one
+	// before them, of a fixed size.
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	const auto silent = [&](int64_t a, int64_t b) {
+		const float* const f = dst + size_t(a - _nbr_given) * size_t(_nbr_chn);
+		return std::all_of(f, f + size_t(b - a) * size_t(_nbr_chn), [](float v) { return v == 0.0f; });
+	};
+	int64_t from = at;
+	for (auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN)); it != frames.begin() && std::prev(it)->first >= at - n; --it) {
+		const int64_t start = std::prev(it)->first;
+		for (int64_t lost = (_fixed > 0) ? start + (from - start - 1) / _fixed * _fixed : start; lost > start && silent(lost, from); lost -= _fixed) {
+			from = lost;
+		}
+		if (!silent(start, from)) {
+			break;
+		}
+		from = start;
+	}
+	return from;
 }
 
 bool FlacPastDamage::note_silenced_or_read_again(const float* out, int64_t from, int64_t n, int64_t& got)
@@ -757,18 +771,6 @@ int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n,
 		_silenced_to = whole_flag ? _silenced_to : end;
 	}
 	return -1;
-}
-
-const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
-{
-	get_frames();
-	for (; _next_copy < _copies.size(); ++_next_copy) {
-		// One the decoder read past already (opened anew after it) is no more.
-		if (_copies[_next_copy].at >= now && _copies[_next_copy].pos > _opened_at) {
-			return &_copies[_next_copy];
-		}
-	}
-	return nullptr;
 }
 
 void FlacPastDamage::skip_copy(const FlacCopy& copy)

@@ -78,6 +78,8 @@ private:
 	// silent after a damaged one is not told but read again by a decoder opened on it: where it
 	// starts is returned, the frames from there on not looked at (else -1).
 	int64_t note_silenced(const float* out, int64_t from, int64_t n, bool again_flag = false);
+	// Where the silent frames that end the n frames read before `at` into dst begin (at: none).
+	int64_t silence_ending_read(const float* dst, int64_t at, int64_t n);
 	// The same, a whole frame given silent read again: whether it is, the output `got` so far taken
 	// back to it.
 	bool note_silenced_or_read_again(const float* out, int64_t from, int64_t n, int64_t& got);
