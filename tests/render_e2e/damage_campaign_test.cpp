@@ -1453,7 +1453,19 @@ void check_silence(Seen& s)
 		for (int64_t i = r.first - moved; !pause_flag && moved != r.first - at && i < r.second - moved; ++i) {
 			moved_in_pause += (i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f) ? 1 : 0;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : moved_in_pause;
+		// So where the run ends on the very sample the undamaged file's pause ends on at the shift of
+		// the segment after it: the output is there from then on, and the run's samples in that pause
+		// are the file's, decoded (the aligner does not reach them where the frames after a cut take
+		// their data from before it and sound unlike the undamaged file's up to the pause).
+		const auto after = std::find_if(held.begin(), held.end(), [&r](const Segment& g) { return g.from >= r.second; });
+		const auto zero_at = [&s](int64_t i) { return std::all_of(s.w.chn.begin(), s.w.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; }); };
+		const int64_t to = (after != held.end()) ? r.second - after->shift : -1;
+		const bool resumed_flag = !pause_flag && to > 0 && to < s.wn && r.second < s.n && after->shift != r.first - at && zero_at(to - 1) && !zero_at(to);
+		int64_t resumed_in_pause = 0;
+		for (int64_t i = std::max<int64_t>(0, to - (r.second - r.first)); resumed_flag && i < to; ++i) {
+			resumed_in_pause += zero_at(i) ? 1 : 0;
+		}
+		silent_in_pause += pause_flag ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
 		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
@@ -1470,9 +1482,6 @@ void check_silence(Seen& s)
 			covered[j] = 1;
 		}
 	}
-	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
-		s.add("a silent count unlike the output", "told " + std::to_string(t.silent) + ", silent " + std::to_string(s.silent_len) + " in " + std::to_string(s.silent.size()) + " runs");
-	}
 	const auto zeros_between = [&s](int64_t a, int64_t b) {
 		for (int64_t i = std::max<int64_t>(0, std::min(a, b)); i < std::max(a, b) && i < s.n; ++i) {
 			if (!s.zero(i)) {
@@ -1481,6 +1490,15 @@ void check_silence(Seen& s)
 		}
 		return true;
 	};
+	// So are the few samples between two stretches that match, silent where the damage is: too few
+	// to make a run, the undamaged file's there beyond the aligner's tolerance of a decoder's rounding.
+	for (size_t k = 1; k < s.segs.size(); ++k) {
+		const int64_t gap = s.segs[k].from - s.segs[k - 1].to;
+		also_silent += (gap < 16 && inside(s.touched, s.segs[k - 1].to - s.segs[k - 1].shift, 0) && zeros_between(s.segs[k - 1].to, s.segs[k].from)) ? gap : 0;
+	}
+	if (t.silent > s.silent_len + also_silent || t.silent < s.silent_len - silent_in_pause) {
+		s.add("a silent count unlike the output", "told " + std::to_string(t.silent) + ", silent " + std::to_string(s.silent_len) + " in " + std::to_string(s.silent.size()) + " runs");
+	}
 	if (!s.silent.empty() && t.silent_from >= 0 && t.silent_from != s.silent.front().first && !zeros_between(t.silent_from, s.silent.front().first)) {
 		s.add("a first place unlike the damage", "silent from " + std::to_string(t.silent_from) + " told, from " + std::to_string(s.silent.front().first) + " in the output");
 	}
@@ -2181,6 +2199,9 @@ const Kept kept_arr[] = {
 	{380054, "VBR -V 5 at 22.05 kHz mono, zeros from inside its first audio frame to its end: that frame alone, decoded to nothing, told shorter than its header says by all its frames"},
 	{410120, "MPEG audio in WAV, 2 bytes cut from the first frame's side information and noise put in the second, past the data chunk's end: no two frames following one another in the chunk, the output ended after one frame at its end, the frames pushed past it left out untold"},
 	{60116, "free format at 200 kbit/s, bytes put in at frame 400 and bytes cut from the last frame: the output ended short by that frame's samples, unsaid, the bytes left out taken to explain it"},
+	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
+	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
+	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1668,6 +1668,62 @@ TEST_F(RenderE2E, AFlacFrameDamagedBeforeALastFrameCutIsSilentInItsPlace)
 	}
 }
 
+// A frame damaged inside (bytes cut out, or overwritten with noise or zeros), the frames before and
+// after it whole: that frame alone is silent in its place, though its decoder, meeting the damage,
+// may give the whole frame after it silent too; every other frame is the undamaged file's, and the
+// words count the frame. Drawn over the writers and their block sizes, the rates, the channels and
+// the bits, and over the kind, size and place of the damage and the frame it is in.
+TEST_F(RenderE2E, AFlacFrameDamagedInsideIsTheOnlyOneSilent)
+{
+	std::mt19937 gen(16);
+	const auto draw = [&gen](int from, int to) { return std::uniform_int_distribution<int>(from, to)(gen); };
+	const int rate_arr[] = {8000, 16000, 22050, 32000, 44100, 48000};
+	const int block_arr[] = {576, 1152, 2048, 4096, 4608};
+	const int bits_arr[] = {8, 16, 24};
+	const Harm harm_arr[] = {Harm::DELETE, Harm::NOISE, Harm::ZEROS};
+	for (int row = 0; row < 24; ++row) {
+		const bool sndfile_flag = draw(0, 1) == 0;
+		const int rate = rate_arr[draw(0, 5)];
+		const int channels = draw(1, 2);
+		const int bits = bits_arr[draw(0, 2)];
+		const int block = block_arr[draw(0, 4)];
+		const Harm harm = harm_arr[draw(0, 2)];
+		const render::AudioData src = music(3, channels, rate);
+		const int32_t pcm = (bits == 8) ? (sndfile_flag ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8) : (bits == 16) ? SF_FORMAT_PCM_16
+		                                                                                                      : SF_FORMAT_PCM_24;
+		if (sndfile_flag) {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | pcm, p("whole.flac")), "");
+		} else {
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | pcm, p("src.wav")), "");
+			ASSERT_EQ(std::system(("flac --silent -f -b " + std::to_string(block) + " -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
+		}
+		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+		ASSERT_GE(frames.size(), size_t(4));
+		const size_t frame = size_t(draw(1, int(frames.size()) - 3));
+		const int frame_len = int(frames[frame + 1] - frames[frame]);
+		const int len = draw(1, std::max(1, std::min(300, frame_len / 2)));
+		const int64_t at = int64_t(frames[frame]) + draw(std::min(16, frame_len - len), frame_len - len);
+		SCOPED_TRACE(std::string(sndfile_flag ? "libsndfile" : "flac -b " + std::to_string(block)) + ", " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, "
+		             + std::to_string(bits) + " bits; " + std::to_string(len) + (harm == Harm::DELETE ? " bytes cut out at " : harm == Harm::NOISE ? " bytes of noise at "
+		                                                                                                                                           : " zeros at ")
+		             + std::to_string(at) + ", in frame " + std::to_string(frame) + " of " + std::to_string(frames.size()));
+		write_bytes(p("damaged.flac"), harmed(bytes, {{harm, 0.0, size_t(len), at}}));
+		const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), FRAME_SILENT);
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{frames[frame], frames[frame] + 1}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_TRUE(r.said_flag) << r.d.words;
+		if (!r.said_flag) {
+			continue;
+		}
+		EXPECT_EQ(r.number(2), touched[0].first);
+		EXPECT_EQ(r.number(1), touched[0].second - touched[0].first) << "the damaged frame's samples";
+		EXPECT_EQ(r.d.left().size(), r.w.left().size());
+		EXPECT_EQ(unlike_outside(r.d, r.w, touched[0].first, touched[0].second, 0.0f), 0) << "every other frame as the undamaged file's";
+		expect_silence_told(r.d, r.w);
+	}
+}
+
 // The words count the silence the output holds: the frames lost, and those muted on purpose about
 // them (the frame before bytes that hold none, frames whose data lay in lost bytes); every place
 // is counted, the first named where its silence begins. A file that counts no frames (lame -t)

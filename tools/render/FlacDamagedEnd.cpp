@@ -87,4 +87,37 @@ bool FlacPastDamage::damaged_to_last_frame(int64_t from)
 	return _bound.get_stopped_at() < 0 && !frames.empty() && frames.back().first > from && last_frame_damaged(frames.back().first);
 }
 
+void FlacPastDamage::end_at_damage(int64_t at)
+{
+	// More bytes than the encoder's largest frame after the last frame read: damage, where a file
+	// cut short holds less than a frame after it (its length, told as a file shorter than its
+	// header says).
+	uint8_t most[3] = {};
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	if (at >= _nbr_frames || _head <= 0 || !bytes_at(_fd, 15, most, sizeof(most))) {
+		return;
+	}
+	auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
+	const int64_t pos = (it != frames.end() && it->first == at) ? it->second : (it != frames.begin()) ? std::prev(it)->second
+	                                                                                                  : _head;
+	const int64_t tail = file_size(_fd) - pos;
+	if (word_at(most, 3, true) > 0 && tail > int64_t(word_at(most, 3, true))) {
+		_ended_at = at;
+		_ended_tail = tail;
+	}
+}
+
+void FlacPastDamage::lose_last_frame(int64_t from, int64_t len)
+{
+	// No frame follows the damaged last one, whose samples the header counts: they are silent in
+	// their place, and the reading ends after them.
+	_gap = (len >= 0) ? len : _nbr_frames - from;
+	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
+		_places.back().silent += _gap;  // the damaged frames right before it: one place
+	} else {
+		_places.push_back({from, _gap, 0});
+	}
+	_last_lost_flag = true;
+}
+
 }  // namespace render

@@ -31,4 +31,16 @@ bool FlacPastDamage::frame_whole_to(int64_t pos, int64_t end) const
 	return whole_flag;
 }
 
+const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
+{
+	get_frames();
+	for (; _next_copy < _copies.size(); ++_next_copy) {
+		// One the decoder read past already (opened anew after it) is no more.
+		if (_copies[_next_copy].at >= now && _copies[_next_copy].pos > _opened_at) {
+			return &_copies[_next_copy];
+		}
+	}
+	return nullptr;
+}
+
 }  // namespace render

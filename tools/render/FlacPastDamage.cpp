@@ -626,7 +626,7 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		got += std::max<sf_count_t>(0, n);
 		const int64_t at = _nbr_given + got;
 		if (n > 0 && e == SF_ERR_NO_ERROR) {
-			note_silenced(out, at - n, n);
+			note_silenced_or_read_again(out, at - n, n, got);
 			continue;
 		}
 		if (e == SF_ERR_NO_ERROR && at < _nbr_frames && last_frame_damaged(at)) {
@@ -647,22 +647,15 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 		// checksum fails is given as silence, and the read goes on to its end or stops after it (at
 		// times after a whole frame more, given silent too): the silent frames that end the read are
 		// the damaged, and the place starts with them. A whole frame among them is read again.
-		const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
 		// Where it goes back to where a decoder was opened anew last, that one met the damage
 		// again: the silent frames before it are a pause, read as the file holds it.
-		int64_t from = at;
-		for (auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
-		     it != frames.begin() && std::prev(it)->first >= at - n; --it) {
-			const float* const frame = dst + size_t(std::prev(it)->first - _nbr_given) * nbr_chn;
-			if (!std::all_of(frame, frame + size_t(from - std::prev(it)->first) * nbr_chn, [](float v) { return v == 0.0f; })) {
-				break;
-			}
-			from = std::prev(it)->first;
-		}
+		int64_t from = silence_ending_read(dst, at, n);
 		from = (from <= _resumed_at && _resumed_at < at) ? at : from;
 		const int64_t resume = find_resume(std::max(from, at - n));
 		if (resume >= at - n && resume >= from) {
-			note_silenced(out, at - n, from - (at - n));
+			if (note_silenced_or_read_again(out, at - n, from - (at - n), got)) {
+				continue;
+			}
 			_resumed_at = resume;
 			got -= std::max<int64_t>(0, at - resume);
 			_gap = std::max<int64_t>(0, resume - at);
@@ -689,7 +682,51 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 	return got;
 }
 
-void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
+int64_t FlacPastDamage::silence_ending_read(const float* dst, int64_t at, int64_t n)
+{
+	// Frame by frame back from `at`; frames whose headers are lost lie at the end of the one
+	// before them, of a fixed size.
+	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
+	const auto silent = [&](int64_t a, int64_t b) {
+		const float* const f = dst + size_t(a - _nbr_given) * size_t(_nbr_chn);
+		return std::all_of(f, f + size_t(b - a) * size_t(_nbr_chn), [](float v) { return v == 0.0f; });
+	};
+	int64_t from = at;
+	for (auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN)); it != frames.begin() && std::prev(it)->first >= at - n; --it) {
+		const int64_t start = std::prev(it)->first;
+		for (int64_t lost = (_fixed > 0) ? start + (from - start - 1) / _fixed * _fixed : start; lost > start && silent(lost, from); lost -= _fixed) {
+			from = lost;
+		}
+		if (!silent(start, from)) {
+			break;
+		}
+		from = start;
+	}
+	return from;
+}
+
+bool FlacPastDamage::note_silenced_or_read_again(const float* out, int64_t from, int64_t n, int64_t& got)
+{
+	// A decoder that meets a damaged frame may give the whole one after it silent too: one opened
+	// on that frame decodes it (or the first it reads after it), the output taken back to there.
+	const int64_t again = note_silenced(out, from, n, true);
+	const int64_t resume = (again >= 0) ? find_resume(again) : -1;
+	if (resume < again || again < 0) {
+		if (again >= 0) {
+			note_silenced(out + size_t(again - from) * size_t(_nbr_chn), again, from + n - again);  // none opens
+		}
+		return false;
+	}
+	_resumed_at = resume;
+	got -= _nbr_given + got - again;
+	_gap = resume - again;
+	if (_gap > 0) {
+		_places.push_back({again, _gap, 0});
+	}
+	return true;
+}
+
+int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n, bool again_flag)
 {
 	// Each frame that ends in these, followed from where the silence before it began.
 	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
@@ -723,6 +760,9 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		if (told < 0) {
 			continue;
 		}
+		if (again_flag && whole_flag && told != _resumed_at && _bound.has_room() && _bound.may_restart(told)) {
+			return told;
+		}
 		if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == told) {
 			_places.back().silent += end - told;
 		} else {
@@ -730,38 +770,7 @@ void FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n)
 		}
 		_silenced_to = whole_flag ? _silenced_to : end;
 	}
-}
-
-void FlacPastDamage::end_at_damage(int64_t at)
-{
-	// More bytes than the encoder's largest frame after the last frame read: damage, where a file
-	// cut short holds less than a frame after it (its length, told as a file shorter than its
-	// header says).
-	uint8_t most[3] = {};
-	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
-	if (at >= _nbr_frames || _head <= 0 || !bytes_at(_fd, 15, most, sizeof(most))) {
-		return;
-	}
-	auto it = std::lower_bound(frames.begin(), frames.end(), std::make_pair(at, INT64_MIN));
-	const int64_t pos = (it != frames.end() && it->first == at) ? it->second : (it != frames.begin()) ? std::prev(it)->second
-	                                                                                                  : _head;
-	const int64_t tail = file_size(_fd) - pos;
-	if (word_at(most, 3, true) > 0 && tail > int64_t(word_at(most, 3, true))) {
-		_ended_at = at;
-		_ended_tail = tail;
-	}
-}
-
-const FlacPastDamage::FlacCopy* FlacPastDamage::next_copy(int64_t now)
-{
-	get_frames();
-	for (; _next_copy < _copies.size(); ++_next_copy) {
-		// One the decoder read past already (opened anew after it) is no more.
-		if (_copies[_next_copy].at >= now && _copies[_next_copy].pos > _opened_at) {
-			return &_copies[_next_copy];
-		}
-	}
-	return nullptr;
+	return -1;
 }
 
 void FlacPastDamage::skip_copy(const FlacCopy& copy)
@@ -782,19 +791,6 @@ void FlacPastDamage::skip_copy(const FlacCopy& copy)
 	DamagePlace place{copy.at, _gap, copy.left};
 	place.twice = copy.twice;
 	_places.push_back(place);
-}
-
-void FlacPastDamage::lose_last_frame(int64_t from, int64_t len)
-{
-	// No frame follows the damaged last one, whose samples the header counts: they are silent in
-	// their place, and the reading ends after them.
-	_gap = (len >= 0) ? len : _nbr_frames - from;
-	if (!_places.empty() && _places.back().part == DamagePlace::Part::AUDIO && _places.back().at + _places.back().silent == from && !_places.back().left_out()) {
-		_places.back().silent += _gap;  // the damaged frames right before it: one place
-	} else {
-		_places.push_back({from, _gap, 0});
-	}
-	_last_lost_flag = true;
 }
 
 SNDFILE* FlacPastDamage::open_at(int64_t start, std::unique_ptr<FileView>& view) const

@@ -74,8 +74,15 @@ private:
 	// ended after it, where the last frame, right after it, is cut short (FlacDamagedEnd.cpp).
 	bool lose_frame_at_damage(int64_t at);
 	// The n frames just read into out, from `from` in the output, without a fault told: a damaged
-	// frame that its decoder gave as silence is told silent.
-	void note_silenced(const float* out, int64_t from, int64_t n);
+	// frame that its decoder gave as silence is told silent. With again_flag, a whole frame it gave
+	// silent after a damaged one is not told but read again by a decoder opened on it: where it
+	// starts is returned, the frames from there on not looked at (else -1).
+	int64_t note_silenced(const float* out, int64_t from, int64_t n, bool again_flag = false);
+	// Where the silent frames that end the n frames read before `at` into dst begin (at: none).
+	int64_t silence_ending_read(const float* dst, int64_t at, int64_t n);
+	// The same, a whole frame given silent read again: whether it is, the output `got` so far taken
+	// back to it.
+	bool note_silenced_or_read_again(const float* out, int64_t from, int64_t n, int64_t& got);
 	// The reading ended at `at`, before the frames the header counts: told as ended at damage
 	// where the bytes after the last frame read are more than a frame's.
 	void end_at_damage(int64_t at);

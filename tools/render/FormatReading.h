@@ -41,6 +41,8 @@ public:
 		return true;
 	}
 	int64_t get_count() const { return _count; }
+	// Whether another may be opened without stopping the reading.
+	bool has_room() const { return _count < _most; }
 	// Where the bound stopped the reading, or -1.
 	int64_t get_stopped_at() const { return _stopped_at; }
 	// A new reading from the start.
