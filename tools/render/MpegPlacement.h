@@ -112,6 +112,8 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
 // rather than frames overwritten where the reservoir goes on across them; where the info frame counts
 // the frames, only where it says those counted are too many or leaves theirs to another place open
 // (and in a pause, where the reservoir tells nothing, where it says exactly those are too many).
+// Before the first frame, after the info frame: where the first is the song's (its data begin in
+// itself) and the count leaves frames to another place open.
 MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout);
 // Where nothing else shows frames the info frame counts lost, and the reservoir an encoder leaves
 // unused now and then is so once in the file: split there, a place whose loss is a guess.
