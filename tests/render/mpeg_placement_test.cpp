@@ -2250,8 +2250,9 @@ TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
 // Noise put in of whole frames' length in frames of one bit rate, where the info frame counts the
 // frames: at a header or inside a frame, the reservoir going on across them, alone (the count tells
 // it too: more frames than it counts) or beside whole frames cut elsewhere (the cut lost what the
-// count leaves); without an info frame, alone (the reservoir tells it). The controls: noise or zeros over whole frames from a header, the
-// reservoir broken there, alone or beside such a cut, the frames lost counted there. Across the
+// count leaves). The controls: noise or zeros over whole frames from a header, the
+// reservoir broken there, alone or beside such a cut (without an info frame, alone), the frames lost
+// counted there. Across the
 // writers of one bit rate with an info frame and without (rates, mono, CRC, a pause inside), how many frames,
 // their place, the cut before or after: the place lost what the damage took, judged. Bytes put in
 // inside a frame are put in its data (inside its side information they leave nothing to tell them
@@ -2284,8 +2285,9 @@ TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
 		std::mt19937_64 rng(0x3701 + uint64_t(n));
 		for (int t = 0, tries = 0; t < 4 * NBR_KINDS && tries < 100; ++tries) {
 			const Kind kind = Kind(t % NBR_KINDS);
-			// Without an info frame nothing counts what a cut lost.
-			if (!e->parsed.info_flag && (kind == AT_HEADER_BESIDE_CUT || kind == OVER_BESIDE_CUT)) {
+			// Without an info frame nothing counts what a cut lost, nor bytes put in (the reservoir goes
+			// on across frames overwritten by chance too, often where it runs dry): the controls alone.
+			if (!e->parsed.info_flag && kind != OVER) {
 				++t;
 				continue;
 			}
@@ -2314,7 +2316,7 @@ TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
 			// of a pause, the count does, alone.
 			const int64_t gap = reservoir_gap(f[size_t(after - 1)], f[size_t(after)]);
 			const bool put_in_flag = kind == AT_HEADER || kind == INSIDE || kind == AT_HEADER_BESIDE_CUT;
-			const bool pause_flag = f[size_t(after - 1)].bits == 0 && f[size_t(after)].bits == 0 && e->parsed.info_flag && kind != AT_HEADER_BESIDE_CUT;
+			const bool pause_flag = f[size_t(after - 1)].bits == 0 && f[size_t(after)].bits == 0 && kind != AT_HEADER_BESIDE_CUT;
 			if (put_in_flag && (gap < 0 || gap >= 8) && !pause_flag) {
 				continue;
 			}

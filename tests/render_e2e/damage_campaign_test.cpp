@@ -2158,7 +2158,6 @@ const Kept kept_arr[] = {
 	{360101, "FLAC, bytes put in the frame before the last and bytes cut from the last: the output ended before the damaged frame, the part of it ffmpeg decodes lost"},
 	{360157, "free format, noise from inside its first audio frame to its end: no frame left to decode, yet 384 silent frames were read, untold"},
 	{360197, "CBR with CRC at 8 kHz, noise put in inside the info frame: its decoder took the TOC's last bytes for a Layer I header of 44.1 kHz, and 384 silent frames were read, untold"},
-	{370141, "CBR at 22.05 kHz without an info frame, noise of seven frames' length put in inside a frame near the end, the reservoir going on across it: read as seven frames lost, the end late"},
 	{340040, "CBR 128, noise over the info frame from its header's last byte past lame's tag, no checksum: not known for an info frame, the song 1105 frames late and untrimmed, nothing said"},
 	{350003, "free format at 200 kbit/s, 10 bytes of noise over the end of the info frame's side information and its tag: likewise, the song late"},
 };

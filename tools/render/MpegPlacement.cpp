@@ -3,7 +3,7 @@
 // - of one bit rate, the frames the bytes of an overwritten span hold, when they hold a whole
 //   number of them (a span of another length is bytes put in, or cut out with the frames about it);
 // - a reservoir that goes on unbroken across the bytes: none were lost, the bytes were put in (of
-//   a whole number of frames too, where the info frame's count does not say otherwise);
+//   a whole number of frames too, where the info frame's count agrees);
 // - the rest of what the info frame counts and no run holds, shared by the time the bytes of each
 //   place take (their frames measured by the frames on either side, not by bytes: a frame of a soft
 //   passage takes fewer); frames cut out whole, where the reservoir breaks;
@@ -453,10 +453,10 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout)
 
 MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 {
-	if (m.info_damaged_flag || m.frame_bytes <= 0) {
+	if (m.info_damaged_flag || m.info_frames < 0 || m.frame_bytes <= 0) {
 		return layout;
 	}
-	const bool info_flag = m.info_frames >= 0;
+	// A place open elsewhere, but bytes put in alone, which lost none.
 	const auto other_open = [&]() {
 		return std::any_of(layout.places.begin(), layout.places.end(), [&](const MpegDamagedPlace& q) { return !q.counted_flag && !mpeg_put_in_alone(m, layout, q); });
 	};
@@ -474,20 +474,21 @@ MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 		if (p.run == 0) {
 			// After the info frame, a first frame whose data begin in itself is the song's first, where
 			// the count leaves frames to another place open.
-			p.lost = (info_flag && next.back == 0 && left >= 0 && other_open()) ? 0 : p.lost;
+			p.lost = (next.back == 0 && left >= 0 && other_open()) ? 0 : p.lost;
 			continue;
 		}
-		// Bytes put in show where the reservoir goes on across them: frames overwritten would have
-		// held data the frame after takes. About frames that take no data (a pause's) it tells
-		// nothing, and only the count does.
+		// Bytes put in show where the reservoir goes on across them into data the frame after takes
+		// from before itself: frames overwritten would have held it. (A frame whose data begin in
+		// itself, as where the reservoir runs dry, joins any frame whose data it took whole.) About
+		// frames that take no data (a pause's) it tells nothing, and only the count does.
 		const MpegFrames::Frame& last = m.frames[layout.runs[p.run - 1].first + size_t(layout.runs[p.run - 1].frames) - 1];
-		const bool shown_flag = reservoir_joins(m.frames, layout.runs, p.run);
+		const bool shown_flag = next.back > 0 && reservoir_joins(m.frames, layout.runs, p.run);
 		const bool pause_flag = !shown_flag && last.back >= 0 && last.bits == 0 && next.back >= 0 && next.bits == 0;
-		// Where the info frame counts the frames, only where it says those counted are too many, or
-		// (where they show it) leaves theirs to another place open, which lost them: else it tells
-		// frames overwritten, the reservoir going on by chance.
+		// Only where the info frame's count says those counted are too many, or (where they show it)
+		// leaves theirs to another place open, which lost them: else it tells frames overwritten,
+		// the reservoir going on by chance (as it often does where it runs dry, at low bit rates).
 		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && (unplaced < 0 || other_open())));
-		if (info_flag ? counted_flag : shown_flag) {
+		if (counted_flag) {
 			p.lost = 0;
 			p.joined_flag = true;
 			p.weight = double(p.bytes) * frames_per_byte(m.frames, layout.runs, p.run);
