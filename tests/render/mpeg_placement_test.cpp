@@ -2688,6 +2688,122 @@ TEST(MpegPlacement, BytesPutInBesideACutInVbrKeepTheFramesBetweenInPlace)
 	EXPECT_LE(failed, VBR_PUT_IN_BESIDE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
+// Noise put in of whole frames' length in frames of one bit rate, where the info frame counts the
+// frames: at a header or inside a frame, the reservoir going on across them, alone (the count tells
+// it too: more frames than it counts) or beside whole frames cut elsewhere (the cut lost what the
+// count leaves). The controls: noise or zeros over whole frames from a header, the
+// reservoir broken there, alone or beside such a cut (without an info frame, alone), the frames lost
+// counted there. Across the
+// writers of one bit rate with an info frame and without (rates, mono, CRC, a pause inside), how many frames,
+// their place, the cut before or after: the place lost what the damage took, judged. Bytes put in
+// inside a frame are put in its data (inside its side information they leave nothing to tell them
+// by). Free format is left out (its reservoir is not read), and so are bytes put in where the encoder
+// left the reservoir unused (about a pause), but between frames of a pause where the count alone
+// tells them (the reservoir does not: either story holds), and cuts the reservoir goes on across
+// (they show nowhere).
+TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : encoded_files()) {
+		if (e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24 && e.name != "lame free format") {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_GE(files.size(), 10u);
+	enum Kind { AT_HEADER,
+		        INSIDE,
+		        AT_HEADER_BESIDE_CUT,
+		        OVER,
+		        OVER_BESIDE_CUT,
+		        NBR_KINDS };
+	static const char* const kind_words[] = {"put in at a header", "put in inside a frame", "put in at a header, a cut elsewhere", "over frames", "over frames, a cut elsewhere"};
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const int64_t n = int64_t(f.size());
+		std::mt19937_64 rng(0x3701 + uint64_t(n));
+		for (int t = 0, tries = 0; t < 4 * NBR_KINDS && tries < 100; ++tries) {
+			const Kind kind = Kind(t % NBR_KINDS);
+			// Without an info frame nothing counts what a cut lost, nor bytes put in (the reservoir goes
+			// on across frames overwritten by chance too, often where it runs dry): the controls alone.
+			if (!e->parsed.info_flag && kind != OVER) {
+				++t;
+				continue;
+			}
+			const int64_t k = 1 + int64_t(rng() % 5);
+			// The places at least three frames apart and three frames from either end.
+			const int64_t i = 3 + int64_t(rng() % uint64_t(n / 2 - 6));
+			const int64_t j = i + k + 3 + int64_t(rng() % uint64_t(n / 2 - k - 6));
+			const bool cut_first_flag = rng() % 2 == 0;
+			const int64_t at = cut_first_flag ? j : i;
+			int64_t len = 0;
+			for (int64_t u = at; u < at + k; ++u) {
+				len += f[size_t(u)].bytes;
+			}
+			Spot spot{Harm::INSERT, f[size_t(at)].pos, len, "frame " + std::to_string(at) + "'s header"};
+			if (kind == INSIDE) {
+				spot.at += f[size_t(at)].bytes - f[size_t(at)].data + int64_t(rng() % uint64_t(f[size_t(at)].data));
+				spot.where = "frame " + std::to_string(at) + " +" + std::to_string(spot.at - f[size_t(at)].pos);
+			} else if (kind == OVER || kind == OVER_BESIDE_CUT) {
+				spot.harm = (rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS;
+			}
+			// The frames on either side of the damage: what lies between them was lost, or read damaged.
+			const int64_t before = at - 1;
+			const int64_t after = (kind == INSIDE) ? at + 1 : (kind == OVER || kind == OVER_BESIDE_CUT) ? at + k
+			                                                                                            : at;
+			// Where the encoder left the reservoir unused, it does not tell bytes put in: between frames
+			// of a pause, the count does, alone.
+			const int64_t gap = reservoir_gap(f[size_t(after - 1)], f[size_t(after)]);
+			const bool put_in_flag = kind == AT_HEADER || kind == INSIDE || kind == AT_HEADER_BESIDE_CUT;
+			const bool pause_flag = f[size_t(after - 1)].bits == 0 && f[size_t(after)].bits == 0 && kind != AT_HEADER_BESIDE_CUT;
+			if (put_in_flag && (gap < 0 || gap >= 8) && !pause_flag) {
+				continue;
+			}
+			DrawnCase c;
+			c.file = size_t(e - encoded_files().data());
+			c.spots = {spot};
+			if (kind == AT_HEADER_BESIDE_CUT || kind == OVER_BESIDE_CUT) {
+				const int64_t from = cut_first_flag ? i : j;
+				const int64_t cut = 1 + int64_t(rng() % 3);
+				// A cut the reservoir goes on across by chance shows nowhere.
+				if (reservoir_gap(f[size_t(from - 1)], f[size_t(from + cut)]) >= 0) {
+					continue;
+				}
+				const Spot cut_spot{Harm::CUT_FRAMES, f[size_t(from)].pos, f[size_t(from + cut)].pos - f[size_t(from)].pos, "frames from " + std::to_string(from)};
+				c.spots.insert(cut_first_flag ? c.spots.begin() : c.spots.end(), cut_spot);
+			}
+			++t;
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			std::string err;
+			std::map<int64_t, int64_t> out;
+			for (const PlacedFrame& y : placed_frames(d, a, n, err)) {
+				out[y.orig] = y.out;
+			}
+			const int64_t lost = (out.count(before) && out.count(after)) ? out[after] - out[before] - 1 : -1;
+			if (why.empty() && lost != after - before - 1) {
+				why = "frames " + std::to_string(before) + " and " + std::to_string(after) + " placed " + std::to_string(lost + 1) + " apart";
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				std::ostringstream o;
+				o << "\n"
+				  << e->name << ", " << kind_words[kind] << ":";
+				for (const Spot& sp : c.spots) {
+					o << " [" << harm_name(sp.harm) << ", " << sp.len << " bytes at " << sp.at << " (" << sp.where << ")]";
+				}
+				wrong += o.str() + ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_GE(drawn, 200);
+	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // Files of music with a pause by lame's writers (VBR, ABR, CBR), most without an info frame, at
 // rates from 8 to 44.1 kHz, mono and stereo; made once.
 const std::vector<Encoded>& uncounted_pause_files()

@@ -2,7 +2,8 @@
 // are counted by what the file tells:
 // - of one bit rate, the frames the bytes of an overwritten span hold, when they hold a whole
 //   number of them (a span of another length is bytes put in, or cut out with the frames about it);
-// - a reservoir that goes on unbroken across the bytes: none were lost, the bytes were put in;
+// - a reservoir that goes on unbroken across the bytes: none were lost, the bytes were put in (of
+//   a whole number of frames too, where the info frame's count agrees);
 // - the rest of what the info frame counts and no run holds, shared by the time the bytes of each
 //   place take (their frames measured by the frames on either side, not by bytes: a frame of a soft
 //   passage takes fewer); frames cut out whole, where the reservoir breaks;
@@ -473,6 +474,52 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout)
 	return layout;
 }
 
+MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
+{
+	if (m.info_damaged_flag || m.info_frames < 0 || m.frame_bytes <= 0) {
+		return layout;
+	}
+	// A place open elsewhere, but bytes put in alone, which lost none.
+	const auto other_open = [&]() {
+		return std::any_of(layout.places.begin(), layout.places.end(), [&](const MpegDamagedPlace& q) { return !q.counted_flag && !mpeg_put_in_alone(m, layout, q); });
+	};
+	// From the last: the first frames' place is known last, by what the others leave.
+	for (auto at = layout.places.rbegin(); at != layout.places.rend(); ++at) {
+		MpegDamagedPlace& p = *at;
+		const MpegFrames::Run& r = layout.runs[p.run];
+		if (!p.counted_flag || p.copy_flag || p.joined_flag || r.cut_flag || r.dropped > 0 || (p.run == 0 && m.info_end < 0) || r.frames == 0 || p.lost <= 0
+		    || p.lost != whole_mpeg_frames(m, p.bytes)) {
+			continue;
+		}
+		const int64_t unplaced = unplaced_mpeg_frames(m, layout);
+		const int64_t left = unplaced + p.lost;
+		const MpegFrames::Frame& next = m.frames[r.first];
+		if (p.run == 0) {
+			// After the info frame, a first frame whose data begin in itself is the song's first, where
+			// the count leaves frames to another place open.
+			p.lost = (next.back == 0 && left >= 0 && other_open()) ? 0 : p.lost;
+			continue;
+		}
+		// Bytes put in show where the reservoir goes on across them into data the frame after takes
+		// from before itself: frames overwritten would have held it. (A frame whose data begin in
+		// itself, as where the reservoir runs dry, joins any frame whose data it took whole.) About
+		// frames that take no data (a pause's) it tells nothing, and only the count does.
+		const MpegFrames::Frame& last = m.frames[layout.runs[p.run - 1].first + size_t(layout.runs[p.run - 1].frames) - 1];
+		const bool shown_flag = next.back > 0 && reservoir_joins(m.frames, layout.runs, p.run);
+		const bool pause_flag = !shown_flag && last.back >= 0 && last.bits == 0 && next.back >= 0 && next.bits == 0;
+		// Only where the info frame's count says those counted are too many, or (where they show it)
+		// leaves theirs to another place open, which lost them: else it tells frames overwritten,
+		// the reservoir going on by chance (as it often does where it runs dry, at low bit rates).
+		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && (unplaced < 0 || other_open())));
+		if (counted_flag) {
+			p.lost = 0;
+			p.joined_flag = true;
+			p.weight = double(p.bytes) * frames_per_byte(m.frames, layout.runs, p.run);
+		}
+	}
+	return layout;
+}
+
 MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 {
 	// In a file of an encoder that never leaves its reservoir unused once but here (and in its
@@ -734,6 +781,7 @@ MpegPlacement place_mpeg_runs(const MpegFrames& m, int64_t start)
 	MpegLayout layout = drop_repeats(m);
 	layout = measure_mpeg_places(m, std::move(layout), start);
 	layout = split_at_reservoir_breaks(m, std::move(layout));
+	layout = whole_frames_put_in(m, std::move(layout));
 	layout = silent_copy_as_cut(m, std::move(layout));
 	layout = unjoin_by_chance(m, std::move(layout));
 	layout = split_at_unused_reservoir(m, std::move(layout));

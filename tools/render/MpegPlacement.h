@@ -108,6 +108,13 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout);
 MpegLayout unjoin_by_chance(const MpegFrames& m, MpegLayout layout);
 // Frames cut out whole: the runs split where the reservoir breaks, each split a place of its own.
 MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
+// Bytes of a whole number of frames of one bit rate, no frame dropped there, where the info frame
+// counts the frames, taken for bytes put in rather than frames overwritten where the count says those
+// counted are too many, or leaves theirs to another place open, and the reservoir goes on
+// across them into data the frame after takes from before itself (in a pause, where it tells
+// nothing, where the count says exactly those are too many). Before the first frame, after the info
+// frame: where the first is the song's (its data begin in itself) and another place is open.
+MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout);
 // Where nothing else shows frames the info frame counts lost, and the reservoir an encoder leaves
 // unused now and then is so once in the file: split there, a place whose loss is a guess.
 MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout);
