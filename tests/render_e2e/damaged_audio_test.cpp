@@ -1601,6 +1601,22 @@ TEST_F(RenderE2E, ADamagedFirstFrameBeforeBytesPutInIsSilentInItsPlace)
 	}
 }
 
+// src written as FLAC of `bits` by libsndfile, or by the flac tool in blocks of `block` frames (from
+// a WAV file at wav), to flac.
+::testing::AssertionResult write_drawn_flac(const render::AudioData& src, bool sndfile_flag, int bits, int block, const std::string& wav, const std::string& flac)
+{
+	const int32_t pcm = (bits == 8) ? (sndfile_flag ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8) : (bits == 16) ? SF_FORMAT_PCM_16
+	                                                                                                      : SF_FORMAT_PCM_24;
+	const std::string err = render::write_audio_file(src, (sndfile_flag ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | pcm, sndfile_flag ? flac : wav);
+	if (!err.empty()) {
+		return ::testing::AssertionFailure() << err;
+	}
+	if (!sndfile_flag && std::system(("flac --silent -f -b " + std::to_string(block) + " -o " + flac + " " + wav).c_str()) != 0) {
+		return ::testing::AssertionFailure() << "flac failed on " << wav;
+	}
+	return ::testing::AssertionSuccess();
+}
+
 // The frame before the last damaged (bytes put in, or overwritten) and bytes cut from the last:
 // the damaged frame is silent in its place, every frame before it as the undamaged file's; the
 // output ends after it, as a file cut inside its last frame, or after the last, silent too, where
@@ -1629,14 +1645,7 @@ TEST_F(RenderE2E, AFlacFrameDamagedBeforeALastFrameCutIsSilentInItsPlace)
 		for (std::vector<float>& c : src._chn) {
 			c.resize(size_t(nbr_frames));
 		}
-		const int32_t pcm = (bits == 8) ? (sndfile_flag ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8) : (bits == 16) ? SF_FORMAT_PCM_16
-		                                                                                                      : SF_FORMAT_PCM_24;
-		if (sndfile_flag) {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | pcm, p("whole.flac")), "");
-		} else {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | pcm, p("src.wav")), "");
-			ASSERT_EQ(std::system(("flac --silent -f -b " + std::to_string(block) + " -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
-		}
+		ASSERT_TRUE(write_drawn_flac(src, sndfile_flag, bits, block, p("src.wav"), p("whole.flac")));
 		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
 		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
 		ASSERT_GT(frames.size(), size_t(2));
@@ -1689,14 +1698,7 @@ TEST_F(RenderE2E, AFlacFrameDamagedInsideIsTheOnlyOneSilent)
 		const int block = block_arr[draw(0, 4)];
 		const Harm harm = harm_arr[draw(0, 2)];
 		const render::AudioData src = music(3, channels, rate);
-		const int32_t pcm = (bits == 8) ? (sndfile_flag ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8) : (bits == 16) ? SF_FORMAT_PCM_16
-		                                                                                                      : SF_FORMAT_PCM_24;
-		if (sndfile_flag) {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_FLAC | pcm, p("whole.flac")), "");
-		} else {
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | pcm, p("src.wav")), "");
-			ASSERT_EQ(std::system(("flac --silent -f -b " + std::to_string(block) + " -o " + p("whole.flac") + " " + p("src.wav")).c_str()), 0);
-		}
+		ASSERT_TRUE(write_drawn_flac(src, sndfile_flag, bits, block, p("src.wav"), p("whole.flac")));
 		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
 		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
 		ASSERT_GE(frames.size(), size_t(4));
