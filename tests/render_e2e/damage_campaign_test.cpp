@@ -2206,7 +2206,7 @@ const Kept kept_arr[] = {
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
 
-constexpr int KEPT_HALVES = 2;
+constexpr int KEPT_SHARES = 3;
 
 // Every other kept seed whose writer falls to this part: split finer than the draw, so that each
 // test stays well inside its time on a loaded two-core machine.
@@ -2216,15 +2216,15 @@ TEST_P(KeptDamage, CasesAreReadAsTheirUndamagedFilesAndFfmpegSay)
 	int at = 0;
 	for (const Kept& k : kept_arr) {
 		Draw draw(k.seed);
-		if (case_of(k.seed, draw).enc.row().part == GetParam() / KEPT_HALVES && at++ % KEPT_HALVES == GetParam() % KEPT_HALVES) {
+		if (case_of(k.seed, draw).enc.row().part == GetParam() / KEPT_SHARES && at++ % KEPT_SHARES == GetParam() % KEPT_SHARES) {
 			seeds.push_back(k.seed);
 		}
 	}
 	report(seeds, judge_all(seeds, dir.string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, KeptDamage, ::testing::Range(0, NBR_PARTS* KEPT_HALVES), [](const auto& info) {
-	return std::string(part_name_arr[info.param / KEPT_HALVES]) + "Half" + std::to_string(info.param % KEPT_HALVES + 1);
+INSTANTIATE_TEST_SUITE_P(Kept, KeptDamage, ::testing::Range(0, NBR_PARTS* KEPT_SHARES), [](const auto& info) {
+	return std::string(part_name_arr[info.param / KEPT_SHARES]) + "Share" + std::to_string(info.param % KEPT_SHARES + 1);
 });
 
 }  // namespace damage_campaign
