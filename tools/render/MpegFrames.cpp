@@ -618,8 +618,11 @@ void MpegFrameWalk::count_copy_lengths()
 			alike_flag = _m.frames[i - 1].pos == r.pos - len && _m.frames[i - 1].head_hash == _m.frames[r.first].head_hash;
 		}
 		// Fewer bytes than the count holds: lost there, not written twice. In a pause the seam of a
-		// copy holds by chance, the frames on either side being alike, and the place is a cut.
-		if (len <= 0 && r.copy_len > 0 && silent_before(r)) {
+		// copy holds by chance at any length, the frames on either side being alike: one longer than
+		// a frame would read the pause's frames after it once, where a cut took bytes. Alone, the
+		// place is told by the frames the count misses; beside others, which share those, only the
+		// bytes tell.
+		if (len <= 0 && _m.runs.size() > 2 && r.copy_len > _m.frames[r.first].bytes && silent_before(r)) {
 			r.copy_len = 0;
 			r.copy_end = 0;
 			return;
