@@ -2468,6 +2468,99 @@ TEST(MpegPlacement, CopyInAPauseIsAsLongAsTheCountedBytesTell)
 	EXPECT_LE(failed, COPY_IN_PAUSE_OPEN);
 }
 
+// A cut in a pause, whose stuffing repeats at any shift, is seen as a copy's seam, and the walk may
+// take a copy reaching back over whole frames of the pause, read once. Where other damage in the
+// music shares the frames the count misses, only the info frame's byte count tells that bytes were
+// lost in the pause, not written twice. Drawn across CBR writers with a pause (rates, mono and
+// stereo, CRC, padding or none), a cut in the pause's second half of a few bytes, of a frame and
+// more, or of many frames, beside a few bytes or noise put in or a few bytes cut in the music before
+// or after the pause, with junk after the frames or none; control rows: a span of the pause truly
+// written twice. Beside a few bytes put in, the music's frames each in their place. Many rows the
+// placement does not answer yet (noise of under a frame taken for what a cut left, a copy of under
+// a frame before junk): their number may only fall.
+constexpr int PAUSE_CUT_AS_COPY_OPEN = 76;
+
+// lame CBR files of music with a long pause (three seconds, from 1.5 s on), whose frames are of more
+// than one size where the bit rate takes padding: a cut's bytes then repeat those of frames far
+// before it. Made once.
+const std::vector<Encoded>& long_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame CBR 128 22.05 kHz stereo, long pause", "-b 128 --resample 22.05"},
+																	{"lame CBR 128 44.1 kHz mono, long pause", "-m m -b 128"},
+																	{"lame CBR 320 44.1 kHz stereo, long pause", "-b 320"},
+																	{"lame CRC CBR 160 44.1 kHz stereo, long pause", "-p -b 160"},
+																	{"lame CBR 32 11.025 kHz mono, long pause", "-m m -b 32 --resample 11.025"},
+																	{"lame CBR 56 22.05 kHz mono, long pause", "-m m -b 56 --resample 22.05"},
+																},
+	                                                            "longpause", 6.0, 3.0, 1.5);
+	return files;
+}
+
+TEST(MpegPlacement, CutInAPauseTheWalkTookForALongCopyIsACut)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&long_pause_files(), &more_pause_files(), &crc_pause_files()}) {
+		for (const Encoded& e : *list) {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_EQ(files.size(), 11u);
+	std::mt19937_64 rng(0xc0b1);
+	std::string wrong;
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 12u) << e->name;
+		ASSERT_GE(first, 8u) << e->name;
+		const int64_t frame = f[first].bytes;
+		for (int t = 0; t < 48; ++t) {
+			// 0: a few bytes cut, 1: a frame and more, 2: many frames, 3: a span written twice.
+			const int kind = t % 4;
+			const int64_t frames = (kind == 2) ? 2 + int64_t(rng() % (len / 4 - 2)) : (kind == 1) ? 1
+			                                                                                      : 0;
+			const int64_t n = (kind == 3) ? 1 + int64_t(rng() % uint64_t(std::min(render::LONGEST_MPEG_COPY, int64_t(len) * frame / 3))) : frames * frame + 1 + int64_t(rng() % uint64_t((kind == 0) ? 35 : frame - 1));
+			const size_t k = first + len / 2 + size_t(rng() % (len / 2 - 2 - size_t(n / frame)));
+			const Spot in_pause{(kind == 3) ? Harm::TWICE : Harm::CUT, f[k].pos + 4 + int64_t(rng() % uint64_t(frame - 40)), n, "pause frame " + std::to_string(k)};
+			// 0: a few bytes put in, 1: noise of under a frame put in, 2: a few bytes cut; in the music
+			// after the pause or before it.
+			const int other_kind = (t / 4) % 3;
+			const bool before_flag = (t / 12) % 2 == 1;
+			const size_t j = before_flag ? 2 + size_t(rng() % (first - 6)) : first + len + 2 + size_t(rng() % (f.size() - first - len - 6));
+			const int64_t other_len = (other_kind == 0) ? 1 + int64_t(rng() % 8) : (other_kind == 1) ? 100 + int64_t(rng() % uint64_t(f[j].bytes - 100))
+			                                                                                         : 1 + int64_t(rng() % 35);
+			const Spot other{(other_kind == 2) ? Harm::CUT : Harm::INSERT, f[j].pos + 4 + int64_t(rng() % uint64_t(f[j].bytes - 40)), other_len, "music frame " + std::to_string(j)};
+			DrawnCase c;
+			c.spots = before_flag ? std::vector<Spot>{other, in_pause} : std::vector<Spot>{in_pause, other};
+			if (t / 24 == 1) {
+				c.spots.push_back({Harm::TAIL_JUNK, e->parsed.audio_end, 500 + int64_t(rng() % 4500), "after the frames"});
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			++drawn;
+			const std::string judged = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			// Beside a few bytes put in, which lose no frame, the frames of the music are each in
+			// their place: the count's frames were lost in the pause (which of its frames, alike, the
+			// file cannot tell).
+			std::string err;
+			const std::vector<PlacedFrame> got = (a.read_flag && other_kind == 0) ? placed_frames(d, a, int64_t(f.size()), err) : std::vector<PlacedFrame>();
+			const bool moved_flag = std::any_of(got.begin(), got.end(), [&](const PlacedFrame& g) { return (g.orig < int64_t(first) || g.orig >= int64_t(first + len)) && g.out != g.orig; });
+			const std::string why = !judged.empty() ? judged : !err.empty() ? err
+			                                               : moved_flag     ? "music not in place"
+			                                                                : "";
+			if (!why.empty()) {
+				++failed;
+				wrong += "\n" + e->name + ": " + harm_name(in_pause.harm) + " of " + std::to_string(n) + " at " + std::to_string(in_pause.at) + " (" + in_pause.where + "), "
+				         + harm_name(other.harm) + " of " + std::to_string(other.len) + " at " + std::to_string(other.at) + " (" + other.where + ")" + ((t / 24 == 1) ? ", junk after" : "")
+				         + ": " + why;
+			}
+		}
+	}
+	EXPECT_LE(failed, PAUSE_CUT_AS_COPY_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // A few bytes written twice inside a frame of a pause, where the info frame counts the frames: the
 // pause's frames are alike, so the bytes after the frame repeat those a frame and the few bytes
 // before them, as a copy of that length would leave; but such a copy writes a whole frame twice,

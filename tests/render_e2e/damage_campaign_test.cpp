@@ -2202,6 +2202,7 @@ const Kept kept_arr[] = {
 	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
+	{260187, "CBR 128 at 22.05 kHz, 1032 bytes cut in a pause, a byte put in later: the cut read as a copy reaching back to the pause's start, the count's frames given to the byte, the music between 24 frames early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

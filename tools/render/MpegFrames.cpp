@@ -359,6 +359,7 @@ private:
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
 	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
 	void count_copy_lengths();
+	bool silent_before(const MpegFrames::Run& r) const;
 	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
 	// seem cut by a copy's seam where the headers go on in an undamaged file: from the first of them,
 	// which holds no data, as their stuffing repeats that of the frames before.
@@ -588,6 +589,17 @@ bool MpegFrameWalk::cut_by_copy_of(const MpegFrames::Frame& q, int64_t len)
 // the file holds, those more, less what the other places put in or took (their bytes less the frames
 // dropped there) and the other copies, are the copy's length where a frame lies that far before the
 // first after the place, alike it, and a seam holds for it.
+// Whether the run's first frame is alike one of the last few before it: frames of a pause.
+bool MpegFrameWalk::silent_before(const MpegFrames::Run& r) const
+{
+	for (size_t i = r.first; i > 0 && i + 3 > r.first; --i) {
+		if (_m.frames[i - 1].hash == _m.frames[r.first].hash) {
+			return true;
+		}
+	}
+	return false;
+}
+
 void MpegFrameWalk::count_copy_lengths()
 {
 	if (_m.info_bytes <= 0 || _m.info_pos < 0 || _m.info_end < 0 || _m.info_damaged_flag || _m.runs.empty()) {
@@ -604,6 +616,16 @@ void MpegFrameWalk::count_copy_lengths()
 		bool alike_flag = false;
 		for (size_t i = r.first; i > 0 && len != r.copy_len && len <= LONGEST_MPEG_COPY && !alike_flag && _m.frames[i - 1].pos >= r.pos - len; --i) {
 			alike_flag = _m.frames[i - 1].pos == r.pos - len && _m.frames[i - 1].head_hash == _m.frames[r.first].head_hash;
+		}
+		// Fewer bytes than the count holds: lost there, not written twice. In a pause the seam of a
+		// copy holds by chance at any length, the frames on either side being alike: one longer than
+		// a frame would read the pause's frames after it once, where a cut took bytes. Alone, the
+		// place is told by the frames the count misses; beside others, which share those, only the
+		// bytes tell.
+		if (len <= 0 && _m.runs.size() > 2 && r.copy_len > _m.frames[r.first].bytes && silent_before(r)) {
+			r.copy_len = 0;
+			r.copy_end = 0;
+			return;
 		}
 		// The frame the seam cut: out of the map (the run before ends where it began), or its last.
 		const int64_t q = _m.runs[k - 1].end;
