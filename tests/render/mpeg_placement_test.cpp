@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -2824,18 +2825,14 @@ const std::vector<Encoded>& uncounted_pause_files()
 	return files;
 }
 
-// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
-// the frame before on), in files of many bit rates, is lost there: its side information tells its
-// data going on from the frame before and into the frame after, though measured across it the
-// reservoir may seem to go on (where the frame took the data it carried). Drawn across lame's VBR and
-// ABR files at every rate, mono and stereo, with CRC, with an info frame, one of the Xing fields
-// alone, or none, ffmpeg's writer, with a pause; at a frame the reservoir seems to go on across, or
-// any; alone, or with zeros or noise over one to three frames a few frames before or after it. But
-// for some the placement does not answer yet (frames lost at two places, which a count shares by a
-// guess): their number may only fall.
-constexpr int DAMAGED_HEADER_OPEN = 48;
+// The damage one frame's header takes, drawn for the frame at f.pos.
+using HeaderHarm = std::function<Spot(const Encoded& e, const Frame& f, std::mt19937_64& rng)>;
 
-TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+// Damages the header of frames drawn across lame's VBR and ABR files at every rate, mono and stereo,
+// with CRC, with an info frame, one of the Xing fields alone, or none, ffmpeg's writer, with a pause;
+// at a frame the reservoir seems to go on across, or any; alone, or with zeros or noise over one to
+// three frames a few frames before or after it. Counts those placed wrong, told in `wrong`.
+int misplaced_by_header_harm(const HeaderHarm& draw, int& drawn, std::string& wrong)
 {
 	std::vector<const Encoded*> files;
 	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}) {
@@ -2845,10 +2842,8 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 			}
 		}
 	}
-	ASSERT_GE(files.size(), 24u);
-	std::string wrong;
+	EXPECT_GE(files.size(), 24u);
 	int failed = 0;
-	int drawn = 0;
 	for (const Encoded* e : files) {
 		const std::vector<Frame>& f = e->parsed.frames;
 		const size_t n = f.size();
@@ -2864,11 +2859,10 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 					break;
 				}
 			}
-			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
-			const int64_t len = before + 1 + int64_t(rng() % 4);
 			DrawnCase c;
 			c.file = 0;
-			c.spots = {{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[k].pos - before, len, "frame " + std::to_string(k) + "'s header"}};
+			c.spots = {draw(*e, f[k], rng)};
+			c.spots[0].where = "frame " + std::to_string(k) + "'s header";
 			// 0: alone, 1: another damage before it, 2: after it (where the file counts its frames:
 			// else what frames overwritten whole lost is not told).
 			const int near = e->parsed.info_flag ? t / 2 % 3 : 0;
@@ -2898,7 +2892,56 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 			}
 		}
 	}
+	return failed;
+}
+
+// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
+// the frame before on), in files of many bit rates, is lost there: its side information tells its
+// data going on from the frame before and into the frame after, though measured across it the
+// reservoir may seem to go on (where the frame took the data it carried). But for some the placement
+// does not answer yet (frames lost at two places, which a count shares by a guess): their number may
+// only fall.
+constexpr int DAMAGED_HEADER_OPEN = 48;
+
+TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+{
+	int drawn = 0;
+	std::string wrong;
+	const int failed = misplaced_by_header_harm(
+		[](const Encoded&, const Frame& f, std::mt19937_64& rng) {
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			const int64_t len = before + 1 + int64_t(rng() % 4);
+			return Spot{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f.pos - before, len, ""};
+		},
+		drawn, wrong);
 	EXPECT_LE(failed, DAMAGED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// Zeros over a frame's header on into its side information, over where its data begin (all of it, or
+// its first byte), but not the bits its granules take: that frame is lost there, the data of the
+// frame after going on from those before it through its own. Drawn from the end of the frame before
+// on, or at the header. But for some the placement does not answer yet: in a pause, whose frames
+// leave the reservoir full (where the lost frame's data began is not where the frame before's
+// ended), and frames lost at two places: their number may only fall (106 with the zeros' data
+// beginning not taken from the frame before).
+constexpr int ZEROED_HEADER_OPEN = 47;
+
+TEST(MpegPlacement, FrameZeroedFromItsHeaderIntoItsSideInformationIsLostThere)
+{
+	int drawn = 0;
+	std::string wrong;
+	const int failed = misplaced_by_header_harm(
+		[](const Encoded& e, const Frame& f, std::mt19937_64& rng) {
+			const uint8_t h = e.bytes[size_t(f.pos) + 1];
+			// Past the checksum, the side information's first byte, or both where the data's
+			// beginning takes nine bits.
+			const int64_t side_at = (h & 1) == 0 ? 6 : 4;
+			const int64_t begin_bytes = ((h >> 3) & 3) == 3 ? 1 + int64_t(rng() % 2) : 1;
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			return Spot{Harm::ZEROS, f.pos - before, before + side_at + begin_bytes, ""};
+		},
+		drawn, wrong);
+	EXPECT_LE(failed, ZEROED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Whole frames written twice from a pause's last frames alike into the frames after them that take
