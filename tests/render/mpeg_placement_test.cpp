@@ -1635,6 +1635,61 @@ TEST(MpegPlacement, ZerosAfterTheSongLoseNoFrames)
 	}
 }
 
+// Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into
+// the next one's header, so that the frames after it lie in the bytes after the last frame read), and
+// zeros written after the song (a copy padded) or nothing; drawn across writers, rates, channels, the
+// noise's place and length, the cut's frame and size and the zeros' length. The zeros tell nothing of
+// where the stream ended: the frames there are lost at the end, not where the noise is. Each frame is
+// placed where it stood. But for some the placement does not answer yet (frames lost at two places,
+// which a count shares by a guess): their number may only fall (19 with the zeros taken for bytes
+// the stream lacks).
+constexpr int ZEROS_AFTER_LOST_END_OPEN = 3;
+
+TEST(MpegPlacement, ZerosAfterASongWhoseEndLostFramesLeaveThemLostThere)
+{
+	const char* files[] = {"lame VBR 16 kHz", "lame VBR 44.1 kHz", "lame VBR 48 kHz", "lame ABR 22.05 kHz", "lame ABR 48 kHz", "lame CBR 24 kHz", "lame CBR 44.1 kHz", "lame mono VBR", "ffmpeg libmp3lame VBR", "lame VBR 44.1 kHz, Xing without lame's tag"};
+	std::mt19937_64 rng(1601);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	int failed = 0;
+	int drawn = 0;
+	std::string wrong;
+	for (const char* name : files) {
+		const Encoded& e = file_named(name);
+		const Parsed& p = e.parsed;
+		const int64_t n = int64_t(p.frames.size());
+		ASSERT_GT(n, 16) << name;
+		for (int t = 0; t < 8; ++t) {
+			const size_t i = size_t(pick(4, n / 2));
+			const size_t k = size_t(n - pick(2, 3));
+			const int64_t noise = p.frames[i].pos + 2;
+			const std::vector<Spot> spots = {{Harm::OVERWRITE, noise, p.frames[i + size_t(pick(0, 2))].pos + 4 - noise, "frame " + std::to_string(i)},
+			                                 {Harm::CUT, p.frames[k].pos + pick(8, p.frames[k].bytes - 12), pick(1, 8), "frame " + std::to_string(k)}};
+			const Damaged d = harm(e.bytes, p, spots, rng);
+			Bytes b = d.bytes;
+			// Odd rows: the control, nothing after the song.
+			b.resize(b.size() + size_t(t % 2 == 0 ? pick(300, 3000) : 0), 0);
+			const Answer a = place(b);
+			std::string err;
+			std::string why = a.read_flag ? "" : "not read";
+			for (const PlacedFrame& y : a.read_flag ? placed_frames(d, a, n, err) : std::vector<PlacedFrame>()) {
+				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				wrong += "\n" + std::string(name) + ", " + std::to_string(b.size() - d.bytes.size()) + " zeros after:";
+				for (const Spot& sp : spots) {
+					wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+				}
+				wrong += ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, ZEROS_AFTER_LOST_END_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // Damage at a file's start, and where its first frame is read from: where the first run lies, in
 // frames of the file, and whether the info frame's count is read.
 constexpr int64_t NOT_LOOKED_AT = -1;

@@ -2202,6 +2202,7 @@ const Kept kept_arr[] = {
 	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
+	{100158, "VBR -V 5 at 44.1 kHz, zeros over a frame's header and where its data begin, bytes put in, a cut in the last frames that ran into the last one's header, zeros after: the frame under the zeros taken for none lost, and the end's frame given to it, the music a frame early, then late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -390,6 +391,26 @@ bool zeros_after_whole_frame(int fd, const MpegFrames& m)
 	return true;
 }
 
+// The zeros the bytes after the last run end with (see MpegFrames::tail_end_zeros).
+int64_t zeros_ending_tail(int fd, const MpegFrames& m)
+{
+	uint8_t b[4096];
+	int64_t zeros = 0;
+	for (int64_t end = m.tags_start; zeros < m.tail;) {
+		const int64_t len = std::min<int64_t>(int64_t(sizeof b), m.tail - zeros);
+		if (!bytes_at(fd, end - len, b, size_t(len))) {
+			return 0;
+		}
+		const int64_t got = std::find_if(std::make_reverse_iterator(b + len), std::make_reverse_iterator(b), [](uint8_t x) { return x != 0; }) - std::make_reverse_iterator(b + len);
+		zeros += got;
+		end -= len;
+		if (got < len) {
+			break;
+		}
+	}
+	return zeros;
+}
+
 // Writes into the frame's bytes b, `zeros` of them zeros from its header on, where its data begin, in
 // the bits those zeros took of it.
 void write_zeroed_data_begin(std::vector<uint8_t>& b, int64_t zeros, int64_t back)
@@ -490,6 +511,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_frame_of_damaged_header(fd, m);
 	mark_stuffed_reaches(fd, m);
 	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
+	m.tail_end_zeros = zeros_ending_tail(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));
