@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1634,6 +1635,61 @@ TEST(MpegPlacement, ZerosAfterTheSongLoseNoFrames)
 	}
 }
 
+// Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into
+// the next one's header, so that the frames after it lie in the bytes after the last frame read), and
+// zeros written after the song (a copy padded) or nothing; drawn across writers, rates, channels, the
+// noise's place and length, the cut's frame and size and the zeros' length. The zeros tell nothing of
+// where the stream ended: the frames there are lost at the end, not where the noise is. Each frame is
+// placed where it stood. But for some the placement does not answer yet (frames lost at two places,
+// which a count shares by a guess): their number may only fall (19 with the zeros taken for bytes
+// the stream lacks).
+constexpr int ZEROS_AFTER_LOST_END_OPEN = 3;
+
+TEST(MpegPlacement, ZerosAfterASongWhoseEndLostFramesLeaveThemLostThere)
+{
+	const char* files[] = {"lame VBR 16 kHz", "lame VBR 44.1 kHz", "lame VBR 48 kHz", "lame ABR 22.05 kHz", "lame ABR 48 kHz", "lame CBR 24 kHz", "lame CBR 44.1 kHz", "lame mono VBR", "ffmpeg libmp3lame VBR", "lame VBR 44.1 kHz, Xing without lame's tag"};
+	std::mt19937_64 rng(1601);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	int failed = 0;
+	int drawn = 0;
+	std::string wrong;
+	for (const char* name : files) {
+		const Encoded& e = file_named(name);
+		const Parsed& p = e.parsed;
+		const int64_t n = int64_t(p.frames.size());
+		ASSERT_GT(n, 16) << name;
+		for (int t = 0; t < 8; ++t) {
+			const size_t i = size_t(pick(4, n / 2));
+			const size_t k = size_t(n - pick(2, 3));
+			const int64_t noise = p.frames[i].pos + 2;
+			const std::vector<Spot> spots = {{Harm::OVERWRITE, noise, p.frames[i + size_t(pick(0, 2))].pos + 4 - noise, "frame " + std::to_string(i)},
+			                                 {Harm::CUT, p.frames[k].pos + pick(8, p.frames[k].bytes - 12), pick(1, 8), "frame " + std::to_string(k)}};
+			const Damaged d = harm(e.bytes, p, spots, rng);
+			Bytes b = d.bytes;
+			// Odd rows: the control, nothing after the song.
+			b.resize(b.size() + size_t(t % 2 == 0 ? pick(300, 3000) : 0), 0);
+			const Answer a = place(b);
+			std::string err;
+			std::string why = a.read_flag ? "" : "not read";
+			for (const PlacedFrame& y : a.read_flag ? placed_frames(d, a, n, err) : std::vector<PlacedFrame>()) {
+				if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+				}
+			}
+			++drawn;
+			if (!why.empty() || !err.empty()) {
+				++failed;
+				wrong += "\n" + std::string(name) + ", " + std::to_string(b.size() - d.bytes.size()) + " zeros after:";
+				for (const Spot& sp : spots) {
+					wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+				}
+				wrong += ": " + why + err + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, ZEROS_AFTER_LOST_END_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // Damage at a file's start, and where its first frame is read from: where the first run lies, in
 // frames of the file, and whether the info frame's count is read.
 constexpr int64_t NOT_LOOKED_AT = -1;
@@ -2917,18 +2973,14 @@ const std::vector<Encoded>& uncounted_pause_files()
 	return files;
 }
 
-// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
-// the frame before on), in files of many bit rates, is lost there: its side information tells its
-// data going on from the frame before and into the frame after, though measured across it the
-// reservoir may seem to go on (where the frame took the data it carried). Drawn across lame's VBR and
-// ABR files at every rate, mono and stereo, with CRC, with an info frame, one of the Xing fields
-// alone, or none, ffmpeg's writer, with a pause; at a frame the reservoir seems to go on across, or
-// any; alone, or with zeros or noise over one to three frames a few frames before or after it. But
-// for some the placement does not answer yet (frames lost at two places, which a count shares by a
-// guess): their number may only fall.
-constexpr int DAMAGED_HEADER_OPEN = 48;
+// The damage one frame's header takes, drawn for the frame at f.pos.
+using HeaderHarm = std::function<Spot(const Encoded& e, const Frame& f, std::mt19937_64& rng)>;
 
-TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+// Damages the header of frames drawn across lame's VBR and ABR files at every rate, mono and stereo,
+// with CRC, with an info frame, one of the Xing fields alone, or none, ffmpeg's writer, with a pause;
+// at a frame the reservoir seems to go on across, or any; alone, or with zeros or noise over one to
+// three frames a few frames before or after it. Counts those placed wrong, told in `wrong`.
+int misplaced_by_header_harm(const HeaderHarm& draw, int& drawn, std::string& wrong)
 {
 	std::vector<const Encoded*> files;
 	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}) {
@@ -2938,10 +2990,8 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 			}
 		}
 	}
-	ASSERT_GE(files.size(), 24u);
-	std::string wrong;
+	EXPECT_GE(files.size(), 24u);
 	int failed = 0;
-	int drawn = 0;
 	for (const Encoded* e : files) {
 		const std::vector<Frame>& f = e->parsed.frames;
 		const size_t n = f.size();
@@ -2957,11 +3007,10 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 					break;
 				}
 			}
-			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
-			const int64_t len = before + 1 + int64_t(rng() % 4);
 			DrawnCase c;
 			c.file = 0;
-			c.spots = {{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f[k].pos - before, len, "frame " + std::to_string(k) + "'s header"}};
+			c.spots = {draw(*e, f[k], rng)};
+			c.spots[0].where = "frame " + std::to_string(k) + "'s header";
 			// 0: alone, 1: another damage before it, 2: after it (where the file counts its frames:
 			// else what frames overwritten whole lost is not told).
 			const int near = e->parsed.info_flag ? t / 2 % 3 : 0;
@@ -2991,7 +3040,56 @@ TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
 			}
 		}
 	}
+	return failed;
+}
+
+// A frame whose header alone was damaged (noise or zeros over a byte to its four, or from the end of
+// the frame before on), in files of many bit rates, is lost there: its side information tells its
+// data going on from the frame before and into the frame after, though measured across it the
+// reservoir may seem to go on (where the frame took the data it carried). But for some the placement
+// does not answer yet (frames lost at two places, which a count shares by a guess): their number may
+// only fall.
+constexpr int DAMAGED_HEADER_OPEN = 48;
+
+TEST(MpegPlacement, FrameWhoseHeaderAloneWasDamagedInVbrIsLostThere)
+{
+	int drawn = 0;
+	std::string wrong;
+	const int failed = misplaced_by_header_harm(
+		[](const Encoded&, const Frame& f, std::mt19937_64& rng) {
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			const int64_t len = before + 1 + int64_t(rng() % 4);
+			return Spot{(rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS, f.pos - before, len, ""};
+		},
+		drawn, wrong);
 	EXPECT_LE(failed, DAMAGED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// Zeros over a frame's header on into its side information, over where its data begin (all of it, or
+// its first byte), but not the bits its granules take: that frame is lost there, the data of the
+// frame after going on from those before it through its own. Drawn from the end of the frame before
+// on, or at the header. But for some the placement does not answer yet: in a pause, whose frames
+// leave the reservoir full (where the lost frame's data began is not where the frame before's
+// ended), and frames lost at two places: their number may only fall (106 with the zeros' data
+// beginning not taken from the frame before).
+constexpr int ZEROED_HEADER_OPEN = 47;
+
+TEST(MpegPlacement, FrameZeroedFromItsHeaderIntoItsSideInformationIsLostThere)
+{
+	int drawn = 0;
+	std::string wrong;
+	const int failed = misplaced_by_header_harm(
+		[](const Encoded& e, const Frame& f, std::mt19937_64& rng) {
+			const uint8_t h = e.bytes[size_t(f.pos) + 1];
+			// Past the checksum, the side information's first byte, or both where the data's
+			// beginning takes nine bits.
+			const int64_t side_at = (h & 1) == 0 ? 6 : 4;
+			const int64_t begin_bytes = ((h >> 3) & 3) == 3 ? 1 + int64_t(rng() % 2) : 1;
+			const int64_t before = (rng() % 3 == 0) ? 1 + int64_t(rng() % 12) : 0;
+			return Spot{Harm::ZEROS, f.pos - before, before + side_at + begin_bytes, ""};
+		},
+		drawn, wrong);
+	EXPECT_LE(failed, ZEROED_HEADER_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // Whole frames written twice from a pause's last frames alike into the frames after them that take

@@ -2203,6 +2203,7 @@ const Kept kept_arr[] = {
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
 	{260187, "CBR 128 at 22.05 kHz, 1032 bytes cut in a pause, a byte put in later: the cut read as a copy reaching back to the pause's start, the count's frames given to the byte, the music between 24 frames early"},
+	{100158, "VBR -V 5 at 44.1 kHz, zeros over a frame's header and where its data begin, bytes put in, a cut in the last frames that ran into the last one's header, zeros after: the frame under the zeros taken for none lost, and the end's frame given to it, the music a frame early, then late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

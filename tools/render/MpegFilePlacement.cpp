@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -390,11 +391,48 @@ bool zeros_after_whole_frame(int fd, const MpegFrames& m)
 	return true;
 }
 
+// The zeros the bytes after the last run end with (see MpegFrames::tail_end_zeros).
+int64_t zeros_ending_tail(int fd, const MpegFrames& m)
+{
+	uint8_t b[4096];
+	int64_t zeros = 0;
+	for (int64_t end = m.tags_start; zeros < m.tail;) {
+		const int64_t len = std::min<int64_t>(int64_t(sizeof b), m.tail - zeros);
+		if (!bytes_at(fd, end - len, b, size_t(len))) {
+			return 0;
+		}
+		const int64_t got = std::find_if(std::make_reverse_iterator(b + len), std::make_reverse_iterator(b), [](uint8_t x) { return x != 0; }) - std::make_reverse_iterator(b + len);
+		zeros += got;
+		end -= len;
+		if (got < len) {
+			break;
+		}
+	}
+	return zeros;
+}
+
+// Writes into the frame's bytes b, `zeros` of them zeros from its header on, where its data begin, in
+// the bits those zeros took of it.
+void write_zeroed_data_begin(std::vector<uint8_t>& b, int64_t zeros, int64_t back)
+{
+	const size_t side_at = (b[1] & 1) == 0 ? 6 : 4;
+	const bool lsf_flag = ((b[1] >> 3) & 3) != 3;
+	if (zeros <= int64_t(side_at) || b.size() < side_at + 2 || back < 0 || back >= (lsf_flag ? 256 : 512)) {
+		return;
+	}
+	b[side_at] = uint8_t(lsf_flag ? back : back >> 1);
+	if (!lsf_flag && zeros > int64_t(side_at) + 1) {
+		b[side_at + 1] = uint8_t((b[side_at + 1] & 0x7F) | (back & 1) << 7);
+	}
+}
+
 // Marks the runs, in frames of many bit rates, before which lie the bytes of one frame whose header
 // alone was damaged: as long as a frame of the kind of the one before at some bit rate, whose side
 // information tells data that go on from the frame before and into the frame after. That frame was
 // lost there, though measured across it the reservoir may seem to go on (as where it took the data
 // it carried). Noise or bytes put in would tell data going on across both ends by rare chance only.
+// Zeros over the header on into the side information tell where its data begin no more: they are
+// taken to begin where the frame before's end, and the frame after must go on from them.
 void drop_frame_of_damaged_header(int fd, MpegFrames& m)
 {
 	const auto joins = [](const MpegFrames::Frame& a, const MpegFrames::Frame& b) {
@@ -410,9 +448,15 @@ void drop_frame_of_damaged_header(int fd, MpegFrames& m)
 		}
 		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
 		std::vector<uint8_t> b(static_cast<size_t>(bytes), 0);
-		if (!bytes_at(fd, before.end, b.data(), b.size()) || !bytes_at(fd, last.pos, b.data(), 4)) {
+		if (!bytes_at(fd, before.end, b.data(), b.size())) {
 			continue;
 		}
+		const int64_t zeros = std::find_if(b.begin(), b.end(), [](uint8_t x) { return x != 0; }) - b.begin();
+		const int64_t back = int64_t(last.data) + last.back - (int64_t(last.bits) + 7) / 8;
+		if (!bytes_at(fd, last.pos, b.data(), 4)) {
+			continue;
+		}
+		write_zeroed_data_begin(b, zeros, back);
 		// The header of the frame before, at each bit rate, padded or not.
 		for (int rate = 1; rate < 15 && r.dropped == 0; ++rate) {
 			for (int pad = 0; pad < 2 && r.dropped == 0; ++pad) {
@@ -467,6 +511,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_frame_of_damaged_header(fd, m);
 	mark_stuffed_reaches(fd, m);
 	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
+	m.tail_end_zeros = zeros_ending_tail(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));

@@ -106,6 +106,7 @@ struct MpegFrames {
 	// Those bytes are zeros from right where the last frame ends, in a byte that is none: written
 	// after a whole frame (zeros over frames begin inside one, or leave its header's rest before them).
 	bool tail_zeros_flag = false;
+	int64_t tail_end_zeros = 0;  // the zeros those bytes end with
 	int64_t tags_start = 0;  // where the tags after the audio begin (the file's size when none)
 	bool cut_flag = false;  // the map stops short: a frame cut by the file's end, or too many runs
 	int64_t frame_samples = 0;  // a channel's samples in a frame

@@ -112,7 +112,10 @@ bool mpeg_tail_after_stream(const MpegFrames& m, int64_t rest, bool open_flag)
 	const int64_t least_rate = (m.rate >= 32000) ? 32000 : 8000;
 	const int64_t smallest = (m.frame_bytes > 0) ? m.frame_bytes : least_rate * m.frame_samples / 8 / std::max<int64_t>(1, m.rate);
 	const int64_t lacking = m.info_pos + m.info_bytes - m.runs.back().end;
-	return (open_flag && lacking >= 0 && 2 * lacking < m.tail) || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
+	// Zeros that end bytes of another kind were written after them (a copy padded): they tell nothing
+	// of where the stream ended.
+	const int64_t written = (m.tail_end_zeros < m.tail) ? m.tail - m.tail_end_zeros : m.tail;
+	return (open_flag && lacking >= 0 && 2 * lacking < written) || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
 }
 
 // Where the file's end lost frames: it is cut short, or bytes that hold none follow the last.
