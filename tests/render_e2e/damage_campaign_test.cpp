@@ -2202,6 +2202,7 @@ const Kept kept_arr[] = {
 	{420103, "libsndfile's FLAC, 13 bytes cut inside a frame: its decoder gave the whole frame after it silent too, told so; the silence counted ran into a pause"},
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
+	{130002, "VBR -V 0 -t at 16 kHz, frames cut from a pause's last frames, which held the data of music cut with them, into the music: the first frame after took its data from the pause's stuffing, given silent, untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -94,19 +94,23 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 			if (t == r.first || need > m.frames[t].data) {
 				continue;
 			}
-			// The bytes from there on, frame by frame, alike the frame before's, up to the frame: no
-			// frame holds the data it takes. Where some do, the frames cut lay among them, or before:
-			// where is not known.
+			// The bytes from there on alike the frame before's: its data would begin in stuffing, which
+			// no frame's data begin in, though frames after may hold data (those of frames cut out with
+			// the rest of the pause). Where the frames cut lay among the pause's is not known; its
+			// silence is alike at either place, and this frame, decoded from stuffing, is the damage's.
 			int64_t alike = 0;
-			size_t u = t;
-			for (; u < k; ++u) {
+			for (size_t u = t; u < k; ++u) {
 				const int64_t n = (u == t) ? need : m.frames[u].data;
 				if (!alike_frame_before(fd, m, u, m.frames[u].bytes - n, n)) {
 					break;
 				}
 				alike += n;
 			}
-			m.frames[k].stuffed_reach_flag = u == k && alike >= STUFFING_LEAST;
+			// Too few bytes there tell stuffing where the frames before repeat them whole.
+			for (size_t u = t; alike > 0 && u-- > r.first + 1 && alike < STUFFING_LEAST && alike_frame_before(fd, m, u, 0, m.frames[u].bytes);) {
+				alike += m.frames[u].data;
+			}
+			m.frames[k].stuffed_reach_flag = alike >= STUFFING_LEAST;
 		}
 	}
 }
