@@ -3035,9 +3035,10 @@ TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
 
 namespace {
 
-// Judges the spots made in a file with a pause: as the rules have it, and where the info frame counts
-// the frames, each placed where it was. Else adds to `wrong` what was not.
-bool judge_pause_cut(const Encoded& e, const std::vector<Spot>& spots, std::mt19937_64& rng, std::string& wrong)
+// Judges the spots made in a file with a pause: as the rules have it, where the info frame counts
+// the frames, each placed where it was, and a run begun by the frame `run_from` (-1: any). Else adds
+// to `wrong` what was not.
+bool judge_pause_cut(const Encoded& e, const std::vector<Spot>& spots, std::mt19937_64& rng, std::string& wrong, int64_t run_from = -1)
 {
 	DrawnCase c;
 	c.spots = spots;
@@ -3050,6 +3051,11 @@ bool judge_pause_cut(const Encoded& e, const std::vector<Spot>& spots, std::mt19
 			why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
 		}
 	}
+	const auto& runs = a.placed.placement.runs;
+	const bool begun_flag = run_from < 0 || (!d.copies[size_t(run_from)].empty() && std::any_of(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) {
+								return r.run.pos == d.copies[size_t(run_from)][0].pos;
+							}));
+	why += (why.empty() && !begun_flag) ? "no run begun by frame " + std::to_string(run_from) : "";
 	if (why.empty() && err.empty()) {
 		return true;
 	}
@@ -3134,11 +3140,12 @@ TEST(MpegPlacement, FramesCutFromAPauseIntoMusicArePlacedThere)
 	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
-// So where the cut begins among the pause's last frames, which hold data of the music to come, and
-// ends further into the music (up to 24 frames): the first frame kept after it would take its data
-// from the pause's stuffing before them, though the frames between hold data. Across the same
-// writers, rates and channels, the cut from any of those frames to any frame after whose data begin
-// so, alone or beside a few bytes put in before the pause or after the cut.
+// So, in files that do not count their frames, where the cut begins among the pause's last frames,
+// which hold data of the music to come, and ends further into the music (up to 24 frames): the first
+// frame kept after it would take its data from the pause's stuffing before them, though the frames
+// between hold data: the frames cut lay before it. Across the same writers, rates and channels, the
+// cut from any of those frames to any frame after whose data begin so, alone or beside a few bytes
+// put in before the pause or after the cut.
 TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
 {
 	std::string wrong;
@@ -3146,6 +3153,9 @@ TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
 	int drawn = 0;
 	for (const std::vector<Encoded>* list : {&pause_files(), &paused_files(), &uncounted_pause_files()}) {
 		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag) {
+				continue;
+			}
 			const std::vector<Frame>& f = e.parsed.frames;
 			const auto [first, len] = longest_pause(f);
 			const size_t music = first + len;
@@ -3154,7 +3164,7 @@ TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
 				--stuffed_from;
 			}
 			std::mt19937_64 rng(0x51ac + f.size());
-			for (int t = 0, tries = 0; t < 8 && tries < 200 && stuffed_from + 1 < music; ++tries) {
+			for (int t = 0, tries = 0; t < 12 && tries < 300 && stuffed_from + 1 < music; ++tries) {
 				const size_t from = stuffed_from + 1 + size_t(rng() % (music - stuffed_from - 1));
 				const size_t to = music + 1 + size_t(rng() % 24);
 				// Where its data begin, frames before the cut: in stuffing, after two frames of it.
@@ -3174,7 +3184,7 @@ TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
 				}
 				++drawn;
 				++t;
-				failed += judge_pause_cut(e, spots, rng, wrong) ? 0 : 1;
+				failed += judge_pause_cut(e, spots, rng, wrong, int64_t(to)) ? 0 : 1;
 			}
 		}
 	}

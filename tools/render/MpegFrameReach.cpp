@@ -94,23 +94,27 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 			if (t == r.first || need > m.frames[t].data) {
 				continue;
 			}
-			// The bytes from there on alike the frame before's: its data would begin in stuffing, which
-			// no frame's data begin in, though frames after may hold data (those of frames cut out with
-			// the rest of the pause). Where the frames cut lay among the pause's is not known; its
-			// silence is alike at either place, and this frame, decoded from stuffing, is the damage's.
+			// The bytes from there on, frame by frame, alike the frame before's, up to the frame: no
+			// frame holds the data it takes. Where some do, the frames cut lay among them, or before:
+			// where is not known, and a count of the frames places them by the pause's frames.
 			int64_t alike = 0;
-			for (size_t u = t; u < k; ++u) {
+			size_t u = t;
+			for (; u < k; ++u) {
 				const int64_t n = (u == t) ? need : m.frames[u].data;
 				if (!alike_frame_before(fd, m, u, m.frames[u].bytes - n, n)) {
 					break;
 				}
 				alike += n;
 			}
-			// Too few bytes there tell stuffing where the frames before repeat them whole.
-			for (size_t u = t; alike > 0 && u-- > r.first + 1 && alike < STUFFING_LEAST && alike_frame_before(fd, m, u, 0, m.frames[u].bytes);) {
-				alike += m.frames[u].data;
+			// Uncounted, its data begin in stuffing all the same, no frame's data begin in, though the
+			// frames after hold data (of frames cut with the rest of the pause): the pause's silence
+			// alike at either place, this frame, decoded from stuffing, is the damage's. Too few bytes
+			// there tell stuffing where the frames before repeat them.
+			const bool uncounted_flag = m.info_frames < 0 && u > t;
+			for (size_t v = t; uncounted_flag && v-- > r.first + 1 && alike < STUFFING_LEAST && alike_frame_before(fd, m, v, m.frames[v].bytes - m.frames[v].data, m.frames[v].data);) {
+				alike += m.frames[v].data;
 			}
-			m.frames[k].stuffed_reach_flag = alike >= STUFFING_LEAST;
+			m.frames[k].stuffed_reach_flag = (u == k || uncounted_flag) && alike >= STUFFING_LEAST;
 		}
 	}
 }
