@@ -3224,6 +3224,42 @@ TEST(MpegPlacement, SmallDamageInAPauseKeepsTheFramesAfterIt)
 	std::printf("%d drawn, %d placed exactly, %d of one size not\n", drawn, exact, inexact);
 }
 
+namespace {
+
+// Judges the spots made in a file with a pause: as the rules have it, where the info frame counts
+// the frames, each placed where it was, and a run begun by the frame `run_from` (-1: any). Else adds
+// to `wrong` what was not.
+bool judge_pause_cut(const Encoded& e, const std::vector<Spot>& spots, std::mt19937_64& rng, std::string& wrong, int64_t run_from = -1)
+{
+	DrawnCase c;
+	c.spots = spots;
+	const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+	const Answer a = place(d.bytes);
+	std::string why = a.read_flag ? judge(c, e.bytes, e.parsed, d, a) : "not read";
+	std::string err;
+	for (const PlacedFrame& y : placed_frames(d, a, int64_t(e.parsed.frames.size()), err)) {
+		if (why.empty() && e.parsed.info_flag && y.orig >= 0 && y.out != y.orig) {
+			why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+		}
+	}
+	const auto& runs = a.placed.placement.runs;
+	const bool begun_flag = run_from < 0 || (!d.copies[size_t(run_from)].empty() && std::any_of(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) {
+								return r.run.pos == d.copies[size_t(run_from)][0].pos;
+							}));
+	why += (why.empty() && !begun_flag) ? "no run begun by frame " + std::to_string(run_from) : "";
+	if (why.empty() && err.empty()) {
+		return true;
+	}
+	std::string spot_words;
+	for (const Spot& sp : c.spots) {
+		spot_words += " [" + std::string(harm_name(sp.harm)) + ", " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")]";
+	}
+	wrong += "\n" + e.name + ":" + spot_words + ": " + why + err + "\n" + answer_words(a);
+	return false;
+}
+
+}  // namespace
+
 // Whole frames cut out from a pause into the music after it, where the headers go on and so does the
 // reservoir's measure (frames of digital silence hold it full): the first frame after the cut would
 // take its data from the pause's stuffing, alike from frame to frame, which tells that frames were
@@ -3286,30 +3322,65 @@ TEST(MpegPlacement, FramesCutFromAPauseIntoMusicArePlacedThere)
 				const Spot put{Harm::INSERT, at, 1 + int64_t(rng() % 60), "frame " + std::to_string(k)};
 				spots.insert((t % 3 == 1) ? spots.begin() : spots.end(), put);
 			}
-			DrawnCase c;
-			c.spots = spots;
-			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
-			const Answer a = place(d.bytes);
-			std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
-			std::string err;
-			for (const PlacedFrame& y : placed_frames(d, a, int64_t(f.size()), err)) {
-				if (why.empty() && e->parsed.info_flag && y.orig >= 0 && y.out != y.orig) {
-					why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
-				}
-			}
 			++drawn;
 			++t;
-			if (!why.empty() || !err.empty()) {
-				++failed;
-				std::string spot_words;
-				for (const Spot& sp : c.spots) {
-					spot_words += " [" + std::string(harm_name(sp.harm)) + ", " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")]";
+			failed += judge_pause_cut(*e, spots, rng, wrong) ? 0 : 1;
+		}
+	}
+	std::printf("%d drawn\n", drawn);
+	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// So, in files that do not count their frames, where the cut begins among the pause's last frames,
+// which hold data of the music to come, and ends further into the music (up to 24 frames): the first
+// frame kept after it would take its data from the pause's stuffing before them, though the frames
+// between hold data: the frames cut lay before it. Across the same writers, rates and channels, the
+// cut from any of those frames to any frame after whose data begin so, alone or beside a few bytes
+// put in before the pause or after the cut.
+TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
+{
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const std::vector<Encoded>* list : {&pause_files(), &paused_files(), &uncounted_pause_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag) {
+				continue;
+			}
+			const std::vector<Frame>& f = e.parsed.frames;
+			const auto [first, len] = longest_pause(f);
+			const size_t music = first + len;
+			size_t stuffed_from = music;  // the first of the pause's frames that hold the music's data
+			for (int64_t need = f[music].back; need > 0 && stuffed_from > first; need -= f[stuffed_from].data) {
+				--stuffed_from;
+			}
+			std::mt19937_64 rng(0x51ac + f.size());
+			for (int t = 0, tries = 0; t < 12 && tries < 300 && stuffed_from + 1 < music; ++tries) {
+				const size_t from = stuffed_from + 1 + size_t(rng() % (music - stuffed_from - 1));
+				const size_t to = music + 1 + size_t(rng() % 24);
+				// Where its data begin, frames before the cut: in stuffing, after two frames of it.
+				size_t at = from - 1;
+				for (int64_t need = f[to].back; need > f[at].data && at > first; --at) {
+					need -= f[at].data;
 				}
-				wrong += "\n" + e->name + ":" + spot_words + ": " + why + err + "\n" + answer_words(a);
+				if (to + 2 >= f.size() || f[to].bits == 0 || at >= stuffed_from || at < first + 2) {
+					continue;
+				}
+				std::vector<Spot> spots = {{Harm::CUT, f[from].pos, f[to].pos - f[from].pos, "frames " + std::to_string(from) + " to " + std::to_string(to)}};
+				// 0: nothing else, 1: bytes put in before the pause, 2: after the cut.
+				if (t % 3 != 0 && first >= 5 && to + 5 < f.size()) {
+					const size_t k = (t % 3 == 1) ? first - 2 - size_t(rng() % 3) : to + 2 + size_t(rng() % 3);
+					const int64_t put = f[k].pos + (f[k].bytes - f[k].data) + int64_t(rng() % uint64_t(f[k].data));
+					spots.insert((t % 3 == 1) ? spots.begin() : spots.end(), {Harm::INSERT, put, 1 + int64_t(rng() % 60), "frame " + std::to_string(k)});
+				}
+				++drawn;
+				++t;
+				failed += judge_pause_cut(e, spots, rng, wrong, int64_t(to)) ? 0 : 1;
 			}
 		}
 	}
 	std::printf("%d drawn\n", drawn);
+	EXPECT_GE(drawn, 60);
 	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 

@@ -96,7 +96,7 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 			}
 			// The bytes from there on, frame by frame, alike the frame before's, up to the frame: no
 			// frame holds the data it takes. Where some do, the frames cut lay among them, or before:
-			// where is not known.
+			// where is not known, and a count of the frames places them by the pause's frames.
 			int64_t alike = 0;
 			size_t u = t;
 			for (; u < k; ++u) {
@@ -106,7 +106,15 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				}
 				alike += n;
 			}
-			m.frames[k].stuffed_reach_flag = u == k && alike >= STUFFING_LEAST;
+			// Uncounted, its data begin in stuffing all the same, no frame's data begin in, though the
+			// frames after hold data (of frames cut with the rest of the pause): the pause's silence
+			// alike at either place, this frame, decoded from stuffing, is the damage's. Too few bytes
+			// there tell stuffing where the frames before repeat them.
+			const bool uncounted_flag = m.info_frames < 0 && u > t;
+			for (size_t v = t; uncounted_flag && v-- > r.first + 1 && alike < STUFFING_LEAST && alike_frame_before(fd, m, v, m.frames[v].bytes - m.frames[v].data, m.frames[v].data);) {
+				alike += m.frames[v].data;
+			}
+			m.frames[k].stuffed_reach_flag = (u == k || uncounted_flag) && alike >= STUFFING_LEAST;
 		}
 	}
 }

@@ -159,8 +159,9 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos);
 
 // Marks each frame of m (not a run's first) after one of digital silence whose data would begin in
-// the stuffing such frames hold, alike from frame to frame up to it, which no frame's data begin in:
-// frames were cut out right before it. Read from the file at fd.
+// the stuffing such frames hold, alike from frame to frame up to it (where the frames are not counted,
+// where its data begin), which no frame's data begin in: frames were cut out right before it (or
+// among the frames of silence before it). Read from the file at fd.
 void mark_stuffed_reaches(int fd, MpegFrames& m);
 
 // The frames of m's one bit rate that `bytes` hold, when they hold a whole number of them (to
