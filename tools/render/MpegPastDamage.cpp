@@ -304,6 +304,12 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 		const bool silent_flag = std::all_of(from, from + std::ptrdiff_t(granule), [](float v) { return v == 0.0f; });
 		// Frames muted are the damage's silence too: one that fails right after them goes on with it.
 		_feed.chunk_failed[g] = _feed.drops.next(silent_flag, _feed.chunk_mute_flag, [&] { return data_flag && !_feed.chunk_mute_flag; }) ? 1 : 0;
+		// Its filters and overlap left as they were before the granules that failed, the decoder
+		// gives their sound in the next granule it decodes, out of its place: it is silent too.
+		if (_feed.chunk_failed[g] == 0 && _feed.failed_held_flag) {
+			std::fill(from, from + std::ptrdiff_t(granule), 0.0f);
+		}
+		_feed.failed_held_flag = _feed.chunk_failed[g] != 0;
 	}
 }
 
@@ -682,6 +688,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		_feed.fed.clear();
 		_feed.samples.clear();
 		_feed.muted_held_flag = false;
+		_feed.failed_held_flag = false;
 	}
 	return true;
 }
@@ -737,6 +744,7 @@ bool MpegPastDamage::feed_frame()
 		_feed.joined_flag = false;
 		_feed.decoder.reset();
 		_feed.muted_held_flag = false;
+		_feed.failed_held_flag = false;
 		if (!_bound.may_restart(at)) {
 			return false;
 		}

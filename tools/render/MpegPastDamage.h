@@ -177,6 +177,7 @@ private:
 		// The decoder holds the sound of a frame handed out muted, and granules failed since.
 		bool muted_held_flag = false;
 		bool muted_failed_flag = false;
+		bool failed_held_flag = false;  // the last granule handed out failed
 		bool run_sound_flag = false;  // a frame of the run fed so far was not muted
 	};
 	Feed _feed;
