@@ -223,6 +223,7 @@ void MpegSilencedGranules::next_slot()
 		_hush_until = to + MPEG_GRANULE_SAMPLES;
 	} else if (hushed_flag) {
 		note_silent(from, to);
+		_quiet_until = to;  // decoded whole: the granule after it begins as the song does
 	}
 	_onset_from = onset_flag ? from : -1;
 	++_next_slot;
