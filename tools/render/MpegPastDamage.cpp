@@ -308,8 +308,9 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 		// gives their sound in the next granule it decodes, out of its place: it is silent too.
 		if (_feed.chunk_failed[g] == 0 && _feed.failed_held_flag) {
 			std::fill(from, from + std::ptrdiff_t(granule), 0.0f);
+			_feed.chunk_failed[g] = 2;
 		}
-		_feed.failed_held_flag = _feed.chunk_failed[g] != 0;
+		_feed.failed_held_flag = _feed.chunk_failed[g] == 1;
 	}
 }
 
@@ -345,7 +346,11 @@ void MpegPastDamage::note_failed_granules(const float* out, int64_t at, int64_t 
 	for (int64_t i = at; i < at + n;) {
 		const size_t g = size_t((i - _feed.chunk_place) / granule);
 		const int64_t next = std::min(at + n, _feed.chunk_place + int64_t(g + 1) * granule);
-		if (g >= _feed.chunk_failed.size() || _feed.chunk_failed[g] == 0) {
+		if (g >= _feed.chunk_failed.size() || _feed.chunk_failed[g] != 1) {
+			// The granule silenced after those that failed goes with them.
+			if (g < _feed.chunk_failed.size() && _feed.chunk_failed[g] == 2 && !_failed.empty() && _failed.back().second == i) {
+				_failed.back().second = next;
+			}
 			// A granule decoded right after the damage's silence gives silence too where the sound
 			// it lost would have been, whether or not the song holds any there.
 			int64_t z = 0;

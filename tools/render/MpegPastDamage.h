@@ -169,7 +169,7 @@ private:
 		int64_t chunk_place = 0;
 		bool chunk_mute_flag = false;
 		bool chunk_fresh_flag = false;
-		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (find_failed_granules)
+		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (1), or after those (2)
 		MpegGranuleDrops drops{false};  // its granules given silent for failing, followed
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
