@@ -2203,7 +2203,6 @@ const Kept kept_arr[] = {
 	{370112, "VBR, whole frames cut out, the reservoir going on across the cut: the end of a pause after it decoded as the undamaged file's, judged as silence put in"},
 	{290112, "CBR -t, noise over the first frame's header: the words count every sample the output holds silent, one of them between two stretches that match, uncounted"},
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
-	{420080, "CBR 320, zeros in a frame's data between other damage: likewise, the granule after the one dropped late, its silence uncounted"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -183,15 +183,17 @@ void MpegSilencedGranules::look(float* samples, int64_t n, int nbr_chn, int64_t 
 	for (int64_t i = 0; i < n; ++i) {
 		const int64_t pos = at + i;
 		float* const s = samples + size_t(i) * size_t(nbr_chn);
-		if (!std::all_of(s, s + nbr_chn, [](float v) { return v == 0.0f; })) {
+		const bool zero_flag = std::all_of(s, s + nbr_chn, [](float v) { return v == 0.0f; });
+		if (!zero_flag) {
 			_zero_from = pos + 1;
-		} else if (!_places.empty() && pos == _places.back().at + _places.back().silent && pos < _quiet_until) {
-			// The granule after those dropped may begin silent: the decoder's filters were given
-			// nothing for them.
-			++_places.back().silent;
 		}
 		if (pos < _hush_until) {
 			std::fill(s, s + nbr_chn, 0.0f);
+		}
+		if ((zero_flag || pos < _hush_until) && !_places.empty() && pos == _places.back().at + _places.back().silent && pos < _quiet_until) {
+			// The granule after those dropped may begin silent: the decoder's filters were given
+			// nothing for them; and it is silenced where it sounds (next_slot), to the output's end.
+			++_places.back().silent;
 		}
 		// Each granule whose end the output reaches here, silent all along: the decoder dropped it
 		// where it codes sound, and with it the rest of its frame, which it does not decode.
