@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,8 @@ TEST(MpegSilencedGranules, AGranuleIsDroppedWhereItShouldSoundRightAfterSound)
 TEST(MpegSilencedGranules, GranulesDroppedAfterSoundAreToldWithTheSilenceAfterThem)
 {
 	// Granule 5 codes nothing (a pause begins); 3, 9 and 10 are dropped; 11 is the rest of 10's
-	// frame; 6 and 7 begin sound after the pause, silent in their own slots.
+	// frame; 6 and 7 begin sound after the pause, silent in their own slots. Granule 4, the first
+	// decoded after 3, gives 3's sound late: silenced.
 	const SixFrames file({false, false, false, false, false, true, false, false, false, false, false, true});
 	std::vector<float> out(12 * 576, 0.25f);
 	const auto silence = [&out](int64_t from, int64_t to) { std::fill(out.begin() + from, out.begin() + to, 0.0f); };
@@ -179,13 +181,16 @@ TEST(MpegSilencedGranules, GranulesDroppedAfterSoundAreToldWithTheSilenceAfterTh
 		ASSERT_TRUE(watch);
 		for (int round = 0; round < 2; ++round) {
 			watch->restart();
-			for (int64_t at = 0; at < int64_t(out.size()); at += chunk) {
-				watch->look(out.data() + at, std::min<int64_t>(chunk, int64_t(out.size()) - at), 1, at);
+			std::vector<float> read = out;
+			for (int64_t at = 0; at < int64_t(read.size()); at += chunk) {
+				watch->look(read.data() + at, std::min<int64_t>(chunk, int64_t(read.size()) - at), 1, at);
 			}
+			EXPECT_TRUE(std::all_of(read.begin() + 4 * 576, read.begin() + 5 * 576, [](float v) { return v == 0.0f; }));
+			EXPECT_TRUE(std::equal(read.begin() + 5 * 576, read.end(), out.begin() + 5 * 576));
 			const std::vector<DamagePlace>& p = watch->get_places();
 			ASSERT_EQ(p.size(), 2u);
 			EXPECT_EQ(p[0].at, 3 * 576);
-			EXPECT_EQ(p[0].silent, 576 + 10);
+			EXPECT_EQ(p[0].silent, 2 * 576);
 			EXPECT_EQ(p[1].at, 9 * 576);
 			EXPECT_EQ(p[1].silent, 3 * 576);
 			EXPECT_FALSE(p[0].left_out() || p[1].left_out());
@@ -198,7 +203,7 @@ TEST(MpegSilencedGranules, AGranuleInShortBlocksAfterOneThatCodesNothingMayBegin
 	// The encoder's onset after a pause: granule 3 codes nothing, 4 codes values in short blocks
 	// and is silent in its slot (the sound begins in its last short window): not told. Granule 7,
 	// in short blocks after 6 that codes values, and 9, in long blocks after 8 that codes nothing,
-	// silent after sound, are dropped: told.
+	// silent after sound, are dropped: told, with 8 and 10, the granules decoded after them.
 	std::vector<bool> quiet(12, false);
 	quiet[3] = quiet[8] = true;
 	std::vector<bool> short_blocks(12, false);
@@ -212,16 +217,15 @@ TEST(MpegSilencedGranules, AGranuleInShortBlocksAfterOneThatCodesNothingMayBegin
 	ASSERT_TRUE(watch);
 	watch->look(out.data(), int64_t(out.size()), 1, 0);
 	const std::vector<DamagePlace>& p = watch->get_places();
-	ASSERT_EQ(p.size(), 2u);
+	ASSERT_EQ(p.size(), 1u);
 	EXPECT_EQ(p[0].at, 7 * 576);
-	EXPECT_EQ(p[0].silent, 576);
-	EXPECT_EQ(p[1].at, 9 * 576);
-	EXPECT_EQ(p[1].silent, 576);
+	EXPECT_EQ(p[0].silent, 4 * 576);
 }
 
 // An onset after a pause silent in its slot, and what follows it: granule `nothing` codes nothing,
 // the one after it codes values in short blocks (or long), and the output is silent where
-// `silent` says ('1', one granule a character).
+// `silent` says ('1', one granule a character). The granule decoded after those dropped is
+// silenced and told with them.
 struct OnsetRow {
 	const char* what;
 	int nothing;
@@ -232,14 +236,14 @@ struct OnsetRow {
 };
 
 const OnsetRow onset_row_arr[] = {
-	{"the onset's frame silent", 3, true, "000111000000", 4, 2},
-	{"the onset's frame and the next silent", 3, true, "000111110000", 4, 4},
+	{"the onset's frame silent", 3, true, "000111000000", 4, 3},
+	{"the onset's frame and the next silent", 3, true, "000111110000", 4, 5},
 	{"the onset silent, the rest of its frame sounding", 3, true, "000110000000", -1, 0},
-	{"the onset sounding, the rest of its frame silent", 3, true, "000101000000", 5, 1},
-	{"the onset last in its frame, the next frame silent", 4, true, "000011110000", 6, 2},
+	{"the onset sounding, the rest of its frame silent", 3, true, "000101000000", 5, 2},
+	{"the onset last in its frame, the next frame silent", 4, true, "000011110000", 6, 3},
 	{"the onset last in its frame, the next frame sounding", 4, true, "000011000000", -1, 0},
 	{"long blocks after the pause: the pause goes on", 3, false, "000111000000", -1, 0},
-	{"the pause from the start, the onset last in the first frame, the next granule silent", 0, true, "111000000000", 2, 1},
+	{"the pause from the start, the onset last in the first frame, the next granule silent", 0, true, "111000000000", 2, 2},
 };
 
 TEST(MpegSilencedGranules, AnOnsetSilentInItsSlotIsFollowedAsSound)
@@ -265,6 +269,58 @@ TEST(MpegSilencedGranules, AnOnsetSilentInItsSlotIsFollowedAsSound)
 		if (row.at >= 0 && !p.empty()) {
 			EXPECT_EQ(p[0].at, row.at * 576);
 			EXPECT_EQ(p[0].silent, row.granules * 576);
+		}
+	}
+}
+
+// Granules dropped amid sound, and the one its decoder gives after them, which holds their sound
+// late ('d' dropped, 'q' codes nothing and is silent, 's' sounds; 12 granules, two a frame).
+struct LateRow {
+	const char* what;
+	const char* granules;
+	int64_t at;  // the place told, in granules
+	int64_t granules_told;  // its silence, the late granule's with it
+	int late;  // the granule silenced: -1 where none follows those dropped
+};
+
+const LateRow late_row_arr[] = {
+	{"a frame's first granule, and so its second", "ssddssssssss", 2, 3, 4},
+	{"a frame's second granule alone", "sssdssssssss", 3, 2, 4},
+	{"two frames", "ssddddssssss", 2, 5, 6},
+	{"the late granule a pause's first, told as the silence after those dropped is", "sssdqqqqssss", 3, 2, 4},
+	{"at the end", "ssssssssssdd", 10, 2, -1},
+	{"twice", "sdsssssddsss", 1, 2, 2},
+};
+
+TEST(MpegSilencedGranules, TheGranuleDecodedAfterThoseDroppedIsSilencedAndTold)
+{
+	for (const LateRow& row : late_row_arr) {
+		for (const int64_t chunk : {int64_t(100), int64_t(576), int64_t(12 * 576)}) {
+			SCOPED_TRACE(std::string(row.what) + ", read " + std::to_string(chunk) + " frames at a time");
+			std::vector<bool> quiet(12);
+			std::vector<float> out(12 * 576, 0.25f);
+			for (size_t g = 0; g < 12; ++g) {
+				quiet[g] = row.granules[g] == 'q';
+				if (row.granules[g] != 's') {
+					std::fill(out.begin() + std::ptrdiff_t(g * 576), out.begin() + std::ptrdiff_t((g + 1) * 576), 0.0f);
+				}
+			}
+			const SixFrames file(quiet);
+			std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+			ASSERT_TRUE(watch);
+			std::vector<float> read = out;
+			for (int64_t at = 0; at < int64_t(read.size()); at += chunk) {
+				watch->look(read.data() + at, std::min<int64_t>(chunk, int64_t(read.size()) - at), 1, at);
+			}
+			for (size_t g = 0; g < 12; ++g) {
+				const auto from = std::ptrdiff_t(g * 576);
+				const bool late_flag = int(g) == row.late || (row.late == 2 && g == 9);
+				EXPECT_EQ(std::all_of(read.begin() + from, read.begin() + from + 576, [](float v) { return v == 0.0f; }), late_flag || row.granules[g] != 's') << "granule " << g;
+			}
+			const std::vector<DamagePlace>& p = watch->get_places();
+			ASSERT_FALSE(p.empty());
+			EXPECT_EQ(p[0].at, row.at * 576);
+			EXPECT_EQ(p[0].silent, row.granules_told * 576);
 		}
 	}
 }

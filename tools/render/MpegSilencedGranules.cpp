@@ -133,6 +133,7 @@ void MpegSilencedGranules::restart()
 	_drops = MpegGranuleDrops(true);
 	_quiet_until = 0;
 	_onset_from = -1;
+	_hush_until = 0;
 	_places.clear();
 }
 
@@ -176,41 +177,58 @@ void MpegSilencedGranules::note_silent(int64_t from, int64_t to)
 	_quiet_until = to + MPEG_GRANULE_SAMPLES;
 }
 
-void MpegSilencedGranules::look(const float* samples, int64_t n, int nbr_chn, int64_t at)
+void MpegSilencedGranules::look(float* samples, int64_t n, int nbr_chn, int64_t at)
 {
 	const int64_t slots = int64_t(_map.frames.size()) * _granules;
 	for (int64_t i = 0; i < n; ++i) {
 		const int64_t pos = at + i;
-		const float* s = samples + size_t(i) * size_t(nbr_chn);
-		if (!std::all_of(s, s + nbr_chn, [](float v) { return v == 0.0f; })) {
+		float* const s = samples + size_t(i) * size_t(nbr_chn);
+		const bool zero_flag = std::all_of(s, s + nbr_chn, [](float v) { return v == 0.0f; });
+		if (!zero_flag) {
 			_zero_from = pos + 1;
-		} else if (!_places.empty() && pos == _places.back().at + _places.back().silent && pos < _quiet_until) {
+		}
+		if (pos < _hush_until) {
+			std::fill(s, s + nbr_chn, 0.0f);
+		}
+		if ((zero_flag || pos < _hush_until) && !_places.empty() && pos == _places.back().at + _places.back().silent && pos < _quiet_until) {
 			// The granule after those dropped may begin silent: the decoder's filters were given
-			// nothing for them.
+			// nothing for them; and it is silenced where it sounds (next_slot), to the output's end.
 			++_places.back().silent;
 		}
 		// Each granule whose end the output reaches here, silent all along: the decoder dropped it
 		// where it codes sound, and with it the rest of its frame, which it does not decode.
 		while (_next_slot < slots && slot_start(_next_slot) + MPEG_GRANULE_SAMPLES <= pos + 1) {
-			const int64_t from = std::max<int64_t>(0, slot_start(_next_slot));
-			const int64_t to = slot_start(_next_slot) + MPEG_GRANULE_SAMPLES;
-			// It codes values, or follows one of its frame dropped; not a granule that begins sound
-			// after digital silence: its slot gives the first half of what it codes, which may be
-			// silent at an onset (short blocks are).
-			const bool rest_flag = _drops.dropped() && _next_slot % _granules > 0;
-			const auto due = [&] { return rest_flag || (slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)); };
-			const bool silent_flag = to > 0 && _zero_from <= from;
-			// Such a granule silent all along is followed as sound is: the one after it gives the
-			// rest of its onset, and silent is dropped, with it where its frame's is.
-			const bool onset_flag = silent_flag && !rest_flag && slot_codes_values(_next_slot) && slot_opens_sound(_next_slot);
-			if (_drops.next(silent_flag, slot_start(_next_slot) < 0 || onset_flag, due)) {
-				const bool same_frame_flag = _onset_from >= 0 && _next_slot % _granules > 0;
-				note_silent(same_frame_flag ? _onset_from : from, to);
-			}
-			_onset_from = onset_flag ? from : -1;
-			++_next_slot;
+			next_slot();
 		}
 	}
+}
+
+void MpegSilencedGranules::next_slot()
+{
+	const int64_t from = std::max<int64_t>(0, slot_start(_next_slot));
+	const int64_t to = slot_start(_next_slot) + MPEG_GRANULE_SAMPLES;
+	// It codes values, or follows one of its frame dropped; not a granule that begins sound
+	// after digital silence: its slot gives the first half of what it codes, which may be
+	// silent at an onset (short blocks are).
+	const bool rest_flag = _drops.dropped() && _next_slot % _granules > 0;
+	const auto due = [&] { return rest_flag || (slot_codes_values(_next_slot) && !slot_opens_sound(_next_slot)); };
+	const bool silent_flag = to > 0 && _zero_from <= from;
+	// Such a granule silent all along is followed as sound is: the one after it gives the
+	// rest of its onset, and silent is dropped, with it where its frame's is.
+	const bool onset_flag = silent_flag && !rest_flag && slot_codes_values(_next_slot) && slot_opens_sound(_next_slot);
+	const bool hushed_flag = from < _hush_until;
+	if (_drops.next(silent_flag, slot_start(_next_slot) < 0 || onset_flag || hushed_flag, due)) {
+		const bool same_frame_flag = _onset_from >= 0 && _next_slot % _granules > 0;
+		note_silent(same_frame_flag ? _onset_from : from, to);
+		// The decoder's filters and overlap were left as they were before the granules it dropped:
+		// the next granule it decodes gives their sound, out of its place. It is silent too.
+		_hush_until = to + MPEG_GRANULE_SAMPLES;
+	} else if (hushed_flag) {
+		note_silent(from, to);
+		_quiet_until = to;  // decoded whole: the granule after it begins as the song does
+	}
+	_onset_from = onset_flag ? from : -1;
+	++_next_slot;
 }
 
 }  // namespace render

@@ -72,8 +72,9 @@ public:
 	// its first frame's, less the samples gapless decoding leaves out): nullptr where the frames are
 	// not Layer III.
 	static std::unique_ptr<MpegSilencedGranules> watch(int fd, MpegFrames m);
-	// Looks at the n frames of output at `at` (interleaved, nbr_chn channels), read in order.
-	void look(const float* samples, int64_t n, int nbr_chn, int64_t at);
+	// Looks at the n frames of output at `at` (interleaved, nbr_chn channels), read in order, and
+	// silences the granule the decoder gives right after those it dropped.
+	void look(float* samples, int64_t n, int nbr_chn, int64_t at);
 	// A reading from the start.
 	void restart();
 	// The places where granules were silent so far, one for each stretch of them.
@@ -95,6 +96,8 @@ private:
 	// The granule `slot`, digital silence from `from` to `to`, is told, with the silence that
 	// follows it within a granule.
 	void note_silent(int64_t from, int64_t to);
+	// Follows the granule `_next_slot`, whose end the output has reached.
+	void next_slot();
 
 	int _fd;
 	MpegFrames _map;
@@ -108,6 +111,7 @@ private:
 	MpegGranuleDrops _drops{true};  // what comes before the output's start is not known
 	int64_t _quiet_until = 0;  // where silence right after those dropped stops being theirs
 	int64_t _onset_from = -1;  // where the last granule began, where it opens sound and was silent
+	int64_t _hush_until = 0;  // where the output silenced after granules dropped ends
 	std::vector<DamagePlace> _places;
 };
 
