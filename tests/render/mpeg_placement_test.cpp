@@ -2568,7 +2568,10 @@ TEST(MpegPlacement, CutInAPauseTheWalkTookForALongCopyIsACut)
 	int failed = 0;
 	for (const Encoded* e : files) {
 		const std::vector<Frame>& f = e->parsed.frames;
-		const auto [first, len] = longest_pause(f);
+		// Named, not bound: the lambdas below capture them.
+		const std::pair<size_t, size_t> pause = longest_pause(f);
+		const size_t first = pause.first;
+		const size_t len = pause.second;
 		ASSERT_GE(len, 12u) << e->name;
 		ASSERT_GE(first, 8u) << e->name;
 		const int64_t frame = f[first].bytes;
