@@ -2956,6 +2956,88 @@ TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
 	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
+// Noise put in of about a whole number of frames' length in CBR files with an info frame: the
+// frames' own length, k frames all padded or none, or no whole number; at a frame's header, inside
+// its side information or its data; in the first frames, the middle or the last. Every frame read is
+// placed where it was (the one the bytes went into lost there). Controls: whole frames overwritten
+// from a header, lost there.
+TEST(MpegPlacement, NoiseOfAboutWholeFramesPutInMovesNoFrame)
+{
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : encoded_files()) {
+		if (e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 16 && e.name != "lame free format") {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_GE(files.size(), 10u);
+	enum Length { OWN,
+		          ALL_PADDED,
+		          NONE_PADDED,
+		          NOT_WHOLE,
+		          OVERWRITTEN,
+		          NBR_LENGTHS };
+	static const char* const length_words[] = {"the frames' own length", "all padded", "none padded", "no whole number", "overwritten"};
+	static const char* const place_words[] = {"first frames", "middle", "last frames"};
+	static const char* const in_words[] = {"header", "side information", "data"};
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const int64_t n = int64_t(f.size());
+		const auto by_size = [](const Frame& a, const Frame& b) { return a.bytes < b.bytes; };
+		const int64_t smallest = std::min_element(f.begin(), f.end() - 1, by_size)->bytes;
+		const int64_t largest = std::max_element(f.begin(), f.end() - 1, by_size)->bytes;
+		std::mt19937_64 rng(0x17f7 + uint64_t(n));
+		for (int where = 0; where < 3; ++where) {
+			for (const InFrame in_frame : {InFrame::HEADER, InFrame::SIDE, InFrame::DATA}) {
+				for (int length = 0; length < NBR_LENGTHS; ++length) {
+					const int64_t k = 1 + int64_t(rng() % 3);
+					const int64_t at = (where == 0) ? int64_t(rng() % 3) : (where == 1) ? n / 3 + int64_t(rng() % uint64_t(n / 3))
+					                                                                    : n - k - int64_t(rng() % 2);
+					const Frame& in = f[size_t(at)];
+					const int64_t head = in.bytes - in.data;
+					int64_t own = 0;
+					for (int64_t u = at; u < at + k; ++u) {
+						own += f[size_t(u)].bytes;
+					}
+					const int64_t len = (length == ALL_PADDED) ? k * largest : (length == NONE_PADDED) ? k * smallest
+					                                                       : (length == NOT_WHOLE)     ? own + 2 + int64_t(rng() % uint64_t(smallest - 4))
+					                                                                                   : own;
+					Spot spot{Harm::INSERT, in.pos, len, "frame " + std::to_string(at)};
+					if (length == OVERWRITTEN) {
+						spot.harm = (rng() % 2 == 0) ? Harm::OVERWRITE : Harm::ZEROS;
+					} else if (in_frame == InFrame::SIDE) {
+						spot.at += 4 + int64_t(rng() % uint64_t(head - 4));
+					} else if (in_frame == InFrame::DATA) {
+						spot.at += head + int64_t(rng() % uint64_t(in.data));
+					}
+					DrawnCase c;
+					c.file = size_t(e - encoded_files().data());
+					c.spots = {spot};
+					const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+					const Answer a = place(d.bytes);
+					std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+					std::string err;
+					for (const PlacedFrame& y : placed_frames(d, a, n, err)) {
+						if (why.empty() && y.orig >= 0 && y.out != y.orig) {
+							why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+						}
+					}
+					++drawn;
+					if (!why.empty() || !err.empty()) {
+						++failed;
+						wrong += "\n" + e->name + ", " + place_words[where] + ", " + in_words[int(in_frame)] + ", " + length_words[length] + ": " + harm_name(spot.harm) + " "
+						         + std::to_string(len) + " bytes at " + std::to_string(spot.at) + " (" + spot.where + "): " + why + err + "\n" + answer_words(a);
+					}
+				}
+			}
+		}
+	}
+	EXPECT_GE(drawn, 400);
+	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
 // Files of music with a pause by lame's writers (VBR, ABR, CBR), most without an info frame, at
 // rates from 8 to 44.1 kHz, mono and stereo; made once.
 const std::vector<Encoded>& uncounted_pause_files()

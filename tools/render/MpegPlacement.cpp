@@ -490,12 +490,26 @@ MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 	for (auto at = layout.places.rbegin(); at != layout.places.rend(); ++at) {
 		MpegDamagedPlace& p = *at;
 		const MpegFrames::Run& r = layout.runs[p.run];
-		if (!p.counted_flag || p.copy_flag || p.joined_flag || r.cut_flag || r.dropped > 0 || (p.run == 0 && m.info_end < 0) || r.frames == 0 || p.lost <= 0
+		if (!p.counted_flag || p.copy_flag || p.joined_flag || r.cut_flag || (p.run == 0 && m.info_end < 0) || r.frames == 0 || p.lost <= 0
 		    || p.lost != whole_mpeg_frames(m, p.bytes)) {
 			continue;
 		}
 		const int64_t unplaced = unplaced_mpeg_frames(m, layout);
 		const int64_t left = unplaced + p.lost;
+		// Where the count holds the frames dropped there and none besides, no other place open nor
+		// counting frames lost, the bytes besides them were put in. So where bytes put in inside a
+		// frame's side information drop it or leave it read with another, and the reservoir tells
+		// nothing across them.
+		const bool other_counts_flag = std::any_of(layout.places.begin(), layout.places.end(), [&](const MpegDamagedPlace& q) { return &q != &p && q.counted_flag && !q.copy_flag && q.lost > 0; });
+		if (left == r.dropped && !other_open() && !other_counts_flag) {
+			p.lost = r.dropped;
+			p.joined_flag = r.dropped == 0;
+			p.weight = p.joined_flag ? double(p.bytes) * frames_per_byte(m.frames, layout.runs, p.run) : p.weight;
+			continue;
+		}
+		if (r.dropped > 0) {
+			continue;
+		}
 		const MpegFrames::Frame& next = m.frames[r.first];
 		if (p.run == 0) {
 			// After the info frame, a first frame whose data begin in itself is the song's first, where
