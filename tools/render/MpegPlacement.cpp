@@ -3,7 +3,8 @@
 // - of one bit rate, the frames the bytes of an overwritten span hold, when they hold a whole
 //   number of them (a span of another length is bytes put in, or cut out with the frames about it);
 // - a reservoir that goes on unbroken across the bytes: none were lost, the bytes were put in (of
-//   a whole number of frames too, where the info frame's count agrees);
+//   a whole number of frames too, where the info frame's count agrees, or where it holds only the
+//   frames dropped there);
 // - the rest of what the info frame counts and no run holds, shared by the time the bytes of each
 //   place take (their frames measured by the frames on either side, not by bytes: a frame of a soft
 //   passage takes fewer); frames cut out whole, where the reservoir breaks;
@@ -498,8 +499,8 @@ MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 		const int64_t left = unplaced + p.lost;
 		// Where the count holds the frames dropped there and none besides, no other place open nor
 		// counting frames lost, the bytes besides them were put in. So where bytes put in inside a
-		// frame's side information drop it or leave it read with another, and the reservoir tells
-		// nothing across them.
+		// frame's side information drop it or leave it read with side information not its own, and
+		// the reservoir tells nothing across them.
 		const bool other_counts_flag = std::any_of(layout.places.begin(), layout.places.end(), [&](const MpegDamagedPlace& q) { return &q != &p && q.counted_flag && !q.copy_flag && q.lost > 0; });
 		if (left == r.dropped && !other_open() && !other_counts_flag) {
 			p.lost = r.dropped;
