@@ -217,15 +217,27 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	for (const MpegFrames::Frame& f : m.frames) {
 		largest = std::max<int64_t>(largest, f.bytes);
 	}
-	bool frame_flag = false;
-	for (int rate = 1; rate < 15 && !frame_flag; ++rate) {
-		for (const int padding : {0, 2}) {
-			const uint8_t header[4] = {kind[0], kind[1], uint8_t((rate << 4) | (kind[2] & 0x0D) | padding), kind[3]};
-			frame_flag = frame_flag || mpeg_frame_bytes(header) == lead;
-		}
+	// The lengths of the run's kind, at each bit rate, without padding and with it.
+	std::vector<int64_t> plain;
+	std::vector<int64_t> padded;
+	for (int rate = 1; rate < 15; ++rate) {
+		const uint8_t header[4] = {kind[0], kind[1], uint8_t((rate << 4) | (kind[2] & 0x0D)), kind[3]};
+		const uint8_t with_padding[4] = {header[0], header[1], uint8_t(header[2] | 2), header[3]};
+		plain.push_back(mpeg_frame_bytes(header));
+		padded.push_back(mpeg_frame_bytes(with_padding));
 	}
+	const auto among = [](const std::vector<int64_t>& v, int64_t bytes) { return std::find(v.begin(), v.end(), bytes) != v.end(); };
+	const bool frame_flag = among(plain, lead) || among(padded, lead);
 	const bool layer3_flag = ((kind[1] >> 1) & 3) == 1;
-	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0);
+	// Where the damage took the side information too, the next frame's data beginning in the bytes
+	// such a frame holds after its own (the reservoir it left) tells it was there, in frames of
+	// many bit rates (of one, the bytes count them) and where it is written as the stream's are:
+	// padded only where some of them are.
+	const MpegFrames::Frame& next = m.frames[m.runs[0].first];
+	const bool pads_flag = std::any_of(m.frames.begin(), m.frames.end(), [&](const MpegFrames::Frame& f) { return !among(plain, f.bytes); });
+	const bool written_flag = m.frame_bytes == 0 && (among(plain, lead) || (pads_flag && among(padded, lead)));
+	const bool reached_flag = layer3_flag && written_flag && next.back > 0 && next.back <= lead - (next.bytes - next.data);
+	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0) || reached_flag;
 	return lead < largest && !(frame_flag && first_frame_flag);
 }
 
