@@ -1884,16 +1884,20 @@ TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
 // zeros from its first byte (a byte to the whole frame), or, after an ID3v2 tag, bytes cut from its
 // header on, for each writer, rate and channels. The frame was there: the bytes before the first
 // whole frame are a frame's length of the stream's kind, or after the tag what a cut left of one,
-// and its lost frame is counted or its bytes told left out. Controls: the file undamaged, and zeros a
-// writer left after the tag (no frame's end: its padding), read whole from their first frame.
+// and its lost frame is counted or its bytes told left out. Controls: the file undamaged, zeros a
+// writer left after the tag (no frame's end: its padding), and noise there a frame and a half long
+// (no frame's length, nor what a cut leaves of one), read whole from their first frame.
 TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 {
-	enum class Kind { NONE,
-		              NOISE,
-		              ZEROS,
-		              CUT,
-		              PADDING };
-	const char* const kind_names[] = {"undamaged", "noise over", "zeros over", "bytes cut from", "zeros after the tag before"};
+	enum class Kind {
+		NONE,
+		NOISE,
+		ZEROS,
+		CUT,
+		PADDING,
+		JUNK,
+	};
+	const char* const kind_names[] = {"undamaged", "noise over", "zeros over", "bytes cut from", "zeros after the tag before", "noise after the tag before"};
 	std::mt19937_64 rng(23);
 	std::vector<std::string> failures;
 	int rows = 0;
@@ -1923,6 +1927,7 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 			}
 			if (front > 0) {
 				cases.push_back({Kind::PADDING, 1 + int64_t(rng() % 1500)});
+				cases.push_back({Kind::JUNK, f0 + f0 / 2});
 			}
 			for (const auto& [kind, len] : cases) {
 				++rows;
@@ -1935,6 +1940,10 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 					b.erase(b.begin(), b.begin() + len);
 				} else if (kind == Kind::PADDING) {
 					b.insert(b.begin(), size_t(len), uint8_t(0));
+				} else if (kind == Kind::JUNK) {
+					Bytes junk(static_cast<size_t>(len));
+					std::generate(junk.begin(), junk.end(), [&rng] { return uint8_t(rng()); });
+					b.insert(b.begin(), junk.begin(), junk.end());
 				}
 				b = with_tags(b, front, false, false, rng);
 				const Answer a = place(b);
@@ -1947,8 +1956,8 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 				const render::MpegPlacement::PlacedRun& r = a.placed.placement.runs[0];
 				const bool damage_flag = kind == Kind::NOISE || kind == Kind::ZEROS || kind == Kind::CUT;
 				// Where the first whole frame lies: the frame after the damage.
-				const int64_t shift = front + (kind == Kind::CUT ? -len : kind == Kind::PADDING ? len
-				                                                                                : 0);
+				const int64_t put_before = (kind == Kind::PADDING || kind == Kind::JUNK) ? len : 0;
+				const int64_t shift = front + put_before - (kind == Kind::CUT ? len : 0);
 				const int64_t next_pos = shift + q.frames[damage_flag ? 1 : 0].pos;
 				const bool found_flag = a.placed.map.frames[r.run.first].pos == next_pos;
 				const bool told_flag = !a.placed.whole_flag && (r.first > 0 || r.left_out_bytes > 0);

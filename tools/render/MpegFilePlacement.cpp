@@ -241,6 +241,21 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	return lead < largest && !(frame_flag && first_frame_flag);
 }
 
+// Whether the bytes from `from` (after a tag) to the first run, in Layer I or II of one bit rate, no
+// info frame, are what a cut over a frame's header left of it: fewer than a frame's, not a writer's
+// padding of zeros. No reservoir tells it there: that is all the file shows of the frame.
+bool frame_rest_after_tag(int fd, const MpegFrames& m, int64_t from)
+{
+	const int64_t lead = m.runs[0].pos - from;
+	uint8_t kind[2] = {};
+	if (from <= 0 || m.info_end >= 0 || m.frame_bytes <= 0 || lead <= 0 || lead >= m.frames[m.runs[0].first].bytes || !bytes_at(fd, m.runs[0].pos, kind, 2)
+	    || ((kind[1] >> 1) & 3) == 1) {
+		return false;
+	}
+	std::vector<uint8_t> b(static_cast<size_t>(lead));
+	return bytes_at(fd, from, b.data(), b.size()) && std::any_of(b.begin(), b.end(), [](uint8_t x) { return x != 0; });
+}
+
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
 // late, which begins inside a frame's data, only one whose frame ends where the run begins (a frame
 // damaged past its header): that data may hold the sync and a header's bits by chance.
@@ -543,7 +558,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || (whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 && !header_rest_flag) || m.runs[0].dropped > 0
-	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag));
+	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag)
+	                           || frame_rest_after_tag(fd, m, audio_start));
 	const bool whole_flag = m.runs.empty()
 	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
 	if (!m.runs.empty()) {
