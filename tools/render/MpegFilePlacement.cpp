@@ -241,9 +241,10 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	return lead < largest && !(frame_flag && first_frame_flag);
 }
 
-// Whether the bytes from `from` (after a tag) to the first run, in Layer I or II of one bit rate, no
-// info frame, are what a cut over a frame's header left of it: fewer than a frame's, not a writer's
-// padding of zeros. No reservoir tells it there: that is all the file shows of the frame.
+// Whether the bytes from `from` (after a tag or a container's header) to the first run, in Layer I or
+// II of one bit rate, no info frame, are what a cut over a frame's header left of it: fewer than a
+// frame's, not a writer's padding of zeros. No reservoir tells it there: that is all the file shows
+// of the frame. (At the file's start they are a stream joined late.)
 bool frame_rest_after_tag(int fd, const MpegFrames& m, int64_t from)
 {
 	const int64_t lead = m.runs[0].pos - from;
