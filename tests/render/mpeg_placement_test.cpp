@@ -1880,6 +1880,101 @@ TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
 	}
 }
 
+// Without an info frame, the song's first frame damaged over its header, its data left: noise or
+// zeros from its first byte (a byte to the whole frame), or, after an ID3v2 tag, bytes cut from its
+// header on, for each writer, rate and channels. The frame was there: the bytes before the first
+// whole frame are a frame's length of the stream's kind, or after the tag what a cut left of one,
+// and its lost frame is counted or its bytes told left out. Controls: the file undamaged, zeros a
+// writer left after the tag (no frame's end: its padding), and noise there a frame and a half long
+// (no frame's length, nor what a cut leaves of one), read whole from their first frame.
+TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
+{
+	enum class Kind {
+		NONE,
+		NOISE,
+		ZEROS,
+		CUT,
+		PADDING,
+		JUNK,
+	};
+	const char* const kind_names[] = {"undamaged", "noise over", "zeros over", "bytes cut from", "zeros after the tag before", "noise after the tag before"};
+	std::mt19937_64 rng(23);
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const Encoded& e : encoded_files()) {
+		const Parsed& p = e.parsed;
+		Bytes bare = e.bytes;
+		if (p.info_flag) {
+			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
+		}
+		const Parsed q = parse_mpeg(bare);
+		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
+			continue;
+		}
+		const int64_t f0 = q.frames[0].bytes;
+		for (const int64_t front : {int64_t(0), int64_t(200 + rng() % 2000)}) {
+			std::vector<std::pair<Kind, int64_t>> cases = {{Kind::NONE, 0}};
+			for (const int64_t len : {int64_t(1), int64_t(4), int64_t(8), 9 + int64_t(rng() % uint64_t(f0 - 9)), f0}) {
+				cases.push_back({Kind::NOISE, len});
+				// Zeros over the whole frame leave what an info frame's header lost leaves.
+				if (len < f0 - 8) {
+					cases.push_back({Kind::ZEROS, len});
+				}
+				// Cut at the file's start it is a stream joined late.
+				if (front > 0 && len < f0) {
+					cases.push_back({Kind::CUT, len});
+				}
+			}
+			if (front > 0) {
+				cases.push_back({Kind::PADDING, 1 + int64_t(rng() % 1500)});
+				cases.push_back({Kind::JUNK, f0 + f0 / 2});
+			}
+			for (const auto& [kind, len] : cases) {
+				++rows;
+				Bytes b = bare;
+				if (kind == Kind::NOISE) {
+					std::generate_n(b.begin(), len, [&rng] { return uint8_t(rng()); });
+				} else if (kind == Kind::ZEROS) {
+					std::fill_n(b.begin(), len, uint8_t(0));
+				} else if (kind == Kind::CUT) {
+					b.erase(b.begin(), b.begin() + len);
+				} else if (kind == Kind::PADDING) {
+					b.insert(b.begin(), size_t(len), uint8_t(0));
+				} else if (kind == Kind::JUNK) {
+					Bytes junk(static_cast<size_t>(len));
+					std::generate(junk.begin(), junk.end(), [&rng] { return uint8_t(rng()); });
+					b.insert(b.begin(), junk.begin(), junk.end());
+				}
+				b = with_tags(b, front, false, false, rng);
+				const Answer a = place(b);
+				std::ostringstream row;
+				row << e.name << (front > 0 ? ", after an ID3v2 tag" : "") << ": " << kind_names[int(kind)] << " " << len << " bytes of the first frame (" << f0 << " bytes)";
+				if (!a.read_flag || a.placed.placement.runs.empty()) {
+					failures.push_back(row.str() + ": not read");
+					continue;
+				}
+				const render::MpegPlacement::PlacedRun& r = a.placed.placement.runs[0];
+				const bool damage_flag = kind == Kind::NOISE || kind == Kind::ZEROS || kind == Kind::CUT;
+				// Where the first whole frame lies: the frame after the damage.
+				const int64_t put_before = (kind == Kind::PADDING || kind == Kind::JUNK) ? len : 0;
+				const int64_t shift = front + put_before - (kind == Kind::CUT ? len : 0);
+				const int64_t next_pos = shift + q.frames[damage_flag ? 1 : 0].pos;
+				const bool found_flag = a.placed.map.frames[r.run.first].pos == next_pos;
+				const bool told_flag = !a.placed.whole_flag && (r.first > 0 || r.left_out_bytes > 0);
+				const bool right_flag = found_flag && (damage_flag ? told_flag : a.placed.whole_flag && r.first == 0);
+				if (!right_flag) {
+					failures.push_back(row.str() + ": " + answer_words(a));
+				}
+			}
+		}
+	}
+	EXPECT_GT(rows, 400);
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
+	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
+		std::printf("%s\n", failures[i].c_str());
+	}
+}
+
 // A stream cut at its start, as one joined late or a partial download begins: each writer's file
 // (lame CBR, VBR, ABR at every rate, mono, CRC, free format, ffmpeg's) without its info frame, cut
 // from its first byte a byte to a few frames in, to anywhere in a frame, the frame cut longer or

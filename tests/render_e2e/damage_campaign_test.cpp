@@ -2207,6 +2207,7 @@ const Kept kept_arr[] = {
 	{130002, "VBR -V 0 -t at 16 kHz, frames cut from a pause's last frames, which held the data of music cut with them, into the music: the first frame after took its data from the pause's stuffing, given silent, untold"},
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
 	{550001, "CBR 128, a frame's length of noise put in inside frame 2's side information: that frame dropped, the bytes after it read as one more frame lost, all after a frame late"},
+	{490113, "VBR -V 0 -t at 32 kHz, noise over the first frame's header and where its data begin: read as a stream joined late, the song a frame early, the next frame's silence uncounted, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

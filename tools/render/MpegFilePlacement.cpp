@@ -217,16 +217,44 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	for (const MpegFrames::Frame& f : m.frames) {
 		largest = std::max<int64_t>(largest, f.bytes);
 	}
-	bool frame_flag = false;
-	for (int rate = 1; rate < 15 && !frame_flag; ++rate) {
-		for (const int padding : {0, 2}) {
-			const uint8_t header[4] = {kind[0], kind[1], uint8_t((rate << 4) | (kind[2] & 0x0D) | padding), kind[3]};
-			frame_flag = frame_flag || mpeg_frame_bytes(header) == lead;
-		}
+	// The lengths of the run's kind, at each bit rate, without padding and with it.
+	std::vector<int64_t> plain;
+	std::vector<int64_t> padded;
+	for (int rate = 1; rate < 15; ++rate) {
+		const uint8_t header[4] = {kind[0], kind[1], uint8_t((rate << 4) | (kind[2] & 0x0D)), kind[3]};
+		const uint8_t with_padding[4] = {header[0], header[1], uint8_t(header[2] | 2), header[3]};
+		plain.push_back(mpeg_frame_bytes(header));
+		padded.push_back(mpeg_frame_bytes(with_padding));
 	}
+	const auto among = [](const std::vector<int64_t>& v, int64_t bytes) { return std::find(v.begin(), v.end(), bytes) != v.end(); };
+	const bool frame_flag = among(plain, lead) || among(padded, lead);
 	const bool layer3_flag = ((kind[1] >> 1) & 3) == 1;
-	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0);
+	// Where the damage took the side information too, the next frame's data beginning in the bytes
+	// such a frame holds after its own (the reservoir it left) tells it was there, in frames of
+	// many bit rates (of one, the bytes count them) and where it is written as the stream's are:
+	// padded only where some of them are.
+	const MpegFrames::Frame& next = m.frames[m.runs[0].first];
+	const bool pads_flag = std::any_of(m.frames.begin(), m.frames.end(), [&](const MpegFrames::Frame& f) { return !among(plain, f.bytes); });
+	const bool written_flag = m.frame_bytes == 0 && (among(plain, lead) || (pads_flag && among(padded, lead)));
+	const bool reached_flag = layer3_flag && written_flag && next.back > 0 && next.back <= lead - (next.bytes - next.data);
+	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0) || reached_flag;
 	return lead < largest && !(frame_flag && first_frame_flag);
+}
+
+// Whether the bytes from `from` (after a tag or a container's header) to the first run, in Layer I or
+// II of one bit rate, no info frame, are what a cut over a frame's header left of it: fewer than a
+// frame's, not a writer's padding of zeros. No reservoir tells it there: that is all the file shows
+// of the frame. (At the file's start they are a stream joined late.)
+bool frame_rest_after_tag(int fd, const MpegFrames& m, int64_t from)
+{
+	const int64_t lead = m.runs[0].pos - from;
+	uint8_t kind[2] = {};
+	if (from <= 0 || m.info_end >= 0 || m.frame_bytes <= 0 || lead <= 0 || lead >= m.frames[m.runs[0].first].bytes || !bytes_at(fd, m.runs[0].pos, kind, 2)
+	    || ((kind[1] >> 1) & 3) == 1) {
+		return false;
+	}
+	std::vector<uint8_t> b(static_cast<size_t>(lead));
+	return bytes_at(fd, from, b.data(), b.size()) && std::any_of(b.begin(), b.end(), [](uint8_t x) { return x != 0; });
 }
 
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined
@@ -531,7 +559,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || (whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 && !header_rest_flag) || m.runs[0].dropped > 0
-	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag));
+	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag)
+	                           || frame_rest_after_tag(fd, m, audio_start));
 	const bool whole_flag = m.runs.empty()
 	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
 	if (!m.runs.empty()) {
