@@ -1764,7 +1764,9 @@ TEST_F(RenderE2E, DamageAcrossAFlacFrameHeaderSilencesBothFramesAndCountsThem)
 		const int64_t at = int64_t(frames[frame + 1]) - before;
 		SCOPED_TRACE(std::string(sndfile_flag ? "libsndfile" : "flac -b " + std::to_string(block)) + ", " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, "
 		             + std::to_string(bits) + " bits" + (pause_flag ? ", a pause" : "") + "; " + std::to_string(len)
-		             + (harm == Harm::DELETE ? " bytes cut out at " : harm == Harm::NOISE ? " bytes of noise at " : " zeros at ") + std::to_string(at) + ", across frame "
+		             + (harm == Harm::DELETE ? " bytes cut out at " : harm == Harm::NOISE ? " bytes of noise at "
+		                                                                                  : " zeros at ")
+		             + std::to_string(at) + ", across frame "
 		             + std::to_string(frame + 1) + "'s header, of " + std::to_string(frames.size()));
 		ASSERT_TRUE(!pause_flag || int64_t(frame + 1) * per <= 3 * rate);
 		write_bytes(p("damaged.flac"), harmed(bytes, {{harm, 0.0, size_t(len), at}}));
@@ -1775,7 +1777,7 @@ TEST_F(RenderE2E, DamageAcrossAFlacFrameHeaderSilencesBothFramesAndCountsThem)
 		EXPECT_EQ(unlike_outside(r.d, r.w, touched[0].first, touched[0].second, 0.0f), 0) << "every other frame as the undamaged file's";
 		if (pause_flag) {
 			EXPECT_EQ(silence_told(r.d.words, r.d.rate).first, touched[0].first + per) << "the frame whose header was lost, not the silent one before it\n"
-			                                                                         << r.d.words;
+																					   << r.d.words;
 			continue;
 		}
 		EXPECT_TRUE(r.said_flag) << r.d.words;
