@@ -1726,6 +1726,70 @@ TEST_F(RenderE2E, AFlacFrameDamagedInsideIsTheOnlyOneSilent)
 	}
 }
 
+// Damage from a frame's last bytes across the next frame's header: both frames are lost, silent in
+// their places, and the words count both. In a pause, the frame before (digital silence, whose
+// decoder gives it silent as the file holds it) is not taken for damaged: the first place named
+// is the lost frame's. Frames smaller than a read's show it: their silence lies inside what one
+// read gives.
+TEST_F(RenderE2E, DamageAcrossAFlacFrameHeaderSilencesBothFramesAndCountsThem)
+{
+	std::mt19937 gen(17);
+	const auto draw = [&gen](int from, int to) { return std::uniform_int_distribution<int>(from, to)(gen); };
+	const int rate_arr[] = {8000, 16000, 22050, 32000, 44100, 48000};
+	const int block_arr[] = {576, 1152, 2048, 4096, 4608};
+	const int bits_arr[] = {8, 16, 24};
+	const Harm harm_arr[] = {Harm::DELETE, Harm::NOISE, Harm::ZEROS};
+	for (int row = 0; row < 40; ++row) {
+		const bool sndfile_flag = draw(0, 3) == 0;
+		const bool pause_flag = draw(0, 3) == 0;
+		const int rate = rate_arr[draw(0, 5)];
+		const int channels = draw(1, 2);
+		const int bits = bits_arr[draw(0, 2)];
+		const int block = block_arr[draw(0, 4)];
+		const Harm harm = harm_arr[draw(0, 2)];
+		render::AudioData src = music(4, channels, rate);
+		for (auto& c : src._chn) {
+			std::fill(c.begin() + (pause_flag ? rate : 0), c.begin() + (pause_flag ? 3 * rate : 0), 0.0f);
+		}
+		ASSERT_TRUE(write_drawn_flac(src, sndfile_flag, bits, block, p("src.wav"), p("whole.flac")));
+		const std::vector<uint8_t> bytes = read_bytes(p("whole.flac"));
+		const std::vector<size_t> frames = frame_starts(bytes, Codec::FLAC);
+		ASSERT_GE(frames.size(), size_t(6));
+		// In a pause: a frame inside it, between two others.
+		const int64_t per = sndfile_flag ? 4096 : block;
+		const size_t frame = pause_flag ? size_t((rate + per - 1) / per + 1) : size_t(draw(1, int(frames.size()) - 3));
+		// A silent frame holds a few bytes: the damage leaves its header and first subframe.
+		const int before = draw(1, pause_flag ? std::max(1, std::min(16, int(frames[frame + 1] - frames[frame]) - 10)) : 16);
+		const int len = before + draw(1, 12);
+		const int64_t at = int64_t(frames[frame + 1]) - before;
+		SCOPED_TRACE(std::string(sndfile_flag ? "libsndfile" : "flac -b " + std::to_string(block)) + ", " + std::to_string(rate) + " Hz, " + std::to_string(channels) + " channels, "
+		             + std::to_string(bits) + " bits" + (pause_flag ? ", a pause" : "") + "; " + std::to_string(len)
+		             + (harm == Harm::DELETE ? " bytes cut out at " : harm == Harm::NOISE ? " bytes of noise at "
+		                                                                                  : " zeros at ")
+		             + std::to_string(at) + ", across frame "
+		             + std::to_string(frame + 1) + "'s header, of " + std::to_string(frames.size()));
+		ASSERT_TRUE(!pause_flag || int64_t(frame + 1) * per <= 3 * rate);
+		write_bytes(p("damaged.flac"), harmed(bytes, {{harm, 0.0, size_t(len), at}}));
+		const ReadPair r = read_pair(p("whole.flac"), p("damaged.flac"), FRAME_SILENT);
+		const std::vector<std::pair<int64_t, int64_t>> touched = touched_samples(bytes, Codec::FLAC, {{size_t(at), size_t(at + len)}}, 0);
+		ASSERT_EQ(touched.size(), 1u);
+		EXPECT_EQ(r.d.left().size(), r.w.left().size());
+		EXPECT_EQ(unlike_outside(r.d, r.w, touched[0].first, touched[0].second, 0.0f), 0) << "every other frame as the undamaged file's";
+		if (pause_flag) {
+			EXPECT_EQ(silence_told(r.d.words, r.d.rate).first, touched[0].first + per) << "the frame whose header was lost, not the silent one before it\n"
+																					   << r.d.words;
+			continue;
+		}
+		EXPECT_TRUE(r.said_flag) << r.d.words;
+		if (!r.said_flag) {
+			continue;
+		}
+		EXPECT_EQ(r.number(2), touched[0].first);
+		EXPECT_EQ(r.number(1), touched[0].second - touched[0].first) << "the two frames' samples";
+		expect_silence_told(r.d, r.w);
+	}
+}
+
 // The words count the silence the output holds: the frames lost, and those muted on purpose about
 // them (the frame before bytes that hold none, frames whose data lay in lost bytes); every place
 // is counted, the first named where its silence begins. A file that counts no frames (lame -t)

@@ -170,15 +170,18 @@ bool flac_frame_whole_in(int fd, const std::vector<std::pair<int64_t, int64_t>>&
 
 // Whether the FLAC frame frames[i], whole, holds digital silence: after its header, zeros up to its
 // checksum (each subframe a constant 0, as encoders write silence). Its decoder gives it silent as
-// the file holds it, not for want of what damage took.
-bool flac_frame_zero_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i)
+// the file holds it, not for want of what damage took. Where the header after it was lost
+// (next_lost_flag), where it ends is not known, and its checksum may be what the damage took: its
+// first subframe, a constant 0, tells it.
+bool flac_frame_zero_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& frames, size_t i, bool next_lost_flag = false)
 {
 	constexpr int64_t MOST_ZERO_FRAME = 64;
 	const int64_t pos = frames[i].second;
 	const int64_t len = (i + 1 < frames.size()) ? frames[i + 1].second - pos : 0;
+	const int64_t look = next_lost_flag ? std::min(len, MOST_ZERO_FRAME) : len;
 	uint8_t b[MOST_ZERO_FRAME] = {};
 	int64_t first = 0;
-	if (len < 9 || len > MOST_ZERO_FRAME || !bytes_at(fd, pos, b, size_t(len)) || !flac_header_at(b, sizeof(b), 1, first)) {
+	if (look < 9 || look > MOST_ZERO_FRAME || !bytes_at(fd, pos, b, size_t(look)) || !flac_header_at(b, sizeof(b), 1, first)) {
 		return false;
 	}
 	// The header's length, as flac_header_at reads it: its number, its sizes' bytes, its checksum.
@@ -190,7 +193,8 @@ bool flac_frame_zero_in(int fd, const std::vector<std::pair<int64_t, int64_t>>& 
 	                     + (sr == 12 ? 1 : (sr == 13 || sr == 14) ? 2
 	                                                              : 0)
 	                     + 1;
-	return head < len - 2 && std::all_of(b + head, b + len - 2, [](uint8_t x) { return x == 0; });
+	const int64_t zero_to = next_lost_flag ? std::min(head + 2, look) : len - 2;
+	return head < zero_to && std::all_of(b + head, b + zero_to, [](uint8_t x) { return x == 0; });
 }
 
 // Whether the lengths inside a tag block (VORBIS_COMMENT, `b`) or a picture block (PICTURE, of
@@ -685,7 +689,8 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 int64_t FlacPastDamage::silence_ending_read(const float* dst, int64_t at, int64_t n)
 {
 	// Frame by frame back from `at`; frames whose headers are lost lie at the end of the one
-	// before them, of a fixed size.
+	// before them, of a fixed size. A frame of digital silence in the file ends it: what its
+	// decoder gives is what the file holds.
 	const std::vector<std::pair<int64_t, int64_t>>& frames = get_frames();
 	const auto silent = [&](int64_t a, int64_t b) {
 		const float* const f = dst + size_t(a - _nbr_given) * size_t(_nbr_chn);
@@ -697,7 +702,7 @@ int64_t FlacPastDamage::silence_ending_read(const float* dst, int64_t at, int64_
 		for (int64_t lost = (_fixed > 0) ? start + (from - start - 1) / _fixed * _fixed : start; lost > start && silent(lost, from); lost -= _fixed) {
 			from = lost;
 		}
-		if (!silent(start, from)) {
+		if (!silent(start, from) || flac_frame_zero_in(_fd, frames, size_t(std::prev(it) - frames.begin()), _fixed > 0 && it != frames.end() && it->first - start > _fixed)) {
 			break;
 		}
 		from = start;
@@ -740,8 +745,10 @@ int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n,
 		}
 		// A frame that ends here, silent all through, and damaged; or whole, and the first after
 		// a damaged one (its decoder at times gives it silent too), but digital silence in the
-		// file. Frames whose headers are lost
-		// lie at the end of the one before them (of a fixed size), told where they are silent.
+		// file. Frames whose headers are lost lie at the end of the one before them (of a fixed
+		// size), told where they are silent; the one before, whose checksum cannot be looked at
+		// where the lost header began, is damaged where its decoder gives it silent too (damage
+		// across a header takes the end of the frame before it), but digital silence.
 		const size_t at = k - 1;
 		const std::pair<int64_t, int64_t>& frame = frames[at];
 		const int64_t end = from + i + 1;
@@ -751,8 +758,10 @@ int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n,
 		bool whole_flag = true;
 		const auto cut = std::find_if(_copies.begin(), _copies.end(), [&](const FlacCopy& c) { return c.cut > 0 && at + 1 < frames.size() && c.at == frames[at + 1].first; });
 		if (_sound_to <= frame.first
-		    && (!(whole_flag = flac_frame_whole_in(_fd, frames, at, (cut != _copies.end()) ? cut->cut : -1)) || (frame.first == _silenced_to && !flac_frame_zero_in(_fd, frames, at)))) {
+		    && (!(whole_flag = flac_frame_whole_in(_fd, frames, at, (cut != _copies.end()) ? cut->cut : -1))
+		        || ((frame.first == _silenced_to || lost < end) && !flac_frame_zero_in(_fd, frames, at, lost < end)))) {
 			told = frame.first;
+			whole_flag = whole_flag && frame.first == _silenced_to;
 		} else if (lost < end && _sound_to <= lost) {
 			told = lost;
 			whole_flag = false;
