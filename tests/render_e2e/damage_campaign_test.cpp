@@ -956,24 +956,32 @@ struct Made {
 	std::string file;  // empty when the undamaged file could not be made
 };
 
-Made make(uint64_t seed, const std::string& dir)
+// The case c with its damage at `spots`, its file written in dir.
+Made make_with(const Case& c, const std::vector<Spot>& spots, const std::string& dir)
 {
 	Made m;
-	Draw draw(seed);
-	m.c = case_of(seed, draw);
+	m.c = c;
 	m.x = &encoded(m.c.enc);
 	if (!m.x->trouble.empty()) {
-		m.words = "seed " + std::to_string(seed) + ": " + m.c.enc.words();
+		m.words = "seed " + std::to_string(c.seed) + ": " + m.c.enc.words();
 		return m;
 	}
-	m.spots = spots_of(m.c, *m.x, draw);
+	m.spots = spots;
 	m.words = case_words(m.c, *m.x, m.spots);
 	std::vector<uint8_t> bytes = harmed(m.x->bytes, m.spots);
 	const std::vector<uint8_t> tail = tail_bytes(m.c.tail);
 	bytes.insert(bytes.end(), tail.begin(), tail.end());
-	m.file = dir + "/case" + std::to_string(seed) + fs::path(m.x->path).extension().string();
+	m.file = dir + "/case" + std::to_string(c.seed) + fs::path(m.x->path).extension().string();
 	write_bytes(m.file, bytes);
 	return m;
+}
+
+Made make(uint64_t seed, const std::string& dir)
+{
+	Draw draw(seed);
+	const Case c = case_of(seed, draw);
+	const Encoded& x = encoded(c.enc);
+	return make_with(c, x.trouble.empty() ? spots_of(c, x, draw) : std::vector<Spot>(), dir);
 }
 
 // ffmpeg's decodes of the files `which` of `made`, their first channel each, into v: by one ffmpeg
@@ -1034,7 +1042,10 @@ struct Seen {
 	const Made& m;
 	const Encoded& x;
 	const Reading& w;  // the undamaged file's reading
-	Reading d;  // the damaged file's
+	Reading d;  // the damaged file's, as judged
+	// As read, where d has the silence of frames nothing tells from a pause's taken out (see
+	// alike_frames_written_twice); else empty.
+	Reading as_read;
 	Told t;
 	int64_t wn = 0;
 	int64_t n = 0;
@@ -1103,6 +1114,67 @@ struct Seen {
 	}
 };
 
+// A span written twice inside a pause whose frames are alike, byte for byte, leaves an undamaged
+// file whose pause is longer by the copy's whole frames, written twice but for the rest of the copy
+// (less than a frame), from the same place: where nothing counts the frames (no info frame), nothing
+// tells those frames from the encoder's own. How many whole frames the copy holds so (0: none, or
+// not so): the file's bytes go on a frame's length apart from the start of the frame the copy begins
+// in to the copy's end.
+int64_t alike_frames_written_twice(const Made& m)
+{
+	const Encoded& x = *m.x;
+	if (x.codec != Codec::MP3 || x.info.second > 0 || x.counted_flag || m.spots.size() != 1 || m.spots[0].harm != Harm::TWICE) {
+		return 0;
+	}
+	const size_t at = spot_start(m.spots[0], x.bytes.size());
+	const size_t end = at + m.spots[0].len;
+	const auto next = std::upper_bound(x.starts.begin(), x.starts.end(), at);
+	if (next == x.starts.begin() || next == x.starts.end() || end > x.bytes.size()) {
+		return 0;
+	}
+	const size_t from = *(next - 1);
+	const size_t len = *next - from;
+	for (size_t i = from + len; i < end; ++i) {
+		if (x.bytes[i] != x.bytes[i - len]) {
+			return 0;
+		}
+	}
+	return int64_t((end - at) / len);
+}
+
+// Takes out of s.d the silence of `frames` frames more in the pause where the output first parts
+// from the undamaged reading (see alike_frames_written_twice): where it does so in digital silence
+// that runs on so much longer than the undamaged file's. Left as it is otherwise, and judged so.
+void drop_alike_silence(Seen& s, int64_t frames)
+{
+	const std::vector<std::vector<float>>& d = s.d.chn;
+	const int64_t n = int64_t(d[0].size());
+	const int64_t wn = int64_t(s.w.chn[0].size());
+	const auto zero = [&d](int64_t i) { return std::all_of(d.begin(), d.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; }); };
+	int64_t parts = 0;
+	while (parts < std::min(n, wn) && std::all_of(d.begin(), d.end(), [&](const std::vector<float>& ch) {
+			   return std::fabs(ch[size_t(parts)] - s.w.chn[size_t(&ch - d.data())][size_t(parts)]) <= s.tol;
+		   })) {
+		++parts;
+	}
+	int64_t from = parts;
+	int64_t to = parts;
+	while (from > 0 && zero(from - 1)) {
+		--from;
+	}
+	while (to < n && zero(to)) {
+		++to;
+	}
+	const int64_t more = frames * s.spf;
+	if (parts >= n || !zero(parts) || to - from < more) {
+		return;
+	}
+	s.as_read = s.d;
+	for (std::vector<float>& ch : s.d.chn) {
+		ch.erase(ch.begin() + (to - more), ch.begin() + to);
+	}
+}
+
 // Reads the damaged file and finds what the checks need; false when there is no reading to judge.
 bool read_damaged(Seen& s)
 {
@@ -1143,6 +1215,9 @@ bool read_damaged(Seen& s)
 	if (s.d.chn.size() != s.w.chn.size()) {
 		s.add("channels", std::to_string(s.d.chn.size()) + " channels, of " + std::to_string(s.w.chn.size()));
 		return false;
+	}
+	if (const int64_t alike = alike_frames_written_twice(m)) {
+		drop_alike_silence(s, alike);
 	}
 	s.n = int64_t(s.d.chn[0].size());
 	s.t = told_of(s.d.words, s.d.rate);
@@ -1736,16 +1811,17 @@ Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
 		check_words(s);
 	}
 	if (s.read_flag) {
+		const Reading& read = s.as_read.chn.empty() ? s.d : s.as_read;
 		if (m.c.seed % 6 == 0) {
 			for (const FedReading& fed : read_five_ways(m.file, dir)) {
 				const std::string words = std::regex_replace(s.d.words, std::regex(quoted_for_regex("\"" + m.file + "\"")), "\"" + fed.shown + "\"");
-				if (!fed.reading.refused.empty() || !fed.reading.error.empty() || fed.reading.words != words || fed.reading.chn != s.d.chn) {
+				if (!fed.reading.refused.empty() || !fed.reading.error.empty() || fed.reading.words != words || fed.reading.chn != read.chn) {
 					s.add("fed another way, read otherwise", std::string(fed.what) + ": " + fed.reading.refused + fed.reading.error + fed.reading.words);
 				}
 			}
 		}
 		if (m.c.seed % 20 == 7) {
-			judge_render(m.file, dir, s.d, s.out);
+			judge_render(m.file, dir, read, s.out);
 		}
 	}
 	j.findings = s.out;
@@ -1756,6 +1832,25 @@ Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
 // The cases CI draws: as many as fit in a few seconds a part.
 constexpr int64_t CI_SEED = 1;
 constexpr int64_t CI_CASES = 32;
+
+// Cases made: read, decoded by ffmpeg together, judged.
+std::vector<Judged> judge_made(const std::vector<Made>& made, const std::string& dir)
+{
+	// Read first: ffmpeg is not asked for what the reader found no audio in.
+	std::vector<std::unique_ptr<Seen>> seen;
+	std::vector<bool> wanted;
+	for (const Made& m : made) {
+		seen.push_back(std::make_unique<Seen>(m));
+		seen.back()->read_flag = !m.file.empty() && read_damaged(*seen.back());
+		wanted.push_back(seen.back()->read_flag);
+	}
+	const std::vector<std::vector<float>> theirs = their_decodes(made, wanted, dir);
+	std::vector<Judged> judged;
+	for (size_t k = 0; k < made.size(); ++k) {
+		judged.push_back(judge(*seen[k], theirs[k], dir));
+	}
+	return judged;
+}
 
 // The cases of the seeds judged in the folder, a few at a time: made, read, decoded by ffmpeg
 // together, judged.
@@ -1774,18 +1869,8 @@ std::vector<Judged> judge_all(const std::vector<uint64_t>& seeds, const std::str
 		for (const uint64_t seed : now) {
 			made.push_back(make(seed, dir));
 		}
-		// Read first: ffmpeg is not asked for what the reader found no audio in.
-		std::vector<std::unique_ptr<Seen>> seen;
-		std::vector<bool> wanted;
-		for (const Made& m : made) {
-			seen.push_back(std::make_unique<Seen>(m));
-			seen.back()->read_flag = !m.file.empty() && read_damaged(*seen.back());
-			wanted.push_back(seen.back()->read_flag);
-		}
-		const std::vector<std::vector<float>> theirs = their_decodes(made, wanted, dir);
-		for (size_t k = 0; k < made.size(); ++k) {
-			judged.push_back(judge(*seen[k], theirs[k], dir));
-		}
+		const std::vector<Judged> these = judge_made(made, dir);
+		judged.insert(judged.end(), these.begin(), these.end());
 	}
 	return judged;
 }
@@ -2208,6 +2293,9 @@ const Kept kept_arr[] = {
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
 	{550001, "CBR 128, a frame's length of noise put in inside frame 2's side information: that frame dropped, the bytes after it read as one more frame lost, all after a frame late"},
 	{490113, "VBR -V 0 -t at 32 kHz, noise over the first frame's header and where its data begin: read as a stream joined late, the song a frame early, the next frame's silence uncounted, nothing said"},
+	{520062, "VBR -V 5 -t at 48 kHz with a pause, 2400 bytes written twice at a frame's start in it: frames alike the pause's, which nothing tells from the encoder's own, judged as the pause read longer"},
+	{540106, "ffmpeg's writer -write_xing 0 at 48 kHz with a pause, 2304 bytes written twice at a frame's start in it: likewise"},
+	{510092, "free format -t with a pause, 679 bytes written twice inside a frame of it: a frame alike the pause's and 79 bytes of its stuffing, likewise, the bytes told left out"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2232,5 +2320,79 @@ TEST_P(KeptDamage, CasesAreReadAsTheirUndamagedFilesAndFfmpegSay)
 INSTANTIATE_TEST_SUITE_P(Kept, KeptDamage, ::testing::Range(0, NBR_PARTS* KEPT_SHARES), [](const auto& info) {
 	return std::string(part_name_arr[info.param / KEPT_SHARES]) + "Share" + std::to_string(info.param % KEPT_SHARES + 1);
 });
+
+// Spans written twice in MP3 files that count no frames (lame -t, ffmpeg -write_xing 0), drawn over
+// the writers, rates, channels, the copy's length (from under a frame to many) and its place (a
+// pause or music, at a frame's start or inside one); beside them as controls, the same copies where
+// an info frame counts the frames, and the undamaged files. Each judged as the campaign judges.
+class SpanWrittenTwice : public RenderE2E {};
+
+TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
+{
+	constexpr uint64_t FIRST = 7100000;
+	constexpr int ROWS = 48;
+	static const size_t writer_arr_mp3[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	static const int64_t frames_arr[] = {0, 1, 2, 5, 12};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::TWICE;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_mp3[d.below(9)];
+		do {
+			e.rate = rate_arr[d.below(6)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = 3;
+		e.signal = Signal::PAUSE;
+		// One row in six an info frame counts the frames; one in nine is left undamaged.
+		e.info_flag = row % 6 == 5;
+		const bool undamaged_flag = row % 9 == 4;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		// In the pause (its middle), from it into the music after it, or in the music before it; at a
+		// frame's start or inside one.
+		const int64_t place = d.below(10);
+		const int64_t frames = frames_arr[d.below(5)];
+		const size_t across = n * 3 / 5 - std::min<size_t>(size_t(frames), n / 10) + size_t(d.below(3));
+		const size_t i = (place < 5) ? n / 2 - size_t(d.below(int64_t(n / 20) + 1)) : (place < 8) ? across
+		                                                                                          : n / 5;
+		const size_t frame_bytes = x.starts[i + 1] - x.starts[i];
+		const size_t into = d.chance(0.5) ? 0 : size_t(d.between(1, int64_t(frame_bytes) - 1));
+		const size_t rest = (frames == 0 || d.chance(0.5)) ? size_t(d.between(16, int64_t(frame_bytes) - 1)) : 0;
+		std::vector<Spot> spots;
+		if (!undamaged_flag) {
+			spots.push_back(Spot{Harm::TWICE, 0.0, size_t(frames) * frame_bytes + rest, int64_t(x.starts[i] + into)});
+		}
+		made.push_back(make_with(c, spots, dir.string()));
+	}
+	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
+	// failed; one that passes fails, so that the list is kept to what still fails.
+	static const Open open_row_arr[] = {
+		{24, "CBR 320 at 44.1 kHz, 6233 bytes written twice from a frame's start in the pause, whose frames differ in their padding: read as more pause, 5 frames late, unsaid"},
+		{26, "VBR -V 5 at 16 kHz mono, 36 bytes written twice inside a frame of the pause: a frame more, silent, unsaid"},
+		{43, "ABR at 22.05 kHz, 522 bytes written twice from the pause's last frame into the music: told silent, a frame late"},
+		{44, "ABR at 22.05 kHz, 130 bytes written twice inside a frame of the pause: 5 frames late, silent, unsaid"},
+	};
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (size_t k = 0; k < judged.size(); ++k) {
+		std::string seen;
+		for (const Finding& f : judged[k].findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
+		if (open == std::end(open_row_arr)) {
+			EXPECT_TRUE(judged[k].findings.empty()) << judged[k].words << seen;
+		} else if (judged[k].findings.empty()) {
+			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
+		} else {
+			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
+		}
+	}
+}
 
 }  // namespace damage_campaign

@@ -357,6 +357,10 @@ private:
 	// Whether the frame q was cut by the seam of a copy `len` bytes long; if so, the copy is noted
 	// for the run after it.
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
+	// Whether the frame at _pos, of `hash`, is one written again from before a copy's seam that cut
+	// the frame before it: from the frame `last`, the last before of its hash, or an earlier one
+	// of it (the frames of a pause the copy began in are alike, the last the nearest).
+	bool written_again(size_t last, uint64_t hash);
 	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
 	void count_copy_lengths();
 	bool silent_before(const MpegFrames::Run& r) const;
@@ -527,8 +531,7 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 	std::memcpy(_last_head, b, std::min(got, sizeof(_last_head)));
 	const auto seen = _seen.find(hash);
 	const size_t n = _m.frames.size();
-	if (seen != _seen.end() && n > _run_first && seen->second + 1 < n && _pos - _m.frames[seen->second].pos <= LONGEST_MPEG_COPY && !in_silence()
-	    && cut_by_copy_of(_m.frames.back(), _pos - _m.frames[seen->second].pos)) {
+	if (seen != _seen.end() && n > _run_first && seen->second + 1 < n && !in_silence() && written_again(seen->second, hash)) {
 		// A frame written again after the frame before, which a copy's seam cut though the headers go
 		// on: that one is read from the copy.
 		_m.frames.pop_back();
@@ -572,6 +575,16 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 	_m.frames.back().reach_hash = (got == size_t(_pos - reach_from)) ? mpeg_reach_hash(_m.frames, _run_first, b, reach_from) : 0;
 	_pos += h.frame_bytes;
 	return true;
+}
+
+bool MpegFrameWalk::written_again(size_t last, uint64_t hash)
+{
+	for (size_t i = last + 1; i > 0 && _pos - _m.frames[i - 1].pos <= LONGEST_MPEG_COPY; --i) {
+		if (_m.frames[i - 1].hash == hash && cut_by_copy_of(_m.frames.back(), _pos - _m.frames[i - 1].pos)) {
+			return true;
+		}
+	}
+	return false;
 }
 
 bool MpegFrameWalk::cut_by_copy_of(const MpegFrames::Frame& q, int64_t len)
