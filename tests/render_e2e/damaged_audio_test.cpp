@@ -1952,4 +1952,50 @@ TEST_F(RenderE2E, ZerosInsideTheLastFramesAreCountedToTheOutputsEnd)
 	EXPECT_GE(ends_silent, 3);
 }
 
+// Zeros from inside a frame, its header whole, to the file's end, as a partial download leaves
+// it: its decoder gives what its filter bank still holds, then silence, where they took the
+// frame's data; the output ends there, the silence it ends in counted. Drawn over writers with an
+// info frame and without, rates, channels, the frame and where in it the zeros begin.
+const EndWriter zeroed_end_writer_arr[] = {
+	{"lame -t CBR 128", "lame --quiet -t -b 128 SRC OUT", {44100, 32000, 22050, 16000}},
+	{"lame -t VBR", "lame --quiet -t -V 2 SRC OUT", {48000, 44100, 24000, 16000}},
+	{"lame -t CBR with CRC", "lame --quiet -t -b 128 -p SRC OUT", {44100, 22050, 16000}},
+	{"ffmpeg's libmp3lame without an info frame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 96k -write_xing 0 OUT", {44100, 32000, 22050}},
+	{"lame VBR", "lame --quiet -V 2 SRC OUT", {44100, 22050}},
+	{"ffmpeg's libmp3lame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 96k OUT", {44100, 32000}},
+};
+
+TEST_F(RenderE2E, ZerosFromInsideAFrameToTheEndAreCountedWhereTheOutputEnds)
+{
+	std::mt19937_64 draw(510);
+	const auto pick = [&draw](int64_t n) { return int64_t(draw() % uint64_t(n)); };
+	for (int k = 0; k < 36; ++k) {
+		const EndWriter& wr = zeroed_end_writer_arr[size_t(k) % std::size(zeroed_end_writer_arr)];
+		const int rate = wr.rates[size_t(pick(int64_t(wr.rates.size())))];
+		const int chn = 1 + int(pick(2));
+		const std::string name = "z" + std::to_string(k);
+		ASSERT_EQ(render::write_audio_file(music(3, chn, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p(name + ".wav")), "");
+		ASSERT_EQ(std::system(with(wr.command, p(name + ".wav"), p(name + ".mp3")).c_str()), 0) << wr.what;
+		std::vector<uint8_t> bytes = read_bytes(p(name + ".mp3"));
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 10u);
+		// A frame from a fifth of the way in to the last but three, the zeros from past its
+		// header, in its side information or in its data.
+		const size_t i = starts.size() / 5 + size_t(pick(int64_t(starts.size() * 4 / 5 - 3)));
+		const int64_t side = 2 + (rate >= 32000 ? (chn == 1 ? 17 : 32) : (chn == 1 ? 9 : 17));  // with a checksum's room
+		const int64_t band = pick(3);  // right after the header, in the side information, anywhere
+		const int64_t room = (band == 0) ? 4 : (band == 1) ? side
+		                                                   : int64_t(starts[i + 1] - starts[i] - 4);
+		const size_t at = starts[i] + 4 + size_t(pick(room));
+		SCOPED_TRACE(std::string(wr.what) + ", " + std::to_string(rate) + " Hz, " + std::to_string(chn) + " channels, zeros from byte " + std::to_string(at) + " of "
+		             + std::to_string(bytes.size()) + ", frame " + std::to_string(i) + " of " + std::to_string(starts.size()));
+		std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.end(), uint8_t(0));
+		write_bytes(p(name + "_damaged.mp3"), bytes);
+		const Reading w = read_all(p(name + ".mp3"));
+		const Reading d = read_all(p(name + "_damaged.mp3"));
+		EXPECT_LT(d.left().size(), w.left().size()) << d.words;
+		expect_silence_told(d, w);
+	}
+}
+
 }  // namespace damaged
