@@ -338,4 +338,58 @@ TEST(MpegSilencedGranules, AWholeFileThatSoundsWhereItCodesValuesIsToldNothing)
 	EXPECT_TRUE(watch->get_places().empty());
 }
 
+// Output that ends inside a granule, the rest of it left out as gapless decoding leaves the
+// encoder's padding out ('d' dropped, 'q' codes nothing and is silent, 's' sounds; 12 granules,
+// two a frame): the granule it ends inside is judged by what the output holds of it.
+struct EndRow {
+	const char* what;
+	const char* granules;
+	int64_t len;  // the output's, in samples
+	int64_t at;  // the place told, in samples; -1 where none is
+	int64_t silent;  // its silence
+};
+
+const EndRow end_row_arr[] = {
+	{"inside a granule dropped after sound", "sssssssssssd", 11 * 576 + 349, 11 * 576, 349},
+	{"a few samples into it", "sssssssssssd", 11 * 576 + 20, 11 * 576, 20},
+	{"inside a frame's first granule dropped", "ssssssssssds", 10 * 576 + 300, 10 * 576, 300},
+	{"inside the rest of a frame dropped", "ssssssssssdd", 11 * 576 + 200, 10 * 576, 576 + 200},
+	{"at a dropped granule's end", "sssssssssssd", 12 * 576, 11 * 576, 576},
+	{"inside a pause's granule", "sssssssssssq", 11 * 576 + 349, -1, 0},
+	{"inside a granule that codes values after a pause", "ssssssssssqd", 11 * 576 + 349, -1, 0},
+	{"inside a granule that sounds", "ssssssssssss", 11 * 576 + 349, -1, 0},
+};
+
+TEST(MpegSilencedGranules, TheGranuleTheOutputEndsInsideIsJudgedByWhatItHolds)
+{
+	for (const EndRow& row : end_row_arr) {
+		for (const int64_t chunk : {int64_t(100), int64_t(576), int64_t(12 * 576)}) {
+			SCOPED_TRACE(std::string(row.what) + ", read " + std::to_string(chunk) + " frames at a time");
+			std::vector<bool> quiet(12);
+			std::vector<float> out(size_t(row.len), 0.25f);
+			for (size_t g = 0; g < 12; ++g) {
+				quiet[g] = row.granules[g] == 'q';
+				const int64_t from = std::min(row.len, int64_t(g) * 576);
+				if (row.granules[g] != 's') {
+					std::fill(out.begin() + from, out.begin() + std::min(row.len, from + 576), 0.0f);
+				}
+			}
+			const SixFrames file(quiet);
+			std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+			ASSERT_TRUE(watch);
+			for (int64_t at = 0; at < row.len; at += chunk) {
+				watch->look(out.data() + at, std::min<int64_t>(chunk, row.len - at), 1, at);
+			}
+			watch->end(row.len);
+			watch->end(row.len);  // an end read again tells nothing more
+			const std::vector<DamagePlace>& p = watch->get_places();
+			EXPECT_EQ(p.size(), row.at < 0 ? 0u : 1u);
+			if (row.at >= 0 && !p.empty()) {
+				EXPECT_EQ(p[0].at, row.at);
+				EXPECT_EQ(p[0].silent, row.silent);
+			}
+		}
+	}
+}
+
 }  // namespace

@@ -2296,6 +2296,8 @@ const Kept kept_arr[] = {
 	{520062, "VBR -V 5 -t at 48 kHz with a pause, 2400 bytes written twice at a frame's start in it: frames alike the pause's, which nothing tells from the encoder's own, judged as the pause read longer"},
 	{540106, "ffmpeg's writer -write_xing 0 at 48 kHz with a pause, 2304 bytes written twice at a frame's start in it: likewise"},
 	{510092, "free format -t with a pause, 679 bytes written twice inside a frame of it: a frame alike the pause's and 79 bytes of its stuffing, likewise, the bytes told left out"},
+	{510090, "ffmpeg's writer without an info frame, zeros to the end from 6 bytes into a frame: its decoder gave the filter bank's tail, then silence the output ends in, uncounted"},
+	{530044, "free format at 200 kbit/s, 44.1 kHz mono, zeros inside the last frame, read whole: its decoder dropped the granule the output ends inside, uncounted"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
@@ -1945,6 +1946,119 @@ TEST_F(RenderE2E, AMutedFramesSoundIsNotGivenLate)
 			i = std::max(k, i + 1);
 		}
 		EXPECT_EQ(told_of(d.words, d.rate).silent, silent) << d.words;
+	}
+}
+
+// Zeros inside one of the last three frames, its header and the next one's whole: libsndfile reads
+// the file as it is, and its decoder drops the granules whose data the zeros took (those of the
+// last frame too, where it takes them from the frame before). Gapless decoding ends the output
+// inside the last granule, before its end: the silence it ends in is counted all the same. Drawn
+// over writers, rates, channels, the frame and the zeros' place and size in it.
+struct EndWriter {
+	const char* what;
+	const char* command;  // with SRC and OUT in it
+	std::vector<int> rates;
+};
+
+const EndWriter end_writer_arr[] = {
+	{"lame CBR 128", "lame --quiet -b 128 SRC OUT", {44100, 32000, 22050, 16000}},
+	{"lame VBR", "lame --quiet -V 2 SRC OUT", {48000, 44100, 24000, 16000}},
+	{"lame CBR with CRC", "lame --quiet -b 128 -p SRC OUT", {44100, 22050, 16000}},
+	{"lame free format 200", "lame --quiet --freeformat -b 200 SRC OUT", {44100, 48000}},
+	{"ffmpeg's libmp3lame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 96k OUT", {44100, 32000, 22050}},
+};
+
+std::string with(std::string command, const std::string& src, const std::string& out)
+{
+	command.replace(command.find("SRC"), 3, src);
+	command.replace(command.find("OUT"), 3, out);
+	return command;
+}
+
+TEST_F(RenderE2E, ZerosInsideTheLastFramesAreCountedToTheOutputsEnd)
+{
+	std::mt19937_64 draw(17);
+	const auto pick = [&draw](int64_t n) { return int64_t(draw() % uint64_t(n)); };
+	int64_t ends_silent = 0;  // cases whose output ends in silence the damage left
+	for (int k = 0; k < 36; ++k) {
+		const EndWriter& wr = end_writer_arr[size_t(k) % std::size(end_writer_arr)];
+		const int rate = wr.rates[size_t(pick(int64_t(wr.rates.size())))];
+		const int chn = 1 + int(pick(2));
+		const int64_t from_end = 1 + pick(3);  // the last frame, or one of the two before
+		const std::string name = "c" + std::to_string(k);
+		ASSERT_EQ(render::write_audio_file(music(3, chn, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p(name + ".wav")), "");
+		ASSERT_EQ(std::system(with(wr.command, p(name + ".wav"), p(name + ".mp3")).c_str()), 0) << wr.what;
+		std::vector<uint8_t> bytes = read_bytes(p(name + ".mp3"));
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 4u);
+		const size_t at = starts[starts.size() - size_t(from_end)];
+		const size_t end = (from_end == 1) ? bytes.size() : starts[starts.size() - size_t(from_end) + 1];
+		// Past the header, a checksum's room and the side information, up to the frame's end or
+		// short of it (a frame of a pause may hold no data to harm).
+		const size_t skip = 6 + size_t(rate >= 32000 ? (chn == 1 ? 17 : 32) : (chn == 1 ? 9 : 17));
+		if (end - at <= skip + 1) {
+			continue;
+		}
+		const size_t first = at + skip + size_t(pick(int64_t(end - at - skip)));
+		const size_t last = (pick(3) > 0) ? end : first + 1 + size_t(pick(int64_t(end - first)));
+		SCOPED_TRACE(std::string(wr.what) + ", " + std::to_string(rate) + " Hz, " + std::to_string(chn) + " channels, zeros from byte " + std::to_string(first) + " to "
+		             + std::to_string(last) + " of " + std::to_string(bytes.size()) + " (frame " + std::to_string(from_end) + " from the end)");
+		std::fill(bytes.begin() + std::ptrdiff_t(first), bytes.begin() + std::ptrdiff_t(last), uint8_t(0));
+		write_bytes(p(name + "_damaged.mp3"), bytes);
+		const Reading w = read_all(p(name + ".mp3"));
+		const Reading d = read_all(p(name + "_damaged.mp3"));
+		ASSERT_EQ(d.left().size(), w.left().size()) << d.words;
+		expect_silence_told(d, w);
+		const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+		ends_silent += (!runs.empty() && runs.back().second == int64_t(d.left().size())) ? 1 : 0;
+	}
+	// The draw holds cases the rule is for.
+	EXPECT_GE(ends_silent, 3);
+}
+
+// Zeros from inside a frame, its header whole, to the file's end, as a partial download leaves
+// it: its decoder gives what its filter bank still holds, then silence, where they took the
+// frame's data; the output ends there, the silence it ends in counted. Drawn over writers with an
+// info frame and without, rates, channels, the frame and where in it the zeros begin.
+const EndWriter zeroed_end_writer_arr[] = {
+	{"lame -t CBR 128", "lame --quiet -t -b 128 SRC OUT", {44100, 32000, 22050, 16000}},
+	{"lame -t VBR", "lame --quiet -t -V 2 SRC OUT", {48000, 44100, 24000, 16000}},
+	{"lame -t CBR with CRC", "lame --quiet -t -b 128 -p SRC OUT", {44100, 22050, 16000}},
+	{"ffmpeg's libmp3lame without an info frame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 96k -write_xing 0 OUT", {44100, 32000, 22050}},
+	{"lame VBR", "lame --quiet -V 2 SRC OUT", {44100, 22050}},
+	{"ffmpeg's libmp3lame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 96k OUT", {44100, 32000}},
+};
+
+TEST_F(RenderE2E, ZerosFromInsideAFrameToTheEndAreCountedWhereTheOutputEnds)
+{
+	std::mt19937_64 draw(510);
+	const auto pick = [&draw](int64_t n) { return int64_t(draw() % uint64_t(n)); };
+	for (int k = 0; k < 36; ++k) {
+		const EndWriter& wr = zeroed_end_writer_arr[size_t(k) % std::size(zeroed_end_writer_arr)];
+		const int rate = wr.rates[size_t(pick(int64_t(wr.rates.size())))];
+		const int chn = 1 + int(pick(2));
+		const std::string name = "z" + std::to_string(k);
+		ASSERT_EQ(render::write_audio_file(music(3, chn, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p(name + ".wav")), "");
+		ASSERT_EQ(std::system(with(wr.command, p(name + ".wav"), p(name + ".mp3")).c_str()), 0) << wr.what;
+		std::vector<uint8_t> bytes = read_bytes(p(name + ".mp3"));
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 10u);
+		// A frame from a fifth of the way in to the last but three, the zeros from past its
+		// header, in its side information or in its data.
+		const size_t i = starts.size() / 5 + size_t(pick(int64_t(starts.size() * 4 / 5 - 3)));
+		const int64_t side = 2 + (rate >= 32000 ? (chn == 1 ? 17 : 32) : (chn == 1 ? 9 : 17));  // with a checksum's room
+		const int64_t band = pick(3);  // right after the header, in the side information, anywhere
+		const int64_t room = (band == 0) ? 4 : (band == 1) ? side
+		                                                   : int64_t(starts[i + 1] - starts[i] - 4);
+		const size_t at = starts[i] + 4 + size_t(pick(room));
+		SCOPED_TRACE(std::string(wr.what) + ", " + std::to_string(rate) + " Hz, " + std::to_string(chn) + " channels, zeros from byte " + std::to_string(at) + " of "
+		             + std::to_string(bytes.size()) + ", frame " + std::to_string(i) + " of " + std::to_string(starts.size()));
+		std::fill(bytes.begin() + std::ptrdiff_t(at), bytes.end(), uint8_t(0));
+		write_bytes(p(name + "_damaged.mp3"), bytes);
+		const Reading w = read_all(p(name + ".mp3"));
+		const Reading d = read_all(p(name + "_damaged.mp3"));
+		EXPECT_LT(d.left().size(), w.left().size()) << d.words;
+		expect_silence_told(d, w);
 	}
 }
 

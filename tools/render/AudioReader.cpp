@@ -516,6 +516,9 @@ int64_t AudioReader::decode(int64_t want)
 	}
 	if (_silenced_granules) {
 		_silenced_granules->look(_inter.data(), got, _nbr_chn, _nbr_read);
+		if (got < want) {
+			_silenced_granules->end(_nbr_read + got);
+		}
 	}
 	return got;
 }

@@ -51,6 +51,13 @@ bool ends_in_stuffing(int fd, int64_t from, int64_t to)
 	       && std::all_of(tail, tail + LOOKED_AT, [&tail](uint8_t x) { return x == tail[0]; });
 }
 
+// Whether zeros run from before frame f's own data, all of them, into the bytes after it.
+bool zeroed_into_tail(int fd, const MpegFrames::Frame& f)
+{
+	std::vector<uint8_t> b(size_t(std::max<int32_t>(0, f.data)) + 1);
+	return f.data > 0 && bytes_at(fd, f.pos + f.bytes - f.data, b.data(), b.size()) && std::all_of(b.begin(), b.end(), [](uint8_t x) { return x == 0; });
+}
+
 }  // namespace
 
 std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64_t first, int32_t rate, int nbr_chn, bool seen_flag,
@@ -275,6 +282,11 @@ void MpegPastDamage::tell_end(int64_t at)
 	const bool ended_flag = counted_flag ? (_placement.tail_damaged_flag || _cut_tail > 0)
 	                                     : (_cut_tail > 0 || _tail_frame_flag || _tail_tagged_flag || _tail_stuffed_flag || _map.tail >= std::max<int64_t>(1, frame_bytes));
 	if (ended_flag && _ended_at < 0) {
+		// Zeros over the song's end from inside its last frame: its decoder gave what its filter
+		// bank still held, then nothing. The silence the output ends in is the damage's.
+		if (_map.tail > 0 && _zeros_end == at && _zeros_len > 0 && _zeros_len <= _map.frame_samples && zeroed_into_tail(_fd, _map.frames.back())) {
+			note_silence(at - _zeros_len, _zeros_len);
+		}
 		_ended_at = at;
 		_ended_tail = (_cut_tail > 0) ? _cut_tail : _map.tail;
 		_ended_lost_flag = counted_flag;

@@ -203,10 +203,18 @@ void MpegSilencedGranules::look(float* samples, int64_t n, int nbr_chn, int64_t 
 	}
 }
 
-void MpegSilencedGranules::next_slot()
+void MpegSilencedGranules::end(int64_t at)
+{
+	const int64_t slots = int64_t(_map.frames.size()) * _granules;
+	if (_next_slot < slots && slot_start(_next_slot) < at) {
+		next_slot(at);
+	}
+}
+
+void MpegSilencedGranules::next_slot(int64_t out_end)
 {
 	const int64_t from = std::max<int64_t>(0, slot_start(_next_slot));
-	const int64_t to = slot_start(_next_slot) + MPEG_GRANULE_SAMPLES;
+	const int64_t to = std::min(out_end, slot_start(_next_slot) + MPEG_GRANULE_SAMPLES);
 	// It codes values, or follows one of its frame dropped; not a granule that begins sound
 	// after digital silence: its slot gives the first half of what it codes, which may be
 	// silent at an onset (short blocks are).

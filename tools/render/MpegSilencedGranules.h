@@ -75,6 +75,9 @@ public:
 	// Looks at the n frames of output at `at` (interleaved, nbr_chn channels), read in order, and
 	// silences the granule the decoder gives right after those it dropped.
 	void look(float* samples, int64_t n, int nbr_chn, int64_t at);
+	// The output ended at `at` (gapless decoding leaves the encoder's padding out): the granule it
+	// ends inside, whose end it never reaches, is followed as far as it goes.
+	void end(int64_t at);
 	// A reading from the start.
 	void restart();
 	// The places where granules were silent so far, one for each stretch of them.
@@ -96,8 +99,9 @@ private:
 	// The granule `slot`, digital silence from `from` to `to`, is told, with the silence that
 	// follows it within a granule.
 	void note_silent(int64_t from, int64_t to);
-	// Follows the granule `_next_slot`, whose end the output has reached.
-	void next_slot();
+	// Follows the granule `_next_slot`, whose end the output has reached, or whose part before
+	// `out_end` is all the output holds of it.
+	void next_slot(int64_t out_end = INT64_MAX);
 
 	int _fd;
 	MpegFrames _map;
