@@ -3426,8 +3426,8 @@ std::optional<bool> put_in_beside_pause_cut(const Encoded& e, bool before_flag, 
 	const int64_t cut = 1 + int64_t(rng() % uint64_t(frame - 1));
 	const int64_t cut_at = f[k].pos + head + int64_t(rng() % uint64_t(std::max<int64_t>(1, frame - head - cut)));
 	const int size_kind = int(rng() % 3);
-	int64_t put_in = (size_kind == 0) ? 1 + int64_t(rng() % 16) : (size_kind == 1) ? 1 + int64_t(rng() % uint64_t(frame - 1))
-	                                                                               : frame + 1 + int64_t(rng() % uint64_t(frame - 2));
+	const int64_t put_in = (size_kind == 0) ? 1 + int64_t(rng() % 16) : (size_kind == 1) ? 1 + int64_t(rng() % uint64_t(frame - 1))
+	                                                                                     : frame + 1 + int64_t(rng() % uint64_t(frame - 2));
 	// Three to a third of the file's frames away, in the frame's data.
 	const int64_t away = 3 + int64_t(rng() % uint64_t(std::max<size_t>(1, f.size() / 3)));
 	const int64_t j = before_flag ? int64_t(k) - away : int64_t(k) + away;
