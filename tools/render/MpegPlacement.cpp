@@ -416,16 +416,17 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	}
 	// Where the cuts elsewhere lost all the count misses, nothing is left for the seam to have lost.
 	// Where they did not, the seam taken for a cut is always the shorter story: a copy would leave
-	// the rest to them, a frame's bytes more cut for each.
+	// the rest to them, a frame's bytes more cut for each. Bytes after the last frame that lost
+	// frames may have lost them all: there the seam is weighed only where the count misses one.
 	const int64_t beyond = unplaced_mpeg_frames(m, layout) - cut_short;
-	if (beyond <= 0) {
+	const bool end_lost_flag = mpeg_end_lost(m);
+	if (beyond <= 0 || (end_lost_flag && beyond > 1)) {
 		return layout;
 	}
 	// Of the two, the damage of fewer bytes is taken: a cut of c bytes leaves what a copy of a frame's
 	// length less c leaves. But where the count misses two frames or more, the cut that took them
 	// leaves it too, and a copy would leave them lost where nothing shows it. Bytes after the last
-	// frame show it: there, a seam shorter than a frame is a cut where the cut is the shorter.
-	const bool end_lost_flag = mpeg_end_lost(m);
+	// frame would show it: beside them, a seam shorter than a frame is a cut where that is the shorter.
 	const bool frames_missing_flag = !end_lost_flag && (beyond >= 2 || cut_short > 0);
 	// Where bytes put in would have lost it else, each of them put in alone or taking fewer so, the
 	// cut is the shorter story whatever the seam's length.
