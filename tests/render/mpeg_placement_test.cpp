@@ -42,6 +42,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -2256,7 +2257,8 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 }
 
 // lame files of music with a pause of digital silence, one for each writer (its name, lame's
-// arguments): `seconds` of music at 44.1 kHz stereo, `pause` seconds of silence put in at `at`.
+// arguments, or ffmpeg's where they begin with "-c:a"): `seconds` of music at 44.1 kHz stereo,
+// `pause` seconds of silence put in at `at`.
 std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_" + tag + "_" + std::to_string(::getpid()));
@@ -2266,7 +2268,9 @@ std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, 
 	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + " "
 	                     + quiet + " pad " + std::to_string(pause) + "@" + std::to_string(at) + "; ";
 	for (size_t i = 0; i < writers.size(); ++i) {
-		script += "( lame --quiet " + std::string(writers[i].second) + " " + quiet + " " + (dir / ("p" + std::to_string(i) + ".mp3")).string() + " ) & ";
+		const std::string args = writers[i].second;
+		const std::string out = (dir / ("p" + std::to_string(i) + ".mp3")).string();
+		script += (args.rfind("-c:a", 0) == 0) ? "( ffmpeg -v error -y -i " + quiet + " " + args + " -f mp3 " + out + " ) & " : "( lame --quiet " + args + " " + quiet + " " + out + " ) & ";
 	}
 	script += "wait";
 	std::ofstream((dir / "encode.sh").string()) << script << "\n";
@@ -3562,6 +3566,109 @@ TEST(MpegPlacement, FramesCutFromAPauseHoldingDataIntoMusicArePlacedThere)
 	std::printf("%d drawn\n", drawn);
 	EXPECT_GE(drawn, 60);
 	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}
+
+// ffmpeg's writer (libmp3lame) of music with a pause, CBR at 32 and 48 kHz stereo and 22.05 kHz mono,
+// and VBR at 44.1 kHz stereo; made once.
+const std::vector<Encoded>& ffmpeg_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"ffmpeg CBR 128 32 kHz, pause", "-c:a libmp3lame -b:a 128k -ar 32000"},
+																	{"ffmpeg CBR 160 48 kHz, pause", "-c:a libmp3lame -b:a 160k -ar 48000"},
+																	{"ffmpeg CBR 48 22.05 kHz mono, pause", "-c:a libmp3lame -b:a 48k -ar 22050 -ac 1"},
+																	{"ffmpeg VBR 44.1 kHz, pause", "-c:a libmp3lame -q:a 4"},
+																},
+	                                                            "ffpause", 2.4, 0.8, 1.0);
+	return files;
+}
+
+namespace {
+
+// Draws into e a cut of a byte to a frame inside one of its pause's frames (the frames alike: what
+// is left repeats a frame's length on, as a copy's seam would) and noise put in, of a few bytes to a
+// frame or more than a frame (no whole number of them), inside a frame a few to many frames before
+// or after; junk after the last frame where junk_flag. The count misses the frame the cut took,
+// which the cut or, had it been a copy, a cut at the noise (the leftover of a frame's bytes less
+// them) could have lost: the file tells it where the first story takes fewer bytes (where junk
+// follows, the copy's, which the frame lost under it tells, is the longer). None where the draw
+// does not fit (the other story the shorter), else whether every frame was placed as the truth has it.
+std::optional<bool> put_in_beside_pause_cut(const Encoded& e, bool before_flag, bool junk_flag, std::mt19937_64& rng, std::string& wrong)
+{
+	const std::vector<Frame>& f = e.parsed.frames;
+	const auto [first, len] = longest_pause(f);
+	// From the pause's first frame (the frame before it music) to three before its last.
+	const size_t k = first + size_t(rng() % (len - 3));
+	const int64_t frame = f[k].bytes;
+	const int64_t head = f[k].bytes - f[k].data;
+	const int64_t cut = 1 + int64_t(rng() % uint64_t(frame - 1));
+	const int64_t cut_at = f[k].pos + head + int64_t(rng() % uint64_t(std::max<int64_t>(1, frame - head - cut)));
+	const int size_kind = int(rng() % 3);
+	const int64_t put_in = (size_kind == 0) ? 1 + int64_t(rng() % 16) : (size_kind == 1) ? 1 + int64_t(rng() % uint64_t(frame - 1))
+	                                                                                     : frame + 1 + int64_t(rng() % uint64_t(frame - 2));
+	// Three to a third of the file's frames away, in the frame's data.
+	const int64_t away = 3 + int64_t(rng() % uint64_t(std::max<size_t>(1, f.size() / 3)));
+	const int64_t j = before_flag ? int64_t(k) - away : int64_t(k) + away;
+	if (j < 2 || j + 3 >= int64_t(f.size())) {
+		return std::nullopt;
+	}
+	const Frame& in = f[size_t(j)];
+	const int64_t put_at = in.pos + (in.bytes - in.data) + int64_t(rng() % uint64_t(in.data));
+	// The frame the other story's cut took: as those about the noise. Noise of more than a frame, in
+	// frames of one bit rate, is no cut's leftover.
+	const int64_t other = e.parsed.one_rate_flag ? frame : std::min(in.bytes, f[size_t(j) + 1].bytes);
+	const bool shorter_flag = (!junk_flag || 2 * cut < frame) && ((e.parsed.one_rate_flag && put_in > frame) || 2 * put_in + 2 * cut < other + frame);
+	if (!shorter_flag) {
+		return std::nullopt;
+	}
+	const Spot cut_spot{Harm::CUT, cut_at, cut, "frame " + std::to_string(k) + " of the pause"};
+	const Spot put_spot{Harm::INSERT, put_at, put_in, "frame " + std::to_string(j)};
+	std::vector<Spot> spots = before_flag ? std::vector<Spot>{put_spot, cut_spot} : std::vector<Spot>{cut_spot, put_spot};
+	if (junk_flag) {
+		spots.push_back({Harm::TAIL_JUNK, e.parsed.audio_end, 500 + int64_t(rng() % 4500), "after the frames"});
+	}
+	return judge_pause_cut(e, spots, rng, wrong);
+}
+
+}  // namespace
+
+// Noise put in beside a cut inside a pause, which leaves what a copy's seam leaves: where the count
+// misses the frame the cut took, the cut lost it, not the place of the noise, which the shorter story
+// takes for bytes put in (or the reservoir shows so), and every frame between the two lies in its
+// place. Drawn across lame's CBR files at every rate, mono and stereo, with CRC, at 320 kbit/s, its
+// VBR and ABR files, and ffmpeg's writer (CBR and VBR), with junk after the last frame or none; the
+// noise before or after the cut, a few bytes to more than a frame, a few to many frames away; the
+// cut a byte to a frame, from the pause's first frame on. A few rows the placement does not answer
+// yet: a seam the walk takes for a copy that reaches back to the pause's start, whole frames read
+// once, which a copy there truly written twice leaves too. Their number may only fall.
+constexpr int PUT_IN_BESIDE_PAUSE_CUT_OPEN = 3;
+
+TEST(MpegPlacement, NoisePutInBesideACutInAPauseLeavesTheFrameTheCountMissesToTheCut)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&pause_files(), &more_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag && e.parsed.layer == 3 && longest_pause(e.parsed.frames).second >= 8) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 16u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded* e : files) {
+		std::mt19937_64 rng(0x1e5e7 + e->parsed.frames.size());
+		for (int t = 0, tries = 0; t < 16 && tries < 400; ++tries) {
+			const std::optional<bool> placed = put_in_beside_pause_cut(*e, t % 2 == 0, t / 2 % 2 == 1, rng, wrong);
+			if (placed.has_value()) {
+				++t;
+				++drawn;
+				failed += *placed ? 0 : 1;
+			}
+		}
+	}
+	EXPECT_GE(drawn, 200);
+	EXPECT_LE(failed, PUT_IN_BESIDE_PAUSE_CUT_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // The cases of the CI draw (seed 1, 3000 cases) that the placement does not answer as the rules

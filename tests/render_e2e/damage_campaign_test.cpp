@@ -2298,6 +2298,8 @@ const Kept kept_arr[] = {
 	{510092, "free format -t with a pause, 679 bytes written twice inside a frame of it: a frame alike the pause's and 79 bytes of its stuffing, likewise, the bytes told left out"},
 	{510090, "ffmpeg's writer without an info frame, zeros to the end from 6 bytes into a frame: its decoder gave the filter bank's tail, then silence the output ends in, uncounted"},
 	{530044, "free format at 200 kbit/s, 44.1 kHz mono, zeros inside the last frame, read whole: its decoder dropped the granule the output ends inside, uncounted"},
+	{490033, "ffmpeg's writer at 32 kHz, 77 bytes of noise put in, then 6 bytes cut from a pause's first frame, like a copy's seam: the count's frame given to the noise, the music between a frame late"},
+	{140142, "CBR 320, 8 bytes cut in a pause, like a copy's seam, then 918 bytes of noise put in and junk after the last frame: likewise, the music between a frame early"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

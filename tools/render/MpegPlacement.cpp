@@ -348,47 +348,94 @@ bool silent_about_place(const MpegFrames& m, const MpegLayout& layout, size_t i)
 	return false;
 }
 
+// The one place taken for a copy whose seam lies in a pause, where the frames are alike and a cut
+// leaves what a copy would; nullptr where none or more. So too a seam shorter than a frame before a
+// frame that takes no data: the frame it cut, alike that one as the seam shows, began the pause.
+MpegDamagedPlace* silent_seam(const MpegFrames& m, MpegLayout& layout)
+{
+	MpegDamagedPlace* seam = nullptr;
+	for (MpegDamagedPlace& p : layout.places) {
+		const MpegFrames::Run& r = layout.runs[p.run];
+		if (!p.copy_flag || p.run == 0 || layout.twice[p.run] > 0 || r.copy_len <= 0 || r.frames == 0) {
+			continue;
+		}
+		const MpegFrames::Frame& next = m.frames[r.first];
+		const bool pause_start_flag = r.copy_len < next.bytes && next.back >= 0 && next.bits == 0;
+		if (!pause_start_flag && !silent_about_place(m, layout, p.run)) {
+			continue;
+		}
+		if (seam != nullptr) {
+			return nullptr;
+		}
+		seam = &p;
+	}
+	return seam;
+}
+
 }  // namespace
 
 MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 {
-	if (m.info_frames < 0 || m.info_damaged_flag || mpeg_end_lost(m) || unplaced_mpeg_frames(m, layout) <= 0) {
+	// Bytes after the last frame may hide frames lost there: a file cut short surely does.
+	if (m.info_frames < 0 || m.info_damaged_flag || m.cut_flag || unplaced_mpeg_frames(m, layout) <= 0) {
 		return layout;
 	}
-	MpegDamagedPlace* seam = nullptr;
+	MpegDamagedPlace* const seam = silent_seam(m, layout);
+	if (seam == nullptr) {
+		return layout;
+	}
+	const int64_t copy_len = layout.runs[seam->run].copy_len;
 	int64_t cut_short = 0;
+	const int64_t seam_frame = m.frames[layout.runs[seam->run].first].bytes;
+	int nbr_put_in = 0;
+	int nbr_fewer = 0;
 	for (MpegDamagedPlace& p : layout.places) {
-		const bool silent_flag = p.copy_flag && p.run > 0 && layout.twice[p.run] == 0 && layout.runs[p.run].copy_len > 0 && silent_about_place(m, layout, p.run);
 		// Bytes after a whole frame that measure no frame: put in, which lost none, or what a cut
 		// left, whose cut of whole frames and more would be far longer than the seam's (of the two
 		// stories, that of fewer bytes is taken, as below); or bytes put in alone, which lost none.
-		const bool none_flag = (mpeg_short_bytes_after_frame(m, layout, p) && std::llround(p.weight) == 0) || mpeg_put_in_alone(m, layout, p);
+		const MpegFrames::Run& r = layout.runs[p.run];
+		const bool alone_flag = mpeg_put_in_alone(m, layout, p);
+		const bool short_flag = !alone_flag && mpeg_short_bytes_after_frame(m, layout, p);
+		// Put in beside a cut at the seam, b bytes and the cut take fewer than a cut that left them
+		// and the copy, where 2b falls short of the frame lost less the seam's plus twice the copy
+		// (of one bit rate: b fewer than the copy's).
+		const MpegFrames::Run& before = layout.runs[std::max<size_t>(1, p.run) - 1];
+		const int64_t lost_bytes = short_flag ? std::min<int64_t>(m.frames[before.first + size_t(before.frames) - 1].bytes, m.frames[r.first].bytes) : 0;
+		const bool fewer_flag = short_flag && 2 * (p.bytes - r.dropped_bytes) < ((m.frame_bytes > 0) ? 0 : lost_bytes - seam_frame) + 2 * copy_len;
+		const bool none_flag = (short_flag && (fewer_flag || std::llround(p.weight) == 0)) || alone_flag;
 		// In frames of one bit rate, frames cut short and no more bytes than theirs left: a cut that
 		// lost them, and each frame more it lost would have taken a frame's bytes more.
-		const MpegFrames::Run& r = layout.runs[p.run];
 		const bool cut_short_flag = !p.counted_flag && m.frame_bytes > 0 && r.cut_flag && r.dropped > 0 && p.bytes <= r.dropped_bytes;
-		if ((!p.counted_flag && !none_flag && !cut_short_flag) || (silent_flag && seam != nullptr)) {
+		if (!p.counted_flag && !none_flag && !cut_short_flag) {
 			return layout;
 		}
-		seam = silent_flag ? &p : seam;
 		cut_short += cut_short_flag ? p.known : 0;
+		// Bytes the reservoir goes on across were put in too.
+		const bool joined_flag = p.joined_flag && p.bytes > 0;
+		nbr_put_in += ((!p.counted_flag && none_flag) || joined_flag) ? 1 : 0;
+		nbr_fewer += ((!p.counted_flag && (fewer_flag || alone_flag)) || joined_flag) ? 1 : 0;
 	}
 	// Where the cuts elsewhere lost all the count misses, nothing is left for the seam to have lost.
 	// Where they did not, the seam taken for a cut is always the shorter story: a copy would leave
-	// the rest to them, a frame's bytes more cut for each.
+	// the rest to them, a frame's bytes more cut for each. Bytes after the last frame that lost
+	// frames may have lost them all: there the seam is weighed only where the count misses one.
 	const int64_t beyond = unplaced_mpeg_frames(m, layout) - cut_short;
-	if (seam == nullptr || beyond <= 0) {
+	const bool end_lost_flag = mpeg_end_lost(m);
+	if (beyond <= 0 || (end_lost_flag && beyond > 1)) {
 		return layout;
 	}
 	// Of the two, the damage of fewer bytes is taken: a cut of c bytes leaves what a copy of a frame's
 	// length less c leaves. But where the count misses two frames or more, the cut that took them
-	// leaves it too, and a copy would leave them lost where nothing shows it.
-	const int64_t frame_bytes = m.frames[layout.runs[seam->run].first].bytes;
-	const bool frames_missing_flag = beyond >= 2 || cut_short > 0;
+	// leaves it too, and a copy would leave them lost where nothing shows it. Bytes after the last
+	// frame would show it: beside them, a seam shorter than a frame is a cut where that is the shorter.
+	const bool frames_missing_flag = !end_lost_flag && (beyond >= 2 || cut_short > 0);
+	// Where bytes put in would have lost it else, each of them put in alone or taking fewer so, the
+	// cut is the shorter story whatever the seam's length.
+	const bool fewer_put_in_flag = !end_lost_flag && nbr_put_in > 0 && nbr_fewer == nbr_put_in;
 	// A copy of a frame's length or more writes a whole frame twice, read once here: with none so,
 	// the bytes past a frame were put in inside it, and the frame the seam seemed to cut is the one lost.
-	const bool longer_flag = layout.runs[seam->run].copy_len > frame_bytes;
-	if (2 * (layout.runs[seam->run].copy_len % frame_bytes) <= frame_bytes && !frames_missing_flag && !longer_flag) {
+	const bool longer_flag = !end_lost_flag && copy_len > seam_frame;
+	if ((2 * (copy_len % seam_frame) <= seam_frame || (end_lost_flag && copy_len > seam_frame)) && !frames_missing_flag && !fewer_put_in_flag && !longer_flag) {
 		return layout;
 	}
 	MpegFrames::Run& r = layout.runs[seam->run];
@@ -398,9 +445,9 @@ MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout)
 	seam->counted_flag = false;
 	// Fewer bytes than a frame's left: the frame the seam seemed to cut was cut short, and lost.
 	const int64_t left = seam->bytes - r.dropped_bytes;
-	if (left > 0 && left < frame_bytes) {
+	if (left > 0 && left < seam_frame) {
 		++r.dropped;
-		r.dropped_bytes += frame_bytes;
+		r.dropped_bytes += seam_frame;
 		r.cut_flag = true;
 	}
 	seam->known = r.dropped;

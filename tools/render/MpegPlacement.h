@@ -98,9 +98,11 @@ MpegLayout measure_mpeg_places(const MpegFrames& m, MpegLayout layout, int64_t s
 int64_t unplaced_mpeg_frames(const MpegFrames& m, const MpegLayout& layout);
 // A cut inside digital silence, whose frames are alike, leaves bytes that repeat a frame's length on,
 // as a span written twice does: where the info frame counts frames missing, nothing was read twice
-// there and no other place is open (but one whose bytes after a whole frame measure none, or frames
-// cut short in frames of one bit rate, where the count misses more than they lost), the file's end
-// whole, the one such place taken for a copy is taken for a cut, where the cut would be the shorter.
+// there and no other place is open (but one whose bytes after a whole frame measure none, or fewer
+// than the copy's, or frames cut short in frames of one bit rate, where the count misses more than
+// they lost), the file not cut short, the one such place taken for a copy is taken for a cut, where
+// the cut would be the shorter story (beside bytes put in, than a cut that left them; beside bytes
+// after the last frame, than a copy and a frame lost under them).
 MpegLayout silent_copy_as_cut(const MpegFrames& m, MpegLayout layout);
 // A reservoir that goes on across bytes that overwrote frames now and then, by chance: where the info
 // frame counts more lost than the places measure, such a place whose bytes hold about what is missing
