@@ -62,6 +62,12 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 	}
 	MpegFilePlacement f = place_mpeg_file(fd, size, first, start, counted_samples, counted_bytes);
 	MpegFrames& m = f.map;
+	// A container's count of samples (a WAV file's fact chunk) takes in the encoder's delay, not its
+	// padding; with no info frame to leave that out, the decoder gives the frames holding them whole.
+	const int64_t spf = m.frame_samples;
+	if (length_known_flag && m.info_pos < 0 && counted_samples > 0 && nbr_frames == counted_samples && spf > 0 && m.rate == rate && m.nbr_chn == nbr_chn) {
+		nbr_frames = (counted_samples + spf - 1) / spf * spf;
+	}
 	// Frames of another kind than the decoder took first (their rate or channels) are read as it
 	// takes them. A whole file the decoder reads as it is, to the length its info frame gives when
 	// it has one (what follows the last frame then is no audio).
@@ -82,7 +88,6 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		}
 		return nullptr;
 	}
-	const int64_t spf = m.frame_samples;
 	// What gapless decoding leaves out of the frames the info frame counts: the encoder's delay and
 	// padding where lame's tag gives them; an info frame without the tag gives none, and the decoder
 	// then leaves out its own delay alone. It gives no more than the frames hold.
