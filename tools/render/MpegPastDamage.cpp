@@ -236,16 +236,17 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		// ended. Not a zero the waveform crosses, shorter than a step of its filter bank.
 		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at)
 		                                || (at == _fresh_at && at == _feed.chunk_place && _sound_to == at && leading_zeros(_feed.chunk, nbr_chn) >= MPEG_SYNTH_STEP);
-		// So too in the frames after a first one it gave wholly silent: its filter bank starts from
-		// that silence, and the first tap of its window is zero.
+		// So too the first samples of the frame after a first one it gave wholly silent, fewer than
+		// a step of its filter bank: the bank starts from that silence, the first tap of its window
+		// zero. More are a pause the song holds.
 		const int64_t quiet_until = std::max(_quiet_until, (_fresh_at >= 0) ? _fresh_at + granule_samples() + MPEG_SYNTH_TAIL : 0);
-		const bool fresh_flag = _feed.chunk_fresh_flag || _feed.chunk_place == _quiet_fresh_end;
+		const bool fresh_flag = _feed.chunk_fresh_flag || (_feed.chunk_place == _quiet_fresh_end && leading_zeros(_feed.chunk, nbr_chn) < MPEG_SYNTH_STEP);
 		int64_t quiet = 0;
 		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && fresh_flag && after_silence_flag
 		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
 			++quiet;
 		}
-		if (fresh_flag && quiet > 0 && at + quiet == chunk_end) {
+		if (_feed.chunk_fresh_flag && quiet > 0 && at + quiet == chunk_end) {
 			_quiet_fresh_end = chunk_end;
 		}
 		if (_feed.chunk_mute_flag || quiet > 0) {
