@@ -1075,6 +1075,7 @@ struct Seen {
 	bool end_cut_flag = false;  // so, no tag after it: its end reads as a file cut there, whatever else harms it
 	bool extra_flag = false;  // bytes put in or written twice
 	bool counted_flag = false;  // the frames lost can be counted: lengths and places kept
+	bool fact_flag = false;  // a WAV file's fact chunk, undamaged, counts the frames
 	// Of those, frames cut out whole where nothing shows where (traceless_mp3_cut): the file cannot be
 	// told from one cut short at a frame's end, the frames after such a cut may lie early by them,
 	// and the output end short by them, said shorter than its header says.
@@ -1255,13 +1256,16 @@ bool read_damaged(Seen& s)
 	}
 	// Bytes cut from a file's last frame leave what a file cut inside that frame leaves, which nothing
 	// in the file tells apart: it is judged as a file cut short. (Not so where a tag follows an MP3
-	// file's last frame, or a WAV file's header counts its bytes.) A FLAC file's so too where other
-	// spots harm it before: its end reads alike whatever they did.
-	const bool tag_flag = m.c.tail != Tail::NONE || m.c.enc.row().maker == Maker::FFMPEG_WAV || (x.bytes.size() >= 128 && std::memcmp(&x.bytes[x.bytes.size() - 128], "TAG", 3) == 0);
+	// file's last frame.) A FLAC file's so too where other spots harm it before: its end reads alike
+	// whatever they did. A WAV file's data chunk, last in the file, counts the bytes such cuts took,
+	// not where: those alone leave it as one cut short inside that frame; beside other damage, its
+	// size tells how much that took.
+	const bool tag_flag = m.c.tail != Tail::NONE || (x.bytes.size() >= 128 && std::memcmp(&x.bytes[x.bytes.size() - 128], "TAG", 3) == 0);
+	const bool chunk_flag = m.c.enc.row().maker == Maker::FFMPEG_WAV;
 	const auto cuts_last_frame = [&](const Spot& sp) { return sp.harm == Harm::DELETE && spot_start(sp, size) >= x.starts.back(); };
 	const bool last_cut_flag = !(s.mp3_flag && tag_flag) && !x.starts.empty()
 	                           && (s.mp3_flag ? std::all_of(m.spots.begin(), m.spots.end(), cuts_last_frame) : std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame));
-	s.end_cut_flag = s.mp3_flag && !tag_flag && !x.starts.empty() && std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame);
+	s.end_cut_flag = s.mp3_flag && !tag_flag && !chunk_flag && !x.starts.empty() && std::any_of(m.spots.begin(), m.spots.end(), cuts_last_frame);
 	// Whole frames cut out where the reservoir goes on across the cut leave a file that reads as an
 	// undamaged one, only shorter, which nothing in it tells from one cut at its end (an info frame
 	// counts the frames missing, not where): it is judged as a file cut short, whose move at the cut
@@ -1305,6 +1309,7 @@ bool read_damaged(Seen& s)
 	// A WAV file's fact chunk, undamaged, counts the frames such cuts took as an info frame does (the
 	// reader keeps to it); other damage in it is judged as in a file that counts none.
 	const bool fact_flag = m.c.enc.row().maker == Maker::FFMPEG_WAV && !s.head_hit_flag && wav_fact_counts(x.bytes);
+	s.fact_flag = fact_flag;
 	for (const Spot& sp : m.spots) {
 		// Such a cut shows no place whether or not the file counts its frames; only a count tells
 		// what it took.
@@ -1775,6 +1780,11 @@ void check_words(Seen& s)
 	}
 	if (!s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && !s.truncated_flag && !s.traceless_short() && !s.end_cut_short()) {
 		s.add("said shorter than its header says", std::to_string(s.d.announced - n) + " of " + std::to_string(s.d.announced) + " frames; the words: " + s.d.words);
+	}
+	// The samples a fact chunk counts lie in frames its decoder gives whole, as it reads the
+	// undamaged file: a file short of them is told short against those frames.
+	if (s.fact_flag && !s.d.explains_flag && s.d.length_known_flag && n < s.d.announced && s.d.announced != s.wn) {
+		s.add("said short against a length unlike the undamaged file's", std::to_string(s.d.announced - n) + " of " + std::to_string(s.d.announced) + " frames, of " + std::to_string(s.wn));
 	}
 	if (s.d.length_known_flag && s.d.announced > s.wn + 4 * s.spf) {
 		s.add("a count past the file's frames", std::to_string(s.d.announced) + " frames announced, of " + std::to_string(s.wn));
@@ -2300,6 +2310,8 @@ const Kept kept_arr[] = {
 	{530044, "free format at 200 kbit/s, 44.1 kHz mono, zeros inside the last frame, read whole: its decoder dropped the granule the output ends inside, uncounted"},
 	{490033, "ffmpeg's writer at 32 kHz, 77 bytes of noise put in, then 6 bytes cut from a pause's first frame, like a copy's seam: the count's frame given to the noise, the music between a frame late"},
 	{140142, "CBR 320, 8 bytes cut in a pause, like a copy's seam, then 918 bytes of noise put in and junk after the last frame: likewise, the music between a frame early"},
+	{480061, "CBR 128 with CRC at 48 kHz mono, a byte cut in one frame and 71 in another: the decoder started anew gave a frame silent, then a zero first sample in the next, uncounted"},
+	{520104, "MPEG audio in WAV, 6 bytes cut from inside its last frame: told shorter than its header says against the fact chunk's samples, not the frames its decoder gives whole, 1069 frames missing for 1152"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

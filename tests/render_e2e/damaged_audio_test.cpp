@@ -1216,6 +1216,114 @@ TEST_F(RenderE2E, LastFrameCutBesideOtherDamageIsToldShort)
 	EXPECT_NE(r.out.find("is shorter than its header says: "), std::string::npos) << r.out;
 }
 
+// lame's CBR file with checksums, a few bytes cut from inside one frame or two of its music: the
+// frames whose data the cuts took are silent, and so is the start of what the decoder started anew
+// after them gives while it has given nothing but silence; the words count every frame the output
+// holds silent. Drawn across rates, channels, the number of cuts and their sizes and places.
+TEST_F(RenderE2E, ChecksummedCbrCutsAreCountedAsTheOutputIsSilent)
+{
+	const int rate_arr[] = {8000, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	std::mt19937_64 rng(480061);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::pair<int, int>, std::vector<uint8_t>> made;
+	for (int i = 0; i < 24; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		std::vector<uint8_t>& bytes = made[std::make_pair(rate, channels)];
+		if (bytes.empty()) {
+			ASSERT_EQ(render::write_audio_file(soft_then_loud(3, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			const std::string bit_rate = (rate >= 32000) ? "128" : (rate >= 16000) ? "64"
+			                                                                       : "32";
+			const std::string command = "lame --quiet -p -b " + bit_rate + (channels == 1 ? " -m m " : " ") + p("src.wav") + " " + p("whole.mp3");
+			ASSERT_EQ(std::system(command.c_str()), 0) << command;
+			bytes = read_bytes(p("whole.mp3"));
+		}
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		// Past the header, its checksum and the side information; in the loud half, apart.
+		const size_t skip = 6 + ((rate >= 32000) ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17));
+		std::vector<Spot> spots;
+		std::string told;
+		const size_t nbr_cuts = 1 + pick(2);
+		for (size_t k = 0; k < nbr_cuts; ++k) {
+			const size_t frame = starts.size() / 2 + k * starts.size() / 5 + pick(starts.size() / 6);
+			const size_t frame_len = starts[frame + 1] - starts[frame];
+			const size_t len = 1 + pick(std::min<size_t>(80, frame_len - skip - 1));
+			const size_t at = starts[frame] + skip + pick(frame_len - skip - len);
+			spots.push_back({Harm::DELETE, 0.0, len, int64_t(at)});
+			told += ", " + std::to_string(len) + " bytes cut at byte " + std::to_string(at) + " (frame " + std::to_string(frame) + ")";
+		}
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + told);
+		write_bytes(p("whole.mp3"), bytes);
+		write_bytes(p("damaged.mp3"), harmed(bytes, spots));
+		const Reading w = read_all(p("whole.mp3"));
+		const Reading d = read_whole(p("damaged.mp3"));
+		ASSERT_EQ(d.refused, "");
+		EXPECT_NE(d.words, "");
+		expect_silence_told(d, w);
+	}
+}
+
+// ffmpeg's WAV file of MPEG audio whose end is lost: bytes cut from inside its last frame, or the
+// file cut short (inside a frame or at one's start, up to three frames back). It reads as the MP3
+// file of the same frames, the chunk's bytes the file still holds, and is said shorter than its
+// header says against the frames its fact chunk's samples lie in, the undamaged file's length: its
+// decoder gives them whole. Drawn across rates, channels, CBR and VBR, lengths (under a second too)
+// and the cut's kind, size and place.
+TEST_F(RenderE2E, MpegInWavCutAtItsEndReadsAsItsFramesAndIsToldShort)
+{
+	const int rate_arr[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	std::mt19937_64 rng(520104);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<int, int, bool, size_t>, std::vector<uint8_t>> made;
+	for (int i = 0; i < 30; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const bool vbr_flag = pick(3) == 0;
+		const size_t tenths = 4 + pick(14);
+		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag, tenths)];
+		if (bytes.empty()) {
+			render::AudioData src = music(2, channels, rate);
+			for (std::vector<float>& c : src._chn) {
+				c.resize(size_t(rate) * tenths / 10);
+			}
+			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+			const std::string bit_rate = vbr_flag ? " -q:a 4" : (rate < 32000) ? " -b:a 64k"
+			                                                                   : "";
+			ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
+			bytes = read_bytes(p("whole.wav"));
+		}
+		size_t data_len = 0;
+		const size_t data = wav_data_chunk(bytes, data_len);
+		ASSERT_GT(data, 0u);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 6u);
+		const size_t last_len = data + data_len - starts.back();
+		// Inside the last frame, past its header; or the file's end, at a frame's start or inside one.
+		const int kind = int(pick(3));
+		const size_t back = 1 + pick(3);
+		const size_t cut = (kind == 0) ? 1 + pick(std::min<size_t>(60, last_len - 8)) : (kind == 1) ? bytes.size() - starts[starts.size() - back]
+		                                                                                            : 1 + pick(bytes.size() - starts[starts.size() - back] - 1);
+		const size_t cut_at = (kind == 0) ? starts.back() + 4 + pick(last_len - 4 - cut) : bytes.size() - cut;
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + (vbr_flag ? " VBR, " : " CBR, ")
+		             + std::to_string(tenths * 100) + " ms, " + std::to_string(cut) + " bytes cut at byte " + std::to_string(cut_at) + " of " + std::to_string(bytes.size())
+		             + (kind == 0 ? " (inside the last frame)" : " (to the end)"));
+		const std::vector<uint8_t> damaged = harmed(bytes, {{Harm::DELETE, 0.0, cut, int64_t(cut_at)}});
+		write_bytes(p("whole.wav"), bytes);
+		write_bytes(p("damaged.wav"), damaged);
+		write_bytes(p("frames.mp3"), std::vector<uint8_t>(damaged.begin() + std::ptrdiff_t(data), damaged.begin() + std::ptrdiff_t(std::min(damaged.size(), data + data_len))));
+		const Reading w = read_all(p("whole.wav"));
+		const Reading d = read_whole(p("damaged.wav"));
+		const Reading f = read_whole(p("frames.mp3"));
+		ASSERT_EQ(d.refused, "");
+		EXPECT_TRUE(d.chn == f.chn) << d.left().size() << " frames, of the MP3 file's " << f.left().size();
+		EXPECT_EQ(d.words, "");
+		EXPECT_TRUE(d.length_known_flag && !d.explains_flag);
+		EXPECT_EQ(d.announced, int64_t(w.left().size())) << "said short against the frames the undamaged file reads";
+		EXPECT_LT(int64_t(d.left().size()), d.announced);
+	}
+}
+
 // ffmpeg's WAV file of MPEG audio with bytes cut out of its data chunk (its size kept), then tags
 // after it as an MP3 file's (an APE tag of a cover picture, its footer only): the chunk's size
 // reaches into the tags, more than a frame's bytes. The frames end where the tags begin: read as the

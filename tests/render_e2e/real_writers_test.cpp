@@ -152,7 +152,8 @@ TEST_F(RenderE2E, AW64FileOfAnOddLengthIsWhole)
 // What a header announces and the file lacks is still said, for files of real writers: a sox WAV
 // file written to a file (a length of its own), a lame MP3 file whose tag gives its length, a
 // W64 file of an odd length and sox's of an even one, whose sizes are rounded up to 8 bytes, and
-// MPEG audio in a WAV file (ffmpeg's), against the frames its fact chunk counts.
+// MPEG audio in a WAV file (ffmpeg's), against the whole frames its fact chunk's samples lie in,
+// as its decoder gives them: the undamaged file's length.
 TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 {
 	write_pcm_source(input, p("src.wav"));
@@ -165,6 +166,8 @@ TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 	const auto fact = std::search(mp3_wav.begin(), mp3_wav.end(), fact_id.begin(), fact_id.end());
 	ASSERT_LT(fact + 12, mp3_wav.end());
 	const int64_t fact_frames = int64_t(fact[8]) | int64_t(fact[9]) << 8 | int64_t(fact[10]) << 16 | int64_t(fact[11]) << 24;
+	const int64_t mp3_wav_frames = frames_in(p("ffmpeg_mp3.wav"));
+	ASSERT_EQ(mp3_wav_frames, (fact_frames + 1151) / 1152 * 1152);
 	render::AudioData d;
 	d._sample_rate = 44100;
 	d._chn.assign(1, std::vector<float>(44101, 0.125f));
@@ -181,7 +184,7 @@ TEST_F(RenderE2E, ACutFileOfARealWriterIsReportedAsShort)
 		{"odd.w64", 1000, 44101},
 		// Of an even size: the frames its data chunk's size holds.
 		{"sox.w64", 5000, 44100},
-		{"ffmpeg_mp3.wav", 3000, fact_frames},
+		{"ffmpeg_mp3.wav", 3000, mp3_wav_frames},
 	};
 	for (const auto& c : case_arr) {
 		const std::vector<uint8_t> whole = read_bytes(p(c.name));

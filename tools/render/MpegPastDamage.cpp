@@ -69,6 +69,12 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 	}
 	MpegFilePlacement f = place_mpeg_file(fd, size, first, start, counted_samples, counted_bytes);
 	MpegFrames& m = f.map;
+	// A container's count of samples (a WAV file's fact chunk) takes in the encoder's delay, not its
+	// padding; with no info frame to leave that out, the decoder gives the frames holding them whole.
+	const int64_t spf = m.frame_samples;
+	if (length_known_flag && m.info_pos < 0 && counted_samples > 0 && nbr_frames == counted_samples && spf > 0 && m.rate == rate && m.nbr_chn == nbr_chn) {
+		nbr_frames = (counted_samples + spf - 1) / spf * spf;
+	}
 	// Frames of another kind than the decoder took first (their rate or channels) are read as it
 	// takes them. A whole file the decoder reads as it is, to the length its info frame gives when
 	// it has one (what follows the last frame then is no audio).
@@ -89,7 +95,6 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		}
 		return nullptr;
 	}
-	const int64_t spf = m.frame_samples;
 	// What gapless decoding leaves out of the frames the info frame counts: the encoder's delay and
 	// padding where lame's tag gives them; an info frame without the tag gives none, and the decoder
 	// then leaves out its own delay alone. It gives no more than the frames hold.
@@ -159,6 +164,7 @@ bool MpegPastDamage::rewind()
 	_end_told_flag = false;
 	_quiet_until = 0;
 	_fresh_at = -1;
+	_quiet_fresh_end = -1;
 	_tail_until = 0;
 	_zeros_end = -1;
 	_zeros_len = 0;
@@ -237,11 +243,18 @@ int64_t MpegPastDamage::read(float* dst, int64_t want)
 		// ended. Not a zero the waveform crosses, shorter than a step of its filter bank.
 		const bool after_silence_flag = (!_silences.empty() && _silences.back().second == at)
 		                                || (at == _fresh_at && at == _feed.chunk_place && _sound_to == at && leading_zeros(_feed.chunk, nbr_chn) >= MPEG_SYNTH_STEP);
+		// So too the first samples of the frame after a first one it gave wholly silent, fewer than
+		// a step of its filter bank: the bank starts from that silence, the first tap of its window
+		// zero. More are a pause the song holds.
 		const int64_t quiet_until = std::max(_quiet_until, (_fresh_at >= 0) ? _fresh_at + granule_samples() + MPEG_SYNTH_TAIL : 0);
+		const bool fresh_flag = _feed.chunk_fresh_flag || (_feed.chunk_place == _quiet_fresh_end && leading_zeros(_feed.chunk, nbr_chn) < MPEG_SYNTH_STEP);
 		int64_t quiet = 0;
-		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && _feed.chunk_fresh_flag && after_silence_flag
+		while (quiet < n && at + quiet < quiet_until && !_feed.chunk_mute_flag && fresh_flag && after_silence_flag
 		       && std::all_of(out + size_t(quiet) * nbr_chn, out + size_t(quiet + 1) * nbr_chn, [](float v) { return v == 0.0f; })) {
 			++quiet;
+		}
+		if (_feed.chunk_fresh_flag && quiet > 0 && at + quiet == chunk_end) {
+			_quiet_fresh_end = chunk_end;
 		}
 		if (_feed.chunk_mute_flag || quiet > 0) {
 			note_silence(at, _feed.chunk_mute_flag ? n : quiet, zeros_before(out, at, at));

@@ -119,6 +119,8 @@ private:
 	int64_t _quiet_until = 0;
 	// Where a decoder started anew at the last place it did (-1: none yet).
 	int64_t _fresh_at = -1;
+	// Where the frames a decoder started anew gave, silent from its start, end (-1: none).
+	int64_t _quiet_fresh_end = -1;
 	// Where the sound of the granules lost, muted or failed last would have ended: the granule after
 	// them holds the second half of their transform, and the filter bank's taps reach past it.
 	int64_t _tail_until = 0;
