@@ -357,6 +357,9 @@ private:
 	// Whether the frame q was cut by the seam of a copy `len` bytes long; if so, the copy is noted
 	// for the run after it.
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
+	// Whether the frame q cut short where the frames go on at `next` lost only bytes no frame reads
+	// (see break_off).
+	bool cut_in_unread_bytes(const MpegFrames::Frame& q, int64_t next);
 	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
 	void count_copy_lengths();
 	bool silent_before(const MpegFrames::Run& r) const;
@@ -681,7 +684,18 @@ bool MpegFrameWalk::break_off()
 	// A frame cut by a copy's seam, though as long as a frame, is read from the copy, whole, and
 	// nothing was lost there.
 	const MpegFrames::Frame popped = after_flag ? _m.frames.back() : MpegFrames::Frame();
-	const bool seam_flag = after_flag && cut_by_copy(popped, next);
+	// A frame of a pause cut short seems cut by a copy's seam too, its frames being alike: not where
+	// the file holds fewer bytes than the info frame counts; without a count, where it lacks a few
+	// bytes (a seam leaves it short by any number of them alike, a cut of a few by those few).
+	const bool unread_flag = after_flag && next < _pos && cut_in_unread_bytes(popped, next);
+	const bool fewer_flag = (_m.info_bytes > 0) ? _end - _m.info_pos < _m.info_bytes : 8 * (popped.pos + popped.bytes - next) <= popped.bytes;
+	const bool seam_flag = after_flag && !(unread_flag && fewer_flag) && cut_by_copy(popped, next);
+	if (unread_flag && !seam_flag) {
+		// Read whole: what it lacks is part of the stuffing no frame reads.
+		++_m.unread_cuts;
+		_pos = next;
+		return true;
+	}
 	const bool pop_flag = after_flag && (next < _pos || seam_flag);
 	if (pop_flag) {
 		_m.frames.pop_back();
@@ -698,6 +712,51 @@ bool MpegFrameWalk::break_off()
 	}
 	start_run(next);
 	_pos = next;
+	return true;
+}
+
+// A frame of digital silence takes no data, and in a pause its head (header and side information)
+// is that of the frames about it: cut short past its head, it lost bytes of its stuffing, which
+// nothing reads where the frames after it take no data from before `next`. Where the info frame
+// counts the bytes, no more may be missing than those it lacks (else frames were cut out with them).
+bool MpegFrameWalk::cut_in_unread_bytes(const MpegFrames::Frame& q, int64_t next)
+{
+	const MpegHeader h = _w.header_at(q.pos);
+	const int64_t head = head_bytes(h);
+	const size_t n = _m.frames.size();
+	const int64_t lacking = q.pos + q.bytes - next;
+	if (h.layer != 3 || q.back < 0 || q.bits != 0 || next - q.pos < head || (_m.info_bytes > 0 && _m.info_pos >= 0 && _end - _m.info_pos + lacking < _m.info_bytes)) {
+		return false;
+	}
+	// The side information, after the checksum (which covers the padding bit, unlike between them).
+	const size_t from = h.crc_flag ? 6 : 4;
+	size_t got = 0;
+	const uint8_t* b = _w.at(q.pos, size_t(head), got);
+	const std::vector<uint8_t> side(b + std::min(got, from), b + got);
+	const auto alike = [&](int64_t at) {
+		const uint8_t* o = _w.at(at, size_t(head), got);
+		return got == size_t(head) && side.size() + from == got && std::equal(side.begin(), side.end(), o + from);
+	};
+	if (!((n >= 2 && n - 2 >= _run_first && alike(_m.frames[n - 2].pos)) || alike(next))) {
+		return false;
+	}
+	// The frames from `next` on, until their data hold as much as a frame may reach back, take none
+	// from before it.
+	const int64_t most_back = (h.version == 3) ? 511 : 255;
+	int64_t data = 0;
+	for (int64_t at = next; data < most_back;) {
+		const MpegHeader g = _w.header_at(at);
+		if (!same_kind(_kind, g) || at + g.frame_bytes > _end) {
+			break;
+		}
+		Reservoir r;
+		b = _w.at(at, size_t(g.frame_bytes), got);
+		if (!read_reservoir(b, got, g, r) || !r.valid_flag || (r.bits > 0 && r.back > data)) {
+			return false;
+		}
+		data += r.data;
+		at += g.frame_bytes;
+	}
 	return true;
 }
 
