@@ -1160,8 +1160,12 @@ bool read_damaged(Seen& s)
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
 		const bool over_flag = s.mp3_flag && (harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS);
-		const bool unseen_flag = over_flag
-		                         && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second));
+		// A cut wholly in bytes no frame reads (a frame's stuffing) loses nothing: a reading that reads
+		// its frame whole need not tell it, as where it is the only damage it must not.
+		const bool unread_cut_flag = s.mp3_flag && harming[i].harm == Harm::DELETE && in_unused_mp3_bytes(x.bytes, s.hit[i].first, s.hit[i].second);
+		const bool unseen_flag = (over_flag
+		                          && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second)))
+		                         || unread_cut_flag;
 		if (!unseen_flag) {
 			seen_hit.push_back(s.hit[i]);
 		}
