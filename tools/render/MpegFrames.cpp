@@ -685,10 +685,14 @@ bool MpegFrameWalk::break_off()
 	// nothing was lost there.
 	const MpegFrames::Frame popped = after_flag ? _m.frames.back() : MpegFrames::Frame();
 	// A frame of a pause cut short seems cut by a copy's seam too, its frames being alike: not where
-	// the file holds fewer bytes than the info frame counts; without a count, where it lacks a few
-	// bytes (a seam leaves it short by any number of them alike, a cut of a few by those few).
+	// the file lacks just the bytes it lacks of those the info frame counts; nor where it lacks a few
+	// (a seam leaves it short by any number of them alike, a cut of a few by those few) and the
+	// file holds fewer bytes than counted, where they are.
 	const bool unread_flag = after_flag && next < _pos && cut_in_unread_bytes(popped, next);
-	const bool fewer_flag = (_m.info_bytes > 0) ? _end - _m.info_pos < _m.info_bytes : 8 * (popped.pos + popped.bytes - next) <= popped.bytes;
+	const int64_t lacking = popped.pos + popped.bytes - next;
+	const bool counted_flag = _m.info_bytes > 0;
+	const bool fewer_flag = (counted_flag && _end - _m.info_pos + lacking == _m.info_bytes)
+	                        || (8 * lacking <= popped.bytes && (!counted_flag || _end - _m.info_pos < _m.info_bytes));
 	const bool seam_flag = after_flag && !(unread_flag && fewer_flag) && cut_by_copy(popped, next);
 	if (unread_flag && !seam_flag) {
 		// Read whole: what it lacks is part of the stuffing no frame reads.
