@@ -2149,15 +2149,18 @@ TEST(MpegPlacement, CopiesTheBytesTellAreReadOnce)
 // A pause's frame in which a few bytes were cut, where the frame after it holds the bytes of the one
 // before it by chance (a pause's frames are alike now and then, not each the one before): the bytes
 // after the cut repeat those a frame less the cut before them, as a copy's do, and the frame after it
-// repeats one before it. It is the file's own, read once in its place: the frame cut alone was lost.
+// repeats one before it. It is the file's own, read once in its place: the frame cut alone was lost,
+// where the cut took bytes of its head; where it took only stuffing, which no frame reads, the frame
+// is read whole in the run.
 TEST(MpegPlacement, CutInPauseBeforeAFrameAlikeOneBefore)
 {
 	struct Row {
 		const char* file;
 		int64_t offset;  // of the cut in the frame
 		int64_t len;
+		bool stuffing_flag;  // the cut lies past the frame's side information
 	};
-	const Row rows[] = {{"lame VBR silence inside", 55, 5}, {"lame VBR silence inside", 60, 20}, {"lame CBR silence inside", 60, 3}};
+	const Row rows[] = {{"lame VBR silence inside", 55, 5, true}, {"lame VBR silence inside", 60, 20, true}, {"lame CBR silence inside", 60, 3, true}, {"lame VBR silence inside", 20, 5, false}, {"lame CBR silence inside", 12, 3, false}};
 	for (const Row& row : rows) {
 		SCOPED_TRACE(std::string(row.file) + ", " + std::to_string(row.len) + " bytes cut");
 		const Encoded& e = file_named(row.file);
@@ -2180,11 +2183,15 @@ TEST(MpegPlacement, CutInPauseBeforeAFrameAlikeOneBefore)
 		ASSERT_TRUE(a.read_flag);
 		EXPECT_EQ(judge(c, bytes, e.parsed, d, a), "") << answer_words(a);
 		const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
-		ASSERT_EQ(runs.size(), 2u) << answer_words(a);
-		EXPECT_EQ(runs[1].twice, 0) << answer_words(a);
-		EXPECT_EQ(a.placed.map.frames[runs[1].run.first].pos, f[k + 1].pos - row.len) << answer_words(a);
-		EXPECT_EQ(runs[1].first, int64_t(k) + 1) << answer_words(a);
+		const size_t after = row.stuffing_flag ? 0 : 1;  // the run of the frame after the cut
+		ASSERT_EQ(runs.size(), after + 1) << answer_words(a);
+		EXPECT_EQ(runs[after].twice, 0) << answer_words(a);
+		const size_t at = runs[after].run.first + (row.stuffing_flag ? k + 1 : 0);
+		ASSERT_LT(at, a.placed.map.frames.size());
+		EXPECT_EQ(a.placed.map.frames[at].pos, f[k + 1].pos - row.len) << answer_words(a);
+		EXPECT_EQ(runs[after].first, row.stuffing_flag ? 0 : int64_t(k) + 1) << answer_words(a);
 		EXPECT_EQ(a.placed.placement.missing, 0) << answer_words(a);
+		EXPECT_EQ(a.placed.whole_flag, false);
 	}
 }
 

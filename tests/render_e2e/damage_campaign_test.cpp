@@ -1236,8 +1236,12 @@ bool read_damaged(Seen& s)
 	std::vector<std::pair<size_t, size_t>> seen_hit;
 	for (size_t i = 0; i < harming.size(); ++i) {
 		const bool over_flag = s.mp3_flag && (harming[i].harm == Harm::NOISE || harming[i].harm == Harm::ZEROS);
-		const bool unseen_flag = over_flag
-		                         && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second));
+		// A cut wholly in bytes no frame reads (a frame's stuffing) loses nothing: a reading that reads
+		// its frame whole need not tell it, as where it is the only damage it must not.
+		const bool unread_cut_flag = s.mp3_flag && harming[i].harm == Harm::DELETE && in_unused_mp3_bytes(x.bytes, s.hit[i].first, s.hit[i].second);
+		const bool unseen_flag = (over_flag
+		                          && (inside_mp3_audio_data(x.bytes, s.hit[i].first, s.hit[i].second) || inside_mp3_frame_past_header(x.bytes, s.hit[i].first, s.hit[i].second)))
+		                         || unread_cut_flag;
 		if (!unseen_flag) {
 			seen_hit.push_back(s.hit[i]);
 		}
@@ -2312,6 +2316,7 @@ const Kept kept_arr[] = {
 	{140142, "CBR 320, 8 bytes cut in a pause, like a copy's seam, then 918 bytes of noise put in and junk after the last frame: likewise, the music between a frame early"},
 	{480061, "CBR 128 with CRC at 48 kHz mono, a byte cut in one frame and 71 in another: the decoder started anew gave a frame silent, then a zero first sample in the next, uncounted"},
 	{520104, "MPEG audio in WAV, 6 bytes cut from inside its last frame: told shorter than its header says against the fact chunk's samples, not the frames its decoder gives whole, 1069 frames missing for 1152"},
+	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -2170,4 +2170,66 @@ TEST_F(RenderE2E, ZerosFromInsideAFrameToTheEndAreCountedWhereTheOutputEnds)
 	}
 }
 
+// A few bytes cut inside a frame of a pause, whose frames are alike and take no data: where they
+// lie in the frame's stuffing, which no frame reads, nothing was lost, and the file reads as the
+// undamaged one, sample for sample and without a word; where they lie in its header or side
+// information, any reading without a word is still the undamaged file's. Drawn over writers (CBR with
+// and without the info frame, with a checksum, VBR, ABR), rates of MPEG-1, 2 and 2.5, mono and
+// stereo, the frame (from the pause's start to its end), the cut's length (1 to 20, and no more than
+// an eighth of the frame: more may be a span written twice whose seam cut the frame, which the
+// alike frames of a pause cannot tell from a cut where nothing counts the bytes) and its offset.
+TEST_F(RenderE2E, BytesCutInAPauseFramesStuffingLoseNothing)
+{
+	struct Row {
+		const char* args;
+		int32_t rate;
+		int channels;
+	};
+	const Row rows[] = {{"-b 320 -t", 44100, 1}, {"-b 320", 44100, 2}, {"-b 128 -t", 48000, 2}, {"-b 128", 32000, 1}, {"-b 64 -t", 22050, 1}, {"-b 32", 16000, 2}, {"-b 24 -t", 11025, 1}, {"-b 128 -p", 44100, 2}, {"-V 5 -t", 44100, 2}, {"--abr 160", 44100, 1}};
+	std::mt19937_64 rng(17);
+	int strict = 0;
+	for (const Row& row : rows) {
+		render::AudioData src = music(4, row.channels, row.rate);
+		const size_t n = src._chn[0].size();
+		for (auto& c : src._chn) {
+			std::fill(c.begin() + std::ptrdiff_t(n * 2 / 5), c.begin() + std::ptrdiff_t(n * 3 / 5), 0.0f);
+		}
+		ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		const std::string command = "lame --quiet " + std::string(row.args) + " " + p("src.wav") + " " + p("whole.mp3");
+		ASSERT_EQ(std::system(command.c_str()), 0) << command;
+		const std::vector<uint8_t> whole = read_bytes(p("whole.mp3"));
+		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
+		const Reading w = read_all(p("whole.mp3"));
+		const int64_t spf = (row.rate >= 32000) ? 1152 : 576;
+		// The frames whose samples, and those of the two before and the eight after, lie in the pause
+		// (the encoder's delay and a granule's overlap besides).
+		const int64_t first = int64_t(n * 2 / 5) / spf + 3;
+		const int64_t last = int64_t(n * 3 / 5) / spf - 10;
+		ASSERT_LT(first, last) << row.args;
+		for (int draw = 0; draw < 4; ++draw) {
+			const size_t k = size_t(first + int64_t(rng() % uint64_t(last - first + 1)));
+			const size_t bytes = starts[k + 1] - starts[k];
+			const size_t head = 4 + ((whole[starts[k] + 1] & 1) == 0 ? 2 : 0) + ((row.rate >= 32000) ? (row.channels == 1 ? 17 : 32) : (row.channels == 1 ? 9 : 17));
+			const size_t len = 1 + rng() % std::min<size_t>(20, bytes / 8);
+			const bool in_head_flag = draw == 3;
+			const size_t offset = in_head_flag ? 1 + rng() % (head - 1) : head + rng() % (bytes - head - len + 1);
+			std::vector<uint8_t> cut = whole;
+			cut.erase(cut.begin() + std::ptrdiff_t(starts[k] + offset), cut.begin() + std::ptrdiff_t(starts[k] + offset + len));
+			write_bytes(p("cut.mp3"), cut);
+			const Reading d = read_whole(p("cut.mp3"));
+			SCOPED_TRACE(std::string(row.args) + ", " + std::to_string(row.rate) + " Hz, " + std::to_string(row.channels) + " channels: " + std::to_string(len)
+			             + " bytes cut in frame " + std::to_string(k) + ", " + std::to_string(offset) + " bytes in");
+			ASSERT_TRUE(d.refused.empty() && d.error.empty()) << d.refused << d.error;
+			if (!in_head_flag && in_unused_mp3_bytes(whole, starts[k] + offset, starts[k] + offset + len)) {
+				++strict;
+				EXPECT_EQ(d.words, "");
+				EXPECT_TRUE(d.chn == w.chn) << "every sample as the undamaged file's";
+			} else if (d.words.empty()) {
+				EXPECT_TRUE(d.chn == w.chn) << "read without a word, unlike the undamaged file";
+			}
+		}
+	}
+	EXPECT_GE(strict, 24);
+}
+
 }  // namespace damaged

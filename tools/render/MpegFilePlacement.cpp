@@ -562,7 +562,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	                           || (m.frames[m.runs[0].first].back > 0 && !joined_late_flag) || header_before_run(fd, m, audio_start, size, joined_late_flag)
 	                           || frame_rest_after_tag(fd, m, audio_start));
 	const bool whole_flag = m.runs.empty()
-	                        || (m.runs.size() == 1 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
+	                        || (m.runs.size() == 1 && m.unread_cuts == 0 && !m.info_damaged_flag && !m.info_mended_flag && !rebuilt_flag && !lead_flag && !m.cut_flag && (info_flag ? m.get_frames() == m.info_frames : m.tail == 0));
 	if (!m.runs.empty()) {
 		// Bytes before the first frame of a damaged file are told with the rest of its damage.
 		// A stream joined late, and nothing else damaged, begins at its first whole frame: what

@@ -361,6 +361,9 @@ private:
 	// the frame before it: from the frame `last`, the last before of its hash, or an earlier one
 	// of it (the frames of a pause the copy began in are alike, the last the nearest).
 	bool written_again(size_t last, uint64_t hash);
+	// Whether the frame q cut short where the frames go on at `next` lost only bytes no frame reads
+	// (see break_off).
+	bool cut_in_unread_bytes(const MpegFrames::Frame& q, int64_t next);
 	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
 	void count_copy_lengths();
 	bool silent_before(const MpegFrames::Run& r) const;
@@ -694,7 +697,22 @@ bool MpegFrameWalk::break_off()
 	// A frame cut by a copy's seam, though as long as a frame, is read from the copy, whole, and
 	// nothing was lost there.
 	const MpegFrames::Frame popped = after_flag ? _m.frames.back() : MpegFrames::Frame();
-	const bool seam_flag = after_flag && cut_by_copy(popped, next);
+	// A frame of a pause cut short seems cut by a copy's seam too, its frames being alike: not where
+	// the file lacks just the bytes it lacks of those the info frame counts; nor where it lacks a few
+	// (a seam leaves it short by any number of them alike, a cut of a few by those few) and the
+	// file holds fewer bytes than counted, where they are.
+	const bool unread_flag = after_flag && next < _pos && cut_in_unread_bytes(popped, next);
+	const int64_t lacking = popped.pos + popped.bytes - next;
+	const bool counted_flag = _m.info_bytes > 0;
+	const bool fewer_flag = (counted_flag && _end - _m.info_pos + lacking == _m.info_bytes)
+	                        || (8 * lacking <= popped.bytes && (!counted_flag || _end - _m.info_pos < _m.info_bytes));
+	const bool seam_flag = after_flag && !(unread_flag && fewer_flag) && cut_by_copy(popped, next);
+	if (unread_flag && !seam_flag) {
+		// Read whole: what it lacks is part of the stuffing no frame reads.
+		++_m.unread_cuts;
+		_pos = next;
+		return true;
+	}
 	const bool pop_flag = after_flag && (next < _pos || seam_flag);
 	if (pop_flag) {
 		_m.frames.pop_back();
@@ -711,6 +729,51 @@ bool MpegFrameWalk::break_off()
 	}
 	start_run(next);
 	_pos = next;
+	return true;
+}
+
+// A frame of digital silence takes no data, and in a pause its head (header and side information)
+// is that of the frames about it: cut short past its head, it lost bytes of its stuffing, which
+// nothing reads where the frames after it take no data from before `next`. Where the info frame
+// counts the bytes, no more may be missing than those it lacks (else frames were cut out with them).
+bool MpegFrameWalk::cut_in_unread_bytes(const MpegFrames::Frame& q, int64_t next)
+{
+	const MpegHeader h = _w.header_at(q.pos);
+	const int64_t head = head_bytes(h);
+	const size_t n = _m.frames.size();
+	const int64_t lacking = q.pos + q.bytes - next;
+	if (h.layer != 3 || q.back < 0 || q.bits != 0 || next - q.pos < head || (_m.info_bytes > 0 && _m.info_pos >= 0 && _end - _m.info_pos + lacking < _m.info_bytes)) {
+		return false;
+	}
+	// The side information, after the checksum (which covers the padding bit, unlike between them).
+	const size_t from = h.crc_flag ? 6 : 4;
+	size_t got = 0;
+	const uint8_t* b = _w.at(q.pos, size_t(head), got);
+	const std::vector<uint8_t> side(b + std::min(got, from), b + got);
+	const auto alike = [&](int64_t at) {
+		const uint8_t* o = _w.at(at, size_t(head), got);
+		return got == size_t(head) && side.size() + from == got && std::equal(side.begin(), side.end(), o + from);
+	};
+	if (!((n >= 2 && n - 2 >= _run_first && alike(_m.frames[n - 2].pos)) || alike(next))) {
+		return false;
+	}
+	// The frames from `next` on, until their data hold as much as a frame may reach back, take none
+	// from before it.
+	const int64_t most_back = (h.version == 3) ? 511 : 255;
+	int64_t data = 0;
+	for (int64_t at = next; data < most_back;) {
+		const MpegHeader g = _w.header_at(at);
+		if (!same_kind(_kind, g) || at + g.frame_bytes > _end) {
+			break;
+		}
+		Reservoir r;
+		b = _w.at(at, size_t(g.frame_bytes), got);
+		if (!read_reservoir(b, got, g, r) || !r.valid_flag || (r.bits > 0 && r.back > data)) {
+			return false;
+		}
+		data += r.data;
+		at += g.frame_bytes;
+	}
 	return true;
 }
 
@@ -817,11 +880,6 @@ bool is_free_mpeg_frame(int fd, int64_t pos, int64_t size)
 {
 	ByteWindow w(fd, size);
 	return w.header_at(pos).free_flag;
-}
-
-int64_t mpeg_frame_bytes(const uint8_t header[4])
-{
-	return mpeg_header(header).frame_bytes;
 }
 
 bool read_mpeg_frame_reservoir(const uint8_t* b, size_t len, MpegFrames::Frame& f)

@@ -109,6 +109,9 @@ struct MpegFrames {
 	int64_t tail_end_zeros = 0;  // the zeros those bytes end with
 	int64_t tags_start = 0;  // where the tags after the audio begin (the file's size when none)
 	bool cut_flag = false;  // the map stops short: a frame cut by the file's end, or too many runs
+	// Frames of digital silence cut short inside their stuffing, which no frame reads: read whole,
+	// in their runs, though the file is damaged there.
+	int64_t unread_cuts = 0;
 	int64_t frame_samples = 0;  // a channel's samples in a frame
 	int64_t rate = 0;  // of the frames' kind
 	int nbr_chn = 0;

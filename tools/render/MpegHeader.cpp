@@ -91,4 +91,9 @@ int64_t find_mpeg_frames(int fd, int64_t size, int64_t from)
 	return -1;
 }
 
+int64_t mpeg_frame_bytes(const uint8_t header[4])
+{
+	return mpeg_header(header).frame_bytes;
+}
+
 }  // namespace render
