@@ -3595,3 +3595,170 @@ TEST(MpegPlacement, HeaderSplitByBytesPutIn)
 		}
 	}
 }
+
+namespace {
+
+// The bytes frame j of `order` (frames of the file `b`, fed one after another) takes for its data:
+// as far back in the frames before it as its data begin, as many as its bits fill. Empty where the
+// frames before hold too few.
+Bytes data_taken(const Bytes& b, const std::vector<Frame>& order, size_t j)
+{
+	Bytes stream;
+	size_t t = j;
+	int64_t before = 0;
+	while (t > 0 && before < order[j].back) {
+		before += order[--t].data;
+	}
+	if (before < order[j].back) {
+		return {};
+	}
+	for (size_t u = t; u <= j; ++u) {
+		const Frame& f = order[u];
+		stream.insert(stream.end(), b.begin() + f.pos + f.bytes - f.data, b.begin() + f.pos + f.bytes);
+	}
+	const int64_t from = before - order[j].back;
+	const int64_t len = std::min<int64_t>((order[j].bits + 7) / 8, int64_t(stream.size()) - from);
+	return Bytes(stream.begin() + from, stream.begin() + from + len);
+}
+
+}  // namespace
+
+// Whole frames cut out at two or three places, drawn across the writers (CBR, VBR, ABR, every rate,
+// mono and stereo; lame's and ffmpeg's, with lame's tag or the Xing fields alone), the cuts' sizes
+// and the frames kept between them, the song's first frames cut or not, and tags before and after.
+// Where the reservoir shows a cut (the frame after it takes its data from elsewhere than the first
+// frame cut did, and its measure does not go on as between frames that follow each other: bytes
+// left unused where the encoder leaves none, or that are no stuffing of its), a place is told there, each with frames
+// lost; no place where no frames were cut; the count's frames all placed, each run within the
+// frames lost of its place and exactly there where not told as a guess.
+TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
+{
+	std::mt19937_64 rng(1717);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	std::vector<const Encoded*> files;
+	for (const Encoded& e : encoded_files()) {
+		if (e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos) {
+			files.push_back(&e);
+		}
+	}
+	ASSERT_GE(files.size(), 20u);
+	int shown = 0;
+	int rows = 0;
+	std::vector<std::string> missed;
+	for (int row = 0; row < 400; ++row) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		DrawnCase c;
+		c.file = size_t(&e - encoded_files().data());
+		c.front = (rng() % 2 == 0) ? pick(40, 900) : 0;
+		c.id3v1_flag = rng() % 2 == 0;
+		c.ape_flag = rng() % 2 == 0;
+		const Bytes whole = with_tags(e.bytes, c.front, c.id3v1_flag, c.ape_flag, rng);
+		const Parsed p = parse_mpeg(whole);
+		const int64_t n = int64_t(p.frames.size());
+		// The cuts [from, to) of the song's frames, the first from its first frame at times.
+		std::vector<std::pair<int64_t, int64_t>> cuts;
+		int64_t at = (rng() % 4 == 0) ? 0 : pick(1, 8);
+		const int64_t nbr_cuts = pick(2, 3);
+		for (int64_t k = 0; k < nbr_cuts; ++k) {
+			const int64_t len = pick(1, std::max<int64_t>(1, std::min<int64_t>(20, n / 8)));
+			cuts.push_back({at, at + len});
+			at += len + pick(8, std::max<int64_t>(8, n / 4));
+		}
+		if (cuts.back().second + 2 > n) {
+			continue;
+		}
+		++rows;
+		std::vector<Frame> kept;
+		std::vector<int64_t> kept_orig;
+		for (int64_t i = 0, k = 0; i < n; ++i) {
+			k += (k < nbr_cuts && i >= cuts[size_t(k)].second) ? 1 : 0;
+			if (k < nbr_cuts && i >= cuts[size_t(k)].first) {
+				continue;
+			}
+			kept.push_back(p.frames[size_t(i)]);
+			kept_orig.push_back(i);
+		}
+		for (const auto& cut : cuts) {
+			c.spots.push_back({Harm::CUT_FRAMES, p.frames[size_t(cut.first)].pos, p.frames[size_t(cut.second)].pos - p.frames[size_t(cut.first)].pos,
+			                   "frames " + std::to_string(cut.first) + " to " + std::to_string(cut.second - 1)});
+		}
+		const Damaged d = harm(whole, p, c.spots, rng);
+		const Answer a = place(d.bytes);
+		SCOPED_TRACE(case_words(c) + "\n" + answer_words(a));
+		// A row's failure ends that row alone.
+		[&]() {
+			ASSERT_TRUE(a.read_flag);
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const std::vector<render::MpegFrames::Frame>& frames = a.placed.map.frames;
+			ASSERT_FALSE(runs.empty());
+			// The original frame each run begins with.
+			const auto orig_at = [&](int64_t pos) {
+				for (size_t i = 0; i < d.copies.size(); ++i) {
+					if (!d.copies[i].empty() && d.copies[i][0].pos == pos) {
+						return int64_t(i);
+					}
+				}
+				return int64_t(-1);
+			};
+			int64_t lost = 0;
+			for (const auto& cut : cuts) {
+				lost += cut.second - cut.first;
+			}
+			// Whether the reservoir shows the cut: the frame after it takes its data from elsewhere
+			// than the first frame cut did (where it takes them, the bytes before are as the encoder
+			// left them before that frame), the frame before it its own, and the reservoir's measure
+			// across it unlike that between frames that follow each other; or the song's first frames
+			// cut, where the frame after takes data from before itself.
+			const auto shows = [&](const std::pair<int64_t, int64_t>& cut) {
+				const size_t j = size_t(std::find(kept_orig.begin(), kept_orig.end(), cut.second) - kept_orig.begin());
+				if (j == 0) {
+					return kept[0].back > 0;
+				}
+				const int64_t gap = reservoir_gap(kept[j - 1], kept[j]);
+				// The frame before takes its own data, after a frame it follows (where its data begin is
+				// borne out, which damage to its side information would not be).
+				const bool before_whole_flag = j >= 2 && kept_orig[j - 2] + 1 == kept_orig[j - 1]
+				                               && data_taken(whole, kept, j - 1) == data_taken(whole, p.frames, size_t(kept_orig[j - 1]));
+				return kept[j].back != p.frames[size_t(cut.first)].back && before_whole_flag && gap != INT64_MIN && (gap < 0 || gap >= 8);
+			};
+			const auto begins_run = [&](int64_t orig) {
+				return std::any_of(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == orig; });
+			};
+			// Each cut shown and told (those shown but untold are counted below).
+			const bool all_shown_flag = std::all_of(cuts.begin(), cuts.end(), [&](const std::pair<int64_t, int64_t>& cut) { return shows(cut) && begins_run(cut.second); });
+			for (size_t r = 0; r < runs.size(); ++r) {
+				const int64_t orig = orig_at(frames[runs[r].run.first].pos);
+				ASSERT_GE(orig, 0) << "run " << r;
+				// A run begins after a cut, or with the first frame kept.
+				const bool after_cut_flag = std::any_of(cuts.begin(), cuts.end(), [orig](const std::pair<int64_t, int64_t>& cut) { return cut.second == orig; });
+				EXPECT_TRUE(after_cut_flag || (r == 0 && orig == kept_orig[0])) << "a place told before frame " << orig << ", where none was cut";
+				EXPECT_LE(std::abs(runs[r].first - orig), lost) << "run " << r;
+				// Where a cut is not shown, its frames may be put at a place before it.
+				if (!runs[r].unknown_flag && !runs[r].shared_flag && all_shown_flag) {
+					EXPECT_EQ(runs[r].first, orig) << "run " << r;
+				}
+			}
+			EXPECT_EQ(runs.back().first + runs.back().run.frames + a.placed.placement.missing, n);
+			// Each cut the reservoir shows is a place, frames lost there.
+			for (const auto& cut : cuts) {
+				if (!shows(cut)) {
+					continue;
+				}
+				++shown;
+				const auto run = std::find_if(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == cut.second; });
+				const int64_t end_before = (run == runs.end() || run == runs.begin()) ? 0 : (run - 1)->first + (run - 1)->run.frames;
+				if (run == runs.end() || run->first <= end_before) {
+					missed.push_back(case_words(c) + (run == runs.end() ? ": no place" : ": nothing lost") + " at the cut of frames " + std::to_string(cut.first) + " to "
+					                 + std::to_string(cut.second - 1) + "\n" + answer_words(a));
+				}
+			}
+		}();
+	}
+	// Most rows drawn, most cuts shown. A cut shown may go untold where a byte of the data after it
+	// looks as the stuffing would (one in 256), or where the reservoir breaks after a cut of the song's
+	// first frames in frames no count shares (padded frames of one bit rate, one frame cut at each):
+	// a few in a hundred.
+	EXPECT_GE(rows, 300);
+	EXPECT_GE(shown, rows);
+	EXPECT_LE(int(missed.size()), shown / 100) << "the first: " << (missed.empty() ? "" : missed[0]);
+}

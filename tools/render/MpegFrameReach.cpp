@@ -5,6 +5,7 @@
 #include "tools/render/FileBytes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,153 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				alike += m.frames[v].data;
 			}
 			m.frames[k].stuffed_reach_flag = (u == k || uncounted_flag) && alike >= STUFFING_LEAST;
+		}
+	}
+}
+
+namespace {
+
+// What lame writes where it leaves bits of its reservoir unused (its stuffing): its name, then bits
+// that alternate to the end, its version between where there is room. A frame's data follow
+// right after it.
+constexpr uint8_t STUFFING_NAME[4] = {'L', 'A', 'M', 'E'};
+// The most places a file may show unused bytes that are no such stuffing: more are the encoder's.
+constexpr int64_t MOST_UNSTUFFED_GAPS = 4;
+// The frames about a frame looked at for a span written twice.
+constexpr size_t MOST_COPY_FRAMES = 8;
+
+// The data of frame k's run up to k's own, through k's (the frames' bytes after their side
+// information, one after another): k's begin at `zero`. Empty where they do not reach back to
+// the data of the frame before k, or a break of the reservoir (`broken`) lies among them: the
+// data there are not the frames' own.
+std::vector<uint8_t> data_up_to(int fd, const MpegFrames& m, const MpegFrames::Run& r, size_t k, const std::vector<bool>& broken, int64_t& zero)
+{
+	const MpegFrames::Frame& a = m.frames[k - 1];
+	size_t t = k;
+	zero = 0;
+	while (t > r.first && zero < int64_t(a.data) + a.back) {
+		zero += m.frames[--t].data;
+		if (t + 1 < k && broken[t + 1]) {
+			return {};
+		}
+	}
+	std::vector<uint8_t> b(size_t(zero + m.frames[k].data));
+	size_t at = 0;
+	for (size_t u = t; u <= k && zero >= int64_t(a.data) + a.back; ++u) {
+		const MpegFrames::Frame& f = m.frames[u];
+		if (!bytes_at(fd, f.pos + f.bytes - f.data, b.data() + at, size_t(f.data))) {
+			return {};
+		}
+		at += size_t(f.data);
+	}
+	return (at == b.size()) ? b : std::vector<uint8_t>{};
+}
+
+// The byte of b that begins at bit `bit`.
+uint8_t byte_from_bit(const std::vector<uint8_t>& b, int64_t bit)
+{
+	const size_t i = size_t(bit / 8);
+	const int s = int(bit % 8);
+	return uint8_t((b[i] << s) | ((s > 0 && i + 1 < b.size()) ? b[i + 1] >> (8 - s) : 0));
+}
+
+// Where lame's stuffing from byte i of b on ends: its name, its version (digits and dots) after it
+// in full, the bits that alternate (bytes alike, 0x55 or 0xAA) to the end; the stuffing of two
+// frames one after the other where the first ends before `to`.
+int64_t stuffing_end(const std::vector<uint8_t>& b, int64_t i, int64_t to)
+{
+	const auto at = [&b](int64_t k) { return (k < int64_t(b.size())) ? int(b[size_t(k)]) : -1; };
+	for (int64_t from = -1; i != from && i < to;) {
+		from = i;
+		for (int64_t k = 0; k < 4 && at(i) == STUFFING_NAME[k]; ++k, ++i) {
+		}
+		const bool named_flag = i - from == 4;
+		for (int64_t k = 0; named_flag && k < 16 && (std::isdigit(at(i)) != 0 || at(i) == '.'); ++k, ++i) {
+		}
+		while (at(i) == 0x55 || at(i) == 0xAA) {
+			++i;
+		}
+	}
+	return i;
+}
+
+// Whether the bits of b from `from` to `to` (those frame a leaves unused before frame k's data
+// begin) are no stuffing of lame's, or k's data begin inside it: the stuffing from where a's data
+// end ends elsewhere than where k's begin (a byte of data may look as it does). Where the bits to
+// the next whole byte begin its name (lame's stuffing of a's, then of k's), only its alternating
+// bits going on in k's data tell.
+bool unstuffed(const std::vector<uint8_t>& b, int64_t from, int64_t to)
+{
+	const int64_t byte = (from + 7) / 8;
+	const int64_t end = to / 8;
+	// After the first letter of the name, the second, or bits that alternate (to the next frame's).
+	const int next = ((to - from) >= 16) ? byte_from_bit(b, from + 8) : int(STUFFING_NAME[1]);
+	const bool named_flag = next == STUFFING_NAME[1] || (next >> 4) == 0x5 || (next >> 4) == 0xA;
+	if (b[size_t(byte)] != STUFFING_NAME[0] && (to - from) >= 8 && byte_from_bit(b, from) == STUFFING_NAME[0] && named_flag) {
+		const size_t at = size_t(end);
+		return at >= 1 && at + 4 <= b.size() && (b[at - 1] == 0x55 || b[at - 1] == 0xAA)
+		       && std::all_of(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4), [&](uint8_t x) { return x == b[at - 1]; });
+	}
+	const int64_t stuffed = stuffing_end(b, byte, end);
+	return stuffed < end || stuffed > end + 1;
+}
+
+// Whether a frame near k of run r begins as another near it does: a span written twice, whose frames
+// and reservoir the steps after read.
+bool alike_head_near(const MpegFrames& m, const MpegFrames::Run& r, size_t k)
+{
+	const size_t from = std::max(r.first, (k > MOST_COPY_FRAMES) ? k - MOST_COPY_FRAMES : 0);
+	const size_t to = std::min(r.first + size_t(r.frames), k + MOST_COPY_FRAMES);
+	for (size_t u = from; u < to; ++u) {
+		for (size_t v = u + 1; v < to; ++v) {
+			if (m.frames[u].head_hash == m.frames[v].head_hash) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+}  // namespace
+
+void mark_unstuffed_gaps(int fd, MpegFrames& m)
+{
+	if (m.info_frames < 0 || m.info_damaged_flag || m.info_frames <= m.get_frames()) {
+		return;
+	}
+	std::vector<size_t> marked;
+	std::vector<bool> broken(m.frames.size(), false);
+	// Frames whose data begin where those of the frame before end, or after its stuffing.
+	std::vector<bool> follows(m.frames.size(), false);
+	for (const MpegFrames::Run& r : m.runs) {
+		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
+			const MpegFrames::Frame& a = m.frames[k - 1];
+			const MpegFrames::Frame& f = m.frames[k];
+			const int64_t gap = mpeg_reservoir_gap(a, f);
+			broken[k] = (gap != INT64_MIN && gap < 0) || f.stuffed_reach_flag;
+			follows[k] = gap != INT64_MIN && gap >= 0 && gap < 8;
+			// Not about frames that take no data (a pause's): see mark_stuffed_reaches.
+			if (gap == INT64_MIN || gap < 8 || a.bits == 0 || f.bits == 0 || f.stuffed_reach_flag) {
+				continue;
+			}
+			int64_t zero = 0;
+			const std::vector<uint8_t> b = data_up_to(fd, m, r, k, broken, zero);
+			const int64_t to = 8 * (zero - f.back);
+			if (b.empty()) {
+				continue;
+			}
+			follows[k] = !unstuffed(b, to - gap, to);
+			// Not after a frame whose data are not known to begin where the frame before left off (its
+			// side information may be damaged), nor about a span written twice (see alike_head_near).
+			if (!follows[k] && follows[k - 1] && !alike_head_near(m, r, k)) {
+				marked.push_back(k);
+				broken[k] = true;
+			}
+		}
+	}
+	if (int64_t(marked.size()) <= MOST_UNSTUFFED_GAPS) {
+		for (const size_t k : marked) {
+			m.frames[k].stuffed_reach_flag = true;
 		}
 	}
 }
