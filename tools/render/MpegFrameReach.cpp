@@ -3,6 +3,7 @@
 #include "tools/render/MpegFrames.h"
 
 #include "tools/render/FileBytes.h"
+#include "tools/render/MpegHeader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -223,6 +224,33 @@ bool alike_head_near(const MpegFrames& m, const MpegFrames::Run& r, size_t k)
 	return false;
 }
 
+// Whether a granule of a channel of frame f takes no bits, where the frame takes some: zeros over
+// its side information, whose bits then do not tell where its data end (an encoder's frames of
+// music give each some).
+bool granule_without_bits(int fd, const MpegFrames::Frame& f)
+{
+	uint8_t b[40] = {};
+	if (!bytes_at(fd, f.pos, b, sizeof(b))) {
+		return false;
+	}
+	const MpegHeader h = mpeg_header(b);
+	const bool lsf_flag = h.version != 3;
+	const int nbr_chn = h.mono_flag ? 1 : 2;
+	int64_t bit = 8 * (4 + (h.crc_flag ? 2 : 0)) + (lsf_flag ? 8 + nbr_chn : 9 + (h.mono_flag ? 5 : 3) + 4 * nbr_chn);
+	for (int gr = 0; gr < (lsf_flag ? 1 : 2); ++gr) {
+		for (int ch = 0; ch < nbr_chn; ++ch, bit += lsf_flag ? 63 : 59) {
+			int64_t len = 0;
+			for (int64_t i = bit; i < bit + 12; ++i) {
+				len = len << 1 | ((b[i >> 3] >> (7 - (i & 7))) & 1);
+			}
+			if (len == 0) {
+				return f.bits > 0;
+			}
+		}
+	}
+	return false;
+}
+
 }  // namespace
 
 void mark_unstuffed_gaps(int fd, MpegFrames& m)
@@ -252,9 +280,10 @@ void mark_unstuffed_gaps(int fd, MpegFrames& m)
 				continue;
 			}
 			follows[k] = !unstuffed(b, to - gap, to);
-			// Not after a frame whose data are not known to begin where the frame before left off (its
-			// side information may be damaged), nor about a span written twice (see alike_head_near).
-			if (!follows[k] && follows[k - 1] && !alike_head_near(m, r, k)) {
+			// Not after a frame whose data are not known to begin where the frame before left off, or
+			// to end where its bits say (its side information may be damaged), nor about a span
+			// written twice (see alike_head_near).
+			if (!follows[k] && follows[k - 1] && !alike_head_near(m, r, k) && !granule_without_bits(fd, a)) {
 				marked.push_back(k);
 				broken[k] = true;
 			}
