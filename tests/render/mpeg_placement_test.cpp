@@ -3598,6 +3598,21 @@ TEST(MpegPlacement, HeaderSplitByBytesPutIn)
 
 namespace {
 
+// lame CBR files of music whose bit rate leaves its reservoir full (their frames leave bytes unused,
+// its stuffing), at rates no padding tells, made once.
+const std::vector<Encoded>& stuffed_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame CBR 128 48 kHz mono", "-m m -b 128 --resample 48"},
+																	{"lame CBR 160 32 kHz mono", "-m m -b 160 --resample 32"},
+																	{"lame CBR 256 48 kHz stereo", "-b 256 --resample 48"},
+																	{"lame CBR 96 24 kHz mono", "-m m -b 96 --resample 24"},
+																	{"lame CBR 64 16 kHz mono", "-m m -b 64 --resample 16"},
+																},
+	                                                            "stuffed", 3.0, 0.0, 1.0);
+	return files;
+}
+
 // The bytes frame j of `order` (frames of the file `b`, fed one after another) takes for its data:
 // as far back in the frames before it as its data begin, as many as its bits fill. Empty where the
 // frames before hold too few.
@@ -3626,9 +3641,7 @@ Bytes data_taken(const Bytes& b, const std::vector<Frame>& order, size_t j)
 // Whole frames cut out at two or three places, drawn across the writers (CBR, VBR, ABR, every rate,
 // mono and stereo; lame's and ffmpeg's, with lame's tag or the Xing fields alone), the cuts' sizes
 // and the frames kept between them, the song's first frames cut or not, and tags before and after.
-// Where the reservoir shows a cut (the frame after it takes its data from elsewhere than the first
-// frame cut did, and its measure does not go on as between frames that follow each other: bytes
-// left unused where the encoder leaves none, or that are no stuffing of its), a place is told there, each with frames
+// Where the reservoir shows a cut (see `shows`), a place is told there, each with frames
 // lost; no place where no frames were cut; the count's frames all placed, each run within the
 // frames lost of its place and exactly there where not told as a guess.
 TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
@@ -3636,19 +3649,22 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 	std::mt19937_64 rng(1717);
 	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
 	std::vector<const Encoded*> files;
-	for (const Encoded& e : encoded_files()) {
-		if (e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos) {
-			files.push_back(&e);
+	for (const std::vector<Encoded>* list : {&encoded_files(), &stuffed_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos) {
+				files.push_back(&e);
+			}
 		}
 	}
-	ASSERT_GE(files.size(), 20u);
+	ASSERT_GE(files.size(), 25u);
 	int shown = 0;
+	int stuffed = 0;  // of those, where the frame after begins its data in stuffing
+	int missed_in_stuffing = 0;
 	int rows = 0;
 	std::vector<std::string> missed;
-	for (int row = 0; row < 400; ++row) {
+	for (int row = 0; row < 500; ++row) {
 		const Encoded& e = *files[size_t(rng() % files.size())];
 		DrawnCase c;
-		c.file = size_t(&e - encoded_files().data());
 		c.front = (rng() % 2 == 0) ? pick(40, 900) : 0;
 		c.id3v1_flag = rng() % 2 == 0;
 		c.ape_flag = rng() % 2 == 0;
@@ -3684,7 +3700,11 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 		}
 		const Damaged d = harm(whole, p, c.spots, rng);
 		const Answer a = place(d.bytes);
-		SCOPED_TRACE(case_words(c) + "\n" + answer_words(a));
+		std::string words = e.name + ", ID3v2 " + std::to_string(c.front) + (c.id3v1_flag ? ", ID3v1" : "") + (c.ape_flag ? ", APE" : "") + ":";
+		for (const Spot& sp : c.spots) {
+			words += " [" + sp.where + "]";
+		}
+		SCOPED_TRACE(words + "\n" + answer_words(a));
 		// A row's failure ends that row alone.
 		[&]() {
 			ASSERT_TRUE(a.read_flag);
@@ -3704,22 +3724,29 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 			for (const auto& cut : cuts) {
 				lost += cut.second - cut.first;
 			}
-			// Whether the reservoir shows the cut: the frame after it takes its data from elsewhere
-			// than the first frame cut did (where it takes them, the bytes before are as the encoder
-			// left them before that frame), the frame before it its own, and the reservoir's measure
-			// across it unlike that between frames that follow each other; or the song's first frames
-			// cut, where the frame after takes data from before itself.
+			// Whether the reservoir shows the cut, the frame before it taking its own data after a frame
+			// it follows (where its data begin is borne out, which damage to its side information would
+			// not be): the frame after begins its data inside the data of the frame before (it breaks),
+			// or inside the encoder's stuffing after them (the stuffing, name and all, going on past
+			// where they begin), but in frames one bit rate pads now and then, whose padding tells. Or
+			// the song's first frames cut, where the frame after takes data from before itself and the
+			// one after it bears out where they begin.
+			const bool padded_flag = p.one_rate_flag && ((whole[size_t(p.frames[0].pos) + 2] >> 2) & 3) == 0;
 			const auto shows = [&](const std::pair<int64_t, int64_t>& cut) {
 				const size_t j = size_t(std::find(kept_orig.begin(), kept_orig.end(), cut.second) - kept_orig.begin());
 				if (j == 0) {
-					return kept[0].back > 0;
+					const int64_t next = reservoir_gap(kept[0], kept[1]);
+					return kept[0].back > 0 && next >= 0 && next < 8;
 				}
 				const int64_t gap = reservoir_gap(kept[j - 1], kept[j]);
-				// The frame before takes its own data, after a frame it follows (where its data begin is
-				// borne out, which damage to its side information would not be).
 				const bool before_whole_flag = j >= 2 && kept_orig[j - 2] + 1 == kept_orig[j - 1]
 				                               && data_taken(whole, kept, j - 1) == data_taken(whole, p.frames, size_t(kept_orig[j - 1]));
-				return kept[j].back != p.frames[size_t(cut.first)].back && before_whole_flag && gap != INT64_MIN && (gap < 0 || gap >= 8);
+				const bool in_stuffing_flag = !padded_flag && gap >= 32 && kept[j].back >= p.frames[size_t(cut.first)].back + 2;
+				return before_whole_flag && gap != INT64_MIN && (gap < 0 || in_stuffing_flag);
+			};
+			const auto in_stuffing = [&](const std::pair<int64_t, int64_t>& cut) {
+				const size_t j = size_t(std::find(kept_orig.begin(), kept_orig.end(), cut.second) - kept_orig.begin());
+				return j > 0 && shows(cut) && reservoir_gap(kept[j - 1], kept[j]) >= 0;
 			};
 			const auto begins_run = [&](int64_t orig) {
 				return std::any_of(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == orig; });
@@ -3745,20 +3772,25 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 					continue;
 				}
 				++shown;
+				stuffed += in_stuffing(cut) ? 1 : 0;
 				const auto run = std::find_if(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == cut.second; });
 				const int64_t end_before = (run == runs.end() || run == runs.begin()) ? 0 : (run - 1)->first + (run - 1)->run.frames;
 				if (run == runs.end() || run->first <= end_before) {
-					missed.push_back(case_words(c) + (run == runs.end() ? ": no place" : ": nothing lost") + " at the cut of frames " + std::to_string(cut.first) + " to "
+					missed_in_stuffing += in_stuffing(cut) ? 1 : 0;
+					missed.push_back(words + (run == runs.end() ? ": no place" : ": nothing lost") + " at the cut of frames " + std::to_string(cut.first) + " to "
 					                 + std::to_string(cut.second - 1) + "\n" + answer_words(a));
 				}
 			}
 		}();
 	}
-	// Most rows drawn, most cuts shown. A cut shown may go untold where a byte of the data after it
-	// looks as the stuffing would (one in 256), or where the reservoir breaks after a cut of the song's
-	// first frames in frames no count shares (padded frames of one bit rate, one frame cut at each):
-	// a few in a hundred.
+	// Most rows drawn, most cuts shown. A cut shown where the reservoir breaks may go untold where
+	// it breaks after a cut of the song's first frames in frames no count shares (one frame cut at
+	// each): one in a hundred. Where the frame after begins its data in stuffing, the frames before
+	// must bear out where theirs begin and end, which their own stuffing may not (its name cut
+	// short, or written where their data end in a byte): three in four are told.
 	EXPECT_GE(rows, 300);
 	EXPECT_GE(shown, rows);
-	EXPECT_LE(int(missed.size()), shown / 100) << "the first: " << (missed.empty() ? "" : missed[0]);
+	EXPECT_LE(int(missed.size()) - missed_in_stuffing, shown / 100) << "the first: " << (missed.empty() ? "" : missed[0]);
+	EXPECT_GE(stuffed, 40);
+	EXPECT_LE(missed_in_stuffing, stuffed / 4) << stuffed << " in stuffing; the first: " << (missed.empty() ? "" : missed[0]);
 }

@@ -159,14 +159,6 @@ std::vector<uint8_t> data_up_to(int fd, const MpegFrames& m, const MpegFrames::R
 	return (at == b.size()) ? b : std::vector<uint8_t>{};
 }
 
-// The byte of b that begins at bit `bit`.
-uint8_t byte_from_bit(const std::vector<uint8_t>& b, int64_t bit)
-{
-	const size_t i = size_t(bit / 8);
-	const int s = int(bit % 8);
-	return uint8_t((b[i] << s) | ((s > 0 && i + 1 < b.size()) ? b[i + 1] >> (8 - s) : 0));
-}
-
 // Where lame's stuffing from byte i of b on ends: its name, its version (digits and dots) after it
 // in full, the bits that alternate (bytes alike, 0x55 or 0xAA) to the end; the stuffing of two
 // frames one after the other where the first ends before `to`.
@@ -187,25 +179,26 @@ int64_t stuffing_end(const std::vector<uint8_t>& b, int64_t i, int64_t to)
 	return i;
 }
 
-// Whether the bits of b from `from` to `to` (those frame a leaves unused before frame k's data
-// begin) are no stuffing of lame's, or k's data begin inside it: the stuffing from where a's data
-// end ends elsewhere than where k's begin (a byte of data may look as it does). Where the bits to
-// the next whole byte begin its name (lame's stuffing of a's, then of k's), only its alternating
-// bits going on in k's data tell.
-bool unstuffed(const std::vector<uint8_t>& b, int64_t from, int64_t to)
+// Whether frame k's data, which begin at bit `to` of b, begin inside lame's stuffing that begins
+// where those of the frame before end, at bit `from` (the stuffing's name there bears out where they
+// end): it goes on past where they begin, more than a byte of data may look as it does.
+bool begins_in_stuffing(const std::vector<uint8_t>& b, int64_t from, int64_t to)
 {
 	const int64_t byte = (from + 7) / 8;
 	const int64_t end = to / 8;
-	// After the first letter of the name, the second, or bits that alternate (to the next frame's).
-	const int next = ((to - from) >= 16) ? byte_from_bit(b, from + 8) : int(STUFFING_NAME[1]);
-	const bool named_flag = next == STUFFING_NAME[1] || (next >> 4) == 0x5 || (next >> 4) == 0xA;
-	if (b[size_t(byte)] != STUFFING_NAME[0] && (to - from) >= 8 && byte_from_bit(b, from) == STUFFING_NAME[0] && named_flag) {
-		const size_t at = size_t(end);
-		return at >= 1 && at + 4 <= b.size() && (b[at - 1] == 0x55 || b[at - 1] == 0xAA)
-		       && std::all_of(b.begin() + std::ptrdiff_t(at), b.begin() + std::ptrdiff_t(at + 4), [&](uint8_t x) { return x == b[at - 1]; });
-	}
+	const bool named_flag = end - byte >= 4 && std::equal(b.begin() + std::ptrdiff_t(byte), b.begin() + std::ptrdiff_t(byte + 4), STUFFING_NAME);
+	return named_flag && stuffing_end(b, byte, end) > end + 1;
+}
+
+// Whether lame's stuffing fills bits `from` to `to` of b: its name (as much as there is room for)
+// where the frame before's data end, and it ends where frame k's data begin.
+bool stuffing_between(const std::vector<uint8_t>& b, int64_t from, int64_t to)
+{
+	const int64_t byte = (from + 7) / 8;
+	const int64_t end = to / 8;
+	const int64_t named = std::min<int64_t>(4, end - byte);
 	const int64_t stuffed = stuffing_end(b, byte, end);
-	return stuffed < end || stuffed > end + 1;
+	return named > 0 && std::equal(b.begin() + std::ptrdiff_t(byte), b.begin() + std::ptrdiff_t(byte + named), STUFFING_NAME) && stuffed >= end && stuffed <= end + 1;
 }
 
 // Whether a frame near k of run r begins as another near it does: a span written twice, whose frames
@@ -255,7 +248,13 @@ bool granule_without_bits(int fd, const MpegFrames::Frame& f)
 
 void mark_unstuffed_gaps(int fd, MpegFrames& m)
 {
-	if (m.info_frames < 0 || m.info_damaged_flag || m.info_frames <= m.get_frames()) {
+	// Frames of one bit rate padded now and then (44.1 kHz and its halves) tell where frames were
+	// cut by their padding (see MpegPaddingShares.cpp).
+	const bool padded_flag = m.frame_bytes > 0 && m.rate % 11025 == 0;
+	// A pause's frames take no data and hold the reservoir full of stuffing, which the frames about
+	// them leave as they will (see mark_stuffed_reaches).
+	const bool pause_flag = std::any_of(m.frames.begin(), m.frames.end(), [](const MpegFrames::Frame& f) { return f.back >= 0 && f.bits == 0; });
+	if (m.info_frames < 0 || m.info_damaged_flag || m.info_frames <= m.get_frames() || padded_flag || pause_flag) {
 		return;
 	}
 	std::vector<size_t> marked;
@@ -279,11 +278,11 @@ void mark_unstuffed_gaps(int fd, MpegFrames& m)
 			if (b.empty()) {
 				continue;
 			}
-			follows[k] = !unstuffed(b, to - gap, to);
+			follows[k] = stuffing_between(b, to - gap, to);
 			// Not after a frame whose data are not known to begin where the frame before left off, or
 			// to end where its bits say (its side information may be damaged), nor about a span
 			// written twice (see alike_head_near).
-			if (!follows[k] && follows[k - 1] && !alike_head_near(m, r, k) && !granule_without_bits(fd, a)) {
+			if (begins_in_stuffing(b, to - gap, to) && follows[k - 1] && !alike_head_near(m, r, k) && !granule_without_bits(fd, a)) {
 				marked.push_back(k);
 				broken[k] = true;
 			}
