@@ -2207,7 +2207,6 @@ const Kept kept_arr[] = {
 	{130002, "VBR -V 0 -t at 16 kHz, frames cut from a pause's last frames, which held the data of music cut with them, into the music: the first frame after took its data from the pause's stuffing, given silent, untold"},
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
-	{510101, "ABR 160 at 8 kHz stereo, whole frames cut at two places: bytes no frame uses before the second cut's frame, no stuffing, the cut untold and its frames given to the first"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

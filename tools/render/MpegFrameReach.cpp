@@ -123,12 +123,12 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 
 namespace {
 
-// What lame writes where it leaves bits of its reservoir unused (its stuffing): its name, then bits
-// that alternate to the end, its version between where there is room. A frame's data follow
-// right after it.
+// What lame writes where it leaves bytes of its reservoir unused (its stuffing): its name, its
+// version where there is room, then bits that alternate to the end. A frame's data follow right
+// after it.
 constexpr uint8_t STUFFING_NAME[4] = {'L', 'A', 'M', 'E'};
-// The most places a file may show unused bytes that are no such stuffing: more are the encoder's.
-constexpr int64_t MOST_UNSTUFFED_GAPS = 4;
+// The most frames a file may show beginning their data inside stuffing: more are the encoder's.
+constexpr int64_t MOST_STUFFED_CUTS = 4;
 // The frames about a frame looked at for a span written twice.
 constexpr size_t MOST_COPY_FRAMES = 8;
 
@@ -246,7 +246,7 @@ bool granule_without_bits(int fd, const MpegFrames::Frame& f)
 
 }  // namespace
 
-void mark_unstuffed_gaps(int fd, MpegFrames& m)
+void mark_reaches_into_stuffing(int fd, MpegFrames& m)
 {
 	// Frames of one bit rate padded now and then (44.1 kHz and its halves) tell where frames were
 	// cut by their padding (see MpegPaddingShares.cpp).
@@ -259,7 +259,7 @@ void mark_unstuffed_gaps(int fd, MpegFrames& m)
 	}
 	std::vector<size_t> marked;
 	std::vector<bool> broken(m.frames.size(), false);
-	// Frames whose data begin where those of the frame before end, or after its stuffing.
+	// Frames whose data begin where those of the frame before end, or after its stuffing whole.
 	std::vector<bool> follows(m.frames.size(), false);
 	for (const MpegFrames::Run& r : m.runs) {
 		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
@@ -288,7 +288,7 @@ void mark_unstuffed_gaps(int fd, MpegFrames& m)
 			}
 		}
 	}
-	if (int64_t(marked.size()) <= MOST_UNSTUFFED_GAPS) {
+	if (int64_t(marked.size()) <= MOST_STUFFED_CUTS) {
 		for (const size_t k : marked) {
 			m.frames[k].stuffed_reach_flag = true;
 		}
