@@ -3886,3 +3886,202 @@ TEST(MpegPlacement, HeaderSplitByBytesPutIn)
 		}
 	}
 }
+
+namespace {
+
+// lame CBR files of music whose bit rate leaves its reservoir full (their frames leave bytes unused,
+// its stuffing), at rates no padding tells, made once.
+const std::vector<Encoded>& stuffed_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame CBR 128 48 kHz mono", "-m m -b 128 --resample 48"},
+																	{"lame CBR 160 32 kHz mono", "-m m -b 160 --resample 32"},
+																	{"lame CBR 256 48 kHz stereo", "-b 256 --resample 48"},
+																	{"lame CBR 96 24 kHz mono", "-m m -b 96 --resample 24"},
+																	{"lame CBR 64 16 kHz mono", "-m m -b 64 --resample 16"},
+																},
+	                                                            "stuffed", 3.0, 0.0, 1.0);
+	return files;
+}
+
+// The bytes frame j of `order` (frames of the file `b`, fed one after another) takes for its data:
+// as far back in the frames before it as its data begin, as many as its bits fill. Empty where the
+// frames before hold too few.
+Bytes data_taken(const Bytes& b, const std::vector<Frame>& order, size_t j)
+{
+	Bytes stream;
+	size_t t = j;
+	int64_t before = 0;
+	while (t > 0 && before < order[j].back) {
+		before += order[--t].data;
+	}
+	if (before < order[j].back) {
+		return {};
+	}
+	for (size_t u = t; u <= j; ++u) {
+		const Frame& f = order[u];
+		stream.insert(stream.end(), b.begin() + f.pos + f.bytes - f.data, b.begin() + f.pos + f.bytes);
+	}
+	const int64_t from = before - order[j].back;
+	const int64_t len = std::min<int64_t>((order[j].bits + 7) / 8, int64_t(stream.size()) - from);
+	return Bytes(stream.begin() + from, stream.begin() + from + len);
+}
+
+}  // namespace
+
+// Whole frames cut out at two or three places, drawn across the writers (CBR, VBR, ABR, every rate,
+// mono and stereo; lame's and ffmpeg's, with lame's tag or the Xing fields alone), the cuts' sizes
+// and the frames kept between them, the song's first frames cut or not, and tags before and after.
+// Where the reservoir shows a cut (see `shows`), a place is told there, each with frames
+// lost; no place where no frames were cut; the count's frames all placed, each run within the
+// frames lost of its place and exactly there where not told as a guess.
+TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
+{
+	std::mt19937_64 rng(1717);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&encoded_files(), &stuffed_files()}) {
+		for (const Encoded& e : *list) {
+			if (e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos) {
+				files.push_back(&e);
+			}
+		}
+	}
+	ASSERT_GE(files.size(), 25u);
+	int shown = 0;
+	int stuffed = 0;  // of those, where the frame after begins its data in stuffing
+	int missed_in_stuffing = 0;
+	int rows = 0;
+	std::vector<std::string> missed;
+	for (int row = 0; row < 500; ++row) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		DrawnCase c;
+		c.front = (rng() % 2 == 0) ? pick(40, 900) : 0;
+		c.id3v1_flag = rng() % 2 == 0;
+		c.ape_flag = rng() % 2 == 0;
+		const Bytes whole = with_tags(e.bytes, c.front, c.id3v1_flag, c.ape_flag, rng);
+		const Parsed p = parse_mpeg(whole);
+		const int64_t n = int64_t(p.frames.size());
+		// The cuts [from, to) of the song's frames, the first from its first frame at times.
+		std::vector<std::pair<int64_t, int64_t>> cuts;
+		int64_t at = (rng() % 4 == 0) ? 0 : pick(1, 8);
+		const int64_t nbr_cuts = pick(2, 3);
+		for (int64_t k = 0; k < nbr_cuts; ++k) {
+			const int64_t len = pick(1, std::max<int64_t>(1, std::min<int64_t>(20, n / 8)));
+			cuts.push_back({at, at + len});
+			at += len + pick(8, std::max<int64_t>(8, n / 4));
+		}
+		if (cuts.back().second + 2 > n) {
+			continue;
+		}
+		++rows;
+		std::vector<Frame> kept;
+		std::vector<int64_t> kept_orig;
+		for (int64_t i = 0, k = 0; i < n; ++i) {
+			k += (k < nbr_cuts && i >= cuts[size_t(k)].second) ? 1 : 0;
+			if (k < nbr_cuts && i >= cuts[size_t(k)].first) {
+				continue;
+			}
+			kept.push_back(p.frames[size_t(i)]);
+			kept_orig.push_back(i);
+		}
+		for (const auto& cut : cuts) {
+			c.spots.push_back({Harm::CUT_FRAMES, p.frames[size_t(cut.first)].pos, p.frames[size_t(cut.second)].pos - p.frames[size_t(cut.first)].pos,
+			                   "frames " + std::to_string(cut.first) + " to " + std::to_string(cut.second - 1)});
+		}
+		const Damaged d = harm(whole, p, c.spots, rng);
+		const Answer a = place(d.bytes);
+		std::string words = e.name + ", ID3v2 " + std::to_string(c.front) + (c.id3v1_flag ? ", ID3v1" : "") + (c.ape_flag ? ", APE" : "") + ":";
+		for (const Spot& sp : c.spots) {
+			words += " [" + sp.where + "]";
+		}
+		SCOPED_TRACE(words + "\n" + answer_words(a));
+		// A row's failure ends that row alone.
+		[&]() {
+			ASSERT_TRUE(a.read_flag);
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const std::vector<render::MpegFrames::Frame>& frames = a.placed.map.frames;
+			ASSERT_FALSE(runs.empty());
+			// The original frame each run begins with.
+			const auto orig_at = [&](int64_t pos) {
+				for (size_t i = 0; i < d.copies.size(); ++i) {
+					if (!d.copies[i].empty() && d.copies[i][0].pos == pos) {
+						return int64_t(i);
+					}
+				}
+				return int64_t(-1);
+			};
+			int64_t lost = 0;
+			for (const auto& cut : cuts) {
+				lost += cut.second - cut.first;
+			}
+			// Whether the reservoir shows the cut, the frame before it taking its own data after a frame
+			// it follows (where its data begin is borne out, which damage to its side information would
+			// not be): the frame after begins its data inside the data of the frame before (it breaks),
+			// or inside the encoder's stuffing after them (the stuffing, name and all, going on past
+			// where they begin), but in frames one bit rate pads now and then, whose padding tells. Or
+			// the song's first frames cut, where the frame after takes data from before itself and the
+			// one after it bears out where they begin.
+			const bool padded_flag = p.one_rate_flag && ((whole[size_t(p.frames[0].pos) + 2] >> 2) & 3) == 0;
+			const auto shows = [&](const std::pair<int64_t, int64_t>& cut) {
+				const size_t j = size_t(std::find(kept_orig.begin(), kept_orig.end(), cut.second) - kept_orig.begin());
+				if (j == 0) {
+					const int64_t next = reservoir_gap(kept[0], kept[1]);
+					return kept[0].back > 0 && next >= 0 && next < 8;
+				}
+				const int64_t gap = reservoir_gap(kept[j - 1], kept[j]);
+				const bool before_whole_flag = j >= 2 && kept_orig[j - 2] + 1 == kept_orig[j - 1]
+				                               && data_taken(whole, kept, j - 1) == data_taken(whole, p.frames, size_t(kept_orig[j - 1]));
+				const bool in_stuffing_flag = !padded_flag && gap >= 32 && kept[j].back >= p.frames[size_t(cut.first)].back + 2;
+				return before_whole_flag && gap != INT64_MIN && (gap < 0 || in_stuffing_flag);
+			};
+			const auto in_stuffing = [&](const std::pair<int64_t, int64_t>& cut) {
+				const size_t j = size_t(std::find(kept_orig.begin(), kept_orig.end(), cut.second) - kept_orig.begin());
+				return j > 0 && shows(cut) && reservoir_gap(kept[j - 1], kept[j]) >= 0;
+			};
+			const auto begins_run = [&](int64_t orig) {
+				return std::any_of(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == orig; });
+			};
+			// Each cut shown and told (those shown but untold are counted below).
+			const bool all_shown_flag = std::all_of(cuts.begin(), cuts.end(), [&](const std::pair<int64_t, int64_t>& cut) { return shows(cut) && begins_run(cut.second); });
+			for (size_t r = 0; r < runs.size(); ++r) {
+				const int64_t orig = orig_at(frames[runs[r].run.first].pos);
+				ASSERT_GE(orig, 0) << "run " << r;
+				// A run begins after a cut, or with the first frame kept.
+				const bool after_cut_flag = std::any_of(cuts.begin(), cuts.end(), [orig](const std::pair<int64_t, int64_t>& cut) { return cut.second == orig; });
+				EXPECT_TRUE(after_cut_flag || (r == 0 && orig == kept_orig[0])) << "a place told before frame " << orig << ", where none was cut";
+				EXPECT_LE(std::abs(runs[r].first - orig), lost) << "run " << r;
+				// Where a cut is not shown, its frames may be put at a place before it.
+				if (!runs[r].unknown_flag && !runs[r].shared_flag && all_shown_flag) {
+					EXPECT_EQ(runs[r].first, orig) << "run " << r;
+				}
+			}
+			EXPECT_EQ(runs.back().first + runs.back().run.frames + a.placed.placement.missing, n);
+			// Each cut the reservoir shows is a place, frames lost there.
+			for (const auto& cut : cuts) {
+				if (!shows(cut)) {
+					continue;
+				}
+				++shown;
+				stuffed += in_stuffing(cut) ? 1 : 0;
+				const auto run = std::find_if(runs.begin(), runs.end(), [&](const render::MpegPlacement::PlacedRun& r) { return orig_at(frames[r.run.first].pos) == cut.second; });
+				const int64_t end_before = (run == runs.end() || run == runs.begin()) ? 0 : (run - 1)->first + (run - 1)->run.frames;
+				if (run == runs.end() || run->first <= end_before) {
+					missed_in_stuffing += in_stuffing(cut) ? 1 : 0;
+					missed.push_back(words + (run == runs.end() ? ": no place" : ": nothing lost") + " at the cut of frames " + std::to_string(cut.first) + " to "
+					                 + std::to_string(cut.second - 1) + "\n" + answer_words(a));
+				}
+			}
+		}();
+	}
+	// Most rows drawn, most cuts shown. A cut shown where the reservoir breaks may go untold where
+	// it breaks after a cut of the song's first frames in frames no count shares (one frame cut at
+	// each): one in a hundred. Where the frame after begins its data in stuffing, the frames before
+	// must bear out where theirs begin and end, which their own stuffing may not (its name cut
+	// short, or written where their data end in a byte): three in four are told.
+	EXPECT_GE(rows, 300);
+	EXPECT_GE(shown, rows);
+	EXPECT_LE(int(missed.size()) - missed_in_stuffing, shown / 100) << "the first: " << (missed.empty() ? "" : missed[0]);
+	EXPECT_GE(stuffed, 40);
+	EXPECT_LE(missed_in_stuffing, stuffed / 4) << stuffed << " in stuffing; the first: " << (missed.empty() ? "" : missed[0]);
+}

@@ -538,6 +538,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	drop_frame_split_by_put_in(fd, m, size);
 	drop_frame_of_damaged_header(fd, m);
 	mark_stuffed_reaches(fd, m);
+	mark_reaches_into_stuffing(fd, m);
 	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
 	m.tail_end_zeros = zeros_ending_tail(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;

@@ -3,8 +3,10 @@
 #include "tools/render/MpegFrames.h"
 
 #include "tools/render/FileBytes.h"
+#include "tools/render/MpegHeader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -115,6 +117,180 @@ void mark_stuffed_reaches(int fd, MpegFrames& m)
 				alike += m.frames[v].data;
 			}
 			m.frames[k].stuffed_reach_flag = (u == k || uncounted_flag) && alike >= STUFFING_LEAST;
+		}
+	}
+}
+
+namespace {
+
+// What lame writes where it leaves bytes of its reservoir unused (its stuffing): its name, its
+// version where there is room, then bits that alternate to the end. A frame's data follow right
+// after it.
+constexpr uint8_t STUFFING_NAME[4] = {'L', 'A', 'M', 'E'};
+// The most frames a file may show beginning their data inside stuffing: more are the encoder's.
+constexpr int64_t MOST_STUFFED_CUTS = 4;
+// The frames about a frame looked at for a span written twice.
+constexpr size_t MOST_COPY_FRAMES = 8;
+
+// The data of frame k's run up to k's own, through k's (the frames' bytes after their side
+// information, one after another): k's begin at `zero`. Empty where they do not reach back to
+// the data of the frame before k, or a break of the reservoir (`broken`) lies among them: the
+// data there are not the frames' own.
+std::vector<uint8_t> data_up_to(int fd, const MpegFrames& m, const MpegFrames::Run& r, size_t k, const std::vector<bool>& broken, int64_t& zero)
+{
+	const MpegFrames::Frame& a = m.frames[k - 1];
+	size_t t = k;
+	zero = 0;
+	while (t > r.first && zero < int64_t(a.data) + a.back) {
+		zero += m.frames[--t].data;
+		if (t + 1 < k && broken[t + 1]) {
+			return {};
+		}
+	}
+	std::vector<uint8_t> b(size_t(zero + m.frames[k].data));
+	size_t at = 0;
+	for (size_t u = t; u <= k && zero >= int64_t(a.data) + a.back; ++u) {
+		const MpegFrames::Frame& f = m.frames[u];
+		if (!bytes_at(fd, f.pos + f.bytes - f.data, b.data() + at, size_t(f.data))) {
+			return {};
+		}
+		at += size_t(f.data);
+	}
+	return (at == b.size()) ? b : std::vector<uint8_t>{};
+}
+
+// Where lame's stuffing from byte i of b on ends: its name, its version (digits and dots) after it
+// in full, the bits that alternate (bytes alike, 0x55 or 0xAA) to the end; the stuffing of two
+// frames one after the other where the first ends before `to`.
+int64_t stuffing_end(const std::vector<uint8_t>& b, int64_t i, int64_t to)
+{
+	const auto at = [&b](int64_t k) { return (k < int64_t(b.size())) ? int(b[size_t(k)]) : -1; };
+	for (int64_t from = -1; i != from && i < to;) {
+		from = i;
+		for (int64_t k = 0; k < 4 && at(i) == STUFFING_NAME[k]; ++k, ++i) {
+		}
+		const bool named_flag = i - from == 4;
+		for (int64_t k = 0; named_flag && k < 16 && (std::isdigit(at(i)) != 0 || at(i) == '.'); ++k, ++i) {
+		}
+		while (at(i) == 0x55 || at(i) == 0xAA) {
+			++i;
+		}
+	}
+	return i;
+}
+
+// Whether frame k's data, which begin at bit `to` of b, begin inside lame's stuffing that begins
+// where those of the frame before end, at bit `from` (the stuffing's name there bears out where they
+// end): it goes on past where they begin, more than a byte of data may look as it does.
+bool begins_in_stuffing(const std::vector<uint8_t>& b, int64_t from, int64_t to)
+{
+	const int64_t byte = (from + 7) / 8;
+	const int64_t end = to / 8;
+	const bool named_flag = end - byte >= 4 && std::equal(b.begin() + std::ptrdiff_t(byte), b.begin() + std::ptrdiff_t(byte + 4), STUFFING_NAME);
+	return named_flag && stuffing_end(b, byte, end) > end + 1;
+}
+
+// Whether lame's stuffing fills bits `from` to `to` of b: its name (as much as there is room for)
+// where the frame before's data end, and it ends where frame k's data begin.
+bool stuffing_between(const std::vector<uint8_t>& b, int64_t from, int64_t to)
+{
+	const int64_t byte = (from + 7) / 8;
+	const int64_t end = to / 8;
+	const int64_t named = std::min<int64_t>(4, end - byte);
+	const int64_t stuffed = stuffing_end(b, byte, end);
+	return named > 0 && std::equal(b.begin() + std::ptrdiff_t(byte), b.begin() + std::ptrdiff_t(byte + named), STUFFING_NAME) && stuffed >= end && stuffed <= end + 1;
+}
+
+// Whether a frame near k of run r begins as another near it does: a span written twice, whose frames
+// and reservoir the steps after read.
+bool alike_head_near(const MpegFrames& m, const MpegFrames::Run& r, size_t k)
+{
+	const size_t from = std::max(r.first, (k > MOST_COPY_FRAMES) ? k - MOST_COPY_FRAMES : 0);
+	const size_t to = std::min(r.first + size_t(r.frames), k + MOST_COPY_FRAMES);
+	for (size_t u = from; u < to; ++u) {
+		for (size_t v = u + 1; v < to; ++v) {
+			if (m.frames[u].head_hash == m.frames[v].head_hash) {
+				return true;
+			}
+		}
+	}
+	return false;
+}
+
+// Whether a granule of a channel of frame f takes no bits, where the frame takes some: zeros over
+// its side information, whose bits then do not tell where its data end (an encoder's frames of
+// music give each some).
+bool granule_without_bits(int fd, const MpegFrames::Frame& f)
+{
+	uint8_t b[40] = {};
+	if (!bytes_at(fd, f.pos, b, sizeof(b))) {
+		return false;
+	}
+	const MpegHeader h = mpeg_header(b);
+	const bool lsf_flag = h.version != 3;
+	const int nbr_chn = h.mono_flag ? 1 : 2;
+	int64_t bit = 8 * (4 + (h.crc_flag ? 2 : 0)) + (lsf_flag ? 8 + nbr_chn : 9 + (h.mono_flag ? 5 : 3) + 4 * nbr_chn);
+	for (int gr = 0; gr < (lsf_flag ? 1 : 2); ++gr) {
+		for (int ch = 0; ch < nbr_chn; ++ch, bit += lsf_flag ? 63 : 59) {
+			int64_t len = 0;
+			for (int64_t i = bit; i < bit + 12; ++i) {
+				len = len << 1 | ((b[i >> 3] >> (7 - (i & 7))) & 1);
+			}
+			if (len == 0) {
+				return f.bits > 0;
+			}
+		}
+	}
+	return false;
+}
+
+}  // namespace
+
+void mark_reaches_into_stuffing(int fd, MpegFrames& m)
+{
+	// Frames of one bit rate padded now and then (44.1 kHz and its halves) tell where frames were
+	// cut by their padding (see MpegPaddingShares.cpp).
+	const bool padded_flag = m.frame_bytes > 0 && m.rate % 11025 == 0;
+	// A pause's frames take no data and hold the reservoir full of stuffing, which the frames about
+	// them leave as they will (see mark_stuffed_reaches).
+	const bool pause_flag = std::any_of(m.frames.begin(), m.frames.end(), [](const MpegFrames::Frame& f) { return f.back >= 0 && f.bits == 0; });
+	if (m.info_frames < 0 || m.info_damaged_flag || m.info_frames <= m.get_frames() || padded_flag || pause_flag) {
+		return;
+	}
+	std::vector<size_t> marked;
+	std::vector<bool> broken(m.frames.size(), false);
+	// Frames whose data begin where those of the frame before end, or after its stuffing whole.
+	std::vector<bool> follows(m.frames.size(), false);
+	for (const MpegFrames::Run& r : m.runs) {
+		for (size_t k = r.first + 1; k < r.first + size_t(r.frames); ++k) {
+			const MpegFrames::Frame& a = m.frames[k - 1];
+			const MpegFrames::Frame& f = m.frames[k];
+			const int64_t gap = mpeg_reservoir_gap(a, f);
+			broken[k] = (gap != INT64_MIN && gap < 0) || f.stuffed_reach_flag;
+			follows[k] = gap != INT64_MIN && gap >= 0 && gap < 8;
+			// Not about frames that take no data (a pause's): see mark_stuffed_reaches.
+			if (gap == INT64_MIN || gap < 8 || a.bits == 0 || f.bits == 0 || f.stuffed_reach_flag) {
+				continue;
+			}
+			int64_t zero = 0;
+			const std::vector<uint8_t> b = data_up_to(fd, m, r, k, broken, zero);
+			const int64_t to = 8 * (zero - f.back);
+			if (b.empty()) {
+				continue;
+			}
+			follows[k] = stuffing_between(b, to - gap, to);
+			// Not after a frame whose data are not known to begin where the frame before left off, or
+			// to end where its bits say (its side information may be damaged), nor about a span
+			// written twice (see alike_head_near).
+			if (begins_in_stuffing(b, to - gap, to) && follows[k - 1] && !alike_head_near(m, r, k) && !granule_without_bits(fd, a)) {
+				marked.push_back(k);
+				broken[k] = true;
+			}
+		}
+	}
+	if (int64_t(marked.size()) <= MOST_STUFFED_CUTS) {
+		for (const size_t k : marked) {
+			m.frames[k].stuffed_reach_flag = true;
 		}
 	}
 }

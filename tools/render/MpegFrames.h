@@ -166,6 +166,11 @@ uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t fi
 // where its data begin), which no frame's data begin in: frames were cut out right before it (or
 // among the frames of silence before it). Read from the file at fd.
 void mark_stuffed_reaches(int fd, MpegFrames& m);
+// Marks each frame of m (not a run's first) whose data would begin inside the stuffing lame leaves
+// after the data of the frame before (named where they end, going on past where its own begin):
+// frames were cut out right before it. Only where the info frame counts frames that the runs lack,
+// the frames before bear out where their data begin and end, and few such frames are.
+void mark_reaches_into_stuffing(int fd, MpegFrames& m);
 
 // The frames of m's one bit rate that `bytes` hold, when they hold a whole number of them (to
 // within the padding byte each may have); 0 when they do not, or m's frames are of many bit rates.

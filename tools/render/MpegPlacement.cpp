@@ -626,13 +626,21 @@ MpegLayout reservoir_lost_frames(const MpegFrames& m, MpegLayout layout)
 		return layout;
 	}
 	const bool one_rate_flag = m.frame_bytes > 0;
+	const bool unplaced_flag = unplaced_mpeg_frames(m, layout) > 0;
 	for (MpegDamagedPlace& p : layout.places) {
 		// After the info frame, a first frame whose data begin before it takes them from frames lost
-		// there (the song's first takes none): at least so many, how many more a guess.
+		// there (the song's first takes none): at least so many, how many more a guess. Where no bytes
+		// lie between them (whole frames cut) and the count misses frames, one at least, whatever
+		// the bit rates (the count tells how many more), where the frame after it bears out where
+		// its data begin (its side information may be damaged).
 		const MpegFrames::Run& first = layout.runs[p.run];
 		const int64_t reach = (first.frames > 0) ? (int64_t(m.frames[first.first].back) + most_data - 1) / most_data : 0;
-		if (one_rate_flag && p.run == 0 && !p.counted_flag && p.bytes > 0 && m.info_end >= 0 && reach > p.known) {
-			p.known = reach;
+		const bool borne_flag = first.frames > 1 && mpeg_reservoir_gap(m.frames[first.first], m.frames[first.first + 1]) >= 0
+		                        && mpeg_reservoir_gap(m.frames[first.first], m.frames[first.first + 1]) < 8;
+		const int64_t first_lost = (p.bytes > 0) ? (one_rate_flag ? reach : 0) : (unplaced_flag && borne_flag) ? std::min<int64_t>(reach, 1)
+		                                                                                                       : 0;
+		if (p.run == 0 && !p.counted_flag && m.info_end >= 0 && first_lost > p.known) {
+			p.known = first_lost;
 			p.unknown_flag = true;
 		}
 		// Not where the reservoir's break itself made the place (a frame's side information
