@@ -545,6 +545,26 @@ uint64_t env_number(const char* name, uint64_t otherwise)
 	return (v != nullptr && *v != 0) ? std::strtoull(v, nullptr, 10) : otherwise;
 }
 
+// The file as its writer writes it without an info frame: the frames alone.
+Bytes without_info_frame(const Encoded& e)
+{
+	Bytes bare = e.bytes;
+	if (e.parsed.info_flag) {
+		bare.erase(bare.begin() + e.parsed.info.pos, bare.begin() + e.parsed.info.pos + e.parsed.info.bytes);
+	}
+	return bare;
+}
+
+// Every drawn row read as it should be; else how many were not, the first of them, and a few
+// printed (VORTIGAN_MPEG_FAILURES of them).
+void expect_read_as_drawn(const std::vector<std::string>& failures, int rows)
+{
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
+	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
+		std::printf("%s\n", failures[i].c_str());
+	}
+}
+
 // The answer's runs, in words, for a case replayed alone.
 std::string answer_words(const Answer& a)
 {
@@ -1849,11 +1869,7 @@ TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
 	std::vector<std::string> failures;
 	int rows = 0;
 	for (const Encoded& e : encoded_files()) {
-		const Parsed& p = e.parsed;
-		Bytes bare = e.bytes;
-		if (p.info_flag) {
-			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
-		}
+		const Bytes bare = without_info_frame(e);
 		const Parsed q = parse_mpeg(bare);
 		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
 			continue;
@@ -1875,10 +1891,7 @@ TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
 		}
 	}
 	EXPECT_GT(rows, 60);
-	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
-	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
-		std::printf("%s\n", failures[i].c_str());
-	}
+	expect_read_as_drawn(failures, rows);
 }
 
 // Without an info frame, the song's first frame damaged over its header, its data left: noise or
@@ -1903,11 +1916,7 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 	std::vector<std::string> failures;
 	int rows = 0;
 	for (const Encoded& e : encoded_files()) {
-		const Parsed& p = e.parsed;
-		Bytes bare = e.bytes;
-		if (p.info_flag) {
-			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
-		}
+		const Bytes bare = without_info_frame(e);
 		const Parsed q = parse_mpeg(bare);
 		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
 			continue;
@@ -1970,10 +1979,7 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 		}
 	}
 	EXPECT_GT(rows, 400);
-	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
-	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
-		std::printf("%s\n", failures[i].c_str());
-	}
+	expect_read_as_drawn(failures, rows);
 }
 
 // A stream cut at its start, as one joined late or a partial download begins: each writer's file
@@ -2001,10 +2007,7 @@ TEST(MpegPlacement, StreamCutAtItsStart)
 		if (e.name.find("Xing without") != std::string::npos) {
 			continue;
 		}
-		Bytes bare = e.bytes;
-		if (p.info_flag) {
-			bare.erase(bare.begin() + p.info.pos, bare.begin() + p.info.pos + p.info.bytes);
-		}
+		const Bytes bare = without_info_frame(e);
 		const Parsed q = parse_mpeg(bare);
 		std::vector<Cut> cuts;
 		for (size_t k = 0; k < 4; ++k) {
@@ -2055,10 +2058,7 @@ TEST(MpegPlacement, StreamCutAtItsStart)
 	}
 	EXPECT_GT(rows, 500);
 	EXPECT_LT(untold, rows / 20);
-	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise, the first: " << (failures.empty() ? "" : failures[0]);
-	for (size_t i = 0; i < failures.size() && i < size_t(env_number("VORTIGAN_MPEG_FAILURES", 3)); ++i) {
-		std::printf("%s\n", failures[i].c_str());
-	}
+	expect_read_as_drawn(failures, rows);
 }
 
 // The first frame k from `from` on of the parsed file whose own and next frames' data are as `fits`
