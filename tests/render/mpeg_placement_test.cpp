@@ -565,6 +565,20 @@ void expect_read_as_drawn(const std::vector<std::string>& failures, int rows)
 	}
 }
 
+// The files of the lists given that `wanted` takes, in their order.
+std::vector<const Encoded*> files_where(std::initializer_list<const std::vector<Encoded>*> lists, bool (*wanted)(const Encoded& e))
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : lists) {
+		for (const Encoded& e : *list) {
+			if (wanted(e)) {
+				files.push_back(&e);
+			}
+		}
+	}
+	return files;
+}
+
 // The answer's runs, in words, for a case replayed alone.
 std::string answer_words(const Answer& a)
 {
@@ -2862,14 +2876,7 @@ bool put_in_beside_cut(const Encoded& e, int t, InFrame in_frame, std::mt19937_6
 
 TEST(MpegPlacement, BytesPutInBesideACutKeepTheFramesBetweenInPlace)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&encoded_files(), &pause_files(), &paused_files()}) {
-		for (const Encoded& e : *list) {
-			if (e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
-				files.push_back(&e);
-			}
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files(), &pause_files(), &paused_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24; });
 	ASSERT_GE(files.size(), 16u);
 	std::string wrong;
 	int failed = 0;
@@ -2918,14 +2925,7 @@ constexpr int VBR_PUT_IN_BESIDE_CUT_OPEN = 35;
 
 TEST(MpegPlacement, BytesPutInBesideACutInVbrKeepTheFramesBetweenInPlace)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files()}) {
-		for (const Encoded& e : *list) {
-			if (e.parsed.info_flag && !e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
-				files.push_back(&e);
-			}
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files(), &vbr_pause_files()}, [](const Encoded& e) { return e.parsed.info_flag && !e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24; });
 	ASSERT_GE(files.size(), 24u);
 	std::string wrong;
 	int failed = 0;
@@ -3173,14 +3173,7 @@ using HeaderHarm = std::function<Spot(const Encoded& e, const Frame& f, std::mt1
 // three frames a few frames before or after it. Counts those placed wrong, told in `wrong`.
 int misplaced_by_header_harm(const HeaderHarm& draw, int& drawn, std::string& wrong)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}) {
-		for (const Encoded& e : *list) {
-			if (!e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24) {
-				files.push_back(&e);
-			}
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files(), &vbr_pause_files(), &uncounted_pause_files()}, [](const Encoded& e) { return !e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24; });
 	EXPECT_GE(files.size(), 24u);
 	int failed = 0;
 	for (const Encoded* e : files) {
@@ -3651,14 +3644,7 @@ constexpr int PUT_IN_BESIDE_PAUSE_CUT_OPEN = 3;
 
 TEST(MpegPlacement, NoisePutInBesideACutInAPauseLeavesTheFrameTheCountMissesToTheCut)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&pause_files(), &more_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}) {
-		for (const Encoded& e : *list) {
-			if (e.parsed.info_flag && e.parsed.layer == 3 && longest_pause(e.parsed.frames).second >= 8) {
-				files.push_back(&e);
-			}
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&pause_files(), &more_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.layer == 3 && longest_pause(e.parsed.frames).second >= 8; });
 	ASSERT_GE(files.size(), 16u);
 	std::string wrong;
 	int failed = 0;
@@ -3939,14 +3925,7 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 {
 	std::mt19937_64 rng(1717);
 	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&encoded_files(), &stuffed_files()}) {
-		for (const Encoded& e : *list) {
-			if (e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos) {
-				files.push_back(&e);
-			}
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files(), &stuffed_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos; });
 	ASSERT_GE(files.size(), 25u);
 	int shown = 0;
 	int stuffed = 0;  // of those, where the frame after begins its data in stuffing
