@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -46,6 +47,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -553,6 +555,30 @@ Bytes without_info_frame(const Encoded& e)
 		bare.erase(bare.begin() + e.parsed.info.pos, bare.begin() + e.parsed.info.pos + e.parsed.info.bytes);
 	}
 	return bare;
+}
+
+// Each writer's file as it writes it without an info frame, its first frame at its first byte and
+// three frames or more, parsed.
+struct BareFile {
+	const Encoded* e = nullptr;
+	Bytes bytes;
+	Parsed parsed;
+};
+
+const std::vector<BareFile>& bare_files()
+{
+	static const std::vector<BareFile> files = [] {
+		std::vector<BareFile> v;
+		for (const Encoded& e : encoded_files()) {
+			BareFile f{&e, without_info_frame(e), {}};
+			f.parsed = parse_mpeg(f.bytes);
+			if (f.parsed.frames.size() >= 3 && f.parsed.frames[0].pos == 0) {
+				v.push_back(std::move(f));
+			}
+		}
+		return v;
+	}();
+	return files;
 }
 
 // Every drawn row read as it should be; else how many were not, the first of them, and a few
@@ -1882,12 +1908,10 @@ TEST(MpegPlacement, FirstFrameNoiseAfterItsSyncByte)
 	std::mt19937_64 rng(17);
 	std::vector<std::string> failures;
 	int rows = 0;
-	for (const Encoded& e : encoded_files()) {
-		const Bytes bare = without_info_frame(e);
-		const Parsed q = parse_mpeg(bare);
-		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
-			continue;
-		}
+	for (const BareFile& f : bare_files()) {
+		const Encoded& e = *f.e;
+		const Bytes& bare = f.bytes;
+		const Parsed& q = f.parsed;
 		for (const int64_t len : {int64_t(1), int64_t(4), int64_t(8), 5 + int64_t(rng() % 40)}) {
 			++rows;
 			Bytes b = bare;
@@ -1929,12 +1953,10 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 	std::mt19937_64 rng(23);
 	std::vector<std::string> failures;
 	int rows = 0;
-	for (const Encoded& e : encoded_files()) {
-		const Bytes bare = without_info_frame(e);
-		const Parsed q = parse_mpeg(bare);
-		if (q.frames.size() < 3 || q.frames[0].pos != 0) {
-			continue;
-		}
+	for (const BareFile& f : bare_files()) {
+		const Encoded& e = *f.e;
+		const Bytes& bare = f.bytes;
+		const Parsed& q = f.parsed;
 		const int64_t f0 = q.frames[0].bytes;
 		for (const int64_t front : {int64_t(0), int64_t(200 + rng() % 2000)}) {
 			std::vector<std::pair<Kind, int64_t>> cases = {{Kind::NONE, 0}};

@@ -962,6 +962,20 @@ const WavRow wav_row_arr[] = {
 	{"CutAtTwoFifths", {{Harm::DELETE, 0.4, 5000}}, SILENT, Length::SAME},
 };
 
+// src as MPEG audio in a WAV file at wav, as ffmpeg writes an MP3 into one (VBR, or CBR at its own
+// bit rate, 64 kbit/s under 32 kHz), from a WAV file written at src_wav: its bytes, none where it
+// could not be written.
+std::vector<uint8_t> ffmpeg_mp3_in_wav(const render::AudioData& src, bool vbr_flag, const std::string& src_wav, const std::string& wav)
+{
+	const std::string bit_rate = vbr_flag ? " -q:a 4" : (src._sample_rate < 32000) ? " -b:a 64k"
+	                                                                               : "";
+	if (!render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, src_wav).empty()
+	    || std::system(("ffmpeg -nostdin -v quiet -y -i " + src_wav + " -c:a libmp3lame" + bit_rate + " -f wav " + wav).c_str()) != 0) {
+		return {};
+	}
+	return read_bytes(wav);
+}
+
 // Where a WAV file's data chunk begins (0: none), and its size.
 size_t wav_data_chunk(const std::vector<uint8_t>& bytes, size_t& data_len)
 {
@@ -1108,11 +1122,8 @@ TEST_F(RenderE2E, MpegInWavFramesPushedPastTheDataChunkByBytesPutIn)
 		const bool cut_flag = pick(2) == 0;
 		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag)];
 		if (bytes.empty()) {
-			ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-			const std::string bit_rate = vbr_flag ? " -q:a 4" : (rate < 32000) ? " -b:a 64k"
-			                                                                   : "";
-			ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
-			bytes = read_bytes(p("whole.wav"));
+			bytes = ffmpeg_mp3_in_wav(music(1, channels, rate), vbr_flag, p("src.wav"), p("whole.wav"));
+			ASSERT_FALSE(bytes.empty());
 		}
 		size_t data_len = 0;
 		const size_t data = wav_data_chunk(bytes, data_len);
@@ -1289,11 +1300,8 @@ TEST_F(RenderE2E, MpegInWavCutAtItsEndReadsAsItsFramesAndIsToldShort)
 			for (std::vector<float>& c : src._chn) {
 				c.resize(size_t(rate) * tenths / 10);
 			}
-			ASSERT_EQ(render::write_audio_file(src, SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-			const std::string bit_rate = vbr_flag ? " -q:a 4" : (rate < 32000) ? " -b:a 64k"
-			                                                                   : "";
-			ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
-			bytes = read_bytes(p("whole.wav"));
+			bytes = ffmpeg_mp3_in_wav(src, vbr_flag, p("src.wav"), p("whole.wav"));
+			ASSERT_FALSE(bytes.empty());
 		}
 		size_t data_len = 0;
 		const size_t data = wav_data_chunk(bytes, data_len);
@@ -1355,10 +1363,9 @@ class MpegInWavThenTags : public RenderE2E, public ::testing::WithParamInterface
 TEST_P(MpegInWavThenTags, EndsWhereTheTagsBegin)
 {
 	const TaggedWavRow& row = GetParam();
-	ASSERT_EQ(render::write_audio_file(music(3, row.channels, row.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-	const std::string bit_rate = (row.rate < 32000) ? " -b:a 64k" : "";
-	ASSERT_EQ(std::system(("ffmpeg -nostdin -v quiet -y -i " + p("src.wav") + " -c:a libmp3lame" + bit_rate + " -f wav " + p("whole.wav")).c_str()), 0);
-	const std::vector<uint8_t> cut = harmed(read_bytes(p("whole.wav")), {{Harm::DELETE, 0.4, row.cut}});
+	const std::vector<uint8_t> whole = ffmpeg_mp3_in_wav(music(3, row.channels, row.rate), false, p("src.wav"), p("whole.wav"));
+	ASSERT_FALSE(whole.empty());
+	const std::vector<uint8_t> cut = harmed(whole, {{Harm::DELETE, 0.4, row.cut}});
 	std::vector<uint8_t> tagged = cut;
 	const std::vector<uint8_t> tail = tail_bytes(Tail::LARGE_APE2_FOOTER);
 	ASSERT_GT(tail.size(), row.cut) << "the chunk's size reaches into the tags";
