@@ -2773,12 +2773,7 @@ constexpr int PAUSE_FRAME_TWICE_OPEN = 0;
 
 TEST(MpegPlacement, BytesWrittenTwiceInsideAPauseFrameKeepItsPlace)
 {
-	std::vector<const Encoded*> files;
-	for (const Encoded& e : paused_files()) {
-		if (e.parsed.info_flag) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&paused_files()}, [](const Encoded& e) { return e.parsed.info_flag; });
 	for (const char* name : {"lame CBR silence inside", "lame VBR silence inside"}) {
 		files.push_back(&file_named(name));
 	}
@@ -2983,12 +2978,7 @@ TEST(MpegPlacement, BytesPutInBesideACutInVbrKeepTheFramesBetweenInPlace)
 // (they show nowhere).
 TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
 {
-	std::vector<const Encoded*> files;
-	for (const Encoded& e : encoded_files()) {
-		if (e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24 && e.name != "lame free format") {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24 && e.name != "lame free format"; });
 	ASSERT_GE(files.size(), 10u);
 	enum Kind { AT_HEADER,
 		        INSIDE,
@@ -3091,12 +3081,7 @@ TEST(MpegPlacement, WholeFramesPutInAreNoFramesOfTheSong)
 // from a header, lost there.
 TEST(MpegPlacement, NoiseOfAboutWholeFramesPutInMovesNoFrame)
 {
-	std::vector<const Encoded*> files;
-	for (const Encoded& e : encoded_files()) {
-		if (e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 16 && e.name != "lame free format") {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 16 && e.name != "lame free format"; });
 	ASSERT_GE(files.size(), 10u);
 	enum Length { OWN,
 		          ALL_PADDED,
