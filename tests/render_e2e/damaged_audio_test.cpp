@@ -1914,10 +1914,7 @@ TEST_F(RenderE2E, DamageAcrossAFlacFrameHeaderSilencesBothFramesAndCountsThem)
 			failures.push_back(row.str());
 		}
 	}
-	// Open: cuts across a header of small files at 8 kHz, where a frame more than the two is told
-	// and the output after them is not the undamaged file's; the count may only fall.
-	constexpr size_t ACROSS_HEADER_OPEN = 2;
-	EXPECT_LE(failures.size(), ACROSS_HEADER_OPEN) << "rows read otherwise, the first: " << failures.front();
+	EXPECT_TRUE(failures.empty()) << failures.size() << " rows read otherwise, the first: " << failures.front();
 	for (const std::string& f : failures) {
 		std::printf("%s\n", f.c_str());
 	}

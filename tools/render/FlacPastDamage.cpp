@@ -668,9 +668,11 @@ int64_t FlacPastDamage::read(float* dst, int64_t want)
 			}
 			continue;
 		}
-		// None is found: the frames the decoder gave silent before where it stopped (at times it
-		// reads on past a damaged frame to the end, its error kept) are told as any other.
-		note_silenced(out, at - n, from - (at - n));
+		// None is found: the frames the decoder gave silent before where it stopped (it may read on
+		// past a damaged frame to the end, its error kept) are told, a whole one read again.
+		if (note_silenced_or_read_again(out, at - n, from - (at - n), got)) {
+			continue;
+		}
 		if (last_frame_damaged(std::max(from, at - n)) || damaged_to_last_frame(std::max(from, at - n))) {
 			lose_last_frame(std::max(from, at - n));
 			got -= std::max<int64_t>(0, at - std::max(from, at - n));
@@ -746,9 +748,8 @@ int64_t FlacPastDamage::note_silenced(const float* out, int64_t from, int64_t n,
 		// A frame that ends here, silent all through, and damaged; or whole, and the first after
 		// a damaged one (its decoder at times gives it silent too), but digital silence in the
 		// file. Frames whose headers are lost lie at the end of the one before them (of a fixed
-		// size), told where they are silent; the one before, whose checksum cannot be looked at
-		// where the lost header began, is damaged where its decoder gives it silent too (damage
-		// across a header takes the end of the frame before it), but digital silence.
+		// size), told where silent; the one before (damage across a header takes its end, and its
+		// checksum cannot be looked at) is damaged where it is silent too, but digital silence.
 		const size_t at = k - 1;
 		const std::pair<int64_t, int64_t>& frame = frames[at];
 		const int64_t end = from + i + 1;
