@@ -1696,6 +1696,77 @@ TEST(MpegPlacement, ZerosAfterTheSongLoseNoFrames)
 	}
 }
 
+// Whole frames cut out inside the song (none in the controls), then what follows its last frame:
+// zeros written after it whole, shorter or longer than a frame, or zeros over its end from inside one
+// of its last frames; drawn across writers (lame CBR, with CRC, VBR, ABR, ffmpeg's), rates, channels,
+// the cut's place and its number of frames, and the zeros' length. Zeros after the song do not end
+// where the info frame's count of bytes does: they hold none of its frames, the output reaches the
+// song's end and the frames cut are told lost before it, though where may not be known. Zeros over
+// the end stay told as damage there.
+TEST(MpegPlacement, ZerosAfterASongThatLostWholeFramesAreNoSongLost)
+{
+	enum class After { ZEROS_UNDER_A_FRAME,
+		               ZEROS_OVER_A_FRAME,
+		               ZEROS_OVER_END };
+	const char* files[] = {"lame CBR 16 kHz", "lame CBR 44.1 kHz", "lame CBR 8 kHz", "lame CRC", "lame CRC VBR", "lame VBR 48 kHz", "lame VBR 22.05 kHz", "lame ABR 12 kHz",
+	                       "lame ABR 32 kHz", "lame mono", "lame mono VBR", "ffmpeg libmp3lame CBR", "ffmpeg libmp3lame VBR"};
+	std::mt19937_64 rng(1735);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	int drawn = 0;
+	std::string wrong;
+	for (const char* name : files) {
+		const Encoded& e = file_named(name);
+		const Parsed& p = e.parsed;
+		const int64_t n = int64_t(p.frames.size());
+		ASSERT_GT(n, 16) << name;
+		for (const After after : {After::ZEROS_UNDER_A_FRAME, After::ZEROS_OVER_A_FRAME, After::ZEROS_OVER_END}) {
+			for (int t = 0; t < 4; ++t) {
+				// The first row of each the control: nothing cut.
+				const int64_t k = (t == 0) ? 0 : pick(1, std::min<int64_t>(12, n / 3));
+				const size_t i = size_t(pick(1, n - k - 6));
+				std::vector<Spot> spots;
+				if (k > 0) {
+					spots.push_back({Harm::CUT_FRAMES, p.frames[i].pos, p.frames[i + size_t(k)].pos - p.frames[i].pos, "frames " + std::to_string(i) + " to " + std::to_string(i + size_t(k) - 1)});
+				}
+				// Zeros over the end from inside one of its last frames, over the next one's header at least.
+				const size_t last = size_t(n - pick(2, 5));
+				const int64_t from = p.frames[last].pos + pick(1, p.frames[last].bytes - 1);
+				if (after == After::ZEROS_OVER_END) {
+					spots.push_back({Harm::TAIL_ZEROS, from, p.audio_end - from, "frame " + std::to_string(last)});
+				}
+				const Damaged d = harm(e.bytes, p, spots, rng);
+				Bytes b = d.bytes;
+				const int64_t frame = p.frames[last].bytes;
+				const int64_t zeros = (after == After::ZEROS_UNDER_A_FRAME) ? pick(1, frame - 1) : (after == After::ZEROS_OVER_A_FRAME) ? pick(frame + 1, 4 * frame)
+				                                                                                                                        : 0;
+				b.resize(b.size() + size_t(zeros), 0);
+				const Answer a = place(b);
+				++drawn;
+				std::string why = a.read_flag ? "" : "not read";
+				const render::MpegPlacement& placed = a.placed.placement;
+				if (a.read_flag) {
+					// Zeros over the end beside a cut: how the count's frames are shared between the two
+					// is a guess (see mpeg_tail_after_stream); where nothing was cut, they are lost there.
+					const render::MpegPlacement::PlacedRun& r = placed.runs.back();
+					const int64_t reach = r.first + r.run.frames + placed.missing;
+					const bool told_flag = (after == After::ZEROS_OVER_END) == placed.tail_damaged_flag || (after == After::ZEROS_OVER_END && k > 0);
+					why = !told_flag     ? std::string(placed.tail_damaged_flag ? "the zeros after the song" : "the zeros over the end not") + " told as damage"
+					      : (reach != n) ? "the output reaches frame " + std::to_string(reach) + " of " + std::to_string(n)
+					                     : "";
+				}
+				if (!why.empty()) {
+					wrong += "\n" + std::string(name) + ", " + std::to_string(zeros) + " zeros after:";
+					for (const Spot& sp : spots) {
+						wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+					}
+					wrong += ": " + why + "\n" + answer_words(a);
+				}
+			}
+		}
+	}
+	EXPECT_TRUE(wrong.empty()) << "of " << drawn << ":" << wrong;
+}
+
 // Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into
 // the next one's header, so that the frames after it lie in the bytes after the last frame read), and
 // zeros written after the song (a copy padded) or nothing; drawn across writers, rates, channels, the

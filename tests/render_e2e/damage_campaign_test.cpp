@@ -2318,6 +2318,7 @@ const Kept kept_arr[] = {
 	{520104, "MPEG audio in WAV, 6 bytes cut from inside its last frame: told shorter than its header says against the fact chunk's samples, not the frames its decoder gives whole, 1069 frames missing for 1152"},
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
+	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

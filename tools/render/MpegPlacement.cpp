@@ -116,7 +116,10 @@ bool mpeg_tail_after_stream(const MpegFrames& m, int64_t rest, bool open_flag)
 	// Zeros that end bytes of another kind were written after them (a copy padded): they tell nothing
 	// of where the stream ended.
 	const int64_t written = (m.tail_end_zeros < m.tail) ? m.tail - m.tail_end_zeros : m.tail;
-	return (open_flag && lacking >= 0 && 2 * lacking < written) || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
+	// Zeros from a whole frame's end that do not end where the bytes counted do: zeros over the song's
+	// end would have kept its size. Frames were cut out before, and these were written after.
+	const bool zeros_after_flag = m.tail_zeros_flag && !m.info_mended_flag && lacking >= 0 && lacking != m.tail;
+	return (open_flag && lacking >= 0 && 2 * lacking < written) || zeros_after_flag || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
 }
 
 // Where the file's end lost frames: it is cut short, or bytes that hold none follow the last.
