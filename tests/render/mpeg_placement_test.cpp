@@ -2737,6 +2737,83 @@ TEST(MpegPlacement, CopyInAPauseIsAsLongAsTheCountedBytesTell)
 	EXPECT_LE(failed, COPY_IN_PAUSE_OPEN);
 }
 
+// A span written twice from inside a frame of music into a pause's first frame: the copy's seam
+// cuts that frame, which takes no data and is alike none of the pause's, and the frames of music
+// after it repeat those before. They are read once, every frame in its place. Drawn across CBR
+// writers with a pause (with and without an info frame, with CRC, rates, mono and stereo), where in
+// the pause's first frame the seam lies, the copy's length (under a frame to several) and so where
+// in the music it begins, with zeros to the end or none. Control rows: each file undamaged, read
+// whole as before. Copies that hold no frame of music whole (of under a frame, whose seam leaves no
+// header a frame on; or whose frames after the seam are the pause's, taking no data) the placement
+// does not all answer yet (a frame counted early or late, or placed out of order): their number may
+// only fall.
+constexpr int COPY_INTO_PAUSE_OPEN = 11;
+
+TEST(MpegPlacement, CopyFromMusicIntoAPauseReadOnce)
+{
+	std::vector<const Encoded*> files;
+	for (const std::vector<Encoded>* list : {&pause_files(), &crc_pause_files()}) {
+		for (const Encoded& e : *list) {
+			files.push_back(&e);
+		}
+	}
+	for (const char* name : {"lame CBR silence inside", "lame -t CBR silence inside"}) {
+		files.push_back(&file_named(name));
+	}
+	for (const Encoded* e : files_where({&paused_files()}, [](const Encoded& e) { return e.name == "lame -t CBR 64 16 kHz mono, pause"; })) {
+		files.push_back(e);
+	}
+	ASSERT_EQ(files.size(), 12u);
+	std::mt19937_64 rng(0x5ea3);
+	int drawn = 0;
+	int open = 0;
+	std::vector<std::string> failures;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const Answer whole = place(e->bytes);
+		ASSERT_TRUE(whole.read_flag) << e->name;
+		EXPECT_TRUE(whole.placed.whole_flag) << e->name;
+		EXPECT_EQ(whole.placed.map.get_frames(), int64_t(f.size())) << e->name;
+		const size_t first = longest_pause(f).first;
+		ASSERT_GE(first, 6u) << e->name;
+		const int64_t frame = f[first].bytes;
+		for (int t = 0; t < 16; ++t) {
+			// The seam past the head of the pause's first frame or its second; the copy of under a
+			// frame, or of one to four frames' bytes (the headers going on across the seam), beginning
+			// inside a frame of music.
+			const size_t in = first + size_t(t % 2);
+			const int64_t seam = f[in].pos + 40 + int64_t(rng() % uint64_t(f[in].bytes - 41));
+			const size_t k = size_t(t % 5);
+			const int64_t len = (k == 0) ? 1 + int64_t(rng() % uint64_t(frame - 1)) : f[in].pos - f[in - k].pos;
+			const int64_t at = seam - len;
+			if (at <= f[first - 6].pos || (k > 0 && at >= f[first].pos) || std::any_of(f.begin(), f.end(), [&](const Frame& g) { return g.pos == at; })) {
+				continue;
+			}
+			DrawnCase c;
+			c.file = 0;
+			c.spots.push_back({Harm::TWICE, at, len, "byte " + std::to_string(at)});
+			if (t % 3 == 2) {
+				const int64_t end = e->parsed.audio_end;
+				const int64_t zeros = 1 + int64_t(rng() % uint64_t(3 * frame));
+				c.spots.push_back({Harm::TAIL_ZEROS, end - zeros, zeros, "the last " + std::to_string(zeros) + " bytes of the audio"});
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			++drawn;
+			if (!why.empty() && k < 2 + in - first) {
+				++open;
+				std::printf("no frame of music whole, %s: %s: %s\n", e->name.c_str(), case_words(c).c_str(), why.c_str());
+			} else if (!why.empty()) {
+				failures.push_back(e->name + ": " + case_words(c) + ": " + why + "\n" + answer_words(a));
+			}
+		}
+	}
+	EXPECT_GE(drawn, 100);
+	expect_read_as_drawn(failures, drawn);
+	EXPECT_LE(open, COPY_INTO_PAUSE_OPEN);
+}
+
 // A cut in a pause, whose stuffing repeats at any shift, is seen as a copy's seam, and the walk may
 // take a copy reaching back over whole frames of the pause, read once. Where other damage in the
 // music shares the frames the count misses, only the info frame's byte count tells that bytes were

@@ -12,6 +12,27 @@
 
 namespace render {
 
+void MpegFrames::Run::add_before(const Run& other)
+{
+	dropped += other.dropped;
+	dropped_bytes += other.dropped_bytes;
+	cut_flag = cut_flag || other.cut_flag;
+	unchecked += other.unchecked;
+	if (copy_len == 0) {
+		copy_len = other.copy_len;
+		copy_end = other.copy_end;
+	}
+}
+
+int64_t MpegFrames::get_frames() const
+{
+	int64_t n = 0;
+	for (const Run& r : runs) {
+		n += r.frames;
+	}
+	return n;
+}
+
 int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b)
 {
 	if (a.back < 0 || b.back < 0) {

@@ -266,27 +266,6 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len, bool k
 
 }  // namespace
 
-void MpegFrames::Run::add_before(const Run& other)
-{
-	dropped += other.dropped;
-	dropped_bytes += other.dropped_bytes;
-	cut_flag = cut_flag || other.cut_flag;
-	unchecked += other.unchecked;
-	if (copy_len == 0) {
-		copy_len = other.copy_len;
-		copy_end = other.copy_end;
-	}
-}
-
-int64_t MpegFrames::get_frames() const
-{
-	int64_t n = 0;
-	for (const Run& r : runs) {
-		n += r.frames;
-	}
-	return n;
-}
-
 bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4])
 {
 	ByteWindow w(fd, size);
@@ -370,10 +349,13 @@ private:
 	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
 	// seem cut by a copy's seam where the headers go on in an undamaged file: from the first of them,
 	// which holds no data, as their stuffing repeats that of the frames before.
-	bool in_silence() const
+	// Where the frame now read carries sound, a last frame that takes no data alike none of the two
+	// before it is no pause's: a copy's seam cut a pause's first frame, its rest the copy's.
+	bool in_silence(bool heard_flag = false) const
 	{
-		return (!_m.frames.empty() && _m.frames.back().back >= 0 && _m.frames.back().bits == 0)
-		       || (_m.frames.size() >= 4 && (hash_back(1) == hash_back(2) || hash_back(1) == hash_back(3)));
+		const size_t n = _m.frames.size();
+		const bool lone_flag = heard_flag && n >= 3 && hash_back(0) != hash_back(1) && hash_back(0) != hash_back(2);
+		return (n > 0 && _m.frames.back().back >= 0 && _m.frames.back().bits == 0 && !lone_flag) || (n >= 4 && (hash_back(1) == hash_back(2) || hash_back(1) == hash_back(3)));
 	}
 	uint64_t hash_back(size_t k) const { return _m.frames[_m.frames.size() - 1 - k].hash; }
 	bool reservoir_goes_on(const uint8_t* b, size_t got, const MpegHeader& h) const
@@ -532,9 +514,11 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 	const uint64_t hash = fnv_hash(b, got);
 	const uint64_t head_hash = fnv_hash(b, std::min(got, MpegFrames::HEAD_BYTES));
 	std::memcpy(_last_head, b, std::min(got, sizeof(_last_head)));
+	Reservoir r;
+	const bool known_flag = h.layer == 3 && read_reservoir(b, got, h, r);
 	const auto seen = _seen.find(hash);
 	const size_t n = _m.frames.size();
-	if (seen != _seen.end() && n > _run_first && seen->second + 1 < n && !in_silence() && written_again(seen->second, hash)) {
+	if (seen != _seen.end() && n > _run_first && seen->second + 1 < n && !in_silence(known_flag && r.valid_flag && r.bits > 0) && written_again(seen->second, hash)) {
 		// A frame written again after the frame before, which a copy's seam cut though the headers go
 		// on: that one is read from the copy.
 		_m.frames.pop_back();
@@ -543,8 +527,6 @@ bool MpegFrameWalk::take_frame(const MpegHeader& h)
 	}
 	_seen[hash] = _m.frames.size();
 	b = _w.at(_pos, size_t(h.frame_bytes), got);
-	Reservoir r;
-	const bool known_flag = h.layer == 3 && read_reservoir(b, got, h, r);
 	if (known_flag && !r.valid_flag) {
 		// A frame damaged past its header is no frame of the run; the frames go on where they are
 		// found again, inside its bytes too (where it was cut short).
