@@ -2538,12 +2538,7 @@ constexpr int PAUSE_CUT_BESIDE_OPEN = 2;
 
 TEST(MpegPlacement, CutInAPauseBesideOtherDamageKeepsTheFramesInPlace)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&pause_files(), &more_pause_files()}) {
-		for (const Encoded& e : *list) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&pause_files(), &more_pause_files()}, [](const Encoded&) { return true; });
 	ASSERT_EQ(files.size(), 8u);
 	std::mt19937_64 rng(0x5eab);
 	std::string wrong;
@@ -2677,12 +2672,7 @@ constexpr int COPY_IN_PAUSE_OPEN = 4;
 
 TEST(MpegPlacement, CopyInAPauseIsAsLongAsTheCountedBytesTell)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&pause_files(), &crc_pause_files()}) {
-		for (const Encoded& e : *list) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&pause_files(), &crc_pause_files()}, [](const Encoded&) { return true; });
 	files.push_back(&file_named("lame CBR silence inside"));
 	files.push_back(&file_named("lame -t CBR silence inside"));
 	ASSERT_EQ(files.size(), 11u);
@@ -2751,12 +2741,7 @@ constexpr int COPY_INTO_PAUSE_OPEN = 11;
 
 TEST(MpegPlacement, CopyFromMusicIntoAPauseReadOnce)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&pause_files(), &crc_pause_files()}) {
-		for (const Encoded& e : *list) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&pause_files(), &crc_pause_files()}, [](const Encoded&) { return true; });
 	for (const char* name : {"lame CBR silence inside", "lame -t CBR silence inside"}) {
 		files.push_back(&file_named(name));
 	}
@@ -2845,12 +2830,7 @@ const std::vector<Encoded>& long_pause_files()
 
 TEST(MpegPlacement, CutInAPauseTheWalkTookForALongCopyIsACut)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&long_pause_files(), &more_pause_files(), &crc_pause_files()}) {
-		for (const Encoded& e : *list) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&long_pause_files(), &more_pause_files(), &crc_pause_files()}, [](const Encoded&) { return true; });
 	ASSERT_EQ(files.size(), 11u);
 	std::mt19937_64 rng(0xc0b1);
 	std::string wrong;
@@ -3609,12 +3589,7 @@ bool judge_pause_cut(const Encoded& e, const std::vector<Spot>& spots, std::mt19
 // where the info frame counts the frames, each is placed where it was; without it, judged.
 TEST(MpegPlacement, FramesCutFromAPauseIntoMusicArePlacedThere)
 {
-	std::vector<const Encoded*> files;
-	for (const std::vector<Encoded>* list : {&pause_files(), &paused_files(), &uncounted_pause_files()}) {
-		for (const Encoded& e : *list) {
-			files.push_back(&e);
-		}
-	}
+	std::vector<const Encoded*> files = files_where({&pause_files(), &paused_files(), &uncounted_pause_files()}, [](const Encoded&) { return true; });
 	ASSERT_EQ(files.size(), 21u);
 	std::string wrong;
 	int failed = 0;
