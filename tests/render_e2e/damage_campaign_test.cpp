@@ -1525,7 +1525,16 @@ void check_silence(Seen& s)
 		// which gapless decoding leaves out: an output that keeps it (the info frame that gives it
 		// unread, or frames lost so the decoder's count never reaches it) holds lame's silence there,
 		// not the damage's; the file cannot tell how much of its end is padding.
-		const bool padding_flag = s.mp3_flag && at >= s.wn && r.second == s.n;
+		// So where whole frames were cut out and the file reads as a whole one of fewer frames: its
+		// last frame, moved earlier by them, ends in the silence it gave the undamaged file's end, which
+		// nothing tells from that file's own end (the frame before it differs, so the aligner need not
+		// follow the output there).
+		const int64_t len = r.second - r.first;
+		const bool own_end_flag = s.seamless_cut_flag && r.second == s.n && len <= s.wn
+		                          && std::all_of(s.w.chn.begin(), s.w.chn.end(), [&](const std::vector<float>& ch) {
+										 return std::all_of(ch.end() - len, ch.end(), [](float v) { return v == 0.0f; });
+									 });
+		const bool padding_flag = s.mp3_flag && ((at >= s.wn && r.second == s.n) || own_end_flag);
 		bool pause_flag = true;
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag && !padding_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
