@@ -2328,6 +2328,8 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{640180, "CBR 128 -t, a byte cut and 793 bytes of noise put in inside the last frame but one, then 1000 zeros: the last frame, zeros after it, not found past the noise, the damage told as the end alone"},
+	{640165, "CBR 320 -t, three frames cut whole before the last without a trace: its silence at the end, the encoder's, taken for the damage's"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
