@@ -1525,7 +1525,16 @@ void check_silence(Seen& s)
 		// which gapless decoding leaves out: an output that keeps it (the info frame that gives it
 		// unread, or frames lost so the decoder's count never reaches it) holds lame's silence there,
 		// not the damage's; the file cannot tell how much of its end is padding.
-		const bool padding_flag = s.mp3_flag && at >= s.wn && r.second == s.n;
+		// So where whole frames were cut out and the file reads as a whole one of fewer frames: its
+		// last frame, moved earlier by them, ends in the silence it gave the undamaged file's end, which
+		// nothing tells from that file's own end (the frame before it differs, so the aligner need not
+		// follow the output there).
+		const int64_t len = r.second - r.first;
+		const bool own_end_flag = s.seamless_cut_flag && r.second == s.n && len <= s.wn
+		                          && std::all_of(s.w.chn.begin(), s.w.chn.end(), [&](const std::vector<float>& ch) {
+										 return std::all_of(ch.end() - len, ch.end(), [](float v) { return v == 0.0f; });
+									 });
+		const bool padding_flag = s.mp3_flag && ((at >= s.wn && r.second == s.n) || own_end_flag);
 		bool pause_flag = true;
 		for (int64_t i = at; i < at + (r.second - r.first) && pause_flag && !padding_flag; ++i) {
 			pause_flag = i >= 0 && i < s.wn && s.w.chn[0][size_t(i)] == 0.0f;
@@ -2319,6 +2328,8 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{640180, "CBR 128 -t, a byte cut and 793 bytes of noise put in inside the last frame but one, then 1000 zeros: the last frame, zeros after it, not found past the noise, the damage told as the end alone"},
+	{640165, "CBR 320 -t, three frames cut whole before the last without a trace: its silence at the end, the encoder's, taken for the damage's"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -101,14 +101,29 @@ private:
 	int64_t _free_bytes = 0;
 };
 
+// Whether zeros begin at pos (the byte before is none) and run to size.
+bool zeros_to_end(ByteWindow& w, int64_t pos, int64_t size)
+{
+	size_t got = 0;
+	const uint8_t* const last = w.at(pos - 1, 1, got);
+	for (got = (got == 1 && *last != 0) ? 1 : 0; pos < size && got > 0; pos += int64_t(got)) {
+		const uint8_t* const b = w.at(pos, size_t(std::min<int64_t>(size - pos, 4096)), got);
+		if (std::any_of(b, b + got, [](uint8_t x) { return x != 0; })) {
+			return false;
+		}
+	}
+	return pos >= size;
+}
+
 // The first frame of h's kind from pos on that another of its kind follows (or that ends the
-// file, but for fewer bytes than a header takes); -1 when none is before the end.
-int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHeader& h)
+// file, but for fewer bytes than a header takes; or, from `zeros_from` on, zeros alone from its end
+// to the file's: the last frame, a writer's zeros after it); -1 when none is before the end.
+int64_t next_frame_pair(ByteWindow& w, int64_t pos, int64_t size, const MpegHeader& h, int64_t zeros_from = INT64_MAX)
 {
 	for (; pos + 4 <= size; ++pos) {
 		const MpegHeader g = w.header_at(pos);
 		const int64_t next = pos + g.frame_bytes;
-		if (same_kind(h, g) && next <= size && (next + 4 > size || same_kind(h, w.header_at(next)))) {
+		if (same_kind(h, g) && next <= size && (next + 4 > size || same_kind(h, w.header_at(next)) || (pos >= zeros_from && zeros_to_end(w, next, size)))) {
 			return pos;
 		}
 	}
@@ -671,7 +686,8 @@ bool MpegFrameWalk::break_off()
 	const bool after_flag = _m.frames.size() > _run_first;
 	const int64_t after = after_flag ? _m.frames.back().pos : (_m.frames.empty() && _info_flag) ? _from
 	                                                                                            : _pos - 1;
-	const int64_t next = next_frame_pair(_w, after + 1, _end, _kind);
+	// A frame inside the one before is no last frame: data of its own may seem a header there.
+	const int64_t next = next_frame_pair(_w, after + 1, _end, _kind, after_flag ? _m.frames.back().pos + _m.frames.back().bytes : _pos);
 	if (next < 0) {
 		_m.tail = _end - _pos;
 		return false;

@@ -1,0 +1,132 @@
+// MP3 files that count no frames (lame -t, ffmpeg's writer without its info frame), damaged in their
+// last frames, with a writer's zeros or a tag after them: what follows the audio changes nothing of
+// its reading but the line that tells the end. A last frame found past junk is read whatever
+// follows it.
+#include "Damage.h"
+#include "RenderRun.h"
+#include "tools/render/AudioWriter.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace render_e2e;
+
+namespace {
+
+struct UncountedWriter {
+	const char* what;
+	const char* command;  // from src.wav to out.mp3
+	int rate;
+	int channels;
+};
+
+const UncountedWriter uncounted_writer_arr[] = {
+	{"lame -b 32 -t, 44100 Hz mono", "lame --quiet -b 32 -t src.wav out.mp3", 44100, 1},
+	{"lame -b 128 -t, 44100 Hz stereo", "lame --quiet -b 128 -t src.wav out.mp3", 44100, 2},
+	{"lame -b 320 -t, 48000 Hz stereo", "lame --quiet -b 320 -t src.wav out.mp3", 48000, 2},
+	{"lame -b 64 -t, 22050 Hz mono (MPEG-2)", "lame --quiet -b 64 -t src.wav out.mp3", 22050, 1},
+	{"lame -b 32 -t, 11025 Hz stereo (MPEG-2.5)", "lame --quiet -b 32 -t src.wav out.mp3", 11025, 2},
+	{"ffmpeg -write_xing 0, 32000 Hz stereo", "ffmpeg -nostdin -v error -y -i src.wav -c:a libmp3lame -b:a 96k -write_xing 0 out.mp3", 32000, 2},
+};
+
+// How the frames are damaged, `after` whole frames before the file's end.
+enum class LastHarm {
+	NONE,  // undamaged
+	PUT_IN,  // noise put in at a frame's start
+	CUT_AND_PUT_IN,  // bytes cut out of a frame, noise put in further on in it
+	OVER_HEADER,  // noise over a frame's end and the next one's header
+	PUT_IN_MIDDLE  // noise put in at the frame in the middle of the file
+};
+
+const char* last_harm_words(LastHarm h)
+{
+	switch (h) {
+	case LastHarm::NONE: return "undamaged";
+	case LastHarm::PUT_IN: return "noise put in at a frame's start";
+	case LastHarm::CUT_AND_PUT_IN: return "bytes cut out of a frame, noise put in further on in it";
+	case LastHarm::OVER_HEADER: return "noise over a frame's header";
+	case LastHarm::PUT_IN_MIDDLE: return "noise put in mid-file";
+	}
+	return "";
+}
+
+// The spots of harm h, `after` whole frames (one at least) before the end of the file whose frames
+// begin at `starts`, their lengths drawn.
+std::vector<Spot> last_frames_spots(LastHarm h, size_t after, const std::vector<size_t>& starts, std::mt19937& rng)
+{
+	const auto draw = [&rng](size_t lo, size_t hi) { return std::uniform_int_distribution<size_t>(lo, hi)(rng); };
+	const size_t n = starts.size();
+	const size_t next = n - after;  // the frame after the damaged one
+	const size_t frame_len = starts[n - 1] - starts[n - 2];
+	const size_t next_at = starts[next];
+	switch (h) {
+	case LastHarm::NONE: return {};
+	case LastHarm::PUT_IN: return {{Harm::INSERT, 0, draw(20, 1500), int64_t(next_at)}};
+	case LastHarm::CUT_AND_PUT_IN: {
+		const size_t cut_at = starts[next - 1] + draw(40, frame_len / 2);
+		return {{Harm::DELETE, 0, draw(1, 8), int64_t(cut_at)}, {Harm::INSERT, 0, draw(20, 1000), int64_t(next_at - draw(1, 4))}};
+	}
+	case LastHarm::OVER_HEADER: return {{Harm::NOISE, 0, draw(8, 40), int64_t(next_at - 6)}};
+	case LastHarm::PUT_IN_MIDDLE: return {{Harm::INSERT, 0, draw(20, 1500), int64_t(starts[n / 2])}};
+	}
+	return {};
+}
+
+// Each writer's file damaged each way (`after` frames before the end drawn), read as it is and with
+// a writer's zeros or an ID3v1 tag after it: the same samples, the same places told; the zeros
+// told as the end, a tag not at all.
+TEST_F(RenderE2E, WhatFollowsAnUncountedMp3sDamagedLastFramesChangesNothingOfItsReading)
+{
+	std::mt19937 rng(18);
+	for (const UncountedWriter& wr : uncounted_writer_arr) {
+		SCOPED_TRACE(wr.what);
+		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
+		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		for (const LastHarm h : {LastHarm::NONE, LastHarm::PUT_IN, LastHarm::CUT_AND_PUT_IN, LastHarm::OVER_HEADER, LastHarm::PUT_IN_MIDDLE}) {
+			// The frames after the damage: one to four; one (a lone frame after the junk, the zeros
+			// right after it) for each writer and harm.
+			const bool near_end_flag = h != LastHarm::NONE && h != LastHarm::PUT_IN_MIDDLE;
+			for (const size_t after : {size_t(1), std::uniform_int_distribution<size_t>(1, 4)(rng)}) {
+				if (after != 1 && !near_end_flag) {
+					continue;
+				}
+				const std::vector<Spot> spots = last_frames_spots(h, after, starts, rng);
+				const std::vector<uint8_t> damaged = harmed(whole, spots);
+				SCOPED_TRACE(std::string(last_harm_words(h)) + ", " + std::to_string(after) + " frames after it, spots of " + std::to_string(spots.empty() ? 0 : spots.back().len)
+				             + " bytes");
+				write_bytes(p("case.mp3"), damaged);
+				const Reading alone = read_all(p("case.mp3"));
+				const Told told = told_of(alone.words, alone.rate);
+				EXPECT_EQ(told.trouble, "");
+				EXPECT_EQ(told.damaged(), h != LastHarm::NONE) << alone.words;
+				for (const Tail tail : {Tail::ZEROS, Tail::ID3V1}) {
+					std::vector<uint8_t> b = damaged;
+					const std::vector<uint8_t> more = tail_bytes(tail);
+					b.insert(b.end(), more.begin(), more.end());
+					write_bytes(p("case.mp3"), b);
+					const Reading r = read_all(p("case.mp3"));
+					const Told t = told_of(r.words, r.rate);
+					EXPECT_EQ(r.chn, alone.chn) << (tail == Tail::ZEROS ? "zeros after: " : "a tag after: ") << r.words << "\nwithout: " << alone.words;
+					EXPECT_EQ(t.places, told.places) << r.words;
+					EXPECT_EQ(t.silent, told.silent) << r.words;
+					if (tail == Tail::ZEROS) {
+						EXPECT_EQ(t.ended_bytes, told.ended_bytes + int64_t(more.size())) << r.words;
+					} else {
+						EXPECT_EQ(r.words, alone.words);
+					}
+				}
+			}
+		}
+	}
+}
+
+}  // namespace
