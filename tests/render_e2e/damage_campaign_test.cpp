@@ -871,6 +871,20 @@ bool wav_fact_counts(const std::vector<uint8_t>& b)
 	return false;
 }
 
+// How many frames in a row of the file (their first bytes at `starts`) are `len` bytes long: 0 where
+// no such frames are.
+int64_t frames_as_long(const std::vector<size_t>& starts, int64_t len)
+{
+	for (size_t i = 0; i < starts.size(); ++i) {
+		for (size_t j = i + 1; j < starts.size() && int64_t(starts[j] - starts[i]) <= len; ++j) {
+			if (int64_t(starts[j] - starts[i]) == len) {
+				return int64_t(j - i);
+			}
+		}
+	}
+	return 0;
+}
+
 int64_t env_number(const char* name, int64_t fallback)
 {
 	const char* v = std::getenv(name);
@@ -1086,6 +1100,7 @@ struct Seen {
 	int64_t whole_cut = 0;
 	std::vector<std::pair<int64_t, int64_t>> whole_cut_at;
 	bool stream_cut_flag = false;  // cut from its first frame on, as a stream joined late is
+	int64_t put_in_frames = 0;  // the frames bytes put in are as long as, where that is all they tell (see read_damaged)
 	int64_t traceless_cuts = 0;
 	std::vector<Segment> segs;  // the reading's stretches found in the undamaged reading
 	std::vector<std::pair<int64_t, int64_t>> silent;  // its silent runs
@@ -1306,7 +1321,16 @@ bool read_damaged(Seen& s)
 	// But the length gapless decoding gives: lame's tag alone holds the encoder's delay and padding,
 	// and where those bytes are harmed nothing in the file counts the song's samples.
 	const bool gapless_hit_flag = x.gapless_at > 0 && harms(x.gapless_at, x.gapless_at + 3);
-	const bool kept_flag = !gapless_hit_flag && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+	// Not bytes put in as long as whole frames of a CBR file that counts none: they leave what noise
+	// over as many frames of a longer song leaves (the bytes between two frames of a whole number of
+	// frames), and the reservoir, which goes on across bytes put in, goes on across frames
+	// overwritten too wherever it stands alike on both sides (as where it runs full or dry). The file
+	// does not tell the two: the frames after them may lie late by as many (check_places).
+	const bool cbr_file_flag = mp3_file_flag && m.c.enc.row().cbr_flag && !x.counted_flag;
+	for (const Spot& sp : m.spots) {
+		s.put_in_frames += (cbr_file_flag && sp.harm == Harm::INSERT) ? frames_as_long(x.starts, sp.len) : 0;
+	}
+	const bool kept_flag = !gapless_hit_flag && s.put_in_frames == 0 && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
 	});
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
@@ -1481,7 +1505,10 @@ void check_places(Seen& s)
 	// A file read as one without its damaged info frame, as the words say, keeps the encoder's delay
 	// (at most its tag's 12 bits) and its decoder's in front.
 	const bool lead_told_flag = t.info_parts > 0 && s.info_hit_flag && moves == 0 && first_shift > 0 && first_shift <= 4095 + 529;
-	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag && !s.seamless_cut_flag) {
+	// Bytes put in that the file cannot tell from frames overwritten, read as those: the frames after
+	// them late by as many, their silence told.
+	const bool put_in_as_frames_flag = s.put_in_frames > 0 && s.end_shift - first_shift == s.put_in_frames * s.spf;
+	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag && !s.seamless_cut_flag && !put_in_as_frames_flag) {
 		s.add("frames left out unsaid", "the output moves " + std::to_string(moves) + " times, to " + std::to_string(s.end_shift) + " frames; the words: " + s.d.words);
 	}
 	if (t.left_frames > 0 && t.left_bytes == 0 && first_shift - s.end_shift != t.left_frames) {
@@ -2319,6 +2346,7 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{370141, "CBR 32 at 16 kHz, its frames too small for an info frame, 1008 bytes (seven frames) of noise put in inside frame 39: read as seven frames overwritten, which nothing in the file tells apart, yet held to the count of bytes put in"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2415,6 +2443,64 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 		} else {
 			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
 		}
+	}
+}
+
+// Noise put in as long as whole frames (k of them from the frame it goes in, k from 1 to 6) in CBR
+// files, drawn over the writers of one bit rate, rates, channels and where it goes (a frame's first
+// byte, inside its header, side information or data; the first frames, the middle or the last);
+// where no info frame counts the frames (lame -t, ffmpeg -write_xing 0, lame's frames too small for
+// one), nothing tells them from as many frames overwritten, and a reading as either story passes.
+// Controls: the same where an info frame counts the frames, and noise a few bytes longer or shorter
+// than whole frames, each kept to the file's own length and places. Each judged as the campaign
+// judges.
+class NoisePutIn : public RenderE2E {};
+
+TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
+{
+	constexpr uint64_t FIRST = 7200000;
+	constexpr int ROWS = 48;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::INSERT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(6)];
+		do {
+			e.rate = rate_arr[d.below(6)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 1.5 : 3;
+		e.signal = Signal::MUSIC;
+		// One row in four an info frame counts the frames (where the writer writes one); one in six
+		// puts in noise of no whole number of frames.
+		e.info_flag = row % 4 == 3;
+		const bool whole_flag = row % 6 != 1;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		const int64_t k = d.between(1, 6);
+		const int64_t place = d.below(3);
+		const size_t i = (place == 0) ? size_t(d.between(1, 3)) : (place == 1) ? n / 3 + size_t(d.below(int64_t(n / 3)))
+		                                                                       : n - 2 - size_t(k);
+		const size_t frame_bytes = x.starts[i + 1] - x.starts[i];
+		const size_t into = d.chance(0.3) ? 0 : size_t(d.between(1, int64_t(frame_bytes) - 1));
+		const size_t whole = x.starts[i + size_t(k)] - x.starts[i];
+		const size_t len = whole_flag ? whole : d.chance(0.5) ? whole + size_t(d.between(3, 9))
+		                                                      : whole - size_t(d.between(3, 9));
+		made.push_back(make_with(c, {Spot{Harm::INSERT, 0.0, len, int64_t(x.starts[i] + into)}}, dir.string()));
+	}
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (const Judged& j : judged) {
+		std::string seen;
+		for (const Finding& f : j.findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
 	}
 }
 
