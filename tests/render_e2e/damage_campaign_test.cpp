@@ -1685,19 +1685,24 @@ void check_words(Seen& s)
 		});
 	};
 	if (t.places > 0 && !s.touched.empty()) {
-		const int64_t late = shift_at(s.segs, t.first);
-		const int64_t first = t.first - late;
 		// Frames a cut without a trace took, which the count may put at a place the file shows before
-		// it (see check_places): the output is late by them from that place on, and the first place,
+		// it (see check_places): the output is late by them from that place on, and a place told there,
 		// mapped back by that lateness, lies before the damage by them. The file cannot tell where
-		// they were lost: the place is taken as told too.
-		const bool put_before_flag = late > 0 && late <= s.traceless * s.spf
-		                             && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= first; });
+		// they were lost: the place is taken as told too. So for the last place, where that is the
+		// one before such a cut.
+		const auto put_before = [&](int64_t told) {
+			const int64_t late = shift_at(s.segs, told);
+			return late > 0 && late <= s.traceless * s.spf
+			       && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= told - late; });
+		};
+		const int64_t first = t.first - shift_at(s.segs, t.first);
 		const auto unlike = [&](int64_t at) { return (!inside(s.places, at, s.spf) || at < s.touched.front().first - s.spf) && !silent_to_damage(at); };
-		if (unlike(first) && !(put_before_flag && !unlike(t.first))) {
+		if (unlike(first) && !(put_before(t.first) && !unlike(t.first))) {
 			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
 		}
-		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf) && !silent_to_damage(t.last - shift_at(s.segs, t.last))) {
+		const int64_t last = t.last - shift_at(s.segs, t.last);
+		const auto unlike_last = [&](int64_t at) { return !inside(s.places, at, s.spf) && !silent_to_damage(at); };
+		if (unlike_last(last) && !(put_before(t.last) && !unlike_last(t.last))) {
 			s.add("a last place unlike the damage", "told " + std::to_string(t.last) + "; the damage touches frames to " + std::to_string(s.touched.back().second));
 		}
 	}
@@ -2347,6 +2352,7 @@ const Kept kept_arr[] = {
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
 	{370141, "CBR 32 at 16 kHz, its frames too small for an info frame, 1008 bytes (seven frames) of noise put in inside frame 39: read as seven frames overwritten, which nothing in the file tells apart, yet held to the count of bytes put in"},
+	{510101, "ABR 160 at 8 kHz, soft then loud, whole frames cut at frame 2 and at frame 49, the reservoir going on across the second: its frames counted at the first place, whose place the words tell, held against the frames after it, late by them"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2496,6 +2502,75 @@ TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
 	}
 	const std::vector<Judged> judged = judge_made(made, dir.string());
 	for (const Judged& j : judged) {
+		std::string seen;
+		for (const Finding& f : j.findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
+	}
+}
+
+// Two places in MP3 files whose info frame counts the frames: damage the file shows in the first
+// frames (a cut that breaks the reservoir, or noise over a header), then whole frames cut out
+// further on where the reservoir goes on across the cut, which nothing shows. Drawn over the
+// writers, rates, channels, the signal (music, or soft then loud), where the first damage lies and
+// how long each is. The count puts the second cut's frames at the first place, the frames between
+// late by them; the words' last place is then the first, before the song's first frames found in
+// the output. Each judged as the campaign judges.
+class TracelessCutAfterDamage : public RenderE2E {};
+
+TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
+{
+	constexpr uint64_t FIRST = 7300000;
+	constexpr int ROWS = 36;
+	static const size_t writer_arr_mp3[] = {0, 1, 2, 3, 4, 5, 6, 8};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::CUT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_mp3[d.below(8)];
+		do {
+			e.rate = rate_arr[d.below(6)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 3 : 6;
+		e.signal = d.chance(0.5) ? Signal::MUSIC : Signal::SOFT_THEN_LOUD;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		if (!x.counted_flag) {
+			continue;  // lame's frames too small for an info frame
+		}
+		const size_t n = x.starts.size();
+		std::vector<Spot> spots;
+		// The first: a cut the reservoir shows, or noise over a frame's header and on.
+		const size_t i = size_t(d.between(1, 3));
+		if (d.chance(0.5)) {
+			spots.push_back(Spot{Harm::NOISE, 0.0, size_t(d.between(8, 200)), int64_t(x.starts[i])});
+		} else {
+			size_t j = i + size_t(d.between(1, 8));
+			while (j < n / 2 && traceless_mp3_cut(x.bytes, x.starts[i], x.starts[j] - x.starts[i]) > 0) {
+				++j;
+			}
+			spots.push_back(Spot{Harm::DELETE, 0.0, x.starts[j] - x.starts[i], int64_t(x.starts[i])});
+		}
+		// The second: whole frames where the reservoir goes on across their cut, from the middle on.
+		const size_t k = size_t(d.between(1, 20));
+		for (size_t from = n / 2 + size_t(d.below(int64_t(n / 4))); from + k + 2 < n; ++from) {
+			if (traceless_mp3_cut(x.bytes, x.starts[from], x.starts[from + k] - x.starts[from]) > 0) {
+				spots.push_back(Spot{Harm::DELETE, 0.0, x.starts[from + k] - x.starts[from], int64_t(x.starts[from])});
+				break;
+			}
+		}
+		if (spots.size() == 2) {
+			made.push_back(make_with(c, spots, dir.string()));
+		}
+	}
+	ASSERT_GE(made.size(), size_t(ROWS / 2));
+	for (const Judged& j : judge_made(made, dir.string())) {
 		std::string seen;
 		for (const Finding& f : j.findings) {
 			seen += "\n  - " + f.cause + ": " + f.seen;
