@@ -871,6 +871,20 @@ bool wav_fact_counts(const std::vector<uint8_t>& b)
 	return false;
 }
 
+// How many frames in a row of the file (their first bytes at `starts`) are `len` bytes long: 0 where
+// no such frames are.
+int64_t frames_as_long(const std::vector<size_t>& starts, int64_t len)
+{
+	for (size_t i = 0; i < starts.size(); ++i) {
+		for (size_t j = i + 1; j < starts.size() && int64_t(starts[j] - starts[i]) <= len; ++j) {
+			if (int64_t(starts[j] - starts[i]) == len) {
+				return int64_t(j - i);
+			}
+		}
+	}
+	return 0;
+}
+
 int64_t env_number(const char* name, int64_t fallback)
 {
 	const char* v = std::getenv(name);
@@ -1086,6 +1100,7 @@ struct Seen {
 	int64_t whole_cut = 0;
 	std::vector<std::pair<int64_t, int64_t>> whole_cut_at;
 	bool stream_cut_flag = false;  // cut from its first frame on, as a stream joined late is
+	int64_t put_in_frames = 0;  // the frames bytes put in are as long as, where that is all they tell (see read_damaged)
 	int64_t traceless_cuts = 0;
 	std::vector<Segment> segs;  // the reading's stretches found in the undamaged reading
 	std::vector<std::pair<int64_t, int64_t>> silent;  // its silent runs
@@ -1306,7 +1321,16 @@ bool read_damaged(Seen& s)
 	// But the length gapless decoding gives: lame's tag alone holds the encoder's delay and padding,
 	// and where those bytes are harmed nothing in the file counts the song's samples.
 	const bool gapless_hit_flag = x.gapless_at > 0 && harms(x.gapless_at, x.gapless_at + 3);
-	const bool kept_flag = !gapless_hit_flag && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
+	// Not bytes put in as long as whole frames of a CBR file that counts none: they leave what noise
+	// over as many frames of a longer song leaves (the bytes between two frames of a whole number of
+	// frames), and the reservoir, which goes on across bytes put in, goes on across frames
+	// overwritten too wherever it stands alike on both sides (as where it runs full or dry). The file
+	// does not tell the two: the frames after them may lie late by as many (check_places).
+	const bool cbr_file_flag = mp3_file_flag && m.c.enc.row().cbr_flag && !x.counted_flag;
+	for (const Spot& sp : m.spots) {
+		s.put_in_frames += (cbr_file_flag && sp.harm == Harm::INSERT) ? frames_as_long(x.starts, sp.len) : 0;
+	}
+	const bool kept_flag = !gapless_hit_flag && s.put_in_frames == 0 && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
 		return sp.harm == Harm::INSERT || (m.c.enc.row().cbr_flag && (sp.harm == Harm::NOISE || sp.harm == Harm::ZEROS));
 	});
 	s.counted_flag = ((x.counted_flag && !s.info_hit_flag && !s.head_hit_flag) || kept_flag) && !last_cut_flag;
@@ -1481,7 +1505,10 @@ void check_places(Seen& s)
 	// A file read as one without its damaged info frame, as the words say, keeps the encoder's delay
 	// (at most its tag's 12 bits) and its decoder's in front.
 	const bool lead_told_flag = t.info_parts > 0 && s.info_hit_flag && moves == 0 && first_shift > 0 && first_shift <= 4095 + 529;
-	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag && !s.seamless_cut_flag) {
+	// Bytes put in that the file cannot tell from frames overwritten, read as those: the frames after
+	// them late by as many, their silence told.
+	const bool put_in_as_frames_flag = s.put_in_frames > 0 && s.end_shift - first_shift == s.put_in_frames * s.spf;
+	if ((moves > 0 || first_shift != 0) && t.left_places == 0 && t.ended_at < 0 && t.stopped_at < 0 && !lead_told_flag && !s.seamless_cut_flag && !put_in_as_frames_flag) {
 		s.add("frames left out unsaid", "the output moves " + std::to_string(moves) + " times, to " + std::to_string(s.end_shift) + " frames; the words: " + s.d.words);
 	}
 	if (t.left_frames > 0 && t.left_bytes == 0 && first_shift - s.end_shift != t.left_frames) {
@@ -1667,19 +1694,24 @@ void check_words(Seen& s)
 		});
 	};
 	if (t.places > 0 && !s.touched.empty()) {
-		const int64_t late = shift_at(s.segs, t.first);
-		const int64_t first = t.first - late;
 		// Frames a cut without a trace took, which the count may put at a place the file shows before
-		// it (see check_places): the output is late by them from that place on, and the first place,
+		// it (see check_places): the output is late by them from that place on, and a place told there,
 		// mapped back by that lateness, lies before the damage by them. The file cannot tell where
-		// they were lost: the place is taken as told too.
-		const bool put_before_flag = late > 0 && late <= s.traceless * s.spf
-		                             && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= first; });
+		// they were lost: the place is taken as told too. So for the last place, where that is the
+		// one before such a cut.
+		const auto put_before = [&](int64_t told) {
+			const int64_t late = shift_at(s.segs, told);
+			return late > 0 && late <= s.traceless * s.spf
+			       && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= told - late; });
+		};
+		const int64_t first = t.first - shift_at(s.segs, t.first);
 		const auto unlike = [&](int64_t at) { return (!inside(s.places, at, s.spf) || at < s.touched.front().first - s.spf) && !silent_to_damage(at); };
-		if (unlike(first) && !(put_before_flag && !unlike(t.first))) {
+		if (unlike(first) && !(put_before(t.first) && !unlike(t.first))) {
 			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
 		}
-		if (!inside(s.places, t.last - shift_at(s.segs, t.last), s.spf) && !silent_to_damage(t.last - shift_at(s.segs, t.last))) {
+		const int64_t last = t.last - shift_at(s.segs, t.last);
+		const auto unlike_last = [&](int64_t at) { return !inside(s.places, at, s.spf) && !silent_to_damage(at); };
+		if (unlike_last(last) && !(put_before(t.last) && !unlike_last(t.last))) {
 			s.add("a last place unlike the damage", "told " + std::to_string(t.last) + "; the damage touches frames to " + std::to_string(s.touched.back().second));
 		}
 	}
@@ -2330,6 +2362,8 @@ const Kept kept_arr[] = {
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
 	{640180, "CBR 128 -t, a byte cut and 793 bytes of noise put in inside the last frame but one, then 1000 zeros: the last frame, zeros after it, not found past the noise, the damage told as the end alone"},
 	{640165, "CBR 320 -t, three frames cut whole before the last without a trace: its silence at the end, the encoder's, taken for the damage's"},
+	{370141, "CBR 32 at 16 kHz, its frames too small for an info frame, 1008 bytes (seven frames) of noise put in inside frame 39: read as seven frames overwritten, which nothing in the file tells apart, yet held to the count of bytes put in"},
+	{510101, "ABR 160 at 8 kHz, soft then loud, whole frames cut at frame 2 and at frame 49, the reservoir going on across the second: its frames counted at the first place, whose place the words tell, held against the frames after it, late by them"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2426,6 +2460,133 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 		} else {
 			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
 		}
+	}
+}
+
+// Noise put in as long as whole frames (k of them from the frame it goes in, k from 1 to 6) in CBR
+// files, drawn over the writers of one bit rate, rates, channels and where it goes (a frame's first
+// byte, inside its header, side information or data; the first frames, the middle or the last);
+// where no info frame counts the frames (lame -t, ffmpeg -write_xing 0, lame's frames too small for
+// one), nothing tells them from as many frames overwritten, and a reading as either story passes.
+// Controls: the same where an info frame counts the frames, and noise a few bytes longer or shorter
+// than whole frames, each kept to the file's own length and places. Each judged as the campaign
+// judges.
+class NoisePutIn : public RenderE2E {};
+
+TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
+{
+	constexpr uint64_t FIRST = 7200000;
+	constexpr int ROWS = 48;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::INSERT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(6)];
+		do {
+			e.rate = rate_arr[d.below(6)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 1.5 : 3;
+		e.signal = Signal::MUSIC;
+		// One row in four an info frame counts the frames (where the writer writes one); one in six
+		// puts in noise of no whole number of frames.
+		e.info_flag = row % 4 == 3;
+		const bool whole_flag = row % 6 != 1;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		const int64_t k = d.between(1, 6);
+		const int64_t place = d.below(3);
+		const size_t i = (place == 0) ? size_t(d.between(1, 3)) : (place == 1) ? n / 3 + size_t(d.below(int64_t(n / 3)))
+		                                                                       : n - 2 - size_t(k);
+		const size_t frame_bytes = x.starts[i + 1] - x.starts[i];
+		const size_t into = d.chance(0.3) ? 0 : size_t(d.between(1, int64_t(frame_bytes) - 1));
+		const size_t whole = x.starts[i + size_t(k)] - x.starts[i];
+		const size_t len = whole_flag ? whole : d.chance(0.5) ? whole + size_t(d.between(3, 9))
+		                                                      : whole - size_t(d.between(3, 9));
+		made.push_back(make_with(c, {Spot{Harm::INSERT, 0.0, len, int64_t(x.starts[i] + into)}}, dir.string()));
+	}
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (const Judged& j : judged) {
+		std::string seen;
+		for (const Finding& f : j.findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
+	}
+}
+
+// Two places in MP3 files whose info frame counts the frames: damage the file shows in the first
+// frames (a cut that breaks the reservoir, or noise over a header), then whole frames cut out
+// further on where the reservoir goes on across the cut, which nothing shows. Drawn over the
+// writers, rates, channels, the signal (music, or soft then loud), where the first damage lies and
+// how long each is. The count puts the second cut's frames at the first place, the frames between
+// late by them; the words' last place is then the first, before the song's first frames found in
+// the output. Each judged as the campaign judges.
+class TracelessCutAfterDamage : public RenderE2E {};
+
+TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
+{
+	constexpr uint64_t FIRST = 7300000;
+	constexpr int ROWS = 36;
+	static const size_t writer_arr_mp3[] = {0, 1, 2, 3, 4, 5, 6, 8};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::CUT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_mp3[d.below(8)];
+		do {
+			e.rate = rate_arr[d.below(6)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 3 : 6;
+		e.signal = d.chance(0.5) ? Signal::MUSIC : Signal::SOFT_THEN_LOUD;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		if (!x.counted_flag) {
+			continue;  // lame's frames too small for an info frame
+		}
+		const size_t n = x.starts.size();
+		std::vector<Spot> spots;
+		// The first: a cut the reservoir shows, or noise over a frame's header and on.
+		const size_t i = size_t(d.between(1, 3));
+		if (d.chance(0.5)) {
+			spots.push_back(Spot{Harm::NOISE, 0.0, size_t(d.between(8, 200)), int64_t(x.starts[i])});
+		} else {
+			size_t j = i + size_t(d.between(1, 8));
+			while (j < n / 2 && traceless_mp3_cut(x.bytes, x.starts[i], x.starts[j] - x.starts[i]) > 0) {
+				++j;
+			}
+			spots.push_back(Spot{Harm::DELETE, 0.0, x.starts[j] - x.starts[i], int64_t(x.starts[i])});
+		}
+		// The second: whole frames where the reservoir goes on across their cut, from the middle on.
+		const size_t k = size_t(d.between(1, 20));
+		for (size_t from = n / 2 + size_t(d.below(int64_t(n / 4))); from + k + 2 < n; ++from) {
+			if (traceless_mp3_cut(x.bytes, x.starts[from], x.starts[from + k] - x.starts[from]) > 0) {
+				spots.push_back(Spot{Harm::DELETE, 0.0, x.starts[from + k] - x.starts[from], int64_t(x.starts[from])});
+				break;
+			}
+		}
+		if (spots.size() == 2) {
+			made.push_back(make_with(c, spots, dir.string()));
+		}
+	}
+	ASSERT_GE(made.size(), size_t(ROWS / 2));
+	for (const Judged& j : judge_made(made, dir.string())) {
+		std::string seen;
+		for (const Finding& f : j.findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
 	}
 }
 
