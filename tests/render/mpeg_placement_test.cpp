@@ -3737,6 +3737,68 @@ const std::vector<Encoded>& ffmpeg_pause_files()
 	return files;
 }
 
+// A span written twice inside a pause, whose seam holds at many lengths, and zeros over the song's
+// end from inside one of its last frames: the zeros lie where frames the count holds stood, so the
+// bytes the file holds past the count are the copy's alone, whether the zeros are shorter than the
+// copy or longer. Drawn across writers with an info frame (lame CBR with and without CRC, VBR, ABR,
+// ffmpeg's), rates and channels, the copy's length (under a frame to many) and its start in the
+// pause, the zeros' length (a few bytes to several frames). Control rows: junk of like lengths
+// after the stream, bytes put in, which the copy's length leaves out. Each frame in its place, the
+// output as long as the song. Copies under a frame, whose seam leaves the frame it cut dropped and
+// counted lost there, the placement does not all answer yet: their number may only fall.
+constexpr int SHORT_COPY_BEFORE_ZEROS_OPEN = 6;
+
+TEST(MpegPlacement, CopyInAPauseBeforeZerosOverTheEnd)
+{
+	std::vector<const Encoded*> files = files_where({&pause_files(), &crc_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}, [](const Encoded& e) { return e.parsed.info_flag; });
+	files.push_back(&file_named("lame CBR silence inside"));
+	ASSERT_GE(files.size(), 17u);
+	std::mt19937_64 rng(0x7a11);
+	int drawn = 0;
+	int open = 0;
+	std::vector<std::string> failures;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 12u) << e->name;
+		const int64_t pause_at = f[first].pos;
+		const int64_t pause_end = f[first + len - 1].pos + f[first + len - 1].bytes;
+		const int64_t frame = f[first].bytes;
+		const int64_t end = e->parsed.audio_end;
+		for (int t = 0; t < 12; ++t) {
+			const bool junk_flag = t % 4 == 3;
+			const int64_t most = std::min(render::LONGEST_MPEG_COPY, (pause_end - pause_at) / 2 - frame);
+			const int64_t copy = 1 + int64_t(rng() % uint64_t(t % 3 == 0 ? frame : most));
+			const int64_t at = pause_at + 1 + int64_t(rng() % uint64_t(pause_end - pause_at - copy - 1));
+			const int64_t tail = 1 + int64_t(rng() % uint64_t(std::min(end - pause_end - 2 * frame, 6 * frame)));
+			DrawnCase c;
+			c.file = 0;
+			c.spots.push_back({Harm::TWICE, at, copy, "byte " + std::to_string(at)});
+			if (junk_flag) {
+				c.spots.push_back({Harm::TAIL_JUNK, end, tail, "after the frames"});
+			} else {
+				c.spots.push_back({Harm::TAIL_ZEROS, end - tail, tail, "the last " + std::to_string(tail) + " bytes of the audio"});
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const int64_t length = runs.empty() ? 0 : runs.back().first + runs.back().run.frames + a.placed.placement.missing;
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			++drawn;
+			const std::string words = e->name + ": " + case_words(c) + ": " + why + "; " + std::to_string(length) + " frames of " + std::to_string(f.size());
+			if ((!why.empty() || length != int64_t(f.size())) && copy < frame) {
+				++open;
+				std::printf("a copy under a frame, %s\n", words.c_str());
+			} else if (!why.empty() || length != int64_t(f.size())) {
+				failures.push_back(words + "\n" + answer_words(a));
+			}
+		}
+	}
+	EXPECT_GE(drawn, 200);
+	expect_read_as_drawn(failures, drawn);
+	EXPECT_LE(open, SHORT_COPY_BEFORE_ZEROS_OPEN);
+}
+
 namespace {
 
 // Draws into e a cut of a byte to a frame inside one of its pause's frames (the frames alike: what
