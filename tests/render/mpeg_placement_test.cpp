@@ -2384,7 +2384,8 @@ std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, 
 	for (size_t i = 0; i < writers.size(); ++i) {
 		const std::string args = writers[i].second;
 		const std::string out = (dir / ("p" + std::to_string(i) + ".mp3")).string();
-		script += (args.rfind("-c:a", 0) == 0) ? "( ffmpeg -v error -y -i " + quiet + " " + args + " -f mp3 " + out + " ) & " : "( lame --quiet " + args + " " + quiet + " " + out + " ) & ";
+		const std::string format = (args.rfind("-c:a mp2", 0) == 0) ? " -f mp2 " : " -f mp3 ";
+		script += (args.rfind("-c:a", 0) == 0) ? "( ffmpeg -v error -y -i " + quiet + " " + args + format + out + " ) & " : "( lame --quiet " + args + " " + quiet + " " + out + " ) & ";
 	}
 	script += "wait";
 	std::ofstream((dir / "encode.sh").string()) << script << "\n";
@@ -2416,6 +2417,83 @@ const std::vector<Encoded>& pause_files()
 																},
 	                                                            "pause", 3.2, 1.0, 1.6);
 	return files;
+}
+
+// ffmpeg's Layer II files at 48, 44.1 (padded), 32, 24 and 22.05 kHz, mono and stereo, made once (their
+// pause, late, is not damaged below).
+const std::vector<Encoded>& layer2_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"ffmpeg mp2 256 48 kHz", "-c:a mp2 -b:a 256k -ar 48000"},
+																	{"ffmpeg mp2 160 44.1 kHz", "-c:a mp2 -b:a 160k"},
+																	{"ffmpeg mp2 96 32 kHz mono", "-c:a mp2 -b:a 96k -ar 32000 -ac 1"},
+																	{"ffmpeg mp2 64 24 kHz mono", "-c:a mp2 -b:a 64k -ar 24000 -ac 1"},
+																	{"ffmpeg mp2 128 22.05 kHz", "-c:a mp2 -b:a 128k -ar 22050"},
+																},
+	                                                            "layer2", 2.4, 0.3, 2.0);
+	return files;
+}
+
+// Layer II after an ID3v2 tag, no info frame: bytes cut from the first frame's header on, and zeros
+// over the next frames from inside what the cut left to inside a later frame, past its header. What
+// lies before the first whole frame is longer than a frame, but for the zeros over the header of the
+// frame before it, from inside the first frame's rest on, it is damage: it is told. Drawn across
+// writers (rates, bit rates, mono and stereo), the tag's size, the cut's length (a few bytes to half
+// a frame), where the zeros begin and the frame they end in (the second to the sixth). Control rows,
+// read whole from their first frame: the file undamaged, and bytes a writer left after the tag
+// longer than a frame, text ending in zeros up to the first frame (an understated tag's rest) or
+// zeros followed by text.
+TEST(MpegPlacement, LayerTwoFirstHeaderCutAndZerosOverTheNextAfterATag)
+{
+	std::mt19937_64 rng(0x12e2);
+	std::vector<std::string> failures;
+	int rows = 0;
+	ASSERT_EQ(layer2_files().size(), 5u);
+	for (const Encoded& e : layer2_files()) {
+		ASSERT_EQ(e.parsed.layer, 2) << e.name;
+		ASSERT_FALSE(e.parsed.info_flag) << e.name;
+		for (int t = 0; t < 24; ++t) {
+			const int64_t front = 40 + int64_t(rng() % 3000);
+			const Bytes whole = with_tags(e.bytes, front, false, false, rng);
+			const Parsed p = parse_mpeg(whole);
+			const std::vector<Frame>& f = p.frames;
+			const int64_t frame = f[0].bytes;
+			DrawnCase c;
+			c.file = 0;
+			c.front = front;
+			const int64_t cut = (t % 2 == 0) ? 1 + int64_t(rng() % 16) : 17 + int64_t(rng() % uint64_t(frame / 2 - 17));
+			const size_t k = 1 + size_t(rng() % 5);
+			const int64_t zeros_at = f[0].pos + cut + 1 + int64_t(rng() % uint64_t(frame - cut - 2));
+			const int64_t zeros_to = f[k].pos + 4 + int64_t(rng() % uint64_t(f[k].bytes - 8));
+			c.spots.push_back({Harm::CUT, f[0].pos, cut, "the first frame's header"});
+			c.spots.push_back({Harm::ZEROS, zeros_at, zeros_to - zeros_at, "frame 0 +" + std::to_string(zeros_at - f[0].pos)});
+			const Damaged d = harm(whole, p, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::string why = a.read_flag ? judge(c, whole, p, d, a) : "not read";
+			++rows;
+			if (!why.empty()) {
+				failures.push_back(e.name + ", a tag of " + std::to_string(front) + " bytes: " + case_words(c) + ": " + why + "\n" + answer_words(a));
+			}
+		}
+		// Controls: what lies between the tag and the first frame a writer's.
+		const int64_t frame = e.parsed.frames[0].bytes;
+		const int64_t text = 20 + int64_t(rng() % 200);
+		const int64_t zeros = frame + 1 + int64_t(rng() % uint64_t(2 * frame));
+		Bytes text_then_zeros(size_t(text + zeros), uint8_t(0));
+		std::fill_n(text_then_zeros.begin(), text, uint8_t('T'));
+		Bytes zeros_then_text(size_t(text + zeros), uint8_t('T'));
+		std::fill_n(zeros_then_text.begin(), zeros, uint8_t(0));
+		for (const Bytes& lead : {Bytes(), text_then_zeros, zeros_then_text}) {
+			Bytes b = e.bytes;
+			b.insert(b.begin(), lead.begin(), lead.end());
+			const Answer a = place(with_tags(b, 40 + int64_t(rng() % 3000), false, false, rng));
+			++rows;
+			if (!a.read_flag || !a.placed.whole_flag || a.placed.map.get_frames() != int64_t(e.parsed.frames.size())) {
+				failures.push_back(e.name + ", a writer's " + std::to_string(lead.size()) + " bytes after the tag: not read whole\n" + answer_words(a));
+			}
+		}
+	}
+	expect_read_as_drawn(failures, rows);
 }
 
 // Files of a pause between music, by encoders the drawn files lack such a pause in: free format with
@@ -3710,6 +3788,68 @@ const std::vector<Encoded>& ffmpeg_pause_files()
 																},
 	                                                            "ffpause", 2.4, 0.8, 1.0);
 	return files;
+}
+
+// A span written twice inside a pause, whose seam holds at many lengths, and zeros over the song's
+// end from inside one of its last frames: the zeros lie where frames the count holds stood, so the
+// bytes the file holds past the count are the copy's alone, whether the zeros are shorter than the
+// copy or longer. Drawn across writers with an info frame (lame CBR with and without CRC, VBR, ABR,
+// ffmpeg's), rates and channels, the copy's length (under a frame to many) and its start in the
+// pause, the zeros' length (a few bytes to several frames). Control rows: junk of like lengths
+// after the stream, bytes put in, which the copy's length leaves out. Each frame in its place, the
+// output as long as the song. Copies under a frame, whose seam leaves the frame it cut dropped and
+// counted lost there, the placement does not all answer yet: their number may only fall.
+constexpr int SHORT_COPY_BEFORE_ZEROS_OPEN = 6;
+
+TEST(MpegPlacement, CopyInAPauseBeforeZerosOverTheEnd)
+{
+	std::vector<const Encoded*> files = files_where({&pause_files(), &crc_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}, [](const Encoded& e) { return e.parsed.info_flag; });
+	files.push_back(&file_named("lame CBR silence inside"));
+	ASSERT_GE(files.size(), 17u);
+	std::mt19937_64 rng(0x7a11);
+	int drawn = 0;
+	int open = 0;
+	std::vector<std::string> failures;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 12u) << e->name;
+		const int64_t pause_at = f[first].pos;
+		const int64_t pause_end = f[first + len - 1].pos + f[first + len - 1].bytes;
+		const int64_t frame = f[first].bytes;
+		const int64_t end = e->parsed.audio_end;
+		for (int t = 0; t < 12; ++t) {
+			const bool junk_flag = t % 4 == 3;
+			const int64_t most = std::min(render::LONGEST_MPEG_COPY, (pause_end - pause_at) / 2 - frame);
+			const int64_t copy = 1 + int64_t(rng() % uint64_t(t % 3 == 0 ? frame : most));
+			const int64_t at = pause_at + 1 + int64_t(rng() % uint64_t(pause_end - pause_at - copy - 1));
+			const int64_t tail = 1 + int64_t(rng() % uint64_t(std::min(end - pause_end - 2 * frame, 6 * frame)));
+			DrawnCase c;
+			c.file = 0;
+			c.spots.push_back({Harm::TWICE, at, copy, "byte " + std::to_string(at)});
+			if (junk_flag) {
+				c.spots.push_back({Harm::TAIL_JUNK, end, tail, "after the frames"});
+			} else {
+				c.spots.push_back({Harm::TAIL_ZEROS, end - tail, tail, "the last " + std::to_string(tail) + " bytes of the audio"});
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const int64_t length = runs.empty() ? 0 : runs.back().first + runs.back().run.frames + a.placed.placement.missing;
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			++drawn;
+			const std::string words = e->name + ": " + case_words(c) + ": " + why + "; " + std::to_string(length) + " frames of " + std::to_string(f.size());
+			if ((!why.empty() || length != int64_t(f.size())) && copy < frame) {
+				++open;
+				std::printf("a copy under a frame, %s\n", words.c_str());
+			} else if (!why.empty() || length != int64_t(f.size())) {
+				failures.push_back(words + "\n" + answer_words(a));
+			}
+		}
+	}
+	EXPECT_GE(drawn, 200);
+	expect_read_as_drawn(failures, drawn);
+	EXPECT_LE(open, SHORT_COPY_BEFORE_ZEROS_OPEN);
 }
 
 namespace {

@@ -244,17 +244,32 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 // Whether the bytes from `from` (after a tag or a container's header) to the first run, in Layer I or
 // II of one bit rate, no info frame, are what a cut over a frame's header left of it: fewer than a
 // frame's, not a writer's padding of zeros. No reservoir tells it there: that is all the file shows
-// of the frame. (At the file's start they are a stream joined late.)
+// of the frame. (At the file's start they are a stream joined late.) Longer, they are so where zeros
+// lie over the header of the frame before the run (a frame's length before it, padded or not), from
+// inside what a cut left of the first frame, fewer than a frame's bytes after the tag, to before the
+// run: a writer's padding follows the tag, or ends where the first frame begins.
 bool frame_rest_after_tag(int fd, const MpegFrames& m, int64_t from)
 {
 	const int64_t lead = m.runs[0].pos - from;
+	const int64_t frame = m.frames[m.runs[0].first].bytes;
 	uint8_t kind[2] = {};
-	if (from <= 0 || m.info_end >= 0 || m.frame_bytes <= 0 || lead <= 0 || lead >= m.frames[m.runs[0].first].bytes || !bytes_at(fd, m.runs[0].pos, kind, 2)
-	    || ((kind[1] >> 1) & 3) == 1) {
+	if (from <= 0 || m.info_end >= 0 || m.frame_bytes <= 0 || lead <= 0 || lead > MPEG_SEARCH || !bytes_at(fd, m.runs[0].pos, kind, 2) || ((kind[1] >> 1) & 3) == 1) {
 		return false;
 	}
 	std::vector<uint8_t> b(static_cast<size_t>(lead));
-	return bytes_at(fd, from, b.data(), b.size()) && std::any_of(b.begin(), b.end(), [](uint8_t x) { return x != 0; });
+	if (!bytes_at(fd, from, b.data(), b.size())) {
+		return false;
+	}
+	if (lead < frame) {
+		return std::any_of(b.begin(), b.end(), [](uint8_t x) { return x != 0; });
+	}
+	const auto head = b.end() - std::min(lead, frame + 1);
+	if (lead < frame + 1 || std::any_of(head, head + 3, [](uint8_t x) { return x != 0; })) {
+		return false;
+	}
+	const auto zeros_from = std::find_if(std::make_reverse_iterator(head), b.rend(), [](uint8_t x) { return x != 0; }).base();
+	const auto zeros_to = std::find_if(head, b.end(), [](uint8_t x) { return x != 0; });
+	return zeros_from > b.begin() && zeros_from - b.begin() < frame && zeros_to < b.end();
 }
 
 // Whether a frame header of the first run's kind lies between `from` and the run. In a stream joined

@@ -360,6 +360,11 @@ private:
 	bool cut_in_unread_bytes(const MpegFrames::Frame& q, int64_t next);
 	// A copy's length the info frame's byte count tells, where the bytes alone leave it open.
 	void count_copy_lengths();
+	// Where more are the bytes past the count less what every place put in: whether a copy's length,
+	// or a place that lost bytes, is found.
+	bool copy_length_from(int64_t more);
+	// The bytes the place before run k put in, as far as known: its copy's, else those between.
+	int64_t counted(size_t k) const { return (_m.runs[k].copy_len > 0) ? _m.runs[k].copy_len : _m.runs[k].pos - _m.runs[k - 1].end - _m.runs[k].dropped_bytes; }
 	bool silent_before(const MpegFrames::Run& r) const;
 	// Frames of digital silence, which repeat one another or go on with the reservoir unbroken, may
 	// seem cut by a copy's seam where the headers go on in an undamaged file: from the first of them,
@@ -618,11 +623,22 @@ void MpegFrameWalk::count_copy_lengths()
 	if (_m.info_bytes <= 0 || _m.info_pos < 0 || _m.info_end < 0 || _m.info_damaged_flag || _m.runs.empty()) {
 		return;
 	}
-	int64_t more = _end - _m.info_pos - _m.info_bytes - _m.tail - (_m.runs[0].pos - _m.info_end - _m.runs[0].dropped_bytes);
-	const auto counted = [&](size_t k) { return (_m.runs[k].copy_len > 0) ? _m.runs[k].copy_len : _m.runs[k].pos - _m.runs[k - 1].end - _m.runs[k].dropped_bytes; };
+	int64_t more = _end - _m.info_pos - _m.info_bytes - (_m.runs[0].pos - _m.info_end - _m.runs[0].dropped_bytes);
 	for (size_t k = 1; k < _m.runs.size(); ++k) {
 		more -= counted(k);
 	}
+	// The bytes after the last frame were written after the stream, or over its last frames, which
+	// the count holds: zeros from inside the last frame read on are over them; else, where no length
+	// holds with the bytes put in, they are over them too.
+	size_t got = 0;
+	const size_t looked_at = size_t(std::min<int64_t>(_m.tail, 16)) + 1;
+	const uint8_t* const z = (_m.tail > 0) ? _w.at(_end - _m.tail - 1, looked_at, got) : nullptr;
+	const int64_t put_in = (got == looked_at && std::all_of(z, z + got, [](uint8_t x) { return x == 0; })) ? 0 : _m.tail;
+	(void)(copy_length_from(more - put_in) || (_m.tail > 0 && copy_length_from(more - _m.tail + put_in)));
+}
+
+bool MpegFrameWalk::copy_length_from(int64_t more)
+{
 	for (size_t k = 1; k < _m.runs.size(); ++k) {
 		MpegFrames::Run& r = _m.runs[k];
 		const int64_t len = more + counted(k);
@@ -638,7 +654,7 @@ void MpegFrameWalk::count_copy_lengths()
 		if (len <= 0 && _m.runs.size() > 2 && r.copy_len > _m.frames[r.first].bytes && silent_before(r)) {
 			r.copy_len = 0;
 			r.copy_end = 0;
-			return;
+			return true;
 		}
 		// The frame the seam cut: out of the map (the run before ends where it began), or its last.
 		const int64_t q = _m.runs[k - 1].end;
@@ -648,9 +664,10 @@ void MpegFrameWalk::count_copy_lengths()
 		if (seam >= 0) {
 			r.copy_len = len;
 			r.copy_end = seam + len;
-			return;
+			return true;
 		}
 	}
+	return false;
 }
 
 bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
