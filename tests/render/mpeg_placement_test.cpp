@@ -4334,3 +4334,88 @@ TEST(MpegPlacement, EachCutOfWholeFramesTheReservoirShowsIsAPlace)
 	EXPECT_GE(stuffed, 40);
 	EXPECT_LE(missed_in_stuffing, stuffed / 4) << stuffed << " in stuffing; the first: " << (missed.empty() ? "" : missed[0]);
 }
+
+namespace {
+
+// lame's free-format files of music with a pause, at several rates and bit rates, mono and stereo,
+// with an info frame and without (-t), and a CBR one to compare; made once.
+const std::vector<Encoded>& free_format_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame free format 200 48 kHz", "--freeformat -b 200 --resample 48"},
+																	{"lame free format 200 44.1 kHz", "--freeformat -b 200"},
+																	{"lame free format 128 44.1 kHz mono", "--freeformat -b 128 -m m"},
+																	{"lame free format 96 32 kHz mono", "--freeformat -b 96 -m m --resample 32"},
+																	{"lame free format 64 22.05 kHz", "--freeformat -b 64 --resample 22.05"},
+																	{"lame -t free format 200 48 kHz", "-t --freeformat -b 200 --resample 48"},
+																	{"lame -t free format 200 44.1 kHz", "-t --freeformat -b 200"},
+																	{"lame CBR 192 48 kHz", "-b 192 --resample 48"},
+																},
+	                                                            "freeformat", 6.0, 1.0, 3.0);
+	return files;
+}
+
+}  // namespace
+
+// A frame cut short, the frames after it cut out whole up to one more (none to two), and noise put
+// in that one past its header: that header begins inside the frame cut short, anywhere in its data,
+// and no frame follows it. Where the reservoir goes on from the frame cut short into the first frame
+// after the noise by chance (as where it is full), that header alone tells the frame it begins was
+// lost there; in free format it is found by the run's frames' length, but for the padding byte.
+// Where the info frame counts the frames, every frame after the place lies where it was, nothing
+// missing at the end; without it, judged. Drawn across free format at four rates and bit rates, mono
+// and stereo, with an info frame and without, and CBR; at each such join of the reservoir in the
+// files, a byte to most of the frame cut, and from fewer bytes put in than cut to three frames' more.
+TEST(MpegPlacement, HeaderInsideAFrameCutShortTellsTheFrameLostThere)
+{
+	const std::vector<Encoded>& files = free_format_files();
+	ASSERT_EQ(files.size(), 8u);
+	std::string wrong;
+	int failed = 0;
+	int drawn = 0;
+	for (const Encoded& e : files) {
+		ASSERT_TRUE(e.parsed.one_rate_flag && e.parsed.layer == 3) << e.name;
+		const std::vector<Frame>& f = e.parsed.frames;
+		std::mt19937_64 rng(0xf4ee + f.size());
+		int rows = 0;
+		for (size_t k = 2; k + 6 < f.size(); ++k) {
+			for (size_t lost = 1; lost <= 3; ++lost) {
+				const Frame& a = f[k];
+				const Frame& b = f[k + lost];  // the frame the noise goes in
+				const int64_t gap = reservoir_gap(a, f[k + lost + 1]);
+				if (gap < 0 || gap >= 8 || a.data < 8) {
+					continue;
+				}
+				const int64_t cut = 1 + int64_t(rng() % uint64_t(a.data - 4));
+				const int64_t cut_at = a.pos + a.bytes - cut;
+				const int64_t frame = b.bytes;
+				const int64_t put_in = std::max<int64_t>(1, cut + b.pos - a.pos - a.bytes + int64_t(rng() % uint64_t(3 * frame)) - frame / 2);
+				const int64_t put_at = b.pos + (b.bytes - b.data) + int64_t(rng() % uint64_t(b.data));
+				DrawnCase c;
+				c.spots = {{Harm::CUT, cut_at, b.pos - cut_at, "frame " + std::to_string(k)}, {Harm::INSERT, put_at, put_in, "frame " + std::to_string(k + lost)}};
+				const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+				const Answer ans = place(d.bytes);
+				std::string why = ans.read_flag ? judge(c, e.bytes, e.parsed, d, ans) : "not read";
+				std::string err;
+				for (const PlacedFrame& y : placed_frames(d, ans, int64_t(f.size()), err)) {
+					if (why.empty() && e.parsed.info_flag && y.orig >= 0 && y.out != y.orig) {
+						why = "frame " + std::to_string(y.orig) + " placed at " + std::to_string(y.out);
+					}
+				}
+				if (why.empty() && e.parsed.info_flag && ans.placed.placement.missing != 0) {
+					why = std::to_string(ans.placed.placement.missing) + " missing at the end";
+				}
+				++drawn;
+				++rows;
+				if (!why.empty() || !err.empty()) {
+					++failed;
+					wrong += "\n" + e.name + ": " + std::to_string(cut) + " bytes cut at " + std::to_string(cut_at) + ", " + std::to_string(b.pos - cut_at - cut)
+					         + " more, " + std::to_string(put_in) + " put in at " + std::to_string(put_at) + ": " + why + err + "\n" + answer_words(ans);
+				}
+			}
+		}
+		EXPECT_GE(rows, 2) << e.name;
+	}
+	std::printf("%d drawn\n", drawn);
+	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
+}

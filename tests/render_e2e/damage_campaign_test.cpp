@@ -1095,6 +1095,7 @@ struct Seen {
 	// and the output end short by them, said shorter than its header says.
 	int64_t traceless = 0;
 	std::vector<std::pair<int64_t, int64_t>> traceless_at;  // where each lies in the undamaged reading
+	int64_t uncounted_traceless = 0;  // such frames, where nothing counts them
 	// Frames cut out whole where the reservoir shows it, nothing of them left: the count tells how
 	// many all took, not each. Their frames, and where each cut lies in the undamaged reading.
 	int64_t whole_cut = 0;
@@ -1343,6 +1344,7 @@ bool read_damaged(Seen& s)
 		// what it took.
 		const int64_t cut = (s.mp3_flag && sp.harm == Harm::DELETE) ? traceless_mp3_cut(x.bytes, spot_start(sp, size), sp.len) : 0;
 		s.traceless += (s.counted_flag || fact_flag) ? cut : 0;
+		s.uncounted_traceless += (s.counted_flag || fact_flag) ? 0 : cut;
 		s.traceless_cuts += (cut > 0) ? 1 : 0;
 		const size_t at = spot_start(sp, size);
 		const auto from = std::find(x.starts.begin(), x.starts.end(), at);
@@ -1485,9 +1487,17 @@ void check_places(Seen& s)
 		if (held[i].shift == held[i - 1].shift) {
 			continue;
 		}
-		++moves;
 		// Where it moves: anywhere in the silence it moves in (silence is alike at either place).
 		const int64_t at = held[i - 1].to - held[i - 1].shift;
+		// Early, by no more than the frames a cut without a trace took, at its place, in a file that
+		// counts none: nothing in the file shows it (as where that cut is its only damage), whatever
+		// other damage shows elsewhere.
+		const int64_t by = held[i].shift - held[i - 1].shift;
+		const auto at_cut = [&](const std::pair<int64_t, int64_t>& c) { return at >= c.first - s.spf && at <= c.second + s.spf; };
+		if (by < 0 && -by <= s.uncounted_traceless * s.spf && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), at_cut)) {
+			continue;
+		}
+		++moves;
 		int64_t from = at;
 		while (from > held[i - 1].from - held[i - 1].shift && std::all_of(s.w.chn.begin(), s.w.chn.end(), [from](const std::vector<float>& ch) { return ch[size_t(from - 1)] == 0.0f; })) {
 			--from;
@@ -2364,6 +2374,8 @@ const Kept kept_arr[] = {
 	{640165, "CBR 320 -t, three frames cut whole before the last without a trace: its silence at the end, the encoder's, taken for the damage's"},
 	{370141, "CBR 32 at 16 kHz, its frames too small for an info frame, 1008 bytes (seven frames) of noise put in inside frame 39: read as seven frames overwritten, which nothing in the file tells apart, yet held to the count of bytes put in"},
 	{510101, "ABR 160 at 8 kHz, soft then loud, whole frames cut at frame 2 and at frame 49, the reservoir going on across the second: its frames counted at the first place, whose place the words tell, held against the frames after it, late by them"},
+	{600059, "free format at 48 kHz, 7 bytes cut from a frame and noise put in the next, the reservoir going on across by chance: the frame under the noise taken for bytes put in, the count's frame lost at the end, the output a frame short"},
+	{620026, "free format -t at 48 kHz, zeros over a frame's header, then 29 whole frames cut where the reservoir goes on across: judged left out unsaid, though nothing tells it"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

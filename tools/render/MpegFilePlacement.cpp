@@ -4,6 +4,7 @@
 
 #include "tools/render/FileBytes.h"
 #include "tools/render/FormatReading.h"
+#include "tools/render/MpegHeader.h"
 #include "tools/render/MpegInfoFrame.h"
 
 #include <algorithm>
@@ -287,9 +288,9 @@ bool header_before_run(int fd, const MpegFrames& m, int64_t from, int64_t size, 
 	return false;
 }
 
-// A frame whose header begins in the last bytes of a run's last frame (that one was cut short there)
-// and which no frame follows (damaged past its header) is dropped into the damage after the run,
-// as the frames' walk drops one it meets: the walk, looking for two frames, passed it.
+// A frame whose header begins in a run's last frame, in its data or its last bytes (that one was cut
+// short there), and which no frame follows (damaged past its header) is dropped into the damage
+// after the run, as the frames' walk drops one it meets: the walk, looking for two frames, passed it.
 void drop_frame_begun_in_cut(int fd, MpegFrames& m, int64_t size)
 {
 	for (size_t i = 1; i < m.runs.size(); ++i) {
@@ -299,9 +300,19 @@ void drop_frame_begun_in_cut(int fd, MpegFrames& m, int64_t size)
 			continue;
 		}
 		const MpegFrames::Frame& last = m.frames[before.first + size_t(before.frames) - 1];
-		const int64_t at = mpeg_header_between(fd, last.pos + last.bytes - 3, last.pos + last.bytes, last.pos, size);
+		// A free bit rate's frames are of the run's length, but for the padding's byte.
+		uint8_t own[4] = {};
+		const int64_t free = (bytes_at(fd, last.pos, own, 4) && mpeg_header(own).free_flag) ? 2 * last.bytes - mpeg_header(own, last.bytes).frame_bytes : 0;
+		const int64_t end = last.pos + last.bytes;
+		int64_t at = mpeg_header_between(fd, end - ((last.back >= 0) ? last.data : 3), end, last.pos, size, free);
 		uint8_t header[4] = {};
-		const int64_t bytes = (at >= 0 && bytes_at(fd, at, header, 4)) ? mpeg_frame_bytes(header) : 0;
+		// Before its last bytes, only a header as its own but for the padding and the channel mode's
+		// extension: the data may hold a sync and a header's bits by chance.
+		const auto alike = [&]() { return bytes_at(fd, at, header, 4) && header[1] == own[1] && (header[2] | 2) == (own[2] | 2) && (header[3] | 0x30) == (own[3] | 0x30); };
+		while (at >= 0 && at < end - 3 && !alike()) {
+			at = mpeg_header_between(fd, at + 1, end, last.pos, size, free);
+		}
+		const int64_t bytes = (at >= 0 && bytes_at(fd, at, header, 4)) ? mpeg_header(header, free).frame_bytes : 0;
 		if (bytes >= 4 && at + bytes <= r.pos) {
 			++r.dropped;
 			r.dropped_bytes += bytes;

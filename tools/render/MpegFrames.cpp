@@ -58,6 +58,7 @@ public:
 		return (got == 4) ? mpeg_header(b, _free_bytes) : MpegHeader();
 	}
 	int64_t get_free_bytes() const { return _free_bytes; }
+	void set_free_bytes(int64_t n) { _free_bytes = n; }
 	int get_fd() const { return _fd; }
 	// A file of a free bit rate: its frames' length found from the distances between the headers of
 	// its kind that follow the first frame's at pos: the least that three in a row keep (the first
@@ -848,9 +849,10 @@ bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size)
 	return h.frame_bytes >= 4 && same_kind(h, w.header_at(b));
 }
 
-int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size)
+int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size, int64_t free_bytes)
 {
 	ByteWindow w(fd, size);
+	w.set_free_bytes(free_bytes);
 	const MpegHeader kind = w.header_at(kind_at);
 	for (int64_t pos = std::max<int64_t>(0, from); kind.frame_bytes >= 4 && pos < to; ++pos) {
 		if (same_kind(kind, w.header_at(pos))) {

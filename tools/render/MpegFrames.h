@@ -35,8 +35,9 @@ int64_t mpeg_tags_start(int fd, int64_t size);
 bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size);
 
 // Where the first frame header of the kind of the one at kind_at lies from `from` on before `to`;
-// -1 when none does.
-int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size);
+// -1 when none does. free_bytes: the length of a frame of a free bit rate without its padding (0:
+// not known, and no such header is found).
+int64_t mpeg_header_between(int fd, int64_t from, int64_t to, int64_t kind_at, int64_t size, int64_t free_bytes = 0);
 
 // Whether an encoder's info frame (lame's "Info" or "Xing") lies at pos, whatever follows it.
 bool is_mpeg_info_frame(int fd, int64_t pos, int64_t size);
