@@ -331,9 +331,8 @@ private:
 	bool break_off();
 	// Whether the frame q cut short where the frames go on at `next` was cut by the seam of a span
 	// written twice: the copy begins again at next (q's own start, that of a frame before it, or the
-	// info frame's). `odd_only_flag`: only a copy of whole frames that a pause's frames alike do not
-	// explain (see there).
-	bool cut_by_copy(const MpegFrames::Frame& q, int64_t next, bool odd_only_flag = false);
+	// info frame's).
+	bool cut_by_copy(const MpegFrames::Frame& q, int64_t next);
 	// Whether the frame q was cut by the seam of a copy `len` bytes long; if so, the copy is noted
 	// for the run after it.
 	bool cut_by_copy_of(const MpegFrames::Frame& q, int64_t len);
@@ -639,32 +638,40 @@ void MpegFrameWalk::count_copy_lengths()
 	}
 }
 
-bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next, bool odd_only_flag)
+bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
 {
 	// The copy begins again with q's start, or with the info frame.
-	const bool own_flag = odd_only_flag || cut_by_copy_of(q, next - q.pos);
+	const bool own_flag = cut_by_copy_of(q, next - q.pos);
 	if (!own_flag && _info_flag && cut_by_copy_of(q, next - _from)) {
 		return true;
 	}
-	// In a pause q's start is alike that of the frames before it, so a copy of whole frames repeats
-	// it too, as a few bytes cut from q look as if lost: that copy, where a frame alike no other near
-	// lies in it, which the pause's frames repeating by nature never do.
-	std::unordered_map<uint64_t, int> near;
-	for (size_t i = _m.frames.size(); own_flag && i > 0 && next - _m.frames[i - 1].pos <= 2 * LONGEST_MPEG_COPY; --i) {
-		++near[_m.frames[i - 1].hash];
+	// In a pause q's start is alike that of the frames before it, so a copy of whole frames that cut
+	// q short repeats it too: that copy, where a frame alike none before lies in it and the bytes
+	// stop repeating where it ends, which the pause's frames repeating by nature do not. Where the
+	// info frame counts the bytes, the count tells the length (see count_copy_lengths).
+	const bool pause_flag = own_flag && next < q.pos + q.bytes && _m.info_bytes <= 0;
+	std::unordered_map<uint64_t, int> seen;
+	for (size_t i = _m.frames.size(); pause_flag && i > 0 && next - _m.frames[i - 1].pos <= 2 * LONGEST_MPEG_COPY; --i) {
+		++seen[_m.frames[i - 1].hash];
 	}
+	const auto goes_on = [&](int64_t len) {
+		size_t n = 0;
+		const uint8_t* const c = _w.at(next, size_t(len + 16), n);
+		return n == size_t(len + 16) && std::memcmp(c, c + len, 16) == 0;
+	};
 	bool odd_flag = false;
 	// The copy begins again with whole frames before q: the first frame at next is one of them.
 	size_t got = 0;
 	const uint8_t* const b = _w.at(next, MpegFrames::HEAD_BYTES, got);
 	const uint64_t head_hash = fnv_hash(b, got);
 	for (size_t i = _m.frames.size(); i > 0 && next - _m.frames[i - 1].pos <= LONGEST_MPEG_COPY; --i) {
-		odd_flag = odd_flag || (own_flag && _m.frames[i - 1].pos < q.pos && near[_m.frames[i - 1].hash] == 1);
-		if (_m.frames[i - 1].head_hash == head_hash && (!own_flag || odd_flag) && cut_by_copy_of(q, next - _m.frames[i - 1].pos)) {
+		const int64_t len = next - _m.frames[i - 1].pos;
+		odd_flag = odd_flag || (pause_flag && _m.frames[i - 1].pos < q.pos && seen[_m.frames[i - 1].hash] == 1);
+		if (_m.frames[i - 1].head_hash == head_hash && (!own_flag || (odd_flag && !goes_on(len))) && cut_by_copy_of(q, len)) {
 			return true;
 		}
 	}
-	return own_flag && !odd_only_flag;
+	return own_flag;
 }
 
 bool MpegFrameWalk::break_off()
@@ -699,7 +706,7 @@ bool MpegFrameWalk::break_off()
 	const bool counted_flag = _m.info_bytes > 0;
 	const bool fewer_flag = (counted_flag && _end - _m.info_pos + lacking == _m.info_bytes)
 	                        || (8 * lacking <= popped.bytes && (!counted_flag || _end - _m.info_pos < _m.info_bytes));
-	const bool seam_flag = after_flag && cut_by_copy(popped, next, unread_flag && fewer_flag);
+	const bool seam_flag = after_flag && !(unread_flag && fewer_flag) && cut_by_copy(popped, next);
 	if (unread_flag && !seam_flag) {
 		// Read whole: what it lacks is part of the stuffing no frame reads.
 		++_m.unread_cuts;
