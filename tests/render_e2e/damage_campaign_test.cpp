@@ -1324,7 +1324,7 @@ bool read_damaged(Seen& s)
 		const auto from = std::find(x.starts.begin(), x.starts.end(), at);
 		const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
 		const bool whole_flag = s.mp3_flag && sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
-		const std::vector<std::pair<int64_t, int64_t>> cut_at = whole_flag ? touched_samples(x.bytes, x.codec, {{at, at + sp.len}}, 0) : std::vector<std::pair<int64_t, int64_t>>();
+		const std::vector<std::pair<int64_t, int64_t>> cut_at = (whole_flag || cut > 0) ? touched_samples(x.bytes, x.codec, {{at, at + sp.len}}, 0) : std::vector<std::pair<int64_t, int64_t>>();
 		if (cut > 0 && !cut_at.empty()) {
 			s.traceless_at.push_back({cut_at.front().first, cut_at.back().second});
 		}
@@ -2319,6 +2319,8 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{560125, "MPEG audio in WAV, 16 places netting 645 bytes cut, then junk: the junk the chunk's size takes in read as a last frame lost, the song's end silent"},
+	{640095, "MPEG audio in WAV at 16 kHz, five frames' length cut from inside a frame's data past what it decodes, beside bytes put in: the cut leaves no trace, the fact chunk's count of its frames put at the place before, judged late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
