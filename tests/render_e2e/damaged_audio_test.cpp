@@ -1163,9 +1163,9 @@ TEST_F(RenderE2E, MpegInWavFramesPushedPastTheDataChunkByBytesPutIn)
 // ffmpeg's WAV file of MPEG audio damaged inside its data chunk (bytes put in or cut, the chunk's
 // size left as it was; noise or zeros over some, or from some byte to the end), with bytes after
 // the chunk that are none of its own (junk, zeros), which a cut before may bring inside the chunk's
-// size: read as the same file without them is, and so as the MP3 file of its frames is where that
-// one tells no damage. Drawn across rates, channels, CBR and VBR, the harm, its place (halfway, the
-// last frames) and size, and what follows the chunk.
+// size: read as the same file without them is, and as the MP3 file of its frames damaged alike is
+// where the fact chunk's count changes nothing. Drawn across rates, channels, CBR and VBR, the harm,
+// its place (halfway, the last frames) and size, and what follows the chunk.
 TEST_F(RenderE2E, MpegInWavIsReadAlikeWithBytesAfterItsDataChunk)
 {
 	const int rate_arr[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
@@ -1218,7 +1218,14 @@ TEST_F(RenderE2E, MpegInWavIsReadAlikeWithBytesAfterItsDataChunk)
 		EXPECT_EQ(d.words, std::regex_replace(bare.words, std::regex("bare\\.wav"), "damaged.wav"));
 		EXPECT_TRUE(d.chn == bare.chn) << "the samples: " << d.left().size() << " frames, without the bytes after " << bare.left().size();
 		const Reading mp3 = read_all(p("damaged.mp3"));
-		if (mp3.words.empty()) {
+		// Where nothing was cut or zeroed to the end and the MP3 file's reading is as long (no frame
+		// lost that the fact chunk alone counts), its words and samples; where it tells no damage, its
+		// samples.
+		const bool counted_alike_flag = harm_arr[harm] != Harm::DELETE && harm_arr[harm] != Harm::ZEROS_TO_END && mp3.left().size() == d.left().size();
+		if (counted_alike_flag) {
+			EXPECT_EQ(d.words, std::regex_replace(mp3.words, std::regex("damaged\\.mp3"), "damaged.wav"));
+		}
+		if (counted_alike_flag || mp3.words.empty()) {
 			EXPECT_TRUE(d.chn == mp3.chn) << "the samples: " << d.left().size() << " frames, the MP3 file's " << mp3.left().size();
 		}
 	}
