@@ -905,8 +905,22 @@ int64_t traceless_mp3_cut(const std::vector<uint8_t>& whole, size_t at, size_t l
 	int64_t lead = 0;
 	int64_t spf = 0;
 	const std::vector<Mp3Frame> frames = mp3_frames(whole, lead, spf);
-	const auto first = std::find_if(frames.begin(), frames.end(), [at](const Mp3Frame& f) { return f.pos == at; });
-	const auto after = std::find_if(frames.begin(), frames.end(), [&](const Mp3Frame& f) { return f.pos == at + len; });
+	auto first = std::find_if(frames.begin(), frames.end(), [at](const Mp3Frame& f) { return f.pos == at; });
+	auto after = std::find_if(frames.begin(), frames.end(), [&](const Mp3Frame& f) { return f.pos == at + len; });
+	// So a cut from inside one frame's data to as far inside a later frame of its length: the
+	// headers after it stay in step, and the frame it begins in, its own data all before the cut,
+	// decodes as it did; the frames from the next to the one it ends in are lost, as though cut out
+	// whole. (What the frame after takes from the reservoir may now be another frame's bytes, which
+	// a decoder takes as they come.)
+	const auto holds = [&](const Mp3Frame& f, size_t byte) { return f.pos < byte && byte < f.pos + f.bytes; };
+	const auto in = std::find_if(frames.begin(), frames.end(), [&](const Mp3Frame& f) { return holds(f, at); });
+	const auto out = std::find_if(frames.begin(), frames.end(), [&](const Mp3Frame& f) { return holds(f, at + len); });
+	const int64_t cut_from = (in == frames.end()) ? 0 : in->data_to - int64_t(in->pos + in->bytes - at);  // in the reservoir's bytes
+	if (first == frames.end() && in != frames.end() && out > in && out != frames.end() && out->bytes == in->bytes && out->pos - in->pos == len
+	    && cut_from >= in->data_from && in->main_to <= cut_from) {
+		first = in + 1;
+		after = out + 1;
+	}
 	if (first == frames.begin() || first == frames.end() || after == frames.end() || after <= first) {
 		return 0;
 	}

@@ -196,9 +196,10 @@ std::vector<size_t> frame_starts(const std::vector<uint8_t>& whole, Codec codec)
 // Where an MP3 file's info frame lies: its first byte and its length; {0, 0} when it has none.
 std::pair<size_t, size_t> info_frame_of(const std::vector<uint8_t>& whole);
 // The frames a cut of an MP3 file's bytes [at, at + len) takes where it is of whole frames (from a
-// frame's start to another's, after the first) and leaves no trace: the bit reservoir goes on across
-// it as it may in an undamaged file. 0 for any other cut. A count of the frames tells how many such a
-// cut took, but nothing tells where.
+// frame's start to another's, after the first), or from inside a frame's data past what it decodes to
+// as far inside a later frame of its length (the headers after it in step), and leaves no trace: the
+// bit reservoir goes on across it as it may in an undamaged file. 0 for any other cut. A count of the
+// frames tells how many such a cut took, but nothing tells where.
 int64_t traceless_mp3_cut(const std::vector<uint8_t>& whole, size_t at, size_t len);
 // The spots placed by their frames (see Spot) where these begin.
 std::vector<Spot> at_frames(std::vector<Spot> spots, const std::vector<size_t>& starts);

@@ -1350,7 +1350,7 @@ bool read_damaged(Seen& s)
 		const auto from = std::find(x.starts.begin(), x.starts.end(), at);
 		const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
 		const bool whole_flag = s.mp3_flag && sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
-		const std::vector<std::pair<int64_t, int64_t>> cut_at = whole_flag ? touched_samples(x.bytes, x.codec, {{at, at + sp.len}}, 0) : std::vector<std::pair<int64_t, int64_t>>();
+		const std::vector<std::pair<int64_t, int64_t>> cut_at = (whole_flag || cut > 0) ? touched_samples(x.bytes, x.codec, {{at, at + sp.len}}, 0) : std::vector<std::pair<int64_t, int64_t>>();
 		if (cut > 0 && !cut_at.empty()) {
 			s.traceless_at.push_back({cut_at.front().first, cut_at.back().second});
 		}
@@ -2377,6 +2377,8 @@ const Kept kept_arr[] = {
 	{600059, "free format at 48 kHz, 7 bytes cut from a frame and noise put in the next, the reservoir going on across by chance: the frame under the noise taken for bytes put in, the count's frame lost at the end, the output a frame short"},
 	{620026, "free format -t at 48 kHz, zeros over a frame's header, then 29 whole frames cut where the reservoir goes on across: judged left out unsaid, though nothing tells it"},
 	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
+	{560125, "MPEG audio in WAV, 16 places netting 645 bytes cut, then junk: the junk the chunk's size takes in read as a last frame lost, the song's end silent"},
+	{640095, "MPEG audio in WAV at 16 kHz, five frames' length cut from inside a frame's data past what it decodes, beside bytes put in: the cut leaves no trace, the fact chunk's count of its frames put at the place before, judged late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1160,6 +1160,77 @@ TEST_F(RenderE2E, MpegInWavFramesPushedPastTheDataChunkByBytesPutIn)
 	}
 }
 
+// ffmpeg's WAV file of MPEG audio damaged inside its data chunk (bytes put in or cut, the chunk's
+// size left as it was; noise or zeros over some, or from some byte to the end), with bytes after
+// the chunk that are none of its own (junk, zeros), which a cut before may bring inside the chunk's
+// size: read as the same file without them is, and as the MP3 file of its frames damaged alike is
+// where the fact chunk's count changes nothing. Drawn across rates, channels, CBR and VBR, the harm,
+// its place (halfway, the last frames) and size, and what follows the chunk.
+TEST_F(RenderE2E, MpegInWavIsReadAlikeWithBytesAfterItsDataChunk)
+{
+	const int rate_arr[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
+	const Harm harm_arr[] = {Harm::DELETE, Harm::INSERT, Harm::NOISE, Harm::ZEROS, Harm::ZEROS_TO_END};
+	const char* const harm_words[] = {"cut", "put in", "of noise", "of zeros", "zeroed to the end"};
+	std::mt19937_64 rng(560125);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<int, int, bool>, std::vector<uint8_t>> made;
+	for (int i = 0; i < 40; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const bool vbr_flag = pick(3) == 0;
+		const size_t harm = (i % 2 == 0) ? 0 : pick(std::size(harm_arr));  // cuts, which bring the bytes after in, the half
+		const bool end_flag = pick(2) == 0;
+		const bool junk_flag = pick(2) == 0;
+		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag)];
+		if (bytes.empty()) {
+			bytes = ffmpeg_mp3_in_wav(music(2, channels, rate), vbr_flag, p("src.wav"), p("whole.wav"));
+			ASSERT_FALSE(bytes.empty());
+		}
+		size_t data_len = 0;
+		const size_t data = wav_data_chunk(bytes, data_len);
+		ASSERT_GT(data, 0u);
+		const std::vector<uint8_t> stream(bytes.begin() + std::ptrdiff_t(data), bytes.begin() + std::ptrdiff_t(data + data_len));
+		const std::vector<size_t> starts = frame_starts(stream, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		// Halfway, or among the last frames, whole frames left after it.
+		const size_t frame = end_flag ? starts.size() - 12 + pick(4) : starts.size() / 2;
+		const size_t at = starts[frame] + pick(starts[frame + 1] - starts[frame]);
+		const size_t len = 1 + pick(std::min<size_t>(2000, starts[starts.size() - 5] - at));
+		const std::vector<Spot> spots = {{harm_arr[harm], 0.0, len, int64_t(at)}};
+		std::vector<uint8_t> after(1 + pick(6000), 0);
+		for (uint8_t& b : after) {
+			b = junk_flag ? uint8_t(pick(256)) : 0;
+		}
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + (vbr_flag ? " VBR" : " CBR") + ", "
+		             + (harm_arr[harm] == Harm::ZEROS_TO_END ? std::string() : std::to_string(len) + " bytes ") + harm_words[harm] + " at byte " + std::to_string(at)
+		             + " of the frames (frame " + std::to_string(frame) + " of " + std::to_string(starts.size()) + "), then " + std::to_string(after.size())
+		             + (junk_flag ? " bytes of junk" : " zeros"));
+		const std::vector<uint8_t> frames = harmed(stream, spots);
+		write_bytes(p("damaged.mp3"), frames);
+		std::vector<uint8_t> wav(bytes.begin(), bytes.begin() + std::ptrdiff_t(data));
+		wav.insert(wav.end(), frames.begin(), frames.end());
+		write_bytes(p("bare.wav"), wav);
+		wav.insert(wav.end(), after.begin(), after.end());
+		write_bytes(p("damaged.wav"), wav);
+		const Reading bare = read_all(p("bare.wav"));
+		const Reading d = read_all(p("damaged.wav"));
+		ASSERT_EQ(d.refused, "");
+		EXPECT_EQ(d.words, std::regex_replace(bare.words, std::regex("bare\\.wav"), "damaged.wav"));
+		EXPECT_TRUE(d.chn == bare.chn) << "the samples: " << d.left().size() << " frames, without the bytes after " << bare.left().size();
+		const Reading mp3 = read_all(p("damaged.mp3"));
+		// Where nothing was cut or zeroed to the end and the MP3 file's reading is as long (no frame
+		// lost that the fact chunk alone counts), its words and samples; where it tells no damage, its
+		// samples.
+		const bool counted_alike_flag = harm_arr[harm] != Harm::DELETE && harm_arr[harm] != Harm::ZEROS_TO_END && mp3.left().size() == d.left().size();
+		if (counted_alike_flag) {
+			EXPECT_EQ(d.words, std::regex_replace(mp3.words, std::regex("damaged\\.mp3"), "damaged.wav"));
+		}
+		if (counted_alike_flag || mp3.words.empty()) {
+			EXPECT_TRUE(d.chn == mp3.chn) << "the samples: " << d.left().size() << " frames, the MP3 file's " << mp3.left().size();
+		}
+	}
+}
+
 // An MP3 file whose info frame counts its frames, damaged inside (bytes put in, overwritten with
 // noise or zeros) and with bytes cut from its last frame: its end is what a file cut short inside
 // that frame leaves, which the damage before does not tell. The output ends there, no more than a

@@ -99,6 +99,15 @@ int64_t wav_mpeg_frames_end(int fd, int64_t first, int64_t data_end, int64_t siz
 	// So too where the chunk's end falls inside bytes that hold no frame, frames after them: bytes
 	// put in there pushed the frames the chunk counts past it.
 	const bool in_damage_flag = i < f.size() && (i == 0 || f[i - 1].pos + f[i - 1].bytes < end) && end < f[i].pos;
+	// Where bytes that hold no frame run from the last frame across the chunk's end (past its pad
+	// byte) and damage broke the frames before, bytes cut out there left the chunk's size too large,
+	// taking in bytes after it that are none of its own: the frames end where the last does, as an
+	// MP3 file's do before what follows them. (Damage from the last frame to the chunk's end breaks
+	// none before it: that is read as lost.)
+	const bool past_frames_flag = i == f.size() && i > 0 && f[i - 1].pos + f[i - 1].bytes < end && m.runs.size() > 1 && size > data_end + (data_end & 1);
+	if (past_frames_flag) {
+		return m.runs.back().end;
+	}
 	if (i == f.size() || (f[i].pos >= end && !goes_on_flag && !in_damage_flag)) {
 		return end;
 	}
