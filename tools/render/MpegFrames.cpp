@@ -150,13 +150,6 @@ MpegHeader first_frame_kind(ByteWindow& w, int64_t pos, int64_t size)
 	return h;
 }
 
-// Where lame's info frame holds its tag ("Xing" or "Info"): after the header and the room of the
-// side information.
-int64_t info_tag_at(const MpegHeader& h)
-{
-	return 4 + (h.mono_flag ? (h.version != 3 ? 9 : 17) : (h.version != 3 ? 17 : 32));
-}
-
 // What a Layer III frame's side information says of its data in the bit reservoir: how far before
 // the frame's own data it begins, and how many bits it takes; and the bytes of data the frame
 // carries after its header and side information. False when the frame is too short to say.
@@ -279,48 +272,6 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len, bool k
 	}
 	return -1;
 }
-
-}  // namespace
-
-bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4])
-{
-	ByteWindow w(fd, size);
-	size_t got = 0;
-	const uint8_t* const b = w.at(first, 4, got);
-	if (got < 4 || mpeg_header(b).layer != 3 || first <= at) {
-		return false;
-	}
-	const uint8_t head[4] = {b[0], b[1], b[2], b[3]};
-	const uint8_t* const own = w.at(at, 4, got);
-	// Its last byte (the channel mode and its extension) may differ from the first frame's: as it
-	// is, else the first's with any extension.
-	const uint8_t lasts[5] = {(got == 4) ? own[3] : head[3], uint8_t(head[3] & 0xCF), uint8_t((head[3] & 0xCF) | 0x10), uint8_t((head[3] & 0xCF) | 0x20),
-	                          uint8_t(head[3] | 0x30)};
-	for (int k = 0; k < 2 * 5 * 15; ++k) {
-		const int rate_bits = 1 + k / 10;
-		const int pad = k & 1;
-		const uint8_t last = lasts[(k >> 1) % 5];
-		if (rate_bits < 15) {
-			const uint8_t h[4] = {head[0], head[1], uint8_t((rate_bits << 4) | (head[2] & 0x0C) | (pad << 1) | (head[2] & 1)), last};
-			const MpegHeader g = mpeg_header(h);
-			if (g.frame_bytes < 4 || at + g.frame_bytes > size) {
-				continue;
-			}
-			const uint8_t* const f = w.at(at, size_t(g.frame_bytes), got);
-			MpegFrames m;
-			bool info_flag = false;
-			read_info_frame(f, int64_t(got), info_tag_at(g), m, info_flag, h);
-			// Only a checksum that holds tells the header: without lame's tag, none is taken.
-			if (info_flag && !m.info_damaged_flag && m.delay >= 0) {
-				std::memcpy(header, h, 4);
-				return true;
-			}
-		}
-	}
-	return false;
-}
-
-namespace {
 
 // The walk over a file's frames that maps them (map_mpeg_frames): frame by frame while their headers
 // follow one another, and where they break off, on from where they are found again.

@@ -181,9 +181,4 @@ int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes);
 // header is damaged (see rebuilt_info_header).
 MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header = nullptr);
 
-// The header of lame's info frame at `at` whose own header is damaged, rebuilt from that of the first
-// frame at `first` with the bit rate and padding under which the checksum in lame's tag holds: false
-// when none does.
-bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4]);
-
 }  // namespace render

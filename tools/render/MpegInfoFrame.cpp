@@ -1,6 +1,9 @@
 // lame's info frame, the first of an MP3 file's frames (see MpegInfoFrame.h).
 #include "tools/render/MpegInfoFrame.h"
 
+#include "tools/render/FileBytes.h"
+#include "tools/render/MpegHeader.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -524,6 +527,50 @@ bool trust_info_in_bounds(const uint8_t* b, int64_t got, int64_t len, int64_t ta
 	return (info_fields_at(b, len, tag_at, at) && trust_info_fields(b, len, at, info_at, m))
 	       || (info_fields_at(b, len, tag_at, lame, LAME_FLAGS) && b[tag_at + 7] != LAME_FLAGS && trust_info_fields(b, len, lame, info_at, m))
 	       || (info_fields_at(b, got, tag_at, at) && trust_untagged_fields(b, got, len, at, info_at, m));
+}
+
+// Where lame's info frame holds its tag ("Xing" or "Info"): after the header and the room of the
+// side information.
+int64_t info_tag_at(const MpegHeader& h)
+{
+	return 4 + (h.mono_flag ? (h.version != 3 ? 9 : 17) : (h.version != 3 ? 17 : 32));
+}
+
+bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4])
+{
+	uint8_t head[4] = {};
+	if (read_at(fd, first, head, 4) < 4 || mpeg_header(head).layer != 3 || first <= at) {
+		return false;
+	}
+	uint8_t own[4] = {};
+	const size_t got = read_at(fd, at, own, 4);
+	// Its last byte (the channel mode and its extension) may differ from the first frame's: as it
+	// is, else the first's with any extension.
+	const uint8_t lasts[5] = {(got == 4) ? own[3] : head[3], uint8_t(head[3] & 0xCF), uint8_t((head[3] & 0xCF) | 0x10), uint8_t((head[3] & 0xCF) | 0x20),
+	                          uint8_t(head[3] | 0x30)};
+	for (int k = 0; k < 2 * 5 * 15; ++k) {
+		const int rate_bits = 1 + k / 10;
+		const int pad = k & 1;
+		const uint8_t last = lasts[(k >> 1) % 5];
+		if (rate_bits < 15) {
+			const uint8_t h[4] = {head[0], head[1], uint8_t((rate_bits << 4) | (head[2] & 0x0C) | (pad << 1) | (head[2] & 1)), last};
+			const MpegHeader g = mpeg_header(h);
+			if (g.frame_bytes < 4 || at + g.frame_bytes > size) {
+				continue;
+			}
+			std::vector<uint8_t> f(size_t(g.frame_bytes));
+			const size_t len = read_at(fd, at, f.data(), f.size());
+			MpegFrames m;
+			bool info_flag = false;
+			read_info_frame(f.data(), int64_t(len), info_tag_at(g), m, info_flag, h);
+			// Only a checksum that holds tells the header: without lame's tag, none is taken.
+			if (info_flag && !m.info_damaged_flag && m.delay >= 0) {
+				std::memcpy(header, h, 4);
+				return true;
+			}
+		}
+	}
+	return false;
 }
 
 }  // namespace render

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/render/MpegFrames.h"
+#include "tools/render/MpegHeader.h"
 
 #include <cstdint>
 
@@ -61,5 +62,14 @@ bool rebuild_info_fields(const uint8_t* b, int64_t len, int64_t tag_at, int64_t 
 // where the frames after it bear both out, bytes put in it (b holds got) left out. False where they
 // are not.
 bool trust_info_in_bounds(const uint8_t* b, int64_t got, int64_t len, int64_t tag_at, int64_t info_at, MpegFrames& m);
+
+// Where lame's info frame holds its tag ("Xing" or "Info"): after the header and the room of the
+// side information.
+int64_t info_tag_at(const MpegHeader& h);
+
+// The header of lame's info frame at `at` whose own header is damaged, rebuilt from that of the first
+// frame at `first` with the bit rate and padding under which the checksum in lame's tag holds: false
+// when none does.
+bool rebuilt_info_header(int fd, int64_t at, int64_t first, int64_t size, uint8_t header[4]);
 
 }  // namespace render
