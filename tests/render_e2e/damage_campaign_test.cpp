@@ -2319,6 +2319,8 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{570103, "free format at 200 kbit/s with a pause, 16 zeros over the first audio frame's mode and side information: its decoder, measuring the frames anew at the mode unlike the info frame's, lost its place, half the song read with silences, said short"},
+	{580089, "free format at 200 kbit/s, zeros from inside frame 423 to the end, then a Lyrics3 tag: the frames the count misses measured by a padded frame's length, one too many for the zeros, the end said short, untold as damage"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
