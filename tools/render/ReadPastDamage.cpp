@@ -159,17 +159,7 @@ void AudioReader::read_free_mpeg_before_tags(const SF_INFO& info, int64_t first,
 	if (tags >= size || tags <= first || _view) {
 		return;
 	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, first, FileView::SIZED, tags));
-	SF_INFO shown{};
-	std::string err;
-	SNDFILE* const f = view->open(_path, shown, err);
-	if (f != nullptr && shown.channels == info.channels && shown.samplerate == info.samplerate) {
-		sf_close(_file);
-		_file = f;
-		_view = std::move(view);
-	} else if (f != nullptr) {
-		sf_close(f);
-	}
+	show_mpeg_view(info, std::unique_ptr<FileView>(new FileView(_src_fd, first, FileView::SIZED, tags)));
 }
 
 void AudioReader::show_free_mpeg_mode_mended(const SF_INFO& info, int64_t first, int64_t size, const MpegFrames& whole)
@@ -190,6 +180,11 @@ void AudioReader::show_free_mpeg_mode_mended(const SF_INFO& info, int64_t first,
 	const int64_t tags = whole.tags_start;
 	std::unique_ptr<FileView> view(new FileView(_src_fd, at + 4, FileView::SIZED, (tags > first && tags < size) ? tags : -1, std::move(head)));
 	view->tell_length(size - after_id3_tags(_src_fd, size));
+	show_mpeg_view(info, std::move(view));
+}
+
+void AudioReader::show_mpeg_view(const SF_INFO& info, std::unique_ptr<FileView> view)
+{
 	SF_INFO shown{};
 	std::string err;
 	SNDFILE* const f = view->open(_path, shown, err);
