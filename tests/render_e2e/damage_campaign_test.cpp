@@ -2379,6 +2379,8 @@ const Kept kept_arr[] = {
 	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
 	{560125, "MPEG audio in WAV, 16 places netting 645 bytes cut, then junk: the junk the chunk's size takes in read as a last frame lost, the song's end silent"},
 	{640095, "MPEG audio in WAV at 16 kHz, five frames' length cut from inside a frame's data past what it decodes, beside bytes put in: the cut leaves no trace, the fact chunk's count of its frames put at the place before, judged late"},
+	{570103, "free format at 200 kbit/s with a pause, 16 zeros over the first audio frame's mode and side information: its decoder, measuring the frames anew at the mode unlike the info frame's, lost its place, half the song read with silences, said short"},
+	{580089, "free format at 200 kbit/s, zeros from inside frame 423 to the end, then a Lyrics3 tag: the frames the count misses measured by a padded frame's length, one too many for the zeros, the end said short, untold as damage"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -108,6 +108,12 @@ private:
 	// A whole MPEG file of a free bit rate, from `first` on, read by libsndfile without the tags
 	// after its frames.
 	void read_free_mpeg_before_tags(const SF_INFO& info, int64_t first, int64_t size);
+	// The same, its first audio frame's header shown with the channel mode of the frames after it
+	// where damage changed that alone.
+	void show_free_mpeg_mode_mended(const SF_INFO& info, int64_t first, int64_t size, const MpegFrames& whole);
+	// The MPEG file read by libsndfile through `view` in place of how it was opened, where it takes
+	// the frames there at info's channels and rate.
+	void show_mpeg_view(const SF_INFO& info, std::unique_ptr<FileView> view);
 	// Hands the file over to its format's reading where it has one that goes on past damage (FLAC,
 	// Ogg Vorbis and Opus; MPEG's is found with its length).
 	void hand_over();

@@ -119,7 +119,10 @@ bool mpeg_tail_after_stream(const MpegFrames& m, int64_t rest, bool open_flag)
 	// Zeros from a whole frame's end that do not end where the bytes counted do: zeros over the song's
 	// end would have kept its size. Frames were cut out before, and these were written after.
 	const bool zeros_after_flag = m.tail_zeros_flag && !m.info_mended_flag && lacking >= 0 && lacking != m.tail;
-	return (open_flag && lacking >= 0 && 2 * lacking < written) || zeros_after_flag || rest > m.tail / std::max<int64_t>(1, smallest) + 1;
+	// Frames of one bit rate are measured by their mean: a padded one's bytes would miss one frame in
+	// every several hundred.
+	const int64_t held = (m.frame_bytes > 0 && m.mean_num > 0) ? m.tail * m.mean_den / m.mean_num : m.tail / std::max<int64_t>(1, smallest);
+	return (open_flag && lacking >= 0 && 2 * lacking < written) || zeros_after_flag || rest > held + 1;
 }
 
 // Where the file's end lost frames: it is cut short, or bytes that hold none follow the last.

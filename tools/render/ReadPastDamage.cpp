@@ -82,6 +82,7 @@ std::string AudioReader::read_mpeg_frames(const SF_INFO& info)
 		_reading = MpegPastDamage::open(_src_fd, size, first, info.samplerate, info.channels, true, _nbr_frames, _length_known_flag, -1, -1, &whole);
 		if (!_reading) {
 			read_free_mpeg_before_tags(info, first, size);
+			show_free_mpeg_mode_mended(info, first, size, whole);
 		}
 		watch_mpeg_output(std::move(whole));
 		return std::string();
@@ -158,7 +159,32 @@ void AudioReader::read_free_mpeg_before_tags(const SF_INFO& info, int64_t first,
 	if (tags >= size || tags <= first || _view) {
 		return;
 	}
-	std::unique_ptr<FileView> view(new FileView(_src_fd, first, FileView::SIZED, tags));
+	show_mpeg_view(info, std::unique_ptr<FileView>(new FileView(_src_fd, first, FileView::SIZED, tags)));
+}
+
+void AudioReader::show_free_mpeg_mode_mended(const SF_INFO& info, int64_t first, int64_t size, const MpegFrames& whole)
+{
+	// mpg123 measures a free bit rate's frames anew where the first audio frame's channel mode is
+	// not that of the frames after it, and loses its place in them for good: the frame's header is
+	// shown to it with their mode, as damage to the mode alone leaves the frame readable.
+	if (whole.runs.empty() || whole.frames.size() < 2 || whole.frames[0].pos < first || _file == nullptr) {
+		return;
+	}
+	const int64_t at = whole.frames[0].pos;
+	std::vector<uint8_t> head(size_t(at + 4 - first));
+	uint8_t next[4] = {};
+	if (!bytes_at(_src_fd, first, head.data(), head.size()) || !bytes_at(_src_fd, whole.frames[1].pos, next, 4) || ((head.back() ^ next[3]) & 0xC0) == 0) {
+		return;
+	}
+	head.back() = uint8_t((head.back() & 0x3F) | (next[3] & 0xC0));
+	const int64_t tags = whole.tags_start;
+	std::unique_ptr<FileView> view(new FileView(_src_fd, at + 4, FileView::SIZED, (tags > first && tags < size) ? tags : -1, std::move(head)));
+	view->tell_length(size - after_id3_tags(_src_fd, size));
+	show_mpeg_view(info, std::move(view));
+}
+
+void AudioReader::show_mpeg_view(const SF_INFO& info, std::unique_ptr<FileView> view)
+{
 	SF_INFO shown{};
 	std::string err;
 	SNDFILE* const f = view->open(_path, shown, err);
