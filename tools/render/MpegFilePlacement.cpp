@@ -198,9 +198,26 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 	return false;
 }
 
+// Whether `bytes` are the lengths of one frame or more added up, each of a length in `plain` or
+// `padded`.
+bool sums_of_lengths(const std::vector<int64_t>& plain, const std::vector<int64_t>& padded, int64_t bytes)
+{
+	std::vector<bool> reached(size_t(std::max<int64_t>(0, bytes)) + 1, false);
+	reached[0] = true;
+	for (int64_t at = 1; at <= bytes; ++at) {
+		for (const std::vector<int64_t>* v : {&plain, &padded}) {
+			for (const int64_t len : *v) {
+				reached[size_t(at)] = reached[size_t(at)] || (len > 0 && len <= at && reached[size_t(at - len)]);
+			}
+		}
+	}
+	return bytes > 0 && reached[size_t(bytes)];
+}
+
 // Whether the bytes before the first run, from the file's first, are what a cut left of a frame (a
 // stream joined late inside it): fewer than that frame's, which may be longer than the run's first
-// (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest. A
+// (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest, or
+// than the kind's where no frames' lengths add up to them. A
 // frame damaged over its header alone leaves a frame's length of the run's kind (at some bit rate,
 // with its padding or without) and its side information, which says the song's first frame's data
 // begins in itself, or the header's first byte, the sync's, where damage began a byte in (noise over
@@ -238,7 +255,11 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	const bool written_flag = m.frame_bytes == 0 && (among(plain, lead) || (pads_flag && among(padded, lead)));
 	const bool reached_flag = layer3_flag && written_flag && next.back > 0 && next.back <= lead - (next.bytes - next.data);
 	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0) || reached_flag;
-	return lead < largest && !(frame_flag && first_frame_flag);
+	// The song's first frame may be longer than every frame after it: frames damaged over their
+	// headers leave their lengths added up, what a cut left of it seldom is.
+	const int64_t kind_largest = *std::max_element(padded.begin(), padded.end());
+	const bool first_longer_flag = layer3_flag && m.frame_bytes == 0 && lead < kind_largest && !sums_of_lengths(plain, padded, lead);
+	return (lead < largest || first_longer_flag) && !(frame_flag && first_frame_flag);
 }
 
 // Whether the bytes from `from` (after a tag or a container's header) to the first run, in Layer I or
