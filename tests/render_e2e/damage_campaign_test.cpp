@@ -2319,6 +2319,8 @@ const Kept kept_arr[] = {
 	{490178, "CBR 320 -t mono with a pause, 5 bytes cut from a frame's stuffing: the frame dropped, told silent with the one before it and its 1040 bytes left out, though it lost nothing"},
 	{490011, "CBR 128 at 48 kHz mono, whole frames cut at two places, the reservoir full of stuffing: the second cut's frame took its data from inside the stuffing, the cut untold, its frames given to the first"},
 	{550135, "CBR 128 with CRC at 16 kHz, two frames cut whole without a trace, then 1000 zeros after the song: the zeros taken for where the two stood, the song's end told unread, the cut untold"},
+	{560182, "ABR -t at 8 kHz mono, 19 bytes cut from its start, the first frame longer than every frame after it: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
+	{610028, "VBR -V 0 -t at 48 kHz, 84 bytes cut from its start, the first frame longer than every frame after it: likewise"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

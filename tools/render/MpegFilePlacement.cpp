@@ -222,7 +222,7 @@ bool sums_of_lengths(const std::vector<int64_t>& plain, const std::vector<int64_
 // with its padding or without) and its side information, which says the song's first frame's data
 // begins in itself, or the header's first byte, the sync's, where damage began a byte in (noise over
 // the side information too): that is damage. A cut leaves a sync byte there by a rare chance.
-bool begins_inside_frame(int fd, const MpegFrames& m)
+bool begins_inside_frame(int fd, const MpegFrames& m, int64_t size)
 {
 	const int64_t lead = m.runs[0].pos;
 	uint8_t kind[4] = {};
@@ -256,9 +256,13 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	const bool reached_flag = layer3_flag && written_flag && next.back > 0 && next.back <= lead - (next.bytes - next.data);
 	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0) || reached_flag;
 	// The song's first frame may be longer than every frame after it: frames damaged over their
-	// headers leave their lengths added up, what a cut left of it seldom is.
+	// headers leave their lengths added up, what a cut left of it seldom is. That is its data alone:
+	// no header of the kind in it, nor a header but for its first byte at its start (that frame, and
+	// more, lost).
 	const int64_t kind_largest = *std::max_element(padded.begin(), padded.end());
-	const bool first_longer_flag = layer3_flag && m.frame_bytes == 0 && lead < kind_largest && !sums_of_lengths(plain, padded, lead);
+	const bool header_rest_flag = (head[0] & 0xFE) == (kind[1] & 0xFE) && (head[1] & 0x0C) == (kind[2] & 0x0C);
+	const bool data_flag = !header_rest_flag && mpeg_header_between(fd, 0, lead, lead, size) < 0;
+	const bool first_longer_flag = layer3_flag && m.frame_bytes == 0 && lead < kind_largest && data_flag && !sums_of_lengths(plain, padded, lead);
 	return (lead < largest || first_longer_flag) && !(frame_flag && first_frame_flag);
 }
 
@@ -577,7 +581,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
 	// A header's rest at the start tells a cut of its first bytes, whatever the length left.
 	const bool header_rest_flag = base == 0 && begins_a_byte_into_frame(fd, m, size);
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && (begins_inside_frame(fd, m) || header_rest_flag) && !begins_as_frame(fd, m, size);
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && (begins_inside_frame(fd, m, size) || header_rest_flag) && !begins_as_frame(fd, m, size);
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || (whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 && !header_rest_flag) || m.runs[0].dropped > 0
