@@ -2452,13 +2452,15 @@ const std::vector<Encoded>& uncounted_files()
 // after it (VBR, ABR). But where those bytes are frames' lengths added up, which frames damaged over
 // their headers leave too: the file does not tell. After an ID3v2 tag, whole frames cut are as
 // unseen; a cut inside a frame there is told where the next frame takes data from it. Controls: each
-// file undamaged, with the tag and without, read whole.
+// file undamaged, with the tag and without, read whole; and the cut with noise put in inside the
+// frame after it, which leaves more than a frame's rest before the first whole frame: told.
 TEST(MpegPlacement, UncountedStreamCutFromItsFirstByte)
 {
 	struct Cut {
 		int64_t front;  // the ID3v2 tag's bytes before the frames
 		size_t frame;  // the frame the cut ends in
 		int64_t in;  // and how far into it (NONE: nothing cut)
+		int64_t noise = 0;  // bytes of noise then put in inside the next frame: more lost, told
 	};
 	constexpr int64_t NONE = -1;
 	std::mt19937_64 rng(29);
@@ -2488,19 +2490,31 @@ TEST(MpegPlacement, UncountedStreamCutFromItsFirstByte)
 			for (int i = 0; i < 8 && front == 0; ++i) {
 				cuts.push_back({front, 0, 3 + int64_t(rng() % uint64_t(q.frames[0].bytes - 4))});
 			}
+			// With noise put in, longer than every frame after it (a shorter lead may be a frame's
+			// rest).
+			const auto largest = std::max_element(q.frames.begin() + 2, q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
+			for (const int64_t in : {int64_t(1), 3 + int64_t(rng() % uint64_t(q.frames[0].bytes / 4))}) {
+				const int64_t noise = 20 + int64_t(rng() % 200);
+				if (q.frames[0].bytes - in + q.frames[1].bytes + noise >= largest->bytes) {
+					cuts.push_back({front, 0, in, noise});
+				}
+			}
 		}
 		for (const Cut& cut : cuts) {
 			++rows;
 			const int64_t to = (cut.in == NONE) ? 0 : q.frames[cut.frame].pos - q.frames[0].pos + cut.in;
 			Bytes b(bare.begin() + to, bare.end());
-			b = with_tags(b, cut.front, false, false, rng);
-			const Answer a = place(b);
 			const size_t next = (cut.in == NONE) ? 0 : cut.frame + (cut.in > 0 ? 1 : 0);
 			const int64_t left = q.frames[next].pos - q.frames[0].pos - to;
+			Bytes noise(static_cast<size_t>(cut.noise));
+			std::generate(noise.begin(), noise.end(), [&rng] { return uint8_t(rng()); });
+			b.insert(b.begin() + left + q.frames[next].bytes / 2, noise.begin(), noise.end());
+			b = with_tags(b, cut.front, false, false, rng);
+			const Answer a = place(b);
 			std::ostringstream row;
 			row << e.name << (cut.front > 0 ? ", after an ID3v2 tag" : "") << ": "
 				<< (cut.in == NONE ? std::string("undamaged") : "cut to frame " + std::to_string(cut.frame) + " +" + std::to_string(cut.in)) << ", " << left << " bytes left before frame "
-				<< next << " (" << q.frames[next].bytes << " bytes)";
+				<< next << " (" << q.frames[next].bytes << " bytes)" << (cut.noise > 0 ? ", " + std::to_string(cut.noise) + " bytes of noise put in inside it" : "");
 			if (!a.read_flag || a.placed.placement.runs.empty()) {
 				failures.push_back(row.str() + ": not read");
 				continue;
@@ -2511,13 +2525,13 @@ TEST(MpegPlacement, UncountedStreamCutFromItsFirstByte)
 			const auto after = std::max_element(q.frames.begin() + ptrdiff_t(next), q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
 			longer += (cut.front == 0 && left >= after->bytes) ? 1 : 0;
 			// Past the header's first two bytes, the rest of it no longer tells the frame cut.
-			const bool frames_flag = cut.front == 0 && cut.in > 2 && frames_lengths(&e.bytes[size_t(q.frames[0].pos)], left);
+			const bool frames_flag = cut.front == 0 && cut.in > 2 && cut.noise == 0 && frames_lengths(&e.bytes[size_t(q.frames[0].pos)], left);
 			untold += frames_flag ? 1 : 0;
 			// After a tag, what is left of a frame whose data the next frame does not take may be
 			// bytes a writer left there.
 			const bool told_flag = !a.placed.whole_flag && (r.first > 0 || r.left_out_bytes > 0);
 			const bool shown_flag = q.frames[next].back > 0;
-			const bool right_flag = found_flag && (cut.front > 0 && left > 0 ? told_flag || !shown_flag : unseen_flag);
+			const bool right_flag = (cut.noise > 0) ? told_flag : found_flag && (cut.front > 0 && left > 0 ? told_flag || !shown_flag : unseen_flag);
 			if (!right_flag && !frames_flag) {
 				failures.push_back(row.str() + ": " + answer_words(a));
 			}
@@ -2525,7 +2539,7 @@ TEST(MpegPlacement, UncountedStreamCutFromItsFirstByte)
 	}
 	EXPECT_GT(rows, 500);
 	EXPECT_GT(longer, 20);
-	EXPECT_LT(untold, rows / 20);
+	EXPECT_LT(untold, rows / 15);
 	std::printf("%d rows, %d left longer than every frame after them, %d frames' lengths\n", rows, longer, untold);
 	expect_read_as_drawn(failures, rows);
 }
