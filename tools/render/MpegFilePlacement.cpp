@@ -610,6 +610,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 		}
 	}
 	f.info_rebuilt_flag = rebuilt_flag;
+	f.joined_late_flag = joined_late_flag;
 	// A reservoir that breaks inside the one run (frames were cut out of it), frames written twice.
 	const MpegPlacement& p = f.placement;
 	f.whole_flag = whole_flag && p.runs.size() <= 1 && p.end_twice == 0 && (p.runs.empty() || p.runs[0].twice == 0);
