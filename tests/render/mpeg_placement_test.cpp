@@ -2089,6 +2089,25 @@ TEST(MpegPlacement, FirstFrameHeaderLostBeforeTheFirstWholeFrame)
 	expect_read_as_drawn(failures, rows);
 }
 
+// Whether `bytes` are the lengths of frames of the kind of the frame whose header is `head` added
+// up, at any bit rates, padded or not: what frames damaged over their headers leave.
+bool frames_lengths(const uint8_t head[4], int64_t bytes)
+{
+	std::vector<int64_t> lengths;
+	for (int rate = 1; rate < 15; ++rate) {
+		for (const int padding : {0, 2}) {
+			const uint8_t h[4] = {head[0], head[1], uint8_t((rate << 4) | (head[2] & 0x0D) | padding), head[3]};
+			lengths.push_back(render::mpeg_frame_bytes(h));
+		}
+	}
+	std::vector<bool> reached(size_t(std::max<int64_t>(0, bytes)) + 1, false);
+	reached[0] = true;
+	for (int64_t at = 1; at <= bytes; ++at) {
+		reached[size_t(at)] = std::any_of(lengths.begin(), lengths.end(), [&](int64_t len) { return len > 0 && len <= at && reached[size_t(at - len)]; });
+	}
+	return bytes > 0 && reached[size_t(bytes)];
+}
+
 // A stream cut at its start, as one joined late or a partial download begins: each writer's file
 // (lame CBR, VBR, ABR at every rate, mono, CRC, free format, ffmpeg's) without its info frame, cut
 // from its first byte a byte to a few frames in, to anywhere in a frame, the frame cut longer or
@@ -2153,10 +2172,10 @@ TEST(MpegPlacement, StreamCutAtItsStart)
 			const int64_t next_pos = cut.front + from + q.frames[next].pos - (to - from);
 			const bool found_flag = a.placed.map.frames[r.run.first].pos == next_pos;
 			// What is left longer than every frame after it may be frames damaged over their
-			// headers: the file does not tell.
+			// headers, where it is their lengths added up: the file does not tell.
 			const auto after = std::max_element(q.frames.begin() + ptrdiff_t(next), q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
 			const bool damage_flag = cut.info_flag || cut.in == OVERWRITTEN;
-			const bool tells_flag = damage_flag || next_pos - cut.front < after->bytes;
+			const bool tells_flag = damage_flag || next_pos - cut.front < after->bytes || !frames_lengths(&bare[size_t(q.frames[0].pos)], next_pos - cut.front);
 			untold += tells_flag ? 0 : 1;
 			if (tells_flag && (damage_flag ? a.placed.whole_flag : (!a.placed.whole_flag || !found_flag || r.first != 0 || a.placed.map.info_frames >= 0))) {
 				failures.push_back(row.str() + ": " + answer_words(a));
@@ -2371,16 +2390,17 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 }
 
 // lame files of music with a pause of digital silence, one for each writer (its name, lame's
-// arguments, or ffmpeg's where they begin with "-c:a"): `seconds` of music at 44.1 kHz stereo,
-// `pause` seconds of silence put in at `at`; where `click` is not below 0, a soft tone of 4 ms at
-// that second, inside the pause.
-std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at, double click = -1)
+// arguments, or ffmpeg's where they begin with "-c:a"): `seconds` of music at 44.1 kHz stereo (of
+// sox's `synth` effect), `pause` seconds of silence put in at `at`; where `click` is not below 0, a
+// soft tone of 4 ms at that second, inside the pause.
+std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at, double click = -1,
+                                       const std::string& synth = "sine 200-3000 sine 330-5000 gain -4")
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_" + tag + "_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
 	const std::string src = (dir / "src.wav").string();
 	const std::string quiet = (dir / "quiet.wav").string();
-	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " sine 200-3000 sine 330-5000 gain -4; sox -R -V1 " + src + " "
+	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " " + synth + "; sox -R -V1 " + src + " "
 	                     + quiet + " pad " + std::to_string(pause) + "@" + std::to_string(at) + "; ";
 	if (click >= 0) {
 		const std::string tone = (dir / "tone.wav").string();
@@ -2406,6 +2426,129 @@ std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, 
 	}
 	fs::remove_all(dir);
 	return out;
+}
+
+// Files written without an info frame, each writer's way: lame's -t (CBR, VBR, ABR at several rates,
+// mono and stereo, free format) and ffmpeg's without its Xing frame; lame's VBR and ABR write the
+// song's first frame at a high bit rate, often longer than every frame after it. Made once.
+const std::vector<Encoded>& uncounted_files()
+{
+	// A soft chord held, of which VBR and ABR write small frames.
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame -t CBR 128", "-t -b 128"},
+																	{"lame -t CBR 32 8 kHz mono", "-t -m m -b 32 --resample 8"},
+																	{"lame -t VBR -V 0 48 kHz", "-t -V 0 --resample 48"},
+																	{"lame -t VBR -V 4 mono", "-t -m m -V 4"},
+																	{"lame -t VBR -V 5 8 kHz mono", "-t -m m -V 5 --resample 8"},
+																	{"lame -t VBR -V 2 16 kHz", "-t -V 2 --resample 16"},
+																	{"lame -t ABR 160", "-t --abr 160"},
+																	{"lame -t ABR 160 8 kHz mono", "-t -m m --abr 160 --resample 8"},
+																	{"lame -t ABR 112 32 kHz", "-t --abr 112 --resample 32"},
+																	{"lame -t ABR 48 22.05 kHz mono", "-t -m m --abr 48 --resample 22.05"},
+																	{"lame -t free format 200", "-t --freeformat -b 200"},
+																	{"ffmpeg libmp3lame VBR without Xing", "-c:a libmp3lame -q:a 2 -write_xing 0"},
+																	{"ffmpeg libmp3lame CBR without Xing", "-c:a libmp3lame -b:a 96k -write_xing 0"},
+																},
+	                                                            "uncounted", 1.0, 0.2, 0.6, -1, "sine 220 sine 330 gain -10");
+	return files;
+}
+
+// A file without an info frame cut from its first byte, a byte to a few frames in, as a stream joined
+// late or a partial download begins, for each writer: read from its first whole frame on, as its
+// decoder reads it, nothing told, also where what the cut left of a frame is longer than every frame
+// after it (VBR, ABR). But where those bytes are frames' lengths added up, which frames damaged over
+// their headers leave too: the file does not tell. After an ID3v2 tag, whole frames cut are as
+// unseen; a cut inside a frame there is told where the next frame takes data from it. Controls: each
+// file undamaged, with the tag and without, read whole; and the cut with noise put in inside the
+// frame after it, which leaves more than a frame's rest before the first whole frame: told.
+TEST(MpegPlacement, UncountedStreamCutFromItsFirstByte)
+{
+	struct Cut {
+		int64_t front;  // the ID3v2 tag's bytes before the frames
+		size_t frame;  // the frame the cut ends in
+		int64_t in;  // and how far into it (NONE: nothing cut)
+		int64_t noise = 0;  // bytes of noise then put in inside the next frame: more lost, told
+	};
+	constexpr int64_t NONE = -1;
+	std::mt19937_64 rng(29);
+	std::vector<std::string> failures;
+	int rows = 0;
+	int untold = 0;
+	int longer = 0;
+	for (const Encoded& e : uncounted_files()) {
+		const Parsed& q = e.parsed;
+		ASSERT_FALSE(q.info_flag) << e.name;
+		ASSERT_GT(q.frames.size(), 8u) << e.name;
+		const Bytes bare(e.bytes.begin() + q.frames[0].pos, e.bytes.end());
+		std::vector<Cut> cuts;
+		for (const int64_t front : {int64_t(0), int64_t(300 + rng() % 2000)}) {
+			cuts.push_back({front, 0, NONE});
+			for (size_t k = 0; k < 3; ++k) {
+				const int64_t bytes = q.frames[k].bytes;
+				for (const int64_t in : {int64_t(1), int64_t(2), 3 + int64_t(rng() % uint64_t(bytes / 4)), bytes / 4 + int64_t(rng() % uint64_t(bytes / 4)),
+				                         bytes / 2 + int64_t(rng() % uint64_t(bytes / 2)), bytes - 1}) {
+					cuts.push_back({front, k, in});
+				}
+				if (k > 0) {
+					cuts.push_back({front, k, 0});
+				}
+			}
+			// The song's first frame, often the longest, cut anywhere past its header.
+			for (int i = 0; i < 8 && front == 0; ++i) {
+				cuts.push_back({front, 0, 3 + int64_t(rng() % uint64_t(q.frames[0].bytes - 4))});
+			}
+			// With noise put in, longer than every frame after it (a shorter lead may be a frame's
+			// rest).
+			const auto largest = std::max_element(q.frames.begin() + 2, q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
+			for (const int64_t in : {int64_t(1), 3 + int64_t(rng() % uint64_t(q.frames[0].bytes / 4))}) {
+				const int64_t noise = 20 + int64_t(rng() % 200);
+				if (q.frames[0].bytes - in + q.frames[1].bytes + noise >= largest->bytes) {
+					cuts.push_back({front, 0, in, noise});
+				}
+			}
+		}
+		for (const Cut& cut : cuts) {
+			++rows;
+			const int64_t to = (cut.in == NONE) ? 0 : q.frames[cut.frame].pos - q.frames[0].pos + cut.in;
+			Bytes b(bare.begin() + to, bare.end());
+			const size_t next = (cut.in == NONE) ? 0 : cut.frame + (cut.in > 0 ? 1 : 0);
+			const int64_t left = q.frames[next].pos - q.frames[0].pos - to;
+			Bytes noise(static_cast<size_t>(cut.noise));
+			std::generate(noise.begin(), noise.end(), [&rng] { return uint8_t(rng()); });
+			b.insert(b.begin() + left + q.frames[next].bytes / 2, noise.begin(), noise.end());
+			b = with_tags(b, cut.front, false, false, rng);
+			const Answer a = place(b);
+			std::ostringstream row;
+			row << e.name << (cut.front > 0 ? ", after an ID3v2 tag" : "") << ": "
+				<< (cut.in == NONE ? std::string("undamaged") : "cut to frame " + std::to_string(cut.frame) + " +" + std::to_string(cut.in)) << ", " << left << " bytes left before frame "
+				<< next << " (" << q.frames[next].bytes << " bytes)" << (cut.noise > 0 ? ", " + std::to_string(cut.noise) + " bytes of noise put in inside it" : "");
+			if (!a.read_flag || a.placed.placement.runs.empty()) {
+				failures.push_back(row.str() + ": not read");
+				continue;
+			}
+			const render::MpegPlacement::PlacedRun& r = a.placed.placement.runs[0];
+			const bool found_flag = a.placed.map.frames[r.run.first].pos == cut.front + left;
+			const bool unseen_flag = a.placed.whole_flag && r.first == 0 && a.placed.map.info_frames < 0;
+			const auto after = std::max_element(q.frames.begin() + ptrdiff_t(next), q.frames.end(), [](const Frame& x, const Frame& y) { return x.bytes < y.bytes; });
+			longer += (cut.front == 0 && left >= after->bytes) ? 1 : 0;
+			// Past the header's first two bytes, the rest of it no longer tells the frame cut.
+			const bool frames_flag = cut.front == 0 && cut.in > 2 && cut.noise == 0 && frames_lengths(&e.bytes[size_t(q.frames[0].pos)], left);
+			untold += frames_flag ? 1 : 0;
+			// After a tag, what is left of a frame whose data the next frame does not take may be
+			// bytes a writer left there.
+			const bool told_flag = !a.placed.whole_flag && (r.first > 0 || r.left_out_bytes > 0);
+			const bool shown_flag = q.frames[next].back > 0;
+			const bool right_flag = (cut.noise > 0) ? told_flag : found_flag && (cut.front > 0 && left > 0 ? told_flag || !shown_flag : unseen_flag);
+			if (!right_flag && !frames_flag) {
+				failures.push_back(row.str() + ": " + answer_words(a));
+			}
+		}
+	}
+	EXPECT_GT(rows, 500);
+	EXPECT_GT(longer, 20);
+	EXPECT_LT(untold, rows / 15);
+	std::printf("%d rows, %d left longer than every frame after them, %d frames' lengths\n", rows, longer, untold);
+	expect_read_as_drawn(failures, rows);
 }
 
 // lame CBR files of music with a pause of digital silence (one second, from 1.6 s on) at several

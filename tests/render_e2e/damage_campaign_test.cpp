@@ -1849,6 +1849,34 @@ void check_words(Seen& s)
 	}
 }
 
+// The file a stream cut at its start is judged by libsndfile's reading of: the case's own, but where
+// what the cut left of a frame holds a false header, libsndfile taking from it a frame of another
+// rate or channels than it takes from the first whole frame. That false header is the cut's, and
+// libsndfile's reading of those bytes loses the song (a few frames of noise), which the file holds
+// whole from its first whole frame: it is judged as libsndfile reads a file that begins there.
+std::string stream_cut_judged_file(const Made& m, const std::string& dir)
+{
+	const Encoded& x = *m.x;
+	const size_t len = size_t(m.spots[0].len);
+	const auto whole = std::lower_bound(x.starts.begin(), x.starts.end(), spot_start(m.spots[0], x.bytes.size()) + len);
+	const std::vector<uint8_t> b = read_bytes(m.file);
+	if (whole == x.starts.end() || *whole - len >= b.size()) {
+		return m.file;
+	}
+	const std::string path = dir + "/from_first_whole_frame.mp3";
+	write_bytes(path, std::vector<uint8_t>(b.begin() + std::ptrdiff_t(*whole - len), b.end()));
+	const auto kind = [](const std::string& p) {
+		SF_INFO info{};
+		SNDFILE* const f = sf_open(p.c_str(), SFM_READ, &info);
+		if (f != nullptr) {
+			sf_close(f);
+		}
+		return std::make_pair(info.samplerate, info.channels);
+	};
+	const auto from_whole = kind(path);
+	return (from_whole.first > 0 && kind(m.file) != from_whole) ? path : m.file;
+}
+
 // The case read: judged against the undamaged reading and the independent decode `theirs`; for a
 // case in six, the five ways a user feeds a file read alike; for one in twenty, a render.
 Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
@@ -1861,7 +1889,7 @@ Judged judge(Seen& s, const std::vector<float>& theirs, const std::string& dir)
 		return j;
 	}
 	if (s.read_flag && s.stream_cut_flag) {
-		const std::string unlike = sndfile_unlike(m.file, s.d, s.tol, false);
+		const std::string unlike = sndfile_unlike(stream_cut_judged_file(m, dir), s.d, s.tol, false);
 		if (!unlike.empty()) {
 			s.add("a stream cut at its start read unlike libsndfile", unlike);
 		}
@@ -2381,6 +2409,8 @@ const Kept kept_arr[] = {
 	{640095, "MPEG audio in WAV at 16 kHz, five frames' length cut from inside a frame's data past what it decodes, beside bytes put in: the cut leaves no trace, the fact chunk's count of its frames put at the place before, judged late"},
 	{570103, "free format at 200 kbit/s with a pause, 16 zeros over the first audio frame's mode and side information: its decoder, measuring the frames anew at the mode unlike the info frame's, lost its place, half the song read with silences, said short"},
 	{580089, "free format at 200 kbit/s, zeros from inside frame 423 to the end, then a Lyrics3 tag: the frames the count misses measured by a padded frame's length, one too many for the zeros, the end said short, untold as damage"},
+	{560182, "ABR -t at 8 kHz mono, 19 bytes cut from its start, the first frame longer than every frame after it: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
+	{610028, "VBR -V 0 -t at 48 kHz, 84 bytes cut from its start, the first frame longer than every frame after it: likewise; read so, a false 44.1 kHz header in what was left of that frame gave 2 frames of noise, the song lost"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -5,6 +5,8 @@
 // long as the undamaged file's. Noise from inside the info frame or the first audio frame to the end
 // leaves no frame that can be decoded: the file is refused in words that say so (or, a first frame
 // whose end its header gives decoded, told to end there), not read as a frame of silence, untold.
+// A file without an info frame cut from its start is read from its first whole frame at the frames'
+// rate, where its decoder takes a false header in what the cut left of a frame.
 #include "Damage.h"
 #include "RenderRun.h"
 #include "tools/render/AudioWriter.h"
@@ -226,3 +228,65 @@ TEST_F(Mp3FirstFrames, ToTheirEndFromTheFirstFrameAreRefused)
 }
 
 }  // namespace
+
+// A file without an info frame cut from its first byte (a stream joined late), for writers that
+// write none (lame -t VBR, ABR and CBR, ffmpeg without its Xing frame), at 48, 44.1 and 32 kHz, mono
+// and stereo, cuts of many lengths up to past the second frame. What the cut leaves of a frame may
+// hold a false header that its decoder, shown the file, takes for a frame of another rate (a free
+// bit rate's, a few frames of noise): the song is read from the first whole frame at its own rate
+// all the same, as long as ffmpeg's decode of the same bytes, and nothing said of it.
+TEST_F(RenderE2E, StreamJoinedLateIsReadAtItsFramesRatePastAFalseHeaderBeforeThem)
+{
+	struct Row {
+		const char* name;
+		const char* command;  // SRC, OUT
+	};
+	const Row row_arr[] = {
+		{"lame -t VBR -V 0", "lame --quiet -t -V 0 SRC OUT"},
+		{"lame -t VBR -V 4", "lame --quiet -t -V 4 SRC OUT"},
+		{"lame -t ABR 160", "lame --quiet -t --abr 160 SRC OUT"},
+		{"lame -t CBR 128", "lame --quiet -t -b 128 SRC OUT"},
+		{"ffmpeg's libmp3lame without Xing", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -q:a 2 -write_xing 0 -f mp3 OUT"},
+	};
+	const auto with = [](std::string s, const std::string& from, const std::string& to) { return s.replace(s.find(from), from.size(), to); };
+	std::mt19937_64 rng(18);
+	int rows = 0;
+	int false_headers = 0;
+	for (const Row& row : row_arr) {
+		for (const int rate : {48000, 44100, 32000}) {
+			for (const int channels : {1, 2}) {
+				const std::string src = p("src.wav");
+				ASSERT_EQ(render::write_audio_file(music(2, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
+				const std::string whole = p("whole.mp3");
+				ASSERT_EQ(std::system(with(with(row.command, "SRC", src), "OUT", whole).c_str()), 0);
+				const std::vector<uint8_t> bytes = read_bytes(whole);
+				const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+				ASSERT_GT(starts.size(), size_t(3));
+				for (int i = 0; i < 12; ++i) {
+					// Up to the second frame's end, half of them in the first frame.
+					const size_t most = (i % 2 == 0) ? starts[1] : starts[2] + 1;
+					const size_t cut = 1 + size_t(rng() % (most - 1));
+					const std::string damaged = p("cut.mp3");
+					write_bytes(damaged, std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(cut), bytes.end()));
+					SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": " + std::to_string(cut) + " bytes cut from its start");
+					++rows;
+					SF_INFO shown{};
+					SNDFILE* const f = sf_open(damaged.c_str(), SFM_READ, &shown);
+					if (f != nullptr) {
+						sf_close(f);
+					}
+					false_headers += (shown.samplerate != rate || shown.channels != channels) ? 1 : 0;
+					const Reading d = read_whole(damaged);
+					// Told it is MP3: what is left of the first frame may keep it from finding so.
+					const size_t theirs = output_of("ffmpeg -nostdin -v quiet -f mp3 -i " + damaged + " -f s16le -").size() / size_t(2 * channels);
+					EXPECT_EQ(d.refused, "");
+					EXPECT_EQ(d.rate, rate);
+					EXPECT_EQ(d.chn.size(), size_t(channels));
+					EXPECT_EQ(d.chn.empty() ? 0 : d.left().size(), theirs);
+				}
+			}
+		}
+	}
+	std::printf("%d rows, %d of them a false header before the frames\n", rows, false_headers);
+	EXPECT_GT(false_headers, rows / 30);
+}

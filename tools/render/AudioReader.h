@@ -99,6 +99,8 @@ private:
 	// The frames from `first` on, mapped as `real`, read past the damage at their own rate and
 	// channels, where the decoder took a false header of another kind for the first frame.
 	void read_mpeg_frames_of_their_kind(const MpegFrames& real, int64_t first, int64_t size);
+	// A whole stream joined late, from its first whole frame `first` on, shown its decoder from there.
+	void read_joined_late_from_first_frame(const MpegFrames& real, int64_t first, int64_t size);
 	// The MPEG frames of a WAV file's data chunk, read as an MPEG file's are, its fact chunk counting
 	// them: false where its decoder takes none there of the file's kind.
 	bool read_wav_mpeg_frames(const SF_INFO& info);

@@ -199,14 +199,31 @@ bool begins_a_byte_into_frame(int fd, const MpegFrames& m, int64_t size)
 	return false;
 }
 
+// Whether `bytes` are the lengths of one frame or more added up, each of a length in `plain` or
+// `padded`.
+bool sums_of_lengths(const std::vector<int64_t>& plain, const std::vector<int64_t>& padded, int64_t bytes)
+{
+	std::vector<bool> reached(size_t(std::max<int64_t>(0, bytes)) + 1, false);
+	reached[0] = true;
+	for (int64_t at = 1; at <= bytes; ++at) {
+		for (const std::vector<int64_t>* v : {&plain, &padded}) {
+			for (const int64_t len : *v) {
+				reached[size_t(at)] = reached[size_t(at)] || (len > 0 && len <= at && reached[size_t(at - len)]);
+			}
+		}
+	}
+	return bytes > 0 && reached[size_t(bytes)];
+}
+
 // Whether the bytes before the first run, from the file's first, are what a cut left of a frame (a
 // stream joined late inside it): fewer than that frame's, which may be longer than the run's first
-// (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest. A
+// (VBR; lame writes the song's first at a high bit rate), so fewer than the stream's largest, or
+// than the kind's where no frames' lengths add up to them. A
 // frame damaged over its header alone leaves a frame's length of the run's kind (at some bit rate,
 // with its padding or without) and its side information, which says the song's first frame's data
 // begins in itself, or the header's first byte, the sync's, where damage began a byte in (noise over
 // the side information too): that is damage. A cut leaves a sync byte there by a rare chance.
-bool begins_inside_frame(int fd, const MpegFrames& m)
+bool begins_inside_frame(int fd, const MpegFrames& m, int64_t size)
 {
 	const int64_t lead = m.runs[0].pos;
 	uint8_t kind[4] = {};
@@ -239,7 +256,15 @@ bool begins_inside_frame(int fd, const MpegFrames& m)
 	const bool written_flag = m.frame_bytes == 0 && (among(plain, lead) || (pads_flag && among(padded, lead)));
 	const bool reached_flag = layer3_flag && written_flag && next.back > 0 && next.back <= lead - (next.bytes - next.data);
 	const bool first_frame_flag = head[0] == 0xFF || (layer3_flag && data_begins_before(head, kind) == 0) || reached_flag;
-	return lead < largest && !(frame_flag && first_frame_flag);
+	// The song's first frame may be longer than every frame after it: frames damaged over their
+	// headers leave their lengths added up, what a cut left of it seldom is. That is its data alone:
+	// no header of the kind in it, nor a header but for its first byte at its start (that frame, and
+	// more, lost).
+	const int64_t kind_largest = *std::max_element(padded.begin(), padded.end());
+	const bool header_rest_flag = (head[0] & 0xFE) == (kind[1] & 0xFE) && (head[1] & 0x0C) == (kind[2] & 0x0C);
+	const bool data_flag = !header_rest_flag && mpeg_header_between(fd, 0, lead, lead, size) < 0;
+	const bool first_longer_flag = layer3_flag && m.frame_bytes == 0 && lead < kind_largest && data_flag && !sums_of_lengths(plain, padded, lead);
+	return (lead < largest || first_longer_flag) && !(frame_flag && first_frame_flag);
 }
 
 // Whether the bytes from `from` (after a tag or a container's header) to the first run, in Layer I or
@@ -582,7 +607,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	const int64_t audio_start = (m.info_end >= 0) ? m.info_end : base;
 	// A header's rest at the start tells a cut of its first bytes, whatever the length left.
 	const bool header_rest_flag = base == 0 && begins_a_byte_into_frame(fd, m, size);
-	const bool joined_late_flag = base == 0 && !m.runs.empty() && (begins_inside_frame(fd, m) || header_rest_flag) && !begins_as_frame(fd, m, size);
+	const bool joined_late_flag = base == 0 && !m.runs.empty() && (begins_inside_frame(fd, m, size) || header_rest_flag) && !begins_as_frame(fd, m, size);
 	m.lead_audio_flag = m.info_end < 0 && !m.runs.empty() && m.runs[0].pos > audio_start && ends_as_audio_frame(fd, m, audio_start, m.runs[0].pos, m.runs[0].pos);
 	const bool lead_flag = !m.runs.empty() && m.runs[0].pos > audio_start
 	                       && (info_flag || (whole_mpeg_frames(m, m.runs[0].pos - audio_start) > 0 && !header_rest_flag) || m.runs[0].dropped > 0
@@ -611,6 +636,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 		}
 	}
 	f.info_rebuilt_flag = rebuilt_flag;
+	f.joined_late_flag = joined_late_flag;
 	// A reservoir that breaks inside the one run (frames were cut out of it), frames written twice.
 	const MpegPlacement& p = f.placement;
 	f.whole_flag = whole_flag && p.runs.size() <= 1 && p.end_twice == 0 && (p.runs.empty() || p.runs[0].twice == 0);

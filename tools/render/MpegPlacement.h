@@ -54,6 +54,7 @@ struct MpegFilePlacement {
 	MpegPlacement placement;
 	bool whole_flag = true;
 	bool info_rebuilt_flag = false;  // the info frame's header was damaged: its decoder never saw it
+	bool joined_late_flag = false;  // the file begins inside a frame: a stream joined late
 };
 // start: where a container's audio data begins (else after the ID3 tags); counted_samples: the
 // samples a container counts, taken where no info frame counts them; counted_bytes: the bytes the

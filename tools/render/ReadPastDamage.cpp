@@ -10,6 +10,7 @@
 #include "tools/render/FlacPastDamage.h"
 #include "tools/render/MpegFrames.h"
 #include "tools/render/MpegPastDamage.h"
+#include "tools/render/MpegPlacement.h"
 #include "tools/render/MpegSilencedGranules.h"
 #include "tools/render/OggStreams.h"
 #include "tools/render/ReadRefusals.h"
@@ -147,7 +148,38 @@ void AudioReader::read_mpeg_frames_of_their_kind(const MpegFrames& real, int64_t
 		_nbr_chn = real.nbr_chn;
 		_nbr_frames = nbr_frames;
 		_length_known_flag = length_known_flag;
+	} else {
+		read_joined_late_from_first_frame(real, first, size);
 	}
+}
+
+void AudioReader::read_joined_late_from_first_frame(const MpegFrames& real, int64_t first, int64_t size)
+{
+	// But a stream joined late, whole past what was left of the frame it was cut in: the false
+	// header lay in those bytes, and its decoder read noise of another kind from it, the song lost.
+	// It is shown the frames from the first whole one, as a file that begins there.
+	const MpegFilePlacement f = place_mpeg_file(_src_fd, size, first);
+	if (!f.whole_flag || !f.joined_late_flag || f.map.runs.empty() || f.map.runs[0].pos != first) {
+		return;
+	}
+	const int64_t tags = mpeg_tags_start(_src_fd, size);
+	std::unique_ptr<FileView> view(new FileView(_src_fd, first, FileView::UNSIZED, (tags > first && tags < size) ? tags : -1));
+	SF_INFO shown{};
+	std::string err;
+	SNDFILE* const file = view->open(_path, shown, err);
+	if (file == nullptr || shown.samplerate != int32_t(real.rate) || shown.channels != real.nbr_chn) {
+		if (file != nullptr) {
+			sf_close(file);
+		}
+		return;
+	}
+	sf_close(_file);
+	_file = file;
+	_view = std::move(view);
+	_sample_rate = shown.samplerate;
+	_nbr_chn = shown.channels;
+	_length_known_flag = (shown.frames != SF_COUNT_MAX);
+	_nbr_frames = _length_known_flag ? std::max<int64_t>(0, shown.frames) : SF_COUNT_MAX;
 }
 
 void AudioReader::read_free_mpeg_before_tags(const SF_INFO& info, int64_t first, int64_t size)
