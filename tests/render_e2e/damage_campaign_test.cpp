@@ -1945,6 +1945,25 @@ std::vector<Judged> judge_made(const std::vector<Made>& made, const std::string&
 	return judged;
 }
 
+// A judged case's findings, a line each, for a failure's message.
+std::string findings_lines(const Judged& j)
+{
+	std::string seen;
+	for (const Finding& f : j.findings) {
+		seen += "\n  - " + f.cause + ": " + f.seen;
+	}
+	return seen;
+}
+
+// A rate the writer of e writes, drawn alike from the six a drawn table takes.
+void draw_table_rate(Draw& d, Encoding& e)
+{
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
+	do {
+		e.rate = rate_arr[d.below(6)];
+	} while (e.rate < e.row().least_rate);
+}
+
 // The cases of the seeds judged in the folder, a few at a time: made, read, decoded by ffmpeg
 // together, judged.
 std::vector<Judged> judge_all(const std::vector<uint64_t>& seeds, const std::string& dir)
@@ -2447,7 +2466,6 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 	constexpr uint64_t FIRST = 7100000;
 	constexpr int ROWS = 48;
 	static const size_t writer_arr_mp3[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
 	static const int64_t frames_arr[] = {0, 1, 2, 5, 12};
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
@@ -2457,9 +2475,7 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 		c.kind = Kind::TWICE;
 		Encoding& e = c.enc;
 		e.writer = writer_arr_mp3[d.below(9)];
-		do {
-			e.rate = rate_arr[d.below(6)];
-		} while (e.rate < e.row().least_rate);
+		draw_table_rate(d, e);
 		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = 3;
 		e.signal = Signal::PAUSE;
@@ -2495,10 +2511,7 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 	};
 	const std::vector<Judged> judged = judge_made(made, dir.string());
 	for (size_t k = 0; k < judged.size(); ++k) {
-		std::string seen;
-		for (const Finding& f : judged[k].findings) {
-			seen += "\n  - " + f.cause + ": " + f.seen;
-		}
+		const std::string seen = findings_lines(judged[k]);
 		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
 		if (open == std::end(open_row_arr)) {
 			EXPECT_TRUE(judged[k].findings.empty()) << judged[k].words << seen;
@@ -2525,7 +2538,6 @@ TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
 	constexpr uint64_t FIRST = 7200000;
 	constexpr int ROWS = 48;
 	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
-	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
@@ -2534,9 +2546,7 @@ TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
 		c.kind = Kind::INSERT;
 		Encoding& e = c.enc;
 		e.writer = writer_arr_cbr[d.below(6)];
-		do {
-			e.rate = rate_arr[d.below(6)];
-		} while (e.rate < e.row().least_rate);
+		draw_table_rate(d, e);
 		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 1.5 : 3;
 		e.signal = Signal::MUSIC;
@@ -2560,10 +2570,7 @@ TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
 	}
 	const std::vector<Judged> judged = judge_made(made, dir.string());
 	for (const Judged& j : judged) {
-		std::string seen;
-		for (const Finding& f : j.findings) {
-			seen += "\n  - " + f.cause + ": " + f.seen;
-		}
+		const std::string seen = findings_lines(j);
 		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
 	}
 }
@@ -2582,7 +2589,6 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 	constexpr uint64_t FIRST = 7300000;
 	constexpr int ROWS = 36;
 	static const size_t writer_arr_mp3[] = {0, 1, 2, 3, 4, 5, 6, 8};
-	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
@@ -2591,9 +2597,7 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 		c.kind = Kind::CUT;
 		Encoding& e = c.enc;
 		e.writer = writer_arr_mp3[d.below(8)];
-		do {
-			e.rate = rate_arr[d.below(6)];
-		} while (e.rate < e.row().least_rate);
+		draw_table_rate(d, e);
 		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 3 : 6;
 		e.signal = d.chance(0.5) ? Signal::MUSIC : Signal::SOFT_THEN_LOUD;
@@ -2629,10 +2633,7 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 	}
 	ASSERT_GE(made.size(), size_t(ROWS / 2));
 	for (const Judged& j : judge_made(made, dir.string())) {
-		std::string seen;
-		for (const Finding& f : j.findings) {
-			seen += "\n  - " + f.cause + ": " + f.seen;
-		}
+		const std::string seen = findings_lines(j);
 		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
 	}
 }
