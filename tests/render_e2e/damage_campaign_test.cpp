@@ -1513,6 +1513,44 @@ int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 	return before;
 }
 
+// Whether the silent run r lies wholly in the undamaged file's digital silence at the shift of the
+// nearest segment that sounds on one side of it, the damage at its other edge: frames left out
+// there, the run is that file's pause, alike at either place (see check_places). The aligner may
+// carry a wrong shift over the pause, matching its zeros to a faint stretch next to it, and sound
+// from other damage may lie between, so neither the shift before the run nor shift_moved_to's
+// tells it.
+bool pause_past_damage(const Seen& s, const std::pair<int64_t, int64_t>& r)
+{
+	const auto sounds = [&s](const Segment& g) {
+		return std::any_of(s.d.chn[0].begin() + g.from, s.d.chn[0].begin() + g.to, [](float v) { return std::fabs(v) >= 1e-3f; });
+	};
+	const auto zero_at = [&s](int64_t i) { return i >= 0 && i < s.wn && std::all_of(s.w.chn.begin(), s.w.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; }); };
+	const auto next = std::find_if(s.segs.begin(), s.segs.end(), [&r](const Segment& g) { return g.from >= r.second; });
+	const auto sounding_after = std::find_if(next, s.segs.end(), sounds);
+	const auto sounding_before = std::find_if(std::make_reverse_iterator(next), s.segs.rend(), sounds);
+	// The sound after the run, the damage where it begins (at the shift before it); or the sound
+	// before it, the damage where it ends (at the shift after it).
+	const std::pair<bool, int64_t> sides_arr[] = {
+		{sounding_after != s.segs.end() && next != s.segs.begin(), sounding_after != s.segs.end() ? sounding_after->shift : 0},
+		{sounding_before != s.segs.rend() && next != s.segs.end(), sounding_before != s.segs.rend() ? sounding_before->shift : 0},
+	};
+	for (size_t k = 0; k < 2; ++k) {
+		const int64_t edge = (k == 0) ? r.first - std::prev(next)->shift : r.second - 1 - next->shift;
+		const int64_t shift = sides_arr[k].second;
+		if (!sides_arr[k].first || !inside(s.touched, edge, 0)) {
+			continue;
+		}
+		bool in_pause = true;
+		for (int64_t i = r.first - shift; i < r.second - shift && in_pause; ++i) {
+			in_pause = zero_at(i);
+		}
+		if (in_pause) {
+			return true;
+		}
+	}
+	return false;
+}
+
 // Silence only where the damage is, as much of it as the words count, from where they say.
 void check_silence(Seen& s)
 {
@@ -1549,7 +1587,7 @@ void check_silence(Seen& s)
 		for (int64_t i = std::max<int64_t>(0, to - (r.second - r.first)); resumed_flag && i < to; ++i) {
 			resumed_in_pause += zero_at(i) ? 1 : 0;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
+		silent_in_pause += (pause_flag || pause_past_damage(s, r)) ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
 		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
