@@ -1535,11 +1535,10 @@ bool pause_past_damage(const Seen& s, const std::pair<int64_t, int64_t>& r)
 		{sounding_before != s.segs.rend() && next != s.segs.end(), sounding_before != s.segs.rend() ? sounding_before->shift : 0},
 	};
 	for (size_t k = 0; k < 2; ++k) {
-		const int64_t edge = (k == 0) ? r.first - std::prev(next)->shift : r.second - 1 - next->shift;
-		const int64_t shift = sides_arr[k].second;
-		if (!sides_arr[k].first || !inside(s.touched, edge, 0)) {
+		if (!sides_arr[k].first || !inside(s.touched, (k == 0) ? r.first - std::prev(next)->shift : r.second - 1 - next->shift, 0)) {
 			continue;
 		}
+		const int64_t shift = sides_arr[k].second;
 		bool in_pause = true;
 		for (int64_t i = r.first - shift; i < r.second - shift && in_pause; ++i) {
 			in_pause = zero_at(i);
