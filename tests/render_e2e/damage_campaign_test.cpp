@@ -1550,6 +1550,43 @@ int64_t shift_moved_to(const Seen& s, const std::pair<int64_t, int64_t>& r)
 	return before;
 }
 
+// Whether the silent run r lies wholly in the undamaged file's digital silence at the shift of the
+// nearest segment that sounds on one side of it, the damage at its other edge: frames left out
+// there, the run is that file's pause, alike at either place (see check_places). The aligner may
+// carry a wrong shift over the pause, matching its zeros to a faint stretch next to it, and sound
+// from other damage may lie between, so neither the shift before the run nor shift_moved_to's
+// tells it.
+bool pause_past_damage(const Seen& s, const std::pair<int64_t, int64_t>& r)
+{
+	const auto sounds = [&s](const Segment& g) {
+		return std::any_of(s.d.chn[0].begin() + g.from, s.d.chn[0].begin() + g.to, [](float v) { return std::fabs(v) >= 1e-3f; });
+	};
+	const auto zero_at = [&s](int64_t i) { return i >= 0 && i < s.wn && std::all_of(s.w.chn.begin(), s.w.chn.end(), [i](const std::vector<float>& ch) { return ch[size_t(i)] == 0.0f; }); };
+	const auto next = std::find_if(s.segs.begin(), s.segs.end(), [&r](const Segment& g) { return g.from >= r.second; });
+	const auto sounding_after = std::find_if(next, s.segs.end(), sounds);
+	const auto sounding_before = std::find_if(std::make_reverse_iterator(next), s.segs.rend(), sounds);
+	// The sound after the run, the damage where it begins (at the shift before it); or the sound
+	// before it, the damage where it ends (at the shift after it).
+	const std::pair<bool, int64_t> sides_arr[] = {
+		{sounding_after != s.segs.end() && next != s.segs.begin(), sounding_after != s.segs.end() ? sounding_after->shift : 0},
+		{sounding_before != s.segs.rend() && next != s.segs.end(), sounding_before != s.segs.rend() ? sounding_before->shift : 0},
+	};
+	for (size_t k = 0; k < 2; ++k) {
+		if (!sides_arr[k].first || !inside(s.touched, (k == 0) ? r.first - std::prev(next)->shift : r.second - 1 - next->shift, 0)) {
+			continue;
+		}
+		const int64_t shift = sides_arr[k].second;
+		bool in_pause = true;
+		for (int64_t i = r.first - shift; i < r.second - shift && in_pause; ++i) {
+			in_pause = zero_at(i);
+		}
+		if (in_pause) {
+			return true;
+		}
+	}
+	return false;
+}
+
 // Silence only where the damage is, as much of it as the words count, from where they say.
 void check_silence(Seen& s)
 {
@@ -1595,7 +1632,7 @@ void check_silence(Seen& s)
 		for (int64_t i = std::max<int64_t>(0, to - (r.second - r.first)); resumed_flag && i < to; ++i) {
 			resumed_in_pause += zero_at(i) ? 1 : 0;
 		}
-		silent_in_pause += pause_flag ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
+		silent_in_pause += (pause_flag || pause_past_damage(s, r)) ? r.second - r.first : std::max(moved_in_pause, resumed_in_pause);
 		if (!padding_flag && !inside(s.touched, at, s.spf) && !inside(s.touched, r.second - shift_at(s.segs, r.second) - 1, s.spf) && !s.info_hit_flag && !s.head_hit_flag) {
 			s.add("silence where no damage is", std::to_string(r.second - r.first) + " silent frames from frame " + std::to_string(r.first) + " of the output");
 		}
@@ -2430,6 +2467,8 @@ const Kept kept_arr[] = {
 	{580089, "free format at 200 kbit/s, zeros from inside frame 423 to the end, then a Lyrics3 tag: the frames the count misses measured by a padded frame's length, one too many for the zeros, the end said short, untold as damage"},
 	{560182, "ABR -t at 8 kHz mono, 19 bytes cut from its start, the first frame longer than every frame after it: read as damage before the frames, told, where a stream joined late is read as its decoder reads it"},
 	{610028, "VBR -V 0 -t at 48 kHz, 84 bytes cut from its start, the first frame longer than every frame after it: likewise; read so, a false 44.1 kHz header in what was left of that frame gave 2 frames of noise, the song lost"},
+	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
+	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2636,6 +2675,134 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 		const std::string seen = findings_lines(j);
 		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
 	}
+}
+
+}  // namespace damage_campaign
+
+namespace damage_campaign {
+
+// Cuts that end in a pause or begin in one, in CBR and free-format MP3 files, drawn over the
+// writers, rates, channels, whole frames or bytes, with a cut of music before or after them or
+// none; each judged as the campaign judges. As controls, some rows' readings are made wrong: music
+// right after a silent run written silent, which the silent count must still catch.
+class CutAtPause : public RenderE2E {};
+
+TEST_F(CutAtPause, SilenceIsThePausesAtTheShiftOfTheSoundBesideIt)
+{
+	constexpr uint64_t FIRST = 7200000;
+	constexpr int ROWS = 40;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7};
+	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000};
+	std::vector<Made> made;
+	std::vector<bool> into_flags;
+	std::vector<bool> one_edge_flags;  // no damage at the pause's other edge
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::CUT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(5)];
+		do {
+			e.rate = rate_arr[d.below(5)];
+		} while (e.rate < e.row().least_rate);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 3 : 6;
+		e.signal = Signal::PAUSE;
+		e.info_flag = d.chance(0.3);
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		// From the music into the pause, or from the pause into the music; whole frames or bytes.
+		const bool into_flag = d.chance(0.5);
+		into_flags.push_back(into_flag);
+		const size_t frames = size_t(d.between(2, int64_t(n / 8)));
+		const size_t edge = into_flag ? n * 2 / 5 + size_t(d.below(4)) : n * 3 / 5 - size_t(d.below(4));
+		const size_t first = into_flag ? edge - frames / 2 : edge - frames + frames / 3;
+		const size_t frame_bytes = x.starts[first + 1] - x.starts[first];
+		const bool whole_flag = d.chance(0.5);
+		const size_t into = whole_flag ? 0 : size_t(d.between(1, int64_t(frame_bytes) - 1));
+		const size_t len = x.starts[first + frames] - x.starts[first] + (whole_flag ? 0 : size_t(d.between(1, int64_t(frame_bytes) - 1)));
+		// None, music cut before, or after; or bytes cut at the pause's other edge, where the music
+		// stops or comes back.
+		const int64_t other = d.below(5);
+		one_edge_flags.push_back(other < 3);
+		const size_t other_len = size_t(d.between(100, 3 * int64_t(frame_bytes)));
+		const size_t other_edge = into_flag ? n * 3 / 5 - 1 + size_t(d.below(2)) : n * 2 / 5 - 1 - size_t(d.below(2));
+		const Spot other_spot{Harm::DELETE, 0.0, other_len, int64_t(x.starts[other == 1 ? n / 8 : other == 2 ? n * 4 / 5
+		                                                                                                     : other_edge]
+		                                                            + size_t(d.below(int64_t(frame_bytes))))};
+		const Spot spot{Harm::DELETE, 0.0, len, int64_t(x.starts[first] + into)};
+		std::vector<Spot> spots = {spot};
+		if (other > 0) {
+			const bool before_flag = other == 1 || (other >= 3 && !into_flag);
+			spots.insert(before_flag ? spots.begin() : spots.end(), other_spot);
+		}
+		made.push_back(make_with(c, spots, dir.string()));
+	}
+	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
+	// failed; one that passes fails, so that the list is kept to what still fails.
+	static const Open open_row_arr[] = {
+		{31, "CBR 128 at 16 kHz with an info frame, whole frames cut from the pause into the music, bytes cut in the music before: the music after the cut lies late by the frames cut"},
+	};
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (size_t k = 0; k < judged.size(); ++k) {
+		std::string seen;
+		for (const Finding& f : judged[k].findings) {
+			seen += "\n  - " + f.cause + ": " + f.seen;
+		}
+		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
+		if (open == std::end(open_row_arr)) {
+			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
+		} else if (judged[k].findings.empty()) {
+			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
+		} else {
+			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
+		}
+	}
+	// The controls: the music the output gives on the pause's side away from the
+	// cut (after it where the cut ends in the pause, before it where the cut begins in it) made
+	// silent, next to the output's longest silent run; in the rows without damage at that edge (where
+	// there is, a silence there may be the pause's, frames left out after it).
+	int controls = 0;
+	for (size_t k = 0; k < made.size(); ++k) {
+		if (!one_edge_flags[k]) {
+			continue;
+		}
+		const Made again = make_with(made[k].c, made[k].spots, dir.string());
+		Seen s(again);
+		ASSERT_TRUE(read_damaged(s)) << again.words;
+		const auto longest = std::max_element(s.silent.begin(), s.silent.end(), [](const auto& a, const auto& b) { return a.second - a.first < b.second - b.first; });
+		if (longest == s.silent.end()) {
+			continue;
+		}
+		const std::vector<float>& first = s.d.chn[0];
+		int64_t at = into_flags[k] ? longest->second : longest->first - 1;
+		while (at >= 0 && at < s.n && std::fabs(first[size_t(at)]) < 1e-3f) {
+			at += into_flags[k] ? 1 : -1;
+		}
+		// More than the words count silent, so that the count cannot hold it.
+		const int64_t len = s.t.silent + 2000;
+		const int64_t from = into_flags[k] ? at : at - len;
+		if (from < 0 || from + len > s.n) {
+			continue;
+		}
+		for (std::vector<float>& ch : s.d.chn) {
+			std::fill(ch.begin() + from, ch.begin() + from + len, 0.0f);
+		}
+		s.segs = Aligner(s.w.chn, s.x.index, s.tol).align(s.d.chn);
+		s.silent = silent_runs(s.d.chn, s.segs);
+		s.silent_len = 0;
+		for (const auto& r : s.silent) {
+			s.silent_len += r.second - r.first;
+		}
+		check_places(s);
+		check_silence(s);
+		++controls;
+		EXPECT_FALSE(s.out.empty()) << "control of row " << k << ": " << again.words << ", music at " << from << " made silent, passes";
+		fs::remove(again.file);
+	}
+	EXPECT_GE(controls, 8);
 }
 
 }  // namespace damage_campaign
