@@ -2747,10 +2747,7 @@ TEST_F(CutAtPause, SilenceIsThePausesAtTheShiftOfTheSoundBesideIt)
 	};
 	const std::vector<Judged> judged = judge_made(made, dir.string());
 	for (size_t k = 0; k < judged.size(); ++k) {
-		std::string seen;
-		for (const Finding& f : judged[k].findings) {
-			seen += "\n  - " + f.cause + ": " + f.seen;
-		}
+		const std::string seen = findings_lines(judged[k]);
 		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
 		if (open == std::end(open_row_arr)) {
 			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
