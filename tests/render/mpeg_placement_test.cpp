@@ -2391,9 +2391,8 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 
 // lame files of music with a pause of digital silence, one for each writer (its name, lame's
 // arguments, or ffmpeg's where they begin with "-c:a"): `seconds` of music at 44.1 kHz stereo (of
-// sox's `synth` effect), `pause` seconds of silence put in at `at`; where `click` is not below 0, a
-// soft tone of 4 ms at that second, inside the pause.
-std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at, double click = -1,
+// sox's `synth` effect), `pause` seconds of silence put in at `at`.
+std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at,
                                        const std::string& synth = "sine 200-3000 sine 330-5000 gain -4")
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_" + tag + "_" + std::to_string(::getpid()));
@@ -2402,11 +2401,6 @@ std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, 
 	const std::string quiet = (dir / "quiet.wav").string();
 	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " " + synth + "; sox -R -V1 " + src + " "
 	                     + quiet + " pad " + std::to_string(pause) + "@" + std::to_string(at) + "; ";
-	if (click >= 0) {
-		const std::string tone = (dir / "tone.wav").string();
-		script += "sox -R -D -V1 -n -r 44100 -c 2 -b 16 " + tone + " synth 0.004 sine 1000 gain -30 pad " + std::to_string(click) + "; sox -R -D -V1 -m -v 1 " + quiet + " -v 1 " + tone + " " + src
-		          + "; mv " + src + " " + quiet + "; ";
-	}
 	for (size_t i = 0; i < writers.size(); ++i) {
 		const std::string args = writers[i].second;
 		const std::string out = (dir / ("p" + std::to_string(i) + ".mp3")).string();
@@ -2449,7 +2443,7 @@ const std::vector<Encoded>& uncounted_files()
 																	{"ffmpeg libmp3lame VBR without Xing", "-c:a libmp3lame -q:a 2 -write_xing 0"},
 																	{"ffmpeg libmp3lame CBR without Xing", "-c:a libmp3lame -b:a 96k -write_xing 0"},
 																},
-	                                                            "uncounted", 1.0, 0.2, 0.6, -1, "sine 220 sine 330 gain -10");
+	                                                            "uncounted", 1.0, 0.2, 0.6, "sine 220 sine 330 gain -10");
 	return files;
 }
 
@@ -2738,99 +2732,6 @@ TEST(MpegPlacement, CutsInAndAboutAPause)
 		}
 	}
 	EXPECT_LE(failed, PAUSE_CUTS_OPEN) << failed << " of " << drawn << " cuts placed wrong:" << wrong;
-}
-
-// lame CBR files at low bit rates, whose frames are short (a hundred bytes or fewer), with a pause
-// (see encode_with_pause): 32 to 48 kbit/s at 32 to 48 kHz and 8 to 32 kbit/s at 8 to 22.05 kHz,
-// mono and stereo, with and without an info frame; made once.
-const std::vector<Encoded>& low_rate_pause_files()
-{
-	static const std::vector<Encoded> files = encode_with_pause({
-																	{"lame -t CBR 32 48 kHz mono pause", "-t -m m -b 32 --resample 48"},
-																	{"lame CBR 40 44.1 kHz stereo pause", "-b 40"},
-																	{"lame -t CBR 48 32 kHz stereo pause", "-t -b 48 --resample 32"},
-																	{"lame -t CBR 32 22.05 kHz mono pause", "-t -m m -b 32 --resample 22.05"},
-																	{"lame CBR 24 22.05 kHz mono pause", "-m m -b 24 --resample 22.05"},
-																	{"lame CBR 16 16 kHz stereo pause", "-b 16 --resample 16"},
-																	{"lame -t CBR 8 8 kHz mono pause", "-t -m m -b 8 --resample 8"},
-																},
-	                                                            "lowpause", 3.2, 1.0, 1.6, 2.1);
-	return files;
-}
-
-// The stretches of a file's frames that take no data (a pause's), of `least` frames or more: the
-// first of each and its length.
-std::vector<std::pair<size_t, size_t>> pauses_of(const std::vector<Frame>& f, size_t least)
-{
-	std::vector<std::pair<size_t, size_t>> out;
-	for (size_t k = 0; k < f.size();) {
-		size_t n = 0;
-		while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
-			++n;
-		}
-		if (n >= least) {
-			out.push_back({k, n});
-		}
-		k += std::max<size_t>(n, 1);
-	}
-	return out;
-}
-
-// A span written twice from a frame of a pause (or of the music just before it) to inside a frame of
-// the pause after a soft tone in it: the frame its seam cut begins as the copy's first where both
-// are the pause's, so a copy of the cut frame's start alone seems to hold too; but the span holds
-// frames alike no other near (the tone's), which a pause's frames repeating by nature never do: the
-// whole span is the copy. Drawn across the low-rate files, the copy's first frame (music before the
-// pause, the pause's first frames, those before the tone), the frame it ends in (after the tone)
-// and the bytes of it, alone or with noise put in (a few to tens of frames' bytes) at a frame after
-// it, in the pause or the music. A few rows the placement does not answer yet: a seam that leaves
-// the frame it cut short by an eighth of it or less, read as a cut in stuffing no frame reads, the
-// copy read twice. Their number may only fall.
-constexpr int COPY_ACROSS_TONE_OPEN = 4;
-
-TEST(MpegPlacement, CopyAcrossAToneInAPauseIsReadOnce)
-{
-	const std::vector<Encoded>& files = low_rate_pause_files();
-	ASSERT_EQ(files.size(), 7u);
-	std::mt19937_64 rng(0x32c0);
-	std::string wrong;
-	int drawn = 0;
-	int failed = 0;
-	for (const Encoded& e : files) {
-		const std::vector<Frame>& f = e.parsed.frames;
-		const std::vector<std::pair<size_t, size_t>> pauses = pauses_of(f, 4);
-		ASSERT_EQ(pauses.size(), 2u) << e.name;
-		const auto [first, len] = pauses[0];
-		const auto [then, then_len] = pauses[1];
-		ASSERT_GE(first, 4u) << e.name;
-		ASSERT_GE(f.size(), then + then_len + 8) << e.name;
-		for (int t = 0; t < 12; ++t) {
-			const size_t k = first - 2 + size_t(rng() % (len + 1));
-			const size_t end = then + size_t(rng() % (then_len - 1));  // the frame the copy ends inside
-			const int64_t part = 6 + int64_t(rng() % uint64_t(f[end].bytes - 12));
-			DrawnCase c;
-			c.spots = {{Harm::TWICE, f[k].pos, f[end].pos + part - f[k].pos, "frames " + std::to_string(k) + " to " + std::to_string(end) + " +" + std::to_string(part)}};
-			if (t % 2 == 1) {
-				const size_t at = end + 2 + size_t(rng() % (f.size() - end - 4));
-				const int64_t noise = int64_t(1 + rng() % 30) * f[at].bytes + int64_t(rng() % 40);
-				c.spots.push_back({Harm::INSERT, f[at].pos, noise, "frame " + std::to_string(at)});
-			}
-			const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
-			const Answer a = place(d.bytes);
-			int64_t twice = a.placed.placement.end_twice;
-			for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
-				twice += r.twice;
-			}
-			const std::string why = judge(c, e.bytes, e.parsed, d, a);
-			++drawn;
-			if (!a.read_flag || !why.empty() || twice != int64_t(end - k)) {
-				++failed;
-				wrong += "\n" + e.name + ": copy of " + c.spots[0].where + (c.spots.size() > 1 ? ", noise put in at " + c.spots[1].where : "") + ": " + why + "; read once "
-				         + std::to_string(twice) + "\n" + answer_words(a);
-			}
-		}
-	}
-	EXPECT_LE(failed, COPY_ACROSS_TONE_OPEN) << failed << " of " << drawn << " copies read otherwise:" << wrong;
 }
 
 // lame CBR files of music with a pause that pause_files() lacks: with CRC at 16 kHz stereo, and at

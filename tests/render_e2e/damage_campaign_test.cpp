@@ -2460,7 +2460,6 @@ const Kept kept_arr[] = {
 	{510101, "ABR 160 at 8 kHz, soft then loud, whole frames cut at frame 2 and at frame 49, the reservoir going on across the second: its frames counted at the first place, whose place the words tell, held against the frames after it, late by them"},
 	{600059, "free format at 48 kHz, 7 bytes cut from a frame and noise put in the next, the reservoir going on across by chance: the frame under the noise taken for bytes put in, the count's frame lost at the end, the output a frame short"},
 	{620026, "free format -t at 48 kHz, zeros over a frame's header, then 29 whole frames cut where the reservoir goes on across: judged left out unsaid, though nothing tells it"},
-	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
 	{560125, "MPEG audio in WAV, 16 places netting 645 bytes cut, then junk: the junk the chunk's size takes in read as a last frame lost, the song's end silent"},
 	{640095, "MPEG audio in WAV at 16 kHz, five frames' length cut from inside a frame's data past what it decodes, beside bytes put in: the cut leaves no trace, the fact chunk's count of its frames put at the place before, judged late"},
 	{570103, "free format at 200 kbit/s with a pause, 16 zeros over the first audio frame's mode and side information: its decoder, measuring the frames anew at the mode unlike the info frame's, lost its place, half the song read with silences, said short"},

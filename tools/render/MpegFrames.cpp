@@ -625,37 +625,19 @@ bool MpegFrameWalk::copy_length_from(int64_t more)
 bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
 {
 	// The copy begins again with q's start, or with the info frame.
-	const bool own_flag = cut_by_copy_of(q, next - q.pos);
-	if (!own_flag && _info_flag && cut_by_copy_of(q, next - _from)) {
+	if (cut_by_copy_of(q, next - q.pos) || (_info_flag && cut_by_copy_of(q, next - _from))) {
 		return true;
 	}
-	// In a pause q's start is alike that of the frames before it, so a copy of whole frames that cut
-	// q short repeats it too: that copy, where a frame alike none before lies in it and the bytes
-	// stop repeating where it ends, which the pause's frames repeating by nature do not. Where the
-	// info frame counts the bytes, the count tells the length (see count_copy_lengths).
-	const bool pause_flag = own_flag && next < q.pos + q.bytes && _m.info_bytes <= 0;
-	std::unordered_map<uint64_t, int> seen;
-	for (size_t i = _m.frames.size(); pause_flag && i > 0 && next - _m.frames[i - 1].pos <= 2 * LONGEST_MPEG_COPY; --i) {
-		++seen[_m.frames[i - 1].hash];
-	}
-	const auto goes_on = [&](int64_t len) {
-		size_t n = 0;
-		const uint8_t* const c = _w.at(next, size_t(len + 16), n);
-		return n == size_t(len + 16) && std::memcmp(c, c + len, 16) == 0;
-	};
-	bool odd_flag = false;
 	// The copy begins again with whole frames before q: the first frame at next is one of them.
 	size_t got = 0;
 	const uint8_t* const b = _w.at(next, MpegFrames::HEAD_BYTES, got);
 	const uint64_t head_hash = fnv_hash(b, got);
 	for (size_t i = _m.frames.size(); i > 0 && next - _m.frames[i - 1].pos <= LONGEST_MPEG_COPY; --i) {
-		const int64_t len = next - _m.frames[i - 1].pos;
-		odd_flag = odd_flag || (pause_flag && _m.frames[i - 1].pos < q.pos && seen[_m.frames[i - 1].hash] == 1);
-		if (_m.frames[i - 1].head_hash == head_hash && (!own_flag || (odd_flag && !goes_on(len))) && cut_by_copy_of(q, len)) {
+		if (_m.frames[i - 1].head_hash == head_hash && cut_by_copy_of(q, next - _m.frames[i - 1].pos)) {
 			return true;
 		}
 	}
-	return own_flag;
+	return false;
 }
 
 bool MpegFrameWalk::break_off()
