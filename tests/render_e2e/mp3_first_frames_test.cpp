@@ -256,19 +256,35 @@ TEST_F(RenderE2E, StreamJoinedLateIsReadAtItsFramesRatePastAFalseHeaderBeforeThe
 		for (const int rate : {48000, 44100, 32000}) {
 			for (const int channels : {1, 2}) {
 				const std::string src = p("src.wav");
-				ASSERT_EQ(render::write_audio_file(music(2, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
+				ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
 				const std::string whole = p("whole.mp3");
 				ASSERT_EQ(std::system(with(with(row.command, "SRC", src), "OUT", whole).c_str()), 0);
 				const std::vector<uint8_t> bytes = read_bytes(whole);
 				const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
 				ASSERT_GT(starts.size(), size_t(3));
+				// Up to the second frame's end, half of them in the first frame. ffmpeg decodes them in
+				// one run (each input to its own output, as apart), told it is MP3: what is left of the
+				// first frame may keep it from finding so; one by one where that run fails.
+				std::vector<size_t> cuts;
+				std::string inputs;
+				std::string outputs;
 				for (int i = 0; i < 12; ++i) {
-					// Up to the second frame's end, half of them in the first frame.
 					const size_t most = (i % 2 == 0) ? starts[1] : starts[2] + 1;
-					const size_t cut = 1 + size_t(rng() % (most - 1));
-					const std::string damaged = p("cut.mp3");
-					write_bytes(damaged, std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(cut), bytes.end()));
-					SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": " + std::to_string(cut) + " bytes cut from its start");
+					cuts.push_back(1 + size_t(rng() % (most - 1)));
+					const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
+					write_bytes(damaged, std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(cuts.back()), bytes.end()));
+					inputs += " -f mp3 -i " + damaged;
+					outputs += " -map " + std::to_string(i) + ":a -f s16le " + damaged + ".pcm";
+				}
+				if (std::system(("ffmpeg -nostdin -v quiet -y" + inputs + outputs).c_str()) != 0) {
+					for (int i = 0; i < 12; ++i) {
+						const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
+						write_bytes(damaged + ".pcm", output_of("ffmpeg -nostdin -v quiet -f mp3 -i " + damaged + " -f s16le -"));
+					}
+				}
+				for (int i = 0; i < 12; ++i) {
+					const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
+					SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": " + std::to_string(cuts[size_t(i)]) + " bytes cut from its start");
 					++rows;
 					SF_INFO shown{};
 					SNDFILE* const f = sf_open(damaged.c_str(), SFM_READ, &shown);
@@ -277,8 +293,7 @@ TEST_F(RenderE2E, StreamJoinedLateIsReadAtItsFramesRatePastAFalseHeaderBeforeThe
 					}
 					false_headers += (shown.samplerate != rate || shown.channels != channels) ? 1 : 0;
 					const Reading d = read_whole(damaged);
-					// Told it is MP3: what is left of the first frame may keep it from finding so.
-					const size_t theirs = output_of("ffmpeg -nostdin -v quiet -f mp3 -i " + damaged + " -f s16le -").size() / size_t(2 * channels);
+					const size_t theirs = read_bytes(damaged + ".pcm").size() / size_t(2 * channels);
 					EXPECT_EQ(d.refused, "");
 					EXPECT_EQ(d.rate, rate);
 					EXPECT_EQ(d.chn.size(), size_t(channels));
