@@ -235,73 +235,82 @@ TEST_F(Mp3FirstFrames, ToTheirEndFromTheFirstFrameAreRefused)
 // hold a false header that its decoder, shown the file, takes for a frame of another rate (a free
 // bit rate's, a few frames of noise): the song is read from the first whole frame at its own rate
 // all the same, as long as ffmpeg's decode of the same bytes, and nothing said of it.
-TEST_F(RenderE2E, StreamJoinedLateIsReadAtItsFramesRatePastAFalseHeaderBeforeThem)
+struct JoinedLateWriter {
+	const char* name;
+	const char* command;  // SRC, OUT
+	bool false_header_flag;  // cuts of its files meet a false header (at 48 kHz)
+};
+
+const JoinedLateWriter joined_late_writer_arr[] = {
+	{"lame -t VBR -V 0", "lame --quiet -t -V 0 SRC OUT", true},
+	{"lame -t VBR -V 4", "lame --quiet -t -V 4 SRC OUT", false},
+	{"lame -t ABR 160", "lame --quiet -t --abr 160 SRC OUT", false},
+	{"lame -t CBR 128", "lame --quiet -t -b 128 SRC OUT", false},
+	{"ffmpeg's libmp3lame without Xing", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -q:a 2 -write_xing 0 -f mp3 OUT", false},
+};
+
+// A writer each, so that each stays inside a test's time.
+class StreamJoinedLate : public RenderE2E, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(StreamJoinedLate, IsReadAtItsFramesRatePastAFalseHeaderBeforeThem)
 {
-	struct Row {
-		const char* name;
-		const char* command;  // SRC, OUT
-	};
-	const Row row_arr[] = {
-		{"lame -t VBR -V 0", "lame --quiet -t -V 0 SRC OUT"},
-		{"lame -t VBR -V 4", "lame --quiet -t -V 4 SRC OUT"},
-		{"lame -t ABR 160", "lame --quiet -t --abr 160 SRC OUT"},
-		{"lame -t CBR 128", "lame --quiet -t -b 128 SRC OUT"},
-		{"ffmpeg's libmp3lame without Xing", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -q:a 2 -write_xing 0 -f mp3 OUT"},
-	};
+	const JoinedLateWriter& row = joined_late_writer_arr[GetParam()];
 	const auto with = [](std::string s, const std::string& from, const std::string& to) { return s.replace(s.find(from), from.size(), to); };
-	std::mt19937_64 rng(18);
+	std::mt19937_64 rng(18 + GetParam());
 	int rows = 0;
 	int false_headers = 0;
-	for (const Row& row : row_arr) {
-		for (const int rate : {48000, 44100, 32000}) {
-			for (const int channels : {1, 2}) {
-				const std::string src = p("src.wav");
-				ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
-				const std::string whole = p("whole.mp3");
-				ASSERT_EQ(std::system(with(with(row.command, "SRC", src), "OUT", whole).c_str()), 0);
-				const std::vector<uint8_t> bytes = read_bytes(whole);
-				const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
-				ASSERT_GT(starts.size(), size_t(3));
-				// Up to the second frame's end, half of them in the first frame. ffmpeg decodes them in
-				// one run (each input to its own output, as apart), told it is MP3: what is left of the
-				// first frame may keep it from finding so; one by one where that run fails.
-				std::vector<size_t> cuts;
-				std::string inputs;
-				std::string outputs;
-				for (int i = 0; i < 12; ++i) {
-					const size_t most = (i % 2 == 0) ? starts[1] : starts[2] + 1;
-					cuts.push_back(1 + size_t(rng() % (most - 1)));
-					const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
-					write_bytes(damaged, std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(cuts.back()), bytes.end()));
-					inputs += " -f mp3 -i " + damaged;
-					outputs += " -map " + std::to_string(i) + ":a -f s16le " + damaged + ".pcm";
-				}
-				if (std::system(("ffmpeg -nostdin -v quiet -y" + inputs + outputs).c_str()) != 0) {
-					for (int i = 0; i < 12; ++i) {
-						const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
-						write_bytes(damaged + ".pcm", output_of("ffmpeg -nostdin -v quiet -f mp3 -i " + damaged + " -f s16le -"));
-					}
-				}
+	for (const int rate : {48000, 44100, 32000}) {
+		for (const int channels : {1, 2}) {
+			const std::string src = p("src.wav");
+			ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
+			const std::string whole = p("whole.mp3");
+			ASSERT_EQ(std::system(with(with(row.command, "SRC", src), "OUT", whole).c_str()), 0);
+			const std::vector<uint8_t> bytes = read_bytes(whole);
+			const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+			ASSERT_GT(starts.size(), size_t(3));
+			// Up to the second frame's end, half of them in the first frame. ffmpeg decodes them in
+			// one run (each input to its own output, as apart), told it is MP3: what is left of the
+			// first frame may keep it from finding so; one by one where that run fails.
+			std::vector<size_t> cuts;
+			std::string inputs;
+			std::string outputs;
+			for (int i = 0; i < 12; ++i) {
+				const size_t most = (i % 2 == 0) ? starts[1] : starts[2] + 1;
+				cuts.push_back(1 + size_t(rng() % (most - 1)));
+				const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
+				write_bytes(damaged, std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(cuts.back()), bytes.end()));
+				inputs += " -f mp3 -i " + damaged;
+				outputs += " -map " + std::to_string(i) + ":a -f s16le " + damaged + ".pcm";
+			}
+			if (std::system(("ffmpeg -nostdin -v quiet -y" + inputs + outputs).c_str()) != 0) {
 				for (int i = 0; i < 12; ++i) {
 					const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
-					SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": " + std::to_string(cuts[size_t(i)]) + " bytes cut from its start");
-					++rows;
-					SF_INFO shown{};
-					SNDFILE* const f = sf_open(damaged.c_str(), SFM_READ, &shown);
-					if (f != nullptr) {
-						sf_close(f);
-					}
-					false_headers += (shown.samplerate != rate || shown.channels != channels) ? 1 : 0;
-					const Reading d = read_whole(damaged);
-					const size_t theirs = read_bytes(damaged + ".pcm").size() / size_t(2 * channels);
-					EXPECT_EQ(d.refused, "");
-					EXPECT_EQ(d.rate, rate);
-					EXPECT_EQ(d.chn.size(), size_t(channels));
-					EXPECT_EQ(d.chn.empty() ? 0 : d.left().size(), theirs);
+					write_bytes(damaged + ".pcm", output_of("ffmpeg -nostdin -v quiet -f mp3 -i " + damaged + " -f s16le -"));
 				}
+			}
+			for (int i = 0; i < 12; ++i) {
+				const std::string damaged = p("cut" + std::to_string(i) + ".mp3");
+				SCOPED_TRACE(std::string(row.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ": " + std::to_string(cuts[size_t(i)]) + " bytes cut from its start");
+				++rows;
+				SF_INFO shown{};
+				SNDFILE* const f = sf_open(damaged.c_str(), SFM_READ, &shown);
+				if (f != nullptr) {
+					sf_close(f);
+				}
+				false_headers += (shown.samplerate != rate || shown.channels != channels) ? 1 : 0;
+				const Reading d = read_whole(damaged);
+				const size_t theirs = read_bytes(damaged + ".pcm").size() / size_t(2 * channels);
+				EXPECT_EQ(d.refused, "");
+				EXPECT_EQ(d.rate, rate);
+				EXPECT_EQ(d.chn.size(), size_t(channels));
+				EXPECT_EQ(d.chn.empty() ? 0 : d.left().size(), theirs);
 			}
 		}
 	}
-	std::printf("%d rows, %d of them a false header before the frames\n", rows, false_headers);
-	EXPECT_GT(false_headers, rows / 30);
+	std::printf("%s: %d rows, %d of them a false header before the frames\n", row.name, rows, false_headers);
+	if (row.false_header_flag) {
+		EXPECT_GT(false_headers, rows / 30);
+	}
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, StreamJoinedLate, ::testing::Range(size_t(0), std::size(joined_late_writer_arr)));
