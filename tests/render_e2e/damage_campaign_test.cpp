@@ -1992,13 +1992,27 @@ std::string findings_lines(const Judged& j)
 	return seen;
 }
 
-// A rate the writer of e writes, drawn alike from the six a drawn table takes.
-void draw_table_rate(Draw& d, Encoding& e)
+// A rate the writer of e writes, drawn alike from the first RATES of the six a drawn table takes.
+void draw_table_rate(Draw& d, Encoding& e, int64_t rates = 6)
 {
 	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000, 8000};
 	do {
-		e.rate = rate_arr[d.below(6)];
+		e.rate = rate_arr[d.below(rates)];
 	} while (e.rate < e.row().least_rate);
+}
+
+// A drawn table's row: its seed and kind, a writer drawn from WRITERS, a rate of the first RATES,
+// one or two channels (mono about one row in three).
+template <size_t N>
+Case table_case(Draw& d, uint64_t seed, Kind kind, const size_t (&writers)[N], int64_t rates = 6)
+{
+	Case c;
+	c.seed = seed;
+	c.kind = kind;
+	c.enc.writer = writers[d.below(int64_t(N))];
+	draw_table_rate(d, c.enc, rates);
+	c.enc.channels = d.chance(0.4) ? 1 : 2;
+	return c;
 }
 
 // The cases of the seeds judged in the folder, a few at a time: made, read, decoded by ffmpeg
@@ -2046,6 +2060,24 @@ const Open* open_case(uint64_t seed)
 		}
 	}
 	return nullptr;
+}
+
+// A drawn table's judged rows, each to pass but the open ones (seed = row), which are shown as they
+// run, not failed; an open row that passes fails, so that the list is kept to what still fails.
+template <size_t N>
+void expect_rows(const std::vector<Judged>& judged, const Open (&open_rows)[N])
+{
+	for (size_t k = 0; k < judged.size(); ++k) {
+		const std::string seen = findings_lines(judged[k]);
+		const auto open = std::find_if(std::begin(open_rows), std::end(open_rows), [k](const Open& o) { return o.seed == k; });
+		if (open == std::end(open_rows)) {
+			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
+		} else if (judged[k].findings.empty()) {
+			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
+		} else {
+			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
+		}
+	}
 }
 
 void report(const std::vector<uint64_t>& seeds, const std::vector<Judged>& judged)
@@ -2508,13 +2540,8 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::TWICE;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::TWICE, writer_arr_mp3);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_mp3[d.below(9)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = 3;
 		e.signal = Signal::PAUSE;
 		// One row in six an info frame counts the frames; one in nine is left undamaged.
@@ -2539,26 +2566,14 @@ TEST_F(SpanWrittenTwice, IsReadOnceOrAsTheLongerPauseNothingTellsItFrom)
 		}
 		made.push_back(make_with(c, spots, dir.string()));
 	}
-	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
-	// failed; one that passes fails, so that the list is kept to what still fails.
+	// Rows the reading does not yet read right, each with what it still does.
 	static const Open open_row_arr[] = {
 		{24, "CBR 320 at 44.1 kHz, 6233 bytes written twice from a frame's start in the pause, whose frames differ in their padding: read as more pause, 5 frames late, unsaid"},
 		{26, "VBR -V 5 at 16 kHz mono, 36 bytes written twice inside a frame of the pause: a frame more, silent, unsaid"},
 		{43, "ABR at 22.05 kHz, 522 bytes written twice from the pause's last frame into the music: told silent, a frame late"},
 		{44, "ABR at 22.05 kHz, 130 bytes written twice inside a frame of the pause: 5 frames late, silent, unsaid"},
 	};
-	const std::vector<Judged> judged = judge_made(made, dir.string());
-	for (size_t k = 0; k < judged.size(); ++k) {
-		const std::string seen = findings_lines(judged[k]);
-		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
-		if (open == std::end(open_row_arr)) {
-			EXPECT_TRUE(judged[k].findings.empty()) << judged[k].words << seen;
-		} else if (judged[k].findings.empty()) {
-			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
-		} else {
-			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
-		}
-	}
+	expect_rows(judge_made(made, dir.string()), open_row_arr);
 }
 
 // Noise put in as long as whole frames (k of them from the frame it goes in, k from 1 to 6) in CBR
@@ -2579,13 +2594,8 @@ TEST_F(NoisePutIn, AsLongAsWholeFramesOfACbrFileIsReadAsEitherStory)
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::INSERT;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::INSERT, writer_arr_cbr);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_cbr[d.below(6)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 1.5 : 3;
 		e.signal = Signal::MUSIC;
 		// One row in four an info frame counts the frames (where the writer writes one); one in six
@@ -2630,13 +2640,8 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::CUT;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::CUT, writer_arr_mp3);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_mp3[d.below(8)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 3 : 6;
 		e.signal = d.chance(0.5) ? Signal::MUSIC : Signal::SOFT_THEN_LOUD;
 		const Encoded& x = encoded(e);
@@ -2691,21 +2696,13 @@ TEST_F(CutAtPause, SilenceIsThePausesAtTheShiftOfTheSoundBesideIt)
 	constexpr uint64_t FIRST = 7200000;
 	constexpr int ROWS = 40;
 	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7};
-	static const int32_t rate_arr[] = {48000, 44100, 32000, 22050, 16000};
 	std::vector<Made> made;
 	std::vector<bool> into_flags;
 	std::vector<bool> one_edge_flags;  // no damage at the pause's other edge
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::CUT;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::CUT, writer_arr_cbr, 5);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_cbr[d.below(5)];
-		do {
-			e.rate = rate_arr[d.below(5)];
-		} while (e.rate < e.row().least_rate);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 3 : 6;
 		e.signal = Signal::PAUSE;
 		e.info_flag = d.chance(0.3);
@@ -2739,23 +2736,11 @@ TEST_F(CutAtPause, SilenceIsThePausesAtTheShiftOfTheSoundBesideIt)
 		}
 		made.push_back(make_with(c, spots, dir.string()));
 	}
-	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
-	// failed; one that passes fails, so that the list is kept to what still fails.
+	// Rows the reading does not yet read right, each with what it still does.
 	static const Open open_row_arr[] = {
 		{31, "CBR 128 at 16 kHz with an info frame, whole frames cut from the pause into the music, bytes cut in the music before: the music after the cut lies late by the frames cut"},
 	};
-	const std::vector<Judged> judged = judge_made(made, dir.string());
-	for (size_t k = 0; k < judged.size(); ++k) {
-		const std::string seen = findings_lines(judged[k]);
-		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
-		if (open == std::end(open_row_arr)) {
-			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
-		} else if (judged[k].findings.empty()) {
-			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
-		} else {
-			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
-		}
-	}
+	expect_rows(judge_made(made, dir.string()), open_row_arr);
 	// The controls: the music the output gives on the pause's side away from the
 	// cut (after it where the cut ends in the pause, before it where the cut begins in it) made
 	// silent, next to the output's longest silent run; in the rows without damage at that edge (where
