@@ -1751,12 +1751,21 @@ void check_words(Seen& s)
 			return late > 0 && late <= s.traceless * s.spf
 			       && std::any_of(s.traceless_at.begin(), s.traceless_at.end(), [&](const std::pair<int64_t, int64_t>& c) { return c.first >= told - late; });
 		};
-		const int64_t first = t.first - shift_at(s.segs, t.first);
+		// A file read as one without its damaged info frame keeps the encoder's delay in front (see
+		// check_places): a place told inside that delay maps before the undamaged reading's first
+		// sample, where the damage's places are cut off, as that reading leaves out the delay's
+		// frames. Such a place is at the damage where those begin at that first sample.
+		const bool in_lead_flag = t.info_parts > 0 && s.info_hit_flag && !s.places.empty() && s.places.front().first == 0;
+		const auto mapped = [&](int64_t at) {
+			const int64_t shift = shift_at(s.segs, at);
+			return (in_lead_flag && at >= 0 && at < shift && shift <= 4095 + 529) ? 0 : at - shift;
+		};
+		const int64_t first = mapped(t.first);
 		const auto unlike = [&](int64_t at) { return (!inside(s.places, at, s.spf) || at < s.touched.front().first - s.spf) && !silent_to_damage(at); };
 		if (unlike(first) && !(put_before(t.first) && !unlike(t.first))) {
 			s.add("a first place unlike the damage", "told " + std::to_string(t.first) + "; the damage touches frames " + std::to_string(s.touched.front().first) + " to " + std::to_string(s.touched.front().second));
 		}
-		const int64_t last = t.last - shift_at(s.segs, t.last);
+		const int64_t last = mapped(t.last);
 		const auto unlike_last = [&](int64_t at) { return !inside(s.places, at, s.spf) && !silent_to_damage(at); };
 		if (unlike_last(last) && !(put_before(t.last) && !unlike_last(t.last))) {
 			s.add("a last place unlike the damage", "told " + std::to_string(t.last) + "; the damage touches frames to " + std::to_string(s.touched.back().second));
@@ -2500,6 +2509,7 @@ const Kept kept_arr[] = {
 	{610028, "VBR -V 0 -t at 48 kHz, 84 bytes cut from its start, the first frame longer than every frame after it: likewise; read so, a false 44.1 kHz header in what was left of that frame gave 2 frames of noise, the song lost"},
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
+	{710159, "CBR with CRC at 16 kHz, zeros from inside the info frame over the first audio frame's header: read untrimmed, the place told at the output's start, inside the encoder's delay the undamaged reading leaves out, judged before the damage"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -193,11 +193,16 @@ bool found_no_header(const char* log)
 	// before one; a reader of a header that ran writes its own.
 	static const char* const before_header[] = {"File :", "Length :", "Error : psf_fread returned short count.",
 	                                            "Found 'ID3' marker.", "  ID3v2", "---"};
+	// Past a tag larger than its header buffer may grow to, it tells that it could not hold the
+	// tag, and looks for a header after it all the same.
+	static const char* const large_tag = "Request for header allocation of ";
+	bool tag_flag = false;
 	for (const std::string& l : lines_of(log)) {
-		bool known_flag = l.empty();
+		bool known_flag = l.empty() || (tag_flag && l.compare(0, std::strlen(large_tag), large_tag) == 0);
 		for (const char* tag : before_header) {
 			known_flag = known_flag || l.compare(0, std::strlen(tag), tag) == 0;
 		}
+		tag_flag = tag_flag || l.compare(0, 19, "Found 'ID3' marker.") == 0;
 		if (!known_flag) {
 			return false;
 		}

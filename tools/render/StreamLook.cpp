@@ -719,8 +719,9 @@ Verdict open_look(Look& look, int64_t bound, const std::string& path, const Head
 	}
 	// 11.
 	if (open_error == SF_ERR_UNRECOGNISED_FORMAT && found_no_header(log.c_str()) && named_format(path).kind == NamedFormat::NONE) {
-		// Within one read of the stream, as a refusal of bytes of no format takes no more of it.
-		look.pull(std::max(look.get_held(), PULL_SIZE));
+		// Within one read of the stream past the tags before its file, as a refusal of bytes of no
+		// format takes no more of it.
+		look.pull(std::max(look.get_held(), file_start + PULL_SIZE));
 		if (!look.get_error().empty()) {
 			return refused(look.get_error());
 		}
