@@ -57,6 +57,19 @@ std::vector<uint8_t> frame_with_big_values(const SideCase& c, int granule, int c
 	return f;
 }
 
+// The global_gain an encoder gives a granule (lame's, for one that codes nothing), set in the
+// fields of granule `granule`, channel `chn`, of frame f.
+void set_encoders_gain(std::vector<uint8_t>& f, const SideCase& c, int granule, int chn)
+{
+	constexpr uint32_t GAIN = 210;
+	const size_t at = c.side_at * 8 + size_t(c.first_bits + (granule * c.nbr_chn + chn) * c.channel_bits + 12 + 9);
+	for (int b = 0; b < 8; ++b) {
+		if ((GAIN >> (7 - b)) & 1) {
+			f[(at + size_t(b)) / 8] |= uint8_t(0x80 >> ((at + size_t(b)) % 8));
+		}
+	}
+}
+
 TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
 {
 	for (const SideCase& c : side_case_arr) {
@@ -74,10 +87,19 @@ TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
 		const std::vector<uint8_t> none = frame_with_big_values(c, 0, 0, 0);
 		EXPECT_FALSE(mpeg_granule_codes_values(none.data(), none.size(), 0));
 		EXPECT_TRUE(mpeg_granule_side(none.data(), none.size(), 0).nothing_flag);
+		// All its fields zero, its gain too: zeros over it. The gain an encoder gives a granule that
+		// codes nothing, in any channel, tells it apart.
+		EXPECT_TRUE(mpeg_granule_side(none.data(), none.size(), 0).zeroed_flag);
+		for (int ch = 0; ch < c.nbr_chn; ++ch) {
+			std::vector<uint8_t> gained = none;
+			set_encoders_gain(gained, c, c.granules - 1, ch);
+			const MpegGranuleSide quiet = mpeg_granule_side(gained.data(), gained.size(), c.granules - 1);
+			EXPECT_TRUE(quiet.nothing_flag && !quiet.zeroed_flag) << "channel " << ch;
+		}
 		// Short blocks in the last channel and granule, after every field before them.
 		const std::vector<uint8_t> last = frame_with_big_values(c, c.granules - 1, c.nbr_chn - 1, 3, true);
 		const MpegGranuleSide side = mpeg_granule_side(last.data(), last.size(), c.granules - 1);
-		EXPECT_TRUE(side.values_flag && side.short_flag && !side.nothing_flag);
+		EXPECT_TRUE(side.values_flag && side.short_flag && !side.nothing_flag && !side.zeroed_flag);
 		const std::vector<uint8_t> long_blocks = frame_with_big_values(c, c.granules - 1, c.nbr_chn - 1, 3);
 		EXPECT_FALSE(mpeg_granule_side(long_blocks.data(), long_blocks.size(), c.granules - 1).short_flag);
 	}
@@ -87,10 +109,12 @@ TEST(MpegSilencedGranules, SideInformationTellsWhichGranuleCodesValues)
 }
 
 // Six MPEG-1 mono frames whose granules code values but where `quiet` says (12 granules), in a
-// file of their own.
+// file of their own. Each has its gain, as an encoder writes it, but where `zeroed` says: zeros
+// over its fields.
 class SixFrames {
 public:
-	explicit SixFrames(const std::vector<bool>& quiet, const std::vector<bool>& short_blocks = std::vector<bool>(12, false))
+	explicit SixFrames(const std::vector<bool>& quiet, const std::vector<bool>& short_blocks = std::vector<bool>(12, false),
+	                   const std::vector<bool>& zeroed = std::vector<bool>(12, false))
 	{
 		char name[] = "/tmp/vortigan_silenced_granules_XXXXXX";
 		_fd = ::mkstemp(name);
@@ -99,11 +123,15 @@ public:
 		for (int i = 0; i < 6; ++i) {
 			std::vector<uint8_t> f(417, 0);
 			for (int g = 0; g < 2; ++g) {
-				if (!quiet[size_t(i * 2 + g)]) {
-					const std::vector<uint8_t> side = frame_with_big_values(c, g, 0, 200, short_blocks[size_t(i * 2 + g)]);
+				const size_t k = size_t(i * 2 + g);
+				if (!quiet[k] && !zeroed[k]) {
+					const std::vector<uint8_t> side = frame_with_big_values(c, g, 0, 200, short_blocks[k]);
 					for (size_t b = 0; b < side.size(); ++b) {
 						f[b] |= side[b];
 					}
+				}
+				if (!zeroed[k]) {
+					set_encoders_gain(f, c, g, 0);
 				}
 			}
 			std::copy(c.head, c.head + 4, f.begin());
@@ -388,6 +416,61 @@ TEST(MpegSilencedGranules, TheGranuleTheOutputEndsInsideIsJudgedByWhatItHolds)
 				EXPECT_EQ(p[0].at, row.at);
 				EXPECT_EQ(p[0].silent, row.silent);
 			}
+		}
+	}
+}
+
+// Granules zeros were written over, and the silence the output holds from inside one of them
+// ('v' codes values, 's' in short blocks, 'q' codes nothing with the gain an encoder gives it, 'z'
+// zeroed; one a granule). Zeroed, it gives its decoder's fading tail of the granule before, then
+// silence up to the sound of a granule after it: the damage's, told from where it begins. Silence
+// that begins in a granule the encoder left coding nothing is the song's.
+struct ZeroedRow {
+	const char* what;
+	const char* granules;
+	int64_t silent_from;  // the output's silence, in samples; -1 where it has none
+	int64_t silent_to;
+	int64_t at;  // the place told; -1 where none is
+	int64_t silent;
+};
+
+const ZeroedRow zeroed_row_arr[] = {
+	{"a frame zeroed, its second granule silent from its filter's tail", "vvvvzzvvvvvv", 5 * 576 + 480, 6 * 576 + 22, 5 * 576 + 480, 118},
+	{"likewise, the frame's silence ending with its granule", "vvvvzzvvvvvv", 5 * 576 + 480, 6 * 576, 5 * 576 + 480, 96},
+	{"the last frame zeroed, the output ending in its silence", "vvvvvvvvvvzz", 11 * 576 + 480, 12 * 576, 11 * 576 + 480, 96},
+	{"the encoder's silence in their place", "vvvvqqvvvvvv", 5 * 576 + 480, 6 * 576 + 22, -1, 0},
+	{"one granule zeroed, the output sounding", "vvvvvzvvvvvv", -1, -1, -1, 0},
+	{"a pause of the encoder's before the zeroed frame", "vvvqqzzvvvvv", 4 * 576 + 480, 7 * 576 + 22, -1, 0},
+	{"short blocks after the zeroed frame, silent in their slot: dropped, not an onset", "vvvvzzsvvvvv", 5 * 576 + 480, 7 * 576, 5 * 576 + 480, 1248},
+	{"short blocks after the encoder's silence, silent in their slot: an onset", "vvvvqqsvvvvv", 5 * 576 + 480, 7 * 576, -1, 0},
+};
+
+TEST(MpegSilencedGranules, TheSilenceZerosOverGranulesLeaveIsToldWhereItBegins)
+{
+	for (const ZeroedRow& row : zeroed_row_arr) {
+		SCOPED_TRACE(row.what);
+		std::vector<bool> quiet(12, false);
+		std::vector<bool> short_blocks(12, false);
+		std::vector<bool> zeroed(12, false);
+		for (size_t g = 0; g < 12; ++g) {
+			quiet[g] = row.granules[g] == 'q';
+			short_blocks[g] = row.granules[g] == 's';
+			zeroed[g] = row.granules[g] == 'z';
+		}
+		const SixFrames file(quiet, short_blocks, zeroed);
+		std::vector<float> out(12 * 576, 0.25f);
+		if (row.silent_from >= 0) {
+			std::fill(out.begin() + row.silent_from, out.begin() + row.silent_to, 0.0f);
+		}
+		std::unique_ptr<MpegSilencedGranules> watch = MpegSilencedGranules::watch(file.fd(), file.map());
+		ASSERT_TRUE(watch);
+		watch->look(out.data(), int64_t(out.size()), 1, 0);
+		watch->end(int64_t(out.size()));
+		const std::vector<DamagePlace>& p = watch->get_places();
+		EXPECT_EQ(p.size(), row.at < 0 ? 0u : 1u);
+		if (row.at >= 0 && !p.empty()) {
+			EXPECT_EQ(p[0].at, row.at);
+			EXPECT_EQ(p[0].silent, row.silent);
 		}
 	}
 }

@@ -2510,6 +2510,8 @@ const Kept kept_arr[] = {
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
 	{710159, "CBR with CRC at 16 kHz, zeros from inside the info frame over the first audio frame's header: read untrimmed, the place told at the output's start, inside the encoder's delay the undamaged reading leaves out, judged before the damage"},
+	{690183, "CBR 128 mono, zeros over frame 113's side information and data: that frame taken for the encoder's silence, the silence after its decoder's fading tail untold, the first place told too late"},
+	{690131, "VBR -V 5, zeros over the side information of the last frame but one: the silence they leave, nothing said"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
@@ -2688,6 +2690,60 @@ TEST_F(TracelessCutAfterDamage, IsCountedAtThePlaceBeforeIt)
 	for (const Judged& j : judge_made(made, dir.string())) {
 		const std::string seen = findings_lines(j);
 		EXPECT_TRUE(j.findings.empty()) << j.words << seen;
+	}
+}
+
+// Zeros over an MP3 file's last frames, whose info frame counts them: drawn over the writers (lame
+// CBR, VBR, ABR; ffmpeg's), rates, channels, the frame they begin in (one of the last four), where
+// in it (its header, side information or data) and their length (a few bytes to three frames), then
+// nothing or a tag. Zeros over a frame's side information leave it coding nothing, which no
+// encoder's silence looks like: the silence they leave is told where it lies.
+// Controls: the undamaged files, and the same zeros in the middle of the file.
+class ZerosOverLastFrames : public RenderE2E {};
+
+TEST_F(ZerosOverLastFrames, TellTheSilenceTheyLeave)
+{
+	constexpr uint64_t FIRST = 7500000;
+	constexpr int ROWS = 64;
+	static const size_t writer_arr_counted[] = {0, 1, 2, 3, 4, 5, 8};
+	static const Tail tail_arr[] = {Tail::NONE, Tail::NONE, Tail::ID3V1, Tail::APE2};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::ZEROS;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_counted[d.below(7)];
+		draw_table_rate(d, e);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 1.5 : 3;
+		e.signal = Signal::MUSIC;
+		c.tail = tail_arr[d.below(4)];
+		// One row in eight is left undamaged, one in eight has its zeros mid-file.
+		const bool undamaged_flag = row % 8 == 3;
+		const bool middle_flag = row % 8 == 6;
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		const size_t i = middle_flag ? n / 2 : n - size_t(d.between(1, 4));
+		const size_t frame_bytes = x.starts[i] - x.starts[i - 1];
+		// In its header, its side information (one row in two), or its data.
+		const int64_t part = d.below(4);
+		const size_t into = size_t(part == 0 ? d.below(4) : part < 3 ? d.between(4, 8)
+		                                                             : d.between(38, std::max<int64_t>(38, int64_t(frame_bytes) - 2)));
+		// Inside the frame, or over the headers of up to three frames after it.
+		const size_t len = size_t(d.chance(0.5) ? d.between(4, std::max<int64_t>(4, int64_t(frame_bytes - into) - 1)) : d.between(int64_t(frame_bytes), 3 * int64_t(frame_bytes)));
+		const size_t at = x.starts[i] + into;
+		std::vector<Spot> spots;
+		if (!undamaged_flag) {
+			spots.push_back(Spot{Harm::ZEROS, 0.0, std::min(len, x.bytes.size() - at), int64_t(at)});
+		}
+		made.push_back(make_with(c, spots, dir.string()));
+	}
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (size_t k = 0; k < judged.size(); ++k) {
+		EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << findings_lines(judged[k]);
 	}
 }
 

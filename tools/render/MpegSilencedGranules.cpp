@@ -72,21 +72,25 @@ MpegGranuleSide mpeg_granule_side(const uint8_t* frame, size_t len, int granule)
 	bool values_flag = false;
 	bool coded_flag = false;
 	bool long_flag = false;
+	bool set_flag = false;  // a bit of its fields is set
 	for (int c = 0; c < nbr_chn; ++c) {
 		const bool part_flag = bits.take(12) > 0;
 		const bool big_flag = bits.take(9) > 0;
-		bits.skip(gain_bits);
+		const bool gain_flag = bits.take(gain_bits) > 0;
 		const bool switched_flag = bits.take(1) == 1;
-		const bool short_flag = switched_flag && bits.take(3) == 4;  // block_type 2, not mixed
-		bits.skip(channel_bits - 12 - 9 - gain_bits - (switched_flag ? 4 : 1));
+		const uint32_t block = switched_flag ? bits.take(3) : 0;
+		const bool short_flag = block == 4;  // block_type 2, not mixed
+		const bool rest_flag = bits.take(channel_bits - 12 - 9 - gain_bits - (switched_flag ? 4 : 1)) > 0;
 		values_flag = values_flag || big_flag;
 		coded_flag = coded_flag || part_flag;
 		long_flag = long_flag || (big_flag && !short_flag);
+		set_flag = set_flag || part_flag || big_flag || gain_flag || switched_flag || rest_flag;
 	}
 	if (bits.ok()) {
 		side.values_flag = values_flag;
 		side.nothing_flag = !coded_flag && !values_flag;
 		side.short_flag = values_flag && !long_flag;
+		side.zeroed_flag = !set_flag;
 	}
 	return side;
 }
@@ -163,7 +167,9 @@ bool MpegSilencedGranules::slot_codes_values(int64_t slot) const
 
 bool MpegSilencedGranules::slot_opens_sound(int64_t slot) const
 {
-	return slot > 0 && slot_side(slot - 1).nothing_flag && slot_side(slot).short_flag;
+	// Not after zeros over the granule before: that is no silence of the encoder's.
+	const MpegGranuleSide before = (slot > 0) ? slot_side(slot - 1) : MpegGranuleSide();
+	return before.nothing_flag && !before.zeroed_flag && slot_side(slot).short_flag;
 }
 
 void MpegSilencedGranules::note_silent(int64_t from, int64_t to)
@@ -234,6 +240,11 @@ void MpegSilencedGranules::next_slot(int64_t out_end)
 	} else if (hushed_flag) {
 		note_silent(from, to);
 		_quiet_until = to;  // decoded whole: the granule after it begins as the song does
+	} else if (_zero_from > from && _zero_from < to && slot_side(_next_slot).zeroed_flag) {
+		// Zeros over its side information: it codes nothing, and its decoder gives what its filter
+		// bank still holds of the granule before, then silence up to the sound of a granule after
+		// it. That silence is the damage's.
+		note_silent(_zero_from, to);
 	}
 	_onset_from = onset_flag ? from : -1;
 	++_next_slot;

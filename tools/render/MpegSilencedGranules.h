@@ -25,6 +25,9 @@ struct MpegGranuleSide {
 	bool nothing_flag = false;  // it codes no bits at all (part2_3_length 0) in any channel
 	// It codes values, in short blocks only where it does (block_type 2, not mixed).
 	bool short_flag = false;
+	// Every field of it is zero in every channel, its gain too: no encoder writes that (a granule
+	// that codes nothing still has its gain); zeros were written over it.
+	bool zeroed_flag = false;
 };
 
 // The side information of granule `granule` of the Layer III frame in `frame` (its first `len`
@@ -91,8 +94,8 @@ private:
 	// the reservoir it takes its data from is whole.
 	bool slot_codes_values(int64_t slot) const;
 	// Whether the granule `slot` begins sound after the encoder's own silence: the granule before
-	// it codes nothing, and it codes values in short blocks only, whose slot holds only the first
-	// of them, silent where the sound begins in the last.
+	// it codes nothing (not zeros over it), and it codes values in short blocks only, whose slot
+	// holds only the first of them, silent where the sound begins in the last.
 	bool slot_opens_sound(int64_t slot) const;
 	// The side information of the granule `slot`.
 	MpegGranuleSide slot_side(int64_t slot) const;
