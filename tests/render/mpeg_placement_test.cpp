@@ -1767,6 +1767,86 @@ TEST(MpegPlacement, ZerosAfterASongThatLostWholeFramesAreNoSongLost)
 	EXPECT_TRUE(wrong.empty()) << "of " << drawn << ":" << wrong;
 }
 
+// Whole frames cut out once inside the song, then junk written after its last frame, fewer bytes
+// than the cut took (or the song's end cut short at a frame's end instead, the control); drawn across
+// the writers (lame CBR, VBR, ABR at every rate, mono, with CRC, ffmpeg's), the cut's place and
+// number of frames, the junk's length and tags before and after. Where the reservoir shows the cut
+// (the frame after it begins its data inside the data of the one before, or leaves bits unused where
+// the file's frames that take data never do so elsewhere), the frames the count misses were lost
+// there, not at the end under the junk: each run lies where it stood and none is missing. A song
+// cut short keeps what it lost at its end.
+TEST(MpegPlacement, JunkAfterASongThatLostWholeFramesIsNoSongLost)
+{
+	std::mt19937_64 rng(1919);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos; });
+	ASSERT_GE(files.size(), 25u);
+	int shown = 0;
+	int rows = 0;
+	std::string wrong;
+	for (int row = 0; row < 400; ++row) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		const bool end_flag = row % 4 == 3;  // the control: the end cut short, nothing cut inside
+		const int64_t front = (rng() % 2 == 0) ? pick(40, 900) : 0;
+		const bool id3v1_flag = rng() % 2 == 0;
+		const bool ape_flag = rng() % 2 == 0;
+		const Bytes whole = with_tags(e.bytes, front, id3v1_flag, ape_flag, rng);
+		const Parsed p = parse_mpeg(whole);
+		const int64_t n = int64_t(p.frames.size());
+		const int64_t k = pick(1, std::max<int64_t>(1, std::min<int64_t>(30, n / 4)));
+		const int64_t i = end_flag ? n - k : pick(2, n - k - 4);
+		if (n < 16 || i < 2) {
+			continue;
+		}
+		const int64_t cut_end = end_flag ? p.audio_end : p.frames[size_t(i + k)].pos;
+		const int64_t cut = cut_end - p.frames[size_t(i)].pos;
+		std::vector<Spot> spots = {{end_flag ? Harm::TAIL_CUT : Harm::CUT_FRAMES, p.frames[size_t(i)].pos, cut, "frames " + std::to_string(i) + " to " + std::to_string(i + k - 1)}};
+		spots.push_back({Harm::TAIL_JUNK, p.audio_end, pick(1, cut - 1), "after the last frame"});
+		const Damaged d = harm(whole, p, spots, rng);
+		const Answer a = place(d.bytes);
+		++rows;
+		// Whether the reservoir shows the cut, as this test's own parser reads the frames kept: the
+		// frames after it taking data, and no other frames that do leaving bits unused.
+		int64_t loose = 0;
+		for (int64_t j = 1; j < (end_flag ? i : n); ++j) {
+			const Frame& before = p.frames[size_t(j == i + k ? i - 1 : j - 1)];
+			loose += (j < i || j >= i + k) && before.bits > 0 && p.frames[size_t(j)].bits > 0 && reservoir_gap(before, p.frames[size_t(j)]) >= 8 ? 1 : 0;
+		}
+		const Frame& after = p.frames[size_t(std::min(i + k, n - 1))];
+		const int64_t gap = reservoir_gap(p.frames[size_t(i - 1)], after);
+		const bool shows_flag = !end_flag && p.frames[size_t(i - 1)].bits > 0 && after.bits > 0 && (gap < 0 || (gap >= 8 && loose == 1));
+		shown += shows_flag ? 1 : 0;
+		// The control only where nothing shows a cut inside.
+		if (!shows_flag && (!end_flag || loose > 0)) {
+			continue;
+		}
+		std::string why = a.read_flag ? "" : "not read";
+		if (a.read_flag) {
+			const render::MpegPlacement& placed = a.placed.placement;
+			const render::MpegPlacement::PlacedRun& last = placed.runs.back();
+			const int64_t reach = last.first + last.run.frames + placed.missing;
+			for (const render::MpegPlacement::PlacedRun& r : placed.runs) {
+				int64_t orig = -1;
+				for (size_t f = 0; f < d.copies.size() && orig < 0; ++f) {
+					orig = (!d.copies[f].empty() && d.copies[f][0].pos == r.run.pos) ? int64_t(f) : -1;
+				}
+				why += (r.first != orig) ? "a run at frame " + std::to_string(r.first) + ", of frame " + std::to_string(orig) + "; " : "";
+			}
+			why += (reach != n) ? "the output reaches frame " + std::to_string(reach) + " of " + std::to_string(n) + "; " : "";
+			why += (!end_flag && placed.missing != 0) ? std::to_string(placed.missing) + " frames missing at the end; " : "";
+		}
+		if (!why.empty()) {
+			wrong += "\n" + e.name + ", ID3v2 " + std::to_string(front) + (id3v1_flag ? ", ID3v1" : "") + (ape_flag ? ", APE" : "") + ":";
+			for (const Spot& sp : spots) {
+				wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes (" + sp.where + ")";
+			}
+			wrong += ": " + why + "\n" + answer_words(a);
+		}
+	}
+	EXPECT_GE(shown, 40) << "of " << rows;
+	EXPECT_TRUE(wrong.empty()) << "of " << rows << " (" << shown << " cuts shown):" << wrong;
+}
+
 // Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into
 // the next one's header, so that the frames after it lie in the bytes after the last frame read), and
 // zeros written after the song (a copy padded) or nothing; drawn across writers, rates, channels, the
