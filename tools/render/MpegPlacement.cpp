@@ -592,7 +592,8 @@ MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 		// Only where the info frame's count says those counted are too many, or (where they show it)
 		// leaves theirs to another place open, which lost them: else it tells frames overwritten,
 		// the reservoir going on by chance (as it often does where it runs dry, at low bit rates).
-		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && (unplaced < 0 || other_open())));
+		// Not across zeros: they are written over frames, whose place they keep.
+		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && !r.zeros_before_flag && (unplaced < 0 || other_open())));
 		if (counted_flag) {
 			p.lost = 0;
 			p.joined_flag = true;
