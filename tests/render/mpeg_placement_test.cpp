@@ -1767,6 +1767,20 @@ TEST(MpegPlacement, ZerosAfterASongThatLostWholeFramesAreNoSongLost)
 	EXPECT_TRUE(wrong.empty()) << "of " << drawn << ":" << wrong;
 }
 
+// The runs of the answer not placed where their first frame stood in the original, in words.
+std::string misplaced_runs(const Answer& a, const Damaged& d)
+{
+	std::string why;
+	for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+		int64_t orig = -1;
+		for (size_t f = 0; f < d.copies.size() && orig < 0; ++f) {
+			orig = (!d.copies[f].empty() && d.copies[f][0].pos == r.run.pos) ? int64_t(f) : -1;
+		}
+		why += (r.first != orig) ? "a run at frame " + std::to_string(r.first) + ", of frame " + std::to_string(orig) + "; " : "";
+	}
+	return why;
+}
+
 // Whole frames cut out once inside the song, then junk written after its last frame, fewer bytes
 // than the cut took (or the song's end cut short at a frame's end instead, the control); drawn across
 // the writers (lame CBR, VBR, ABR at every rate, mono, with CRC, ffmpeg's), the cut's place and
@@ -1825,13 +1839,7 @@ TEST(MpegPlacement, JunkAfterASongThatLostWholeFramesIsNoSongLost)
 			const render::MpegPlacement& placed = a.placed.placement;
 			const render::MpegPlacement::PlacedRun& last = placed.runs.back();
 			const int64_t reach = last.first + last.run.frames + placed.missing;
-			for (const render::MpegPlacement::PlacedRun& r : placed.runs) {
-				int64_t orig = -1;
-				for (size_t f = 0; f < d.copies.size() && orig < 0; ++f) {
-					orig = (!d.copies[f].empty() && d.copies[f][0].pos == r.run.pos) ? int64_t(f) : -1;
-				}
-				why += (r.first != orig) ? "a run at frame " + std::to_string(r.first) + ", of frame " + std::to_string(orig) + "; " : "";
-			}
+			why += misplaced_runs(a, d);
 			why += (reach != n) ? "the output reaches frame " + std::to_string(reach) + " of " + std::to_string(n) + "; " : "";
 			why += (!end_flag && placed.missing != 0) ? std::to_string(placed.missing) + " frames missing at the end; " : "";
 		}
@@ -1845,6 +1853,61 @@ TEST(MpegPlacement, JunkAfterASongThatLostWholeFramesIsNoSongLost)
 	}
 	EXPECT_GE(shown, 40) << "of " << rows;
 	EXPECT_TRUE(wrong.empty()) << "of " << rows << " (" << shown << " cuts shown):" << wrong;
+}
+
+// Zeros written over frames of one bit rate, from inside a frame (after its side information) into
+// the header of one some frames on, beside bytes cut out of a frame elsewhere (before or after them),
+// drawn across the writers (lame CBR at every rate, mono, with CRC; ffmpeg's), the zeros' place and
+// number of frames, and the cut's place and length; kept where the reservoir goes on across the
+// zeros by chance, as it does where it is full. The zeros were written over the frames they took:
+// those frames are lost there, not taken for bytes put in, whose frames the count gives the cut;
+// each run lies where it stood.
+TEST(MpegPlacement, ZerosOverFramesTheReservoirGoesOnAcrossLoseThem)
+{
+	std::mt19937_64 rng(2019);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24 && e.name.find("silence") == std::string::npos && e.name.find("free") == std::string::npos; });
+	ASSERT_GE(files.size(), 9u);
+	int rows = 0;
+	std::string wrong;
+	for (int draw = 0; draw < 6000; ++draw) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		const Parsed& p = e.parsed;
+		const std::vector<Frame>& f = p.frames;
+		const int64_t n = int64_t(f.size());
+		// Zeros from inside frame s over frames s + 1 to z, into z's header; the cut inside frame c.
+		const int64_t k = pick(2, std::min<int64_t>(40, n / 3));
+		const bool cut_first_flag = rng() % 2 == 0;
+		const int64_t s = cut_first_flag ? pick(8, n - k - 4) : pick(3, n - k - 9);
+		const int64_t z = s + k;
+		const int64_t c = cut_first_flag ? pick(2, s - 4) : pick(z + 4, n - 3);
+		if (f[size_t(s)].bits == 0 || f[size_t(z + 1)].bits == 0 || c < 2 || c >= n - 2) {
+			continue;
+		}
+		const int64_t gap = reservoir_gap(f[size_t(s)], f[size_t(z + 1)]);
+		if (gap < 0 || gap >= 8) {
+			continue;
+		}
+		++rows;
+		const int64_t from = f[size_t(s)].pos + f[size_t(s)].bytes - f[size_t(s)].data + pick(0, f[size_t(s)].data - 1);
+		const int64_t to = f[size_t(z)].pos + pick(1, f[size_t(z)].bytes - 1);
+		const Spot zeros{Harm::ZEROS, from, to - from, "frame " + std::to_string(s) + " to frame " + std::to_string(z)};
+		const int64_t cut_at = f[size_t(c)].pos + pick(4, f[size_t(c)].bytes - 2);
+		const Spot cut{Harm::CUT, cut_at, pick(1, f[size_t(c)].pos + f[size_t(c)].bytes - cut_at - 1), "frame " + std::to_string(c)};
+		const std::vector<Spot> spots = cut_first_flag ? std::vector<Spot>{cut, zeros} : std::vector<Spot>{zeros, cut};
+		const Damaged d = harm(e.bytes, p, spots, rng);
+		const Answer a = place(d.bytes);
+		const std::string why = a.read_flag ? misplaced_runs(a, d) : "not read";
+		if (!why.empty()) {
+			wrong += "\n" + e.name + ":";
+			for (const Spot& sp : spots) {
+				wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+			}
+			wrong += ": " + why + "\n" + answer_words(a);
+		}
+	}
+	EXPECT_GE(rows, 40);
+	EXPECT_TRUE(wrong.empty()) << "of " << rows << ":" << wrong;
 }
 
 // Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into

@@ -2469,6 +2469,7 @@ const Kept kept_arr[] = {
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
 	{710130, "ABR 160 at 48 kHz mono, a third of the song cut whole at a frame's start, then 5000 bytes of junk: the reservoir left unused at the cut, yet the frames the count misses put at the end under the junk, told silent there, the cut untold"},
+	{710176, "ffmpeg's writer at 22.05 kHz mono, 14 places, among them 9081 zeros over 43 frames the reservoir went on across by chance: taken for bytes put in, their frames given to a cut before, the music between 71 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
