@@ -134,7 +134,7 @@ bool mpeg_end_lost(const MpegFrames& m)
 // Whether bytes other than zeros after the last frame were written after it, where the info frame
 // counts the stream's bytes: they are fewer than the stream lacks, so bytes went before them too,
 // and they overwrote the song's end only beside that other loss, which its place then took.
-bool mpeg_tail_after_whole_frame(const MpegFrames& m)
+bool mpeg_tail_short_of_lacking(const MpegFrames& m)
 {
 	if (m.info_bytes <= 0 || m.info_pos < 0 || m.info_mended_flag || m.cut_flag || m.tail <= 0 || m.tail_zeros_flag || m.runs.empty()) {
 		return false;
@@ -609,7 +609,7 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 	// pauses), where the info frame counts frames lost that nothing else shows, they were cut out
 	// there, a guess.
 	const bool open_flag = std::any_of(layout.places.begin(), layout.places.end(), [](const MpegDamagedPlace& p) { return !p.counted_flag; });
-	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || (mpeg_end_lost(m) && !mpeg_tail_after_whole_frame(m)) || open_flag) {
+	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || (mpeg_end_lost(m) && !mpeg_tail_short_of_lacking(m)) || open_flag) {
 		return layout;
 	}
 	std::pair<size_t, int64_t> loose{0, 0};
@@ -799,7 +799,7 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	// end begin inside a frame.)
 	const bool zeros_after_flag = m.tail_zeros_flag && m.info_pos >= 0 && !takers.empty();
 	// So too other bytes written after it whole, where the only place open is frames cut out whole.
-	const bool written_after_flag = mpeg_tail_after_whole_frame(m) && takers.size() == 1 && takers[0]->bytes == 0;
+	const bool written_after_flag = mpeg_tail_short_of_lacking(m) && takers.size() == 1 && takers[0]->bytes == 0;
 	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !zeros_after_flag && !written_after_flag
 	    && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
