@@ -1767,6 +1767,149 @@ TEST(MpegPlacement, ZerosAfterASongThatLostWholeFramesAreNoSongLost)
 	EXPECT_TRUE(wrong.empty()) << "of " << drawn << ":" << wrong;
 }
 
+// The runs of the answer not placed where their first frame stood in the original, in words.
+std::string misplaced_runs(const Answer& a, const Damaged& d)
+{
+	std::string why;
+	for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+		int64_t orig = -1;
+		for (size_t f = 0; f < d.copies.size() && orig < 0; ++f) {
+			orig = (!d.copies[f].empty() && d.copies[f][0].pos == r.run.pos) ? int64_t(f) : -1;
+		}
+		why += (r.first != orig) ? "a run at frame " + std::to_string(r.first) + ", of frame " + std::to_string(orig) + "; " : "";
+	}
+	return why;
+}
+
+// Whole frames cut out once inside the song, then junk written after its last frame, fewer bytes
+// than the cut took (or the song's end cut short at a frame's end instead, the control); drawn across
+// the writers (lame CBR, VBR, ABR at every rate, mono, with CRC, ffmpeg's), the cut's place and
+// number of frames, the junk's length and tags before and after. Where the reservoir shows the cut
+// (the frame after it begins its data inside the data of the one before, or leaves bits unused where
+// the file's frames that take data never do so elsewhere), the frames the count misses were lost
+// there, not at the end under the junk: each run lies where it stood and none is missing. A song
+// cut short keeps what it lost at its end.
+TEST(MpegPlacement, JunkAfterASongThatLostWholeFramesIsNoSongLost)
+{
+	std::mt19937_64 rng(1919);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.layer == 3 && e.name.find("silence") == std::string::npos; });
+	ASSERT_GE(files.size(), 25u);
+	int shown = 0;
+	int rows = 0;
+	std::string wrong;
+	for (int row = 0; row < 400; ++row) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		const bool end_flag = row % 4 == 3;  // the control: the end cut short, nothing cut inside
+		const int64_t front = (rng() % 2 == 0) ? pick(40, 900) : 0;
+		const bool id3v1_flag = rng() % 2 == 0;
+		const bool ape_flag = rng() % 2 == 0;
+		const Bytes whole = with_tags(e.bytes, front, id3v1_flag, ape_flag, rng);
+		const Parsed p = parse_mpeg(whole);
+		const int64_t n = int64_t(p.frames.size());
+		const int64_t k = pick(1, std::max<int64_t>(1, std::min<int64_t>(30, n / 4)));
+		const int64_t i = end_flag ? n - k : pick(2, n - k - 4);
+		if (n < 16 || i < 2) {
+			continue;
+		}
+		const int64_t cut_end = end_flag ? p.audio_end : p.frames[size_t(i + k)].pos;
+		const int64_t cut = cut_end - p.frames[size_t(i)].pos;
+		std::vector<Spot> spots = {{end_flag ? Harm::TAIL_CUT : Harm::CUT_FRAMES, p.frames[size_t(i)].pos, cut, "frames " + std::to_string(i) + " to " + std::to_string(i + k - 1)}};
+		spots.push_back({Harm::TAIL_JUNK, p.audio_end, pick(1, cut - 1), "after the last frame"});
+		const Damaged d = harm(whole, p, spots, rng);
+		const Answer a = place(d.bytes);
+		++rows;
+		// Whether the reservoir shows the cut, as this test's own parser reads the frames kept: the
+		// frames after it taking data, and no other frames that do leaving bits unused.
+		int64_t loose = 0;
+		for (int64_t j = 1; j < (end_flag ? i : n); ++j) {
+			const Frame& before = p.frames[size_t(j == i + k ? i - 1 : j - 1)];
+			loose += (j < i || j >= i + k) && before.bits > 0 && p.frames[size_t(j)].bits > 0 && reservoir_gap(before, p.frames[size_t(j)]) >= 8 ? 1 : 0;
+		}
+		const Frame& after = p.frames[size_t(std::min(i + k, n - 1))];
+		const int64_t gap = reservoir_gap(p.frames[size_t(i - 1)], after);
+		const bool shows_flag = !end_flag && p.frames[size_t(i - 1)].bits > 0 && after.bits > 0 && (gap < 0 || (gap >= 8 && loose == 1));
+		shown += shows_flag ? 1 : 0;
+		// The control only where nothing shows a cut inside.
+		if (!shows_flag && (!end_flag || loose > 0)) {
+			continue;
+		}
+		std::string why = a.read_flag ? "" : "not read";
+		if (a.read_flag) {
+			const render::MpegPlacement& placed = a.placed.placement;
+			const render::MpegPlacement::PlacedRun& last = placed.runs.back();
+			const int64_t reach = last.first + last.run.frames + placed.missing;
+			why += misplaced_runs(a, d);
+			why += (reach != n) ? "the output reaches frame " + std::to_string(reach) + " of " + std::to_string(n) + "; " : "";
+			why += (!end_flag && placed.missing != 0) ? std::to_string(placed.missing) + " frames missing at the end; " : "";
+		}
+		if (!why.empty()) {
+			wrong += "\n" + e.name + ", ID3v2 " + std::to_string(front) + (id3v1_flag ? ", ID3v1" : "") + (ape_flag ? ", APE" : "") + ":";
+			for (const Spot& sp : spots) {
+				wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes (" + sp.where + ")";
+			}
+			wrong += ": " + why + "\n" + answer_words(a);
+		}
+	}
+	EXPECT_GE(shown, 40) << "of " << rows;
+	EXPECT_TRUE(wrong.empty()) << "of " << rows << " (" << shown << " cuts shown):" << wrong;
+}
+
+// Zeros written over frames of one bit rate, from inside a frame (after its side information) into
+// the header of one some frames on, beside bytes cut out of a frame elsewhere (before or after them),
+// drawn across the writers (lame CBR at every rate, mono, with CRC; ffmpeg's), the zeros' place and
+// number of frames, and the cut's place and length; kept where the reservoir goes on across the
+// zeros by chance, as it does where it is full. The zeros were written over the frames they took:
+// those frames are lost there, not taken for bytes put in, whose frames the count gives the cut;
+// each run lies where it stood.
+TEST(MpegPlacement, ZerosOverFramesTheReservoirGoesOnAcrossLoseThem)
+{
+	std::mt19937_64 rng(2019);
+	const auto pick = [&rng](int64_t lo, int64_t hi) { return (hi <= lo) ? lo : lo + int64_t(rng() % uint64_t(hi - lo + 1)); };
+	const std::vector<const Encoded*> files = files_where({&encoded_files()}, [](const Encoded& e) { return e.parsed.info_flag && e.parsed.one_rate_flag && e.parsed.layer == 3 && e.parsed.frames.size() >= 24 && e.name.find("silence") == std::string::npos && e.name.find("free") == std::string::npos; });
+	ASSERT_GE(files.size(), 9u);
+	int rows = 0;
+	std::string wrong;
+	for (int draw = 0; draw < 6000; ++draw) {
+		const Encoded& e = *files[size_t(rng() % files.size())];
+		const Parsed& p = e.parsed;
+		const std::vector<Frame>& f = p.frames;
+		const int64_t n = int64_t(f.size());
+		// Zeros from inside frame s over frames s + 1 to z, into z's header; the cut inside frame c.
+		const int64_t k = pick(2, std::min<int64_t>(40, n / 3));
+		const bool cut_first_flag = rng() % 2 == 0;
+		const int64_t s = cut_first_flag ? pick(8, n - k - 4) : pick(3, n - k - 9);
+		const int64_t z = s + k;
+		const int64_t c = cut_first_flag ? pick(2, s - 4) : pick(z + 4, n - 3);
+		if (f[size_t(s)].bits == 0 || f[size_t(z + 1)].bits == 0 || c < 2 || c >= n - 2) {
+			continue;
+		}
+		const int64_t gap = reservoir_gap(f[size_t(s)], f[size_t(z + 1)]);
+		if (gap < 0 || gap >= 8) {
+			continue;
+		}
+		++rows;
+		const int64_t from = f[size_t(s)].pos + f[size_t(s)].bytes - f[size_t(s)].data + pick(0, f[size_t(s)].data - 1);
+		const int64_t to = f[size_t(z)].pos + pick(1, f[size_t(z)].bytes - 1);
+		const Spot zeros{Harm::ZEROS, from, to - from, "frame " + std::to_string(s) + " to frame " + std::to_string(z)};
+		const int64_t cut_at = f[size_t(c)].pos + pick(4, f[size_t(c)].bytes - 2);
+		const Spot cut{Harm::CUT, cut_at, pick(1, f[size_t(c)].pos + f[size_t(c)].bytes - cut_at - 1), "frame " + std::to_string(c)};
+		const std::vector<Spot> spots = cut_first_flag ? std::vector<Spot>{cut, zeros} : std::vector<Spot>{zeros, cut};
+		const Damaged d = harm(e.bytes, p, spots, rng);
+		const Answer a = place(d.bytes);
+		const std::string why = a.read_flag ? misplaced_runs(a, d) : "not read";
+		if (!why.empty()) {
+			wrong += "\n" + e.name + ":";
+			for (const Spot& sp : spots) {
+				wrong += std::string(" ") + harm_name(sp.harm) + " " + std::to_string(sp.len) + " bytes at " + std::to_string(sp.at) + " (" + sp.where + ")";
+			}
+			wrong += ": " + why + "\n" + answer_words(a);
+		}
+	}
+	EXPECT_GE(rows, 40);
+	EXPECT_TRUE(wrong.empty()) << "of " << rows << ":" << wrong;
+}
+
 // Noise over frames inside the song, a few bytes cut out of one of its last frames (which runs into
 // the next one's header, so that the frames after it lie in the bytes after the last frame read), and
 // zeros written after the song (a copy padded) or nothing; drawn across writers, rates, channels, the

@@ -2512,6 +2512,8 @@ const Kept kept_arr[] = {
 	{710159, "CBR with CRC at 16 kHz, zeros from inside the info frame over the first audio frame's header: read untrimmed, the place told at the output's start, inside the encoder's delay the undamaged reading leaves out, judged before the damage"},
 	{690183, "CBR 128 mono, zeros over frame 113's side information and data: that frame taken for the encoder's silence, the silence after its decoder's fading tail untold, the first place told too late"},
 	{690131, "VBR -V 5, zeros over the side information of the last frame but one: the silence they leave, nothing said"},
+	{710130, "ABR 160 at 48 kHz mono, a third of the song cut whole at a frame's start, then 5000 bytes of junk: the reservoir left unused at the cut, yet the frames the count misses put at the end under the junk, told silent there, the cut untold"},
+	{710176, "ffmpeg's writer at 22.05 kHz mono, 14 places, among them 9081 zeros over 43 frames the reservoir went on across by chance: taken for bytes put in, their frames given to a cut before, the music between 71 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -470,6 +470,29 @@ bool zeros_after_whole_frame(int fd, const MpegFrames& m)
 	return true;
 }
 
+// Marks the runs before which zeros were written over frames (see MpegFrames::Run::zeros_before_flag).
+void mark_zeros_before_runs(int fd, MpegFrames& m)
+{
+	uint8_t b[4096];
+	for (size_t i = 1; i < m.runs.size(); ++i) {
+		MpegFrames::Run& r = m.runs[i];
+		const int64_t from = m.runs[i - 1].end;
+		const int64_t frame = (r.frames > 0) ? m.frames[r.first].bytes : 0;
+		if (frame <= 0 || m.runs[i - 1].frames == 0 || r.pos - from < 2 * frame) {
+			continue;
+		}
+		int64_t zeros = 0;
+		for (int64_t at = from; zeros == at - from && at < r.pos; at += int64_t(sizeof b)) {
+			const size_t len = size_t(std::min<int64_t>(int64_t(sizeof b), r.pos - at));
+			if (!bytes_at(fd, at, b, len)) {
+				break;
+			}
+			zeros += std::find_if(b, b + len, [](uint8_t x) { return x != 0; }) - b;
+		}
+		r.zeros_before_flag = r.pos - from - zeros < frame;
+	}
+}
+
 // The zeros the bytes after the last run end with (see MpegFrames::tail_end_zeros).
 int64_t zeros_ending_tail(int fd, const MpegFrames& m)
 {
@@ -592,6 +615,7 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	mark_reaches_into_stuffing(fd, m);
 	m.tail_zeros_flag = zeros_after_whole_frame(fd, m);
 	m.tail_end_zeros = zeros_ending_tail(fd, m);
+	mark_zeros_before_runs(fd, m);
 	const bool uncounted_flag = m.info_frames < 0;
 	// A file cut short is measured by the bytes its container gives the frames, which it held.
 	count_by_container(m, counted_samples, std::max(size - base, counted_bytes));

@@ -18,6 +18,7 @@ void MpegFrames::Run::add_before(const Run& other)
 	dropped_bytes += other.dropped_bytes;
 	cut_flag = cut_flag || other.cut_flag;
 	unchecked += other.unchecked;
+	zeros_before_flag = zeros_before_flag || other.zeros_before_flag;
 	if (copy_len == 0) {
 		copy_len = other.copy_len;
 		copy_end = other.copy_end;

@@ -99,6 +99,9 @@ struct MpegFrames {
 		// information) of the frame before it, cut this many bytes into it (0: not so): what a cut
 		// that took a frame's start leaves of it, where the frames' heads are alike (a pause's).
 		int64_t head_cut = 0;
+		// The bytes before it are zeros from the end of the frame before but for the rest of a frame
+		// whose head they took: written over frames, which keeps the file's length.
+		bool zeros_before_flag = false;
 		// What lies before `other` taken as lying before it too.
 		void add_before(const Run& other);
 	};

@@ -131,6 +131,17 @@ bool mpeg_end_lost(const MpegFrames& m)
 	return m.cut_flag || m.tail > 0;
 }
 
+// Whether bytes other than zeros after the last frame were written after it, where the info frame
+// counts the stream's bytes: they are fewer than the stream lacks, so bytes went before them too,
+// and they overwrote the song's end only beside that other loss, which its place then took.
+bool mpeg_tail_short_of_lacking(const MpegFrames& m)
+{
+	if (m.info_bytes <= 0 || m.info_pos < 0 || m.info_mended_flag || m.cut_flag || m.tail <= 0 || m.tail_zeros_flag || m.runs.empty()) {
+		return false;
+	}
+	return m.info_pos + m.info_bytes - m.runs.back().end > m.tail;
+}
+
 // Whether the bytes after the last frame lie past the stream's true end, where a container counts
 // the frames (a WAV file's fact chunk: no info frame) and its chunk's size was not made smaller when
 // bytes were cut out before. Either the first frame read takes data from before it, so frames were
@@ -581,7 +592,8 @@ MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout)
 		// Only where the info frame's count says those counted are too many, or (where they show it)
 		// leaves theirs to another place open, which lost them: else it tells frames overwritten,
 		// the reservoir going on by chance (as it often does where it runs dry, at low bit rates).
-		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && (unplaced < 0 || other_open())));
+		// Not across zeros: they are written over frames, whose place they keep.
+		const bool counted_flag = left >= 0 && ((pause_flag && left == 0) || (shown_flag && !r.zeros_before_flag && (unplaced < 0 || other_open())));
 		if (counted_flag) {
 			p.lost = 0;
 			p.joined_flag = true;
@@ -597,7 +609,7 @@ MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout)
 	// pauses), where the info frame counts frames lost that nothing else shows, they were cut out
 	// there, a guess.
 	const bool open_flag = std::any_of(layout.places.begin(), layout.places.end(), [](const MpegDamagedPlace& p) { return !p.counted_flag; });
-	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || mpeg_end_lost(m) || open_flag) {
+	if (m.info_frames < 0 || unplaced_mpeg_frames(m, layout) <= 0 || (mpeg_end_lost(m) && !mpeg_tail_short_of_lacking(m)) || open_flag) {
 		return layout;
 	}
 	std::pair<size_t, int64_t> loose{0, 0};
@@ -786,7 +798,9 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout)
 	// the frames and a place open may have lost them: they were lost there. (Zeros over the song's
 	// end begin inside a frame.)
 	const bool zeros_after_flag = m.tail_zeros_flag && m.info_pos >= 0 && !takers.empty();
-	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !zeros_after_flag
+	// So too other bytes written after it whole, where the only place open is frames cut out whole.
+	const bool written_after_flag = mpeg_tail_short_of_lacking(m) && takers.size() == 1 && takers[0]->bytes == 0;
+	if (mpeg_end_lost(m) && (m.cut_flag || mpeg_tail_may_hold_frames(m)) && !past_chunk_flag && !cut_before_flag && !zeros_after_flag && !written_after_flag
 	    && !mpeg_tail_after_stream(m, unplaced - measured, true)) {
 		// What the file's end lost is not known: each place its own measure, the rest there.
 		for (MpegDamagedPlace* p : open) {

@@ -116,10 +116,12 @@ MpegLayout split_at_reservoir_breaks(const MpegFrames& m, MpegLayout layout);
 // counted are too many, or leaves theirs to another place open, and the reservoir goes on
 // across them into data the frame after takes from before itself (in a pause, where it tells
 // nothing, where the count says exactly those are too many). Before the first frame, after the info
-// frame: where the first is the song's (its data begin in itself) and another place is open.
+// frame: where the first is the song's (its data begin in itself) and another place is open. Zeros
+// are written over frames, not put in: where the reservoir goes on across them, it does so by chance.
 MpegLayout whole_frames_put_in(const MpegFrames& m, MpegLayout layout);
 // Where nothing else shows frames the info frame counts lost, and the reservoir an encoder leaves
-// unused now and then is so once in the file: split there, a place whose loss is a guess.
+// unused now and then is so once in the file: split there, a place whose loss is a guess. (Bytes
+// after the last frame, fewer than the stream lacks of those it counts, were written after it.)
 MpegLayout split_at_unused_reservoir(const MpegFrames& m, MpegLayout layout);
 // Where the info frame counts frames lost in frames of one bit rate, each place left open between
 // two runs lost at least the frames the reservoir shows: the frame after it begins its data that
