@@ -2469,6 +2469,7 @@ const Kept kept_arr[] = {
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
 	{720160, "CBR 128 -t mono, 5 bytes cut from the last frame but one, then junk: the last frame, lying inside the one cut, not found, both told as the end's bytes, the cut's place untold"},
+	{650158, "CBR 128 at 16 kHz stereo, its last frame cut whole, then an APEv1 and an ID3v1 tag: the frame the count misses untold, the output a frame short"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -198,6 +200,56 @@ TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollo
 				EXPECT_EQ(r.chn, alone.chn) << r.words << "\nwithout: " << alone.words;
 				EXPECT_EQ(t.places, told.places) << r.words;
 				EXPECT_EQ(t.silent, told.silent) << r.words;
+			}
+		}
+	}
+}
+
+// Each writer's file with its last one to three frames cut out whole, then tags: where it counts
+// its frames (an info frame), the song keeps its length, the frames lost silent at its end and told,
+// the frames before them read as the undamaged file's; where it counts none, it reads as a file that
+// ends there. Without tags (the file cut short) or undamaged, as before.
+TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsAreLostAtItsEndWhereItCountsThem)
+{
+	std::mt19937 rng(1919);
+	for (const EndWriter& wr : end_writer_arr) {
+		SCOPED_TRACE(wr.what);
+		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
+		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		const bool counted_flag = std::string(wr.command).find(" -t ") == std::string::npos && std::string(wr.command).find("write_xing 0") == std::string::npos;
+		const Reading undamaged = read_all(p("out.mp3"));
+		for (const size_t lost : {size_t(0), size_t(1), std::uniform_int_distribution<size_t>(1, 3)(rng)}) {
+			const std::vector<uint8_t> damaged(whole.begin(), whole.begin() + std::ptrdiff_t((lost == 0) ? whole.size() : starts[starts.size() - lost]));
+			for (const Tail tail : {Tail::NONE, Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
+				SCOPED_TRACE(std::to_string(lost) + " frames cut, then tail " + std::to_string(int(tail)));
+				std::vector<uint8_t> b = damaged;
+				const std::vector<uint8_t> more = tail_bytes(tail);
+				b.insert(b.end(), more.begin(), more.end());
+				write_bytes(p("case.mp3"), b);
+				const Reading r = read_all(p("case.mp3"));
+				const Told t = told_of(r.words, r.rate);
+				EXPECT_EQ(t.trouble, "");
+				if (lost == 0) {
+					EXPECT_EQ(r.chn, undamaged.chn) << r.words;
+					EXPECT_EQ(r.words, "");
+					continue;
+				}
+				// The frames before the cut read as they were; the last of them holds the decoder's
+				// overlap of the first lost.
+				const size_t kept = size_t(starts.size() - lost - 2) * size_t(undamaged.left().size() / starts.size());
+				ASSERT_GE(r.left().size(), kept);
+				EXPECT_TRUE(std::equal(r.left().begin(), r.left().begin() + std::ptrdiff_t(kept), undamaged.left().begin(), [](float x, float y) { return std::fabs(x - y) < 1e-6f; })) << r.words;
+				if (counted_flag && tail != Tail::NONE) {
+					EXPECT_EQ(r.left().size(), undamaged.left().size()) << r.words;
+					EXPECT_EQ(t.places, 1) << r.words;
+					EXPECT_GT(t.silent, 0) << r.words;
+					EXPECT_TRUE(std::all_of(r.left().end() - std::ptrdiff_t(t.silent), r.left().end(), [](float v) { return v == 0.0f; })) << r.words;
+				} else {
+					EXPECT_LT(r.left().size(), undamaged.left().size()) << r.words;
+				}
 			}
 		}
 	}
