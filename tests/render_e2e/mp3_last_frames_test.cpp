@@ -205,11 +205,12 @@ TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollo
 	}
 }
 
-// Each writer's file with its last one to three frames cut out whole, then tags: where it counts
-// its frames (an info frame), the song keeps its length, the frames lost silent at its end and told,
-// the frames before them read as the undamaged file's; where it counts none, it reads as a file that
-// ends there. Without tags (the file cut short) or undamaged, as before.
-TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsAreLostAtItsEndWhereItCountsThem)
+// Each writer's file with its last one to three frames cut out whole, then tags: the frame before
+// the tags ends whole, and nothing tells whether frames were lost after it or before (the reservoir
+// going on across), which an info frame's count does not say either: it reads as the same file
+// without the tags does, a file that ends there, the frames before read as the undamaged file's, no
+// place told. Undamaged, the tags change nothing either.
+TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsReadAsItsEndWithoutThem)
 {
 	std::mt19937 rng(1919);
 	for (const EndWriter& wr : end_writer_arr) {
@@ -219,37 +220,30 @@ TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsAreLostAtItsEndWhereItCountsThem
 		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
 		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
 		ASSERT_GT(starts.size(), 20u);
-		const bool counted_flag = std::string(wr.command).find(" -t ") == std::string::npos && std::string(wr.command).find("write_xing 0") == std::string::npos;
 		const Reading undamaged = read_all(p("out.mp3"));
 		for (const size_t lost : {size_t(0), size_t(1), std::uniform_int_distribution<size_t>(1, 3)(rng)}) {
+			SCOPED_TRACE(std::to_string(lost) + " frames cut");
 			const std::vector<uint8_t> damaged(whole.begin(), whole.begin() + std::ptrdiff_t((lost == 0) ? whole.size() : starts[starts.size() - lost]));
-			for (const Tail tail : {Tail::NONE, Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
-				SCOPED_TRACE(std::to_string(lost) + " frames cut, then tail " + std::to_string(int(tail)));
+			write_bytes(p("case.mp3"), damaged);
+			const Reading alone = read_all(p("case.mp3"));
+			const Told told = told_of(alone.words, alone.rate);
+			EXPECT_EQ(told.trouble, "");
+			EXPECT_EQ(told.places, 0) << alone.words;
+			// The frames before the cut read as they were; the last of them holds the decoder's
+			// overlap of the first lost.
+			const size_t kept = (lost == 0) ? undamaged.left().size() : size_t(starts.size() - lost - 2) * size_t(undamaged.left().size() / starts.size());
+			ASSERT_GE(alone.left().size(), kept);
+			EXPECT_EQ(alone.left().size() < undamaged.left().size(), lost > 0);
+			EXPECT_TRUE(std::equal(alone.left().begin(), alone.left().begin() + std::ptrdiff_t(kept), undamaged.left().begin(), [](float x, float y) { return std::fabs(x - y) < 1e-6f; }));
+			for (const Tail tail : {Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
+				SCOPED_TRACE("then tail " + std::to_string(int(tail)));
 				std::vector<uint8_t> b = damaged;
 				const std::vector<uint8_t> more = tail_bytes(tail);
 				b.insert(b.end(), more.begin(), more.end());
 				write_bytes(p("case.mp3"), b);
 				const Reading r = read_all(p("case.mp3"));
-				const Told t = told_of(r.words, r.rate);
-				EXPECT_EQ(t.trouble, "");
-				if (lost == 0) {
-					EXPECT_EQ(r.chn, undamaged.chn) << r.words;
-					EXPECT_EQ(r.words, "");
-					continue;
-				}
-				// The frames before the cut read as they were; the last of them holds the decoder's
-				// overlap of the first lost.
-				const size_t kept = size_t(starts.size() - lost - 2) * size_t(undamaged.left().size() / starts.size());
-				ASSERT_GE(r.left().size(), kept);
-				EXPECT_TRUE(std::equal(r.left().begin(), r.left().begin() + std::ptrdiff_t(kept), undamaged.left().begin(), [](float x, float y) { return std::fabs(x - y) < 1e-6f; })) << r.words;
-				if (counted_flag && tail != Tail::NONE) {
-					EXPECT_EQ(r.left().size(), undamaged.left().size()) << r.words;
-					EXPECT_EQ(t.places, 1) << r.words;
-					EXPECT_GT(t.silent, 0) << r.words;
-					EXPECT_TRUE(std::all_of(r.left().end() - std::ptrdiff_t(t.silent), r.left().end(), [](float v) { return v == 0.0f; })) << r.words;
-				} else {
-					EXPECT_LT(r.left().size(), undamaged.left().size()) << r.words;
-				}
+				EXPECT_EQ(r.chn, alone.chn) << r.words;
+				EXPECT_EQ(r.words, alone.words);
 			}
 		}
 	}

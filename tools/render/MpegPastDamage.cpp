@@ -123,13 +123,6 @@ std::unique_ptr<MpegPastDamage> MpegPastDamage::open(int fd, int64_t size, int64
 		// The file's last frame: the encoder's padding left out, as gapless decoding does.
 		reading->_end = std::min(reading->_end, reading->_end + MPEG_DECODER_DELAY - padding);
 	}
-	// Frames the count misses that no place took, where the file ends in its tags right after the
-	// last frame and the bytes it counts run on past it: lost before the tags, their place known. The
-	// song keeps the length the count gives, they silent at its end.
-	const MpegFrames& found = reading->_map;
-	if (gapless_flag && reading->_placement.missing > 0 && found.tail == 0 && !found.cut_flag && found.tags_start < size && found.info_pos + found.info_bytes > found.runs.back().end) {
-		reading->_end = std::max(reading->_end, gapless_len);
-	}
 	if (length_known_flag) {
 		nbr_frames = std::max(nbr_frames, reading->_end);
 	}
