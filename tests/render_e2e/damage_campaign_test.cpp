@@ -1292,6 +1292,12 @@ bool read_damaged(Seen& s)
 	// nothing tells.
 	// So does noise or zeros beside such a cut that leaves every header and the reservoir as they
 	// were (inside a frame's data, or past a header no checksum guards): nothing shows either.
+	// So do whole frames cut out up to the stream's end, where tags follow it: the frame before the
+	// tags ends whole, and whether frames were lost after it or inside, the reservoir going on across,
+	// nothing tells (the info frame counts its bytes too, not where they lie). Not where junk or zeros
+	// follow, where they may have stood.
+	const bool tags_after_flag = m.c.tail != Tail::NONE && m.c.tail != Tail::JUNK && m.c.tail != Tail::ZEROS
+	                             && !(size >= 128 && std::memcmp(&x.bytes[size - 128], "TAG", 3) == 0);
 	size_t cut_frames = 0;
 	size_t nbr_cuts = 0;
 	s.seamless_cut_flag = s.mp3_flag && !m.spots.empty() && std::all_of(m.spots.begin(), m.spots.end(), [&](const Spot& sp) {
@@ -1303,8 +1309,9 @@ bool read_damaged(Seen& s)
 							  ++nbr_cuts;
 							  const auto from = std::find(x.starts.begin(), x.starts.end(), at);
 							  const auto to = std::find(x.starts.begin(), x.starts.end(), at + sp.len);
+							  const bool to_tags_flag = tags_after_flag && at + sp.len == size;
 							  cut_frames += size_t(to - from);
-							  return sp.harm == Harm::DELETE && from != x.starts.end() && to != x.starts.end() && from < to;
+							  return sp.harm == Harm::DELETE && from != x.starts.end() && (to != x.starts.end() || to_tags_flag) && from < to;
 						  });
 	s.seamless_cut_flag = s.seamless_cut_flag && nbr_cuts > 0 && reads_as_whole_mp3(read_bytes(m.file), x.starts.size() - cut_frames);
 	s.truncated_flag = s.truncated_flag || last_cut_flag || s.seamless_cut_flag;
@@ -2514,6 +2521,8 @@ const Kept kept_arr[] = {
 	{690131, "VBR -V 5, zeros over the side information of the last frame but one: the silence they leave, nothing said"},
 	{710130, "ABR 160 at 48 kHz mono, a third of the song cut whole at a frame's start, then 5000 bytes of junk: the reservoir left unused at the cut, yet the frames the count misses put at the end under the junk, told silent there, the cut untold"},
 	{710176, "ffmpeg's writer at 22.05 kHz mono, 14 places, among them 9081 zeros over 43 frames the reservoir went on across by chance: taken for bytes put in, their frames given to a cut before, the music between 71 frames late"},
+	{720160, "CBR 128 -t mono, 5 bytes cut from the last frame but one, then junk: the last frame, lying inside the one cut, not found, both told as the end's bytes, the cut's place untold"},
+	{650158, "CBR 128 at 16 kHz stereo, its last frame cut whole, then an APEv1 and an ID3v1 tag: judged a frame lost unsaid, though nothing tells it from whole frames cut mid-file the reservoir goes on across"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -1,7 +1,7 @@
 // MP3 files that count no frames (lame -t, ffmpeg's writer without its info frame), damaged in their
 // last frames, with a writer's zeros or a tag after them: what follows the audio changes nothing of
 // its reading but the line that tells the end. A last frame found past junk is read whatever
-// follows it.
+// follows it; so is one that lies inside the frame before, which a cut shortened (of any writer).
 #include "Damage.h"
 #include "RenderRun.h"
 #include "tools/render/AudioWriter.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -124,6 +126,124 @@ TEST_F(RenderE2E, WhatFollowsAnUncountedMp3sDamagedLastFramesChangesNothingOfIts
 						EXPECT_EQ(r.words, alone.words);
 					}
 				}
+			}
+		}
+	}
+}
+
+struct EndWriter {
+	const char* what;
+	const char* command;  // from src.wav to out.mp3
+	int rate;
+	int channels;
+};
+
+const EndWriter end_writer_arr[] = {
+	{"lame -b 128, 44100 Hz stereo", "lame --quiet -b 128 src.wav out.mp3", 44100, 2},
+	{"lame -b 128 -t, 44100 Hz mono", "lame --quiet -b 128 -t src.wav out.mp3", 44100, 1},
+	{"lame -b 128, 16000 Hz stereo (MPEG-2)", "lame --quiet -b 128 src.wav out.mp3", 16000, 2},
+	{"lame -b 24 -t, 8000 Hz mono (MPEG-2.5)", "lame --quiet -b 24 -t src.wav out.mp3", 8000, 1},
+	{"lame -V 2, 48000 Hz stereo (VBR)", "lame --quiet -V 2 src.wav out.mp3", 48000, 2},
+	{"lame --abr 96 -t, 22050 Hz stereo (ABR)", "lame --quiet --abr 96 -t src.wav out.mp3", 22050, 2},
+	{"ffmpeg, 32000 Hz mono", "ffmpeg -nostdin -v error -y -i src.wav -c:a libmp3lame -b:a 64k out.mp3", 32000, 1},
+	{"ffmpeg -write_xing 0, 44100 Hz stereo", "ffmpeg -nostdin -v error -y -i src.wav -c:a libmp3lame -b:a 160k -write_xing 0 out.mp3", 44100, 2},
+};
+
+// Bytes cut out of one frame, `after` frames before the file's end (after its info frame when
+// `after` is 0: the frame in the middle of the file), past its side information: from 1 byte to half
+// the frame.
+Spot cut_in_frame(const std::vector<size_t>& starts, size_t file_size, size_t after, std::mt19937& rng)
+{
+	const auto draw = [&rng](size_t lo, size_t hi) { return std::uniform_int_distribution<size_t>(lo, hi)(rng); };
+	const size_t n = starts.size();
+	const size_t i = (after == 0) ? n / 2 : n - 1 - after;
+	const size_t len = ((i + 1 < n) ? starts[i + 1] : file_size) - starts[i];
+	return {Harm::DELETE, 0, draw(1, len / 2 - 40), int64_t(starts[i] + draw(40, len / 2))};
+}
+
+// Each writer's file with bytes cut out of one of its last frames but the last (one to three frames
+// after it), read as it is and with each kind of bytes after it: every frame after the cut one is
+// read, the cut one's place told, and what follows the audio changes nothing of the samples, nor of
+// the places told. Undamaged and cut mid-file alike.
+TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollows)
+{
+	std::mt19937 rng(19);
+	for (const EndWriter& wr : end_writer_arr) {
+		SCOPED_TRACE(wr.what);
+		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
+		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		const size_t undamaged_len = read_all(p("out.mp3")).left().size();
+		// -1: undamaged; 0: cut mid-file; else the frames after the cut one.
+		for (const int after : {-1, 0, 1, 1, 2, 3}) {
+			const std::vector<Spot> spots = (after < 0) ? std::vector<Spot>() : std::vector<Spot>{cut_in_frame(starts, whole.size(), size_t(after), rng)};
+			const std::vector<uint8_t> damaged = harmed(whole, spots);
+			SCOPED_TRACE((after < 0) ? std::string("undamaged")
+			                         : std::to_string(spots[0].len) + " bytes cut out at byte " + std::to_string(spots[0].pos) + ", " + std::to_string(after) + " frames after");
+			write_bytes(p("case.mp3"), damaged);
+			const Reading alone = read_all(p("case.mp3"));
+			const Told told = told_of(alone.words, alone.rate);
+			EXPECT_EQ(told.trouble, "");
+			EXPECT_EQ(alone.left().size(), undamaged_len) << alone.words;
+			EXPECT_EQ(told.places, (after < 0) ? 0 : 1) << alone.words;
+			for (const Tail tail : {Tail::JUNK, Tail::ZEROS, Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
+				std::vector<uint8_t> b = damaged;
+				const std::vector<uint8_t> more = tail_bytes(tail);
+				b.insert(b.end(), more.begin(), more.end());
+				write_bytes(p("case.mp3"), b);
+				const Reading r = read_all(p("case.mp3"));
+				const Told t = told_of(r.words, r.rate);
+				SCOPED_TRACE("then tail " + std::to_string(int(tail)));
+				EXPECT_EQ(t.trouble, "");
+				EXPECT_EQ(r.chn, alone.chn) << r.words << "\nwithout: " << alone.words;
+				EXPECT_EQ(t.places, told.places) << r.words;
+				EXPECT_EQ(t.silent, told.silent) << r.words;
+			}
+		}
+	}
+}
+
+// Each writer's file with its last one to three frames cut out whole, then tags: the frame before
+// the tags ends whole, and nothing tells whether frames were lost after it or before (the reservoir
+// going on across), which an info frame's count does not say either: it reads as the same file
+// without the tags does, a file that ends there, the frames before read as the undamaged file's, no
+// place told. Undamaged, the tags change nothing either.
+TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsReadAsItsEndWithoutThem)
+{
+	std::mt19937 rng(1919);
+	for (const EndWriter& wr : end_writer_arr) {
+		SCOPED_TRACE(wr.what);
+		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
+		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
+		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
+		ASSERT_GT(starts.size(), 20u);
+		const Reading undamaged = read_all(p("out.mp3"));
+		for (const size_t lost : {size_t(0), size_t(1), std::uniform_int_distribution<size_t>(1, 3)(rng)}) {
+			SCOPED_TRACE(std::to_string(lost) + " frames cut");
+			const std::vector<uint8_t> damaged(whole.begin(), whole.begin() + std::ptrdiff_t((lost == 0) ? whole.size() : starts[starts.size() - lost]));
+			write_bytes(p("case.mp3"), damaged);
+			const Reading alone = read_all(p("case.mp3"));
+			const Told told = told_of(alone.words, alone.rate);
+			EXPECT_EQ(told.trouble, "");
+			EXPECT_EQ(told.places, 0) << alone.words;
+			// The frames before the cut read as they were; the last of them holds the decoder's
+			// overlap of the first lost.
+			const size_t kept = (lost == 0) ? undamaged.left().size() : size_t(starts.size() - lost - 2) * size_t(undamaged.left().size() / starts.size());
+			ASSERT_GE(alone.left().size(), kept);
+			EXPECT_EQ(alone.left().size() < undamaged.left().size(), lost > 0);
+			EXPECT_TRUE(std::equal(alone.left().begin(), alone.left().begin() + std::ptrdiff_t(kept), undamaged.left().begin(), [](float x, float y) { return std::fabs(x - y) < 1e-6f; }));
+			for (const Tail tail : {Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
+				SCOPED_TRACE("then tail " + std::to_string(int(tail)));
+				std::vector<uint8_t> b = damaged;
+				const std::vector<uint8_t> more = tail_bytes(tail);
+				b.insert(b.end(), more.begin(), more.end());
+				write_bytes(p("case.mp3"), b);
+				const Reading r = read_all(p("case.mp3"));
+				EXPECT_EQ(r.chn, alone.chn) << r.words;
+				EXPECT_EQ(r.words, alone.words);
 			}
 		}
 	}

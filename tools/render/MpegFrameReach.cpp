@@ -43,6 +43,28 @@ int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& 
 	return 8 * (int64_t(a.data) + a.back - b.back) - a.bits;
 }
 
+int64_t mpeg_last_frame_inside(const MpegFrames::Frame& a, const uint8_t* b, size_t len)
+{
+	const int64_t end = std::min<int64_t>(a.bytes, int64_t(len));
+	for (int64_t at = end - 1; at > 0; --at) {
+		const uint8_t* const h = b + at;
+		if (at + 4 > int64_t(len) || h[0] != b[0] || h[1] != b[1] || (h[2] & 0x0d) != (b[2] & 0x0d) || (h[3] & 0xcf) != (b[3] & 0xcf)) {
+			continue;
+		}
+		const int64_t bytes = mpeg_frame_bytes(h);
+		if (bytes < 4 || at + bytes > int64_t(len)) {
+			continue;
+		}
+		// Data of its own may seem a header: in Layer III, its side information must tell what an
+		// encoder writes, its data going on from a's.
+		MpegFrames::Frame f{};
+		if (a.back < 0 || (read_mpeg_frame_reservoir(h, size_t(bytes), f) && mpeg_reservoir_gap(a, f) >= 0)) {
+			return at;
+		}
+	}
+	return -1;
+}
+
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos)
 {
 	if (frames.empty() || frames.size() <= first) {

@@ -656,7 +656,15 @@ bool MpegFrameWalk::break_off()
 	const int64_t after = after_flag ? _m.frames.back().pos : (_m.frames.empty() && _info_flag) ? _from
 	                                                                                            : _pos - 1;
 	// A frame inside the one before is no last frame: data of its own may seem a header there.
-	const int64_t next = next_frame_pair(_w, after + 1, _end, _kind, after_flag ? _m.frames.back().pos + _m.frames.back().bytes : _pos);
+	int64_t next = next_frame_pair(_w, after + 1, _end, _kind, after_flag ? _m.frames.back().pos + _m.frames.back().bytes : _pos);
+	if (next < 0 && _m.frames.size() > _run_first + 1) {
+		// But the last frame, bytes that hold none after it (junk, zeros), inside a frame the frames
+		// before bear out: a cut shortened that one. (Two of the longest frames are looked at.)
+		size_t got = 0;
+		const uint8_t* const b = _w.at(after, size_t(std::min<int64_t>(_end - after, int64_t(1) << 14)), got);
+		const int64_t at = mpeg_last_frame_inside(_m.frames.back(), b, got);
+		next = (at > 0) ? after + at : -1;
+	}
 	if (next < 0) {
 		_m.tail = _end - _pos;
 		return false;

@@ -161,6 +161,12 @@ bool read_mpeg_frame_reservoir(const uint8_t* b, size_t len, MpegFrames::Frame& 
 // been lost too). INT64_MIN when either frame does not tell.
 int64_t mpeg_reservoir_gap(const MpegFrames::Frame& a, const MpegFrames::Frame& b);
 
+// Where, inside frame a (b: the file's bytes from its start on, len of them), the file's last frame
+// begins, a cut having shortened a: its header is a's but for what frames change (bit rate, padding,
+// mode extension), it ends before the file does, and its data begin no sooner than a's end. -1: none
+// is, of those from its end back.
+int64_t mpeg_last_frame_inside(const MpegFrames::Frame& a, const uint8_t* b, size_t len);
+
 // The reach_hash of the last of `frames`, whose run begins with frames[first]: `before` holds the
 // file's bytes from before_pos to that frame.
 uint64_t mpeg_reach_hash(const std::vector<MpegFrames::Frame>& frames, size_t first, const uint8_t* before, int64_t before_pos);
