@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -266,5 +267,107 @@ TEST(FreeFormatMp3, AFalseHeaderBeforeTheFramesIsReadPastAtTheFramesRate)
 	// The info frame read as damaged: every frame, without the encoder's delay and padding left out.
 	EXPECT_GE(ours.size(), theirs.size());
 	EXPECT_LE(ours.size(), theirs.size() + 3 * 576);
+	fs::remove_all(dir);
+}
+
+// Bytes put in before the first frame of a free bit rate (noise, a false header in it or none): its
+// decoder is shown the frames alone and told their length as about the file's, past which it is
+// shown zeros; noise a frame long or more, or a large tag after the frames, must not make those zeros
+// so many that it gives up looking for a next frame in them, losing the last audio with an error.
+// Read as the undamaged file at each rate, channels, with lame's info frame and without, whatever
+// follows the frames; with nothing put in, the controls.
+TEST(FreeFormatMp3, BytesPutInBeforeTheFramesAreReadPastWhateverFollows)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_led_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	std::mt19937 rng(31);
+	const auto bytes_of = [&rng](size_t n, int mask) {
+		std::vector<char> v(n);
+		for (char& b : v) {
+			b = char(rng() & unsigned(mask));
+		}
+		return v;
+	};
+	// What follows the frames: an APE tag's items, the same with its header or its footer only.
+	const auto ape = [](const std::vector<char>& items, bool header_flag) {
+		std::vector<char> t;
+		const auto head = [&t, &items](uint32_t flags) {
+			const std::string id("APETAGEX", 8);
+			t.insert(t.end(), id.begin(), id.end());
+			for (const uint32_t w : {2000u, uint32_t(items.size() + 32), 1u, flags, 0u, 0u}) {
+				for (int i = 0; i < 4; ++i) {
+					t.push_back(char(w >> (8 * i)));
+				}
+			}
+		};
+		if (header_flag) {
+			head(0xA0000000u);
+		}
+		t.insert(t.end(), items.begin(), items.end());
+		head(header_flag ? 0x80000000u : 0u);
+		return t;
+	};
+	const char item_head[] = "\x70\x17\0\0\x02\0\0\0Cover Art (Front)";
+	std::vector<char> cover(item_head, item_head + sizeof(item_head));
+	const std::vector<char> picture = bytes_of(6000, 0x7F);
+	cover.insert(cover.end(), picture.begin(), picture.end());
+	std::vector<char> id3v1(128, ' ');
+	std::copy_n("TAG", 3, id3v1.begin());
+	const struct {
+		const char* name;
+		std::vector<char> bytes;
+	} tail_arr[] = {
+		{"nothing", {}},
+		{"junk", bytes_of(3000, 0x7F)},
+		{"a large APE tag, its footer only", ape(cover, false)},
+		{"a large APE tag with its header", ape(cover, true)},
+		{"an ID3v1 tag", id3v1},
+	};
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const int rate : {32000, 44100, 48000}) {
+		for (const int nbr_chn : {1, 2}) {
+			for (const std::string args : {"-t", ""}) {
+				const std::string where = std::to_string(rate) + " Hz, " + std::to_string(nbr_chn) + " channels, lame " + args;
+				const std::string wav = (dir / "src.wav").string();
+				const std::string mp3 = (dir / "free.mp3").string();
+				ASSERT_EQ(write_audio_file(swelling_tones(rate, nbr_chn, rng), SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
+				ASSERT_EQ(std::system(("lame --quiet --freeformat -b 200 " + args + " " + wav + " " + mp3).c_str()), 0) << where;
+				AudioReader r;
+				ASSERT_EQ(r.open(mp3), "") << where;
+				std::string err;
+				const std::vector<float> whole = our_reading(r, nbr_chn, err);
+				ASSERT_EQ(err, "") << where;
+				std::ifstream in(mp3, std::ios::binary);
+				const std::vector<char> frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+				// Nothing, a few bytes, about a frame, several frames.
+				for (const size_t put_in : {size_t(0), size_t(9), size_t(700), size_t(2600)}) {
+					for (const auto& tail : tail_arr) {
+						++rows;
+						std::vector<char> b = bytes_of(put_in, 0xFF);
+						b.insert(b.end(), frames.begin(), frames.end());
+						b.insert(b.end(), tail.bytes.begin(), tail.bytes.end());
+						const std::string path = (dir / "led.mp3").string();
+						std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+						AudioReader dr;
+						err = dr.open(path);
+						const std::vector<float> ours = err.empty() ? our_reading(dr, nbr_chn, err) : std::vector<float>();
+						if (!err.empty() || ours != whole) {
+							failures.push_back(where + ", " + std::to_string(put_in) + " bytes put in, then " + tail.name + ": " + std::to_string(ours.size() / size_t(nbr_chn)) + " frames read of "
+							                   + std::to_string(whole.size() / size_t(nbr_chn)) + " " + err);
+						}
+					}
+				}
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise:\n"
+								  << [&failures] {
+										 std::string s;
+										 for (const std::string& f : failures) {
+											 s += "  " + f + "\n";
+										 }
+										 return s;
+									 }();
 	fs::remove_all(dir);
 }
