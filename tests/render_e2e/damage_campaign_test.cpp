@@ -2469,6 +2469,7 @@ const Kept kept_arr[] = {
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
 	{680112, "free format -t, 163 bytes of noise put in before the first frame, then a large APE tag with its footer only: the frames shown told as long as the file, mpg123 gave up looking for a frame in the zeros past them, the read refused with an internal error"},
+	{690161, "free format, 604 bytes of noise put in inside frame 3, 39 inside the one before the last, then junk: the last frame, no header after it, left to the tail, the count's frame it held given to the first place, the song a frame late and the second place untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
