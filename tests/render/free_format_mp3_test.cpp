@@ -2,12 +2,15 @@
 // finds it only in a stream it can seek, so the reader must not show it one it cannot.
 #include "tools/render/AudioReader.h"
 #include "tools/render/AudioWriter.h"
+#include "tools/render/MpegFrames.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -266,5 +269,216 @@ TEST(FreeFormatMp3, AFalseHeaderBeforeTheFramesIsReadPastAtTheFramesRate)
 	// The info frame read as damaged: every frame, without the encoder's delay and padding left out.
 	EXPECT_GE(ours.size(), theirs.size());
 	EXPECT_LE(ours.size(), theirs.size() + 3 * 576);
+	fs::remove_all(dir);
+}
+
+// Bytes put in before the first frame of a free bit rate (noise, a false header in it or none): its
+// decoder is shown the frames alone and told their length as about the file's, past which it is
+// shown zeros; noise a frame long or more, or a large tag after the frames, must not make those zeros
+// so many that it gives up looking for a next frame in them, losing the last audio with an error.
+// Read as the undamaged file at each rate, channels, with lame's info frame and without, whatever
+// follows the frames; with nothing put in, the controls.
+TEST(FreeFormatMp3, BytesPutInBeforeTheFramesAreReadPastWhateverFollows)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_led_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	std::mt19937 rng(31);
+	const auto bytes_of = [&rng](size_t n, int mask) {
+		std::vector<char> v(n);
+		for (char& b : v) {
+			b = char(rng() & unsigned(mask));
+		}
+		return v;
+	};
+	// What follows the frames: an APE tag's items, the same with its header or its footer only.
+	const auto ape = [](const std::vector<char>& items, bool header_flag) {
+		std::vector<char> t;
+		const auto head = [&t, &items](uint32_t flags) {
+			const std::string id("APETAGEX", 8);
+			t.insert(t.end(), id.begin(), id.end());
+			for (const uint32_t w : {2000u, uint32_t(items.size() + 32), 1u, flags, 0u, 0u}) {
+				for (int i = 0; i < 4; ++i) {
+					t.push_back(char(w >> (8 * i)));
+				}
+			}
+		};
+		if (header_flag) {
+			head(0xA0000000u);
+		}
+		t.insert(t.end(), items.begin(), items.end());
+		head(header_flag ? 0x80000000u : 0u);
+		return t;
+	};
+	const char item_head[] = "\x70\x17\0\0\x02\0\0\0Cover Art (Front)";
+	std::vector<char> cover(item_head, item_head + sizeof(item_head));
+	const std::vector<char> picture = bytes_of(6000, 0x7F);
+	cover.insert(cover.end(), picture.begin(), picture.end());
+	std::vector<char> id3v1(128, ' ');
+	std::copy_n("TAG", 3, id3v1.begin());
+	const struct {
+		const char* name;
+		std::vector<char> bytes;
+	} tail_arr[] = {
+		{"nothing", {}},
+		{"junk", bytes_of(3000, 0x7F)},
+		{"a large APE tag, its footer only", ape(cover, false)},
+		{"a large APE tag with its header", ape(cover, true)},
+		{"an ID3v1 tag", id3v1},
+	};
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const int rate : {32000, 44100, 48000}) {
+		for (const int nbr_chn : {1, 2}) {
+			for (const std::string args : {"-t", ""}) {
+				const std::string where = std::to_string(rate) + " Hz, " + std::to_string(nbr_chn) + " channels, lame " + args;
+				const std::string wav = (dir / "src.wav").string();
+				const std::string mp3 = (dir / "free.mp3").string();
+				ASSERT_EQ(write_audio_file(swelling_tones(rate, nbr_chn, rng), SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
+				ASSERT_EQ(std::system(("lame --quiet --freeformat -b 200 " + args + " " + wav + " " + mp3).c_str()), 0) << where;
+				AudioReader r;
+				ASSERT_EQ(r.open(mp3), "") << where;
+				std::string err;
+				const std::vector<float> whole = our_reading(r, nbr_chn, err);
+				ASSERT_EQ(err, "") << where;
+				std::ifstream in(mp3, std::ios::binary);
+				const std::vector<char> frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+				// Nothing, a few bytes, about a frame, several frames.
+				for (const size_t put_in : {size_t(0), size_t(9), size_t(700), size_t(2600)}) {
+					for (const auto& tail : tail_arr) {
+						++rows;
+						std::vector<char> b = bytes_of(put_in, 0xFF);
+						b.insert(b.end(), frames.begin(), frames.end());
+						b.insert(b.end(), tail.bytes.begin(), tail.bytes.end());
+						const std::string path = (dir / "led.mp3").string();
+						std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+						AudioReader dr;
+						err = dr.open(path);
+						const std::vector<float> ours = err.empty() ? our_reading(dr, nbr_chn, err) : std::vector<float>();
+						if (!err.empty() || ours != whole) {
+							failures.push_back(where + ", " + std::to_string(put_in) + " bytes put in, then " + tail.name + ": " + std::to_string(ours.size() / size_t(nbr_chn)) + " frames read of "
+							                   + std::to_string(whole.size() / size_t(nbr_chn)) + " " + err);
+						}
+					}
+				}
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise:\n"
+								  << [&failures] {
+										 std::string s;
+										 for (const std::string& f : failures) {
+											 s += "  " + f + "\n";
+										 }
+										 return s;
+									 }();
+	fs::remove_all(dir);
+}
+
+// Bytes put in inside the frame before the last (less than a frame), then bytes that hold no frame
+// (junk): the last frame, which no header follows, is still one of the file's, its data going on from
+// the frames' before it. Mapped whole, each frame where the bytes put in moved it, with bytes put in
+// early on too or not, at each rate, channels, bit rate (free and 128 kbit/s), with lame's info
+// frame and without, whatever follows the frames.
+TEST(FreeFormatMp3, ALastFrameMovedBeforeJunkIsMapped)
+{
+	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_last_" + std::to_string(::getpid()));
+	fs::create_directories(dir);
+	std::mt19937 rng(37);
+	const auto bytes_of = [&rng](size_t n, int mask) {
+		std::vector<char> v(n);
+		for (char& b : v) {
+			b = char(rng() & unsigned(mask));
+		}
+		return v;
+	};
+	std::vector<char> ape_footer(300, 'x');
+	const std::string id("APETAGEX", 8);
+	ape_footer.insert(ape_footer.end(), id.begin(), id.end());
+	for (const uint32_t w : {2000u, 332u, 1u, 0u, 0u, 0u}) {
+		for (int i = 0; i < 4; ++i) {
+			ape_footer.push_back(char(w >> (8 * i)));
+		}
+	}
+	std::vector<char> id3v1(128, ' ');
+	std::copy_n("TAG", 3, id3v1.begin());
+	const struct {
+		const char* name;
+		std::vector<char> bytes;
+	} tail_arr[] = {
+		{"nothing", {}},
+		{"junk", bytes_of(3000, 0xFF)},
+		{"text", bytes_of(5000, 0x7F)},
+		{"an APE tag, its footer only", ape_footer},
+		{"an ID3v1 tag", id3v1},
+	};
+	std::vector<std::string> failures;
+	int rows = 0;
+	for (const int rate : {32000, 44100, 48000}) {
+		for (const int nbr_chn : {1, 2}) {
+			for (const std::string args : {"--freeformat -b 200 -t", "--freeformat -b 200", "-b 128 -t"}) {
+				const std::string where = std::to_string(rate) + " Hz, " + std::to_string(nbr_chn) + " channels, lame " + args;
+				const std::string wav = (dir / "src.wav").string();
+				const std::string mp3 = (dir / "src.mp3").string();
+				ASSERT_EQ(write_audio_file(swelling_tones(rate, nbr_chn, rng), SF_FORMAT_WAV | SF_FORMAT_PCM_16, wav), "") << where;
+				ASSERT_EQ(std::system(("lame --quiet " + args + " " + wav + " " + mp3).c_str()), 0) << where;
+				std::ifstream in(mp3, std::ios::binary);
+				const std::vector<char> frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+				const int ufd = ::open(mp3.c_str(), O_RDONLY | O_CLOEXEC);
+				ASSERT_GE(ufd, 0);
+				const MpegFrames whole = map_mpeg_frames(ufd, find_mpeg_frames(ufd, int64_t(frames.size())), int64_t(frames.size()), 16);
+				::close(ufd);
+				const size_t n = whole.frames.size();
+				ASSERT_EQ(whole.runs.size(), size_t(1)) << where;
+				ASSERT_GT(n, size_t(8)) << where;
+				for (const size_t put_in : {size_t(3), size_t(39), size_t(whole.frames[1].bytes * 2 / 3)}) {
+					for (const bool early_flag : {false, true}) {
+						for (const auto& tail : tail_arr) {
+							++rows;
+							// Where each frame lies once the bytes are put in, inside frame 3 and the one before the last.
+							std::vector<std::pair<size_t, size_t>> at_arr = {{n - 2, size_t(whole.frames[n - 2].pos) + 100}};
+							if (early_flag) {
+								at_arr.insert(at_arr.begin(), {3, size_t(whole.frames[3].pos) + 100});
+							}
+							std::vector<char> b(frames.begin(), frames.end());
+							std::vector<int64_t> want;
+							for (size_t i = 0; i < n; ++i) {
+								want.push_back(whole.frames[i].pos);
+							}
+							for (auto a = at_arr.rbegin(); a != at_arr.rend(); ++a) {
+								const std::vector<char> noise = bytes_of(put_in, 0xFF);
+								b.insert(b.begin() + std::ptrdiff_t(a->second), noise.begin(), noise.end());
+								for (size_t i = a->first + 1; i < n; ++i) {
+									want[i] += int64_t(put_in);
+								}
+							}
+							b.insert(b.end(), tail.bytes.begin(), tail.bytes.end());
+							const std::string path = (dir / "moved.mp3").string();
+							std::ofstream(path, std::ios::binary).write(b.data(), std::streamsize(b.size()));
+							const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+							ASSERT_GE(fd, 0);
+							const MpegFrames m = map_mpeg_frames(fd, find_mpeg_frames(fd, int64_t(b.size())), int64_t(b.size()), 16);
+							::close(fd);
+							std::vector<int64_t> got;
+							for (const MpegFrames::Frame& f : m.frames) {
+								got.push_back(f.pos);
+							}
+							if (got != want) {
+								failures.push_back(where + ", " + std::to_string(put_in) + " bytes put in" + (early_flag ? " twice" : "") + ", then " + tail.name + ": " + std::to_string(got.size())
+								                   + " frames mapped of " + std::to_string(n));
+							}
+						}
+					}
+				}
+			}
+		}
+	}
+	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " mapped otherwise:\n"
+								  << [&failures] {
+										 std::string s;
+										 for (const std::string& f : failures) {
+											 s += "  " + f + "\n";
+										 }
+										 return s;
+									 }();
 	fs::remove_all(dir);
 }

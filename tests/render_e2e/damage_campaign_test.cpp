@@ -2523,6 +2523,8 @@ const Kept kept_arr[] = {
 	{710176, "ffmpeg's writer at 22.05 kHz mono, 14 places, among them 9081 zeros over 43 frames the reservoir went on across by chance: taken for bytes put in, their frames given to a cut before, the music between 71 frames late"},
 	{720160, "CBR 128 -t mono, 5 bytes cut from the last frame but one, then junk: the last frame, lying inside the one cut, not found, both told as the end's bytes, the cut's place untold"},
 	{650158, "CBR 128 at 16 kHz stereo, its last frame cut whole, then an APEv1 and an ID3v1 tag: judged a frame lost unsaid, though nothing tells it from whole frames cut mid-file the reservoir goes on across"},
+	{680112, "free format -t, 163 bytes of noise put in before the first frame, then a large APE tag with its footer only: the frames shown told as long as the file, mpg123 gave up looking for a frame in the zeros past them, the read refused with an internal error"},
+	{690161, "free format, 604 bytes of noise put in inside frame 3, 39 inside the one before the last, then junk: the last frame, no header after it, left to the tail, the count's frame it held given to the first place, the song a frame late and the second place untold"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

@@ -119,6 +119,27 @@ SNDFILE* open_mpeg_past_damage(int fd, int64_t size, const std::string& path, SF
 	return nullptr;
 }
 
+namespace {
+
+// mpg123 searches no further than 1024 bytes past a frame for the next (its resync limit), then
+// gives up with an error that takes the audio of the read with it: the zeros told past a view's
+// bytes stay short of that, whatever lay before the frames or after them (noise put in before the
+// first, a tag cut off after the last), and the guess of the length is the frames' own at the least.
+constexpr int64_t MOST_TOLD_ZEROS = 1000;
+
+}  // namespace
+
+void FileView::tell_length(int64_t told)
+{
+	struct stat st;
+	if (::fstat(_fd, &st) != 0) {
+		_told = told;
+		return;
+	}
+	const int64_t end = (_end >= 0) ? std::min<int64_t>(_end, int64_t(st.st_size)) : int64_t(st.st_size);
+	_told = std::min(told, _head + std::max<int64_t>(0, end - _start) + MOST_TOLD_ZEROS);
+}
+
 sf_count_t FileView::get_length(void* view)
 {
 	const FileView& v = *static_cast<FileView*>(view);

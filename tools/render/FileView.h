@@ -67,8 +67,8 @@ public:
 	bool is_sized() const { return _length == SIZED; }
 	// A longer length a SIZED view tells in place of its own, the bytes past its own read as zeros:
 	// an MPEG decoder guesses a free bit rate's frames from it, and libsndfile reads no further than
-	// that guess.
-	void tell_length(int64_t told) { _told = told; }
+	// that guess. No more zeros than mpg123 searches through for a next frame (see MOST_TOLD_ZEROS).
+	void tell_length(int64_t told);
 
 private:
 	static sf_count_t get_length(void* view);

@@ -665,6 +665,14 @@ bool MpegFrameWalk::break_off()
 		const int64_t at = mpeg_last_frame_inside(_m.frames.back(), b, got);
 		next = (at > 0) ? after + at : -1;
 	}
+	// A last frame less than a frame's length on, before bytes that hold none (bytes put in before
+	// it, junk after it): its data goes on from the frames' before it, as a chance header's does not.
+	for (int64_t p = _pos + 1; next < 0 && after_flag && p < _pos + _kind.frame_bytes && p + 4 <= _end; ++p) {
+		const MpegHeader g = _w.header_at(p);
+		size_t got = 0;
+		const uint8_t* const f = (same_kind(_kind, g) && p + g.frame_bytes <= _end) ? _w.at(p, size_t(g.frame_bytes), got) : nullptr;
+		next = (f != nullptr && got == size_t(g.frame_bytes) && reservoir_goes_on(f, got, g)) ? p : -1;
+	}
 	if (next < 0) {
 		_m.tail = _end - _pos;
 		return false;
