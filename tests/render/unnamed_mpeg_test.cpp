@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +67,52 @@ std::vector<uint8_t> unnamed_frames_after_noise(UnnamedMpegLcg& r, size_t lead, 
 	return b;
 }
 
+// AAC in ADTS frames of `bytes` each (with a CRC or without), after an ID3 tag of `tag` bytes where
+// that is not 0, its data noise; in the data of frame `at` a run of `run` MPEG frames lies by chance.
+std::vector<uint8_t> adts_frames_holding_mpeg(UnnamedMpegLcg& r, size_t tag, bool crc_flag, size_t bytes, int at, int run)
+{
+	std::vector<uint8_t> b;
+	if (tag > 0) {
+		const size_t body = tag - 10;
+		const uint8_t h[10] = {'I', 'D', '3', 3, 0, 0, uint8_t(body >> 21 & 0x7F), uint8_t(body >> 14 & 0x7F), uint8_t(body >> 7 & 0x7F), uint8_t(body & 0x7F)};
+		b.insert(b.end(), h, h + 10);
+		b.resize(tag, 0);
+	}
+	for (int k = 0; k < 12; ++k) {
+		const uint8_t h[7] = {0xFF, uint8_t(crc_flag ? 0xF0 : 0xF1), 0x50, uint8_t(0x80 | bytes >> 11), uint8_t(bytes >> 3 & 0xFF), uint8_t((bytes & 7) << 5 | 0x1F), 0xFC};
+		b.insert(b.end(), h, h + 7);
+		const size_t data = b.size();
+		for (size_t i = 7; i < bytes; ++i) {
+			b.push_back(r.next() & 0x7F);
+		}
+		if (k == at) {
+			const std::vector<uint8_t> m = unnamed_frames_after_noise(r, 0, run, 0);
+			std::copy(m.begin(), m.end(), b.begin() + std::ptrdiff_t(data + 20));
+		}
+	}
+	return b;
+}
+
 }  // namespace
+
+// A run of MPEG frames inside AAC's ADTS frames is chance in their data: the file is AAC, refused as
+// such, however many frames the run holds, wherever it lies, behind a tag or not. Controls: the same
+// bytes whose ADTS headers do not follow each other at their lengths (no AAC), where the run is MPEG.
+TEST(UnnamedMpeg, RunsOfFramesInsideAacFramesAreNone)
+{
+	UnnamedMpegLcg r{7};
+	for (int row = 0; row < 24; ++row) {
+		const size_t tag = (row % 3 == 0) ? 0 : size_t(100 + 997 * row);
+		const bool crc_flag = row % 2 == 1;
+		const size_t bytes = size_t(1800 + 37 * row);
+		const int at = row % 4;
+		const int run = int(UNNAMED_MPEG_RUN) + row % 3;
+		std::vector<uint8_t> b = adts_frames_holding_mpeg(r, tag, crc_flag, bytes, at, run);
+		EXPECT_EQ(UnnamedMpegBytes(b).find(), -1) << "row " << row;
+		b[tag + 4] ^= 0x40;  // the first frame's length, so that no header follows at its end
+		EXPECT_GE(UnnamedMpegBytes(b).find(), int64_t(tag)) << "row " << row;
+	}
+}
 
 TEST(UnnamedMpeg, RunsOfFramesAreMpegAndNothingElseIs)
 {
