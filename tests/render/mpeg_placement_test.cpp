@@ -2534,9 +2534,10 @@ TEST(MpegPlacement, CopyInAPauseIsReadOnceAtASeam)
 
 // lame files of music with a pause of digital silence, one for each writer (its name, lame's
 // arguments, or ffmpeg's where they begin with "-c:a"): `seconds` of music at 44.1 kHz stereo (of
-// sox's `synth` effect), `pause` seconds of silence put in at `at`.
+// sox's `synth` effect), `pause` seconds of silence put in at `at`; where `click` is not below 0, a
+// soft tone of 4 ms at that second, inside the pause.
 std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, const char*>>& writers, const std::string& tag, double seconds, double pause, double at,
-                                       const std::string& synth = "sine 200-3000 sine 330-5000 gain -4")
+                                       const std::string& synth = "sine 200-3000 sine 330-5000 gain -4", double click = -1)
 {
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_mpeg_" + tag + "_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
@@ -2544,6 +2545,11 @@ std::vector<Encoded> encode_with_pause(const std::vector<std::pair<const char*, 
 	const std::string quiet = (dir / "quiet.wav").string();
 	std::string script = "set -e; sox -R -V1 -n -r 44100 -c 2 -b 16 " + src + " synth " + std::to_string(seconds) + " " + synth + "; sox -R -V1 " + src + " "
 	                     + quiet + " pad " + std::to_string(pause) + "@" + std::to_string(at) + "; ";
+	if (click >= 0) {
+		const std::string tone = (dir / "tone.wav").string();
+		script += "sox -R -D -V1 -n -r 44100 -c 2 -b 16 " + tone + " synth 0.004 sine 1000 gain -30 pad " + std::to_string(click) + "; sox -R -D -V1 -m -v 1 " + quiet + " -v 1 " + tone + " " + src
+		          + "; mv " + src + " " + quiet + "; ";
+	}
 	for (size_t i = 0; i < writers.size(); ++i) {
 		const std::string args = writers[i].second;
 		const std::string out = (dir / ("p" + std::to_string(i) + ".mp3")).string();
@@ -2875,6 +2881,143 @@ TEST(MpegPlacement, CutsInAndAboutAPause)
 		}
 	}
 	EXPECT_LE(failed, PAUSE_CUTS_OPEN) << failed << " of " << drawn << " cuts placed wrong:" << wrong;
+}
+
+// lame files of music with a pause and a soft tone inside it (see encode_with_pause), made once: CBR
+// at low bit rates, whose frames are short (a hundred bytes or fewer), 32 to 48 kbit/s at 32 to
+// 48 kHz and 8 to 32 kbit/s at 8 to 22.05 kHz, mono and stereo, with and without an info frame; and
+// at 44.1 kHz, where a pause's frames are padded in a rhythm, CBR 128 without an info frame and free
+// format at 200 kbit/s with and without one.
+const std::vector<Encoded>& toned_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame -t CBR 32 48 kHz mono pause", "-t -m m -b 32 --resample 48"},
+																	{"lame CBR 40 44.1 kHz stereo pause", "-b 40"},
+																	{"lame -t CBR 48 32 kHz stereo pause", "-t -b 48 --resample 32"},
+																	{"lame -t CBR 32 22.05 kHz mono pause", "-t -m m -b 32 --resample 22.05"},
+																	{"lame CBR 24 22.05 kHz mono pause", "-m m -b 24 --resample 22.05"},
+																	{"lame CBR 16 16 kHz stereo pause", "-b 16 --resample 16"},
+																	{"lame -t CBR 8 8 kHz mono pause", "-t -m m -b 8 --resample 8"},
+																	{"lame -t CBR 128 pause", "-t -b 128"},
+																	{"lame -t free format 200 pause", "-t --freeformat -b 200"},
+																	{"lame free format 200 pause", "--freeformat -b 200"},
+																},
+	                                                            "tonedpause", 3.2, 1.0, 1.6, "sine 200-3000 sine 330-5000 gain -4", 2.1);
+	return files;
+}
+
+// lame files of music with a long pause (four seconds), whose frames at 44.1 kHz are padded in a
+// rhythm that repeats many times in it: free format at 200 kbit/s with and without an info frame,
+// CBR 128 without one; made once.
+const std::vector<Encoded>& padded_pause_files()
+{
+	static const std::vector<Encoded> files = encode_with_pause({
+																	{"lame -t free format 200 long pause", "-t --freeformat -b 200"},
+																	{"lame free format 200 long pause", "--freeformat -b 200"},
+																	{"lame -t CBR 128 long pause", "-t -b 128"},
+																},
+	                                                            "paddedpause", 3.2, 4.0, 1.6);
+	return files;
+}
+
+// The stretches of a file's frames that take no data (a pause's), of `least` frames or more: the
+// first of each and its length.
+std::vector<std::pair<size_t, size_t>> pauses_of(const std::vector<Frame>& f, size_t least)
+{
+	std::vector<std::pair<size_t, size_t>> out;
+	for (size_t k = 0; k < f.size();) {
+		size_t n = 0;
+		while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
+			++n;
+		}
+		if (n >= least) {
+			out.push_back({k, n});
+		}
+		k += std::max<size_t>(n, 1);
+	}
+	return out;
+}
+
+// A span written twice from a frame of a pause (or of the music just before it) to inside a frame of
+// the pause after a soft tone in it: the frame its seam cut begins as the copy's first where both
+// are the pause's, so a copy of the cut frame's start alone seems to hold too; but the span holds
+// frames alike none before them (the tone's), written once more after the seam, which a pause's
+// frames repeating by nature are not: the whole span is the copy. Drawn across the files, the copy's
+// first frame (music before the pause, the pause's first frames, those before the tone), the frame
+// it ends in (after the tone) and the bytes of it, alone or with noise put in (a few to tens of
+// frames' bytes) at a frame after it. Beside them, a cut of a few to 200 bytes inside one of the
+// pause's frames near its edges (its first frames, those after the tone, its last), or anywhere in
+// the first 60 frames of a long pause (padded_pause_files, more rows), where a frame before it is
+// alike none before (the music's last, the tone's, one padded in the pause's rhythm, which repeats
+// after it):
+// no copy, each frame read in its place, none read once but one where the cut took less than a
+// frame (what it leaves in alike frames is what a copy of a frame less those bytes leaves). A few
+// rows the placement does not answer yet: a copy that reaches back into the music, its frames out of
+// order; cuts of more than a frame at low rates, which leave bytes alike a seam's; cuts in a long
+// pause read as copies reaching back a rhythm of its padding less the cut, where its own start does
+// not seem written again. Their number may only fall.
+constexpr int TONED_PAUSE_OPEN = 13;
+
+TEST(MpegPlacement, CopyAcrossAToneInAPauseIsReadOnceAndCutsBesideItAreNoCopy)
+{
+	std::vector<const Encoded*> files = files_where({&toned_pause_files(), &padded_pause_files()}, [](const Encoded&) { return true; });
+	ASSERT_EQ(files.size(), 13u);
+	std::mt19937_64 rng(0x32c0);
+	std::string wrong;
+	int drawn = 0;
+	int failed = 0;
+	for (size_t i = 0; i < files.size(); ++i) {
+		const Encoded& e = *files[i];
+		const std::vector<Frame>& f = e.parsed.frames;
+		const bool long_flag = i >= toned_pause_files().size();
+		const std::vector<std::pair<size_t, size_t>> pauses = long_flag ? std::vector<std::pair<size_t, size_t>>{longest_pause(f)} : pauses_of(f, 4);
+		ASSERT_EQ(pauses.size(), 2u - (long_flag ? 1 : 0)) << e.name;
+		ASSERT_GE(pauses[0].second, long_flag ? 100u : 4u) << e.name;
+		const auto [first, len] = pauses[0];
+		const auto [then, then_len] = pauses.back();
+		ASSERT_GE(first, 4u) << e.name;
+		ASSERT_GE(f.size(), then + then_len + 8) << e.name;
+		for (int t = 0; t < (long_flag ? 64 : 24); ++t) {
+			DrawnCase c;
+			const bool copy_flag = t < 12 && !long_flag;
+			size_t k = 0;
+			size_t end = 0;
+			if (copy_flag) {
+				k = first - 2 + size_t(rng() % (len + 1));
+				end = then + size_t(rng() % (then_len - 1));  // the frame the copy ends inside
+				const int64_t part = 6 + int64_t(rng() % uint64_t(f[end].bytes - 12));
+				c.spots = {{Harm::TWICE, f[k].pos, f[end].pos + part - f[k].pos, "frames " + std::to_string(k) + " to " + std::to_string(end) + " +" + std::to_string(part)}};
+			} else {
+				// 0: the pause's first frames, 1: those after the tone, 2: its last
+				const int where = t % 3;
+				const size_t j = long_flag      ? first + 1 + size_t(rng() % std::min<size_t>(len - 1, 60))
+				                 : (where == 0) ? first + 1 + size_t(rng() % std::min<size_t>(len - 1, 12))
+				                 : (where == 1) ? then + size_t(rng() % std::min<size_t>(then_len, 12))
+				                                : then + then_len - 1 - size_t(rng() % std::min<size_t>(then_len, 6));
+				const int64_t into = 4 + int64_t(rng() % uint64_t(f[j].bytes - 8));
+				c.spots = {{Harm::CUT, f[j].pos + into, 1 + int64_t(rng() % 200), "frame " + std::to_string(j) + " +" + std::to_string(into)}};
+			}
+			if (t % 2 == 1 && copy_flag) {
+				const size_t at = end + 2 + size_t(rng() % (f.size() - end - 4));
+				const int64_t noise = int64_t(1 + rng() % 30) * f[at].bytes + int64_t(rng() % 40);
+				c.spots.push_back({Harm::INSERT, f[at].pos, noise, "frame " + std::to_string(at)});
+			}
+			const Damaged d = harm(e.bytes, e.parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			int64_t twice = a.placed.placement.end_twice;
+			for (const render::MpegPlacement::PlacedRun& r : a.placed.placement.runs) {
+				twice += r.twice;
+			}
+			const std::string why = a.read_flag ? judge(c, e.bytes, e.parsed, d, a) : "not read";
+			++drawn;
+			if (!why.empty() || (copy_flag ? twice != int64_t(end - k) : twice > 1)) {
+				++failed;
+				wrong += "\n" + e.name + ": " + harm_name(c.spots[0].harm) + " " + std::to_string(c.spots[0].len) + " at " + c.spots[0].where
+				         + (c.spots.size() > 1 ? ", noise put in at " + c.spots[1].where : "") + ": " + why + "; read once " + std::to_string(twice) + "\n" + answer_words(a);
+			}
+		}
+	}
+	EXPECT_LE(failed, TONED_PAUSE_OPEN) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
 
 // lame CBR files of music with a pause that pause_files() lacks: with CRC at 16 kHz stereo, and at

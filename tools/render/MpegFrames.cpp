@@ -4,6 +4,7 @@
 #include "tools/render/FileBytes.h"
 #include "tools/render/MpegHeader.h"
 #include "tools/render/MpegInfoFrame.h"
+#include "tools/render/MpegPauseCopies.h"
 
 #include <unistd.h>
 
@@ -625,19 +626,28 @@ bool MpegFrameWalk::copy_length_from(int64_t more)
 bool MpegFrameWalk::cut_by_copy(const MpegFrames::Frame& q, int64_t next)
 {
 	// The copy begins again with q's start, or with the info frame.
-	if (cut_by_copy_of(q, next - q.pos) || (_info_flag && cut_by_copy_of(q, next - _from))) {
+	const bool own_flag = cut_by_copy_of(q, next - q.pos);
+	if (!own_flag && _info_flag && cut_by_copy_of(q, next - _from)) {
 		return true;
 	}
+	// In a pause q's start is alike that of the frames before it, so a copy of whole frames that cut
+	// q short repeats it too: that copy where a frame in it tells its length (see
+	// mpeg_lone_frame_lengths). Where the info frame counts the bytes, the count tells it (see
+	// count_copy_lengths).
+	const bool pause_flag = own_flag && next < q.pos + q.bytes && _m.info_bytes <= 0;
+	const std::vector<int64_t> lens = pause_flag ? mpeg_lone_frame_lengths(_w.get_fd(), _end, _w.get_free_bytes(), _m.frames, q.pos, next) : std::vector<int64_t>();
 	// The copy begins again with whole frames before q: the first frame at next is one of them.
 	size_t got = 0;
 	const uint8_t* const b = _w.at(next, MpegFrames::HEAD_BYTES, got);
 	const uint64_t head_hash = fnv_hash(b, got);
 	for (size_t i = _m.frames.size(); i > 0 && next - _m.frames[i - 1].pos <= LONGEST_MPEG_COPY; --i) {
-		if (_m.frames[i - 1].head_hash == head_hash && cut_by_copy_of(q, next - _m.frames[i - 1].pos)) {
+		const int64_t len = next - _m.frames[i - 1].pos;
+		const bool told_flag = std::find(lens.begin(), lens.end(), len) != lens.end();
+		if (_m.frames[i - 1].head_hash == head_hash && (!own_flag || told_flag) && cut_by_copy_of(q, len)) {
 			return true;
 		}
 	}
-	return false;
+	return own_flag;
 }
 
 bool MpegFrameWalk::break_off()
