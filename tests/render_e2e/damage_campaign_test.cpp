@@ -2468,6 +2468,7 @@ const Kept kept_arr[] = {
 	{610028, "VBR -V 0 -t at 48 kHz, 84 bytes cut from its start, the first frame longer than every frame after it: likewise; read so, a false 44.1 kHz header in what was left of that frame gave 2 frames of noise, the song lost"},
 	{570177, "free format -t with a pause, a cut that ends in it, another where the music comes back: the pause's zeros matched to the faint music before it at the earlier shift, the run lying in the pause judged as silence put in"},
 	{640148, "CBR 32 mono with a pause, 13 frames cut up to it, another cut right after it: the silence after the first cut matched to the pause at no shift, judged as silence over music"},
+	{720157, "MPEG audio in WAV at 32 kHz mono, zeros over the first frame's side information on: taken for an info frame whose tag was lost, told damaged, where ffmpeg's WAV file holds none"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
