@@ -1231,6 +1231,63 @@ TEST_F(RenderE2E, MpegInWavIsReadAlikeWithBytesAfterItsDataChunk)
 	}
 }
 
+// ffmpeg's WAV file of MPEG audio (no info frame: the fact chunk counts the samples) with zeros over
+// a frame's side information on, from its global gain back or before: in the first frame as in
+// those after it, the frame is audio lost, told silent in its place, the song in its place after it;
+// not an info frame whose tag was lost, which would put the song a frame early. Drawn across rates,
+// channels, CBR and VBR, the frame (the first, or one of the three after it), where the zeros begin
+// and how many (to past the frame's end).
+TEST_F(RenderE2E, MpegInWavSideInformationZeroedIsAudioLost)
+{
+	const int rate_arr[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+	std::mt19937_64 rng(85157);
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	std::map<std::tuple<int, int, bool>, std::vector<uint8_t>> made;
+	int first_rows = 0;
+	for (int i = 0; i < 36; ++i) {
+		const int rate = rate_arr[pick(std::size(rate_arr))];
+		const int channels = 1 + int(pick(2));
+		const bool vbr_flag = pick(3) == 0;
+		const size_t frame = (pick(3) == 0) ? 1 + pick(3) : 0;
+		first_rows += (frame == 0) ? 1 : 0;
+		std::vector<uint8_t>& bytes = made[std::make_tuple(rate, channels, vbr_flag)];
+		if (bytes.empty()) {
+			bytes = ffmpeg_mp3_in_wav(music(1, channels, rate), vbr_flag, p("src.wav"), p("whole.wav"));
+			ASSERT_FALSE(bytes.empty());
+		}
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), 8u);
+		const size_t frame_len = starts[frame + 1] - starts[frame];
+		// The side information's bytes to the first granule's global gain: 6 (MPEG-1 mono) to 7.
+		const size_t gain_end = (rate >= 32000) ? (channels == 1 ? 6 : 7) : 5;
+		const size_t from = pick(2);
+		const size_t len = gain_end - from + pick(frame_len + frame_len / 2);
+		const std::vector<Spot> spots = {{Harm::ZEROS, 0.0, len, int64_t(starts[frame] + 4 + from)}};
+		SCOPED_TRACE("case " + std::to_string(i) + ": " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + (vbr_flag ? " VBR" : " CBR") + ", "
+		             + std::to_string(len) + " zeros from byte " + std::to_string(from) + " of frame " + std::to_string(frame) + "'s side information");
+		write_bytes(p("whole.wav"), bytes);
+		write_bytes(p("damaged.wav"), harmed(bytes, spots));
+		const Reading w = read_all(p("whole.wav"));
+		const Reading d = read_whole(p("damaged.wav"));
+		EXPECT_NE(d.words, "");
+		EXPECT_EQ(d.words.find("info frame"), std::string::npos) << d.words;
+		const std::vector<std::pair<int64_t, int64_t>> runs = silence_of(d, w);
+		if (!d.refused.empty() || d.left().size() != w.left().size() || runs.empty()) {
+			ADD_FAILURE() << "refused (" << d.refused << "), or not the frames the fact chunk counts (" << d.left().size() << " of " << w.left().size()
+						  << "), or nothing silent\n"
+						  << d.words;
+			continue;
+		}
+		expect_silence_told(d, w);
+		const int64_t spf = (rate >= 32000) ? 1152 : 576;
+		EXPECT_GE(runs.front().first, (int64_t(frame) - 1) * spf);
+		EXPECT_LE(runs.front().first, int64_t(frame + 1) * spf);
+		// Within a frame of the silence the decoder's filter bank spreads the damage, and starts anew.
+		EXPECT_EQ(unlike_outside(d, w, runs.front().first - spf, runs.back().second + 1152, 1e-5f), 0) << "samples unlike the undamaged file's away from the damage";
+	}
+	EXPECT_GT(first_rows, 18);
+}
+
 // An MP3 file whose info frame counts its frames, damaged inside (bytes put in, overwritten with
 // noise or zeros) and with bytes cut from its last frame: its end is what a file cut short inside
 // that frame leaves, which the damage before does not tell. The output ends there, no more than a

@@ -590,7 +590,8 @@ MpegFilePlacement place_mpeg_file(int fd, int64_t size, int64_t first, int64_t s
 	// An info frame whose header alone is damaged is read with the header its checksum tells.
 	uint8_t header[4] = {};
 	const bool rebuilt_flag = !from_base_flag && first > base && rebuilt_info_header(fd, base, first, size, header);
-	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr);
+	f.map = map_mpeg_frames(fd, (from_base_flag || rebuilt_flag) ? base : first, size, size_t(most_restarts(size)) + 2, rebuilt_flag ? header : nullptr,
+	                        start >= 0 && counted_samples > 0);
 	MpegFrames& m = f.map;
 	// A count no file of its size could hold is damage too, but where lame's checksum guards it (the
 	// delay is read only so): the file lost most of its frames. So is one its frames contradict.

@@ -210,6 +210,16 @@ uint64_t fnv_hash(const uint8_t* b, size_t len)
 	return hash;
 }
 
+// Whether the Layer III frame at pos has side information of zeros to the first granule's global gain.
+bool zeroed_side_info(ByteWindow& w, int64_t pos, const MpegHeader& h)
+{
+	size_t got = 0;
+	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
+	const int64_t side_at = 4 + (h.crc_flag ? 2 : 0);
+	const int64_t gain_end = side_at + 5 + ((h.version == 3) ? (h.mono_flag ? 1 : 2) : 0);
+	return h.layer == 3 && int64_t(got) >= gain_end && std::all_of(b + side_at, b + gain_end, [](uint8_t x) { return x == 0; });
+}
+
 // Whether the Layer III frame at pos is an info frame whose tag was lost: side information of zeros to the
 // first granule's global gain at least, as an encoder writes there and in no frame of audio, even of silence; or
 // a frame of no data (main_data_begin and every granule's bits 0), or one that ends as an info frame does, before
@@ -218,15 +228,10 @@ bool is_blank_info_frame(ByteWindow& w, int64_t pos, const MpegHeader& h)
 {
 	Reservoir r;
 	size_t got = 0;
-	if (h.layer != 3) {
-		return false;
+	if (h.layer != 3 || zeroed_side_info(w, pos, h)) {
+		return h.layer == 3;  // zeros there are an info frame's
 	}
 	const uint8_t* const b = w.at(pos, size_t(h.frame_bytes), got);
-	const int64_t side_at = 4 + (h.crc_flag ? 2 : 0);
-	const int64_t gain_end = side_at + 5 + ((h.version == 3) ? (h.mono_flag ? 1 : 2) : 0);
-	if (int64_t(got) >= gain_end && std::all_of(b + side_at, b + gain_end, [](uint8_t x) { return x == 0; })) {
-		return true;
-	}
 	const bool blank_flag = read_reservoir(b, got, h, r) && r.back == 0 && r.bits == 0;
 	if (!blank_flag && !ends_as_info_frame(b, int64_t(got), h.frame_bytes, info_tag_at(h))) {
 		return false;
@@ -278,9 +283,10 @@ int64_t copy_seam(ByteWindow& w, int64_t q, int64_t q_bytes, int64_t len, bool k
 // follow one another, and where they break off, on from where they are found again.
 class MpegFrameWalk {
 public:
-	MpegFrameWalk(int fd, int64_t size, size_t max_runs)
+	MpegFrameWalk(int fd, int64_t size, size_t max_runs, bool counted_flag)
 	: _w(fd, size)
 	, _max_runs(max_runs)
+	, _counted_flag(counted_flag)
 	{}
 	MpegFrames walk(int64_t from, int64_t size, const uint8_t* info_header);
 
@@ -351,6 +357,7 @@ private:
 	int64_t _pos = 0;
 	int64_t _end = 0;
 	bool _info_flag = false;  // an info frame begins the frames (read or not)
+	bool _counted_flag;  // a container counts the frames (see map_mpeg_frames)
 	int64_t _bit_rate = -1;
 	uint8_t _last_head[8] = {};  // the first bytes of the last frame taken
 	std::unordered_map<uint64_t, size_t> _seen;  // the last frame taken of each hash
@@ -393,7 +400,15 @@ void MpegFrameWalk::take_info(int64_t from, const uint8_t* info_header)
 		_m.info_damaged_flag = false;
 		return;
 	}
-	if (!_info_flag && is_blank_info_frame(_w, from, _kind)) {
+	if (!_info_flag && _counted_flag && zeroed_side_info(_w, from, _kind)) {
+		// Where a container counts the frames there is no info frame: such side information, of no
+		// frame of audio, is damage, and the frame is lost before the first run.
+		++_before.dropped;
+		_before.dropped_bytes += _kind.frame_bytes;
+		_pos = from + _kind.frame_bytes;
+		return;
+	}
+	if (!_info_flag && !_counted_flag && is_blank_info_frame(_w, from, _kind)) {
 		// An info frame whose tag was lost counts nothing: the file is read as one without it.
 		_info_flag = true;
 		_m.info_damaged_flag = true;
@@ -814,9 +829,9 @@ MpegFrames MpegFrameWalk::walk(int64_t from, int64_t size, const uint8_t* info_h
 
 }  // namespace
 
-MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header)
+MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header, bool counted_flag)
 {
-	return MpegFrameWalk(fd, size, max_runs).walk(from, size, info_header);
+	return MpegFrameWalk(fd, size, max_runs, counted_flag).walk(from, size, info_header);
 }
 
 bool same_mpeg_kind(int fd, int64_t a, int64_t b, int64_t size)

@@ -187,7 +187,9 @@ void mark_reaches_into_stuffing(int fd, MpegFrames& m);
 int64_t whole_mpeg_frames(const MpegFrames& m, int64_t bytes);
 
 // At most max_runs runs are mapped. info_header: the header of an info frame at `from` whose own
-// header is damaged (see rebuilt_info_header).
-MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header = nullptr);
+// header is damaged (see rebuilt_info_header). counted_flag: a container counts the frames' samples
+// (a WAV file's fact chunk), which writers of such files give instead of an info frame: a first
+// frame that holds no data is audio there, not an info frame whose tag was lost.
+MpegFrames map_mpeg_frames(int fd, int64_t from, int64_t size, size_t max_runs, const uint8_t* info_header = nullptr, bool counted_flag = false);
 
 }  // namespace render
