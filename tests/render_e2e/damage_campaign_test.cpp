@@ -2440,6 +2440,7 @@ const Kept kept_arr[] = {
 	{100158, "VBR -V 5 at 44.1 kHz, zeros over a frame's header and where its data begin, bytes put in, a cut in the last frames that ran into the last one's header, zeros after: the frame under the zeros taken for none lost, and the end's frame given to it, the music a frame early, then late"},
 	{130002, "VBR -V 0 -t at 16 kHz, frames cut from a pause's last frames, which held the data of music cut with them, into the music: the first frame after took its data from the pause's stuffing, given silent, untold"},
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
+	{720133, "free format with a pause, a byte cut in the first frame after it, the frame before muted with it: the pause's granule before that frame counted as the damage's silence"},
 	{420080, "CBR 320 with a pause, zeros in a frame's data between other damage, read frame by frame: its decoder dropped the granule, then gave its sound in the next one's place, a granule late, into the pause"},
 	{550001, "CBR 128, a frame's length of noise put in inside frame 2's side information: that frame dropped, the bytes after it read as one more frame lost, all after a frame late"},
 	{490113, "VBR -V 0 -t at 32 kHz, noise over the first frame's header and where its data begin: read as a stream joined late, the song a frame early, the next frame's silence uncounted, nothing said"},
@@ -2865,6 +2866,53 @@ TEST_F(GranuleDroppedPastDamage, TheGranuleDecodedAfterItIsNotLate)
 		} else {
 			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
 		}
+	}
+}
+
+}  // namespace damage_campaign
+
+namespace damage_campaign {
+
+// A few bytes cut from a frame about where the music comes back after a pause, so that the frame
+// before the cut is left silent with it, in the pause or at its end; drawn over the writers of
+// frames of one length (free format too), rates, channels, with an info frame or not, the cut's
+// length and place (the frames about the pause's end, bytes into the frame), with music cut
+// before it or not. The pause's own silence before the damage's is not the damage's. Each judged
+// as the campaign judges.
+class CutAfterPause : public RenderE2E {};
+
+TEST_F(CutAfterPause, ThePauseBeforeTheDamagesSilenceIsNotCounted)
+{
+	constexpr uint64_t FIRST = 7500000;
+	constexpr int ROWS = 48;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::CUT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(6)];
+		draw_table_rate(d, e);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 1.5 : 3;
+		e.signal = Signal::PAUSE;
+		e.info_flag = d.chance(0.7);
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		const size_t i = n * 3 / 5 - 2 + size_t(d.below(5));
+		const int64_t frame_bytes = int64_t(x.starts[i + 1] - x.starts[i]);
+		std::vector<Spot> spots;
+		if (d.chance(0.5)) {
+			spots.push_back(Spot{Harm::DELETE, 0.0, size_t(d.between(50, 3 * frame_bytes)), int64_t(x.starts[n / 8]) + d.below(frame_bytes)});
+		}
+		spots.push_back(Spot{Harm::DELETE, 0.0, size_t(d.between(1, 16)), int64_t(x.starts[i]) + d.between(40, frame_bytes - 20)});
+		made.push_back(make_with(c, spots, dir.string()));
+	}
+	for (const Judged& j : judge_made(made, dir.string())) {
+		EXPECT_TRUE(j.findings.empty()) << j.words << findings_lines(j);
 	}
 }
 

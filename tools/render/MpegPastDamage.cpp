@@ -335,7 +335,9 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 			std::fill(from, from + std::ptrdiff_t(granule), 0.0f);
 			_feed.chunk_failed[g] = 2;
 		}
-		_feed.failed_held_flag = _feed.chunk_failed[g] == 1;
+		// Not where it has given no sound since it started: its filters hold none.
+		_feed.failed_held_flag = _feed.chunk_failed[g] == 1 && _feed.sounded_flag;
+		_feed.sounded_flag = _feed.sounded_flag || (!silent_flag && !_feed.chunk_mute_flag);
 	}
 }
 
@@ -407,8 +409,10 @@ void MpegPastDamage::note_silence(int64_t at, int64_t n, int64_t zeros_before)
 	}
 	// The granule before damage may end in digital silence its decoder gave for it (one whose side
 	// information the damage emptied gives what its filter bank still holds, then nothing): the
-	// damage's too.
-	int64_t from = std::max<int64_t>(0, at - std::min(zeros_before, granule_samples()));
+	// damage's too. Not zeros that run back a granule or more from sound: that granule gave nothing
+	// at all, as where the song pauses, which its decoder gives undamaged too.
+	const bool pause_flag = zeros_before >= granule_samples() && (_silences.empty() || at - zeros_before > _silences.back().second);
+	int64_t from = std::max<int64_t>(0, at - (pause_flag ? 0 : std::min(zeros_before, granule_samples())));
 	if (!_silences.empty()) {
 		from = std::max(from, _silences.back().second);
 	}
@@ -718,7 +722,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		_feed.fed.clear();
 		_feed.samples.clear();
 		_feed.muted_held_flag = false;
-		_feed.failed_held_flag = false;
+		_feed.failed_held_flag = _feed.sounded_flag = false;
 	}
 	return true;
 }
@@ -774,7 +778,7 @@ bool MpegPastDamage::feed_frame()
 		_feed.joined_flag = false;
 		_feed.decoder.reset();
 		_feed.muted_held_flag = false;
-		_feed.failed_held_flag = false;
+		_feed.failed_held_flag = _feed.sounded_flag = false;
 		if (!_bound.may_restart(at)) {
 			return false;
 		}

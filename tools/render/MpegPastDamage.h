@@ -180,6 +180,7 @@ private:
 		bool muted_held_flag = false;
 		bool muted_failed_flag = false;
 		bool failed_held_flag = false;  // the last granule handed out failed
+		bool sounded_flag = false;  // the decoder gave sound since it started, in a frame not muted
 		bool run_sound_flag = false;  // a frame of the run fed so far was not muted
 	};
 	Feed _feed;
