@@ -2488,6 +2488,8 @@ const Kept kept_arr[] = {
 	{100158, "VBR -V 5 at 44.1 kHz, zeros over a frame's header and where its data begin, bytes put in, a cut in the last frames that ran into the last one's header, zeros after: the frame under the zeros taken for none lost, and the end's frame given to it, the music a frame early, then late"},
 	{130002, "VBR -V 0 -t at 16 kHz, frames cut from a pause's last frames, which held the data of music cut with them, into the music: the first frame after took its data from the pause's stuffing, given silent, untold"},
 	{380007, "ffmpeg's writer at 22.05 kHz mono, noise in a frame's data, read whole: its decoder dropped the granule, then gave its sound in the next one's place, a granule late"},
+	{720133, "free format with a pause, a byte cut in the first frame after it, the frame before muted with it: the pause's granule before that frame counted as the damage's silence"},
+	{420080, "CBR 320 with a pause, zeros in a frame's data between other damage, read frame by frame: its decoder dropped the granule, then gave its sound in the next one's place, a granule late, into the pause"},
 	{550001, "CBR 128, a frame's length of noise put in inside frame 2's side information: that frame dropped, the bytes after it read as one more frame lost, all after a frame late"},
 	{490113, "VBR -V 0 -t at 32 kHz, noise over the first frame's header and where its data begin: read as a stream joined late, the song a frame early, the next frame's silence uncounted, nothing said"},
 	{520062, "VBR -V 5 -t at 48 kHz with a pause, 2400 bytes written twice at a frame's start in it: frames alike the pause's, which nothing tells from the encoder's own, judged as the pause read longer"},
@@ -2865,6 +2867,119 @@ TEST_F(CutAtPause, SilenceIsThePausesAtTheShiftOfTheSoundBesideIt)
 		fs::remove(again.file);
 	}
 	EXPECT_GE(controls, 8);
+}
+
+}  // namespace damage_campaign
+
+namespace damage_campaign {
+
+// Zeros or noise over a frame's data, where its decoder may drop a granule amid sound, in files read
+// frame by frame past other damage (bytes cut, or noise over a frame's header, before or after
+// them): drawn over the writers of frames of one length (free format too), rates, channels, the
+// zeros' length and place in the frame, and their frame's place (in music, or right before or after
+// a pause), with the other damage's kind and place. The granule decoded after those dropped gives
+// their sound late, out of its place. Each judged as the campaign judges.
+class GranuleDroppedPastDamage : public RenderE2E {};
+
+TEST_F(GranuleDroppedPastDamage, TheGranuleDecodedAfterItIsNotLate)
+{
+	constexpr uint64_t FIRST = 7400000;
+	constexpr int ROWS = 96;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::ZEROS;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(6)];
+		draw_table_rate(d, e);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.signal = d.chance(0.8) ? Signal::PAUSE : Signal::MUSIC;
+		e.info_flag = d.chance(0.7);
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		// In music; or in the last frames before a pause (where the late sound lies in it), or the
+		// first after it.
+		const int64_t where = (e.signal == Signal::PAUSE) ? d.weighted({1, 4, 1}) : 0;
+		const size_t i = (where == 0) ? n / 4 + size_t(d.below(int64_t(n / 8))) : (where == 1) ? n * 2 / 5 - size_t(d.below(4))
+		                                                                                       : n * 3 / 5 + size_t(d.below(2));
+		const int64_t frame_bytes = int64_t(x.starts[i + 1] - x.starts[i]);
+		const size_t len = size_t(d.between(8, std::min<int64_t>(64, frame_bytes / 3)));
+		const Spot zeros{d.chance(0.5) ? Harm::ZEROS : Harm::NOISE, 0.0, len, int64_t(x.starts[i]) + d.between(frame_bytes / 4, frame_bytes - int64_t(len))};
+		// The other damage, which makes the file read frame by frame: before or after the zeros.
+		const bool before_flag = d.chance(0.5);
+		const size_t j = before_flag ? n / 8 + size_t(d.below(3)) : n * 4 / 5 + size_t(d.below(3));
+		const Spot other = d.chance(0.5) ? Spot{Harm::DELETE, 0.0, size_t(d.between(1, 2 * frame_bytes)), int64_t(x.starts[j]) + d.below(frame_bytes)}
+		                                 : Spot{Harm::NOISE, 0.0, size_t(d.between(8, 100)), int64_t(x.starts[j])};
+		made.push_back(make_with(c, before_flag ? std::vector<Spot>{other, zeros} : std::vector<Spot>{zeros, other}, dir.string()));
+	}
+	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
+	// failed; one that passes fails, so that the list is kept to what still fails.
+	static const Open open_row_arr[] = {
+		{79, "free format at 44.1 kHz with a pause, zeros in the last frame before it: the granule decoded after the late one ends in 20 zeros where the undamaged file fades into the pause, untold"},
+	};
+	const std::vector<Judged> judged = judge_made(made, dir.string());
+	for (size_t k = 0; k < judged.size(); ++k) {
+		const std::string seen = findings_lines(judged[k]);
+		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
+		if (open == std::end(open_row_arr)) {
+			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
+		} else if (judged[k].findings.empty()) {
+			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
+		} else {
+			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
+		}
+	}
+}
+
+}  // namespace damage_campaign
+
+namespace damage_campaign {
+
+// A few bytes cut from a frame about where the music comes back after a pause, so that the frame
+// before the cut is left silent with it, in the pause or at its end; drawn over the writers of
+// frames of one length (free format too), rates, channels, with an info frame or not, the cut's
+// length and place (the frames about the pause's end, bytes into the frame), with music cut
+// before it or not. The pause's own silence before the damage's is not the damage's. Each judged
+// as the campaign judges.
+class CutAfterPause : public RenderE2E {};
+
+TEST_F(CutAfterPause, ThePauseBeforeTheDamagesSilenceIsNotCounted)
+{
+	constexpr uint64_t FIRST = 7500000;
+	constexpr int ROWS = 48;
+	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
+	std::vector<Made> made;
+	for (int row = 0; row < ROWS; ++row) {
+		Draw d(FIRST + uint64_t(row));
+		Case c;
+		c.seed = FIRST + uint64_t(row);
+		c.kind = Kind::CUT;
+		Encoding& e = c.enc;
+		e.writer = writer_arr_cbr[d.below(6)];
+		draw_table_rate(d, e);
+		e.channels = d.chance(0.4) ? 1 : 2;
+		e.seconds = d.chance(0.5) ? 1.5 : 3;
+		e.signal = Signal::PAUSE;
+		e.info_flag = d.chance(0.7);
+		const Encoded& x = encoded(e);
+		ASSERT_TRUE(x.trouble.empty()) << e.words() << ": " << x.trouble;
+		const size_t n = x.starts.size();
+		const size_t i = n * 3 / 5 - 2 + size_t(d.below(5));
+		const int64_t frame_bytes = int64_t(x.starts[i + 1] - x.starts[i]);
+		std::vector<Spot> spots;
+		if (d.chance(0.5)) {
+			spots.push_back(Spot{Harm::DELETE, 0.0, size_t(d.between(50, 3 * frame_bytes)), int64_t(x.starts[n / 8]) + d.below(frame_bytes)});
+		}
+		spots.push_back(Spot{Harm::DELETE, 0.0, size_t(d.between(1, 16)), int64_t(x.starts[i]) + d.between(40, frame_bytes - 20)});
+		made.push_back(make_with(c, spots, dir.string()));
+	}
+	for (const Judged& j : judge_made(made, dir.string())) {
+		EXPECT_TRUE(j.findings.empty()) << j.words << findings_lines(j);
+	}
 }
 
 }  // namespace damage_campaign

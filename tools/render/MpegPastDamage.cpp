@@ -329,6 +329,15 @@ void MpegPastDamage::find_failed_granules(bool data_flag)
 		const bool silent_flag = std::all_of(from, from + std::ptrdiff_t(granule), [](float v) { return v == 0.0f; });
 		// Frames muted are the damage's silence too: one that fails right after them goes on with it.
 		_feed.chunk_failed[g] = _feed.drops.next(silent_flag, _feed.chunk_mute_flag, [&] { return data_flag && !_feed.chunk_mute_flag; }) ? 1 : 0;
+		// Its filters and overlap left as they were before the granules that failed, the decoder
+		// gives their sound in the next granule it decodes, out of its place: it is silent too.
+		if (_feed.chunk_failed[g] == 0 && _feed.failed_held_flag) {
+			std::fill(from, from + std::ptrdiff_t(granule), 0.0f);
+			_feed.chunk_failed[g] = 2;
+		}
+		// Not where it has given no sound since it started: its filters hold none.
+		_feed.failed_held_flag = _feed.chunk_failed[g] == 1 && _feed.sounded_flag;
+		_feed.sounded_flag = _feed.sounded_flag || (!silent_flag && !_feed.chunk_mute_flag);
 	}
 }
 
@@ -364,7 +373,11 @@ void MpegPastDamage::note_failed_granules(const float* out, int64_t at, int64_t 
 	for (int64_t i = at; i < at + n;) {
 		const size_t g = size_t((i - _feed.chunk_place) / granule);
 		const int64_t next = std::min(at + n, _feed.chunk_place + int64_t(g + 1) * granule);
-		if (g >= _feed.chunk_failed.size() || _feed.chunk_failed[g] == 0) {
+		if (g >= _feed.chunk_failed.size() || _feed.chunk_failed[g] != 1) {
+			// The granule silenced after those that failed goes with them.
+			if (g < _feed.chunk_failed.size() && _feed.chunk_failed[g] == 2 && !_failed.empty() && _failed.back().second == i) {
+				_failed.back().second = next;
+			}
 			// A granule decoded right after the damage's silence gives silence too where the sound
 			// it lost would have been, whether or not the song holds any there.
 			int64_t z = 0;
@@ -396,8 +409,10 @@ void MpegPastDamage::note_silence(int64_t at, int64_t n, int64_t zeros_before)
 	}
 	// The granule before damage may end in digital silence its decoder gave for it (one whose side
 	// information the damage emptied gives what its filter bank still holds, then nothing): the
-	// damage's too.
-	int64_t from = std::max<int64_t>(0, at - std::min(zeros_before, granule_samples()));
+	// damage's too. Not zeros that run back a granule or more from sound: that granule gave nothing
+	// at all, as where the song pauses, which its decoder gives undamaged too.
+	const bool pause_flag = zeros_before >= granule_samples() && (_silences.empty() || at - zeros_before > _silences.back().second);
+	int64_t from = std::max<int64_t>(0, at - (pause_flag ? 0 : std::min(zeros_before, granule_samples())));
 	if (!_silences.empty()) {
 		from = std::max(from, _silences.back().second);
 	}
@@ -707,6 +722,7 @@ bool MpegPastDamage::enter_run(size_t next)
 		_feed.fed.clear();
 		_feed.samples.clear();
 		_feed.muted_held_flag = false;
+		_feed.failed_held_flag = _feed.sounded_flag = false;
 	}
 	return true;
 }
@@ -762,6 +778,7 @@ bool MpegPastDamage::feed_frame()
 		_feed.joined_flag = false;
 		_feed.decoder.reset();
 		_feed.muted_held_flag = false;
+		_feed.failed_held_flag = _feed.sounded_flag = false;
 		if (!_bound.may_restart(at)) {
 			return false;
 		}

@@ -171,7 +171,7 @@ private:
 		int64_t chunk_place = 0;
 		bool chunk_mute_flag = false;
 		bool chunk_fresh_flag = false;
-		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (find_failed_granules)
+		std::vector<uint8_t> chunk_failed;  // its granules given silent for failing (1), or after those (2)
 		MpegGranuleDrops drops{false};  // its granules given silent for failing, followed
 		std::vector<uint8_t> frame;
 		bool fresh_flag = false;
@@ -179,6 +179,8 @@ private:
 		// The decoder holds the sound of a frame handed out muted, and granules failed since.
 		bool muted_held_flag = false;
 		bool muted_failed_flag = false;
+		bool failed_held_flag = false;  // the last granule handed out failed
+		bool sounded_flag = false;  // the decoder gave sound since it started, in a frame not muted
 		bool run_sound_flag = false;  // a frame of the run fed so far was not muted
 	};
 	Feed _feed;
