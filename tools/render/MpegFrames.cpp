@@ -2,6 +2,7 @@
 #include "tools/render/MpegFrames.h"
 
 #include "tools/render/FileBytes.h"
+#include "tools/render/MpegByteWindow.h"
 #include "tools/render/MpegHeader.h"
 #include "tools/render/MpegInfoFrame.h"
 #include "tools/render/MpegPauseCopies.h"
@@ -32,76 +33,6 @@ bool same_kind(const MpegHeader& h, const MpegHeader& g)
 {
 	return g.frame_bytes >= 4 && g.version == h.version && g.layer == h.layer && g.rate_index == h.rate_index && g.mono_flag == h.mono_flag;
 }
-
-// A file's bytes through a window read 128 KiB at a time, so that a walk over its frames reads
-// each byte once.
-class ByteWindow {
-public:
-	ByteWindow(int fd, int64_t size)
-	: _fd(fd)
-	, _size(size)
-	, _buf(size_t(1) << 17)
-	{}
-	// The bytes from pos on: `len` of them, fewer only where the file ends (got tells how many).
-	const uint8_t* at(int64_t pos, size_t len, size_t& got)
-	{
-		if (pos < _start || pos + int64_t(len) > _start + int64_t(_held)) {
-			_start = pos;
-			_held = (pos < _size) ? read_at(_fd, pos, _buf.data(), _buf.size()) : 0;
-		}
-		got = size_t(std::min<int64_t>(int64_t(len), _start + int64_t(_held) - pos));
-		return _buf.data() + (pos - _start);
-	}
-	MpegHeader header_at(int64_t pos)
-	{
-		size_t got = 0;
-		const uint8_t* const b = at(pos, 4, got);
-		return (got == 4) ? mpeg_header(b, _free_bytes) : MpegHeader();
-	}
-	int64_t get_free_bytes() const { return _free_bytes; }
-	void set_free_bytes(int64_t n) { _free_bytes = n; }
-	int get_fd() const { return _fd; }
-	// A file of a free bit rate: its frames' length found from the distances between the headers of
-	// its kind that follow the first frame's at pos: the least that three in a row keep (the first
-	// frames may be damaged, and bytes inside a frame may look like a header).
-	void find_free_bytes(int64_t pos)
-	{
-		size_t got = 0;
-		const uint8_t* const b = at(pos, 4, got);
-		if (got < 4 || !mpeg_header(b).free_flag) {
-			return;
-		}
-		const uint8_t head[4] = {b[0], b[1], b[2], b[3]};
-		const int64_t pad_bytes = (mpeg_header(head).layer == 1) ? 4 : 1;
-		constexpr int64_t LONGEST_FREE_FRAME = 8192;
-		// The headers of its kind, and the padding of each.
-		std::vector<std::pair<int64_t, int64_t>> heads{{pos, ((head[2] >> 1) & 1) * pad_bytes}};
-		for (int64_t next = pos + 24; next < pos + 6 * LONGEST_FREE_FRAME && next + 4 <= _size && heads.size() < 64; ++next) {
-			const uint8_t* const g = at(next, 4, got);
-			if (got == 4 && g[0] == head[0] && g[1] == head[1] && (g[2] & 0xFD) == (head[2] & 0xFD) && (g[3] & 0xC0) == (head[3] & 0xC0)) {
-				heads.push_back({next, ((g[2] >> 1) & 1) * pad_bytes});
-			}
-		}
-		const auto is_head = [&heads](int64_t at) {
-			return std::any_of(heads.begin(), heads.end(), [at](const std::pair<int64_t, int64_t>& h) { return h.first == at; });
-		};
-		for (size_t k = 0; k + 1 < heads.size(); ++k) {
-			const int64_t len = heads[k + 1].first - heads[k].first - heads[k].second;
-			const int64_t third = heads[k + 1].first + len + heads[k + 1].second;
-			if (len >= 24 && len < LONGEST_FREE_FRAME && (_free_bytes == 0 || len < _free_bytes) && is_head(third)) {
-				_free_bytes = len;
-			}
-		}
-	}
-
-private:
-	int _fd;
-	int64_t _size;
-	std::vector<uint8_t> _buf;
-	int64_t _start = 0;
-	size_t _held = 0;
-	int64_t _free_bytes = 0;
-};
 
 // Whether zeros begin at pos (the byte before is none) and run to size.
 bool zeros_to_end(ByteWindow& w, int64_t pos, int64_t size)
