@@ -80,6 +80,34 @@ AudioData swelling_tones(int rate, int nbr_chn, std::mt19937& rng)
 	return d;
 }
 
+// n bytes drawn from rng, each masked by mask (0x7F: no sync byte).
+std::vector<char> drawn_bytes(std::mt19937& rng, size_t n, int mask)
+{
+	std::vector<char> v(n);
+	for (char& b : v) {
+		b = char(rng() & unsigned(mask));
+	}
+	return v;
+}
+
+// An ID3v1 tag of spaces.
+std::vector<char> blank_id3v1()
+{
+	std::vector<char> t(128, ' ');
+	std::copy_n("TAG", 3, t.begin());
+	return t;
+}
+
+// Failures, a line each.
+std::string failure_lines(const std::vector<std::string>& failures)
+{
+	std::string s;
+	for (const std::string& f : failures) {
+		s += "  " + f + "\n";
+	}
+	return s;
+}
+
 }  // namespace
 
 // Undamaged files, with lame's info frame and without it (-t): read as libsndfile reads them, to
@@ -283,13 +311,7 @@ TEST(FreeFormatMp3, BytesPutInBeforeTheFramesAreReadPastWhateverFollows)
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_led_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
 	std::mt19937 rng(31);
-	const auto bytes_of = [&rng](size_t n, int mask) {
-		std::vector<char> v(n);
-		for (char& b : v) {
-			b = char(rng() & unsigned(mask));
-		}
-		return v;
-	};
+	const auto bytes_of = [&rng](size_t n, int mask) { return drawn_bytes(rng, n, mask); };
 	// What follows the frames: an APE tag's items, the same with its header or its footer only.
 	const auto ape = [](const std::vector<char>& items, bool header_flag) {
 		std::vector<char> t;
@@ -313,8 +335,7 @@ TEST(FreeFormatMp3, BytesPutInBeforeTheFramesAreReadPastWhateverFollows)
 	std::vector<char> cover(item_head, item_head + sizeof(item_head));
 	const std::vector<char> picture = bytes_of(6000, 0x7F);
 	cover.insert(cover.end(), picture.begin(), picture.end());
-	std::vector<char> id3v1(128, ' ');
-	std::copy_n("TAG", 3, id3v1.begin());
+	const std::vector<char> id3v1 = blank_id3v1();
 	const struct {
 		const char* name;
 		std::vector<char> bytes;
@@ -364,13 +385,7 @@ TEST(FreeFormatMp3, BytesPutInBeforeTheFramesAreReadPastWhateverFollows)
 		}
 	}
 	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " read otherwise:\n"
-								  << [&failures] {
-										 std::string s;
-										 for (const std::string& f : failures) {
-											 s += "  " + f + "\n";
-										 }
-										 return s;
-									 }();
+								  << failure_lines(failures);
 	fs::remove_all(dir);
 }
 
@@ -384,13 +399,7 @@ TEST(FreeFormatMp3, ALastFrameMovedBeforeJunkIsMapped)
 	const fs::path dir = fs::temp_directory_path() / ("vortigan_free_last_" + std::to_string(::getpid()));
 	fs::create_directories(dir);
 	std::mt19937 rng(37);
-	const auto bytes_of = [&rng](size_t n, int mask) {
-		std::vector<char> v(n);
-		for (char& b : v) {
-			b = char(rng() & unsigned(mask));
-		}
-		return v;
-	};
+	const auto bytes_of = [&rng](size_t n, int mask) { return drawn_bytes(rng, n, mask); };
 	std::vector<char> ape_footer(300, 'x');
 	const std::string id("APETAGEX", 8);
 	ape_footer.insert(ape_footer.end(), id.begin(), id.end());
@@ -399,8 +408,7 @@ TEST(FreeFormatMp3, ALastFrameMovedBeforeJunkIsMapped)
 			ape_footer.push_back(char(w >> (8 * i)));
 		}
 	}
-	std::vector<char> id3v1(128, ' ');
-	std::copy_n("TAG", 3, id3v1.begin());
+	const std::vector<char> id3v1 = blank_id3v1();
 	const struct {
 		const char* name;
 		std::vector<char> bytes;
@@ -473,12 +481,6 @@ TEST(FreeFormatMp3, ALastFrameMovedBeforeJunkIsMapped)
 		}
 	}
 	EXPECT_TRUE(failures.empty()) << failures.size() << " of " << rows << " mapped otherwise:\n"
-								  << [&failures] {
-										 std::string s;
-										 for (const std::string& f : failures) {
-											 s += "  " + f + "\n";
-										 }
-										 return s;
-									 }();
+								  << failure_lines(failures);
 	fs::remove_all(dir);
 }

@@ -2815,22 +2815,33 @@ constexpr int PAUSE_CUTS_OPEN = 9;
 
 namespace {
 
-// The pause of a file's frames: the first of the longest stretch of frames that take no data, and
-// its length.
-std::pair<size_t, size_t> longest_pause(const std::vector<Frame>& f)
+// The stretches of a file's frames that take no data (a pause's), of `least` frames or more: the
+// first of each and its length.
+std::vector<std::pair<size_t, size_t>> pauses_of(const std::vector<Frame>& f, size_t least)
 {
-	size_t first = 0;
-	size_t len = 0;
+	std::vector<std::pair<size_t, size_t>> out;
 	for (size_t k = 0; k < f.size();) {
 		size_t n = 0;
 		while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
 			++n;
 		}
-		first = (n > len) ? k : first;
-		len = std::max(len, n);
+		if (n >= least) {
+			out.push_back({k, n});
+		}
 		k += std::max<size_t>(n, 1);
 	}
-	return {first, len};
+	return out;
+}
+
+// The pause of a file's frames: the first of the longest stretch of frames that take no data, and
+// its length.
+std::pair<size_t, size_t> longest_pause(const std::vector<Frame>& f)
+{
+	std::pair<size_t, size_t> longest = {0, 0};
+	for (const std::pair<size_t, size_t>& p : pauses_of(f, 1)) {
+		longest = (p.second > longest.second) ? p : longest;
+	}
+	return longest;
 }
 
 }  // namespace
@@ -2918,24 +2929,6 @@ const std::vector<Encoded>& padded_pause_files()
 																},
 	                                                            "paddedpause", 3.2, 4.0, 1.6);
 	return files;
-}
-
-// The stretches of a file's frames that take no data (a pause's), of `least` frames or more: the
-// first of each and its length.
-std::vector<std::pair<size_t, size_t>> pauses_of(const std::vector<Frame>& f, size_t least)
-{
-	std::vector<std::pair<size_t, size_t>> out;
-	for (size_t k = 0; k < f.size();) {
-		size_t n = 0;
-		while (k + n < f.size() && f[k + n].back >= 0 && f[k + n].bits == 0) {
-			++n;
-		}
-		if (n >= least) {
-			out.push_back({k, n});
-		}
-		k += std::max<size_t>(n, 1);
-	}
-	return out;
 }
 
 // A span written twice from a frame of a pause (or of the music just before it) to inside a frame of

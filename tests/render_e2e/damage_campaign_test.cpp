@@ -2080,18 +2080,20 @@ const Open* open_case(uint64_t seed)
 
 // A drawn table's judged rows, each to pass but the open ones (seed = row), which are shown as they
 // run, not failed; an open row that passes fails, so that the list is kept to what still fails.
+// rows: the row of each judged case, where they are not all the table's rows in order.
 template <size_t N>
-void expect_rows(const std::vector<Judged>& judged, const Open (&open_rows)[N])
+void expect_rows(const std::vector<Judged>& judged, const Open (&open_rows)[N], const std::vector<size_t>& rows = {})
 {
-	for (size_t k = 0; k < judged.size(); ++k) {
-		const std::string seen = findings_lines(judged[k]);
+	for (size_t i = 0; i < judged.size(); ++i) {
+		const size_t k = rows.empty() ? i : rows[i];
+		const std::string seen = findings_lines(judged[i]);
 		const auto open = std::find_if(std::begin(open_rows), std::end(open_rows), [k](const Open& o) { return o.seed == k; });
 		if (open == std::end(open_rows)) {
-			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
-		} else if (judged[k].findings.empty()) {
-			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
+			EXPECT_TRUE(judged[i].findings.empty()) << "row " << k << ": " << judged[i].words << seen;
+		} else if (judged[i].findings.empty()) {
+			ADD_FAILURE() << judged[i].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
 		} else {
-			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
+			std::cout << "open row " << k << " (" << open->what << "): " << judged[i].words << seen << "\n";
 		}
 	}
 }
@@ -2727,13 +2729,8 @@ TEST_F(ZerosOverLastFrames, TellTheSilenceTheyLeave)
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::ZEROS;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::ZEROS, writer_arr_counted);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_counted[d.below(7)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 1.5 : 3;
 		e.signal = Signal::MUSIC;
 		c.tail = tail_arr[d.below(4)];
@@ -2878,24 +2875,24 @@ namespace damage_campaign {
 // them): drawn over the writers of frames of one length (free format too), rates, channels, the
 // zeros' length and place in the frame, and their frame's place (in music, or right before or after
 // a pause), with the other damage's kind and place. The granule decoded after those dropped gives
-// their sound late, out of its place. Each judged as the campaign judges.
-class GranuleDroppedPastDamage : public RenderE2E {};
+// their sound late, out of its place. Each judged as the campaign judges; the rows in shares, each
+// a test well inside its time.
+class GranuleDroppedPastDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};
 
-TEST_F(GranuleDroppedPastDamage, TheGranuleDecodedAfterItIsNotLate)
+constexpr int GRANULE_SHARES = 3;
+
+TEST_P(GranuleDroppedPastDamage, TheGranuleDecodedAfterItIsNotLate)
 {
 	constexpr uint64_t FIRST = 7400000;
 	constexpr int ROWS = 96;
 	static const size_t writer_arr_cbr[] = {0, 1, 2, 6, 7, 8};
 	std::vector<Made> made;
-	for (int row = 0; row < ROWS; ++row) {
+	std::vector<size_t> rows;
+	for (int row = GetParam(); row < ROWS; row += GRANULE_SHARES) {
+		rows.push_back(size_t(row));
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::ZEROS;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::ZEROS, writer_arr_cbr);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_cbr[d.below(6)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.signal = d.chance(0.8) ? Signal::PAUSE : Signal::MUSIC;
 		e.info_flag = d.chance(0.7);
 		const Encoded& x = encoded(e);
@@ -2916,24 +2913,14 @@ TEST_F(GranuleDroppedPastDamage, TheGranuleDecodedAfterItIsNotLate)
 		                                 : Spot{Harm::NOISE, 0.0, size_t(d.between(8, 100)), int64_t(x.starts[j])};
 		made.push_back(make_with(c, before_flag ? std::vector<Spot>{other, zeros} : std::vector<Spot>{zeros, other}, dir.string()));
 	}
-	// Rows the reading does not yet read right, each with what it still does: shown as they run, not
-	// failed; one that passes fails, so that the list is kept to what still fails.
+	// Rows the reading does not yet read right, each with what it still does.
 	static const Open open_row_arr[] = {
 		{79, "free format at 44.1 kHz with a pause, zeros in the last frame before it: the granule decoded after the late one ends in 20 zeros where the undamaged file fades into the pause, untold"},
 	};
-	const std::vector<Judged> judged = judge_made(made, dir.string());
-	for (size_t k = 0; k < judged.size(); ++k) {
-		const std::string seen = findings_lines(judged[k]);
-		const auto open = std::find_if(std::begin(open_row_arr), std::end(open_row_arr), [k](const Open& o) { return o.seed == k; });
-		if (open == std::end(open_row_arr)) {
-			EXPECT_TRUE(judged[k].findings.empty()) << "row " << k << ": " << judged[k].words << seen;
-		} else if (judged[k].findings.empty()) {
-			ADD_FAILURE() << judged[k].words << ", an open row (" << open->what << "), now passes: take it off the open rows";
-		} else {
-			std::cout << "open row " << k << " (" << open->what << "): " << judged[k].words << seen << "\n";
-		}
-	}
+	expect_rows(judge_made(made, dir.string()), open_row_arr, rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, GranuleDroppedPastDamage, ::testing::Range(0, GRANULE_SHARES));
 
 }  // namespace damage_campaign
 
@@ -2955,13 +2942,8 @@ TEST_F(CutAfterPause, ThePauseBeforeTheDamagesSilenceIsNotCounted)
 	std::vector<Made> made;
 	for (int row = 0; row < ROWS; ++row) {
 		Draw d(FIRST + uint64_t(row));
-		Case c;
-		c.seed = FIRST + uint64_t(row);
-		c.kind = Kind::CUT;
+		Case c = table_case(d, FIRST + uint64_t(row), Kind::CUT, writer_arr_cbr);
 		Encoding& e = c.enc;
-		e.writer = writer_arr_cbr[d.below(6)];
-		draw_table_rate(d, e);
-		e.channels = d.chance(0.4) ? 1 : 2;
 		e.seconds = d.chance(0.5) ? 1.5 : 3;
 		e.signal = Signal::PAUSE;
 		e.info_flag = d.chance(0.7);

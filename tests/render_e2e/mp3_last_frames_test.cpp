@@ -21,14 +21,33 @@ using namespace render_e2e;
 
 namespace {
 
-struct UncountedWriter {
+struct LastFramesWriter {
 	const char* what;
 	const char* command;  // from src.wav to out.mp3
 	int rate;
 	int channels;
 };
 
-const UncountedWriter uncounted_writer_arr[] = {
+// The writer's file of 3 s of music, out.mp3 in dir (src.wav beside it); empty where it failed.
+std::vector<uint8_t> last_frames_file(const std::string& dir, const LastFramesWriter& wr)
+{
+	if (!render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, dir + "/src.wav").empty()
+	    || std::system(("cd " + dir + " && " + wr.command).c_str()) != 0) {
+		return {};
+	}
+	return read_bytes(dir + "/out.mp3");
+}
+
+// The bytes b with the tail's after them, read as case.mp3 in dir.
+Reading read_with_tail(const std::string& dir, std::vector<uint8_t> b, Tail tail)
+{
+	const std::vector<uint8_t> more = tail_bytes(tail);
+	b.insert(b.end(), more.begin(), more.end());
+	write_bytes(dir + "/case.mp3", b);
+	return read_all(dir + "/case.mp3");
+}
+
+const LastFramesWriter uncounted_writer_arr[] = {
 	{"lame -b 32 -t, 44100 Hz mono", "lame --quiet -b 32 -t src.wav out.mp3", 44100, 1},
 	{"lame -b 128 -t, 44100 Hz stereo", "lame --quiet -b 128 -t src.wav out.mp3", 44100, 2},
 	{"lame -b 320 -t, 48000 Hz stereo", "lame --quiet -b 320 -t src.wav out.mp3", 48000, 2},
@@ -86,11 +105,9 @@ std::vector<Spot> last_frames_spots(LastHarm h, size_t after, const std::vector<
 TEST_F(RenderE2E, WhatFollowsAnUncountedMp3sDamagedLastFramesChangesNothingOfItsReading)
 {
 	std::mt19937 rng(18);
-	for (const UncountedWriter& wr : uncounted_writer_arr) {
+	for (const LastFramesWriter& wr : uncounted_writer_arr) {
 		SCOPED_TRACE(wr.what);
-		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
-		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<uint8_t> whole = last_frames_file(dir.string(), wr);
 		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
 		ASSERT_GT(starts.size(), 20u);
 		for (const LastHarm h : {LastHarm::NONE, LastHarm::PUT_IN, LastHarm::CUT_AND_PUT_IN, LastHarm::OVER_HEADER, LastHarm::PUT_IN_MIDDLE}) {
@@ -111,17 +128,13 @@ TEST_F(RenderE2E, WhatFollowsAnUncountedMp3sDamagedLastFramesChangesNothingOfIts
 				EXPECT_EQ(told.trouble, "");
 				EXPECT_EQ(told.damaged(), h != LastHarm::NONE) << alone.words;
 				for (const Tail tail : {Tail::ZEROS, Tail::ID3V1}) {
-					std::vector<uint8_t> b = damaged;
-					const std::vector<uint8_t> more = tail_bytes(tail);
-					b.insert(b.end(), more.begin(), more.end());
-					write_bytes(p("case.mp3"), b);
-					const Reading r = read_all(p("case.mp3"));
+					const Reading r = read_with_tail(dir.string(), damaged, tail);
 					const Told t = told_of(r.words, r.rate);
 					EXPECT_EQ(r.chn, alone.chn) << (tail == Tail::ZEROS ? "zeros after: " : "a tag after: ") << r.words << "\nwithout: " << alone.words;
 					EXPECT_EQ(t.places, told.places) << r.words;
 					EXPECT_EQ(t.silent, told.silent) << r.words;
 					if (tail == Tail::ZEROS) {
-						EXPECT_EQ(t.ended_bytes, told.ended_bytes + int64_t(more.size())) << r.words;
+						EXPECT_EQ(t.ended_bytes, told.ended_bytes + int64_t(tail_bytes(tail).size())) << r.words;
 					} else {
 						EXPECT_EQ(r.words, alone.words);
 					}
@@ -131,14 +144,7 @@ TEST_F(RenderE2E, WhatFollowsAnUncountedMp3sDamagedLastFramesChangesNothingOfIts
 	}
 }
 
-struct EndWriter {
-	const char* what;
-	const char* command;  // from src.wav to out.mp3
-	int rate;
-	int channels;
-};
-
-const EndWriter end_writer_arr[] = {
+const LastFramesWriter end_writer_arr[] = {
 	{"lame -b 128, 44100 Hz stereo", "lame --quiet -b 128 src.wav out.mp3", 44100, 2},
 	{"lame -b 128 -t, 44100 Hz mono", "lame --quiet -b 128 -t src.wav out.mp3", 44100, 1},
 	{"lame -b 128, 16000 Hz stereo (MPEG-2)", "lame --quiet -b 128 src.wav out.mp3", 16000, 2},
@@ -168,11 +174,9 @@ Spot cut_in_frame(const std::vector<size_t>& starts, size_t file_size, size_t af
 TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollows)
 {
 	std::mt19937 rng(19);
-	for (const EndWriter& wr : end_writer_arr) {
+	for (const LastFramesWriter& wr : end_writer_arr) {
 		SCOPED_TRACE(wr.what);
-		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
-		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<uint8_t> whole = last_frames_file(dir.string(), wr);
 		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
 		ASSERT_GT(starts.size(), 20u);
 		const size_t undamaged_len = read_all(p("out.mp3")).left().size();
@@ -189,11 +193,7 @@ TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollo
 			EXPECT_EQ(alone.left().size(), undamaged_len) << alone.words;
 			EXPECT_EQ(told.places, (after < 0) ? 0 : 1) << alone.words;
 			for (const Tail tail : {Tail::JUNK, Tail::ZEROS, Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
-				std::vector<uint8_t> b = damaged;
-				const std::vector<uint8_t> more = tail_bytes(tail);
-				b.insert(b.end(), more.begin(), more.end());
-				write_bytes(p("case.mp3"), b);
-				const Reading r = read_all(p("case.mp3"));
+				const Reading r = read_with_tail(dir.string(), damaged, tail);
 				const Told t = told_of(r.words, r.rate);
 				SCOPED_TRACE("then tail " + std::to_string(int(tail)));
 				EXPECT_EQ(t.trouble, "");
@@ -213,11 +213,9 @@ TEST_F(RenderE2E, BytesCutInAnMp3sLastFramesLeaveTheFramesAfterReadWhateverFollo
 TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsReadAsItsEndWithoutThem)
 {
 	std::mt19937 rng(1919);
-	for (const EndWriter& wr : end_writer_arr) {
+	for (const LastFramesWriter& wr : end_writer_arr) {
 		SCOPED_TRACE(wr.what);
-		ASSERT_EQ(render::write_audio_file(music(3, wr.channels, wr.rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, p("src.wav")), "");
-		ASSERT_EQ(std::system(("cd " + dir.string() + " && " + wr.command).c_str()), 0);
-		const std::vector<uint8_t> whole = read_bytes(p("out.mp3"));
+		const std::vector<uint8_t> whole = last_frames_file(dir.string(), wr);
 		const std::vector<size_t> starts = frame_starts(whole, Codec::MP3);
 		ASSERT_GT(starts.size(), 20u);
 		const Reading undamaged = read_all(p("out.mp3"));
@@ -237,11 +235,7 @@ TEST_F(RenderE2E, WholeFramesCutBeforeAnMp3sTagsReadAsItsEndWithoutThem)
 			EXPECT_TRUE(std::equal(alone.left().begin(), alone.left().begin() + std::ptrdiff_t(kept), undamaged.left().begin(), [](float x, float y) { return std::fabs(x - y) < 1e-6f; }));
 			for (const Tail tail : {Tail::ID3V1, Tail::APE1_ID3V1, Tail::APE2, Tail::LYRICS3}) {
 				SCOPED_TRACE("then tail " + std::to_string(int(tail)));
-				std::vector<uint8_t> b = damaged;
-				const std::vector<uint8_t> more = tail_bytes(tail);
-				b.insert(b.end(), more.begin(), more.end());
-				write_bytes(p("case.mp3"), b);
-				const Reading r = read_all(p("case.mp3"));
+				const Reading r = read_with_tail(dir.string(), damaged, tail);
 				EXPECT_EQ(r.chn, alone.chn) << r.words;
 				EXPECT_EQ(r.words, alone.words);
 			}
