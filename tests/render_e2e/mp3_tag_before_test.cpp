@@ -190,4 +190,78 @@ TEST_P(Mp3TagBefore, ReadsAStreamJoinedLateAsBehindASmallTag)
 
 INSTANTIATE_TEST_SUITE_P(Writers, Mp3TagBefore, ::testing::Range(size_t(0), std::size(tag_writer_arr)));
 
+
+// Writers of every kind, with and without an info frame, and free format, each at two rates and
+// channel counts, which together take in every rate and both counts.
+struct CutWriter {
+	TagWriter writer;
+	int rate[2];
+	int channels[2];
+};
+const CutWriter cut_writer_arr[] = {
+	{{"lame CBR 128", "lame --quiet -b 128 SRC OUT"}, {44100, 16000}, {2, 1}},
+	{{"lame VBR -V 0", "lame --quiet -V 0 SRC OUT"}, {44100, 48000}, {2, 1}},
+	{{"lame VBR -V 2", "lame --quiet -V 2 SRC OUT"}, {22050, 24000}, {2, 1}},
+	{{"lame VBR -V 5", "lame --quiet -V 5 SRC OUT"}, {32000, 48000}, {1, 2}},
+	{{"lame ABR 96", "lame --quiet --abr 96 SRC OUT"}, {32000, 22050}, {2, 1}},
+	{{"lame -t VBR -V 0", "lame --quiet -t -V 0 SRC OUT"}, {44100, 16000}, {2, 2}},
+	{{"lame -t CBR 96", "lame --quiet -t -b 96 SRC OUT"}, {24000, 44100}, {2, 1}},
+	{{"ffmpeg's libmp3lame", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -q:a 2 -f mp3 OUT"}, {48000, 22050}, {2, 1}},
+	{{"ffmpeg's libmp3lame without Xing", "ffmpeg -nostdin -v error -y -i SRC -c:a libmp3lame -b:a 64k -write_xing 0 -f mp3 OUT"}, {16000, 32000}, {1, 2}},
+	{{"lame free format 200", "lame --quiet --freeformat -b 200 SRC OUT"}, {44100, 48000}, {2, 1}},
+};
+
+class Mp3CutUnnamed : public RenderE2E, public ::testing::WithParamInterface<size_t> {};
+
+// A writer each: each of its rates and channel counts with drawn cuts from the file's start, one
+// inside its first frame (its info frame, where it has one), two inside the second (one behind a
+// drawn ID3v2 tag). Fed without its name
+// (standard input, pipes, a name of no ending) the file reads as by its name: its samples and its
+// words, but for the name.
+TEST_P(Mp3CutUnnamed, ReadsAsByItsName)
+{
+	const CutWriter& w = cut_writer_arr[GetParam()];
+	std::mt19937_64 rng(90 + GetParam());
+	const auto pick = [&rng](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+	const auto named = [](const std::string& words, const std::string& shown) { return with(words, "\"" + shown + "\"", "F"); };
+	for (size_t i = 0; i < 2; ++i) {
+		const int rate = w.rate[i];
+		const int channels = w.channels[i];
+		const std::string src = p("src.wav");
+		ASSERT_EQ(render::write_audio_file(music(1, channels, rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16, src), "");
+		const std::string whole = p("whole.mp3");
+		ASSERT_EQ(std::system(with(with(w.writer.command, "SRC", src), "OUT", whole).c_str()), 0);
+		const std::vector<uint8_t> bytes = read_bytes(whole);
+		const std::vector<size_t> starts = frame_starts(bytes, Codec::MP3);
+		ASSERT_GT(starts.size(), size_t(3));
+		// Where the second frame begins (an info frame counted), and where the third does.
+		const size_t second = (starts[0] > 0) ? starts[0] : starts[1];
+		const size_t third = (starts[0] > 0) ? starts[1] : starts[2];
+		const std::pair<bool, bool> row_arr[] = {{false, pick(2) == 0}, {true, false}, {true, true}};  // in the second frame; behind a tag
+		for (const auto& [second_flag, tag_flag] : row_arr) {
+			const size_t cut = second_flag ? second + pick(third - second) : 1 + pick(second - 1);
+			const size_t tag = tag_flag ? 200 + pick(3000) : 0;
+			const std::vector<uint8_t> kept(bytes.begin() + std::ptrdiff_t(cut), bytes.end());
+			const std::string file = p("cut.mp3");
+			write_bytes(file, tag_flag ? cat(Tag{3, tag, pick(tag / 2), false}.bytes(), kept) : kept);
+			SCOPED_TRACE(std::string(w.writer.name) + ", " + std::to_string(rate) + " Hz " + (channels == 1 ? "mono" : "stereo") + ", " + std::to_string(cut)
+			             + " bytes cut from its start, " + (tag_flag ? "behind an ID3v2 tag of " + std::to_string(tag) + " bytes" : std::string("no tag")));
+			const std::vector<FedReading> ways = read_five_ways(file, dir.string());
+			const Reading& by_name = ways[0].reading;
+			EXPECT_EQ(by_name.refused, "");
+			EXPECT_EQ(by_name.chn.size(), size_t(channels));
+			for (size_t k = 1; k < ways.size(); ++k) {
+				SCOPED_TRACE(ways[k].what);
+				const Reading& d = ways[k].reading;
+				EXPECT_EQ(named(d.refused, ways[k].shown), named(by_name.refused, ways[0].shown));
+				EXPECT_EQ(named(d.words, ways[k].shown), named(by_name.words, ways[0].shown));
+				EXPECT_EQ(d.rate, by_name.rate);
+				EXPECT_TRUE(d.chn == by_name.chn);
+			}
+		}
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, Mp3CutUnnamed, ::testing::Range(size_t(0), std::size(cut_writer_arr)));
+
 }  // namespace

@@ -42,11 +42,23 @@ int64_t find_unnamed_mpeg_frames(int fd, int64_t size)
 		return -1;
 	}
 	// A header or two of one kind at the distance their lengths tell can be chance within damage
-	// (the runs after it go on); a longer run is not.
+	// (the runs after it go on); a longer run is not. A pair of headers of a free bit rate can be
+	// chance in what a cut left of the first frames, and the frames mapped from it are of its kind
+	// only: the file's own frames are looked for past a few such pairs.
 	constexpr size_t RUNS_LOOKED_AT = 4;
-	const MpegFrames m = map_mpeg_frames(fd, first, size, RUNS_LOOKED_AT);
-	const bool run_flag = std::any_of(m.runs.begin(), m.runs.end(), [](const MpegFrames::Run& r) { return r.frames >= UNNAMED_MPEG_RUN; });
-	return run_flag ? first : -1;
+	constexpr int FREE_PAIRS_LOOKED_PAST = 4;
+	int64_t from = first;
+	for (int pairs = 0; from >= 0 && pairs <= FREE_PAIRS_LOOKED_PAST; ++pairs) {
+		const MpegFrames m = map_mpeg_frames(fd, from, size, RUNS_LOOKED_AT);
+		if (std::any_of(m.runs.begin(), m.runs.end(), [](const MpegFrames::Run& r) { return r.frames >= UNNAMED_MPEG_RUN; })) {
+			return first;
+		}
+		if (!is_free_mpeg_frame(fd, from, size)) {
+			break;
+		}
+		from = find_mpeg_frames(fd, size, from + 1);
+	}
+	return -1;
 }
 
 }  // namespace render

@@ -14,7 +14,8 @@ constexpr int64_t UNNAMED_MPEG_RUN = 4;
 
 // Where the first MPEG frame of the file at fd of `size` bytes lies (as find_mpeg_frames finds it,
 // so as a name ending in .mp3 reads it), when a run of UNNAMED_MPEG_RUN frames or more begins there
-// or within the next few runs after it; else -1.
+// or within the next few runs after it (after a few chance pairs of free bit rate headers, where it
+// is one); else -1.
 int64_t find_unnamed_mpeg_frames(int fd, int64_t size);
 
 }  // namespace render
