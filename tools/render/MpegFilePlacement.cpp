@@ -489,7 +489,8 @@ void mark_zeros_before_runs(int fd, MpegFrames& m)
 			}
 			zeros += std::find_if(b, b + len, [](uint8_t x) { return x != 0; }) - b;
 		}
-		// Over one frame, its header's bytes at least: noise put in begins with a zero now and then.
+		// Over one frame alone, zeros of a header's bytes at least: noise put in begins with a zero
+		// now and then.
 		r.zeros_before_flag = r.pos - from - zeros < frame && (r.pos - from >= 2 * frame || zeros >= 4);
 	}
 }
