@@ -4841,3 +4841,81 @@ TEST(MpegPlacement, HeaderInsideAFrameCutShortTellsTheFrameLostThere)
 	std::printf("%d drawn\n", drawn);
 	EXPECT_EQ(failed, 0) << failed << " of " << drawn << " placed wrong:" << wrong;
 }
+
+// A span of whole frames written twice inside a pause, whose headers and reservoir go on across its
+// seam, where frames were lost elsewhere too: dropped whole at a cut, or their heads under zeros
+// (written over them: their bytes keep the place). The count holds the frames lost, so the frames
+// read once past it are the copy's and those lost besides. Drawn across writers with an info frame
+// (lame CBR with and without CRC, VBR, ffmpeg's), rates and channels, the copy's length (2 to 10
+// frames) and its start inside a frame, and the losses elsewhere: none, zeros over one head or two,
+// a cut that drops a frame, both. Control rows: noise as long as a frame put in at a header in the
+// music, and a cut: the noise lost nothing. Each frame in its place (or that of one alike it), the output as long as
+// the song. Copies no longer than the frames lost elsewhere (the count then shows no frame read
+// twice), VBR copies whose seam the reservoir tells early, and frames alike read out of order the
+// placement does not all answer yet: their number may only fall.
+constexpr int COPY_WITH_LOSSES_OPEN = 32;
+
+TEST(MpegPlacement, CopyInAPauseWhereFramesWereLostElsewhere)
+{
+	std::vector<const Encoded*> files = files_where({&pause_files(), &crc_pause_files(), &vbr_pause_files(), &ffmpeg_pause_files()}, [](const Encoded& e) { return e.parsed.info_flag; });
+	ASSERT_GE(files.size(), 12u);
+	std::mt19937_64 rng(19);
+	int drawn = 0;
+	int failed = 0;
+	for (const Encoded* e : files) {
+		const std::vector<Frame>& f = e->parsed.frames;
+		const auto [first, len] = longest_pause(f);
+		ASSERT_GE(len, 16u) << e->name;
+		ASSERT_GE(f.size() - first - len, 12u) << e->name;
+		for (int t = 0; t < 10; ++t) {
+			// 0: nothing lost elsewhere, 1: zeros over a head, 2: zeros over two heads and a cut,
+			// 3: a cut, 4: noise of a frame's length put in at a header, and a cut (control).
+			const int kind = t % 5;
+			const size_t n = 2 + size_t(rng() % (std::min<size_t>(10, (len - 4) / 2) - 1));
+			const size_t k = first + 2 + size_t(rng() % (len - 2 * n - 3));
+			const int64_t into = int64_t(rng() % uint64_t(f[k].bytes));
+			DrawnCase c;
+			const auto zeros = [&](size_t at, size_t heads) {
+				// From inside frame `at` over the heads of the `heads` after it, and a few bytes past the last.
+				const int64_t from = f[at].pos + f[at].bytes / 2 + int64_t(rng() % uint64_t(f[at].bytes / 4));
+				const int64_t to = f[at + heads].pos + 4 + int64_t(rng() % 40);
+				c.spots.push_back({Harm::ZEROS, from, to - from, "frame " + std::to_string(at) + " on, " + std::to_string(heads) + " heads"});
+			};
+			const size_t before = 1 + first / 3;
+			const size_t after = first + len + 4 + size_t(rng() % 4);
+			if (kind == 1 || kind == 2) {
+				zeros(before, size_t(kind));
+			}
+			c.spots.push_back({Harm::TWICE, f[k].pos + into, f[k + n].pos - f[k].pos, std::to_string(n) + " frames from frame " + std::to_string(k)});
+			if (kind == 4) {
+				c.spots.insert(c.spots.begin(), {Harm::INSERT, f[before].pos, f[before].bytes, "before frame " + std::to_string(before)});
+			}
+			if (kind >= 2) {
+				c.spots.push_back({Harm::CUT, f[after].pos + 40, 20 + int64_t(rng() % 60), "frame " + std::to_string(after) + " +40"});
+			}
+			const Damaged d = harm(e->bytes, e->parsed, c.spots, rng);
+			const Answer a = place(d.bytes);
+			const std::vector<render::MpegPlacement::PlacedRun>& runs = a.placed.placement.runs;
+			const int64_t length = runs.empty() ? 0 : runs.back().first + runs.back().run.frames + a.placed.placement.missing;
+			const std::string why = a.read_flag ? judge(c, e->bytes, e->parsed, d, a) : "not read";
+			// Which of the pause's frames are read once the file cannot tell where they repeat: where
+			// the judge minds which, each frame read lies where a frame alike it stood, byte for byte,
+			// or (both of the pause, taking no data) decoded alike, as digital silence.
+			std::string err;
+			const std::vector<PlacedFrame> got = a.read_flag ? placed_frames(d, a, int64_t(f.size()), err) : std::vector<PlacedFrame>();
+			const bool alike_flag = err.empty() && !got.empty() && std::all_of(got.begin(), got.end(), [&](const PlacedFrame& g) {
+										const auto in_pause = [&](int64_t k) { return k >= int64_t(first) && k < int64_t(first + len) && f[size_t(k)].bits == 0; };
+										return g.orig >= 0 && g.out >= 0 && g.out < int64_t(f.size()) && (same_bytes(e->bytes, f[size_t(g.orig)], f[size_t(g.out)]) || (in_pause(g.orig) && in_pause(g.out)));
+									});
+			const bool bad_flag = (!why.empty() && !alike_flag) || length != int64_t(f.size());
+			++drawn;
+			failed += bad_flag ? 1 : 0;
+			if (bad_flag) {
+				std::printf("%s: kind %d, %s, %zu frames at %zu +%lld: %s; %lld frames of %zu\n%s", e->name.c_str(), kind, c.spots.back().where.c_str(), n, k, (long long)into, why.c_str(),
+				            (long long)length, f.size(), answer_words(a).c_str());
+			}
+		}
+	}
+	std::printf("%d drawn, %d read otherwise\n", drawn, failed);
+	EXPECT_LE(failed, COPY_WITH_LOSSES_OPEN);
+}

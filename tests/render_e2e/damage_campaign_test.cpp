@@ -2531,6 +2531,7 @@ const Kept kept_arr[] = {
 	{690161, "free format, 604 bytes of noise put in inside frame 3, 39 inside the one before the last, then junk: the last frame, no header after it, left to the tail, the count's frame it held given to the first place, the song a frame late and the second place untold"},
 	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
 	{720157, "MPEG audio in WAV at 32 kHz mono, zeros over the first frame's side information on: taken for an info frame whose tag was lost, told damaged, where ffmpeg's WAV file holds none"},
+	{700187, "MPEG audio in WAV at 44.1 kHz mono, 8 places, 2085 bytes written twice inside the pause: the fact chunk's surplus less the 4 frames lost elsewhere (3 dropped, 1 under zeros) taken for the copy, 6 frames of 10 read once, the song after it 4 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

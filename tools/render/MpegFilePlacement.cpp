@@ -478,7 +478,7 @@ void mark_zeros_before_runs(int fd, MpegFrames& m)
 		MpegFrames::Run& r = m.runs[i];
 		const int64_t from = m.runs[i - 1].end;
 		const int64_t frame = (r.frames > 0) ? m.frames[r.first].bytes : 0;
-		if (frame <= 0 || m.runs[i - 1].frames == 0 || r.pos - from < 2 * frame) {
+		if (frame <= 0 || m.runs[i - 1].frames == 0 || r.pos - from < frame) {
 			continue;
 		}
 		int64_t zeros = 0;
@@ -489,7 +489,9 @@ void mark_zeros_before_runs(int fd, MpegFrames& m)
 			}
 			zeros += std::find_if(b, b + len, [](uint8_t x) { return x != 0; }) - b;
 		}
-		r.zeros_before_flag = r.pos - from - zeros < frame;
+		// Over one frame alone, zeros of a header's bytes at least: noise put in begins with a zero
+		// now and then.
+		r.zeros_before_flag = r.pos - from - zeros < frame && (r.pos - from >= 2 * frame || zeros >= 4);
 	}
 }
 

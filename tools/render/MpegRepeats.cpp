@@ -226,6 +226,21 @@ size_t copy_begins_back(const MpegReadOrder& o, size_t i, size_t j)
 	return k;
 }
 
+// The frames the map surely lost, which the info frame counts though no run holds them: those dropped
+// whole (their headers read) but at a copy's seam, whose frame is read from the copy, and those zeros
+// took the heads of, written over them (their bytes keep the place). Bytes put in count none: noise
+// as long as whole frames would count as many that were never written.
+int64_t frames_surely_lost(const MpegFrames& m)
+{
+	int64_t lost = 0;
+	for (size_t i = 0; i < m.runs.size(); ++i) {
+		const MpegFrames::Run& r = m.runs[i];
+		const int64_t zeroed = (i > 0 && r.zeros_before_flag) ? whole_mpeg_frames(m, r.pos - m.runs[i - 1].end) : 0;
+		lost += (r.copy_len > 0) ? 0 : std::max(r.dropped, zeroed);
+	}
+	return lost;
+}
+
 // Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
 // repeat those its length before them), and those that repeat as many just before them.
 void mark_repeats(MpegReadOrder& o)
@@ -261,8 +276,11 @@ void mark_repeats(MpegReadOrder& o)
 		}
 	}
 	const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0));
+	// Where the count shows frames read twice, the copy holds those and the frames lost elsewhere
+	// besides; where it shows none, frames alike (a pause's) would be taken for a copy by chance.
+	const int64_t lost = frames_surely_lost(m);
 	if (m.info_frames > 0 && !m.info_damaged_flag && once > m.info_frames) {
-		mark_counted_copy(o, size_t(once - m.info_frames));
+		mark_counted_copy(o, size_t(once + lost - m.info_frames));
 	}
 	if (m.info_frames > 0 && !m.info_damaged_flag && once < m.info_frames) {
 		unmark_silent_seam_copy(o, size_t(m.info_frames - once));
