@@ -2529,6 +2529,8 @@ const Kept kept_arr[] = {
 	{690161, "free format, 604 bytes of noise put in inside frame 3, 39 inside the one before the last, then junk: the last frame, no header after it, left to the tail, the count's frame it held given to the first place, the song a frame late and the second place untold"},
 	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
 	{720157, "MPEG audio in WAV at 32 kHz mono, zeros over the first frame's side information on: taken for an info frame whose tag was lost, told damaged, where ffmpeg's WAV file holds none"},
+	{720158, "CBR 128 -t with a pause, 4 whole frames of it written twice at frame starts, among them an unpadded one: a valid stream, only the padding's rhythm broken, played 4 frames long unsaid"},
+	{670107, "CBR 32 mono with an info frame and a pause, six spans written twice, one of 8 whole frames of the pause's alternating sizes: that one read twice, the music after it 8 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

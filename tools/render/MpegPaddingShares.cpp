@@ -270,7 +270,17 @@ std::pair<size_t, int64_t> padding_copy(const MpegFrames& m, const std::vector<s
 			}
 		}
 	}
-	return best;
+	// Only where one owing alone agrees so: in a short run, whose padding few unpadded frames tell,
+	// whole frames cut out whose reservoir goes on read so too.
+	int owings = 0;
+	for (int64_t s0 = 0; s0 < rule.period && best.second > 0; ++s0) {
+		size_t agreed = 0;
+		for (int64_t s = s0; agreed < best.first && pad_of(agreed) == ((s < rule.step) ? 1 : 0); ++agreed) {
+			s = (s - rule.step + rule.period) % rule.period;
+		}
+		owings += (agreed == best.first && fits[size_t(owing_after(rule, s0, int64_t(best.first)))][best.first + size_t(best.second)] != 0) ? 1 : 0;
+	}
+	return (owings == 1) ? best : std::pair<size_t, int64_t>{0, 0};
 }
 
 MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
