@@ -270,8 +270,11 @@ std::pair<size_t, int64_t> padding_copy(const MpegFrames& m, const std::vector<s
 			}
 		}
 	}
-	// Only where one owing alone agrees so: in a short run, whose padding few unpadded frames tell,
-	// whole frames cut out whose reservoir goes on read so too.
+	// Only where one owing alone agrees so, with a whole period of frames on each side: in a short
+	// run, whose padding few unpadded frames tell, whole frames cut out whose reservoir goes on, or
+	// other damage, read so too.
+	const size_t period = size_t(rule.period);
+	best = (best.first >= period && best.first + size_t(best.second) + period <= n) ? best : std::pair<size_t, int64_t>{0, 0};
 	int owings = 0;
 	for (int64_t s0 = 0; s0 < rule.period && best.second > 0; ++s0) {
 		size_t agreed = 0;
