@@ -489,10 +489,28 @@ std::string judge(const DrawnCase& c, const Bytes& original, const Parsed& p, co
 			why[k] = "?";
 		}
 	}
+	// Frames of a stretch of alike ones (a pause's) read twice where a span of them was written twice
+	// (see check_order), and as many of the same stretch left out further on where the padding breaks:
+	// the frames read are the file's, byte for byte, and which of the alike ones were the copy nothing
+	// in the file tells.
+	int64_t alike_twice = 0;
+	size_t alike_from = 0;
 	for (size_t k = 0; k < got.size(); ++k) {
 		const PlacedFrame& y = got[k];
 		const int64_t dt = (k == 0) ? y.orig + 1 : y.orig - orig_before[k];
 		const int64_t da = (k == 0) ? y.out + 1 : y.out - got[k - 1].out;
+		if (k > 0 && orig_before[k] != got[k - 1].orig) {
+			alike_twice += got[k - 1].orig - orig_before[k];
+			alike_from = size_t(y.orig);
+		}
+		bool alike_flag = k > 0 && da < dt && dt - da <= alike_twice;
+		for (size_t i = alike_from; i < size_t(y.orig) && alike_flag; ++i) {
+			alike_flag = same_bytes(original, p.frames[i], p.frames[alike_from]);
+		}
+		if (alike_flag) {
+			alike_twice -= dt - da;
+			continue;
+		}
 		if (dt == da || why[k] == "-") {
 			continue;
 		}

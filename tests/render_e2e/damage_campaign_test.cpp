@@ -2532,6 +2532,8 @@ const Kept kept_arr[] = {
 	{570027, "CBR 32 mono with a pause, 2679 bytes written twice from a frame of it to 67 bytes into another: the cut frame's start alike the copy's first, read as those 67 bytes written twice, the pause 25 frames longer"},
 	{720157, "MPEG audio in WAV at 32 kHz mono, zeros over the first frame's side information on: taken for an info frame whose tag was lost, told damaged, where ffmpeg's WAV file holds none"},
 	{700187, "MPEG audio in WAV at 44.1 kHz mono, 8 places, 2085 bytes written twice inside the pause: the fact chunk's surplus less the 4 frames lost elsewhere (3 dropped, 1 under zeros) taken for the copy, 6 frames of 10 read once, the song after it 4 frames late"},
+	{720158, "CBR 128 -t with a pause, 4 whole frames of it written twice at frame starts, among them an unpadded one: a valid stream, only the padding's rhythm broken, played 4 frames long unsaid"},
+	{670107, "CBR 32 mono with an info frame and a pause, six spans written twice, one of 8 whole frames of the pause's alternating sizes: that one read twice, the music after it 8 frames late"},
 };
 
 class KeptDamage : public RenderE2E, public ::testing::WithParamInterface<int> {};

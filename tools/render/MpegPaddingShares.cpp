@@ -222,6 +222,70 @@ bool one_way_to_share(const std::vector<MpegFrames::Run>& runs, const std::vecto
 
 }  // namespace
 
+std::pair<size_t, int64_t> padding_copy(const MpegFrames& m, const std::vector<size_t>& frames, int64_t most)
+{
+	PaddingRule rule;
+	const size_t n = frames.size();
+	if (n == 0 || !padding_rule(m, rule)) {
+		return {0, 0};
+	}
+	const auto pad_of = [&](size_t i) { return m.frames[frames[i]].bytes - rule.base; };
+	// fits[s][i]: the frames from the i-th to the last agree with owing s before the i-th.
+	std::vector<std::vector<char>> fits(size_t(rule.period), std::vector<char>(n + 1, 1));
+	for (size_t i = n; i-- > 0;) {
+		for (int64_t s = 0; s < rule.period; ++s) {
+			const int64_t next = (s - rule.step + rule.period) % rule.period;
+			fits[size_t(s)][i] = pad_of(i) == ((s < rule.step) ? 1 : 0) && fits[size_t(next)][i + 1] != 0;
+		}
+	}
+	const auto alike = [&](size_t a, size_t b, int64_t k) {
+		for (int64_t t = 0; t < k; ++t) {
+			if (m.frames[frames[a + size_t(t)]].hash != m.frames[frames[b + size_t(t)]].hash) {
+				return false;
+			}
+		}
+		return true;
+	};
+	std::pair<size_t, int64_t> best{0, 0};
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		if (fits[size_t(s0)][0] != 0) {
+			return {0, 0};  // the padding agrees: nothing written twice breaks it
+		}
+	}
+	// The fewest frames written again right after themselves whose leaving out lets one owing agree
+	// with them all: from each owing, the second writing begins where the frames stop agreeing with
+	// it or before, the nearest there (frames alike, a pause's, written twice anywhere among them read
+	// the same).
+	for (int64_t s0 = 0; s0 < rule.period; ++s0) {
+		size_t agreed = 0;
+		for (int64_t s = s0; agreed < n && pad_of(agreed) == ((s < rule.step) ? 1 : 0); ++agreed) {
+			s = (s - rule.step + rule.period) % rule.period;
+		}
+		for (int64_t k = 1; k <= most && (best.second == 0 || k < best.second); ++k) {
+			for (size_t y = std::min(agreed, n - std::min(n, size_t(k))); y >= size_t(k) && y > 0; --y) {
+				if (fits[size_t(owing_after(rule, s0, int64_t(y)))][y + size_t(k)] != 0 && alike(y - size_t(k), y, k)) {
+					best = {y, k};
+					break;
+				}
+			}
+		}
+	}
+	// Only where one owing alone agrees so, with a whole period of frames on each side: in a short
+	// run, whose padding few unpadded frames tell, whole frames cut out whose reservoir goes on, or
+	// other damage, read so too.
+	const size_t period = size_t(rule.period);
+	best = (best.first >= period && best.first + size_t(best.second) + period <= n) ? best : std::pair<size_t, int64_t>{0, 0};
+	int owings = 0;
+	for (int64_t s0 = 0; s0 < rule.period && best.second > 0; ++s0) {
+		size_t agreed = 0;
+		for (int64_t s = s0; agreed < best.first && pad_of(agreed) == ((s < rule.step) ? 1 : 0); ++agreed) {
+			s = (s - rule.step + rule.period) % rule.period;
+		}
+		owings += (agreed == best.first && fits[size_t(owing_after(rule, s0, int64_t(best.first)))][best.first + size_t(best.second)] != 0) ? 1 : 0;
+	}
+	return (owings == 1) ? best : std::pair<size_t, int64_t>{0, 0};
+}
+
 MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout)
 {
 	PaddingRule rule;

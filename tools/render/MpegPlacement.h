@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace render {
@@ -138,6 +139,12 @@ MpegLayout share_lost_frames(const MpegFrames& m, MpegLayout layout);
 // none: the places open each lose what the runs' padding tells, where one way alone to share the
 // frames the info frame counts lost agrees with it (see MpegPaddingShares.cpp).
 MpegLayout padding_lost_frames(const MpegFrames& m, MpegLayout layout);
+// In frames of one bit rate padded now and then, `frames` (of the map's, in the order read, of one
+// run) whose padding agrees with no owing: where frames written again right after themselves, byte
+// for byte, left out, let one owing agree with them all, the fewest such (no more than `most`): where
+// among `frames` the second writing begins and how many; {0, 0} where none. Frames alike, a pause's,
+// written twice so leave no other trace.
+std::pair<size_t, int64_t> padding_copy(const MpegFrames& m, const std::vector<size_t>& frames, int64_t most);
 // Where each run lies in the output, from the layout's places and what they lost.
 MpegPlacement place_mpeg_output(const MpegFrames& m, const MpegLayout& layout);
 

@@ -241,6 +241,30 @@ int64_t frames_surely_lost(const MpegFrames& m)
 	return lost;
 }
 
+// Frames of a pause, alike, written twice right after themselves whole: nothing but the padding of
+// frames of one bit rate tells them, which breaks where they lie (see padding_copy). In each run, of
+// the frames read once so far; where the info frame counts the frames, where it counts them so.
+void mark_padding_copies(MpegReadOrder& o)
+{
+	const MpegFrames& m = o.m;
+	const int64_t most = (m.frame_bytes > 0) ? LONGEST_MPEG_COPY / m.frame_bytes : 0;
+	for (size_t r = 0, k = 0; r < m.runs.size(); ++r) {
+		std::vector<size_t> frames;
+		std::vector<size_t> at;  // each one's place in o
+		for (; k < o.size() && o.runs[k] == r; ++k) {
+			if (o.copy[k] == 0) {
+				frames.push_back(o.frames[k]);
+				at.push_back(k);
+			}
+		}
+		const auto [from, n] = padding_copy(m, frames, most);
+		const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0)) - n;
+		for (int64_t t = 0; n > 0 && (m.info_frames <= 0 || m.info_damaged_flag || once == m.info_frames) && t < n; ++t) {
+			o.copy[at[from + size_t(t)]] = 1;
+		}
+	}
+}
+
 // Marks in o the frames read once: those a copy's seam tells (the frames of the copy the map found that
 // repeat those its length before them), and those that repeat as many just before them.
 void mark_repeats(MpegReadOrder& o)
@@ -275,6 +299,7 @@ void mark_repeats(MpegReadOrder& o)
 			j += n - 1;
 		}
 	}
+	mark_padding_copies(o);
 	const int64_t once = int64_t(std::count(o.copy.begin(), o.copy.end(), 0));
 	// Where the count shows frames read twice, the copy holds those and the frames lost elsewhere
 	// besides; where it shows none, frames alike (a pause's) would be taken for a copy by chance.
