@@ -4921,8 +4921,10 @@ TEST(MpegPlacement, CopyInAPauseWhereFramesWereLostElsewhere)
 			// or (both of the pause, taking no data) decoded alike, as digital silence.
 			std::string err;
 			const std::vector<PlacedFrame> got = a.read_flag ? placed_frames(d, a, int64_t(f.size()), err) : std::vector<PlacedFrame>();
+			const int64_t pause_from = int64_t(first);  // a lambda takes no structured binding in C++17
+			const int64_t pause_to = int64_t(first + len);
 			const bool alike_flag = err.empty() && !got.empty() && std::all_of(got.begin(), got.end(), [&](const PlacedFrame& g) {
-										const auto in_pause = [&](int64_t k) { return k >= int64_t(first) && k < int64_t(first + len) && f[size_t(k)].bits == 0; };
+										const auto in_pause = [&f, pause_from, pause_to](int64_t k) { return k >= pause_from && k < pause_to && f[size_t(k)].bits == 0; };
 										return g.orig >= 0 && g.out >= 0 && g.out < int64_t(f.size()) && (same_bytes(e->bytes, f[size_t(g.orig)], f[size_t(g.out)]) || (in_pause(g.orig) && in_pause(g.out)));
 									});
 			const bool bad_flag = (!why.empty() && !alike_flag) || length != int64_t(f.size());
